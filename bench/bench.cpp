@@ -1,0 +1,57 @@
+#include "bench/bench.h"
+
+#include "kit/process/child_process.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace corvask::bench {
+
+std::map<QString, Benchmark>& registry() {
+    static std::map<QString, Benchmark> benchmarks;
+    return benchmarks;
+}
+
+bool add(const char* name, Benchmark benchmark) {
+    registry()[QString::fromUtf8(name)] = std::move(benchmark);
+    return true;
+}
+
+double medianMs(int runs, const std::function<void()>& body) {
+    std::vector<double> times;
+    for (int i = 0; i < std::max(1, runs); ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        body();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void report(const QString& name, double oursMs, double peerMs, double target, const QString& peer) {
+    const double ratio = peerMs > 0 ? oursMs / peerMs : 0;
+    std::printf("%s: ours=%.2f ms %s=%.2f ms ratio=%.2f target<=%.2f\n", qPrintable(name), oursMs, qPrintable(peer),
+                peerMs, ratio, target);
+    std::fflush(stdout);
+}
+
+void runQuietly(const QString& directory, const QStringList& command, const QByteArray& input) {
+    ChildProcessRequest request;
+    request.program = QStringLiteral("/usr/bin/env");
+    request.arguments = command;
+    request.directory = directory;
+    if (!input.isEmpty()) request.input = input;
+    const ChildProcessResult result = ChildProcess::run(request);
+    if (result.exitStatus != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(command.join(QLatin1Char(' '))),
+                     result.standardError.constData());
+        std::exit(1);
+    }
+}
+
+} // namespace corvask::bench

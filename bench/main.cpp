@@ -1,0 +1,42 @@
+#include "bench/bench.h"
+
+#include "kit/git/shell_environment.h"
+#include "kit/process/environment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <map>
+
+namespace corvask::bench {
+std::map<QString, Benchmark>& registry();
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    using namespace corvask;
+    // Benchmarks never read the developer's shell start-up files.
+    ShellEnvironment::useFixed(ProcessEnvironment::current());
+
+    bench::Context context;
+    context.repositoriesFolder = QDir::cleanPath(QString::fromUtf8(CORVASK_BENCH_REPOS));
+    QStringList names;
+    for (const QString& argument : app.arguments().mid(1)) {
+        if (argument == QLatin1String("--quick")) context.quick = true;
+        else names << argument;
+    }
+    if (context.quick) context.repositoriesFolder += QStringLiteral("/quick");
+    QDir().mkpath(context.repositoriesFolder);
+
+    auto& all = bench::registry();
+    for (const QString& name : names) {
+        if (!all.count(name)) {
+            std::fprintf(stderr, "no benchmark named %s\n", qPrintable(name));
+            return 2;
+        }
+    }
+    for (const auto& [name, benchmark] : all)
+        if (names.isEmpty() || names.contains(name)) benchmark(context);
+    return 0;
+}

@@ -1,0 +1,123 @@
+#include "bench/repo_generator.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace corvask::bench {
+
+QString RepoShape::key() const {
+    return QStringLiteral("repo-c%1-f%2-l%3-p%4-m%5-b%6-t%7-%8")
+        .arg(commits)
+        .arg(files)
+        .arg(linesPerFile)
+        .arg(filesPerCommit)
+        .arg(mergeEvery)
+        .arg(branches)
+        .arg(tags)
+        .arg(checkout ? QStringLiteral("wt") : QStringLiteral("bare"));
+}
+
+QByteArray generatedFileText(int file, int version, int lines) {
+    QByteArray text;
+    text.reserve(lines * 40);
+    const int changed = lines > 0 ? version % lines : 0;
+    for (int line = 0; line < lines; ++line) {
+        text += "line ";
+        text += QByteArray::number(line);
+        text += " of file ";
+        text += QByteArray::number(file);
+        if (line == changed) {
+            text += " version ";
+            text += QByteArray::number(version);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+namespace {
+
+class Stream {
+public:
+    QByteArray text;
+    int nextMark = 1;
+    qint64 clock = 1600000000;
+
+    int blob(const QByteArray& data) {
+        const int mark = nextMark++;
+        text += "blob\nmark :" + QByteArray::number(mark) + "\ndata " + QByteArray::number(data.size()) + '\n';
+        text += data;
+        text += '\n';
+        return mark;
+    }
+
+    int commit(const QByteArray& ref, const QByteArray& message, int parent, int mergeParent,
+               const QList<QPair<QByteArray, int>>& files) {
+        const int mark = nextMark++;
+        clock += 60;
+        const QByteArray when = QByteArray::number(clock) + " +0000\n";
+        text += "commit " + ref + "\nmark :" + QByteArray::number(mark) + '\n';
+        text += "author Bench Author <bench@example.com> " + when;
+        text += "committer Bench Author <bench@example.com> " + when;
+        text += "data " + QByteArray::number(message.size()) + '\n' + message + '\n';
+        if (parent) text += "from :" + QByteArray::number(parent) + '\n';
+        if (mergeParent) text += "merge :" + QByteArray::number(mergeParent) + '\n';
+        for (const auto& [path, blobMark] : files) text += "M 100644 :" + QByteArray::number(blobMark) + ' ' + path + '\n';
+        text += '\n';
+        return mark;
+    }
+
+    void reset(const QByteArray& ref, int mark) { text += "reset " + ref + "\nfrom :" + QByteArray::number(mark) + "\n\n"; }
+};
+
+QByteArray filePath(int file) {
+    return "src/dir" + QByteArray::number(file % 20) + "/file" + QByteArray::number(file) + ".txt";
+}
+
+} // namespace
+
+QString generatedRepository(const Context& context, const RepoShape& shape) {
+    const QString path = context.repositoriesFolder + QLatin1Char('/') + shape.key();
+    if (QFileInfo::exists(path + QStringLiteral(".complete"))) return path;
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    runQuietly(path, {QStringLiteral("git"), QStringLiteral("init"), QStringLiteral("--quiet"),
+                      QStringLiteral("--initial-branch=main")});
+
+    Stream stream;
+    QList<int> commitMarks;
+    QList<QPair<QByteArray, int>> initial;
+    for (int file = 0; file < shape.files; ++file)
+        initial.append({filePath(file), stream.blob(generatedFileText(file, 0, shape.linesPerFile))});
+    int head = stream.commit("refs/heads/main", "Initial commit", 0, 0, initial);
+    commitMarks << head;
+    int cursor = 0;
+    for (int n = 1; n < shape.commits; ++n) {
+        QList<QPair<QByteArray, int>> changes;
+        for (int k = 0; k < shape.filesPerCommit && shape.files > 0; ++k) {
+            const int file = cursor++ % shape.files;
+            changes.append({filePath(file), stream.blob(generatedFileText(file, n, shape.linesPerFile))});
+        }
+        const QByteArray message = "Change " + QByteArray::number(n) + "\n\nBody of change " + QByteArray::number(n);
+        if (shape.mergeEvery > 0 && n % shape.mergeEvery == 0) {
+            const int side = stream.commit("refs/heads/side", "Side " + QByteArray::number(n), head, 0, changes);
+            head = stream.commit("refs/heads/main", "Merge side " + QByteArray::number(n), head, side, {});
+        } else {
+            head = stream.commit("refs/heads/main", message, head, 0, changes);
+        }
+        commitMarks << head;
+    }
+    for (int b = 0; b < shape.branches; ++b)
+        stream.reset("refs/heads/branch-" + QByteArray::number(b), commitMarks[(b * 7919) % commitMarks.size()]);
+    for (int t = 0; t < shape.tags; ++t)
+        stream.reset("refs/tags/tag-" + QByteArray::number(t), commitMarks[(t * 104729) % commitMarks.size()]);
+
+    runQuietly(path, {QStringLiteral("git"), QStringLiteral("fast-import"), QStringLiteral("--quiet")}, stream.text);
+    if (shape.checkout)
+        runQuietly(path, {QStringLiteral("git"), QStringLiteral("reset"), QStringLiteral("--hard"), QStringLiteral("-q"),
+                          QStringLiteral("main")});
+    QFile(path + QStringLiteral(".complete")).open(QIODevice::WriteOnly);
+    return path;
+}
+
+} // namespace corvask::bench

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "bench/bench.h"
+
+#include <QString>
+
+namespace corvask::bench {
+
+// The shape of a generated repository; every field takes part in its cache key.
+struct RepoShape {
+    int commits = 100;         // on main, oldest first
+    int files = 100;           // files in the tree
+    int linesPerFile = 50;
+    int filesPerCommit = 3;    // files that each later commit changes
+    int mergeEvery = 0;        // a merge of a one-commit side branch every N commits (0: none)
+    int branches = 0;          // branches branch-N on commits spread over the history
+    int tags = 0;              // lightweight tags tag-N likewise
+    bool checkout = true;      // fill the work tree with main's files
+
+    QString key() const;
+};
+
+// A repository of that shape made with git fast-import, kept under the context's folder and
+// reused while it exists. Returns its path.
+QString generatedRepository(const Context& context, const RepoShape& shape);
+
+// The text of file `file` at `version`: `lines` lines, one of which names the version.
+QByteArray generatedFileText(int file, int version, int lines);
+
+} // namespace corvask::bench

@@ -1,0 +1,53 @@
+#include "kit/git/git.h"
+
+#include "kit/git/shell_environment.h"
+#include "kit/process/child_process.h"
+
+namespace corvask {
+
+const QStringList& Git::fixedPrefix() {
+    // log.showSignature would add lines to parsed log output.
+    static const QStringList prefix{QStringLiteral("git"),
+                                    QStringLiteral("-c"),
+                                    QStringLiteral("core.quotepath=false"),
+                                    QStringLiteral("-c"),
+                                    QStringLiteral("color.ui=false"),
+                                    QStringLiteral("-c"),
+                                    QStringLiteral("log.showSignature=false")};
+    return prefix;
+}
+
+QString Git::run(const QStringList& arguments, const std::optional<QString>& input,
+                 const Environment& environment) const {
+    std::optional<QByteArray> bytes;
+    if (input) bytes = input->toUtf8();
+    return QString::fromUtf8(runData(arguments, bytes, environment));
+}
+
+QByteArray Git::runData(const QStringList& arguments, const std::optional<QByteArray>& input,
+                        const Environment& environment) const {
+    return runSynchronously(arguments, dir, input, environment);
+}
+
+QByteArray Git::runSynchronously(const QStringList& arguments, const QString& directory,
+                                 const std::optional<QByteArray>& input, const Environment& environment) {
+    Environment env = ShellEnvironment::current();
+    env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    env.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it) env.insert(it.key(), it.value());
+
+    ChildProcessRequest request;
+    request.program = QStringLiteral("/usr/bin/env");
+    request.arguments = fixedPrefix() + arguments;
+    request.directory = directory;
+    request.environment = std::move(env);
+    request.input = input;
+    ChildProcessResult result = ChildProcess::run(request);
+    if (result.exitStatus != 0)
+        throw GitError(arguments, result.exitStatus, QString::fromUtf8(result.standardError),
+                       QString::fromUtf8(result.standardOutput));
+    return std::move(result.standardOutput);
+}
+
+} // namespace corvask

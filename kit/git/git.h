@@ -1,0 +1,40 @@
+#pragma once
+
+#include "kit/git/git_error.h"
+#include "kit/process/environment.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace corvask {
+
+// The one way the program runs git: bound to a working directory, run in the login shell's
+// environment, blocking the calling thread until git exits. Throws GitError or LaunchError.
+class Git {
+public:
+    Git() = default;
+    explicit Git(QString directory) : dir(std::move(directory)) {}
+
+    const QString& directory() const { return dir; }
+
+    // Input and output as UTF-8 text; ill-formed output is repaired with U+FFFD.
+    QString run(const QStringList& arguments, const std::optional<QString>& input = std::nullopt,
+                const Environment& environment = {}) const;
+
+    // Input and output as bytes, unchanged.
+    QByteArray runData(const QStringList& arguments, const std::optional<QByteArray>& input = std::nullopt,
+                       const Environment& environment = {}) const;
+
+    static QByteArray runSynchronously(const QStringList& arguments, const QString& directory,
+                                       const std::optional<QByteArray>& input, const Environment& environment);
+
+    // What comes before the caller's arguments on every command line.
+    static const QStringList& fixedPrefix();
+
+private:
+    QString dir;
+};
+
+} // namespace corvask

@@ -1,0 +1,244 @@
+#include "kit/process/child_process.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+#include <vector>
+
+namespace corvask {
+
+LaunchError::LaunchError(QString program, int errorNumber) : program(std::move(program)), error(errorNumber) {}
+
+QString LaunchError::errorDescription() const {
+    return QString::fromUtf8("Could not start %1: %2").arg(program, QString::fromUtf8(std::strerror(error)));
+}
+
+namespace {
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) throw LaunchError(QString::fromUtf8("a pipe"), errno);
+        read = fds[0];
+        write = fds[1];
+    }
+    ~Pipe() {
+        closeRead();
+        closeWrite();
+    }
+    void closeRead() {
+        if (read >= 0) ::close(read);
+        read = -1;
+    }
+    void closeWrite() {
+        if (write >= 0) ::close(write);
+        write = -1;
+    }
+};
+
+struct SpawnActions {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    SpawnActions() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnActions() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+};
+
+// Keeps the encoded strings alive for the argv and envp arrays.
+struct CStrings {
+    std::vector<QByteArray> storage;
+    std::vector<char*> pointers;
+    void add(const QByteArray& text) { storage.push_back(text); }
+    char** finish() {
+        pointers.clear();
+        for (auto& text : storage) pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+        return pointers.data();
+    }
+};
+
+void setNonBlocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+int statusCode(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+bool waitWithin(pid_t pid, int* status, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const pid_t done = waitpid(pid, status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) return true;
+        if (timer.elapsed() >= ms) return false;
+        QThread::usleep(2000);
+    }
+}
+
+} // namespace
+
+void ChildProcess::ignoreBrokenPipes() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
+}
+
+void ChildProcess::stopGroup(pid_t leader, int graceMs) {
+    int status = 0;
+    ::kill(-leader, SIGHUP);
+    ::kill(-leader, SIGCONT);
+    if (waitWithin(leader, &status, std::min(graceMs, 200))) {
+        ::kill(-leader, SIGKILL); // whatever the leader left behind in its group
+        return;
+    }
+    ::kill(-leader, SIGTERM);
+    if (!waitWithin(leader, &status, graceMs)) {
+        ::kill(-leader, SIGKILL);
+        while (waitpid(leader, &status, 0) < 0 && errno == EINTR) {}
+    }
+    ::kill(-leader, SIGKILL);
+}
+
+ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
+    ignoreBrokenPipes();
+
+    Pipe out;
+    std::optional<Pipe> err;
+    std::optional<Pipe> in;
+    if (request.readStandardError) err.emplace();
+    if (request.input) in.emplace();
+
+    SpawnActions spawn;
+    posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&spawn.attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&spawn.attributes, &defaults);
+
+    auto* actions = &spawn.actions;
+    if (in) posix_spawn_file_actions_adddup2(actions, in->read, STDIN_FILENO);
+    else posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(actions, out.write, STDOUT_FILENO);
+    if (err) posix_spawn_file_actions_adddup2(actions, err->write, STDERR_FILENO);
+    else posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const QByteArray directory = request.directory.toUtf8();
+    if (!request.directory.isEmpty()) posix_spawn_file_actions_addchdir_np(actions, directory.constData());
+
+    CStrings argv;
+    argv.add((request.argv0 ? *request.argv0 : request.program).toUtf8());
+    for (const QString& argument : request.arguments) argv.add(argument.toUtf8());
+    CStrings envp;
+    if (request.environment) {
+        for (auto it = request.environment->cbegin(); it != request.environment->cend(); ++it)
+            envp.add((it.key() + QLatin1Char('=') + it.value()).toUtf8());
+    }
+    char** environment = request.environment ? envp.finish() : environ;
+
+    pid_t pid = 0;
+    const QByteArray program = request.program.toUtf8();
+    const int failed = posix_spawn(&pid, program.constData(), actions, &spawn.attributes, argv.finish(), environment);
+    if (failed != 0) throw LaunchError(request.program, failed);
+
+    out.closeWrite();
+    if (err) err->closeWrite();
+    if (in) in->closeRead();
+
+    ChildProcessResult result;
+    const QByteArray& input = request.input ? *request.input : QByteArray();
+    qsizetype written = 0;
+    if (in) {
+        setNonBlocking(in->write);
+        if (input.isEmpty()) in->closeWrite();
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    char buffer[65536];
+    for (;;) {
+        pollfd fds[3];
+        int count = 0;
+        int outIndex = -1, errIndex = -1, inIndex = -1;
+        if (out.read >= 0) fds[outIndex = count++] = {out.read, POLLIN, 0};
+        if (err && err->read >= 0) fds[errIndex = count++] = {err->read, POLLIN, 0};
+        if (in && in->write >= 0) fds[inIndex = count++] = {in->write, POLLOUT, 0};
+        if (count == 0) break;
+
+        int wait = -1;
+        if (request.timeoutMs >= 0) {
+            wait = int(request.timeoutMs - clock.elapsed());
+            if (wait <= 0) {
+                result.timedOut = true;
+                break;
+            }
+        }
+        const int ready = ::poll(fds, count, wait);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        auto drain = [&](int index, int& fd, QByteArray& into) {
+            if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) return;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) into.append(buffer, n);
+            else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                ::close(fd);
+                fd = -1;
+            }
+        };
+        drain(outIndex, out.read, result.standardOutput);
+        if (err) drain(errIndex, err->read, result.standardError);
+        if (inIndex >= 0 && (fds[inIndex].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = ::write(in->write, input.constData() + written, size_t(input.size() - written));
+            if (n > 0) written += n;
+            // The child closed its input early: the rest is dropped, as a pipe would.
+            if (n < 0 && errno != EAGAIN && errno != EINTR) in->closeWrite();
+            else if (written >= input.size()) in->closeWrite();
+        }
+    }
+    if (in) in->closeWrite();
+
+    int status = 0;
+    if (result.timedOut) {
+        stopGroup(pid, request.stopGraceMs);
+        result.exitStatus = -1;
+        return result;
+    }
+    if (request.timeoutMs >= 0) {
+        const int left = std::max<int>(0, int(request.timeoutMs - clock.elapsed()));
+        if (!waitWithin(pid, &status, left)) {
+            result.timedOut = true;
+            stopGroup(pid, request.stopGraceMs);
+            result.exitStatus = -1;
+            return result;
+        }
+    } else {
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }
+    result.exitStatus = statusCode(status);
+    return result;
+}
+
+} // namespace corvask

@@ -1,0 +1,148 @@
+#include "kit/git/git.h"
+#include "kit/process/child_process.h"
+#include "support/temp_repo.h"
+#include "support/isolation.h"
+
+#include <QtConcurrent>
+#include <QElapsedTimer>
+
+using namespace corvask;
+using corvask::testing::TempRepo;
+
+class GitRunnerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void errorCarriesExactFieldsAndRepairedText() {
+        TempRepo repo;
+        // A script alias that writes known bytes, including an ill-formed UTF-8 sequence, and fails.
+        repo.git({QStringLiteral("config"), QStringLiteral("alias.fail"),
+                  QStringLiteral("!printf 'out\\377\\n'; printf '  bad \\377 thing\\n' >&2; exit 3")});
+        try {
+            repo.repository().git.run({QStringLiteral("fail"), QStringLiteral("x")});
+            QFAIL("no error");
+        } catch (const GitError& error) {
+            QCOMPARE(error.arguments, QStringList({QStringLiteral("fail"), QStringLiteral("x")}));
+            QCOMPARE(error.status, 3);
+            QCOMPARE(error.stdoutText, QString::fromUtf8("out\uFFFD\n"));
+            QCOMPARE(error.stderrText, QString::fromUtf8("  bad \uFFFD thing\n"));
+            QCOMPARE(error.errorDescription(), QString::fromUtf8("bad \uFFFD thing"));
+        }
+    }
+
+    void descriptionFallsBackWhenStandardErrorIsBlank() {
+        TempRepo repo;
+        try {
+            repo.git({QStringLiteral("symbolic-ref"), QStringLiteral("-q"), QStringLiteral("HEAD~")});
+            QFAIL("no error");
+        } catch (const GitError& error) {
+            QVERIFY(error.status != 0);
+        }
+        const GitError blank({QStringLiteral("symbolic-ref")}, 1, QStringLiteral(" \n\t\n"), {});
+        QCOMPARE(blank.errorDescription(), QStringLiteral("git symbolic-ref failed (1)"));
+        const GitError none({}, 2, {}, {});
+        QCOMPARE(none.errorDescription(), QStringLiteral("git  failed (2)"));
+    }
+
+    void successIgnoresStandardErrorAndKeepsRawBytes() {
+        TempRepo repo;
+        repo.git({QStringLiteral("config"), QStringLiteral("alias.noisy"),
+                  QStringLiteral("!printf 'warn\\n' >&2; printf 'a\\377b'")});
+        const Git git(repo.path());
+        QCOMPARE(git.runData({QStringLiteral("noisy")}), QByteArray("a\377b"));
+        QCOMPARE(git.run({QStringLiteral("noisy")}), QString::fromUtf8("a\uFFFDb"));
+    }
+
+    void inputIsFedOnStandardInput() {
+        TempRepo repo;
+        const Git git(repo.path());
+        const QString hash = git.run({QStringLiteral("hash-object"), QStringLiteral("--stdin")}, QStringLiteral("hello\n"));
+        QCOMPARE(hash.trimmed(), QStringLiteral("ce013625030ba8dba906f756967f9e9ca394464a"));
+        // Empty input is present input: a pipe that ends at once.
+        QCOMPARE(git.run({QStringLiteral("hash-object"), QStringLiteral("--stdin")}, QString()).trimmed(),
+                 QStringLiteral("e69de29bb2d1d6434b8b29ae775ad8c2e48c5391"));
+        // Absent input reads /dev/null.
+        QCOMPARE(git.run({QStringLiteral("hash-object"), QStringLiteral("--stdin")}).trimmed(),
+                 QStringLiteral("e69de29bb2d1d6434b8b29ae775ad8c2e48c5391"));
+        // A large input that git reads whole.
+        const QByteArray big(8 << 20, 'x');
+        const QString bigHash = QString::fromUtf8(git.runData({QStringLiteral("hash-object"), QStringLiteral("--stdin")}, big)).trimmed();
+        QCOMPARE(bigHash.size(), 40);
+    }
+
+    void environmentPrecedence() {
+        TempRepo repo;
+        repo.git({QStringLiteral("config"), QStringLiteral("alias.showenv"),
+                  QStringLiteral("!printf '%s|%s|%s|%s' \"$LC_ALL\" \"$GIT_TERMINAL_PROMPT\" \"$GIT_OPTIONAL_LOCKS\" \"$CORVASK_X\"")});
+        const Git git(repo.path());
+        QCOMPARE(git.run({QStringLiteral("showenv")}), QStringLiteral("C.UTF-8|0|0|"));
+        QCOMPARE(git.run({QStringLiteral("showenv")}, std::nullopt,
+                         {{QStringLiteral("LC_ALL"), QStringLiteral("C")}, {QStringLiteral("CORVASK_X"), QStringLiteral("y")}}),
+                 QStringLiteral("C|0|0|y"));
+    }
+
+    void callerPrefixStaysAndOursIsHidden() {
+        TempRepo repo;
+        try {
+            repo.repository().git.run({QStringLiteral("-c"), QStringLiteral("a.b=c"), QStringLiteral("no-such-command")});
+            QFAIL("no error");
+        } catch (const GitError& error) {
+            QCOMPARE(error.arguments, QStringList({QStringLiteral("-c"), QStringLiteral("a.b=c"), QStringLiteral("no-such-command")}));
+        }
+        // The fixed prefix keeps a user's configuration out of parsed output.
+        QVERIFY(Git::fixedPrefix().contains(QStringLiteral("log.showSignature=false")));
+    }
+
+    void missingDirectoryIsALaunchError() {
+        QVERIFY_THROWS_EXCEPTION(LaunchError, Git(QStringLiteral("/nonexistent/corvask")).run({QStringLiteral("status")}));
+    }
+
+    void credentialPromptFailsInsteadOfHanging() {
+        TempRepo repo;
+        // A server that never answers would hang; an https URL needing credentials must fail fast.
+        repo.git({QStringLiteral("config"), QStringLiteral("credential.helper"), QString()});
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            repo.git({QStringLiteral("ls-remote"), QStringLiteral("https://127.0.0.1:1/none.git")});
+            QFAIL("no error");
+        } catch (const GitError& error) {
+            QVERIFY(error.status != 0);
+        }
+        QVERIFY(timer.elapsed() < 20000);
+        // No controlling terminal: a command that would open /dev/tty cannot reach one.
+        repo.git({QStringLiteral("config"), QStringLiteral("alias.tty"), QStringLiteral("!( : </dev/tty ) 2>/dev/null && echo has-tty || echo no-tty")});
+        QCOMPARE(repo.git({QStringLiteral("tty")}).trimmed(), QStringLiteral("no-tty"));
+    }
+
+    void concurrentRunsWithLargeOutputsFinish() {
+        TempRepo repo;
+        QByteArray content;
+        for (int i = 0; i < 40000; ++i) content += "line " + QByteArray::number(i) + " of a large file\n";
+        repo.commitFile(QStringLiteral("big.txt"), content);
+        const Git git(repo.path());
+        QList<QFuture<QByteArray>> runs;
+        for (int i = 0; i < 16; ++i)
+            runs << QtConcurrent::run([git] {
+                return git.runData({QStringLiteral("cat-file"), QStringLiteral("-p"), QStringLiteral("HEAD:big.txt")});
+            });
+        for (auto& run : runs) QCOMPARE(run.result(), content);
+    }
+
+    void pipesDoNotLeakIntoOtherChildren() {
+        // A slow run must not hold a concurrent run's pipes open: a quick run ends quickly.
+        TempRepo repo;
+        repo.git({QStringLiteral("config"), QStringLiteral("alias.slow"), QStringLiteral("!sleep 3")});
+        const Git git(repo.path());
+        auto slow = QtConcurrent::run([git] { return git.run({QStringLiteral("slow")}); });
+        QThread::msleep(100);
+        QElapsedTimer timer;
+        timer.start();
+        git.run({QStringLiteral("rev-parse"), QStringLiteral("--git-dir")});
+        QVERIFY(timer.elapsed() < 2000);
+        slow.waitForFinished();
+    }
+};
+
+CORVASK_TEST_MAIN(GitRunnerTest)
+#include "test_git_runner.moc"

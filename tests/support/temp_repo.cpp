@@ -1,0 +1,83 @@
+#include "support/temp_repo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace corvask::testing {
+
+TempRepo::TempRepo() : TempRepo(Options{}) {}
+
+TempRepo::TempRepo(const Options& options) : folder(QDir::tempPath() + QStringLiteral("/corvask-repo-XXXXXX")) {
+    root = QFileInfo(folder.path()).canonicalFilePath();
+    if (!options.init) return;
+    QStringList arguments{QStringLiteral("init"), QStringLiteral("--quiet")};
+    if (options.bare) arguments << QStringLiteral("--bare");
+    arguments << options.initArguments;
+    git(arguments);
+}
+
+QString TempRepo::git(const QStringList& arguments, const std::optional<QString>& input) const {
+    return Git(root).run(arguments, input);
+}
+
+void TempRepo::write(const QString& relative, const QByteArray& content) const {
+    const QString path = file(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+    out.write(content);
+}
+
+QByteArray TempRepo::read(const QString& relative) const {
+    QFile in(file(relative));
+    in.open(QIODevice::ReadOnly);
+    return in.readAll();
+}
+
+bool TempRepo::exists(const QString& relative) const {
+    return QFileInfo::exists(file(relative)) || QFileInfo(file(relative)).isSymLink();
+}
+
+void TempRepo::remove(const QString& relative) const {
+    QFile::remove(file(relative));
+}
+
+Environment TempRepo::nextCommitEnvironment() {
+    clock += 60;
+    const QString date = QStringLiteral("@%1 +0000").arg(clock);
+    return {{QStringLiteral("GIT_AUTHOR_DATE"), date}, {QStringLiteral("GIT_COMMITTER_DATE"), date}};
+}
+
+QString TempRepo::commit(const QString& message) {
+    git({QStringLiteral("add"), QStringLiteral("-A")});
+    Git(root).run({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
+                   QStringLiteral("-m"), message},
+                  std::nullopt, nextCommitEnvironment());
+    return head();
+}
+
+QString TempRepo::commitFile(const QString& relative, const QByteArray& content, const QString& message) {
+    write(relative, content);
+    return commit(message.isEmpty() ? QStringLiteral("change ") + relative : message);
+}
+
+QString TempRepo::head() const {
+    return git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+}
+
+void TempRepo::branch(const QString& name) const {
+    git({QStringLiteral("branch"), QStringLiteral("--end-of-options"), name});
+}
+
+void TempRepo::checkout(const QString& name) const {
+    git({QStringLiteral("checkout"), QStringLiteral("--quiet"), name});
+}
+
+std::shared_ptr<TempRepo> TempRepo::addBareRemote(const QString& name) {
+    auto remote = std::make_shared<TempRepo>(Options{true, true, {}});
+    git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("--"), name, remote->path()});
+    return remote;
+}
+
+} // namespace corvask::testing
