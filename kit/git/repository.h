@@ -20,6 +20,56 @@ public:
     // --- creation ---
     // Creates the folder (and its parents) and runs `git init --quiet` in it.
     static Repository create(const QString& folder);
+
+    // --- queries ---
+
+    // --- diff options ---
+
+    // --- changes ---
+
+    // --- generated files ---
+
+    // --- staging and discarding ---
+
+    // --- review rounds ---
+
+    // --- commits, sync and worktrees ---
+
+    // --- log ---
+
+    // --- history search and commit diffs ---
+
+    // --- signatures ---
+
+    // --- branches and merging ---
+
+    // --- remotes ---
+
+    // --- reflog and ignore patterns ---
+
+    // --- tags ---
+
+    // --- conflicts ---
+
+    // --- revert, cherry-pick and pending operations ---
+
+    // --- comparison ---
+
+    // --- patch files ---
+
+    // --- rebase ---
+
+    // --- interactive rebase ---
+
+    // --- reset ---
+
+    // --- stash ---
+
+    // --- bisect ---
+
+    // --- blame ---
+
+    // --- submodules and LFS ---
 };
 
 } // namespace corvask
