@@ -4,42 +4,43 @@ namespace corvask {
 
 namespace {
 
-// The name as a pattern that matches it literally: "\ * ? [" and a leading "!" or "#" are escaped,
-// and so are trailing blanks, which git would drop.
-QString literalIgnorePattern(const QString& name) {
-    QString pattern;
-    pattern.reserve(name.size() + 4);
+// Part of a name as pattern text that matches it literally.
+QString escaped(const QString& name) {
+    QString text;
+    text.reserve(name.size() + 4);
     for (const QChar c : name) {
         if (c == QLatin1Char('\\') || c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
-            pattern += QLatin1Char('\\');
-        pattern += c;
+            text += QLatin1Char('\\');
+        text += c;
     }
-    if (pattern.startsWith(QLatin1Char('!')) || pattern.startsWith(QLatin1Char('#')))
-        pattern.prepend(QLatin1Char('\\'));
+    return text;
+}
+
+// git drops blanks at the end of a pattern unless they are escaped. (A pattern that starts with "/"
+// or "*." never reads as a comment or a negation, so a leading "#" or "!" needs nothing.)
+QString withTrailingBlanksKept(QString pattern) {
     qsizetype blanks = 0;
     while (blanks < pattern.size() && pattern.at(pattern.size() - 1 - blanks) == QLatin1Char(' '))
         ++blanks;
-    if (blanks > 0) {
-        pattern.chop(blanks);
-        pattern += QStringLiteral("\\ ").repeated(blanks);
-    }
-    return pattern;
+    pattern.chop(blanks);
+    return pattern + QStringLiteral("\\ ").repeated(blanks);
 }
 
 } // namespace
 
 QStringList ignorePatterns(const QString& path) {
     if (path.isEmpty() || path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) return {};
-    QStringList patterns{QLatin1Char('/') + literalIgnorePattern(path)};
+    QStringList patterns{withTrailingBlanksKept(QLatin1Char('/') + escaped(path))};
 
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString fileName = path.mid(slash + 1);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
     // A name such as ".env" is all extension: only that file is meant.
-    if (!extension.isEmpty() && dot > 0) patterns << QStringLiteral("*.") + literalIgnorePattern(extension);
+    if (!extension.isEmpty() && dot > 0)
+        patterns << withTrailingBlanksKept(QStringLiteral("*.") + escaped(extension));
 
-    if (slash > 0) patterns << QLatin1Char('/') + literalIgnorePattern(path.left(slash)) + QLatin1Char('/');
+    if (slash > 0) patterns << QLatin1Char('/') + escaped(path.left(slash)) + QLatin1Char('/');
     return patterns;
 }
 
