@@ -1,16 +1,16 @@
 #include "kit/git/repository.h"
 
+#include <QRegularExpression>
+
 namespace corvask {
 
 std::optional<CommitSignature> Repository::signature(const QString& hash) const {
-    QString output =
+    const QString output =
         git.run({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%G?%x00%GS"),
                  QStringLiteral("--end-of-options"), hash, QStringLiteral("--")});
-    while (output.endsWith(QLatin1Char('\n')))
-        output.chop(1);
-    while (output.startsWith(QLatin1Char('\n')))
-        output.remove(0, 1);
-    const QStringList pieces = output.split(QChar(0));
+    // Line breaks around the output go; blanks stay, they may belong to the signer.
+    static const QRegularExpression lineBreaks(QStringLiteral("^[\\r\\n]+|[\\r\\n]+$"));
+    const QStringList pieces = QString(output).remove(lineBreaks).split(QChar(0));
     const QString& letter = pieces.first();
     const QString signer = pieces.size() > 1 ? pieces.at(1) : QString();
 

@@ -6,8 +6,10 @@ namespace {
 
 const QString endOfOptions = QStringLiteral("--end-of-options");
 
+const QString tagsFolder = QStringLiteral("refs/tags/");
+
 QString tagRef(const QString& name) {
-    return QStringLiteral("refs/tags/") + name;
+    return tagsFolder + name;
 }
 
 } // namespace
@@ -41,7 +43,7 @@ QSet<QString> Repository::remoteTagNames(const QString& remote) const {
     QSet<QString> names;
     for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList pieces = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-        if (!pieces.isEmpty()) names.insert(pieces.last().mid(tagRef(QString()).size()));
+        if (!pieces.isEmpty()) names.insert(pieces.last().mid(tagsFolder.size()));
     }
     return names;
 }

@@ -82,6 +82,8 @@ class SignaturesTest : public QObject {
                      tampered)
                 .trimmed();
 
+        // A user's wish to see signatures in every log must not reach the parsed output.
+        config("log.showSignature", QStringLiteral("true"));
         const Repository repository = repo.repository();
         QCOMPARE(repository.signature(good),
                  (CommitSignature{Status::good, QStringLiteral("test@example.com")}));
