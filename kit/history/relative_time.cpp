@@ -25,7 +25,7 @@ struct Distance {
 };
 
 // The largest calendar unit in which the two times differ, counted in whole units: 1 day and 23
-// hours is "yesterday", not "in 2 days" rounded.
+// hours is "yesterday", not a rounded "2 days ago".
 Distance distance(const QDateTime& date, const QDateTime& now, const icu::Locale& locale,
                   UErrorCode& status) {
     std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zoneOf(now), locale, status));

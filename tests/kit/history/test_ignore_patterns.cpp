@@ -26,7 +26,7 @@ QStringList ignoredFiles(const TempRepo& repo) {
 class IgnorePatternsTest : public QObject {
     Q_OBJECT
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void proposedPatterns() {
         const QList<std::pair<QString, QStringList>> cases{
             {QStringLiteral("docs/guide/intro.md"),

@@ -18,7 +18,7 @@ QDateTime committerTime(const TempRepo& repo, const QString& hash) {
 class ReflogTest : public QObject {
     Q_OBJECT
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void entriesNewestFirst() {
         TempRepo repo;
         const QString first = repo.commit(QStringLiteral("first"));
