@@ -52,7 +52,7 @@ private Q_SLOTS:
         origin.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
                     QStringLiteral("main")});
 
-        TempRepo clone(TempRepo::Options{false});
+        TempRepo clone(TempRepo::Options{false, false, {}});
         Git(clone.path())
             .run({QStringLiteral("clone"), QStringLiteral("--quiet"), remote->path(), QStringLiteral(".")},
                  std::nullopt, {{QStringLiteral("GIT_LFS_SKIP_SMUDGE"), QStringLiteral("1")}});

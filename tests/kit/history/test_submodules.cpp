@@ -64,7 +64,7 @@ private Q_SLOTS:
         TempRepo repo;
         repo.commit();
         QCOMPARE(repo.repository().submodules(), QList<Submodule>());
-        TempRepo notARepository(TempRepo::Options{false});
+        TempRepo notARepository(TempRepo::Options{false, false, {}});
         QCOMPARE(notARepository.repository().submodules(), QList<Submodule>());
     }
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(top.submodules(), QList<Submodule>({{spaced, older, State::moved},
                                                      {parenthesised, project.libraryHead, State::current}}));
 
-        TempRepo clone(TempRepo::Options{false});
+        TempRepo clone(TempRepo::Options{false, false, {}});
         clone.git(
             {QStringLiteral("clone"), QStringLiteral("--quiet"), project.top.path(), QStringLiteral(".")});
         const Repository cloned = clone.repository();
@@ -97,7 +97,7 @@ private Q_SLOTS:
 
     void updateFailureThrows() {
         Superproject project;
-        TempRepo clone(TempRepo::Options{false});
+        TempRepo clone(TempRepo::Options{false, false, {}});
         clone.git(
             {QStringLiteral("clone"), QStringLiteral("--quiet"), project.top.path(), QStringLiteral(".")});
         clone.git({QStringLiteral("config"), QStringLiteral("--file"), QStringLiteral(".gitmodules"),
