@@ -15,7 +15,7 @@ namespace corvask {
 // One worktree of a repository; every git operation of the program is a member of this value.
 // Members are declared here by subject and defined in repository_<subject>.cpp files.
 class Repository {
-  public:
+public:
     explicit Repository(const QString& folder) : git(folder) {}
 
     Git git;
