@@ -4,7 +4,7 @@ namespace corvask {
 
 namespace {
 
-// A name, or the end of one, as pattern text that matches it literally.
+// A path, or a folder or extension of one, as pattern text that matches it literally.
 QString escaped(const QString& name) {
     QString text;
     text.reserve(name.size() + 4);
