@@ -61,31 +61,40 @@ struct Parser {
         file->isConflicted = isConflicted;
     }
 
+    bool fileHeader(QStringView line) {
+        if (line.startsWith(u"diff --git ")) {
+            auto [oldPath, newPath] = DiffParser::gitHeaderPaths(line.sliced(11));
+            startFile(std::move(oldPath), std::move(newPath), false);
+            return true;
+        }
+        for (const QStringView prefix : {QStringView(u"diff --cc "), QStringView(u"diff --combined ")}) {
+            if (line.startsWith(prefix)) {
+                const QString path = DiffParser::unquoted(line.sliced(prefix.size()));
+                startFile(path, path, true);
+                return true;
+            }
+        }
+        return false;
+    }
+
     // True when the line was a body line of the open hunk.
     bool bodyLine(QStringView line) {
         if (line.isEmpty()) return true;
-        DiffLine entry;
+        DiffLine::Kind kind;
         switch (line.front().unicode()) {
-        case u' ':
-            entry.kind = DiffLine::Kind::context;
-            entry.oldNumber = oldLine++;
-            entry.newNumber = newLine++;
-            break;
-        case u'+':
-            entry.kind = DiffLine::Kind::added;
-            entry.newNumber = newLine++;
-            break;
-        case u'-':
-            entry.kind = DiffLine::Kind::removed;
-            entry.oldNumber = oldLine++;
-            break;
+        case u' ': kind = DiffLine::Kind::context; break;
+        case u'+': kind = DiffLine::Kind::added; break;
+        case u'-': kind = DiffLine::Kind::removed; break;
         case u'\\':
             if (!hunk->lines.isEmpty()) hunk->lines.last().noNewlineAtEnd = true;
             return true;
         default: return false;
         }
+        DiffLine& entry = hunk->lines.emplaceBack();
+        entry.kind = kind;
         entry.text = line.sliced(1).toString();
-        hunk->lines.append(std::move(entry));
+        if (kind != DiffLine::Kind::added) entry.oldNumber = oldLine++;
+        if (kind != DiffLine::Kind::removed) entry.newNumber = newLine++;
         return true;
     }
 
@@ -132,18 +141,8 @@ struct Parser {
     }
 
     void line(QStringView line) {
-        if (line.startsWith(u"diff --git ")) {
-            auto [oldPath, newPath] = DiffParser::gitHeaderPaths(line.sliced(11));
-            startFile(std::move(oldPath), std::move(newPath), false);
-            return;
-        }
-        for (const QStringView prefix : {QStringView(u"diff --cc "), QStringView(u"diff --combined ")}) {
-            if (line.startsWith(prefix)) {
-                const QString path = DiffParser::unquoted(line.sliced(prefix.size()));
-                startFile(path, path, true);
-                return;
-            }
-        }
+        // The first character rules out the file headers for nearly every line of a large diff.
+        if (line.startsWith(u'd') && fileHeader(line)) return;
         if (!file || file->isConflicted) return;
         if (hunk && bodyLine(line)) return;
         headerLine(line);
