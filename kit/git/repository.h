@@ -2,9 +2,14 @@
 
 #include "kit/git/git.h"
 
+#include <QList>
 #include <QString>
+#include <optional>
 
 namespace corvask {
+
+struct Commit;
+class LogScope;
 
 // One worktree of a repository; every git operation of the program is a member of this value.
 // Members are declared here by subject and defined in repository_<subject>.cpp files.
@@ -36,6 +41,9 @@ public:
     // --- commits, sync and worktrees ---
 
     // --- log ---
+    // Commits of the scope, newest first (date order), `limit` of them after skipping `skip`;
+    // with a path, only the commits that touched it, following renames.
+    QList<Commit> log(const LogScope& scope, const std::optional<QString>& path, int limit, int skip) const;
 
     // --- history search and commit diffs ---
 
