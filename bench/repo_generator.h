@@ -16,6 +16,7 @@ struct RepoShape {
     int branches = 0;          // branches branch-N on commits spread over the history
     int tags = 0;              // lightweight tags tag-N likewise
     bool checkout = true;      // fill the work tree with main's files
+    int lanes = 1;             // commit n grows lane n % lanes: main, or one of the parallel branches lane-K
 
     QString key() const;
 };

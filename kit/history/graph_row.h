@@ -14,12 +14,12 @@ struct GraphRow {
     // Column slots between rows: the hash the line in that column runs down to, or empty.
     using Lanes = QList<QString>;
 
-    int lane = 0;            // column of the commit's dot
-    QList<int> passing;      // ascending; lines that run straight through without touching the commit
-    bool fromAbove = false;  // a line comes down into the commit's own column
-    QList<int> joining;      // ascending, right of `lane`; other lines that end in this commit
-    QList<int> toParents;    // `lane` for the first parent, then one column per further parent
-    int width = 0;           // columns the row needs
+    int lane = 0;           // column of the commit's dot
+    bool fromAbove = false; // a line comes down into the commit's own column
+    int width = 0;          // columns the row needs
+    QList<int> passing;     // ascending; lines that run straight through without touching the commit
+    QList<int> joining;     // ascending, right of `lane`; other lines that end in this commit
+    QList<int> toParents;   // `lane` for the first parent, then one column per further parent
 
     // The rows of commits in log order (newest first), computed from an empty lane list.
     static QList<GraphRow> rows(const QList<Commit>& commits);
@@ -31,7 +31,7 @@ struct GraphRow {
 };
 
 inline size_t qHash(const GraphRow& row, size_t seed = 0) {
-    return qHashMulti(seed, row.lane, row.passing, row.fromAbove, row.joining, row.toParents, row.width);
+    return qHashMulti(seed, row.lane, row.fromAbove, row.width, row.passing, row.joining, row.toParents);
 }
 
 } // namespace corvask

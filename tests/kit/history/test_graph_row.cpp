@@ -19,7 +19,7 @@ Commit node(const char* hash, const char* parents = "") {
 }
 
 GraphRow row(int lane, QList<int> passing, bool fromAbove, QList<int> joining, QList<int> toParents, int width) {
-    return {lane, std::move(passing), fromAbove, std::move(joining), std::move(toParents), width};
+    return {lane, fromAbove, width, std::move(passing), std::move(joining), std::move(toParents)};
 }
 
 QList<int> columns(int from, int to, int except = -1) {
