@@ -123,6 +123,14 @@ std::optional<QString> SyntaxGrammar::queryFolder(const QString& folderName) {
 
 std::optional<SyntaxGrammar> SyntaxGrammar::load(const TSLanguage* language, const QString& name,
                                                  const std::optional<QList<QueryFile>>& files) {
+    return create(language, name, files, {});
+}
+
+// Captures that cannot change a colour (punctuation, plain variables, ...) are switched off in the
+// compiled query, unless a predicate reads them: they would only cost time in every call.
+std::optional<SyntaxGrammar> SyntaxGrammar::create(const TSLanguage* language, const QString& name,
+                                                   const std::optional<QList<QueryFile>>& files,
+                                                   const QHash<QString, SyntaxToken::Kind>& overrides) {
     const QList<QueryFile> list = files.value_or(QList<QueryFile>{{name.toLower(), QStringLiteral("highlights.scm")}});
     QByteArray source;
     for (const QueryFile& entry : list) {
@@ -136,30 +144,36 @@ std::optional<SyntaxGrammar> SyntaxGrammar::load(const TSLanguage* language, con
     }
     std::shared_ptr<SyntaxQuery> highlights = SyntaxQuery::compile(language, source);
     if (!highlights) return std::nullopt;
+    for (int i = 0; i < highlights->captureCount(); ++i)
+        if (captureSlotValue(highlights->captureName(i), overrides) == leavesSlots && !highlights->isTestedByPredicate(i))
+            highlights->disableCapture(i);
     SyntaxGrammar grammar;
     grammar.name = name;
     grammar.language = language;
     grammar.highlights = std::move(highlights);
+    grammar.overrides = overrides;
     return grammar;
 }
 
 std::optional<SyntaxGrammar> SyntaxGrammar::markdown() {
-    std::optional<SyntaxGrammar> block = load(tree_sitter_markdown(), QStringLiteral("Markdown"));
-    if (!block) return std::nullopt;
-    const std::optional<SyntaxGrammar> inlineGrammar =
-        load(tree_sitter_markdown_inline(), QStringLiteral("MarkdownInline"),
-             {{queryFile("markdown-inline", "highlights.scm")}});
-    if (!inlineGrammar) return std::nullopt;
-    std::shared_ptr<SyntaxQuery> nodes = SyntaxQuery::compile(tree_sitter_markdown(), QByteArrayLiteral("(inline) @inline"));
-    if (!nodes) return std::nullopt;
-    block->embedded = Embedded{inlineGrammar->language, inlineGrammar->highlights, std::move(nodes)};
-    block->overrides = {
+    // The inline colours are painted under the Markdown grammar, so both queries answer to its overrides.
+    const QHash<QString, SyntaxToken::Kind> overrides = {
         {QStringLiteral("text.title"), SyntaxToken::Kind::keyword},
         {QStringLiteral("punctuation.special"), SyntaxToken::Kind::keyword},
         {QStringLiteral("text.literal"), SyntaxToken::Kind::string},
         {QStringLiteral("text.uri"), SyntaxToken::Kind::property},
         {QStringLiteral("text.reference"), SyntaxToken::Kind::function},
     };
+    std::optional<SyntaxGrammar> block = create(tree_sitter_markdown(), QStringLiteral("Markdown"), std::nullopt, overrides);
+    if (!block) return std::nullopt;
+    const std::optional<SyntaxGrammar> inlineGrammar =
+        create(tree_sitter_markdown_inline(), QStringLiteral("MarkdownInline"),
+               {{queryFile("markdown-inline", "highlights.scm")}}, overrides);
+    if (!inlineGrammar) return std::nullopt;
+    std::shared_ptr<SyntaxQuery> nodes =
+        SyntaxQuery::compile(tree_sitter_markdown(), QByteArrayLiteral("(inline) @inline"));
+    if (!nodes) return std::nullopt;
+    block->embedded = Embedded{inlineGrammar->language, inlineGrammar->highlights, std::move(nodes)};
     return block;
 }
 

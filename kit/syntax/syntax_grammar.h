@@ -69,6 +69,13 @@ public:
     static std::optional<SyntaxToken::Kind> captureKind(const QStringList& components);
 
 private:
+    // Kinds while painting: one byte per UTF-16 unit of the text, 0 for none or a kind plus one.
+    // A capture clears its characters (0), sets a kind, or leaves them as they are.
+    static constexpr int leavesSlots = -1;
+    static int captureSlotValue(const QString& name, const QHash<QString, SyntaxToken::Kind>& overrides);
+    static std::optional<SyntaxGrammar> create(const TSLanguage* language, const QString& name,
+                                               const std::optional<QList<QueryFile>>& files,
+                                               const QHash<QString, SyntaxToken::Kind>& overrides);
     void paint(const SyntaxQuery& query, const TSTree* tree, const QString& text, std::vector<quint8>& kinds) const;
     static LineTokens lineTokens(QStringView line, const quint8* kinds);
 };

@@ -125,22 +125,22 @@ QList<LineTokens> SyntaxGrammar::tokens(const QString& text) const {
     return result;
 }
 
+int SyntaxGrammar::captureSlotValue(const QString& name, const QHash<QString, Kind>& overrides) {
+    if (name == u"none") return emptySlot;
+    if (const auto found = overrides.constFind(name); found != overrides.constEnd()) return slotValue(*found);
+    if (const std::optional<Kind> kind = captureKind(name.split(u'.'))) return slotValue(*kind);
+    return leavesSlots;
+}
+
 // Later captures overwrite earlier ones: captures are taken by start, then by how specific their name
 // is (its number of components), then by pattern, so nested and more specific captures win.
 void SyntaxGrammar::paint(const SyntaxQuery& query, const TSTree* tree, const QString& text,
                           std::vector<quint8>& kinds) const {
-    // What each capture writes: a kind, the empty slot ("none"), or nothing at all.
-    constexpr int skip = -1;
-    std::vector<int> writes(size_t(query.captureCount()), skip);
+    std::vector<int> writes(size_t(query.captureCount()));
     std::vector<int> componentCounts(size_t(query.captureCount()));
     for (int i = 0; i < query.captureCount(); ++i) {
-        const QString& name = query.captureName(i);
-        const QStringList components = name.split(u'.');
-        componentCounts[size_t(i)] = int(components.size());
-        if (name == u"none") writes[size_t(i)] = emptySlot;
-        else if (const auto found = overrides.constFind(name); found != overrides.constEnd())
-            writes[size_t(i)] = slotValue(*found);
-        else if (const std::optional<Kind> kind = captureKind(components)) writes[size_t(i)] = slotValue(*kind);
+        writes[size_t(i)] = captureSlotValue(query.captureName(i), overrides);
+        componentCounts[size_t(i)] = int(query.captureName(i).count(u'.') + 1);
     }
 
     struct Capture {
@@ -160,7 +160,7 @@ void SyntaxGrammar::paint(const SyntaxQuery& query, const TSTree* tree, const QS
         for (uint16_t i = 0; i < match.capture_count; ++i) {
             const TSQueryCapture& capture = match.captures[i];
             const int write = writes[capture.index];
-            if (write == skip) continue; // writes nothing wherever it falls
+            if (write == leavesSlots) continue; // changes nothing wherever it falls
             captures.push_back({ts_node_start_byte(capture.node) / 2, ts_node_end_byte(capture.node) / 2,
                                 componentCounts[capture.index], match.pattern_index, quint8(write)});
         }
