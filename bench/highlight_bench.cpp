@@ -67,7 +67,7 @@ void compare(const Context& context, const QString& label, const QString& path, 
         std::fprintf(stderr, "highlight: no grammar for %s (are the queries installed?)\n", qPrintable(path));
         std::exit(1);
     }
-    const int runs = context.size(5, 1);
+    const int runs = context.size(5, 3);
     grammar->tokens(text.left(1000)); // first use of the per-thread state, outside the timing
     qsizetype tokens = 0;
     const double ours = medianMs(runs, [&] {
