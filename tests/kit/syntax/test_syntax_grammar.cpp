@@ -30,6 +30,24 @@ private Q_SLOTS:
         }
     }
 
+    void concurrentHighlighting() {
+        // Calls share the compiled queries; parsers, cursors and regular expression matchers are their own.
+        const QStringList texts = {QStringLiteral("const FOO_BAR = Math.max(1, 2);\nconsole.log(`a ${FOO_BAR}`);\n"),
+                                   QStringLiteral("# Head\n\nSome *text* with [a link](http://x).\n")};
+        const QStringList paths = {QStringLiteral("a.js"), QStringLiteral("a.md")};
+        QList<int> calls(64);
+        std::iota(calls.begin(), calls.end(), 0);
+        const QList<QString> results = QtConcurrent::blockingMapped(calls, [&](int call) {
+            const std::optional<SyntaxGrammar> grammar = SyntaxGrammar::forPath(paths[call % 2]);
+            QStringList lines;
+            for (const LineTokens& line : grammar->tokens(texts[call % 2])) lines << tokenText(line);
+            return lines.join(u'|');
+        });
+        for (int i = 2; i < calls.size(); ++i) QCOMPARE(results[i], results[i % 2]);
+        QVERIFY(results[0].contains(u"number"));
+        QVERIFY(results[1].contains(u"function"));
+    }
+
     void grammarNames() {
         const struct {
             const char* path;
