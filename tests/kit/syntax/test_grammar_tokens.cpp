@@ -120,60 +120,51 @@ private Q_SLOTS:
         QVERIFY(std::all_of(plainLines.begin(), plainLines.end(), [](const LineTokens& line) { return line.isEmpty(); }));
     }
 
-    void captureOrder_data() {
+    void customQueries_data() {
         QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tokens");
-        const auto row = [](const char* name, const char* query, const char* tokens) {
-            QTest::newRow(name) << QByteArray(query) << QString::fromUtf8(tokens);
+        const QString pair = QStringLiteral("{\"a\": 1}"); // the pair spans 1-7, its key 1-4, its value 6-7
+        const QString array = QStringLiteral("[\"ab\", \"cd\", 12]"); // strings at 1-5 and 7-11, the number at 13-15
+        const auto row = [](const char* name, const char* query, const QString& text, const char* tokens) {
+            QTest::newRow(name) << QByteArray(query) << text << QString::fromUtf8(tokens);
         };
-        // The text is {"a": 1}: the pair spans 1-7, its key 1-4, its value 6-7.
-        row("later pattern wins a tie", "(pair key: (string) @function)\n(pair key: (string) @property)", "property 1-4");
-        row("more components win a tie, first", "(pair key: (string) @function.method)\n(pair key: (string) @property)",
-            "function 1-4");
-        row("more components win a tie, last", "(pair key: (string) @property)\n(pair key: (string) @function.method)",
-            "function 1-4");
-        row("nested capture starting later wins", "(pair value: (number) @number)\n(pair) @string",
+        // Which capture colours a character.
+        row("later pattern wins a tie", "(pair key: (string) @function)\n(pair key: (string) @property)", pair,
+            "property 1-4");
+        row("more components win a tie, first",
+            "(pair key: (string) @function.method)\n(pair key: (string) @property)", pair, "function 1-4");
+        row("more components win a tie, last",
+            "(pair key: (string) @property)\n(pair key: (string) @function.method)", pair, "function 1-4");
+        row("nested capture starting later wins", "(pair value: (number) @number)\n(pair) @string", pair,
             "string 1-6, number 6-7");
-        row("none clears", "(pair) @string\n(pair value: (number) @none)", "string 1-6");
-        row("a name without a kind leaves the colour", "(pair) @string\n(pair value: (number) @constant)", "string 1-7");
-        row("override-free Markdown names colour nothing", "(pair) @text.title", "");
+        row("none clears", "(pair) @string\n(pair value: (number) @none)", pair, "string 1-6");
+        row("a name without a kind leaves the colour", "(pair) @string\n(pair value: (number) @constant)", pair,
+            "string 1-7");
+        row("Markdown names colour nothing elsewhere", "(pair) @text.title", pair, "");
+        // Predicates on the captured text.
+        row("eq?", "((string) @string (#eq? @string \"\\\"cd\\\"\"))", array, "string 7-11");
+        row("not-eq?", "((string) @string (#not-eq? @string \"\\\"cd\\\"\"))", array, "string 1-5");
+        row("match? anywhere in the text", "((string) @string (#match? @string \"b\"))", array, "string 1-5");
+        row("match? anchored", "((_) @number (#match? @number \"^[0-9]+$\"))", array, "number 13-15");
+        row("not-match?", "((string) @string (#not-match? @string \"^.a\"))", array, "string 7-11");
+        row("any-of?", "((number) @number (#any-of? @number \"7\" \"12\"))", array, "number 13-15");
+        row("not-any-of?", "((number) @number (#not-any-of? @number \"7\" \"12\"))", array, "");
+        row("eq? between captures", "((array (string) @a (string) @string) (#eq? @a @string))", array, "");
+        row("not-eq? between captures", "((array (string) @a (string) @string) (#not-eq? @a @string))", array,
+            "string 7-11");
+        row("is-not? and set! hold", "((number) @number (#is-not? local) (#set! x y))", array, "number 13-15");
+        row("unknown predicates hold", "((number) @number (#whatever? @number \"x\"))", array, "number 13-15");
     }
 
-    void captureOrder() {
+    void customQueries() {
         QFETCH(QByteArray, query);
+        QFETCH(QString, text);
         QFETCH(QString, tokens);
         const CustomQuery custom(query);
         const std::optional<SyntaxGrammar> grammar = custom.grammar();
         QVERIFY(grammar);
-        QCOMPARE(lineTexts(grammar->tokens(QStringLiteral("{\"a\": 1}"))), QStringList{tokens});
-    }
-
-    void predicates_data() {
-        QTest::addColumn<QByteArray>("query");
-        QTest::addColumn<QString>("tokens");
-        const auto row = [](const char* name, const char* query, const char* tokens) {
-            QTest::newRow(name) << QByteArray(query) << QString::fromUtf8(tokens);
-        };
-        // The text is ["ab", "cd", 12]: strings at 1-5 and 7-11, the number at 13-15.
-        row("eq?", "((string) @string (#eq? @string \"\\\"cd\\\"\"))", "string 7-11");
-        row("not-eq?", "((string) @string (#not-eq? @string \"\\\"cd\\\"\"))", "string 1-5");
-        row("match? anywhere in the text", "((string) @string (#match? @string \"b\"))", "string 1-5");
-        row("match? anchored", "((_) @number (#match? @number \"^[0-9]+$\"))", "number 13-15");
-        row("not-match?", "((string) @string (#not-match? @string \"^.a\"))", "string 7-11");
-        row("any-of?", "((number) @number (#any-of? @number \"7\" \"12\"))", "number 13-15");
-        row("not-any-of?", "((number) @number (#not-any-of? @number \"7\" \"12\"))", "");
-        row("eq? between captures", "((array (string) @a (string) @string) (#eq? @a @string))", "");
-        row("is-not? and set! hold", "((number) @number (#is-not? local) (#set! x y))", "number 13-15");
-        row("unknown predicates hold", "((number) @number (#whatever? @number \"x\"))", "number 13-15");
-    }
-
-    void predicates() {
-        QFETCH(QByteArray, query);
-        QFETCH(QString, tokens);
-        const CustomQuery custom(query);
-        const std::optional<SyntaxGrammar> grammar = custom.grammar();
-        QVERIFY(grammar);
-        QCOMPARE(lineTexts(grammar->tokens(QStringLiteral("[\"ab\", \"cd\", 12]"))), QStringList{tokens});
+        QCOMPARE(lineTexts(grammar->tokens(text)), QStringList{tokens});
     }
 
     void queriesThatDoNotCompile() {
