@@ -11,7 +11,8 @@ namespace corvask::bench {
 namespace {
 
 // Repeats numbered pieces between a head and a tail, staying within `size` UTF-16 units.
-QString repeated(qsizetype size, const QString& head, const std::function<QString(int)>& piece, const QString& tail) {
+QString repeated(qsizetype size, const QString& head, const std::function<QString(int)>& piece,
+                 const QString& tail) {
     QString text = head;
     for (int i = 0;; ++i) {
         const QString next = piece(i);
@@ -23,40 +24,49 @@ QString repeated(qsizetype size, const QString& head, const std::function<QStrin
 
 // A realistic mix: classes, functions, strings with escapes, template literals, comments, JSX.
 QString javaScriptText(qsizetype size) {
-    return repeated(size, QString(), [](int i) {
-        return QStringLiteral("/**\n * Keeps the state of widget %1.\n */\n"
-                              "export class Widget%1 extends Base {\n"
-                              "  constructor(name, options = {}) {\n"
-                              "    super(name);\n"
-                              "    this.count%1 = options.count ?? %1;\n"
-                              "    this.label = `item ${name} #%1`;\n"
-                              "  }\n"
-                              "  async render(items) {\n"
-                              "    // Render every item once.\n"
-                              "    const result = await Promise.all(items.map((item) => item.value * 2.5));\n"
-                              "    if (result.length > 0x1F && !this.hidden) return \"done\\n\";\n"
-                              "    return <div className=\"widget\">{this.label}</div>;\n"
-                              "  }\n"
-                              "}\n\n")
-            .arg(i);
-    }, QString());
+    return repeated(
+        size, QString(),
+        [](int i) {
+            return QStringLiteral(
+                       "/**\n * Keeps the state of widget %1.\n */\n"
+                       "export class Widget%1 extends Base {\n"
+                       "  constructor(name, options = {}) {\n"
+                       "    super(name);\n"
+                       "    this.count%1 = options.count ?? %1;\n"
+                       "    this.label = `item ${name} #%1`;\n"
+                       "  }\n"
+                       "  async render(items) {\n"
+                       "    // Render every item once.\n"
+                       "    const result = await Promise.all(items.map((item) => item.value * 2.5));\n"
+                       "    if (result.length > 0x1F && !this.hidden) return \"done\\n\";\n"
+                       "    return <div className=\"widget\">{this.label}</div>;\n"
+                       "  }\n"
+                       "}\n\n")
+                .arg(i);
+        },
+        QString());
 }
 
 QString jsonText(qsizetype size) {
-    return repeated(size, QStringLiteral("[\n"), [](int i) {
-        return QStringLiteral("  {\"id\": %1, \"name\": \"entry \\\"%1\\\"\", \"score\": %1.25, \"active\": %2,"
-                              " \"tags\": [\"a\", \"b\", null], \"nested\": {\"depth\": 2, \"path\": \"/x/%1\"}},\n")
-            .arg(i)
-            .arg(i % 2 ? QStringLiteral("true") : QStringLiteral("false"));
-    }, QStringLiteral("  {}\n]\n"));
+    return repeated(
+        size, QStringLiteral("[\n"),
+        [](int i) {
+            return QStringLiteral(
+                       "  {\"id\": %1, \"name\": \"entry \\\"%1\\\"\", \"score\": %1.25, \"active\": %2,"
+                       " \"tags\": [\"a\", \"b\", null], \"nested\": {\"depth\": 2, \"path\": \"/x/%1\"}},\n")
+                .arg(i)
+                .arg(i % 2 ? QStringLiteral("true") : QStringLiteral("false"));
+        },
+        QStringLiteral("  {}\n]\n"));
 }
 
 // The peer: one parse of the same UTF-16 text with a fresh parser, nothing else.
 void bareParse(const TSLanguage* language, const QString& text) {
     TSParser* parser = ts_parser_new();
     ts_parser_set_language(parser, language);
-    TSTree* tree = ts_parser_parse_string_encoding(parser, nullptr, reinterpret_cast<const char*>(text.utf16()),
-                                                   uint32_t(text.size() * 2), TSInputEncodingUTF16LE);
+    TSTree* tree =
+        ts_parser_parse_string_encoding(parser, nullptr, reinterpret_cast<const char*>(text.utf16()),
+                                        uint32_t(text.size() * 2), TSInputEncodingUTF16LE);
     ts_tree_delete(tree);
     ts_parser_delete(parser);
 }
@@ -71,7 +81,8 @@ void compare(const Context& context, const QString& label, const QString& path, 
     grammar->tokens(text.left(1000)); // first use of the per-thread state, outside the timing
     qsizetype tokens = 0;
     const double ours = medianMs(runs, [&] {
-        for (const LineTokens& line : grammar->tokens(text)) tokens += line.size();
+        for (const LineTokens& line : grammar->tokens(text))
+            tokens += line.size();
     });
     const double peer = medianMs(runs, [&] { bareParse(grammar->language, text); });
     report(QStringLiteral("highlight %1 (%2 KB)").arg(label).arg(text.size() / 1000), ours, peer, 3.0,
@@ -97,8 +108,9 @@ void highlight(const Context& context) {
             characters += lines[i].size();
         }
     });
-    std::printf("highlight keyword scanner: %d lines (%.1f MB) in %.2f ms, %.0f lines/s, %.1f MB/s\n", lineCount,
-                double(characters) / 1e6, ms, lineCount / (ms / 1000), double(characters) / 1e6 / (ms / 1000));
+    std::printf("highlight keyword scanner: %d lines (%.1f MB) in %.2f ms, %.0f lines/s, %.1f MB/s\n",
+                lineCount, double(characters) / 1e6, ms, lineCount / (ms / 1000),
+                double(characters) / 1e6 / (ms / 1000));
     std::fflush(stdout);
     if (tokens == 0) std::exit(1);
 }

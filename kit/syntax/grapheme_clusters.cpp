@@ -21,12 +21,6 @@ UBreakIterator* characterIterator() {
     return iterator.get();
 }
 
-bool isAscii(QStringView text) {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
-
 // In pure ASCII every code unit is a character of its own, except a line feed after a carriage return.
 // Without ICU (never expected) the same rule at least keeps surrogate pairs whole.
 std::vector<int> simpleBoundaries(QStringView text) {
@@ -44,11 +38,18 @@ std::vector<int> simpleBoundaries(QStringView text) {
 
 } // namespace
 
+bool GraphemeClusters::isAscii(QStringView text) {
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
 std::vector<int> GraphemeClusters::boundaries(QStringView text) {
     if (isAscii(text)) return simpleBoundaries(text);
     UBreakIterator* iterator = characterIterator();
     UErrorCode status = U_ZERO_ERROR;
-    if (iterator) ubrk_setText(iterator, reinterpret_cast<const UChar*>(text.utf16()), int(text.size()), &status);
+    if (iterator)
+        ubrk_setText(iterator, reinterpret_cast<const UChar*>(text.utf16()), int(text.size()), &status);
     if (!iterator || U_FAILURE(status)) return simpleBoundaries(text);
     std::vector<int> starts;
     starts.reserve(text.size() + 1);

@@ -12,6 +12,9 @@ namespace GraphemeClusters {
 // spans [starts[i], starts[i + 1]) and a text of n characters gives n + 1 entries.
 std::vector<int> boundaries(QStringView text);
 
+// Whether every code unit is ASCII, where characters need no Unicode tables.
+bool isAscii(QStringView text);
+
 } // namespace GraphemeClusters
 
 } // namespace corvask

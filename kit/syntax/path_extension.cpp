@@ -3,7 +3,8 @@
 namespace corvask {
 
 QStringView lastPathComponent(QStringView path) {
-    while (path.endsWith(u'/')) path.chop(1);
+    while (path.endsWith(u'/'))
+        path.chop(1);
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 

@@ -72,8 +72,10 @@ std::optional<SyntaxGrammar> createGrammar(const QString& name) {
     if (name == u"JSON") return SyntaxGrammar::load(tree_sitter_json(), name);
     if (name == u"Bash") return SyntaxGrammar::load(tree_sitter_bash(), name);
     if (name == u"YAML") return SyntaxGrammar::load(tree_sitter_yaml(), name);
-    if (name == u"JavaScript") return SyntaxGrammar::load(tree_sitter_javascript(), name, {{javaScript, jsx}});
-    if (name == u"TypeScript") return SyntaxGrammar::load(tree_sitter_typescript(), name, {{javaScript, typeScript}});
+    if (name == u"JavaScript")
+        return SyntaxGrammar::load(tree_sitter_javascript(), name, {{javaScript, jsx}});
+    if (name == u"TypeScript")
+        return SyntaxGrammar::load(tree_sitter_typescript(), name, {{javaScript, typeScript}});
     if (name == u"TSX") return SyntaxGrammar::load(tree_sitter_tsx(), name, {{javaScript, jsx, typeScript}});
     if (name == u"Swift") return SyntaxGrammar::load(tree_sitter_swift(), name);
     if (name == u"Markdown") return SyntaxGrammar::markdown();
@@ -100,7 +102,9 @@ std::optional<SyntaxGrammar> SyntaxGrammar::forPath(QStringView path) {
     const int index = grammarIndex(path);
     if (index < 0) return std::nullopt;
     GrammarSlot& slot = grammarSlots[index];
-    std::call_once(slot.once, [&slot, index] { slot.grammar = createGrammar(QString::fromLatin1(grammarTable[index].name)); });
+    std::call_once(slot.once, [&slot, index] {
+        slot.grammar = createGrammar(QString::fromLatin1(grammarTable[index].name));
+    });
     return slot.grammar;
 }
 
@@ -131,7 +135,8 @@ std::optional<SyntaxGrammar> SyntaxGrammar::load(const TSLanguage* language, con
 std::optional<SyntaxGrammar> SyntaxGrammar::create(const TSLanguage* language, const QString& name,
                                                    const std::optional<QList<QueryFile>>& files,
                                                    const QHash<QString, SyntaxToken::Kind>& overrides) {
-    const QList<QueryFile> list = files.value_or(QList<QueryFile>{{name.toLower(), QStringLiteral("highlights.scm")}});
+    const QList<QueryFile> list =
+        files.value_or(QList<QueryFile>{{name.toLower(), QStringLiteral("highlights.scm")}});
     QByteArray source;
     for (const QueryFile& entry : list) {
         const std::optional<QString> folder = queryFolder(entry.folder);
@@ -145,7 +150,8 @@ std::optional<SyntaxGrammar> SyntaxGrammar::create(const TSLanguage* language, c
     std::shared_ptr<SyntaxQuery> highlights = SyntaxQuery::compile(language, source);
     if (!highlights) return std::nullopt;
     for (int i = 0; i < highlights->captureCount(); ++i)
-        if (captureSlotValue(highlights->captureName(i), overrides) == leavesSlots && !highlights->isTestedByPredicate(i))
+        if (captureSlotValue(highlights->captureName(i), overrides) == leavesSlots &&
+            !highlights->isTestedByPredicate(i))
             highlights->disableCapture(i);
     SyntaxGrammar grammar;
     grammar.name = name;
@@ -164,7 +170,8 @@ std::optional<SyntaxGrammar> SyntaxGrammar::markdown() {
         {QStringLiteral("text.uri"), SyntaxToken::Kind::property},
         {QStringLiteral("text.reference"), SyntaxToken::Kind::function},
     };
-    std::optional<SyntaxGrammar> block = create(tree_sitter_markdown(), QStringLiteral("Markdown"), std::nullopt, overrides);
+    std::optional<SyntaxGrammar> block =
+        create(tree_sitter_markdown(), QStringLiteral("Markdown"), std::nullopt, overrides);
     if (!block) return std::nullopt;
     const std::optional<SyntaxGrammar> inlineGrammar =
         create(tree_sitter_markdown_inline(), QStringLiteral("MarkdownInline"),

@@ -20,7 +20,7 @@ class SyntaxQuery;
 // A tree-sitter language paired with its compiled highlight query. Copies share the compiled queries,
 // which are read-only, so one grammar serves every thread.
 class SyntaxGrammar {
-public:
+  public:
     // A second grammar parsed inside the parts of the text that `nodes` captures (Markdown's inline text).
     struct Embedded {
         const TSLanguage* language = nullptr;
@@ -63,12 +63,14 @@ public:
     // One token list per line of the text, lines split at every line feed (a carriage return before
     // it stays at the end of its line). Never fails: every failure gives empty lists.
     QList<LineTokens> tokens(const QString& text) const;
-    static QList<LineTokens> tokens(const QString& text, const SyntaxGrammar& grammar) { return grammar.tokens(text); }
+    static QList<LineTokens> tokens(const QString& text, const SyntaxGrammar& grammar) {
+        return grammar.tokens(text);
+    }
 
     // The kind that a capture name, split at ".", stands for; absent for names that colour nothing.
     static std::optional<SyntaxToken::Kind> captureKind(const QStringList& components);
 
-private:
+  private:
     // Kinds while painting: one byte per UTF-16 unit of the text, 0 for none or a kind plus one.
     // A capture clears its characters (0), sets a kind, or leaves them as they are.
     static constexpr int leavesSlots = -1;
@@ -76,7 +78,8 @@ private:
     static std::optional<SyntaxGrammar> create(const TSLanguage* language, const QString& name,
                                                const std::optional<QList<QueryFile>>& files,
                                                const QHash<QString, SyntaxToken::Kind>& overrides);
-    void paint(const SyntaxQuery& query, const TSTree* tree, const QString& text, std::vector<quint8>& kinds) const;
+    void paint(const SyntaxQuery& query, const TSTree* tree, const QString& text,
+               std::vector<quint8>& kinds) const;
     static LineTokens lineTokens(QStringView line, const quint8* kinds);
 };
 

@@ -6,8 +6,8 @@
 #include <QSysInfo>
 #include <algorithm>
 #include <cstring>
-#include <tuple>
 #include <tree_sitter/api.h>
+#include <tuple>
 #include <vector>
 
 namespace corvask {
@@ -31,7 +31,9 @@ using Cursor = std::unique_ptr<TSQueryCursor, CursorDelete>;
 
 // A slot holds no kind (0) or a kind plus one.
 constexpr quint8 emptySlot = 0;
-quint8 slotValue(Kind kind) { return quint8(int(kind) + 1); }
+quint8 slotValue(Kind kind) {
+    return quint8(int(kind) + 1);
+}
 
 constexpr TSInputEncoding utf16Encoding =
     QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TSInputEncodingUTF16LE : TSInputEncodingUTF16BE;
@@ -43,7 +45,8 @@ Tree parse(const TSLanguage* language, const QString& text, const std::vector<TS
     if (!includedRanges.empty() &&
         !ts_parser_set_included_ranges(parser.get(), includedRanges.data(), uint32_t(includedRanges.size())))
         return nullptr;
-    return Tree(ts_parser_parse_string_encoding(parser.get(), nullptr, reinterpret_cast<const char*>(text.utf16()),
+    return Tree(ts_parser_parse_string_encoding(parser.get(), nullptr,
+                                                reinterpret_cast<const char*>(text.utf16()),
                                                 uint32_t(text.size() * 2), utf16Encoding));
 }
 
@@ -51,11 +54,14 @@ Tree parse(const TSLanguage* language, const QString& text, const std::vector<TS
 // of its line, exactly as the rows of a tree count.
 std::vector<qsizetype> lineStarts(const QString& text) {
     std::vector<qsizetype> starts{0};
-    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1)) starts.push_back(i + 1);
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+        starts.push_back(i + 1);
     return starts;
 }
 
-QList<LineTokens> emptyLists(size_t lines) { return QList<LineTokens>(qsizetype(lines)); }
+QList<LineTokens> emptyLists(size_t lines) {
+    return QList<LineTokens>(qsizetype(lines));
+}
 
 // The ranges of the nodes that the embedded grammar parses again, sorted by start position.
 std::vector<TSRange> embeddedRanges(const SyntaxQuery& nodes, const TSTree* tree) {
@@ -71,7 +77,8 @@ std::vector<TSRange> embeddedRanges(const SyntaxQuery& nodes, const TSTree* tree
         }
     }
     std::stable_sort(ranges.begin(), ranges.end(), [](const TSRange& a, const TSRange& b) {
-        return std::pair(a.start_point.row, a.start_point.column) < std::pair(b.start_point.row, b.start_point.column);
+        return std::pair(a.start_point.row, a.start_point.column) <
+               std::pair(b.start_point.row, b.start_point.column);
     });
     return ranges;
 }
@@ -120,7 +127,8 @@ QList<LineTokens> SyntaxGrammar::tokens(const QString& text) const {
     result.reserve(qsizetype(starts.size()));
     for (size_t i = 0; i < starts.size(); ++i) {
         const qsizetype end = i + 1 < starts.size() ? starts[i + 1] - 1 : text.size();
-        result.append(lineTokens(QStringView(text).mid(starts[i], end - starts[i]), kinds.data() + starts[i]));
+        result.append(
+            lineTokens(QStringView(text).mid(starts[i], end - starts[i]), kinds.data() + starts[i]));
     }
     return result;
 }
@@ -170,7 +178,8 @@ void SyntaxGrammar::paint(const SyntaxQuery& query, const TSTree* tree, const QS
     });
     for (const Capture& capture : captures) {
         const size_t end = std::min(size_t(capture.end), kinds.size());
-        if (capture.start < end) std::memset(kinds.data() + capture.start, capture.value, end - capture.start);
+        if (capture.start < end)
+            std::memset(kinds.data() + capture.start, capture.value, end - capture.start);
     }
 }
 

@@ -21,7 +21,8 @@ SyntaxLanguage table(QStringList lineComments, std::optional<SyntaxLanguage::Blo
     language.lineComments = std::move(lineComments);
     language.blockComment = std::move(blockComment);
     language.quotes = std::move(quotes);
-    for (const QStringView word : keywordText.split(u' ', Qt::SkipEmptyParts)) language.keywords.insert(word.toString());
+    for (const QStringView word : keywordText.split(u' ', Qt::SkipEmptyParts))
+        language.keywords.insert(word.toString());
     language.capitalizedTypes = capitalizedTypes;
     return language;
 }
@@ -71,7 +72,9 @@ std::vector<Character> characters(QStringView line) {
     return result;
 }
 
-bool isLetter(const Character& c) { return u_hasBinaryProperty(UChar32(c.first), UCHAR_ALPHABETIC); }
+bool isLetter(const Character& c) {
+    return u_hasBinaryProperty(UChar32(c.first), UCHAR_ALPHABETIC);
+}
 
 bool isNumeric(const Character& c) {
     return u_getIntPropertyValue(UChar32(c.first), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
@@ -95,15 +98,17 @@ using CaseMapping = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const ch
 QString mapped(QStringView text, CaseMapping mapping) {
     QString result(text.size() * 3 + 4, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = mapping(reinterpret_cast<UChar*>(result.data()), int32_t(result.size()),
-                                   reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), "", &status);
+    const int32_t length =
+        mapping(reinterpret_cast<UChar*>(result.data()), int32_t(result.size()),
+                reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), "", &status);
     if (U_FAILURE(status)) return text.toString();
     result.truncate(length);
     return result;
 }
 
 // A character of several code points is uppercase when upper-casing keeps it and lower-casing changes it.
-bool hasCase(const Character& c, QStringView line, UProperty property, CaseMapping keeps, CaseMapping changes) {
+bool hasCase(const Character& c, QStringView line, UProperty property, CaseMapping keeps,
+             CaseMapping changes) {
     if (c.single) return u_hasBinaryProperty(UChar32(c.first), property);
     const QStringView text = line.mid(c.start, c.length);
     return mapped(text, keeps) == text && mapped(text, changes) != text;
@@ -117,37 +122,32 @@ bool isLowercase(const Character& c, QStringView line) {
     return hasCase(c, line, UCHAR_LOWERCASE, u_strToLower, u_strToUpper);
 }
 
-bool isAscii(QStringView text) {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80) return false;
-    return true;
-}
-
 // Words are compared as text, so a word written with decomposed or singleton code points still matches.
 bool containsWord(const SyntaxLanguage::Keywords& keywords, QStringView word) {
-    if (isAscii(word) || !nfc()) return keywords.find(word) != keywords.end();
+    if (GraphemeClusters::isAscii(word) || !nfc()) return keywords.find(word) != keywords.end();
     QString normalized(word.size() * 3 + 4, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = unorm2_normalize(nfc(), reinterpret_cast<const UChar*>(word.utf16()), int32_t(word.size()),
-                                            reinterpret_cast<UChar*>(normalized.data()), int32_t(normalized.size()),
-                                            &status);
+    const int32_t length =
+        unorm2_normalize(nfc(), reinterpret_cast<const UChar*>(word.utf16()), int32_t(word.size()),
+                         reinterpret_cast<UChar*>(normalized.data()), int32_t(normalized.size()), &status);
     if (U_FAILURE(status)) return keywords.find(word) != keywords.end();
     normalized.truncate(length);
     return keywords.find(QStringView(normalized)) != keywords.end();
 }
 
 class Scanner {
-public:
+  public:
     Scanner(const SyntaxLanguage& language, QStringView line)
         : language(language), line(line), chars(characters(line)), n(int(chars.size())) {}
 
     LineTokens scan() {
         int p = continuedComment();
-        while (p >= 0 && p < n) p = step(p);
+        while (p >= 0 && p < n)
+            p = step(p);
         return tokens;
     }
 
-private:
+  private:
     const SyntaxLanguage& language;
     const QStringView line;
     const std::vector<Character> chars;
@@ -177,8 +177,10 @@ private:
         if (!language.blockComment) return 0;
         const QString& close = language.blockComment->close;
         int s = 0;
-        while (s < n && chars[s].single && chars[s].first == U' ') ++s;
-        const bool inside = occursAt(u"* ", s) || (s == n - 1 && chars[s].ascii == u'*') || occursAt(close, s);
+        while (s < n && chars[s].single && chars[s].first == U' ')
+            ++s;
+        const bool inside =
+            occursAt(u"* ", s) || (s == n - 1 && chars[s].ascii == u'*') || occursAt(close, s);
         if (!inside) return 0;
         const int found = find(close, s);
         if (found < 0) {
@@ -206,24 +208,27 @@ private:
         }
         if (c.ascii != 0 && language.quotes.contains(QChar(c.ascii))) {
             int q = p + 1;
-            while (q < n && chars[q].ascii != c.ascii) q += chars[q].ascii == u'\\' ? 2 : 1;
+            while (q < n && chars[q].ascii != c.ascii)
+                q += chars[q].ascii == u'\\' ? 2 : 1;
             const int end = std::min(n, q + 1);
             add(p, end, Kind::string);
             return end;
         }
         if (isNumeric(c)) {
-            const bool afterWord = p > 0 && (isLetter(chars[p - 1]) || isNumeric(chars[p - 1]) ||
-                                             isOneOf(chars[p - 1], u"_$"));
+            const bool afterWord =
+                p > 0 && (isLetter(chars[p - 1]) || isNumeric(chars[p - 1]) || isOneOf(chars[p - 1], u"_$"));
             if (!afterWord) {
                 int q = p + 1;
-                while (q < n && (hasHexDigitValue(chars[q]) || isOneOf(chars[q], u"._xX"))) ++q;
+                while (q < n && (hasHexDigitValue(chars[q]) || isOneOf(chars[q], u"._xX")))
+                    ++q;
                 add(p, q, Kind::number);
                 return q;
             }
         }
         if (isLetter(c) || isOneOf(c, u"_$@#")) {
             int q = p + 1;
-            while (q < n && (isLetter(chars[q]) || isNumeric(chars[q]) || isOneOf(chars[q], u"_$"))) ++q;
+            while (q < n && (isLetter(chars[q]) || isNumeric(chars[q]) || isOneOf(chars[q], u"_$")))
+                ++q;
             if (containsWord(language.keywords, line.mid(offset(p), offset(q) - offset(p)))) {
                 add(p, q, Kind::keyword);
             } else if (language.capitalizedTypes && isUppercase(c, line) && hasLowercase(p, q)) {
@@ -246,9 +251,12 @@ private:
 const SyntaxLanguage& SyntaxLanguage::cFamily() {
     static const SyntaxLanguage language = table(
         {QStringLiteral("//")}, slashStar, QStringLiteral("\"'"),
-        u"if else for while do switch case default break continue return goto struct union enum typedef static "
-        u"const extern void sizeof inline volatile unsigned signed int char long short float double bool true "
-        u"false NULL nullptr class public private protected virtual override template typename namespace using "
+        u"if else for while do switch case default break continue return goto struct union enum typedef "
+        u"static "
+        u"const extern void sizeof inline volatile unsigned signed int char long short float double bool "
+        u"true "
+        u"false NULL nullptr class public private protected virtual override template typename namespace "
+        u"using "
         u"new delete this throw try catch auto #include #define #ifdef #ifndef #endif #if #else #pragma "
         u"@interface @implementation @end @property self nil YES NO",
         true);
@@ -260,8 +268,10 @@ const SyntaxLanguage& SyntaxLanguage::javaScript() {
         {QStringLiteral("//")}, slashStar, QStringLiteral("\"'`"),
         u"import export from as default function return const let var if else for while do switch case break "
         u"continue new delete typeof instanceof in of class extends super this null undefined true false try "
-        u"catch finally throw async await yield static get set interface type enum implements namespace declare "
-        u"readonly public private protected abstract keyof satisfies void never unknown any number string boolean",
+        u"catch finally throw async await yield static get set interface type enum implements namespace "
+        u"declare "
+        u"readonly public private protected abstract keyof satisfies void never unknown any number string "
+        u"boolean",
         true);
     return language;
 }
@@ -269,7 +279,8 @@ const SyntaxLanguage& SyntaxLanguage::javaScript() {
 const SyntaxLanguage& SyntaxLanguage::jvm() {
     static const SyntaxLanguage language = table(
         {QStringLiteral("//")}, slashStar, QStringLiteral("\"'"),
-        u"package import class interface enum object extends implements public private protected internal static "
+        u"package import class interface enum object extends implements public private protected internal "
+        u"static "
         u"final abstract open override val var fun void return if else when for while do switch case default "
         u"break continue new this super null true false try catch finally throw throws data sealed companion "
         u"suspend is as in",
@@ -278,34 +289,38 @@ const SyntaxLanguage& SyntaxLanguage::jvm() {
 }
 
 const SyntaxLanguage& SyntaxLanguage::shell() {
-    static const SyntaxLanguage language = table(
-        {QStringLiteral("#")}, std::nullopt, QStringLiteral("\"'"),
-        u"if then else elif fi for in do done while until case esac function return local export set unset echo "
-        u"exit source alias readonly shift",
-        false);
+    static const SyntaxLanguage language = table({QStringLiteral("#")}, std::nullopt, QStringLiteral("\"'"),
+                                                 u"if then else elif fi for in do done while until case esac "
+                                                 u"function return local export set unset echo "
+                                                 u"exit source alias readonly shift",
+                                                 false);
     return language;
 }
 
 const SyntaxLanguage& SyntaxLanguage::yaml() {
-    static const SyntaxLanguage language =
-        table({QStringLiteral("#")}, std::nullopt, QStringLiteral("\"'"), u"true false null yes no on off", false);
+    static const SyntaxLanguage language = table({QStringLiteral("#")}, std::nullopt, QStringLiteral("\"'"),
+                                                 u"true false null yes no on off", false);
     return language;
 }
 
 const SyntaxLanguage& SyntaxLanguage::css() {
-    static const SyntaxLanguage language = table({}, slashStar, QStringLiteral("\"'"),
-                                                 u"@media @import @keyframes @font-face @supports !important", false);
+    static const SyntaxLanguage language =
+        table({}, slashStar, QStringLiteral("\"'"),
+              u"@media @import @keyframes @font-face @supports !important", false);
     return language;
 }
 
 const SyntaxLanguage& SyntaxLanguage::swift() {
     static const SyntaxLanguage language = table(
         {QStringLiteral("//")}, slashStar, QStringLiteral("\""),
-        u"import let var func struct class enum protocol extension case default switch if else guard for in while "
-        u"repeat return break continue throw throws rethrows try catch do defer where as is nil true false self "
+        u"import let var func struct class enum protocol extension case default switch if else guard for in "
+        u"while "
+        u"repeat return break continue throw throws rethrows try catch do defer where as is nil true false "
+        u"self "
         u"Self super init deinit subscript static private fileprivate internal public open final lazy weak "
         u"unowned mutating nonmutating inout some any async await actor nonisolated typealias associatedtype "
-        u"operator get set willSet didSet override required convenience indirect @MainActor @Observable @State "
+        u"operator get set willSet didSet override required convenience indirect @MainActor @Observable "
+        u"@State "
         u"@Binding @Bindable @Environment @Published @escaping @discardableResult @available @objc @Test #if "
         u"#else #endif #expect #require",
         true);
@@ -315,7 +330,8 @@ const SyntaxLanguage& SyntaxLanguage::swift() {
 const SyntaxLanguage& SyntaxLanguage::go() {
     static const SyntaxLanguage language = table(
         {QStringLiteral("//")}, slashStar, QStringLiteral("\"'`"),
-        u"package import func var const type struct interface map chan go defer select case default switch if "
+        u"package import func var const type struct interface map chan go defer select case default switch "
+        u"if "
         u"else for range return break continue fallthrough goto nil true false iota make new len cap append "
         u"panic recover error string int int64 int32 uint uint64 byte rune bool float64 any",
         true);
@@ -326,7 +342,8 @@ const SyntaxLanguage& SyntaxLanguage::python() {
     static const SyntaxLanguage language = table(
         {QStringLiteral("#")}, std::nullopt, QStringLiteral("\"'"),
         u"import from as def class return if elif else for while in not and or is None True False try except "
-        u"finally raise with lambda yield pass break continue global nonlocal async await assert del self match "
+        u"finally raise with lambda yield pass break continue global nonlocal async await assert del self "
+        u"match "
         u"case",
         true);
     return language;
@@ -335,7 +352,8 @@ const SyntaxLanguage& SyntaxLanguage::python() {
 const SyntaxLanguage& SyntaxLanguage::ruby() {
     static const SyntaxLanguage language = table(
         {QStringLiteral("#")}, std::nullopt, QStringLiteral("\"'"),
-        u"def end class module if elsif else unless while until for in do return yield begin rescue ensure raise "
+        u"def end class module if elsif else unless while until for in do return yield begin rescue ensure "
+        u"raise "
         u"nil true false self super require require_relative attr_reader attr_writer attr_accessor private "
         u"protected public then case when lambda proc and or not",
         true);
@@ -346,14 +364,16 @@ const SyntaxLanguage& SyntaxLanguage::rust() {
     static const SyntaxLanguage language = table(
         {QStringLiteral("//")}, slashStar, QStringLiteral("\""),
         u"fn let mut const static struct enum trait impl for in where if else match loop while return break "
-        u"continue use mod pub crate self Self super as ref move async await dyn unsafe extern type true false "
+        u"continue use mod pub crate self Self super as ref move async await dyn unsafe extern type true "
+        u"false "
         u"Some None Ok Err",
         true);
     return language;
 }
 
 const SyntaxLanguage& SyntaxLanguage::json() {
-    static const SyntaxLanguage language = table({}, std::nullopt, QStringLiteral("\""), u"true false null", false);
+    static const SyntaxLanguage language =
+        table({}, std::nullopt, QStringLiteral("\""), u"true false null", false);
     return language;
 }
 
@@ -361,10 +381,14 @@ const SyntaxLanguage& SyntaxLanguage::sql() {
     static const SyntaxLanguage language = table(
         {QStringLiteral("--")}, slashStar, QStringLiteral("'\""),
         u"select from where and or not insert into values update set delete create table alter drop index "
-        u"primary key foreign references join left right inner outer on as group by order having limit offset "
-        u"null is in exists distinct returning begin commit rollback SELECT FROM WHERE AND OR NOT INSERT INTO "
-        u"VALUES UPDATE SET DELETE CREATE TABLE ALTER DROP INDEX PRIMARY KEY FOREIGN REFERENCES JOIN LEFT RIGHT "
-        u"INNER OUTER ON AS GROUP BY ORDER HAVING LIMIT OFFSET NULL IS IN EXISTS DISTINCT RETURNING BEGIN COMMIT "
+        u"primary key foreign references join left right inner outer on as group by order having limit "
+        u"offset "
+        u"null is in exists distinct returning begin commit rollback SELECT FROM WHERE AND OR NOT INSERT "
+        u"INTO "
+        u"VALUES UPDATE SET DELETE CREATE TABLE ALTER DROP INDEX PRIMARY KEY FOREIGN REFERENCES JOIN LEFT "
+        u"RIGHT "
+        u"INNER OUTER ON AS GROUP BY ORDER HAVING LIMIT OFFSET NULL IS IN EXISTS DISTINCT RETURNING BEGIN "
+        u"COMMIT "
         u"ROLLBACK",
         false);
     return language;
@@ -373,8 +397,10 @@ const SyntaxLanguage& SyntaxLanguage::sql() {
 const SyntaxLanguage* SyntaxLanguage::forPath(QStringView path) {
     static const QHash<QString, const SyntaxLanguage*> byExtension = [] {
         QHash<QString, const SyntaxLanguage*> map;
-        const auto add = [&map](std::initializer_list<const char*> extensions, const SyntaxLanguage& language) {
-            for (const char* extension : extensions) map.insert(QString::fromLatin1(extension), &language);
+        const auto add = [&map](std::initializer_list<const char*> extensions,
+                                const SyntaxLanguage& language) {
+            for (const char* extension : extensions)
+                map.insert(QString::fromLatin1(extension), &language);
         };
         add({"c", "h", "cc", "cpp", "hpp", "m", "mm"}, cFamily());
         add({"js", "jsx", "ts", "tsx", "mjs", "cjs"}, javaScript());
@@ -396,6 +422,8 @@ const SyntaxLanguage* SyntaxLanguage::forPath(QStringView path) {
     return byExtension.value(pathExtension(name).toString(), nullptr);
 }
 
-LineTokens SyntaxLanguage::tokens(QStringView line) const { return Scanner(*this, line).scan(); }
+LineTokens SyntaxLanguage::tokens(QStringView line) const {
+    return Scanner(*this, line).scan();
+}
 
 } // namespace corvask

@@ -38,7 +38,8 @@ QStringView nodeText(TSNode node, QStringView text) {
 std::shared_ptr<SyntaxQuery> SyntaxQuery::compile(const TSLanguage* language, const QByteArray& source) {
     uint32_t errorOffset = 0;
     TSQueryError error = TSQueryErrorNone;
-    TSQuery* compiled = ts_query_new(language, source.constData(), uint32_t(source.size()), &errorOffset, &error);
+    TSQuery* compiled =
+        ts_query_new(language, source.constData(), uint32_t(source.size()), &errorOffset, &error);
     if (!compiled) return nullptr;
     std::shared_ptr<SyntaxQuery> result(new SyntaxQuery);
     result->tsQuery = compiled;
@@ -53,7 +54,8 @@ std::shared_ptr<SyntaxQuery> SyntaxQuery::compile(const TSLanguage* language, co
         std::vector<Predicate> predicates;
         for (uint32_t first = 0; first < stepCount;) {
             uint32_t end = first;
-            while (end < stepCount && steps[end].type != TSQueryPredicateStepTypeDone) ++end;
+            while (end < stepCount && steps[end].type != TSQueryPredicateStepTypeDone)
+                ++end;
             const TSQueryPredicateStep* arguments = steps + first + 1;
             const uint32_t argumentCount = end - first - (first < end ? 1 : 0);
             const QString name = steps[first].type == TSQueryPredicateStepTypeString
@@ -64,15 +66,21 @@ std::shared_ptr<SyntaxQuery> SyntaxQuery::compile(const TSLanguage* language, co
             Predicate predicate;
             predicate.negated = name.startsWith(u"not-");
             const QString test = predicate.negated ? name.mid(4) : name;
-            if (test == u"eq?") predicate.test = Predicate::Test::equal;
-            else if (test == u"match?") predicate.test = Predicate::Test::matches;
-            else if (test == u"any-of?") predicate.test = Predicate::Test::anyOf;
-            else continue; // "is-not?", "set!" and everything else hold
+            if (test == u"eq?")
+                predicate.test = Predicate::Test::equal;
+            else if (test == u"match?")
+                predicate.test = Predicate::Test::matches;
+            else if (test == u"any-of?")
+                predicate.test = Predicate::Test::anyOf;
+            else
+                continue; // "is-not?", "set!" and everything else hold
             if (argumentCount < 2 || arguments[0].type != TSQueryPredicateStepTypeCapture) continue;
             predicate.capture = arguments[0].value_id;
             for (uint32_t i = 1; i < argumentCount; ++i) {
-                if (arguments[i].type == TSQueryPredicateStepTypeCapture) predicate.otherCapture = arguments[i].value_id;
-                else predicate.values << stringValue(compiled, arguments[i].value_id);
+                if (arguments[i].type == TSQueryPredicateStepTypeCapture)
+                    predicate.otherCapture = arguments[i].value_id;
+                else
+                    predicate.values << stringValue(compiled, arguments[i].value_id);
             }
             if (predicate.test == Predicate::Test::matches) {
                 if (predicate.values.size() != 1) continue;
@@ -80,7 +88,8 @@ std::shared_ptr<SyntaxQuery> SyntaxQuery::compile(const TSLanguage* language, co
                 UParseError parseError;
                 const QString& expression = predicate.values.front();
                 std::unique_ptr<icu::RegexPattern> regex(icu::RegexPattern::compile(
-                    icu::UnicodeString(reinterpret_cast<const UChar*>(expression.utf16()), int32_t(expression.size())),
+                    icu::UnicodeString(reinterpret_cast<const UChar*>(expression.utf16()),
+                                       int32_t(expression.size())),
                     0, parseError, status));
                 if (U_FAILURE(status) || !regex) return nullptr;
                 predicate.regex = int(result->regexes.size());
@@ -93,23 +102,29 @@ std::shared_ptr<SyntaxQuery> SyntaxQuery::compile(const TSLanguage* language, co
     return result;
 }
 
-SyntaxQuery::~SyntaxQuery() { ts_query_delete(tsQuery); }
+SyntaxQuery::~SyntaxQuery() {
+    ts_query_delete(tsQuery);
+}
 
 bool SyntaxQuery::isTestedByPredicate(int capture) const {
     for (const std::vector<Predicate>& predicates : predicatesByPattern)
         for (const Predicate& predicate : predicates)
-            if (predicate.capture == uint32_t(capture) || predicate.otherCapture == uint32_t(capture)) return true;
+            if (predicate.capture == uint32_t(capture) || predicate.otherCapture == uint32_t(capture))
+                return true;
     return false;
 }
 
-void SyntaxQuery::disablePattern(int pattern) { ts_query_disable_pattern(tsQuery, uint32_t(pattern)); }
+void SyntaxQuery::disablePattern(int pattern) {
+    ts_query_disable_pattern(tsQuery, uint32_t(pattern));
+}
 
 void SyntaxQuery::disableCapture(int capture) {
     const QByteArray name = captureNames[size_t(capture)].toUtf8();
     ts_query_disable_capture(tsQuery, name.constData(), uint32_t(name.size()));
 }
 
-SyntaxQuery::Evaluation::Evaluation(const SyntaxQuery& query) : query(query), matchers(query.regexes.size()) {}
+SyntaxQuery::Evaluation::Evaluation(const SyntaxQuery& query)
+    : query(query), matchers(query.regexes.size()) {}
 
 SyntaxQuery::Evaluation::~Evaluation() = default;
 

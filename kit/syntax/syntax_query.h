@@ -23,7 +23,7 @@ namespace corvask {
 // the captured nodes' text and lets every other predicate hold. Immutable once compiled, so one query
 // serves every thread; each caller brings its own Evaluation.
 class SyntaxQuery {
-public:
+  public:
     struct Predicate;
 
     // Null when the source does not compile for the language, or one of its regular expressions does not.
@@ -45,20 +45,20 @@ public:
 
     // Per-call state: the regular expression matchers, which are not shared between threads.
     class Evaluation {
-    public:
+      public:
         explicit Evaluation(const SyntaxQuery& query);
         ~Evaluation();
         // Whether every predicate of the match's pattern holds on `text`, the UTF-16 text that was parsed.
         bool holds(const TSQueryMatch& match, QStringView text);
 
-    private:
+      private:
         const SyntaxQuery& query;
         std::vector<std::unique_ptr<icu::RegexMatcher>> matchers;
         bool holds(const Predicate& predicate, const TSQueryMatch& match, QStringView text);
         bool found(int regex, QStringView text);
     };
 
-private:
+  private:
     SyntaxQuery() = default;
 
     TSQuery* tsQuery = nullptr;

@@ -13,7 +13,8 @@ namespace {
 
 QStringList lineTexts(const QList<LineTokens>& lines) {
     QStringList texts;
-    for (const LineTokens& line : lines) texts << tokenText(line);
+    for (const LineTokens& line : lines)
+        texts << tokenText(line);
     return texts;
 }
 
@@ -25,7 +26,7 @@ QStringList highlighted(const QString& path, const QString& text) {
 
 // A grammar over the JSON language with a query of our own, read from a private query root.
 class CustomQuery {
-public:
+  public:
     explicit CustomQuery(const QByteArray& query) {
         QDir(folder.path()).mkpath(QStringLiteral("custom"));
         QFile file(folder.filePath(QStringLiteral("custom/highlights.scm")));
@@ -43,7 +44,7 @@ public:
         return result;
     }
 
-private:
+  private:
     QTemporaryDir folder;
 };
 
@@ -52,7 +53,7 @@ private:
 class GrammarTokensTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         // The grammars come from the installed queries, before any test points the root elsewhere.
         QVERIFY(SyntaxGrammar::forPath(QStringLiteral("x.json")));
@@ -61,14 +62,16 @@ private Q_SLOTS:
     void lineCounts() {
         const std::optional<SyntaxGrammar> json = SyntaxGrammar::forPath(QStringLiteral("x.json"));
         QCOMPARE(lineTexts(json->tokens(QString())), QStringList{QString()});
-        QCOMPARE(lineTexts(json->tokens(QStringLiteral("1\n"))), (QStringList{QStringLiteral("number 0-1"), QString()}));
+        QCOMPARE(lineTexts(json->tokens(QStringLiteral("1\n"))),
+                 (QStringList{QStringLiteral("number 0-1"), QString()}));
         // A grammar whose language cannot be used colours nothing but still answers every line.
         QCOMPARE(lineTexts(SyntaxGrammar().tokens(QStringLiteral("1\n2\n"))), QStringList(3));
     }
 
     void multiLineCapture() {
         QCOMPARE(highlighted(QStringLiteral("a.js"), QStringLiteral("a; /* one\ntwo\nthree */ b;")),
-                 (QStringList{QStringLiteral("comment 3-9"), QStringLiteral("comment 0-3"), QStringLiteral("comment 0-8")}));
+                 (QStringList{QStringLiteral("comment 3-9"), QStringLiteral("comment 0-3"),
+                              QStringLiteral("comment 0-8")}));
     }
 
     void nestedCapturesOfOneKindMerge() {
@@ -105,7 +108,8 @@ private Q_SLOTS:
         // Lines of "1,"; the last line closes the array so the text is exactly at the cap.
         const qsizetype cap = SyntaxGrammar::maximumLength;
         QString atCap = QStringLiteral("[\n");
-        while (atCap.size() < cap - 3) atCap += QStringLiteral("1,\n");
+        while (atCap.size() < cap - 3)
+            atCap += QStringLiteral("1,\n");
         atCap += QString(cap - 2 - atCap.size(), u' ') + QStringLiteral("1]");
         QCOMPARE(atCap.size(), cap);
         const std::optional<SyntaxGrammar> json = SyntaxGrammar::forPath(QStringLiteral("x.json"));
@@ -117,7 +121,8 @@ private Q_SLOTS:
         const QString overCap = atCap + QStringLiteral(" ");
         const QList<LineTokens> plainLines = json->tokens(overCap);
         QCOMPARE(plainLines.size(), overCap.count(u'\n') + 1);
-        QVERIFY(std::all_of(plainLines.begin(), plainLines.end(), [](const LineTokens& line) { return line.isEmpty(); }));
+        QVERIFY(std::all_of(plainLines.begin(), plainLines.end(),
+                            [](const LineTokens& line) { return line.isEmpty(); }));
     }
 
     void customQueries_data() {
@@ -125,13 +130,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tokens");
         const QString pair = QStringLiteral("{\"a\": 1}"); // the pair spans 1-7, its key 1-4, its value 6-7
-        const QString array = QStringLiteral("[\"ab\", \"cd\", 12]"); // strings at 1-5 and 7-11, the number at 13-15
+        const QString array =
+            QStringLiteral("[\"ab\", \"cd\", 12]"); // strings at 1-5 and 7-11, the number at 13-15
         const auto row = [](const char* name, const char* query, const QString& text, const char* tokens) {
             QTest::newRow(name) << QByteArray(query) << text << QString::fromUtf8(tokens);
         };
         // Which capture colours a character.
-        row("later pattern wins a tie", "(pair key: (string) @function)\n(pair key: (string) @property)", pair,
-            "property 1-4");
+        row("later pattern wins a tie", "(pair key: (string) @function)\n(pair key: (string) @property)",
+            pair, "property 1-4");
         row("more components win a tie, first",
             "(pair key: (string) @function.method)\n(pair key: (string) @property)", pair, "function 1-4");
         row("more components win a tie, last",
@@ -139,8 +145,8 @@ private Q_SLOTS:
         row("nested capture starting later wins", "(pair value: (number) @number)\n(pair) @string", pair,
             "string 1-6, number 6-7");
         row("none clears", "(pair) @string\n(pair value: (number) @none)", pair, "string 1-6");
-        row("a name without a kind leaves the colour", "(pair) @string\n(pair value: (number) @constant)", pair,
-            "string 1-7");
+        row("a name without a kind leaves the colour", "(pair) @string\n(pair value: (number) @constant)",
+            pair, "string 1-7");
         row("Markdown names colour nothing elsewhere", "(pair) @text.title", pair, "");
         // Predicates on the captured text.
         row("eq?", "((string) @string (#eq? @string \"\\\"cd\\\"\"))", array, "string 7-11");
@@ -153,8 +159,10 @@ private Q_SLOTS:
         row("eq? between captures", "((array (string) @a (string) @string) (#eq? @a @string))", array, "");
         row("not-eq? between captures", "((array (string) @a (string) @string) (#not-eq? @a @string))", array,
             "string 7-11");
-        row("is-not? and set! hold", "((number) @number (#is-not? local) (#set! x y))", array, "number 13-15");
-        row("unknown predicates hold", "((number) @number (#whatever? @number \"x\"))", array, "number 13-15");
+        row("is-not? and set! hold", "((number) @number (#is-not? local) (#set! x y))", array,
+            "number 13-15");
+        row("unknown predicates hold", "((number) @number (#whatever? @number \"x\"))", array,
+            "number 13-15");
     }
 
     void customQueries() {

@@ -19,11 +19,11 @@ class MissingQueriesTest : public QObject {
         return QFile::copy(installed + QLatin1Char('/') + relativePath, root.filePath(relativePath));
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         installed = SyntaxGrammar::queryRoot();
-        for (const char* path : {"go/highlights.scm", "javascript/highlights.scm", "typescript/highlights.scm",
-                                 "markdown/highlights.scm"})
+        for (const char* path : {"go/highlights.scm", "javascript/highlights.scm",
+                                 "typescript/highlights.scm", "markdown/highlights.scm"})
             QVERIFY(copy(QString::fromUtf8(path)));
         qputenv(SyntaxGrammar::queryRootVariable, root.path().toUtf8());
     }

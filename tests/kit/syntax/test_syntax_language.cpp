@@ -13,12 +13,13 @@ Q_DECLARE_METATYPE(const SyntaxLanguage*)
 class SyntaxLanguageTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void scanning_data() {
         QTest::addColumn<const SyntaxLanguage*>("language");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
-        const auto row = [](const char* name, const SyntaxLanguage& language, const QString& line, const char* expected) {
+        const auto row = [](const char* name, const SyntaxLanguage& language, const QString& line,
+                            const char* expected) {
             QTest::newRow(name) << &language << line << QString::fromUtf8(expected);
         };
         const SyntaxLanguage& c = SyntaxLanguage::cFamily();
@@ -26,7 +27,8 @@ private Q_SLOTS:
         row("number then line comment", c, QStringLiteral("x = 1; // done"), "number 4-5, comment 7-14");
         row("comment continuation", c, QStringLiteral("   * words here"), "comment 0-15");
         row("lone asterisk", c, QStringLiteral("*"), "comment 0-1");
-        row("continuation closed on the line", c, QStringLiteral("   * end */ int x;"), "comment 0-11, keyword 12-15");
+        row("continuation closed on the line", c, QStringLiteral("   * end */ int x;"),
+            "comment 0-11, keyword 12-15");
         row("tab before the asterisk", c, QStringLiteral("\t * not a comment"), "");
         row("two block comments", c, QStringLiteral("/* a */ b /* c"), "comment 0-7, comment 10-14");
         row("close marker starts the line", SyntaxLanguage::javaScript(), QStringLiteral("*/ return x"),
@@ -61,7 +63,8 @@ private Q_SLOTS:
         row("word with a combining mark", c, QStringLiteral("Cafe\u0301 x"), "type 0-4");
         row("carriage return and line feed", c, QStringLiteral("\r\n1"), "number 1-2");
         row("full-width digits", c, QStringLiteral("\uFF11\uFF10\uFF41"), "number 0-3");
-        row("grave accent singleton opens a string", SyntaxLanguage::go(), QStringLiteral("\u1FEFa` x"), "string 0-3");
+        row("grave accent singleton opens a string", SyntaxLanguage::go(), QStringLiteral("\u1FEFa` x"),
+            "string 0-3");
         row("Kelvin sign spells a keyword", SyntaxLanguage::sql(), QStringLiteral("\u212AEY"), "keyword 0-3");
     }
 
@@ -108,13 +111,16 @@ private Q_SLOTS:
             const SyntaxLanguage* language;
             size_t words;
         } cases[] = {
-            {&SyntaxLanguage::cFamily(), 69}, {&SyntaxLanguage::javaScript(), 63}, {&SyntaxLanguage::jvm(), 51},
-            {&SyntaxLanguage::shell(), 25},   {&SyntaxLanguage::yaml(), 7},        {&SyntaxLanguage::css(), 6},
-            {&SyntaxLanguage::swift(), 88},   {&SyntaxLanguage::go(), 48},         {&SyntaxLanguage::python(), 38},
-            {&SyntaxLanguage::ruby(), 40},    {&SyntaxLanguage::rust(), 42},       {&SyntaxLanguage::json(), 3},
+            {&SyntaxLanguage::cFamily(), 69}, {&SyntaxLanguage::javaScript(), 63},
+            {&SyntaxLanguage::jvm(), 51},     {&SyntaxLanguage::shell(), 25},
+            {&SyntaxLanguage::yaml(), 7},     {&SyntaxLanguage::css(), 6},
+            {&SyntaxLanguage::swift(), 88},   {&SyntaxLanguage::go(), 48},
+            {&SyntaxLanguage::python(), 38},  {&SyntaxLanguage::ruby(), 40},
+            {&SyntaxLanguage::rust(), 42},    {&SyntaxLanguage::json(), 3},
             {&SyntaxLanguage::sql(), 86},
         };
-        for (const auto& c : cases) QCOMPARE(c.language->keywords.size(), c.words);
+        for (const auto& c : cases)
+            QCOMPARE(c.language->keywords.size(), c.words);
     }
 
     void concurrentScanning() {
@@ -126,7 +132,8 @@ private Q_SLOTS:
             const SyntaxLanguage* language = SyntaxLanguage::forPath(QStringLiteral("a.js"));
             return tokenText(language->tokens(line));
         });
-        for (const QString& result : results) QCOMPARE(result, expected);
+        for (const QString& result : results)
+            QCOMPARE(result, expected);
         QCOMPARE(expected, QStringLiteral("keyword 0-3, string 11-14, comment 15-22"));
     }
 };

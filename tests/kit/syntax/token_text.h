@@ -8,7 +8,8 @@ namespace corvask::testing {
 
 // "number 4-5, comment 7-14": token lists written so a failing comparison shows both sides readably.
 inline QString tokenText(const LineTokens& tokens) {
-    static const char* const names[] = {"keyword", "string", "comment", "number", "type", "function", "property"};
+    static const char* const names[] = {"keyword", "string",   "comment", "number",
+                                        "type",    "function", "property"};
     QStringList parts;
     for (const SyntaxToken& token : tokens)
         parts << QStringLiteral("%1 %2-%3")
