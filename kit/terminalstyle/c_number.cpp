@@ -44,4 +44,17 @@ std::optional<double> CNumber::parseFinite(QStringView text) {
     return value;
 }
 
+std::optional<long long> CNumber::parseInteger(QStringView text) {
+    const bool sign = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'));
+    const QStringView digits = sign ? text.sliced(1) : text;
+    if (digits.isEmpty()) return std::nullopt;
+    long long value = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, c.unicode() - '0', &value))
+            return std::nullopt;
+    }
+    return text.startsWith(QLatin1Char('-')) ? -value : value;
+}
+
 } // namespace corvask

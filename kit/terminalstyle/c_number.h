@@ -12,6 +12,8 @@ namespace CNumber {
 std::optional<double> parse(QStringView text);
 // As parse, but only finite values: a size or colour component of inf or nan counts as absent.
 std::optional<double> parseFinite(QStringView text);
+// A decimal integer: an optional "+" or "-" and ASCII digits, nothing else; absent when it overflows.
+std::optional<long long> parseInteger(QStringView text);
 } // namespace CNumber
 
 } // namespace corvask
