@@ -114,6 +114,28 @@ private Q_SLOTS:
         QCOMPARE(describe(Alacritty::style({QStringLiteral("/c/alacritty.toml")}, reader)), QStringLiteral("ansi1=#020000"));
         QCOMPARE(reads.value(QStringLiteral("/c/common.toml")), 1);
     }
+
+    // Each file imports the next one twice: 2^40 import paths, which must not mean 2^40 readings.
+    void importDiamondsStayCheap() {
+        QHash<QString, QString> files;
+        for (int level = 0; level < 40; ++level)
+            files.insert(QStringLiteral("/d/f%1.toml").arg(level),
+                         QStringLiteral("import = ['f%1.toml', './f%1.toml']\ncolors.normal.red = '#%2'")
+                             .arg(level + 1)
+                             .arg(level == 0 ? QStringLiteral("000000") : QStringLiteral("0000%1").arg(level, 2, 10, QLatin1Char('0'))));
+        files.insert(QStringLiteral("/d/f40.toml"), QStringLiteral("colors.normal.blue = '#000040'\nimport = ['f0.toml']"));
+        int reads = 0;
+        const TextReader reader = [&](const QString& path) -> std::optional<QString> {
+            ++reads;
+            const auto found = files.constFind(path);
+            return found == files.constEnd() ? std::nullopt : std::optional(*found);
+        };
+        QCOMPARE(describe(Alacritty::style({QStringLiteral("/d/f0.toml")}, reader)),
+                 QStringLiteral("ansi1=#000000 ansi4=#000040"));
+        QCOMPARE(reads, 41);
+        QCOMPARE(describe(Alacritty::style({QStringLiteral("/d/f1.toml")}, reader)),
+                 QStringLiteral("ansi1=#000001 ansi4=#000040"));
+    }
 };
 
 CORVASK_TEST_MAIN(AlacrittyTest)
