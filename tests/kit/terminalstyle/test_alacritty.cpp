@@ -1,6 +1,7 @@
 #include "kit/terminalstyle/alacritty.h"
 #include "support/file_tree.h"
 #include "support/isolation.h"
+#include "support/memory_files.h"
 #include "support/terminal_style_text.h"
 
 #include <QDir>
@@ -99,41 +100,34 @@ private Q_SLOTS:
 
     // A theme imported along two paths is read from the reader once per load, and still applies on both.
     void sharedImportIsReadOnce() {
-        const QHash<QString, QString> files{
+        const testing::MemoryFiles files({
             {QStringLiteral("/c/alacritty.toml"), QStringLiteral("import = ['a.toml', 'b.toml']")},
             {QStringLiteral("/c/a.toml"), QStringLiteral("import = ['common.toml']\ncolors.normal.red = '#010000'")},
             {QStringLiteral("/c/b.toml"), QStringLiteral("import = ['common.toml']")},
             {QStringLiteral("/c/common.toml"), QStringLiteral("colors.normal.red = '#020000'")},
-        };
-        QHash<QString, int> reads;
-        const TextReader reader = [&](const QString& path) -> std::optional<QString> {
-            ++reads[path];
-            const auto found = files.constFind(path);
-            return found == files.constEnd() ? std::nullopt : std::optional(*found);
-        };
+        });
+        const TextReader reader = files.reader();
+        const QHash<QString, int>& reads = files.reads();
         QCOMPARE(describe(Alacritty::style({QStringLiteral("/c/alacritty.toml")}, reader)), QStringLiteral("ansi1=#020000"));
         QCOMPARE(reads.value(QStringLiteral("/c/common.toml")), 1);
     }
 
-    // Each file imports the next one twice: 2^40 import paths, which must not mean 2^40 readings.
+    // Each file imports the next one twice, and the last closes a cycle back to the first: 2^40 import paths,
+    // which must not mean 2^40 readings.
     void importDiamondsStayCheap() {
-        QHash<QString, QString> files;
+        QHash<QString, QString> texts;
         for (int level = 0; level < 40; ++level)
-            files.insert(QStringLiteral("/d/f%1.toml").arg(level),
+            texts.insert(QStringLiteral("/d/f%1.toml").arg(level),
                          QStringLiteral("import = ['f%1.toml', './f%1.toml']\ncolors.normal.red = '#%2'")
                              .arg(level + 1)
-                             .arg(level == 0 ? QStringLiteral("000000") : QStringLiteral("0000%1").arg(level, 2, 10, QLatin1Char('0'))));
-        files.insert(QStringLiteral("/d/f40.toml"), QStringLiteral("colors.normal.blue = '#000040'\nimport = ['f0.toml']"));
-        int reads = 0;
-        const TextReader reader = [&](const QString& path) -> std::optional<QString> {
-            ++reads;
-            const auto found = files.constFind(path);
-            return found == files.constEnd() ? std::nullopt : std::optional(*found);
-        };
-        QCOMPARE(describe(Alacritty::style({QStringLiteral("/d/f0.toml")}, reader)),
+                             .arg(level, 6, 10, QLatin1Char('0')));
+        texts.insert(QStringLiteral("/d/f40.toml"), QStringLiteral("colors.normal.blue = '#000040'\nimport = ['f0.toml']"));
+        const testing::MemoryFiles files(texts);
+        QCOMPARE(describe(Alacritty::style({QStringLiteral("/d/f0.toml")}, files.reader())),
                  QStringLiteral("ansi1=#000000 ansi4=#000040"));
-        QCOMPARE(reads, 41);
-        QCOMPARE(describe(Alacritty::style({QStringLiteral("/d/f1.toml")}, reader)),
+        QCOMPARE(files.reads().size(), 41);
+        for (const int count : files.reads()) QCOMPARE(count, 1);
+        QCOMPARE(describe(Alacritty::style({QStringLiteral("/d/f1.toml")}, files.reader())),
                  QStringLiteral("ansi1=#000001 ansi4=#000040"));
     }
 };

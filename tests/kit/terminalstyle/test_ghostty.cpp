@@ -1,6 +1,7 @@
 #include "kit/terminalstyle/ghostty.h"
 #include "support/file_tree.h"
 #include "support/isolation.h"
+#include "support/memory_files.h"
 #include "support/terminal_style_text.h"
 
 #include <QDir>
@@ -178,18 +179,14 @@ private Q_SLOTS:
 
     // Configuration, includes and themes all come through the given reader, each once per load.
     void readsThroughTheGivenReader() {
-        const QHash<QString, QString> files{
+        const testing::MemoryFiles files({
             {QStringLiteral("/g/config"), QStringLiteral("config-file = colors\ntheme = light:Day,dark:Night")},
             {QStringLiteral("/g/colors"), QStringLiteral("background = #010101")},
             {QStringLiteral("/t/Day"), QStringLiteral("config-file = /g/colors\nforeground = #020202")},
             {QStringLiteral("/t/Night"), QStringLiteral("config-file = /g/colors\nforeground = #030303")},
-        };
-        QHash<QString, int> reads;
-        const TextReader reader = [&](const QString& path) -> std::optional<QString> {
-            ++reads[path];
-            const auto found = files.constFind(path);
-            return found == files.constEnd() ? std::nullopt : std::optional(*found);
-        };
+        });
+        const TextReader reader = files.reader();
+        const QHash<QString, int>& reads = files.reads();
         QCOMPARE(describe(Ghostty::load({QStringLiteral("/g/config")}, {QStringLiteral("/t")}, reader)),
                  QStringLiteral("background=#010101 foreground=#020202 | dark: background=#010101 foreground=#030303"));
         QCOMPARE(reads.value(QStringLiteral("/g/colors")), 1);

@@ -1,6 +1,7 @@
 #include "kit/terminalstyle/kitty.h"
 #include "support/file_tree.h"
 #include "support/isolation.h"
+#include "support/memory_files.h"
 #include "support/terminal_style_text.h"
 
 #include <QHash>
@@ -138,18 +139,14 @@ private Q_SLOTS:
 
     // Every file, theme files included, comes through the given reader, and each only once per load.
     void readsThroughTheGivenReader() {
-        const QHash<QString, QString> files{
+        const testing::MemoryFiles files({
             {QStringLiteral("/k/kitty.conf"), QStringLiteral("include common.conf\nforeground #010101")},
             {QStringLiteral("/k/common.conf"), QStringLiteral("background #020202")},
             {QStringLiteral("/k/dark-theme.auto.conf"), QStringLiteral("include common.conf\ncursor #030303")},
             {QStringLiteral("/k/no-preference-theme.auto.conf"), QStringLiteral("include common.conf")},
-        };
-        QHash<QString, int> reads;
-        const TextReader reader = [&](const QString& path) -> std::optional<QString> {
-            ++reads[path];
-            const auto found = files.constFind(path);
-            return found == files.constEnd() ? std::nullopt : std::optional(*found);
-        };
+        });
+        const TextReader reader = files.reader();
+        const QHash<QString, int>& reads = files.reads();
         QCOMPARE(describe(Kitty::style(QStringLiteral("/k/kitty.conf"), reader)),
                  QStringLiteral("background=#020202 foreground=#010101 | dark: background=#020202 foreground=#010101 "
                                 "cursor=#030303"));
