@@ -14,10 +14,11 @@ QString RepoShape::key() const {
         .arg(mergeEvery)
         .arg(branches)
         .arg(tags)
-        .arg(checkout ? QStringLiteral("wt") : QStringLiteral("bare"));
+        .arg(checkout ? QStringLiteral("wt") : QStringLiteral("bare"))
+        + (changedLineStride > 0 ? QStringLiteral("-s%1").arg(changedLineStride) : QString());
 }
 
-QByteArray generatedFileText(int file, int version, int lines) {
+QByteArray generatedFileText(int file, int version, int lines, int stride) {
     QByteArray text;
     text.reserve(lines * 40);
     const int changed = lines > 0 ? version % lines : 0;
@@ -26,7 +27,7 @@ QByteArray generatedFileText(int file, int version, int lines) {
         text += QByteArray::number(line);
         text += " of file ";
         text += QByteArray::number(file);
-        if (line == changed) {
+        if (line == changed || (stride > 0 && line % stride == 0)) {
             text += " version ";
             text += QByteArray::number(version);
         }
@@ -88,7 +89,7 @@ QString generatedRepository(const Context& context, const RepoShape& shape) {
     QList<int> commitMarks;
     QList<QPair<QByteArray, int>> initial;
     for (int file = 0; file < shape.files; ++file)
-        initial.append({filePath(file), stream.blob(generatedFileText(file, 0, shape.linesPerFile))});
+        initial.append({filePath(file), stream.blob(generatedFileText(file, 0, shape.linesPerFile, shape.changedLineStride))});
     int head = stream.commit("refs/heads/main", "Initial commit", 0, 0, initial);
     commitMarks << head;
     int cursor = 0;
@@ -96,7 +97,7 @@ QString generatedRepository(const Context& context, const RepoShape& shape) {
         QList<QPair<QByteArray, int>> changes;
         for (int k = 0; k < shape.filesPerCommit && shape.files > 0; ++k) {
             const int file = cursor++ % shape.files;
-            changes.append({filePath(file), stream.blob(generatedFileText(file, n, shape.linesPerFile))});
+            changes.append({filePath(file), stream.blob(generatedFileText(file, n, shape.linesPerFile, shape.changedLineStride))});
         }
         const QByteArray message = "Change " + QByteArray::number(n) + "\n\nBody of change " + QByteArray::number(n);
         if (shape.mergeEvery > 0 && n % shape.mergeEvery == 0) {
