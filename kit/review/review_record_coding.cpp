@@ -6,6 +6,7 @@
 #include "kit/json/json_writer.h"
 #include "kit/json/uuid_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace corvask {
@@ -81,34 +82,33 @@ void writeList(JsonWriter& out, const QList<Value>& list, WriteValue writeValue)
 // member never came.
 class Members {
 public:
-    Members(JsonReader& in, std::initializer_list<const char*> required) : in(in), required(required) {}
+    Members(JsonReader& in, std::initializer_list<const char*> names) : in(in), count(int(names.size())) {
+        std::copy(names.begin(), names.end(), required);
+    }
 
     // True when the current key is `name`. A required member must not be null.
     bool take(const QString& key, const char* name) {
         if (key != QLatin1String(name)) return false;
-        int index = 0;
-        for (const char* candidate : required) {
-            if (std::strcmp(candidate, name) == 0) {
+        for (int index = 0; index < count; ++index) {
+            if (std::strcmp(required[index], name) == 0) {
                 found |= 1u << index;
                 if (in.null()) throw PlainError(QStringLiteral("member \"%1\" is null").arg(QLatin1String(name)));
             }
-            ++index;
         }
         return true;
     }
 
     void check() const {
-        int index = 0;
-        for (const char* name : required) {
+        for (int index = 0; index < count; ++index) {
             if (!(found & (1u << index)))
-                throw PlainError(QStringLiteral("missing member \"%1\"").arg(QLatin1String(name)));
-            ++index;
+                throw PlainError(QStringLiteral("missing member \"%1\"").arg(QLatin1String(required[index])));
         }
     }
 
 private:
     JsonReader& in;
-    std::initializer_list<const char*> required;
+    const char* required[16];
+    int count;
     unsigned found = 0;
 };
 
