@@ -28,11 +28,13 @@ ReviewRecord largeRecord(int notes, int viewedMarks, int discards) {
         record.viewed[worktree(i)][QStringLiteral("src/module%1/file%2.cpp").arg(i % 40).arg(i)] =
             QStringLiteral("%1").arg(quint64(i) * 0x9e3779b97f4a7c15ULL, 0, 16);
     for (int i = 0; i < discards; ++i) {
-        DiscardRecord discard = i % 2 ? DiscardRecord::lineDiscard(worktree(i), QStringLiteral("lib/part%1.c").arg(i),
-                                                                   QStringLiteral("diff --git a/x b/x\n@@ -1 +1 @@\n-a\n+b\n"))
-                                      : DiscardRecord::wholeFileDiscard(worktree(i), QStringLiteral("lib/part%1.c").arg(i),
-                                                                        QStringLiteral("e69de29bb2d1d6434b8b29ae775ad8c2e48c5391"),
-                                                                        QStringLiteral("4b825dc642cb6eb9a060e54bf8d69288fbee4904"));
+        const QString path = QStringLiteral("lib/part%1.c").arg(i);
+        const QString patch = QStringLiteral("diff --git a/x b/x\n@@ -1 +1 @@\n-a\n+b\n");
+        DiscardRecord discard =
+            i % 2 ? DiscardRecord::lineDiscard(worktree(i), path, patch)
+                  : DiscardRecord::wholeFileDiscard(worktree(i), path,
+                                                    QStringLiteral("e69de29bb2d1d6434b8b29ae775ad8c2e48c5391"),
+                                                    QStringLiteral("4b825dc642cb6eb9a060e54bf8d69288fbee4904"));
         discard.date = now.addSecs(-i);
         record.discards.append(discard);
     }

@@ -20,15 +20,17 @@ int graphemes(const QString& text) {
 // Special keys come as private-use characters and controls; a tab is typed like any character.
 bool hasPrintable(const QString& text) {
     for (const char32_t scalar : text.toUcs4()) {
-        const bool special = (scalar <= 0x1f && scalar != 0x09) || scalar == 0x7f || (scalar >= 0xf700 && scalar <= 0xf8ff);
+        const bool special =
+            (scalar <= 0x1f && scalar != 0x09) || scalar == 0x7f || (scalar >= 0xf700 && scalar <= 0xf8ff);
         if (!special) return true;
     }
     return false;
 }
 
 bool isDeletion(const QString& characters) {
-    return characters.size() == 1 &&
-           (characters.at(0) == QChar(DraftTracker::backspace) || characters.at(0) == QChar(DraftTracker::forwardDelete));
+    if (characters.size() != 1) return false;
+    const char16_t key = characters.at(0).unicode();
+    return key == DraftTracker::backspace || key == DraftTracker::forwardDelete;
 }
 
 } // namespace

@@ -35,7 +35,8 @@ struct ReviewNote {
     static QString rawValue(Status status);
     static std::optional<Status> statusFromRawValue(QStringView raw);
     static QString title(Status status);
-    static inline constexpr Status allStatuses[] = {Status::open, Status::requested, Status::verifying, Status::resolved};
+    static inline constexpr Status allStatuses[] = {Status::open, Status::requested, Status::verifying,
+                                                    Status::resolved};
 
     static QString rawValue(Side side);
     static std::optional<Side> sideFromRawValue(QStringView raw);

@@ -270,8 +270,8 @@ ReviewRecord ReviewRecordCoding::decode(const QByteArray& data) {
             record.rounds = readMap<QList<Round>>(
                 in, [&] { return readList<Round>(in, [&] { return readRound(in, scratch); }); });
         } else if (members.take(key, "scopes")) {
-            record.scopes = readMap<DiffScope>(
-                in, [&] { return readEnum(in, [](const QString& raw) { return DiffScopes::fromRawValue(raw); }, "diff scope"); });
+            const auto scope = [](const QString& raw) { return DiffScopes::fromRawValue(raw); };
+            record.scopes = readMap<DiffScope>(in, [&] { return readEnum(in, scope, "diff scope"); });
         } else if (members.take(key, "viewed")) {
             record.viewed = readMap<QMap<QString, QString>>(
                 in, [&] { return readMap<QString>(in, [&] { return in.string(); }); });

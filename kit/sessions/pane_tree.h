@@ -186,7 +186,9 @@ public:
 
     // {"pane":{"_0":id}} or {"split":{"_0":axis,"_1":[trees]}}.
     QJsonObject toJson() const {
-        if (!isSplitNode) return QJsonObject{{QStringLiteral("pane"), QJsonObject{{QStringLiteral("_0"), PaneIdCoding<Id>::encode(paneId)}}}};
+        if (!isSplitNode)
+            return QJsonObject{
+                {QStringLiteral("pane"), QJsonObject{{QStringLiteral("_0"), PaneIdCoding<Id>::encode(paneId)}}}};
         QJsonArray children;
         for (const PaneTree& child : nodes) children.append(child.toJson());
         return QJsonObject{{QStringLiteral("split"), QJsonObject{{QStringLiteral("_0"), PaneAxes::rawValue(splitAxis)},
@@ -206,7 +208,8 @@ public:
         const QJsonObject fields = payload.toObject();
         const auto field = [&](const char* key) {
             const QJsonValue found = fields.value(QLatin1String(key));
-            if (found.isUndefined()) throw PlainError(QStringLiteral("No value for the key \"%1\".").arg(QLatin1String(key)));
+            if (found.isUndefined())
+                throw PlainError(QStringLiteral("No value for the key \"%1\".").arg(QLatin1String(key)));
             return found;
         };
         if (hasPane) {
@@ -215,7 +218,8 @@ public:
             return pane(*id);
         }
         const QJsonValue axisText = field("_0");
-        const std::optional<PaneAxis> axis = axisText.isString() ? PaneAxes::fromRawValue(axisText.toString()) : std::nullopt;
+        const std::optional<PaneAxis> axis =
+            axisText.isString() ? PaneAxes::fromRawValue(axisText.toString()) : std::nullopt;
         if (!axis) throw PlainError(QStringLiteral("Not a pane axis: %1").arg(axisText.toVariant().toString()));
         const QJsonValue list = field("_1");
         if (!list.isArray()) throw PlainError(QStringLiteral("Expected an array of pane trees."));
@@ -254,9 +258,11 @@ private:
         }
         const double n = double(nodes.size());
         for (qsizetype i = 0; i < nodes.size(); ++i) {
-            const PaneRect share = splitAxis == PaneAxis::horizontal
-                                       ? PaneRect{area.x + (area.width * double(i)) / n, area.y, area.width / n, area.height}
-                                       : PaneRect{area.x, area.y + (area.height * double(i)) / n, area.width, area.height / n};
+            const double at = double(i);
+            const PaneRect share =
+                splitAxis == PaneAxis::horizontal
+                    ? PaneRect{area.x + (area.width * at) / n, area.y, area.width / n, area.height}
+                    : PaneRect{area.x, area.y + (area.height * at) / n, area.width, area.height / n};
             nodes.at(i).layOut(share, result);
         }
     }
