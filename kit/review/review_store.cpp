@@ -21,16 +21,15 @@ ReviewRecord ReviewStore::load() {
     QMutexLocker locker(&lock);
     QFile file(fileUrl);
     if (!file.exists()) return ReviewRecord();
-    QByteArray data;
     if (!file.open(QIODevice::ReadOnly)) {
-        unreadableInPlace = !setAside(file.errorString());
+        setAside(file.errorString());
         return ReviewRecord();
     }
-    data = file.readAll();
+    const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         const QString reason = file.errorString();
         file.close();
-        unreadableInPlace = !setAside(reason);
+        setAside(reason);
         return ReviewRecord();
     }
     file.close();
@@ -39,12 +38,12 @@ ReviewRecord ReviewStore::load() {
         record.pruneDiscards(QDateTime::currentDateTimeUtc());
         return record;
     } catch (const Error& error) {
-        unreadableInPlace = !setAside(error.errorDescription());
+        setAside(error.errorDescription());
         return ReviewRecord();
     }
 }
 
-bool ReviewStore::setAside(const QString& reason) {
+void ReviewStore::setAside(const QString& reason) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString target = fileUrl + QStringLiteral(".unreadable-") + stamp;
     for (int n = 2; QFileInfo::exists(target); ++n)
@@ -53,21 +52,15 @@ bool ReviewStore::setAside(const QString& reason) {
     if (!file.rename(target)) {
         qWarning().noquote() << QStringLiteral("corvask: could not read review record %1 (%2), nor move it aside: %3")
                                     .arg(fileUrl, reason, file.errorString());
-        return false;
+        return;
     }
     qWarning().noquote() << QStringLiteral("corvask: could not read review record %1 (%2); moved it to %3")
                                 .arg(fileUrl, reason, target);
-    return true;
 }
 
 void ReviewStore::save(const ReviewRecord& record) {
     QMutexLocker locker(&lock);
     try {
-        if (unreadableInPlace) {
-            if (QFileInfo::exists(fileUrl) && !setAside(QStringLiteral("kept from an earlier load")))
-                throw PlainError(QStringLiteral("%1 holds a record that could not be read").arg(fileUrl));
-            unreadableInPlace = false;
-        }
         AppSupport::createFolder(QFileInfo(fileUrl).path());
         const QByteArray data = ReviewRecordCoding::encode(record);
         QSaveFile file(fileUrl);

@@ -27,13 +27,12 @@ public:
     void save(const ReviewRecord& record);
 
 private:
-    // Renames the file to <name>.unreadable-<UTC time>; logs what became of it.
-    bool setAside(const QString& reason);
+    // Renames the file to <name>.unreadable-<UTC time> and logs it. Where that fails, so does any save, since
+    // a save also renames within the same folder.
+    void setAside(const QString& reason);
 
     const QString fileUrl;
     QMutex lock;
-    // A file that could not be read nor moved aside: saves leave it alone until it is moved.
-    bool unreadableInPlace = false;
 };
 
 } // namespace corvask

@@ -2,11 +2,13 @@
 #include "kit/error.h"
 #include "kit/review/review_record_coding.h"
 #include "kit/review/review_store.h"
+#include "kit/process/child_process.h"
 #include "support/isolation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -39,6 +41,21 @@ QDateTime utc(const char* text) {
 bool isEmpty(const ReviewRecord& record) {
     return record.viewed.isEmpty() && record.notes.isEmpty() && record.rounds.isEmpty() && record.discards.isEmpty() &&
            record.scopes.isEmpty() && record.bases.isEmpty() && !record.lastWorktree && !record.readRounds;
+}
+
+// File modes do not stop root: runs one test function of this program again as the user nobody.
+void runAsNobody(const QString& testFunction) {
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) QSKIP("file modes do not stop root, and setpriv is missing");
+    ChildProcessRequest request;
+    request.program = setpriv;
+    request.arguments = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                         QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(), testFunction};
+    request.directory = QStringLiteral("/");
+    const ChildProcessResult result = ChildProcess::run(request);
+    QVERIFY2(result.exitStatus == 0, result.standardOutput + result.standardError);
+    QVERIFY2(result.standardOutput.contains("PASS   : ReviewStoreTest::" + testFunction.section(QLatin1Char(':'), 0, 0).toUtf8()),
+             result.standardOutput.constData());
 }
 
 void expectSaveFailure() {
@@ -254,7 +271,10 @@ private Q_SLOTS:
             store.save(record);
             QVERIFY(QFileInfo(store.url()).isDir());
         } else {
-            if (::geteuid() == 0) QSKIP("file modes do not stop root");
+            if (::geteuid() == 0) {
+                runAsNobody(QStringLiteral("failedSaveIsLoggedAndLeavesTheOldFile:read-only folder"));
+                return;
+            }
             ReviewStore store(QStringLiteral("/tmp/repo"), dir.path());
             store.save(ReviewRecord());
             const QByteArray before = readFile(store.url());
