@@ -1,6 +1,6 @@
 #include "kit/review/discard_record.h"
 
-#include <QHashFunctions>
+#include "kit/optional_hash.h"
 
 namespace corvask {
 
@@ -16,10 +16,8 @@ DiscardRecord DiscardRecord::wholeFileDiscard(QString worktree, QString path, st
 }
 
 size_t qHash(const DiscardRecord& record, size_t seed) {
-    const auto optionalText = [](const std::optional<QString>& text) { return text ? qHash(*text) + 1 : 0; };
-    return qHashMulti(seed, record.id, record.worktree, record.path, record.patch, optionalText(record.blob),
-                      record.wholeFile ? int(*record.wholeFile) + 1 : 0, optionalText(record.leftBlob),
-                      record.date);
+    return qHashMulti(seed, record.id, record.worktree, record.path, record.patch, qHashOptional(record.blob),
+                      qHashOptional(record.wholeFile), qHashOptional(record.leftBlob), record.date);
 }
 
 } // namespace corvask
