@@ -3,8 +3,13 @@
 #include "kit/error.h"
 #include "kit/git/git.h"
 #include "kit/git/worktree.h"
+#include "kit/history/commit_signature.h"
+#include "kit/history/reflog_entry.h"
+#include "kit/history/submodule.h"
 
 #include <QHashFunctions>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -78,14 +83,32 @@ public:
     // --- history search and commit diffs ---
 
     // --- signatures ---
+    // What git made of the commit's signature; none when the commit carries no signature.
+    // Throws GitError.
+    std::optional<CommitSignature> signature(const QString& hash) const;
 
     // --- branches and merging ---
 
     // --- remotes ---
 
     // --- reflog and ignore patterns ---
+    // HEAD's reflog, newest first, at most `limit` entries; empty when there are no commits.
+    // Throws GitError.
+    QList<ReflogEntry> reflog(int limit) const;
+    // Appends the pattern as a line of .gitignore in this worktree's folder, unless a line already
+    // holds it. Throws PlainError for a pattern with a line break or a file that cannot be written
+    // (the file is then unchanged).
+    void addToGitignore(const QString& pattern) const;
 
     // --- tags ---
+    // Annotated with the trimmed message, or lightweight when it is blank. Throws GitError.
+    void createTag(const QString& name, const QString& target, const QString& message) const;
+    void pushTag(const QString& name, const QString& remote) const;
+    // With a remote, deletes the tag there first and keeps the local one when that fails.
+    void deleteTag(const QString& name, const std::optional<QString>& remote) const;
+    QSet<QString> remoteTagNames(const QString& remote) const;
+    // Never throws: any failure is false.
+    bool isValidTagName(const QString& name) const;
 
     // --- conflicts ---
 
@@ -108,6 +131,17 @@ public:
     // --- blame ---
 
     // --- submodules and LFS ---
+    // In git's order; empty on any failure.
+    QList<Submodule> submodules() const;
+    // Initializes and checks out every submodule, nested ones too, at the recorded commit.
+    // Throws GitError.
+    void updateSubmodules() const;
+    // Whether the top .gitattributes mentions "filter=lfs"; runs no git.
+    bool usesLFS() const;
+    // Whether `git lfs` runs; never throws.
+    bool lfsInstalled() const;
+    // Throws GitError.
+    void lfsPull() const;
 };
 
 size_t qHash(const Repository::Tracking& tracking, size_t seed = 0);
