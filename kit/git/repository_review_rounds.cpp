@@ -19,6 +19,26 @@ QStringList refsUnder(const Git& git, const QString& prefix, const QString& form
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Fills the temporary index with HEAD's tree as `read-tree HEAD` would, but starts from a copy of
+// the real index so that files whose content matches keep their recorded file stats: `add` then
+// hashes only what changed instead of every file of the work tree. False when that cannot be done
+// (no real index, unmerged entries), with the temporary index removed again.
+bool readHeadKeepingFileStats(const Git& git, const QString& temporaryIndex) {
+    const QString realIndex = QDir(git.directory())
+                                  .absoluteFilePath(git.run({QStringLiteral("rev-parse"), QStringLiteral("--git-path"),
+                                                             QStringLiteral("index")})
+                                                        .remove(QLatin1Char('\n')));
+    if (!QFileInfo(realIndex).isFile() || !QFile::copy(realIndex, temporaryIndex)) return false;
+    try {
+        git.run({QStringLiteral("read-tree"), QStringLiteral("-m"), QStringLiteral("HEAD")}, std::nullopt,
+                {{QStringLiteral("GIT_INDEX_FILE"), temporaryIndex}});
+        return true;
+    } catch (const GitError&) {
+        QFile::remove(temporaryIndex);
+        return false;
+    }
+}
+
 } // namespace
 
 QString Repository::roundsRefPrefix(const QString& worktreePath) {
@@ -42,7 +62,8 @@ QString Repository::snapshotTree() const {
     } catch (const GitError&) {
         hasCommit = false;
     }
-    if (hasCommit) git.run({QStringLiteral("read-tree"), QStringLiteral("HEAD")}, std::nullopt, index);
+    if (hasCommit && !readHeadKeepingFileStats(git, index.first()))
+        git.run({QStringLiteral("read-tree"), QStringLiteral("HEAD")}, std::nullopt, index);
     git.run({QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"), QStringLiteral(".")}, std::nullopt,
             index);
     return git.run({QStringLiteral("write-tree")}, std::nullopt, index).remove(QLatin1Char('\n'));

@@ -68,7 +68,13 @@ private Q_SLOTS:
         repo.write(QStringLiteral("edited.txt"), "old\n");
         repo.write(QStringLiteral("deleted.txt"), "gone\n");
         repo.write(QStringLiteral("staged.txt"), "old\n");
+        repo.write(QStringLiteral("tracked.log"), "tracked\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("-f"), QStringLiteral("tracked.log")});
         repo.commit();
+        repo.write(QStringLiteral("tracked.log"), "tracked and edited\n");
+        // Staged but ignored and not in HEAD: the snapshot starts from HEAD, so it stays out.
+        repo.write(QStringLiteral("forced.log"), "forced\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("-f"), QStringLiteral("forced.log")});
         repo.write(QStringLiteral("edited.txt"), "new\n");
         repo.remove(QStringLiteral("deleted.txt"));
         repo.write(QStringLiteral("staged.txt"), "staged\n");
@@ -83,12 +89,29 @@ private Q_SLOTS:
         QCOMPARE(treeFiles(repo, tree), QStringList({QStringLiteral(".gitignore=*.log"),
                                                      QStringLiteral("dir/untracked[1].txt=untracked"),
                                                      QStringLiteral("edited.txt=new"), QStringLiteral("kept.txt=kept"),
-                                                     QStringLiteral("staged.txt=beyond the index")}));
+                                                     QStringLiteral("staged.txt=beyond the index"),
+                                                     QStringLiteral("tracked.log=tracked and edited")}));
         QCOMPARE(repo.read(QStringLiteral(".git/index")), index);
         QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain=v1")}), status);
         QCOMPARE(leftoverIndexes(), QStringList());
         // Nothing changed: the same tree again.
         QCOMPARE(repo.repository().snapshotTree(), tree);
+    }
+
+    void snapshotInTheMiddleOfAConflict() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "base\n");
+        repo.branch(QStringLiteral("other"));
+        repo.commitFile(QStringLiteral("a.txt"), "ours\n");
+        repo.checkout(QStringLiteral("other"));
+        repo.commitFile(QStringLiteral("a.txt"), "theirs\n");
+        repo.checkout(QStringLiteral("main"));
+        QVERIFY_THROWS_EXCEPTION(GitError, repo.git({QStringLiteral("merge"), QStringLiteral("other")}));
+        const QByteArray index = repo.read(QStringLiteral(".git/index"));
+        repo.write(QStringLiteral("a.txt"), "resolved\n");
+        QCOMPARE(treeFiles(repo, repo.repository().snapshotTree()), QStringList{QStringLiteral("a.txt=resolved")});
+        QCOMPARE(repo.read(QStringLiteral(".git/index")), index);
+        QCOMPARE(leftoverIndexes(), QStringList());
     }
 
     void snapshotWithoutCommits() {
