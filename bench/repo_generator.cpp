@@ -15,10 +15,11 @@ QString RepoShape::key() const {
         .arg(branches)
         .arg(tags)
         .arg(checkout ? QStringLiteral("wt") : QStringLiteral("bare")) +
+           (changedLineStride > 0 ? QStringLiteral("-s%1").arg(changedLineStride) : QString()) +
            (lanes > 1 ? QStringLiteral("-w%1").arg(lanes) : QString());
 }
 
-QByteArray generatedFileText(int file, int version, int lines) {
+QByteArray generatedFileText(int file, int version, int lines, int stride) {
     QByteArray text;
     text.reserve(lines * 40);
     const int changed = lines > 0 ? version % lines : 0;
@@ -27,7 +28,7 @@ QByteArray generatedFileText(int file, int version, int lines) {
         text += QByteArray::number(line);
         text += " of file ";
         text += QByteArray::number(file);
-        if (line == changed) {
+        if (line == changed || (stride > 0 && line % stride == 0)) {
             text += " version ";
             text += QByteArray::number(version);
         }
@@ -92,7 +93,7 @@ QString generatedRepository(const Context& context, const RepoShape& shape) {
     QList<int> commitMarks;
     QList<QPair<QByteArray, int>> initial;
     for (int file = 0; file < shape.files; ++file)
-        initial.append({filePath(file), stream.blob(generatedFileText(file, 0, shape.linesPerFile))});
+        initial.append({filePath(file), stream.blob(generatedFileText(file, 0, shape.linesPerFile, shape.changedLineStride))});
     const int root = stream.commit("refs/heads/main", "Initial commit", 0, 0, initial);
     commitMarks << root;
     const int lanes = std::max(1, shape.lanes);
@@ -104,7 +105,7 @@ QString generatedRepository(const Context& context, const RepoShape& shape) {
         QList<QPair<QByteArray, int>> changes;
         for (int k = 0; k < shape.filesPerCommit && shape.files > 0; ++k) {
             const int file = cursor++ % shape.files;
-            changes.append({filePath(file), stream.blob(generatedFileText(file, n, shape.linesPerFile))});
+            changes.append({filePath(file), stream.blob(generatedFileText(file, n, shape.linesPerFile, shape.changedLineStride))});
         }
         const QByteArray number = QByteArray::number(n);
         int& head = heads[n % lanes];
