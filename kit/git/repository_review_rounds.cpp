@@ -1,4 +1,6 @@
+#include "kit/git/diff_parser.h"
 #include "kit/git/fnv1a.h"
+#include "kit/git/path_order.h"
 #include "kit/git/repository.h"
 
 #include <QDir>
@@ -37,6 +39,27 @@ bool readHeadKeepingFileStats(const Git& git, const QString& temporaryIndex) {
         QFile::remove(temporaryIndex);
         return false;
     }
+}
+
+// One entry per diff, as the working-tree merge makes it when there is nothing but unstaged diffs.
+QList<FileChanges> unstagedChanges(const QList<FileDiff>& diffs) {
+    QHash<QString, qsizetype> indexOfPath;
+    QList<FileChanges> changes;
+    for (const FileDiff& diff : diffs) {
+        auto found = indexOfPath.constFind(diff.newPath);
+        if (found == indexOfPath.cend()) {
+            found = indexOfPath.insert(diff.newPath, changes.size());
+            changes.append(FileChanges(diff.newPath));
+        }
+        FileChanges& entry = changes[*found];
+        entry.unstaged = diff;
+        if (diff.isBinary) entry.unreadableReason = QStringLiteral("Binary file");
+        if (diff.isConflicted) entry.unreadableReason = QStringLiteral("Conflicted");
+    }
+    std::stable_sort(changes.begin(), changes.end(), [](const FileChanges& a, const FileChanges& b) {
+        return PathOrder::areInIncreasingOrder(a.path(), b.path());
+    });
+    return changes;
 }
 
 } // namespace
@@ -93,6 +116,13 @@ Repository::RecordedRound Repository::recordRound(const QString& tree, const QSt
 void Repository::deleteRounds(const QString& worktreePath) const {
     for (const QString& ref : refsUnder(git, roundsRefPrefix(worktreePath), QStringLiteral("%(refname)")))
         git.run({QStringLiteral("update-ref"), QStringLiteral("-d"), ref});
+}
+
+QList<FileChanges> Repository::changesSinceTree(const QString& tree) const {
+    QStringList arguments{QStringLiteral("diff"), tree, snapshotTree()};
+    arguments << diffOptions();
+    if (ignoresWhitespace) arguments << QStringLiteral("--ignore-all-space");
+    return unstagedChanges(DiffParser::parse(git.run(arguments)));
 }
 
 } // namespace corvask

@@ -134,6 +134,40 @@ private Q_SLOTS:
         QCOMPARE(leftoverIndexes(), QStringList());
     }
 
+    void changesSinceARound() {
+        TempRepo repo;
+        repo.write(QStringLiteral("edited.txt"), "one\ntwo\n");
+        repo.write(QStringLiteral("gone.txt"), "gone\n");
+        repo.write(QStringLiteral("spaces.txt"), "a b\n");
+        repo.commit();
+        repo.write(QStringLiteral("draft.txt"), "draft\n");
+        Repository repository = repo.repository();
+        const QString round = repository.snapshotTree();
+        QVERIFY(repository.changesSinceTree(round).isEmpty());
+
+        repo.write(QStringLiteral("edited.txt"), "one\nTWO\n");
+        repo.remove(QStringLiteral("gone.txt"));
+        repo.write(QStringLiteral("Zeta/new.txt"), "new\n");
+        repo.write(QStringLiteral("image.bin"), QByteArray("\0\1\2", 3));
+        repo.write(QStringLiteral("spaces.txt"), "a   b\n");
+        const QList<FileChanges> changes = repository.changesSinceTree(round);
+        QStringList listed;
+        for (const FileChanges& entry : changes) {
+            QVERIFY(!entry.staged && entry.unstaged && !entry.isUntracked && !entry.conflict);
+            listed << entry.path() + u' ' + FileDiff::statusName(entry.unstaged->status) + u' ' +
+                          entry.unreadableReason.value_or(QString::number(entry.additions()) + u'+' +
+                                                          QString::number(entry.deletions()) + u'-');
+        }
+        QCOMPARE(listed, QStringList({QStringLiteral("Zeta/new.txt added 1+0-"), QStringLiteral("edited.txt modified 1+1-"),
+                                      QStringLiteral("gone.txt deleted 0+1-"), QStringLiteral("image.bin added Binary file"),
+                                      QStringLiteral("spaces.txt modified 1+1-")}));
+        repository.ignoresWhitespace = true;
+        QStringList paths;
+        for (const FileChanges& entry : repository.changesSinceTree(round)) paths << entry.path();
+        QVERIFY(!paths.contains(QStringLiteral("spaces.txt")));
+        QVERIFY(paths.contains(QStringLiteral("edited.txt")));
+    }
+
     void numbering_data() {
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<int>("floor");

@@ -58,6 +58,7 @@ private Q_SLOTS:
         QCOMPARE(merge.body, QStringLiteral("Para one\n\nPara two"));
         QCOMPARE(merge.refs, QList<CommitRef>({ref(CommitRef::Kind::head, "main"), ref(CommitRef::Kind::tag, "v1")}));
         QCOMPARE(merge.shortHash(), QStringLiteral("aaaaaaa"));
+        QCOMPARE(merge.summary(), (CommitSummary{QStringLiteral("aaaaaaa"), merge.subject, merge.date}));
         QVERIFY(merge.isMerge());
         QVERIFY(commits[1].parents.isEmpty());
         QVERIFY(!commits[1].isMerge());
