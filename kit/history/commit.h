@@ -50,3 +50,10 @@ struct Commit {
 size_t qHash(const Commit& commit, size_t seed = 0);
 
 } // namespace corvask
+
+// Every member moves by its pointer alone, so a growing list of a million commits is moved in place.
+Q_DECLARE_TYPEINFO(corvask::Commit, Q_RELOCATABLE_TYPE);
+
+namespace corvask {
+
+} // namespace corvask
