@@ -232,9 +232,17 @@ void PtyProcess::readLoop() {
 
         siginfo_t info{};
         if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child) {
-            if (masterOpen) readAvailable(); // what the child wrote just before it ended
             // Whatever the leader left behind in its group goes with it; the group id stays ours until the reap.
             ::kill(-child, SIGKILL);
+            // What the child wrote last may still be on its way through the line discipline: read until
+            // the other side is closed everywhere, or until it has been quiet a while (a process of
+            // another group may hold it open).
+            const long long giveUpAt = nowMs() + 2000;
+            while (masterOpen && nowMs() < giveUpAt) {
+                pollfd last = {master, POLLIN, 0};
+                if (poll(&last, 1, 50) <= 0) break;
+                masterOpen = readAvailable();
+            }
             while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {}
             break;
         }

@@ -223,19 +223,34 @@ void TerminalEmulator::feed(QByteArrayView bytes) {
     emit screenChanged();
 }
 
-void TerminalEmulator::feedVterm(const char* data, qsizetype size) {
-    const TerminalModeScanner::Findings findings = scanner.scan(data, size);
-    // Fed in pieces that end at line feeds and escape sequences: those may scroll without moving the
-    // cursor, so the cursor's place in the whole text is taken afresh after each (see onMoveCursor).
+void TerminalEmulator::feedVterm(const char* dataIn, qsizetype sizeIn) {
+    const TerminalModeScanner::Findings findings = scanner.scan(dataIn, sizeIn);
+    // A string sequence still open at the end waits for its end (libvterm 0.1.4 would lose it), unless it
+    // grows beyond any sensible length.
+    constexpr qsizetype longestHeld = 1 << 16;
+    QByteArray joined;
+    const char* data = dataIn;
+    qsizetype size = sizeIn;
+    if (!heldBack.isEmpty()) {
+        joined = heldBack + QByteArray::fromRawData(dataIn, sizeIn);
+        heldBack.clear();
+        data = joined.constData();
+        size = joined.size();
+    }
+    if (findings.openFrom >= 0 || findings.openBefore) {
+        const qsizetype from = findings.openBefore ? 0 : size - sizeIn + findings.openFrom;
+        if (size - from <= longestHeld) {
+            heldBack = QByteArray(data + from, size - from);
+            size = from;
+        }
+    }
+    // Fed in pieces that end at line feeds: those may scroll without moving the cursor, so the cursor's
+    // place in the whole text is taken afresh after each (see onMoveCursor).
     const char* end = data + size;
     const char* piece = data;
     for (const char* p = data; p < end; ++p) {
         const char c = *p;
-        if (c == 0x1b && p > piece) {
-            vterm_input_write(vt, piece, static_cast<size_t>(p - piece));
-            piece = p;
-            resyncCursor();
-        } else if (c == '\n' || c == '\v' || c == '\f') {
+        if (c == '\n' || c == '\v' || c == '\f') {
             vterm_input_write(vt, piece, static_cast<size_t>(p + 1 - piece));
             piece = p + 1;
             resyncCursor();

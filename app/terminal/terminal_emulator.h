@@ -142,6 +142,7 @@ private:
     QByteArray captured;
 
     TerminalModeScanner scanner;
+    QByteArray heldBack; // the start of a string sequence whose end has not arrived
     bool dark = true;
 
     std::deque<TerminalLine> scrollback;

@@ -8,23 +8,37 @@ TerminalModeScanner::Findings TerminalModeScanner::scan(const char* data, qsizet
     Findings findings;
     const char* end = data + size;
     const char* p = data;
+    qsizetype sequenceStart = -1; // of the escape or string open now; -1: it began in an earlier chunk
     while (p < end) {
         if (state == State::ground) {
             p = static_cast<const char*>(std::memchr(p, 0x1b, static_cast<size_t>(end - p)));
             if (!p) break;
             state = State::escape;
+            sequenceStart = p - data;
             ++p;
             continue;
         }
         const char c = *p++;
+        if (state == State::string) {
+            if (c == '\a') state = State::ground;
+            else if (c == 0x1b) state = State::stringEscape;
+            continue;
+        }
+        if (state == State::stringEscape) {
+            state = c == '\\' ? State::ground : State::string;
+            continue;
+        }
         if (c == 0x1b) {
             state = State::escape;
+            sequenceStart = p - 1 - data;
             continue;
         }
         switch (state) {
         case State::escape:
             if (c == '[') {
                 state = State::csiStart;
+            } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
+                state = State::string; // OSC, DCS, APC, PM, SOS: until BEL or ST
             } else {
                 if (c == 'c') schemeReports = false; // full reset
                 state = State::ground;
@@ -56,8 +70,14 @@ TerminalModeScanner::Findings TerminalModeScanner::scan(const char* data, qsizet
             if (c >= 0x40 && c <= 0x7e) state = State::ground;
             break;
         case State::ground:
+        case State::string:
+        case State::stringEscape:
             break;
         }
+    }
+    if (state == State::escape || state == State::string || state == State::stringEscape) {
+        findings.openFrom = sequenceStart;
+        findings.openBefore = sequenceStart < 0;
     }
     return findings;
 }

@@ -12,10 +12,6 @@ namespace {
 
 constexpr uint32_t wideContinuation = static_cast<uint32_t>(-1);
 
-bool overlaps(const TerminalPainter::Overlay& overlay, int column) {
-    return column >= overlay.from && column < overlay.to;
-}
-
 } // namespace
 
 TerminalPainter::TerminalPainter() {
@@ -48,7 +44,9 @@ void TerminalPainter::setFont(const QFont& requested) {
         asciiGlyphs[static_cast<size_t>(variant)].fill(0);
     }
     const QFontMetricsF metrics(fonts[0]);
-    width = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('M')));
+    // Whole pixels: glyphs then sit on pixel boundaries (one cached image per glyph, no seams between
+    // backgrounds) at the cost of a fraction of a pixel between letters.
+    width = std::max<qreal>(1, std::round(metrics.horizontalAdvance(QLatin1Char('M'))));
     height = std::max<qreal>(1, std::ceil(metrics.height()));
     ascent = std::round(metrics.ascent());
     lineWidth = std::max<qreal>(1, metrics.lineWidth());
@@ -58,38 +56,43 @@ void TerminalPainter::setColors(const TerminalViewColors& colors) {
     palette = colors;
     for (size_t i = 0; i < 16; ++i) indexed[i] = colors.ansi[i];
     readableCache.clear();
+    lastReadableKey = ~0ull;
 }
 
 void TerminalPainter::setMinimumContrast(double ratio) {
     contrast = ratio;
     readableCache.clear();
+    lastReadableKey = ~0ull;
 }
 
-QColor TerminalPainter::colorOf(const VTermColor& color, bool foreground) const {
-    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&color)) return palette.foreground;
-    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&color)) return palette.background;
-    if (VTERM_COLOR_IS_INDEXED(&color)) return indexed[color.indexed.idx];
-    return QColor(color.rgb.red, color.rgb.green, color.rgb.blue);
+QRgb TerminalPainter::colorOf(const VTermColor& color, bool foreground) const {
+    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&color)) return palette.foreground.rgb();
+    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&color)) return palette.background.rgb();
+    if (VTERM_COLOR_IS_INDEXED(&color)) return indexed[color.indexed.idx].rgb();
+    return qRgb(color.rgb.red, color.rgb.green, color.rgb.blue);
 }
 
 QColor TerminalPainter::foregroundOf(const VTermScreenCell& cell) const {
-    const QColor background = backgroundOf(cell);
-    return readable(cell.attrs.reverse ? colorOf(cell.bg, false) : colorOf(cell.fg, true), background);
+    const QRgb background = backgroundOf(cell).rgb();
+    return QColor::fromRgb(readable(cell.attrs.reverse ? colorOf(cell.bg, false) : colorOf(cell.fg, true), background));
 }
 
 QColor TerminalPainter::backgroundOf(const VTermScreenCell& cell) const {
-    return cell.attrs.reverse ? colorOf(cell.fg, true) : colorOf(cell.bg, false);
+    return QColor::fromRgb(cell.attrs.reverse ? colorOf(cell.fg, true) : colorOf(cell.bg, false));
 }
 
-QColor TerminalPainter::readable(const QColor& text, const QColor& background) const {
+QRgb TerminalPainter::readable(QRgb text, QRgb background) const {
     if (contrast <= 1) return text;
-    const quint64 key = (quint64(text.rgb() & 0xffffff) << 24) | (background.rgb() & 0xffffff);
-    const auto found = readableCache.constFind(key);
-    if (found != readableCache.constEnd()) return QColor::fromRgb(*found);
-    const QColor result = ColorContrast::adjusted(text, background, contrast);
-    if (readableCache.size() > 4096) readableCache.clear();
-    readableCache.insert(key, result.rgb());
-    return result;
+    const quint64 key = (quint64(text & 0xffffff) << 24) | (background & 0xffffff);
+    if (key == lastReadableKey) return lastReadable;
+    auto found = readableCache.constFind(key);
+    if (found == readableCache.constEnd()) {
+        if (readableCache.size() > 4096) readableCache.clear();
+        found = readableCache.insert(key, ColorContrast::adjusted(QColor::fromRgb(text), QColor::fromRgb(background), contrast).rgb());
+    }
+    lastReadableKey = key;
+    lastReadable = *found;
+    return lastReadable;
 }
 
 quint32 TerminalPainter::glyphOf(int variant, char32_t code) {
@@ -114,101 +117,102 @@ quint32 TerminalPainter::glyphOf(int variant, char32_t code) {
     return glyphs[0];
 }
 
-void TerminalPainter::flushRun(QPainter& painter) {
-    if (run.glyphs.isEmpty()) return;
-    QGlyphRun glyphRun;
-    glyphRun.setRawFont(rawFonts[static_cast<size_t>(run.variant)]);
-    glyphRun.setGlyphIndexes(run.glyphs);
-    glyphRun.setPositions(run.positions);
-    painter.setPen(run.color);
-    painter.drawGlyphRun(run.origin, glyphRun);
-    run.glyphs.clear();
-    run.positions.clear();
-    run.variant = -1;
+void TerminalPainter::flush(QPainter& painter) {
+    for (Run& run : runs) {
+        if (run.glyphs.empty()) continue;
+        QGlyphRun glyphRun;
+        glyphRun.setRawFont(rawFonts[static_cast<size_t>(run.variant)]);
+        glyphRun.setRawData(run.glyphs.data(), run.positions.data(), static_cast<int>(run.glyphs.size()));
+        painter.setPen(QColor::fromRgb(run.color));
+        painter.drawGlyphRun(QPointF(0, 0), glyphRun);
+        run.glyphs.clear();
+        run.positions.clear();
+    }
 }
 
 void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vector<VTermScreenCell>& cells,
                                std::span<const Overlay> overlays) {
     const int count = static_cast<int>(cells.size());
-    auto overlayAt = [&](int column) -> const Overlay* {
-        const Overlay* hit = nullptr;
-        for (const Overlay& overlay : overlays)
-            if (overlaps(overlay, column)) hit = &overlay; // the last one wins (current match over matches)
-        return hit;
-    };
-    auto backgroundAt = [&](int column) {
-        if (const Overlay* overlay = overlayAt(column)) return overlay->background;
-        return backgroundOf(cells[static_cast<size_t>(column)]);
-    };
+    backgrounds.resize(cells.size());
+    for (int column = 0; column < count; ++column)
+        backgrounds[static_cast<size_t>(column)] = backgroundOf(cells[static_cast<size_t>(column)]).rgb();
+    for (const Overlay& overlay : overlays) // the last one wins (the current match over other matches)
+        for (int column = std::max(0, overlay.from); column < std::min(count, overlay.to); ++column)
+            backgrounds[static_cast<size_t>(column)] = overlay.background.rgb();
 
     // Backgrounds, in runs of one colour; the default background is already there.
+    const QRgb defaultBackground = palette.background.rgb();
     for (int column = 0; column < count;) {
-        const QColor color = backgroundAt(column);
+        const QRgb color = backgrounds[static_cast<size_t>(column)];
         int end = column + 1;
-        while (end < count && backgroundAt(end) == color) ++end;
-        if (color != palette.background)
-            painter.fillRect(QRectF(origin.x() + column * width, origin.y(), (end - column) * width, height), color);
+        while (end < count && backgrounds[static_cast<size_t>(end)] == color) ++end;
+        if (color != defaultBackground)
+            painter.fillRect(QRectF(origin.x() + column * width, origin.y(), (end - column) * width, height),
+                             QColor::fromRgb(color));
         column = end;
     }
 
-    // Glyphs: runs of one colour and font as glyph runs; anything the font lacks through Qt's fallback.
+    // Glyphs are queued by colour and font; anything the font lacks is drawn at once through Qt's fallback.
     const qreal baseline = origin.y() + ascent;
-    run = Run{};
     for (int column = 0; column < count; ++column) {
         const VTermScreenCell& cell = cells[static_cast<size_t>(column)];
         const char32_t code = cell.chars[0];
         if (code == 0 || code == wideContinuation) continue;
-        const QColor background = backgroundAt(column);
-        const QColor color = readable(cell.attrs.reverse ? colorOf(cell.bg, false) : colorOf(cell.fg, true), background);
+        const QRgb color = readable(cell.attrs.reverse ? colorOf(cell.bg, false) : colorOf(cell.fg, true),
+                                    backgrounds[static_cast<size_t>(column)]);
         const int variant = variantOf(cell);
         const qreal x = origin.x() + column * width;
 
         if (cell.attrs.underline || cell.attrs.strike) {
             const qreal span = std::max<int>(1, cell.width) * width;
             if (cell.attrs.underline)
-                painter.fillRect(QRectF(x, baseline + lineWidth, span, lineWidth), color);
+                painter.fillRect(QRectF(x, baseline + lineWidth, span, lineWidth), QColor::fromRgb(color));
             if (cell.attrs.strike)
-                painter.fillRect(QRectF(x, origin.y() + height / 2, span, lineWidth), color);
+                painter.fillRect(QRectF(x, origin.y() + height / 2, span, lineWidth), QColor::fromRgb(color));
         }
         if (code == ' ') continue;
 
         const quint32 glyph = cell.chars[1] == 0 ? glyphOf(variant, code) : 0;
         if (glyph == 0) {
-            flushRun(painter);
             QString text;
             for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) {
                 const char32_t part = cell.chars[i];
                 text += QString::fromUcs4(&part, 1);
             }
             painter.setFont(fonts[static_cast<size_t>(variant)]);
-            painter.setPen(color);
+            painter.setPen(QColor::fromRgb(color));
             painter.drawText(QPointF(x, baseline), text);
             continue;
         }
-        if (run.variant != variant || run.color != color) {
-            flushRun(painter);
-            run.variant = variant;
-            run.color = color;
-            run.origin = QPointF(x, baseline);
+        const quint64 key = (quint64(color & 0xffffff) << 2) | static_cast<quint64>(variant);
+        auto found = runIndex.constFind(key);
+        if (found == runIndex.constEnd()) {
+            if (runs.size() > 512) { // a frame of very many colours: draw what waits and start again
+                flush(painter);
+                runs.clear();
+                runIndex.clear();
+            }
+            runs.push_back(Run{color, variant, {}, {}});
+            found = runIndex.insert(key, runs.size() - 1);
         }
-        run.glyphs.append(glyph);
-        run.positions.append(QPointF(x - run.origin.x(), 0));
+        Run& run = runs[*found];
+        run.glyphs.push_back(glyph);
+        run.positions.emplace_back(x, baseline);
     }
-    flushRun(painter);
 }
 
 void TerminalPainter::paintCell(QPainter& painter, QPointF origin, const VTermScreenCell& cell, const QColor& color) {
     std::vector<VTermScreenCell> one{cell};
     one[0].attrs.reverse = 0;
-    VTermColor fixed;
-    vterm_color_rgb(&fixed, static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
+    vterm_color_rgb(&one[0].fg, static_cast<uint8_t>(color.red()), static_cast<uint8_t>(color.green()),
                     static_cast<uint8_t>(color.blue()));
-    one[0].fg = fixed;
     vterm_color_rgb(&one[0].bg, 0, 0, 0);
     one[0].bg.type = VTERM_COLOR_DEFAULT_BG;
     const double saved = contrast;
     contrast = 1; // the caller chose this colour against the cursor
+    flush(painter);
     paintRow(painter, origin, one);
+    flush(painter);
     contrast = saved;
 }
 

@@ -42,18 +42,20 @@ public:
     QColor foregroundOf(const VTermScreenCell& cell) const;
     QColor backgroundOf(const VTermScreenCell& cell) const;
 
-    // Paints one row whose top left corner is `origin`; the default background is left to the caller.
+    // Paints the backgrounds of one row whose top left corner is `origin` (the default background is
+    // left to the caller) and queues its glyphs; `flush` draws the queued glyphs, one glyph run for each
+    // colour and font, so a frame costs a few runs however many words change colour.
     void paintRow(QPainter& painter, QPointF origin, const std::vector<VTermScreenCell>& cells,
                   std::span<const Overlay> overlays = {});
+    void flush(QPainter& painter);
     // The glyph of one cell in the given colour (the cursor's block).
     void paintCell(QPainter& painter, QPointF origin, const VTermScreenCell& cell, const QColor& color);
 
 private:
-    QColor colorOf(const VTermColor& color, bool foreground) const;
-    QColor readable(const QColor& text, const QColor& background) const;
+    QRgb colorOf(const VTermColor& color, bool foreground) const;
+    QRgb readable(QRgb text, QRgb background) const;
     int variantOf(const VTermScreenCell& cell) const { return (cell.attrs.bold ? 1 : 0) | (cell.attrs.italic ? 2 : 0); }
     quint32 glyphOf(int variant, char32_t code);
-    void flushRun(QPainter& painter);
 
     std::array<QFont, 4> fonts;  // regular, bold, italic, bold italic
     std::array<QRawFont, 4> rawFonts;
@@ -62,19 +64,23 @@ private:
     std::array<QColor, 256> indexed;
     double contrast = 4.5;
     mutable QHash<quint64, QRgb> readableCache;
+    mutable quint64 lastReadableKey = ~0ull;
+    mutable QRgb lastReadable = 0;
     qreal width = 8;
     qreal height = 16;
     qreal ascent = 12;
     qreal lineWidth = 1;
 
-    // The run being collected: cells of one colour and font.
+    // Glyphs waiting for `flush`, by colour and font.
     struct Run {
-        int variant = -1;
-        QColor color;
-        QPointF origin;
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
-    } run;
+        QRgb color = 0;
+        int variant = 0;
+        std::vector<quint32> glyphs;
+        std::vector<QPointF> positions;
+    };
+    std::vector<Run> runs;
+    QHash<quint64, size_t> runIndex;
+    std::vector<QRgb> backgrounds; // of the row being painted
 };
 
 } // namespace corvask

@@ -193,6 +193,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         emulator->lineCells(line, rowCells);
         painter.paintRow(p, QPointF(0, row * height), rowCells, overlays);
     }
+    painter.flush(p);
     paintCursor(p);
 }
 

@@ -170,6 +170,14 @@ private Q_SLOTS:
         QCOMPARE(titles.at(0).at(0).toString(), QStringLiteral("first"));
         QCOMPARE(titles.at(1).at(0).toString(), QStringLiteral("second title"));
         QCOMPARE(terminal.title(), QStringLiteral("second title"));
+        // A title split between reads, anywhere, arrives whole.
+        terminal.feed("\x1b]2;sp");
+        terminal.feed("lit\x1b");
+        terminal.feed("\\after\x1b]0;bel");
+        QCOMPARE(terminal.title(), QStringLiteral("split"));
+        terminal.feed("l\a");
+        QCOMPARE(terminal.title(), QStringLiteral("bell"));
+        QVERIFY(terminal.text({0, 0}, {0, 20}).startsWith(QStringLiteral("after")));
     }
 
     void resizeReachesTheProgram() {
