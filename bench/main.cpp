@@ -2,6 +2,7 @@
 
 #include "kit/git/shell_environment.h"
 #include "kit/process/environment.h"
+#include "kit/process/heap_policy.h"
 
 #include <QCoreApplication>
 #ifdef CORVASK_BENCH_WIDGETS
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     using namespace corvask;
     // Benchmarks never read the developer's shell start-up files.
     ShellEnvironment::useFixed(ProcessEnvironment::current());
+    // The heap behaves as in the program.
+    HeapPolicy::keepFreedMemory();
 
     bench::Context context;
     context.repositoriesFolder = QDir::cleanPath(QString::fromUtf8(CORVASK_BENCH_REPOS));

@@ -16,6 +16,8 @@ struct RepoShape {
     int branches = 0;          // branches branch-N on commits spread over the history
     int tags = 0;              // lightweight tags tag-N likewise
     bool checkout = true;      // fill the work tree with main's files
+    int changedLineStride = 0; // every Nth line also names the version, for large diffs (0: one line)
+    int lanes = 1;             // commit n grows lane n % lanes: main, or one of the parallel branches lane-K
 
     QString key() const;
 };
@@ -24,7 +26,8 @@ struct RepoShape {
 // reused while it exists. Returns its path.
 QString generatedRepository(const Context& context, const RepoShape& shape);
 
-// The text of file `file` at `version`: `lines` lines, one of which names the version.
-QByteArray generatedFileText(int file, int version, int lines);
+// The text of file `file` at `version`: `lines` lines, one of which (and every `stride`th, when
+// given) names the version.
+QByteArray generatedFileText(int file, int version, int lines, int stride = 0);
 
 } // namespace corvask::bench

@@ -1,8 +1,19 @@
 #pragma once
 
+#include "kit/error.h"
 #include "kit/git/git.h"
+#include "kit/git/worktree.h"
+#include "kit/history/commit.h"
+#include "kit/history/commit_signature.h"
+#include "kit/history/log_scope.h"
+#include "kit/history/reflog_entry.h"
+#include "kit/history/submodule.h"
 
+#include <QHashFunctions>
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <optional>
 
 namespace corvask {
 
@@ -17,13 +28,47 @@ public:
 
     const QString& directory() const { return git.directory(); }
 
+    // Untracked files larger than this show no diff.
+    static constexpr qint64 largeFileLimit = 0x200000;
+
+    // How far the branch is from its upstream.
+    struct Tracking {
+        std::optional<QString> upstream; // short name
+        int ahead = 0;                   // commits on the branch that the upstream lacks
+        int behind = 0;                  // commits on the upstream that the branch lacks
+
+        friend bool operator==(const Tracking&, const Tracking&) = default;
+    };
+
+    // A discarded file is to be restored, but the work tree no longer holds what the discard left.
+    class ChangedSinceDiscard : public Error {
+    public:
+        QString errorDescription() const override;
+    };
+
     // --- creation ---
     // Creates the folder (and its parents) and runs `git init --quiet` in it.
     static Repository create(const QString& folder);
 
     // --- queries ---
+    // The questions give their empty answer on any failure; worktrees() throws.
+    // The checked-out branch's short name; absent when HEAD is detached.
+    std::optional<QString> currentBranch() const;
+    // Whether the branch has a commit.
+    bool hasCommits() const;
+    // The root of the working tree that holds the folder (a linked worktree's own root).
+    static std::optional<QString> topLevel(const QString& folder);
+    // The main worktree first.
+    QList<Worktree> worktrees() const;
+    // origin's HEAD (such as "origin/main"), else "main", else "master", when they exist.
+    std::optional<QString> defaultBranch() const;
+    // Local and remote-tracking branch names without the remotes' symbolic HEADs, in git's order.
+    QStringList branchNames() const;
 
     // --- diff options ---
+    // Carried, together and in this order, by every command whose output goes to DiffParser::parse:
+    // no colour, no external driver, renames, the a/ and b/ prefixes, paths from the root.
+    static const QStringList& diffOptions();
 
     // --- changes ---
 
@@ -32,22 +77,59 @@ public:
     // --- staging and discarding ---
 
     // --- review rounds ---
+    // A recorded round: its number and the parentless commit that keeps its tree alive.
+    struct RecordedRound {
+        int number = 0;
+        QString commit;
+    };
+    // "refs/corvask/rounds/<key>/", the key naming the worktree's path with "." and ".." parts and a
+    // trailing slash resolved. Runs no git.
+    static QString roundsRefPrefix(const QString& worktreePath);
+    // The tree of the whole working state, untracked files included, written through a temporary
+    // index: the real index and the work tree are never touched.
+    QString snapshotTree() const;
+    // Commits the tree as the next round of the worktree, numbered above every existing round ref
+    // and above `floor`. Never overwrites a round: a clash fails.
+    RecordedRound recordRound(const QString& tree, const QString& worktreePath, int floor) const;
+    // Deletes every ref under the worktree's prefix, in order; stops at the first failure.
+    void deleteRounds(const QString& worktreePath) const;
 
     // --- commits, sync and worktrees ---
 
     // --- log ---
+    // Commits of the scope, newest first (date order), `limit` of them after skipping `skip`;
+    // with a path, only the commits that touched it, following renames.
+    QList<Commit> log(const LogScope& scope, const std::optional<QString>& path, int limit, int skip) const;
 
     // --- history search and commit diffs ---
 
     // --- signatures ---
+    // What git made of the commit's signature; none when the commit carries no signature.
+    // Throws GitError.
+    std::optional<CommitSignature> signature(const QString& hash) const;
 
     // --- branches and merging ---
 
     // --- remotes ---
 
     // --- reflog and ignore patterns ---
+    // HEAD's reflog, newest first, at most `limit` entries; empty when there are no commits.
+    // Throws GitError.
+    QList<ReflogEntry> reflog(int limit) const;
+    // Appends the pattern as a line of .gitignore in this worktree's folder, unless a line already
+    // holds it. Throws PlainError for a pattern with a line break or a file that cannot be written
+    // (the file is then unchanged).
+    void addToGitignore(const QString& pattern) const;
 
     // --- tags ---
+    // Annotated with the trimmed message, or lightweight when it is blank. Throws GitError.
+    void createTag(const QString& name, const QString& target, const QString& message) const;
+    void pushTag(const QString& name, const QString& remote) const;
+    // With a remote, deletes the tag there first and keeps the local one when that fails.
+    void deleteTag(const QString& name, const std::optional<QString>& remote) const;
+    QSet<QString> remoteTagNames(const QString& remote) const;
+    // Never throws: any failure is false.
+    bool isValidTagName(const QString& name) const;
 
     // --- conflicts ---
 
@@ -70,6 +152,19 @@ public:
     // --- blame ---
 
     // --- submodules and LFS ---
+    // In git's order; empty on any failure.
+    QList<Submodule> submodules() const;
+    // Initializes and checks out every submodule, nested ones too, at the recorded commit.
+    // Throws GitError.
+    void updateSubmodules() const;
+    // Whether the top .gitattributes mentions "filter=lfs"; runs no git.
+    bool usesLFS() const;
+    // Whether `git lfs` runs; never throws.
+    bool lfsInstalled() const;
+    // Throws GitError.
+    void lfsPull() const;
 };
+
+size_t qHash(const Repository::Tracking& tracking, size_t seed = 0);
 
 } // namespace corvask

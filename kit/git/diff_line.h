@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+#include <optional>
+
+namespace corvask {
+
+// One line of a hunk.
+struct DiffLine {
+    enum class Kind : quint8 { context, added, removed };
+
+    Kind kind = Kind::context;
+    QString text;                  // without its one-character marker; a final carriage return stays
+    std::optional<int> oldNumber;  // 1-based; absent for added lines
+    std::optional<int> newNumber;  // 1-based; absent for removed lines
+    bool noNewlineAtEnd = false;   // git printed "\ No newline at end of file" after it
+
+    friend bool operator==(const DiffLine&, const DiffLine&) = default;
+};
+
+size_t qHash(const DiffLine& line, size_t seed = 0);
+
+} // namespace corvask

@@ -1,0 +1,51 @@
+#include "kit/git/file_diff.h"
+
+#include "kit/optional_hash.h"
+
+namespace corvask {
+
+namespace {
+int countLines(const FileDiff& diff, std::optional<DiffLine::Kind> kind) {
+    int count = 0;
+    for (const DiffHunk& hunk : diff.hunks) {
+        if (!kind) {
+            count += int(hunk.lines.size());
+            continue;
+        }
+        for (const DiffLine& line : hunk.lines)
+            if (line.kind == *kind) ++count;
+    }
+    return count;
+}
+} // namespace
+
+int FileDiff::additions() const {
+    return countLines(*this, DiffLine::Kind::added);
+}
+
+int FileDiff::deletions() const {
+    return countLines(*this, DiffLine::Kind::removed);
+}
+
+int FileDiff::lineCount() const {
+    return countLines(*this, std::nullopt);
+}
+
+QString FileDiff::statusName(Status status) {
+    switch (status) {
+    case Status::modified: return QStringLiteral("modified");
+    case Status::added: return QStringLiteral("added");
+    case Status::deleted: return QStringLiteral("deleted");
+    case Status::renamed: return QStringLiteral("renamed");
+    case Status::copied: return QStringLiteral("copied");
+    }
+    return {};
+}
+
+size_t qHash(const FileDiff& diff, size_t seed) {
+    return qHashMulti(seed, diff.oldPath, diff.newPath, int(diff.status), diff.isBinary, diff.isConflicted,
+                      qHashOptional(diff.oldMode), qHashOptional(diff.newMode),
+                      qHashRange(diff.hunks.cbegin(), diff.hunks.cend()));
+}
+
+} // namespace corvask

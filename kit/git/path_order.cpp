@@ -1,0 +1,60 @@
+#include "kit/git/path_order.h"
+
+#include <QCollator>
+
+namespace corvask {
+
+namespace {
+
+QCollator makeCollator() {
+    QLocale locale;
+    // Qt compares code units in the C locale, without numeric order; the root collation has it.
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+// A collator is not safe to share between threads.
+const QCollator& collator() {
+    thread_local const QCollator instance = makeCollator();
+    return instance;
+}
+
+struct Component {
+    QStringView text;
+    bool isLast;
+};
+
+Component componentAt(QStringView path, qsizetype& position) {
+    const qsizetype slash = path.indexOf(u'/', position);
+    if (slash < 0) {
+        const Component component{path.sliced(position), true};
+        position = path.size();
+        return component;
+    }
+    const Component component{path.sliced(position, slash - position), false};
+    position = slash + 1;
+    return component;
+}
+
+} // namespace
+
+// Every component is compared as a folder or a file: a folder sorts before a file even when they
+// share their name ("a/b" before "a"), which keeps the order transitive next to folders such as "a0".
+bool PathOrder::areInIncreasingOrder(QStringView a, QStringView b) {
+    qsizetype positionA = 0, positionB = 0;
+    while (true) {
+        const Component left = componentAt(a, positionA);
+        const Component right = componentAt(b, positionB);
+        if (left.isLast != right.isLast) return right.isLast;
+        if (left.text != right.text) {
+            const int order = collator().compare(left.text, right.text);
+            return order != 0 ? order < 0 : left.text < right.text;
+        }
+        if (left.isLast) return false;
+    }
+}
+
+} // namespace corvask

@@ -1,0 +1,55 @@
+#include "kit/git/quoted_scanner.h"
+
+namespace corvask {
+
+namespace {
+bool isOctal(char byte) {
+    return byte >= '0' && byte <= '7';
+}
+} // namespace
+
+std::optional<QString> QuotedScanner::next() {
+    const qsizetype size = bytes.size();
+    while (i < size && bytes[i] == ' ') ++i;
+    if (i >= size) return std::nullopt;
+
+    if (bytes[i] != '"') {
+        const qsizetype start = i;
+        while (i < size && bytes[i] != ' ') ++i;
+        return QString::fromUtf8(bytes.constData() + start, i - start);
+    }
+
+    ++i;
+    QByteArray collected;
+    while (i < size) {
+        const char byte = bytes[i];
+        if (byte == '"') {
+            ++i;
+            break;
+        }
+        if (byte != '\\' || i + 1 == size) {
+            collected += byte;
+            ++i;
+            continue;
+        }
+        const char escaped = bytes[i + 1];
+        if (isOctal(escaped)) {
+            int value = 0;
+            qsizetype j = i + 1;
+            for (int digits = 0; digits < 3 && j < size && isOctal(bytes[j]); ++digits, ++j)
+                value = value * 8 + (bytes[j] - '0');
+            collected += char(value & 0xff);
+            i = j;
+            continue;
+        }
+        switch (escaped) {
+        case 'n': collected += '\n'; break;
+        case 't': collected += '\t'; break;
+        default: collected += escaped; break; // the quote, the backslash and any other byte stand for themselves
+        }
+        i += 2;
+    }
+    return QString::fromUtf8(collected);
+}
+
+} // namespace corvask

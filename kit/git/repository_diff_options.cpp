@@ -1,0 +1,12 @@
+#include "kit/git/repository.h"
+
+namespace corvask {
+
+const QStringList& Repository::diffOptions() {
+    static const QStringList options{QStringLiteral("--no-color"),     QStringLiteral("--no-ext-diff"),
+                                     QStringLiteral("-M"),             QStringLiteral("--src-prefix=a/"),
+                                     QStringLiteral("--dst-prefix=b/"), QStringLiteral("--no-relative")};
+    return options;
+}
+
+} // namespace corvask

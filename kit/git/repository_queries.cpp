@@ -1,0 +1,72 @@
+#include "kit/git/repository.h"
+
+#include "kit/git/git_output.h"
+
+namespace corvask {
+
+namespace {
+// The trimmed output of a command, or absent when it fails or prints nothing.
+std::optional<QString> answer(const Git& git, const QStringList& arguments) {
+    try {
+        QString output = GitOutput::trimmingLineBreaks(git.run(arguments));
+        if (output.isEmpty()) return std::nullopt;
+        return output;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool succeeds(const Git& git, const QStringList& arguments) {
+    try {
+        git.run(arguments);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+} // namespace
+
+std::optional<QString> Repository::currentBranch() const {
+    return answer(git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("--short"),
+                        QStringLiteral("HEAD")});
+}
+
+bool Repository::hasCommits() const {
+    return succeeds(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                          QStringLiteral("HEAD")});
+}
+
+std::optional<QString> Repository::topLevel(const QString& folder) {
+    return answer(Git(folder), {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
+}
+
+QList<Worktree> Repository::worktrees() const {
+    return Worktree::parseList(git.run({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")}));
+}
+
+std::optional<QString> Repository::defaultBranch() const {
+    if (auto remoteHead = answer(git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"),
+                                       QStringLiteral("--short"), QStringLiteral("refs/remotes/origin/HEAD")}))
+        return remoteHead;
+    for (const QString& name : {QStringLiteral("main"), QStringLiteral("master")}) {
+        if (succeeds(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                           QStringLiteral("refs/heads/") + name}))
+            return name;
+    }
+    return std::nullopt;
+}
+
+QStringList Repository::branchNames() const {
+    QString output;
+    try {
+        output = git.run({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname:short)"),
+                          QStringLiteral("refs/heads"), QStringLiteral("refs/remotes")});
+    } catch (...) {
+    }
+    QStringList names;
+    for (const QStringView name : QStringView(output).tokenize(u'\n', Qt::SkipEmptyParts))
+        if (!name.endsWith(u"/HEAD")) names.append(name.toString());
+    return names;
+}
+
+} // namespace corvask

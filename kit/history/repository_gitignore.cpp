@@ -1,0 +1,60 @@
+#include "kit/git/repository.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace corvask {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A line without the blanks and tabs around it; a trailing blank escaped with a backslash stays,
+// so an escaped pattern is found again.
+QByteArray trimmedLine(const QByteArray& line) {
+    qsizetype start = 0, end = line.size();
+    while (start < end && isBlank(line.at(start)))
+        ++start;
+    while (end > start && isBlank(line.at(end - 1))) {
+        qsizetype backslashes = 0;
+        while (end - 2 - backslashes >= start && line.at(end - 2 - backslashes) == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 1) break;
+        --end;
+    }
+    return line.mid(start, end - start);
+}
+
+} // namespace
+
+void Repository::addToGitignore(const QString& pattern) const {
+    // A line break would let one name add a second rule.
+    if (pattern.contains(QLatin1Char('\n')) || pattern.contains(QLatin1Char('\r')))
+        throw PlainError(QStringLiteral("An ignore pattern cannot hold a line break."));
+
+    // Worked on as bytes, so a file in another encoding keeps every byte it had.
+    const QString path = directory() + QStringLiteral("/.gitignore");
+    QByteArray text;
+    if (const QFileInfo info(path); info.exists()) {
+        QFile file(path);
+        if (!info.isFile()) throw PlainError(QStringLiteral("%1 is not a file.").arg(path));
+        if (!file.open(QIODevice::ReadOnly))
+            throw PlainError(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
+        text = file.readAll();
+    }
+
+    const QByteArray line = pattern.toUtf8();
+    for (const QByteArray& existing : text.split('\n'))
+        if (trimmedLine(existing) == line) return;
+    if (!text.isEmpty() && !text.endsWith('\n')) text += '\n';
+    text += line + '\n';
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw PlainError(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace corvask

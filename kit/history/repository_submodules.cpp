@@ -1,0 +1,54 @@
+#include "kit/git/repository.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace corvask {
+
+QList<Submodule> Repository::submodules() const {
+    QString output;
+    try {
+        output = git.run({QStringLiteral("submodule"), QStringLiteral("status")});
+    } catch (...) {
+        return {};
+    }
+    QList<Submodule> result;
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (std::optional<Submodule> submodule = Submodule::parseStatusLine(line)) result.append(*submodule);
+    return result;
+}
+
+void Repository::updateSubmodules() const {
+    git.run({QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init"),
+             QStringLiteral("--recursive")});
+}
+
+bool Repository::usesLFS() const {
+    // Repository content: only a regular file is opened (a FIFO would block), and only so much read.
+    constexpr qint64 sizeLimit = 4 << 20;
+    const QString path = directory() + QStringLiteral("/.gitattributes");
+    if (!QFileInfo(path).isFile()) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.read(sizeLimit + 1);
+    if (bytes.size() > sizeLimit) return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError() && text.contains(QLatin1String("filter=lfs"));
+}
+
+bool Repository::lfsInstalled() const {
+    try {
+        git.run({QStringLiteral("lfs"), QStringLiteral("version")});
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void Repository::lfsPull() const {
+    git.run({QStringLiteral("lfs"), QStringLiteral("pull")});
+}
+
+} // namespace corvask

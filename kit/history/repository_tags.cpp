@@ -1,0 +1,62 @@
+#include "kit/git/repository.h"
+
+namespace corvask {
+
+namespace {
+
+const QString endOfOptions = QStringLiteral("--end-of-options");
+
+const QString tagsFolder = QStringLiteral("refs/tags/");
+
+QString tagRef(const QString& name) {
+    return tagsFolder + name;
+}
+
+} // namespace
+
+void Repository::createTag(const QString& name, const QString& target, const QString& message) const {
+    const QString trimmed = message.trimmed();
+    if (trimmed.isEmpty()) {
+        git.run({QStringLiteral("tag"), endOfOptions, name, target});
+        return;
+    }
+    // Verbatim: git's default clean-up would drop every line that starts with "#", and a message
+    // such as "#42 fixed" would be lost.
+    git.run({QStringLiteral("tag"), QStringLiteral("-a"), QStringLiteral("--cleanup=verbatim"),
+             QStringLiteral("-m"), trimmed, endOfOptions, name, target});
+}
+
+void Repository::pushTag(const QString& name, const QString& remote) const {
+    git.run({QStringLiteral("push"), endOfOptions, remote, tagRef(name)});
+}
+
+void Repository::deleteTag(const QString& name, const std::optional<QString>& remote) const {
+    // When the remote refuses, the local tag stays.
+    if (remote)
+        git.run({QStringLiteral("push"), QStringLiteral("--delete"), endOfOptions, *remote, tagRef(name)});
+    git.run({QStringLiteral("tag"), QStringLiteral("-d"), endOfOptions, name});
+}
+
+QSet<QString> Repository::remoteTagNames(const QString& remote) const {
+    const QString output = git.run({QStringLiteral("ls-remote"), QStringLiteral("--tags"),
+                                    QStringLiteral("--refs"), endOfOptions, remote});
+    QSet<QString> names;
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList pieces = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        if (!pieces.isEmpty()) names.insert(pieces.last().mid(tagsFolder.size()));
+    }
+    return names;
+}
+
+bool Repository::isValidTagName(const QString& name) const {
+    // git refuses a tag name that starts with "-" although the ref name itself would pass.
+    if (name.isEmpty() || name.startsWith(QLatin1Char('-'))) return false;
+    try {
+        git.run({QStringLiteral("check-ref-format"), tagRef(name)});
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace corvask

@@ -1,0 +1,40 @@
+#include "kit/git/repository.h"
+#include "support/isolation.h"
+#include "support/temp_repo.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace corvask;
+using corvask::testing::TempRepo;
+
+class LfsWithoutExtensionTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void missingExtensionIsNoticedAndPullFails() {
+        TempRepo repo;
+        repo.write(QStringLiteral(".gitattributes"), "*.bin filter=lfs diff=lfs merge=lfs -text\n");
+        repo.commit();
+        const Repository repository = repo.repository();
+        QVERIFY(repository.usesLFS());
+        QVERIFY(!repository.lfsInstalled());
+        QVERIFY_THROWS_EXCEPTION(GitError, repository.lfsPull());
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // The login environment is captured once per process, so this whole process gets a PATH on
+    // which git is found and git-lfs is not.
+    QTemporaryDir bin;
+    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+    if (git.isEmpty() || !QFile::link(git, bin.filePath(QStringLiteral("git")))) qFatal("cannot link git");
+    qputenv("PATH", bin.path().toUtf8());
+    corvask::testing::isolate();
+    LfsWithoutExtensionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_lfs_without_extension.moc"
