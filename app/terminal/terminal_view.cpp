@@ -325,12 +325,15 @@ bool TerminalView::reportsMouse(const QMouseEvent* event) const {
     return emulator->mouseMode() != TerminalEmulator::MouseMode::none && !(event->modifiers() & Qt::ShiftModifier);
 }
 
-void TerminalView::sendMouse(const QMouseEvent* event, bool pressed, bool moved) {
-    const QPointF point = event->position();
+void TerminalView::moveReportedMouse(QPointF point, VTermModifier modifiers) {
     const int row = std::clamp(static_cast<int>(point.y() / painter.cellHeight()), 0, emulator->rows() - 1);
     const int column = std::clamp(static_cast<int>(point.x() / painter.cellWidth()), 0, emulator->columns() - 1);
-    const VTermModifier modifiers = TerminalKeys::modifiers(event->modifiers());
     emulator->mouseMove(row, column, modifiers);
+}
+
+void TerminalView::sendMouse(const QMouseEvent* event, bool pressed, bool moved) {
+    const VTermModifier modifiers = TerminalKeys::modifiers(event->modifiers());
+    moveReportedMouse(event->position(), modifiers);
     if (moved) return;
     const int button = event->button() == Qt::LeftButton ? 1 : event->button() == Qt::MiddleButton ? 2 : 3;
     emulator->mouseButton(button, pressed, modifiers);
@@ -406,12 +409,9 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y() / 40; // three lines a notch
     if (steps == 0) return;
     if (emulator->mouseMode() != TerminalEmulator::MouseMode::none && !(event->modifiers() & Qt::ShiftModifier)) {
-        const QPointF point = event->position();
-        const int row = std::clamp(static_cast<int>(point.y() / painter.cellHeight()), 0, emulator->rows() - 1);
-        const int column = std::clamp(static_cast<int>(point.x() / painter.cellWidth()), 0, emulator->columns() - 1);
         const VTermModifier modifiers = TerminalKeys::modifiers(event->modifiers());
-        emulator->mouseMove(row, column, modifiers);
-        for (int i = 0; i < std::abs(steps) / 3 + 1; ++i) emulator->mouseButton(steps > 0 ? 4 : 5, true, modifiers);
+        moveReportedMouse(event->position(), modifiers);
+        for (int i = 0; i < std::max(1, std::abs(steps) / 3); ++i) emulator->mouseButton(steps > 0 ? 4 : 5, true, modifiers);
         return;
     }
     verticalScrollBar()->setValue(verticalScrollBar()->value() - steps);

@@ -93,6 +93,7 @@ private:
     TerminalPosition positionAt(QPointF point) const;
     QRectF cellRect(TerminalPosition position, int width = 1) const;
     bool reportsMouse(const QMouseEvent* event) const;
+    void moveReportedMouse(QPointF point, VTermModifier modifiers);
     void sendMouse(const QMouseEvent* event, bool pressed, bool moved);
     void extendSelection(TerminalPosition to);
     std::pair<TerminalPosition, TerminalPosition> selectionRange() const;
