@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace corvask {
 
@@ -91,7 +92,13 @@ pid_t TerminalEmulator::processId() const {
 }
 
 void TerminalEmulator::drain(PtyProcess* from) {
-    if (!from || from != process.get()) return;
+    if (!from) return;
+    if (from != process.get()) {
+        // A replaced process's output is dropped, so its reader never waits for room and goes on to reap it.
+        for (const auto& old : retired)
+            if (old.get() == from) old->takeOutput(std::numeric_limits<qsizetype>::max());
+        return;
+    }
     const QByteArray chunk = from->takeOutput(sliceSize);
     if (chunk.isEmpty()) return;
     feed(chunk);

@@ -295,6 +295,14 @@ private Q_SLOTS:
         QCOMPARE(finishedStatus(finished), 4);
         QTest::qWait(300);
         QVERIFY(finished.isEmpty());
+
+        // A replaced process that floods and ignores the polite signals is still killed and reaped.
+        terminal.start(bash(QStringLiteral("trap '' HUP TERM; yes")));
+        QTest::qWait(100);
+        terminal.start(bash(QStringLiteral("exit 5")));
+        QCOMPARE(finishedStatus(finished), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(ourChildren().isEmpty(), 10000);
+        QVERIFY(finished.isEmpty());
     }
 
     void joinsSoftWrappedLinesInSelections() {
