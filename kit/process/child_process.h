@@ -28,6 +28,7 @@ struct ChildProcessRequest {
     QString directory;                     // empty: this process's own
     std::optional<Environment> environment; // absent: this process's own
     std::optional<QByteArray> input;       // absent: standard input is /dev/null
+    bool readStandardOutput = true;        // false: /dev/null
     bool readStandardError = true;         // false: /dev/null
     int timeoutMs = -1;                    // -1: no limit
     int stopGraceMs = 1000;                // after SIGTERM, before SIGKILL
