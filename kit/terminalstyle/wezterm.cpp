@@ -11,26 +11,9 @@ namespace corvask {
 
 namespace {
 
-struct KeySlot {
-    const char* key;
-    TerminalColorSlot slot;
-};
-
-constexpr KeySlot colorKeys[] = {
-    {"background", TerminalColorSlot::background()},
-    {"foreground", TerminalColorSlot::foreground()},
-    {"cursor_bg", TerminalColorSlot::cursor()},
-    {"selection_bg", TerminalColorSlot::selection()},
-};
-
-struct ListKey {
-    const char* key;
-    int firstSlot;
-};
-
-constexpr ListKey colorLists[] = {{"ansi", 0}, {"brights", 8}};
-
-constexpr int listLength = 8;
+using WezTerm::colorKeys;
+using WezTerm::colorLists;
+using WezTerm::colorListLength;
 
 QRegularExpression pattern(const QString& text) {
     return QRegularExpression(text, QRegularExpression::UseUnicodePropertiesOption);
@@ -62,20 +45,20 @@ std::optional<TerminalColorMap> schemeColors(const QString& name, const QStringL
 
 void readColorsTable(const QString& block, TerminalColorMap& colors) {
     const QString topLevel = WezTerm::topLevelText(block);
-    for (const KeySlot& entry : colorKeys) {
+    for (const WezTerm::ColorKey& entry : colorKeys) {
         const QRegularExpression expression =
             pattern(QStringLiteral("\\b%1\\s*=\\s*[\"']([^\"']+)[\"']").arg(QLatin1String(entry.key)));
         if (const auto value = firstGroup(expression, topLevel))
             if (const auto color = RGB::parseHex(*value)) colors.insert(entry.slot, *color);
     }
     static const QRegularExpression quoted = pattern(QStringLiteral("[\"']([^\"']+)[\"']"));
-    for (const ListKey& list : colorLists) {
+    for (const WezTerm::ColorList& list : colorLists) {
         const QRegularExpression expression =
             pattern(QStringLiteral("\\b%1\\s*=\\s*\\{([^}]*)\\}").arg(QLatin1String(list.key)));
         const auto items = firstGroup(expression, block);
         if (!items) continue;
         int position = 0;
-        for (auto it = quoted.globalMatch(*items); it.hasNext() && position < listLength;) {
+        for (auto it = quoted.globalMatch(*items); it.hasNext() && position < colorListLength;) {
             // Texts that are no colour drop out, and the next colour takes their place.
             if (const auto color = RGB::parseHex(it.next().captured(1)))
                 colors.insert(TerminalColorSlot::ansi(list.firstSlot + position++), *color);
@@ -135,17 +118,17 @@ QString WezTerm::topLevelText(const QString& block) {
 TerminalStyle WezTerm::schemeStyle(const QString& text) {
     const MiniTOML::Table table = MiniTOML::parse(text);
     TerminalStyle style;
-    for (const KeySlot& entry : colorKeys) {
+    for (const WezTerm::ColorKey& entry : colorKeys) {
         const auto found = table.constFind(QStringLiteral("colors.") + QLatin1String(entry.key));
         if (found == table.constEnd()) continue;
         if (const auto value = found->string())
             if (const auto color = RGB::parseHex(*value)) style.colors.insert(entry.slot, *color);
     }
-    for (const ListKey& list : colorLists) {
+    for (const WezTerm::ColorList& list : colorLists) {
         const auto found = table.constFind(QStringLiteral("colors.") + QLatin1String(list.key));
         if (found == table.constEnd()) continue;
         const QStringList texts = found->strings();
-        for (int position = 0; position < std::min<int>(listLength, int(texts.size())); ++position)
+        for (int position = 0; position < std::min<int>(colorListLength, int(texts.size())); ++position)
             if (const auto color = RGB::parseHex(texts[position]))
                 style.colors.insert(TerminalColorSlot::ansi(list.firstSlot + position), *color);
     }

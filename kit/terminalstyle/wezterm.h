@@ -9,6 +9,26 @@ namespace corvask {
 // its font, found with regular expressions, and the scheme files of its colour folder. Never throws.
 namespace WezTerm {
 
+// The colour keys of the colors table, the scheme files and wezterm's own report, with their slots.
+struct ColorKey {
+    const char* key;
+    TerminalColorSlot slot;
+};
+inline constexpr ColorKey colorKeys[] = {
+    {"background", TerminalColorSlot::background()},
+    {"foreground", TerminalColorSlot::foreground()},
+    {"cursor_bg", TerminalColorSlot::cursor()},
+    {"selection_bg", TerminalColorSlot::selection()},
+};
+
+// The colour lists, eight entries each at the most.
+struct ColorList {
+    const char* key;
+    int firstSlot;
+};
+inline constexpr ColorList colorLists[] = {{"ansi", 0}, {"brights", 8}};
+inline constexpr int colorListLength = 8;
+
 struct ConfigReading {
     TerminalStyle style;                 // no dark colours
     std::optional<QString> missingScheme; // named by the configuration, matched by no scheme file

@@ -5,6 +5,7 @@
 #include "kit/process/child_process.h"
 #include "kit/temporary_item.h"
 #include "kit/terminalstyle/terminal_settings_error.h"
+#include "kit/terminalstyle/wezterm.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,33 +41,21 @@ return {}
 
 namespace {
 
-struct KeySlot {
-    const char* key;
-    TerminalColorSlot slot;
-};
-
-constexpr KeySlot colorKeys[] = {
-    {"background", TerminalColorSlot::background()},
-    {"foreground", TerminalColorSlot::foreground()},
-    {"cursor_bg", TerminalColorSlot::cursor()},
-    {"selection_bg", TerminalColorSlot::selection()},
-};
-
 void readColors(const QJsonObject& object, TerminalColorMap& colors) {
-    for (const KeySlot& entry : colorKeys) {
+    for (const WezTerm::ColorKey& entry : WezTerm::colorKeys) {
         const QJsonValue value = object.value(QLatin1String(entry.key));
         if (!value.isString()) continue;
         if (const auto color = RGB::parseColor(value.toString())) colors.insert(entry.slot, *color);
     }
-    for (const auto& [key, firstSlot] : {std::pair{"ansi", 0}, std::pair{"brights", 8}}) {
-        const QJsonValue value = object.value(QLatin1String(key));
+    for (const WezTerm::ColorList& list : WezTerm::colorLists) {
+        const QJsonValue value = object.value(QLatin1String(list.key));
         if (!value.isArray()) continue;
         const QJsonArray items = value.toArray();
         // One item that is no text spoils the whole list.
         if (!std::all_of(items.begin(), items.end(), [](const QJsonValue& item) { return item.isString(); })) continue;
-        for (int position = 0; position < std::min<int>(8, int(items.size())); ++position)
+        for (int position = 0; position < std::min<int>(WezTerm::colorListLength, int(items.size())); ++position)
             if (const auto color = RGB::parseColor(items[position].toString()))
-                colors.insert(TerminalColorSlot::ansi(firstSlot + position), *color);
+                colors.insert(TerminalColorSlot::ansi(list.firstSlot + position), *color);
     }
 }
 
