@@ -86,7 +86,7 @@ class TokenIds {
     explicit TokenIds(const std::vector<Token>& tokens) {
         size_t capacity = 16;
         while (capacity < tokens.size() * 2) capacity *= 2;
-        slots.assign(capacity, -1);
+        buckets.assign(capacity, -1);
         keys.reserve(tokens.size());
         for (const Token& token : tokens) ids.push_back(find(key(token.text), true));
     }
@@ -101,7 +101,7 @@ class TokenIds {
     }
 
   private:
-    std::vector<int> slots; // open addressing: an index into keys, or -1
+    std::vector<int> buckets; // open addressing: an index into keys, or -1
     std::vector<QStringView> keys;
     std::vector<size_t> hashes;
     std::vector<int> ids;
@@ -117,15 +117,15 @@ class TokenIds {
 
     int find(QStringView text, bool adding) {
         const size_t hash = qHash(text);
-        const size_t mask = slots.size() - 1;
+        const size_t mask = buckets.size() - 1;
         for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            const int index = slots[slot];
+            const int index = buckets[slot];
             if (index < 0) {
                 if (!adding) return -1;
-                slots[slot] = int(keys.size());
+                buckets[slot] = int(keys.size());
                 keys.push_back(text);
                 hashes.push_back(hash);
-                return slots[slot];
+                return buckets[slot];
             }
             if (hashes[size_t(index)] == hash && keys[size_t(index)] == text) return index;
         }

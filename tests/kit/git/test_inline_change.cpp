@@ -135,7 +135,7 @@ class InlineChangeTest : public QObject {
         for (int round = 0; round < 3000; ++round) {
             const int alphabet = 1 + random.bounded(round % 3 == 0 ? 3 : 12);
             const auto tokens = [&](int count) {
-                std::vector<int> ids(size_t(count));
+                std::vector<int> ids(static_cast<size_t>(count), 0);
                 for (int& id : ids) id = random.bounded(alphabet);
                 return ids;
             };
