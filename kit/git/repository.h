@@ -3,9 +3,12 @@
 #include "kit/error.h"
 #include "kit/git/git.h"
 #include "kit/git/worktree.h"
+#include "kit/history/branch_ref.h"
 #include "kit/history/commit.h"
 #include "kit/history/commit_signature.h"
 #include "kit/history/log_scope.h"
+#include "kit/history/merge_preview.h"
+#include "kit/history/merge_style.h"
 #include "kit/history/reflog_entry.h"
 #include "kit/history/submodule.h"
 
@@ -109,6 +112,33 @@ public:
     std::optional<CommitSignature> signature(const QString& hash) const;
 
     // --- branches and merging ---
+    // Local branches, remote-tracking branches and tags, newest tip first, tags peeled to their
+    // commits. Throws GitError.
+    QList<BranchRef> branches() const;
+    // Local branches whose tips the target reaches; empty on any failure.
+    QSet<QString> mergedBranchNames(const QString& target) const;
+    // Subjects of the commits that only the local branch reaches: no other local branch and no
+    // remote-tracking branch. Throws GitError.
+    QStringList commitsOnlyOn(const QString& branch) const;
+    // Paths with staged, unstaged or untracked changes, untracked ones file by file; empty on any
+    // failure.
+    QStringList uncommittedPaths() const;
+    // With `stashFirst`, uncommitted changes go into a stash first; when the switch then fails, the
+    // stash stays and the thrown GitError names it. Throws GitError.
+    void switchBranch(const QString& name, bool stashFirst) const;
+    // Creates the branch at the start point (a branch, remote branch, tag or hash) and switches to it.
+    void createBranch(const QString& name, const QString& startPoint) const;
+    // A local branch that tracks the remote branch, switched to or only created.
+    void trackRemoteBranch(const QString& remoteBranch, const QString& localName, bool switchTo) const;
+    void renameBranch(const QString& oldName, const QString& newName) const;
+    void deleteBranch(const QString& name, bool force) const;
+    // What merging the branch into HEAD would bring, worked out without touching the index or the
+    // work tree. Throws GitError when the commits or the paths cannot be read.
+    MergePreview mergePreview(const QString& branch) const;
+    void merge(const QString& branch, MergeStyle style) const;
+    void mergeAbort() const;
+    // False on any failure.
+    bool isMerging() const;
 
     // --- remotes ---
 
