@@ -10,6 +10,7 @@
 #include "kit/history/merge_preview.h"
 #include "kit/history/merge_style.h"
 #include "kit/history/reflog_entry.h"
+#include "kit/history/remote.h"
 #include "kit/history/submodule.h"
 
 #include <QHashFunctions>
@@ -141,6 +142,21 @@ public:
     bool isMerging() const;
 
     // --- remotes ---
+    // Throws GitError.
+    QList<Remote> remotes() const;
+    // In git's order; empty on any failure.
+    QStringList remoteNames() const;
+    void addRemote(const QString& name, const QString& url) const;
+    void renameRemote(const QString& oldName, const QString& newName) const;
+    void removeRemote(const QString& name) const;
+    void setRemoteURL(const QString& name, const QString& url) const;
+    // Fetches the remote, dropping remote-tracking branches that it no longer has.
+    void fetch(const QString& remote) const;
+    // Pushes the local branch to the branch of the same name on the remote.
+    void push(const QString& branch, const QString& remote, bool setUpstream) const;
+    // Deletes a remote-tracking branch's branch on its remote ("origin/a/b": a/b on origin). Any
+    // other ref, or a name without "/", does nothing.
+    void deleteRemoteBranch(const BranchRef& ref) const;
 
     // --- reflog and ignore patterns ---
     // HEAD's reflog, newest first, at most `limit` entries; empty when there are no commits.
