@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/error.h"
+#include "kit/git/commit_summary.h"
 #include "kit/git/git.h"
 #include "kit/git/worktree.h"
 #include "kit/history/branch_ref.h"
@@ -99,6 +100,35 @@ public:
     void deleteRounds(const QString& worktreePath) const;
 
     // --- commits, sync and worktrees ---
+    // The questions give their empty answer on any failure; the rest throw GitError.
+    // Commits what is staged with the message (given on standard input, never opening an editor).
+    void commit(const QString& message, bool amend) const;
+    // Trimmed of white space and line breaks.
+    std::optional<QString> lastCommitMessage() const;
+    // The current branch's upstream and how far the branch is from it.
+    Tracking tracking() const;
+    // The file's bytes at the revision, unfiltered.
+    std::optional<QByteArray> fileData(const QString& path, const QString& revision) const;
+    std::optional<QString> mergeBase(const QString& ref) const;
+    // Whether HEAD has a parent.
+    bool canUndoLastCommit() const;
+    // Moves the branch back one commit, keeping its changes staged.
+    void undoLastCommit() const;
+    void popStash() const;
+    int stashCount() const;
+    void fetchAll() const;
+    // Fast-forward only.
+    void pull() const;
+    // A branch without upstream is pushed to origin, or to the only remote when origin does not
+    // exist, and gets it as its upstream; any other state is a plain push.
+    void pushCurrentBranch() const;
+    // The newest commits in base..HEAD, at most `limit`.
+    QList<CommitSummary> commitsAhead(const QString& base, int limit) const;
+    std::optional<QString> originURL() const;
+    // A new worktree at the path on a new branch, made at the base or at HEAD.
+    void addWorktreeWithNewBranch(const QString& path, const QString& branch, const std::optional<QString>& base) const;
+    void addWorktree(const QString& path, const QString& branch) const;
+    void removeWorktree(const QString& path) const;
 
     // --- log ---
     // Commits of the scope, newest first (date order), `limit` of them after skipping `skip`;
