@@ -21,11 +21,11 @@ void peelTags(const Git& git, QList<BranchRef>& refs) {
     for (qsizetype index = 0; index < refs.size(); ++index) {
         if (refs[index].kind != BranchRef::Kind::tag) continue;
         tags.append(index);
-        input += QStringLiteral("refs/tags/") + refs[index].name + QStringLiteral("^{commit}\n");
+        input += refs[index].tip + QStringLiteral("^{commit}\n");
     }
     if (tags.isEmpty()) return;
-    // Names on standard input: any number of tags fits, and one that cannot be peeled gets a
-    // "missing" line of its own instead of failing the whole list.
+    // The listed objects on standard input: any number of tags fits, no ref is looked up again, and
+    // one that cannot be peeled gets a "missing" line of its own instead of failing the whole list.
     const QString output =
         git.run({QStringLiteral("cat-file"), QStringLiteral("--batch-check=%(objectname)"), QStringLiteral("--buffer")},
                 input);
