@@ -2,16 +2,26 @@
 
 #include "kit/error.h"
 #include "kit/git/commit_summary.h"
+#include "kit/git/conflicted_file.h"
 #include "kit/git/git.h"
 #include "kit/git/worktree.h"
 #include "kit/history/branch_ref.h"
 #include "kit/history/commit.h"
+#include "kit/history/blame.h"
+#include "kit/history/commit_operation.h"
+#include "kit/history/commit_operation_preview.h"
+#include "kit/history/commit_span.h"
+#include "kit/history/conflict_sides.h"
 #include "kit/history/commit_signature.h"
 #include "kit/history/log_scope.h"
 #include "kit/history/merge_preview.h"
 #include "kit/history/merge_style.h"
+#include "kit/history/pending_operation.h"
+#include "kit/history/rebase_preview.h"
+#include "kit/history/rebase_progress.h"
 #include "kit/history/reflog_entry.h"
 #include "kit/history/remote.h"
+#include "kit/history/stash.h"
 #include "kit/history/submodule.h"
 
 #include <QHashFunctions>
@@ -74,6 +84,8 @@ public:
     // Carried, together and in this order, by every command whose output goes to DiffParser::parse:
     // no colour, no external driver, renames, the a/ and b/ prefixes, paths from the root.
     static const QStringList& diffOptions();
+    // The shared diff options, then --ignore-all-space when whitespace is ignored.
+    QStringList diffArguments() const;
 
     // --- changes ---
 
@@ -208,24 +220,86 @@ public:
     bool isValidTagName(const QString& name) const;
 
     // --- conflicts ---
+    // The labels of the two sides for the operation in progress (none: a stash). Never throws.
+    ConflictSides conflictSides(const std::optional<PendingOperation>& pending) const;
+    // Resolves the whole file with one side; a side that deleted the file removes it. Throws GitError.
+    void takeSide(ConflictSide side, const ConflictedFile& file) const;
+    // The file's present content becomes its resolution. Throws GitError.
+    void markResolved(const QString& path) const;
+    // Puts the conflict markers back, undoing a resolution. Throws GitError.
+    void restoreConflict(const QString& path) const;
+    // `rev-parse --short` of the revision; absent when git fails.
+    std::optional<QString> shortHash(const QString& revision) const;
+    // The revision's branch name as name-rev gives it, tags left out, a remote branch without
+    // "remotes/"; else its short hash.
+    std::optional<QString> revisionName(const QString& revision) const;
 
     // --- revert, cherry-pick and pending operations ---
+    // The span's numstat and the conflicts git expects from applying it onto HEAD (backwards for a
+    // revert). Throws the numstat's GitError only.
+    CommitOperationPreview commitOperationPreview(CommitOperation operation, const CommitSpan& span) const;
+    // Lands as one commit per commit (`commit` without message), one commit for the whole span with
+    // the message, or staged changes (`commit` false; the message is ignored). A stop at a conflict
+    // throws GitError and leaves the operation pending.
+    void perform(CommitOperation operation, const CommitSpan& span, bool commit,
+                 const std::optional<QString>& message) const;
+    // A rebase first, then a merge, a revert, a cherry-pick; absent when nothing is in progress.
+    // Never throws.
+    std::optional<PendingOperation> pendingOperation() const;
+    // Throws GitError.
+    void abortOperation(CommitOperation operation) const;
 
     // --- comparison ---
 
     // --- patch files ---
 
     // --- rebase ---
+    // The folder in which git keeps the state of a running rebase ("rebase-merge", else
+    // "rebase-apply"); absent when no rebase is in progress. Never throws.
+    std::optional<QString> rebaseState() const;
+    // The branch's own commits that a rebase onto `upstream` would replay and the target's commits
+    // that HEAD lacks, at most 1000 a side, and the conflicts git expects. Throws the log reads'
+    // failures only.
+    RebasePreview rebasePreview(const QString& upstream) const;
+    // Rebases the current branch, stashing uncommitted changes for the time of the rebase. A stop at
+    // a conflict throws GitError and leaves the rebase in progress.
+    void rebase(const QString& upstream) const;
+    // Continue and skip never open an editor. Throw GitError.
+    void rebaseContinue() const;
+    void rebaseSkip() const;
+    void rebaseAbort() const;
+    // Never throws.
+    std::optional<RebaseProgress> rebaseProgress() const;
+    // The commit the upstream's remote-tracking branch points at; absent without an upstream.
+    // Never throws.
+    std::optional<QString> upstreamTip() const;
+    // Pushes the current branch by git's own configuration, with a lease pinned to the upstream
+    // commit the caller saw: a remote that has moved since refuses the push. Throws GitError.
+    void forcePush(const QString& expectedUpstreamTip) const;
 
     // --- interactive rebase ---
 
     // --- reset ---
 
     // --- stash ---
+    // Newest first. Throws GitError.
+    QList<Stash> stashes() const;
+    StashContents stashContents(const Stash& stash) const;
+    // An empty, present path list still ends with "--" (git then stashes everything).
+    void stashPush(const QString& message, bool includeUntracked, const std::optional<QStringList>& paths) const;
+    // These find the entry again by its hash first, and throw StashGone when it is no longer listed.
+    void applyStash(const Stash& stash, bool pop) const;
+    void dropStash(const Stash& stash) const;
+    void branchFromStash(const QString& name, const Stash& stash) const;
 
     // --- bisect ---
 
     // --- blame ---
+    // The working-tree version's lines with the commit that last changed each, and those commits
+    // read in one log call. Throws GitError.
+    Blame blame(const QString& path) const;
+    // The configured user.email; absent when there is none or git fails.
+    std::optional<QString> userEmail() const;
 
     // --- submodules and LFS ---
     // In git's order; empty on any failure.

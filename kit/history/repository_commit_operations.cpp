@@ -1,0 +1,67 @@
+#include "kit/git/repository.h"
+#include "kit/history/merge_tree.h"
+
+namespace corvask {
+
+namespace {
+
+const QString endOfOptions = QStringLiteral("--end-of-options");
+
+bool refExists(const Git& git, const QString& ref) {
+    try {
+        git.run({QStringLiteral("rev-parse"), QStringLiteral("--quiet"), QStringLiteral("--verify"), ref});
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+CommitOperationPreview Repository::commitOperationPreview(CommitOperation operation, const CommitSpan& span) const {
+    CommitOperationPreview preview;
+    const QString numstat = git.run({QStringLiteral("diff"), QStringLiteral("--numstat"), QStringLiteral("--no-renames"),
+                                     endOfOptions, span.start, span.end, QStringLiteral("--")});
+    for (const QStringView line : QStringView(numstat).tokenize(u'\n', Qt::SkipEmptyParts))
+        if (std::optional<ChangedFile> file = ChangedFile::fromNumstat(line, operation)) preview.files.append(*file);
+    // A cherry-pick applies start→end onto HEAD; a revert applies end→start.
+    if (operation == CommitOperation::cherryPick)
+        preview.conflicts = MergeTree::conflicts(git, span.start, QStringLiteral("HEAD"), span.end);
+    else
+        preview.conflicts = MergeTree::conflicts(git, span.end, QStringLiteral("HEAD"), span.start);
+    return preview;
+}
+
+void Repository::perform(CommitOperation operation, const CommitSpan& span, bool commit,
+                         const std::optional<QString>& message) const {
+    QStringList arguments{CommitOperations::verb(operation)};
+    const bool commitEach = commit && !message;
+    if (commitEach)
+        arguments << (operation == CommitOperation::revert ? QStringLiteral("--no-edit") : QStringLiteral("-x"));
+    else {
+        arguments << QStringLiteral("--no-commit");
+        if (operation == CommitOperation::revert) arguments << QStringLiteral("--no-edit");
+    }
+    if (span.isMerge) arguments << QStringLiteral("-m") << QStringLiteral("1");
+    arguments << endOfOptions << span.revisions;
+    git.run(arguments);
+    if (commit && message) git.run({QStringLiteral("commit"), QStringLiteral("-m"), *message});
+}
+
+std::optional<PendingOperation> Repository::pendingOperation() const {
+    if (rebaseState()) return PendingOperation::rebase();
+    const std::pair<const char16_t*, PendingOperation> heads[] = {
+        {u"MERGE_HEAD", PendingOperation::merge()},
+        {u"REVERT_HEAD", PendingOperation::commit(CommitOperation::revert)},
+        {u"CHERRY_PICK_HEAD", PendingOperation::commit(CommitOperation::cherryPick)},
+    };
+    for (const auto& [ref, operation] : heads)
+        if (refExists(git, QString::fromUtf16(ref))) return operation;
+    return std::nullopt;
+}
+
+void Repository::abortOperation(CommitOperation operation) const {
+    git.run({CommitOperations::verb(operation), QStringLiteral("--abort")});
+}
+
+} // namespace corvask

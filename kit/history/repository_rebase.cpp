@@ -1,0 +1,100 @@
+#include "kit/git/git_output.h"
+#include "kit/git/repository.h"
+#include "kit/history/merge_tree.h"
+
+#include <QFileInfo>
+
+namespace corvask {
+
+namespace {
+
+const QString endOfOptions = QStringLiteral("--end-of-options");
+
+// A generous preview that still answers at once.
+constexpr int previewLimit = 1000;
+
+// An editor must never start behind the program's back; a GIT_EDITOR exported by the login shell
+// would beat `-c core.editor`.
+const Environment noEditor{{QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}};
+
+std::optional<QString> trimmedOutput(const Git& git, const QStringList& arguments) {
+    try {
+        QString output = GitOutput::trimmingLineBreaks(git.run(arguments));
+        if (output.isEmpty()) return std::nullopt;
+        return output;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<QString> Repository::rebaseState() const {
+    for (const QString& name : {QStringLiteral("rebase-merge"), QStringLiteral("rebase-apply")}) {
+        std::optional<QString> path =
+            trimmedOutput(git, {QStringLiteral("rev-parse"), QStringLiteral("--git-path"), name});
+        if (!path) continue;
+        // The main worktree gets a path relative to its folder, a linked worktree an absolute one.
+        if (!path->startsWith(QLatin1Char('/'))) path = directory() + QLatin1Char('/') + *path;
+        const QFileInfo item(*path);
+        if (item.exists() || item.isSymLink()) return path;
+    }
+    return std::nullopt;
+}
+
+RebasePreview Repository::rebasePreview(const QString& upstream) const {
+    RebasePreview preview;
+    preview.replayed = log(LogScope::ref(upstream + QStringLiteral("..HEAD")), std::nullopt, previewLimit, 0);
+    std::reverse(preview.replayed.begin(), preview.replayed.end());
+    preview.incoming = log(LogScope::ref(QStringLiteral("HEAD..") + upstream), std::nullopt, previewLimit, 0);
+    if (preview.replayed.isEmpty() || preview.incoming.isEmpty())
+        preview.conflicts = QStringList();
+    else
+        preview.conflicts = MergeTree::conflicts(git, QStringLiteral("HEAD"), upstream);
+    return preview;
+}
+
+void Repository::rebase(const QString& upstream) const {
+    git.run({QStringLiteral("rebase"), QStringLiteral("--autostash"), endOfOptions, upstream});
+}
+
+void Repository::rebaseContinue() const {
+    git.run({QStringLiteral("-c"), QStringLiteral("core.editor=true"), QStringLiteral("rebase"),
+             QStringLiteral("--continue")},
+            std::nullopt, noEditor);
+}
+
+void Repository::rebaseSkip() const {
+    git.run({QStringLiteral("rebase"), QStringLiteral("--skip")}, std::nullopt, noEditor);
+}
+
+void Repository::rebaseAbort() const {
+    git.run({QStringLiteral("rebase"), QStringLiteral("--abort")});
+}
+
+std::optional<RebaseProgress> Repository::rebaseProgress() const {
+    const std::optional<QString> folder = rebaseState();
+    if (!folder) return std::nullopt;
+    return RebaseProgress::fromStateFolder(*folder);
+}
+
+std::optional<QString> Repository::upstreamTip() const {
+    return trimmedOutput(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                               QStringLiteral("@{upstream}")});
+}
+
+void Repository::forcePush(const QString& expectedUpstreamTip) const {
+    // The lease names the branch on the remote that the push will update; without an upstream it
+    // is the branch's own name, which is where a push without upstream would go.
+    const std::optional<QString> branchRef =
+        trimmedOutput(git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")});
+    std::optional<QString> remoteRef;
+    if (branchRef)
+        remoteRef = trimmedOutput(git, {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(upstream:remoteref)"),
+                                        *branchRef});
+    const QString leasedRef = remoteRef.value_or(branchRef.value_or(QStringLiteral("HEAD")));
+    git.run({QStringLiteral("push"), QStringLiteral("--force-with-lease=") + leasedRef + QLatin1Char(':') +
+                                         expectedUpstreamTip});
+}
+
+} // namespace corvask
