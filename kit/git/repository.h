@@ -1,10 +1,12 @@
 #pragma once
 
 #include "kit/error.h"
+#include "kit/git/commit_summary.h"
 #include "kit/git/conflicted_file.h"
 #include "kit/git/file_changes.h"
 #include "kit/git/git.h"
 #include "kit/git/worktree.h"
+#include "kit/history/branch_ref.h"
 #include "kit/history/commit.h"
 #include "kit/history/blame.h"
 #include "kit/history/commit_operation.h"
@@ -13,10 +15,13 @@
 #include "kit/history/conflict_sides.h"
 #include "kit/history/commit_signature.h"
 #include "kit/history/log_scope.h"
+#include "kit/history/merge_preview.h"
+#include "kit/history/merge_style.h"
 #include "kit/history/pending_operation.h"
 #include "kit/history/rebase_preview.h"
 #include "kit/history/rebase_progress.h"
 #include "kit/history/reflog_entry.h"
+#include "kit/history/remote.h"
 #include "kit/history/stash.h"
 #include "kit/history/submodule.h"
 
@@ -111,6 +116,35 @@ public:
     QList<FileChanges> changesSinceTree(const QString& tree) const;
 
     // --- commits, sync and worktrees ---
+    // The questions give their empty answer on any failure; the rest throw GitError.
+    // Commits what is staged with the message (given on standard input, never opening an editor).
+    void commit(const QString& message, bool amend) const;
+    // Trimmed of white space and line breaks.
+    std::optional<QString> lastCommitMessage() const;
+    // The current branch's upstream and how far the branch is from it.
+    Tracking tracking() const;
+    // The file's bytes at the revision, unfiltered.
+    std::optional<QByteArray> fileData(const QString& path, const QString& revision) const;
+    std::optional<QString> mergeBase(const QString& ref) const;
+    // Whether HEAD has a parent.
+    bool canUndoLastCommit() const;
+    // Moves the branch back one commit, keeping its changes staged.
+    void undoLastCommit() const;
+    void popStash() const;
+    int stashCount() const;
+    void fetchAll() const;
+    // Fast-forward only.
+    void pull() const;
+    // A branch without upstream is pushed to origin, or to the only remote when origin does not
+    // exist, and gets it as its upstream; any other state is a plain push.
+    void pushCurrentBranch() const;
+    // The newest commits in base..HEAD, at most `limit`.
+    QList<CommitSummary> commitsAhead(const QString& base, int limit) const;
+    std::optional<QString> originURL() const;
+    // A new worktree at the path on a new branch, made at the base or at HEAD.
+    void addWorktreeWithNewBranch(const QString& path, const QString& branch, const std::optional<QString>& base) const;
+    void addWorktree(const QString& path, const QString& branch) const;
+    void removeWorktree(const QString& path) const;
 
     // --- log ---
     // Commits of the scope, newest first (date order), `limit` of them after skipping `skip`;
@@ -125,8 +159,50 @@ public:
     std::optional<CommitSignature> signature(const QString& hash) const;
 
     // --- branches and merging ---
+    // Local branches, remote-tracking branches and tags, newest tip first, tags peeled to their
+    // commits. Throws GitError.
+    QList<BranchRef> branches() const;
+    // Local branches whose tips the target reaches; empty on any failure.
+    QSet<QString> mergedBranchNames(const QString& target) const;
+    // Subjects of the commits that only the local branch reaches: no other local branch and no
+    // remote-tracking branch. Throws GitError.
+    QStringList commitsOnlyOn(const QString& branch) const;
+    // Paths with staged, unstaged or untracked changes, untracked ones file by file; empty on any
+    // failure.
+    QStringList uncommittedPaths() const;
+    // With `stashFirst`, uncommitted changes go into a stash first; when the switch then fails, the
+    // stash stays and the thrown GitError names it. Throws GitError.
+    void switchBranch(const QString& name, bool stashFirst) const;
+    // Creates the branch at the start point (a branch, remote branch, tag or hash) and switches to it.
+    void createBranch(const QString& name, const QString& startPoint) const;
+    // A local branch that tracks the remote branch, switched to or only created.
+    void trackRemoteBranch(const QString& remoteBranch, const QString& localName, bool switchTo) const;
+    void renameBranch(const QString& oldName, const QString& newName) const;
+    void deleteBranch(const QString& name, bool force) const;
+    // What merging the branch into HEAD would bring, worked out without touching the index or the
+    // work tree. Throws GitError when the commits or the paths cannot be read.
+    MergePreview mergePreview(const QString& branch) const;
+    void merge(const QString& branch, MergeStyle style) const;
+    void mergeAbort() const;
+    // False on any failure.
+    bool isMerging() const;
 
     // --- remotes ---
+    // Throws GitError.
+    QList<Remote> remotes() const;
+    // In git's order; empty on any failure.
+    QStringList remoteNames() const;
+    void addRemote(const QString& name, const QString& url) const;
+    void renameRemote(const QString& oldName, const QString& newName) const;
+    void removeRemote(const QString& name) const;
+    void setRemoteURL(const QString& name, const QString& url) const;
+    // Fetches the remote, dropping remote-tracking branches that it no longer has.
+    void fetch(const QString& remote) const;
+    // Pushes the local branch to the branch of the same name on the remote.
+    void push(const QString& branch, const QString& remote, bool setUpstream) const;
+    // Deletes a remote-tracking branch's branch on its remote ("origin/a/b": a/b on origin). Any
+    // other ref, or a name without "/", does nothing.
+    void deleteRemoteBranch(const BranchRef& ref) const;
 
     // --- reflog and ignore patterns ---
     // HEAD's reflog, newest first, at most `limit` entries; empty when there are no commits.
