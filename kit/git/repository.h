@@ -4,6 +4,7 @@
 #include "kit/git/conflicted_file.h"
 #include "kit/git/git.h"
 #include "kit/git/worktree.h"
+#include "kit/history/blame.h"
 #include "kit/history/commit.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
@@ -15,6 +16,7 @@
 #include "kit/history/rebase_preview.h"
 #include "kit/history/rebase_progress.h"
 #include "kit/history/reflog_entry.h"
+#include "kit/history/stash.h"
 #include "kit/history/submodule.h"
 
 #include <QHashFunctions>
@@ -77,6 +79,8 @@ public:
     // Carried, together and in this order, by every command whose output goes to DiffParser::parse:
     // no colour, no external driver, renames, the a/ and b/ prefixes, paths from the root.
     static const QStringList& diffOptions();
+    // The shared diff options, then --ignore-all-space when whitespace is ignored.
+    QStringList diffArguments() const;
 
     // --- changes ---
 
@@ -202,10 +206,24 @@ public:
     // --- reset ---
 
     // --- stash ---
+    // Newest first. Throws GitError.
+    QList<Stash> stashes() const;
+    StashContents stashContents(const Stash& stash) const;
+    // An empty, present path list still ends with "--" (git then stashes everything).
+    void stashPush(const QString& message, bool includeUntracked, const std::optional<QStringList>& paths) const;
+    // These find the entry again by its hash first, and throw StashGone when it is no longer listed.
+    void applyStash(const Stash& stash, bool pop) const;
+    void dropStash(const Stash& stash) const;
+    void branchFromStash(const QString& name, const Stash& stash) const;
 
     // --- bisect ---
 
     // --- blame ---
+    // The working-tree version's lines with the commit that last changed each, and those commits
+    // read in one log call. Throws GitError.
+    Blame blame(const QString& path) const;
+    // The configured user.email; absent when there is none or git fails.
+    std::optional<QString> userEmail() const;
 
     // --- submodules and LFS ---
     // In git's order; empty on any failure.
