@@ -2,6 +2,7 @@
 
 #include "kit/error.h"
 #include "kit/git/conflicted_file.h"
+#include "kit/git/file_changes.h"
 #include "kit/git/git.h"
 #include "kit/git/worktree.h"
 #include "kit/history/blame.h"
@@ -105,6 +106,9 @@ public:
     RecordedRound recordRound(const QString& tree, const QString& worktreePath, int floor) const;
     // Deletes every ref under the worktree's prefix, in order; stops at the first failure.
     void deleteRounds(const QString& worktreePath) const;
+    // What changed in the work tree since a round's tree, untracked files included, one entry per
+    // file with only an unstaged diff, in path order.
+    QList<FileChanges> changesSinceTree(const QString& tree) const;
 
     // --- commits, sync and worktrees ---
 

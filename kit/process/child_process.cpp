@@ -199,17 +199,18 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
             if (errno == EINTR) continue;
             break;
         }
-        auto drain = [&](int index, int& fd, QByteArray& into) {
+        auto drain = [&](int index, int& fd, QByteArray& into, const std::function<void(QByteArrayView)>& handOver) {
             if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) return;
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) into.append(buffer, n);
+            if (n > 0 && handOver) handOver(QByteArrayView(buffer, n));
+            else if (n > 0) into.append(buffer, n);
             else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 ::close(fd);
                 fd = -1;
             }
         };
-        drain(outIndex, out.read, result.standardOutput);
-        if (err) drain(errIndex, err->read, result.standardError);
+        drain(outIndex, out.read, result.standardOutput, request.onOutput);
+        if (err) drain(errIndex, err->read, result.standardError, {});
         if (inIndex >= 0 && (fds[inIndex].revents & (POLLOUT | POLLERR | POLLHUP))) {
             const ssize_t n = ::write(in->write, input.constData() + written, size_t(input.size() - written));
             if (n > 0) written += n;
