@@ -9,6 +9,7 @@
 #include "kit/history/branch_ref.h"
 #include "kit/history/commit.h"
 #include "kit/history/blame.h"
+#include "kit/history/commit.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
 #include "kit/history/commit_span.h"
