@@ -1,12 +1,15 @@
 #pragma once
 
 #include "kit/error.h"
+#include "kit/git/diff_scope.h"
+#include "kit/git/file_changes.h"
 #include "kit/git/git.h"
 #include "kit/git/worktree.h"
 #include "kit/history/commit_signature.h"
 #include "kit/history/reflog_entry.h"
 #include "kit/history/submodule.h"
 
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QSet>
@@ -69,8 +72,31 @@ public:
     static const QStringList& diffOptions();
 
     // --- changes ---
+    // One entry per changed path of the scope, in PathOrder; the base is used by the branch scope
+    // only. Throws the GitError of the first failing read.
+    QList<FileChanges> changes(DiffScope scope, const std::optional<QString>& base = std::nullopt) const;
+    // One entry per path: the diffs, the conflict and the untracked entry of each path together.
+    static QList<FileChanges> mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,
+                                           const QList<FileChanges>& untracked, const QList<ConflictedFile>& conflicts);
+    // Unmerged paths, in PathOrder. Throws GitError.
+    QList<ConflictedFile> conflictedFiles() const;
+    // Each untracked path with a made-up diff or a reason, in git's order. Throws GitError.
+    QList<FileChanges> untrackedChanges() const;
+    // Never fails: what cannot be shown becomes a reason.
+    FileChanges untrackedChange(const QString& path) const;
+    // When whitespace is ignored, adds the paths that each probe (arguments of a name-only diff)
+    // names and the changes lack, with the reason "Only whitespace changed". Throws GitError.
+    QList<FileChanges> addWhitespaceOnlyChanges(QList<FileChanges> changes, const QList<QStringList>& probes) const;
 
     // --- generated files ---
+    // The paths that count as generated: by the linguist-generated attribute, a lock-file name, or
+    // a generator marker near the top of the file. Never fails.
+    QSet<QString> generatedFiles(const QStringList& paths) const;
+    // Path to value, from the NUL-separated output of `check-attr -z`.
+    static QHash<QString, QString> checkAttrValues(QStringView output);
+    // Whether one of the first lines of the work-tree file carries "Code generated" and "DO NOT EDIT".
+    bool hasGeneratedHeader(const QString& path) const;
+    static const QSet<QString>& lockFileNames();
 
     // --- staging and discarding ---
 
