@@ -4,6 +4,7 @@
 #include "kit/git/diff_scope.h"
 #include "kit/git/file_changes.h"
 #include "kit/git/git.h"
+#include "kit/git/line_ref.h"
 #include "kit/git/worktree.h"
 #include "kit/history/commit_signature.h"
 #include "kit/history/reflog_entry.h"
@@ -99,6 +100,29 @@ public:
     static const QSet<QString>& lockFileNames();
 
     // --- staging and discarding ---
+    // What a whole-file discard hands back for undoing it.
+    struct DiscardedFile {
+        std::optional<QString> blob; // the content before the discard; absent when there was no file
+        QString leftBlob;            // the content the discard left; empty when none
+    };
+    // Absent lines mean the whole file. Selections index the unstaged diff, or the staged diff for
+    // unstaging. Every operation throws the GitError of its first failing step.
+    void stage(const FileChanges& changes, const std::optional<LineSelection>& lines = std::nullopt) const;
+    void unstage(const FileChanges& changes, const std::optional<LineSelection>& lines = std::nullopt) const;
+    // Stages the edited text in place of the hunk's old side. Throws PlainError when the hunk is no
+    // longer the one shown, or when there is nothing to stage.
+    void stageEditedHunk(const FileChanges& changes, int hunk, const QStringList& lines) const;
+    // `apply --recount --whitespace=nowarn [--cached] [-R] -`; an absent patch runs nothing.
+    void applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse) const;
+    // The patch that was applied in reverse to the work tree; absent when nothing was discarded.
+    std::optional<QString> discardLines(const FileChanges& changes, const std::optional<LineSelection>& lines = std::nullopt) const;
+    // Checks the file out from the index after saving its exact bytes.
+    DiscardedFile discardFile(const FileChanges& changes) const;
+    // The object id of the file's exact bytes (a link's target name); empty when there is no file.
+    QString blobID(const QString& path) const;
+    // Puts the saved content back; throws ChangedSinceDiscard when the file no longer holds `expected`.
+    void restoreFile(const QString& path, const std::optional<QString>& blob, const std::optional<QString>& expected) const;
+    void restoreLines(const QString& patch) const;
 
     // --- review rounds ---
 
