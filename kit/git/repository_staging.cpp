@@ -73,13 +73,21 @@ void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink
 
 } // namespace
 
-void Repository::applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse) const {
-    if (!patch) return;
-    QStringList arguments{QStringLiteral("apply"), QStringLiteral("--recount"), QStringLiteral("--whitespace=nowarn")};
+namespace {
+QStringList applyArguments(bool cached, bool reverse, bool withoutContext = false) {
+    QStringList arguments{QStringLiteral("apply"), QStringLiteral("--recount")};
+    if (withoutContext) arguments << QStringLiteral("--unidiff-zero");
+    arguments << QStringLiteral("--whitespace=nowarn");
     if (cached) arguments << QStringLiteral("--cached");
     if (reverse) arguments << QStringLiteral("-R");
     arguments << QStringLiteral("-");
-    git.run(arguments, *patch);
+    return arguments;
+}
+} // namespace
+
+void Repository::applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse) const {
+    if (!patch) return;
+    git.run(applyArguments(cached, reverse), *patch);
 }
 
 void Repository::stage(const FileChanges& changes, const std::optional<LineSelection>& lines) const {
@@ -149,7 +157,9 @@ void Repository::stageEditedHunk(const FileChanges& changes, int hunk, const QSt
     if (!now || hunk >= now->hunks.size() || now->hunks[hunk].oldStart != shown.hunks[hunk].oldStart ||
         oldSide(now->hunks[hunk]) != oldSide(shown.hunks[hunk]))
         throw PlainError(QStringLiteral("The hunk changed after it was edited. Refresh and edit it again."));
-    applyPatchText(patch, true, false);
+    // The edited hunk has no context lines, which git apply would otherwise pin to the end of the
+    // file; its start was checked above.
+    git.run(applyArguments(true, false, true), *patch);
 }
 
 std::optional<QString> Repository::discardLines(const FileChanges& changes, const std::optional<LineSelection>& lines) const {
