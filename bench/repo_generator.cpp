@@ -14,8 +14,9 @@ QString RepoShape::key() const {
         .arg(mergeEvery)
         .arg(branches)
         .arg(tags)
-        .arg(checkout ? QStringLiteral("wt") : QStringLiteral("bare"))
-        + (changedLineStride > 0 ? QStringLiteral("-s%1").arg(changedLineStride) : QString());
+        .arg(checkout ? QStringLiteral("wt") : QStringLiteral("bare")) +
+           (changedLineStride > 0 ? QStringLiteral("-s%1").arg(changedLineStride) : QString()) +
+           (lanes > 1 ? QStringLiteral("-w%1").arg(lanes) : QString());
 }
 
 QByteArray generatedFileText(int file, int version, int lines, int stride) {
@@ -38,6 +39,7 @@ QByteArray generatedFileText(int file, int version, int lines, int stride) {
 
 namespace {
 
+// Appends piece by piece into one buffer: a million-commit stream must not cost a temporary per field.
 class Stream {
 public:
     QByteArray text;
@@ -46,9 +48,8 @@ public:
 
     int blob(const QByteArray& data) {
         const int mark = nextMark++;
-        text += "blob\nmark :" + QByteArray::number(mark) + "\ndata " + QByteArray::number(data.size()) + '\n';
-        text += data;
-        text += '\n';
+        text.append("blob\nmark :").append(QByteArray::number(mark)).append("\ndata ");
+        text.append(QByteArray::number(data.size())).append('\n').append(data).append('\n');
         return mark;
     }
 
@@ -56,19 +57,22 @@ public:
                const QList<QPair<QByteArray, int>>& files) {
         const int mark = nextMark++;
         clock += 60;
-        const QByteArray when = QByteArray::number(clock) + " +0000\n";
-        text += "commit " + ref + "\nmark :" + QByteArray::number(mark) + '\n';
-        text += "author Bench Author <bench@example.com> " + when;
-        text += "committer Bench Author <bench@example.com> " + when;
-        text += "data " + QByteArray::number(message.size()) + '\n' + message + '\n';
-        if (parent) text += "from :" + QByteArray::number(parent) + '\n';
-        if (mergeParent) text += "merge :" + QByteArray::number(mergeParent) + '\n';
-        for (const auto& [path, blobMark] : files) text += "M 100644 :" + QByteArray::number(blobMark) + ' ' + path + '\n';
-        text += '\n';
+        const QByteArray when = QByteArray::number(clock);
+        text.append("commit ").append(ref).append("\nmark :").append(QByteArray::number(mark)).append('\n');
+        text.append("author Bench Author <bench@example.com> ").append(when).append(" +0000\n");
+        text.append("committer Bench Author <bench@example.com> ").append(when).append(" +0000\n");
+        text.append("data ").append(QByteArray::number(message.size())).append('\n').append(message).append('\n');
+        if (parent) text.append("from :").append(QByteArray::number(parent)).append('\n');
+        if (mergeParent) text.append("merge :").append(QByteArray::number(mergeParent)).append('\n');
+        for (const auto& [path, blobMark] : files)
+            text.append("M 100644 :").append(QByteArray::number(blobMark)).append(' ').append(path).append('\n');
+        text.append('\n');
         return mark;
     }
 
-    void reset(const QByteArray& ref, int mark) { text += "reset " + ref + "\nfrom :" + QByteArray::number(mark) + "\n\n"; }
+    void reset(const QByteArray& ref, int mark) {
+        text.append("reset ").append(ref).append("\nfrom :").append(QByteArray::number(mark)).append("\n\n");
+    }
 };
 
 QByteArray filePath(int file) {
@@ -90,8 +94,12 @@ QString generatedRepository(const Context& context, const RepoShape& shape) {
     QList<QPair<QByteArray, int>> initial;
     for (int file = 0; file < shape.files; ++file)
         initial.append({filePath(file), stream.blob(generatedFileText(file, 0, shape.linesPerFile, shape.changedLineStride))});
-    int head = stream.commit("refs/heads/main", "Initial commit", 0, 0, initial);
-    commitMarks << head;
+    const int root = stream.commit("refs/heads/main", "Initial commit", 0, 0, initial);
+    commitMarks << root;
+    const int lanes = std::max(1, shape.lanes);
+    QList<int> heads(lanes, root);
+    QList<QByteArray> laneRefs{"refs/heads/main"};
+    for (int lane = 1; lane < lanes; ++lane) laneRefs << "refs/heads/lane-" + QByteArray::number(lane);
     int cursor = 0;
     for (int n = 1; n < shape.commits; ++n) {
         QList<QPair<QByteArray, int>> changes;
@@ -99,12 +107,14 @@ QString generatedRepository(const Context& context, const RepoShape& shape) {
             const int file = cursor++ % shape.files;
             changes.append({filePath(file), stream.blob(generatedFileText(file, n, shape.linesPerFile, shape.changedLineStride))});
         }
-        const QByteArray message = "Change " + QByteArray::number(n) + "\n\nBody of change " + QByteArray::number(n);
+        const QByteArray number = QByteArray::number(n);
+        int& head = heads[n % lanes];
+        const QByteArray& ref = laneRefs[n % lanes];
         if (shape.mergeEvery > 0 && n % shape.mergeEvery == 0) {
-            const int side = stream.commit("refs/heads/side", "Side " + QByteArray::number(n), head, 0, changes);
-            head = stream.commit("refs/heads/main", "Merge side " + QByteArray::number(n), head, side, {});
+            const int side = stream.commit("refs/heads/side", "Side " + number, head, 0, changes);
+            head = stream.commit(ref, "Merge side " + number, head, side, {});
         } else {
-            head = stream.commit("refs/heads/main", message, head, 0, changes);
+            head = stream.commit(ref, "Change " + number + "\n\nBody of change " + number, head, 0, changes);
         }
         commitMarks << head;
     }

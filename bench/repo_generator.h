@@ -17,6 +17,7 @@ struct RepoShape {
     int tags = 0;              // lightweight tags tag-N likewise
     bool checkout = true;      // fill the work tree with main's files
     int changedLineStride = 0; // every Nth line also names the version, for large diffs (0: one line)
+    int lanes = 1;             // commit n grows lane n % lanes: main, or one of the parallel branches lane-K
 
     QString key() const;
 };

@@ -11,13 +11,8 @@ namespace {
 // Hunk bodies can be huge; a header's counts only size the first allocation.
 constexpr qsizetype reserveLimit = 1 << 16;
 
-QStringView withoutSidePrefix(QStringView path) {
-    if (path.startsWith(u"a/") || path.startsWith(u"b/")) return path.sliced(2);
-    return path;
-}
-
-QString withoutSidePrefix(const QString& path) {
-    if (path.startsWith(u"a/") || path.startsWith(u"b/")) return path.sliced(2);
+QString withoutSidePrefix(QString path) {
+    if (path.startsWith(u"a/") || path.startsWith(u"b/")) path.remove(0, 2);
     return path;
 }
 
@@ -50,8 +45,9 @@ struct Parser {
     QList<FileDiff> result;
     std::optional<FileDiff> file;
     std::optional<DiffHunk> hunk;
-    int oldLine = 0;
-    int newLine = 0;
+    // Wide enough that a start near the end of int cannot overflow while counting.
+    qint64 oldLine = 0;
+    qint64 newLine = 0;
 
     void startFile(QString oldPath, QString newPath, bool isConflicted) {
         DiffParser::finishFile(result, file, hunk);
@@ -93,8 +89,8 @@ struct Parser {
         DiffLine& entry = hunk->lines.emplaceBack();
         entry.kind = kind;
         entry.text = line.sliced(1).toString();
-        if (kind != DiffLine::Kind::added) entry.oldNumber = oldLine++;
-        if (kind != DiffLine::Kind::removed) entry.newNumber = newLine++;
+        if (kind != DiffLine::Kind::added) entry.oldNumber = int(oldLine++);
+        if (kind != DiffLine::Kind::removed) entry.newNumber = int(newLine++);
         return true;
     }
 
@@ -193,7 +189,7 @@ std::pair<QString, QString> DiffParser::gitHeaderPaths(QStringView rest) {
     }
     const qsizetype separator = rest.lastIndexOf(u" b/");
     if (separator < 0) return {rest.toString(), rest.toString()};
-    return {withoutSidePrefix(rest.first(separator)).toString(), rest.sliced(separator + 3).toString()};
+    return {withoutSidePrefix(rest.first(separator).toString()), rest.sliced(separator + 3).toString()};
 }
 
 QString DiffParser::unquoted(QStringView text) {

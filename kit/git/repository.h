@@ -6,8 +6,12 @@
 #include "kit/git/git.h"
 #include "kit/git/line_ref.h"
 #include "kit/git/worktree.h"
+#include "kit/history/commit.h"
+#include "kit/history/blame.h"
 #include "kit/history/commit_signature.h"
+#include "kit/history/log_scope.h"
 #include "kit/history/reflog_entry.h"
+#include "kit/history/stash.h"
 #include "kit/history/submodule.h"
 
 #include <QHash>
@@ -71,6 +75,8 @@ public:
     // Carried, together and in this order, by every command whose output goes to DiffParser::parse:
     // no colour, no external driver, renames, the a/ and b/ prefixes, paths from the root.
     static const QStringList& diffOptions();
+    // The shared diff options, then --ignore-all-space when whitespace is ignored.
+    QStringList diffArguments() const;
 
     // --- changes ---
     // One entry per changed path of the scope, in PathOrder; the base is used by the branch scope
@@ -125,10 +131,29 @@ public:
     void restoreLines(const QString& patch) const;
 
     // --- review rounds ---
+    // A recorded round: its number and the parentless commit that keeps its tree alive.
+    struct RecordedRound {
+        int number = 0;
+        QString commit;
+    };
+    // "refs/corvask/rounds/<key>/", the key naming the worktree's path with "." and ".." parts and a
+    // trailing slash resolved. Runs no git.
+    static QString roundsRefPrefix(const QString& worktreePath);
+    // The tree of the whole working state, untracked files included, written through a temporary
+    // index: the real index and the work tree are never touched.
+    QString snapshotTree() const;
+    // Commits the tree as the next round of the worktree, numbered above every existing round ref
+    // and above `floor`. Never overwrites a round: a clash fails.
+    RecordedRound recordRound(const QString& tree, const QString& worktreePath, int floor) const;
+    // Deletes every ref under the worktree's prefix, in order; stops at the first failure.
+    void deleteRounds(const QString& worktreePath) const;
 
     // --- commits, sync and worktrees ---
 
     // --- log ---
+    // Commits of the scope, newest first (date order), `limit` of them after skipping `skip`;
+    // with a path, only the commits that touched it, following renames.
+    QList<Commit> log(const LogScope& scope, const std::optional<QString>& path, int limit, int skip) const;
 
     // --- history search and commit diffs ---
 
@@ -175,10 +200,24 @@ public:
     // --- reset ---
 
     // --- stash ---
+    // Newest first. Throws GitError.
+    QList<Stash> stashes() const;
+    StashContents stashContents(const Stash& stash) const;
+    // An empty, present path list still ends with "--" (git then stashes everything).
+    void stashPush(const QString& message, bool includeUntracked, const std::optional<QStringList>& paths) const;
+    // These find the entry again by its hash first, and throw StashGone when it is no longer listed.
+    void applyStash(const Stash& stash, bool pop) const;
+    void dropStash(const Stash& stash) const;
+    void branchFromStash(const QString& name, const Stash& stash) const;
 
     // --- bisect ---
 
     // --- blame ---
+    // The working-tree version's lines with the commit that last changed each, and those commits
+    // read in one log call. Throws GitError.
+    Blame blame(const QString& path) const;
+    // The configured user.email; absent when there is none or git fails.
+    std::optional<QString> userEmail() const;
 
     // --- submodules and LFS ---
     // In git's order; empty on any failure.

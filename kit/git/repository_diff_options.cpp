@@ -9,4 +9,10 @@ const QStringList& Repository::diffOptions() {
     return options;
 }
 
+QStringList Repository::diffArguments() const {
+    QStringList arguments = diffOptions();
+    if (ignoresWhitespace) arguments << QStringLiteral("--ignore-all-space");
+    return arguments;
+}
+
 } // namespace corvask

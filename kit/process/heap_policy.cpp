@@ -5,10 +5,9 @@
 namespace corvask::HeapPolicy {
 
 void keepFreedMemory() {
-    // Up to 128 MiB of free memory stays at the top of the heap; blocks below 32 MiB (the most
-    // allowed) come from the heap too, so that large outputs reuse it as well.
+    // Up to 128 MiB of free memory stays at the top of the heap. Large blocks keep coming from their
+    // own mappings, so a growing output buffer is still moved by remapping, not by copying.
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
 } // namespace corvask::HeapPolicy

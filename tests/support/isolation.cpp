@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 namespace corvask::testing {
 
 namespace {
@@ -20,6 +22,7 @@ QString home() {
 void isolate() {
     if (homeFolder) return;
     homeFolder = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/corvask-test-XXXXXX"));
+    std::atexit([] { delete homeFolder; });
     const QString root = homeFolder->path();
     for (const char* folder : {".config", ".local/share", ".cache", "runtime"}) QDir(root).mkpath(QString::fromUtf8(folder));
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

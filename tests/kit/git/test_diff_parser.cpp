@@ -271,6 +271,28 @@ private Q_SLOTS:
                                     {hunk(1, 1, 1, 1, {removedLine(QStringLiteral("z"), 1), addedLine(QStringLiteral("zz"), 1)})}));
     }
 
+    void sharedOptionsOverrideTheUsersConfiguration() {
+        TempRepo repo;
+        repo.write(QStringLiteral("top.txt"), "1\n");
+        repo.write(QStringLiteral("sub/inner.txt"), tenLines(QStringLiteral("inner")).toUtf8());
+        repo.commit();
+        for (const auto& [key, value] : {std::pair("diff.noprefix", "true"), std::pair("diff.mnemonicPrefix", "true"),
+                                         std::pair("diff.relative", "true"), std::pair("color.diff", "always"),
+                                         std::pair("diff.external", "false"), std::pair("diff.renames", "false")})
+            repo.git({QStringLiteral("config"), QString::fromUtf8(key), QString::fromUtf8(value)});
+        repo.write(QStringLiteral("top.txt"), "2\n");
+        repo.git({QStringLiteral("mv"), QStringLiteral("sub/inner.txt"), QStringLiteral("sub/moved.txt")});
+
+        // Run from the subfolder, where diff.relative would cut the paths and hide top.txt.
+        const QList<FileDiff> diffs =
+            DiffParser::parse(Git(repo.file(QStringLiteral("sub"))).run(
+                QStringList{QStringLiteral("diff"), QStringLiteral("HEAD")} + Repository::diffOptions()));
+        QCOMPARE(diffs.size(), 2);
+        QCOMPARE(diffs[0], fileDiff(QStringLiteral("sub/inner.txt"), QStringLiteral("sub/moved.txt"), FileDiff::Status::renamed));
+        QCOMPARE(diffs[1], fileDiff(QStringLiteral("top.txt"), QStringLiteral("top.txt"), FileDiff::Status::modified,
+                                    {hunk(1, 1, 1, 1, {removedLine(QStringLiteral("1"), 1), addedLine(QStringLiteral("2"), 1)})}));
+    }
+
     // Rules that git's own output rarely or never shows.
     void handMadeText_data() {
         QTest::addColumn<QString>("text");

@@ -1,0 +1,105 @@
+#include "bench/bench.h"
+#include "bench/repo_generator.h"
+
+#include "kit/git/repository.h"
+#include "kit/history/commit.h"
+#include "kit/history/graph_row.h"
+#include "kit/history/log_scope.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <climits>
+#include <cstdio>
+
+namespace corvask::bench {
+namespace {
+
+QStringList gitCommand(const QStringList& arguments) {
+    return QStringList{QStringLiteral("git")} + Git::fixedPrefix().mid(1) + arguments;
+}
+
+QStringList logArguments(int limit, int skip, const LogScope& scope) {
+    return Commit::logArguments() << QStringLiteral("-n") << QString::number(limit)
+                                  << QStringLiteral("--skip=%1").arg(skip) << scope.arguments() << QStringLiteral("--");
+}
+
+// Resident-set figures of this process, in kilobytes ("VmRSS", "VmHWM").
+qint64 statusKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+void logPage(const Context& context) {
+    RepoShape shape;
+    shape.commits = context.size(200000, 2000);
+    shape.files = 50;
+    shape.linesPerFile = 5;
+    shape.filesPerCommit = 1;
+    shape.mergeEvery = 50;
+    shape.checkout = false;
+    const QString repo = generatedRepository(context, shape);
+    const Repository repository(repo);
+    for (const int skip : {0, context.size(30000, 300)}) {
+        const double ours = medianMs(5, [&] { repository.log(LogScope::head(), std::nullopt, 300, skip); });
+        const double git = medianMs(5, [&] { runQuietly(repo, gitCommand(logArguments(300, skip, LogScope::head()))); });
+        report(QStringLiteral("log-page (skip %1)").arg(skip), ours, git, 1.2);
+    }
+}
+
+void logWhole(const Context& context) {
+    RepoShape shape;
+    shape.commits = context.size(1000000, 3000);
+    shape.files = 1;
+    shape.linesPerFile = 1;
+    shape.filesPerCommit = 0;
+    shape.mergeEvery = 100;
+    shape.lanes = 4;
+    shape.checkout = false;
+    const QString repo = generatedRepository(context, shape);
+    const Repository repository(repo);
+    const int runs = 3;
+
+    qsizetype commits = 0;
+    auto ours = [&] {
+        const QList<Commit> log = repository.log(LogScope::all(), std::nullopt, INT_MAX, 0);
+        const QList<GraphRow> rows = GraphRow::rows(log);
+        commits = log.size();
+    };
+    // Memory first, while the process has not yet grown for earlier runs.
+    const qint64 before = statusKilobytes("VmRSS");
+    resetPeakMemory();
+    ours();
+    const qint64 peak = statusKilobytes("VmHWM");
+
+    const double oursMs = medianMs(runs, ours);
+    const double gitMs = medianMs(runs, [&] {
+        QProcess git;
+        git.setWorkingDirectory(repo);
+        git.setStandardOutputFile(QProcess::nullDevice());
+        git.setStandardErrorFile(QProcess::nullDevice());
+        const QStringList command = gitCommand(logArguments(INT_MAX, 0, LogScope::all()));
+        git.start(command.first(), command.mid(1));
+        git.waitForFinished(-1);
+    });
+    report(QStringLiteral("log-whole"), oursMs, gitMs, 1.3);
+    std::printf("log-whole: %lld commits, peak memory %.0f bytes per commit\n", (long long)commits,
+                commits ? double(peak - before) * 1024 / double(commits) : 0.0);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+CORVASK_BENCHMARK("log-page", logPage);
+CORVASK_BENCHMARK("log-whole", logWhole);
+
+} // namespace corvask::bench

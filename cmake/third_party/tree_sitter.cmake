@@ -1,0 +1,67 @@
+# The tree-sitter runtime and the grammars that highlight code, compiled from the npm packages pinned in
+# package-lock.json (installed by scripts/install-deps). Their highlight queries go with the program into
+# share/corvask/queries/<language>/; the build tree gets the same layout so tests and benchmarks find them.
+
+set(CORVASK_NODE_MODULES ${CMAKE_SOURCE_DIR}/node_modules)
+set(TREE_SITTER_LIB ${CORVASK_NODE_MODULES}/tree-sitter/vendor/tree-sitter/lib)
+if(NOT EXISTS ${TREE_SITTER_LIB}/src/lib.c)
+  message(FATAL_ERROR "The tree-sitter sources are missing from node_modules: run scripts/install-deps (npm ci --ignore-scripts).")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/package-lock.json)
+
+# Optimized and unsanitized in every preset, without warnings we would not fix anyway.
+function(corvask_third_party_c target)
+  set_target_properties(${target} PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(${target} PRIVATE -O2 -w)
+endfunction()
+
+add_library(tree-sitter-runtime STATIC ${TREE_SITTER_LIB}/src/lib.c)
+target_include_directories(tree-sitter-runtime SYSTEM PUBLIC ${TREE_SITTER_LIB}/include PRIVATE ${TREE_SITTER_LIB}/src)
+target_compile_definitions(tree-sitter-runtime PRIVATE _POSIX_C_SOURCE=200112L _DEFAULT_SOURCE)
+corvask_third_party_c(tree-sitter-runtime)
+list(APPEND CORVASK_KIT_THIRD_PARTY tree-sitter-runtime)
+
+set(CORVASK_QUERIES_BUILD_DIR ${CMAKE_BINARY_DIR}/share/corvask/queries)
+
+# corvask_grammar(<name> <package folder> QUERIES <query folder name> <files...>)
+# builds tree-sitter-<name> from <package folder>/src and ships <files> of <package>/queries under <query folder name>.
+function(corvask_grammar name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 grammar "" "QUERY_SOURCE" "QUERIES")
+  set(src ${CORVASK_NODE_MODULES}/${folder}/src)
+  set(sources ${src}/parser.c)
+  if(EXISTS ${src}/scanner.c)
+    list(APPEND sources ${src}/scanner.c)
+  endif()
+  add_library(tree-sitter-${name} STATIC ${sources})
+  target_include_directories(tree-sitter-${name} PRIVATE ${src})
+  corvask_third_party_c(tree-sitter-${name})
+  set(CORVASK_KIT_THIRD_PARTY ${CORVASK_KIT_THIRD_PARTY} tree-sitter-${name} PARENT_SCOPE)
+  if(grammar_QUERIES)
+    list(POP_FRONT grammar_QUERIES query_folder)
+    set(queries ${CORVASK_NODE_MODULES}/${folder}/queries)
+    if(grammar_QUERY_SOURCE)
+      set(queries ${CORVASK_NODE_MODULES}/${grammar_QUERY_SOURCE})
+    endif()
+    set(files)
+    foreach(file IN LISTS grammar_QUERIES)
+      list(APPEND files ${queries}/${file})
+    endforeach()
+    file(COPY ${files} DESTINATION ${CORVASK_QUERIES_BUILD_DIR}/${query_folder})
+    install(FILES ${files} DESTINATION share/corvask/queries/${query_folder})
+  endif()
+endfunction()
+
+set(markdown @tree-sitter-grammars/tree-sitter-markdown)
+corvask_grammar(go tree-sitter-go QUERIES go highlights.scm)
+corvask_grammar(python tree-sitter-python QUERIES python highlights.scm)
+corvask_grammar(rust tree-sitter-rust QUERIES rust highlights.scm)
+corvask_grammar(json tree-sitter-json QUERIES json highlights.scm)
+corvask_grammar(bash tree-sitter-bash QUERIES bash highlights.scm)
+corvask_grammar(yaml @tree-sitter-grammars/tree-sitter-yaml QUERIES yaml highlights.scm)
+corvask_grammar(javascript tree-sitter-javascript QUERIES javascript highlights.scm highlights-jsx.scm)
+corvask_grammar(typescript tree-sitter-typescript/typescript
+  QUERY_SOURCE tree-sitter-typescript/queries QUERIES typescript highlights.scm)
+corvask_grammar(tsx tree-sitter-typescript/tsx)
+corvask_grammar(swift tree-sitter-swift QUERIES swift highlights.scm)
+corvask_grammar(markdown ${markdown}/tree-sitter-markdown QUERIES markdown highlights.scm)
+corvask_grammar(markdown-inline ${markdown}/tree-sitter-markdown-inline QUERIES markdown-inline highlights.scm)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "kit/history/commit_agent.h"
+#include "kit/history/commit_ref.h"
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace corvask {
+
+// One commit as the log shows it; read anew from git every time, never stored.
+struct Commit {
+    QString hash;
+    QStringList parents; // first parent first; empty for a root commit
+    QString author;
+    QString authorEmail;
+    QDateTime date; // author time, UTC
+    QString subject;
+    QString body; // trimmed of white space and line breaks at both ends
+    QList<CommitRef> refs;
+
+    QString shortHash() const { return hash.left(7); }
+    bool isMerge() const { return parents.size() > 1; }
+    std::optional<CommitAgent> agent() const { return CommitAgents::coAuthor(body); }
+
+    // The one record format of every log read: eight fields split by U+001F, records ended by U+001E.
+    static constexpr char format[] = "--format=%H%x1f%P%x1f%aN%x1f%aE%x1f%at%x1f%D%x1f%s%x1f%b%x1e";
+
+    // "log" and the options every log read starts with: date order, full decorations without
+    // the program's own refs and the stash, and the record format.
+    static QStringList logArguments();
+
+    // Reads a log command's whole output (UTF-8, repaired where ill-formed), in output order.
+    // Never fails: unreadable records are left out.
+    static QList<Commit> parseLog(QByteArrayView output);
+
+    // One record without its U+001E; absent when it does not have eight fields or a numeric time.
+    static std::optional<Commit> fromRecord(QByteArrayView record);
+
+    friend bool operator==(const Commit&, const Commit&) = default;
+};
+
+size_t qHash(const Commit& commit, size_t seed = 0);
+
+} // namespace corvask

@@ -1,0 +1,20 @@
+#include "kit/git/repository.h"
+#include "kit/history/commit.h"
+#include "kit/history/log_scope.h"
+
+namespace corvask {
+
+QList<Commit> Repository::log(const LogScope& scope, const std::optional<QString>& path, int limit,
+                              int skip) const {
+    QStringList arguments = Commit::logArguments();
+    arguments << QStringLiteral("-n") << QString::number(limit) << QStringLiteral("--skip=%1").arg(skip);
+    if (path) arguments << QStringLiteral("--follow");
+    arguments << scope.arguments() << QStringLiteral("--");
+    if (path) arguments << *path;
+    // The path is a file name, never a pattern.
+    Environment environment;
+    if (path) environment.insert(QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1"));
+    return Commit::parseLog(git.runData(arguments, std::nullopt, environment));
+}
+
+} // namespace corvask

@@ -1,0 +1,75 @@
+#include "kit/review/review_store.h"
+
+#include "kit/app_support.h"
+#include "kit/error.h"
+#include "kit/git/fnv1a.h"
+#include "kit/review/review_record_coding.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtDebug>
+
+namespace corvask {
+
+ReviewStore::ReviewStore(const QString& repositoryPath, const std::optional<QString>& folder)
+    : fileUrl(folder.value_or(AppSupport::directory() + QStringLiteral("/repositories")) + QLatin1Char('/') +
+              fnv1a(repositoryPath) + QStringLiteral(".json")) {}
+
+ReviewRecord ReviewStore::load() {
+    QMutexLocker locker(&lock);
+    QFile file(fileUrl);
+    if (!file.exists()) return ReviewRecord();
+    if (!file.open(QIODevice::ReadOnly)) {
+        setAside(file.errorString());
+        return ReviewRecord();
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        const QString reason = file.errorString();
+        file.close();
+        setAside(reason);
+        return ReviewRecord();
+    }
+    file.close();
+    try {
+        ReviewRecord record = ReviewRecordCoding::decode(data);
+        record.pruneDiscards(QDateTime::currentDateTimeUtc());
+        return record;
+    } catch (const Error& error) {
+        setAside(error.errorDescription());
+        return ReviewRecord();
+    }
+}
+
+void ReviewStore::setAside(const QString& reason) {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString target = fileUrl + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = fileUrl + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    QFile file(fileUrl);
+    if (!file.rename(target)) {
+        qWarning().noquote() << QStringLiteral("corvask: could not read review record %1 (%2), nor move it aside: %3")
+                                    .arg(fileUrl, reason, file.errorString());
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("corvask: could not read review record %1 (%2); moved it to %3")
+                                .arg(fileUrl, reason, target);
+}
+
+void ReviewStore::save(const ReviewRecord& record) {
+    QMutexLocker locker(&lock);
+    try {
+        AppSupport::createFolder(QFileInfo(fileUrl).path());
+        const QByteArray data = ReviewRecordCoding::encode(record);
+        QSaveFile file(fileUrl);
+        if (!file.open(QIODevice::WriteOnly)) throw PlainError(file.errorString());
+        if (file.write(data) != data.size()) throw PlainError(file.errorString());
+        if (!file.commit()) throw PlainError(file.errorString());
+    } catch (const Error& error) {
+        qWarning().noquote() << QStringLiteral("corvask: could not save review record: ") + error.errorDescription();
+    }
+}
+
+} // namespace corvask

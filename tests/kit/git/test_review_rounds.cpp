@@ -1,0 +1,177 @@
+#include "kit/git/fnv1a.h"
+#include "kit/git/repository.h"
+#include "support/isolation.h"
+#include "support/temp_repo.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace corvask;
+using corvask::testing::TempRepo;
+
+namespace {
+
+QStringList roundRefs(const TempRepo& repo) {
+    return repo.git({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)"),
+                     QStringLiteral("refs/corvask/")})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+// "<mode> <path>" per file of a tree, with each blob's content.
+QStringList treeFiles(const TempRepo& repo, const QString& tree) {
+    QStringList files;
+    const QStringList lines = repo.git({QStringLiteral("ls-tree"), QStringLiteral("-r"), tree}).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QStringList parts = line.split(u'\t');
+        const QString blob = parts[0].section(u' ', 2, 2);
+        files << parts[1] + QLatin1Char('=') +
+                     repo.git({QStringLiteral("cat-file"), QStringLiteral("blob"), blob}).trimmed();
+    }
+    return files;
+}
+
+QStringList leftoverIndexes() {
+    QStringList found;
+    for (const QString& folder : QDir(QDir::tempPath()).entryList({QStringLiteral("corvask-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!QDir(QDir::tempPath() + QLatin1Char('/') + folder).entryList({QStringLiteral("corvask-index-*")}).isEmpty())
+            found << folder;
+    found << QDir(QDir::tempPath()).entryList({QStringLiteral("corvask-index-*")});
+    return found;
+}
+
+} // namespace
+
+class ReviewRoundsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir temporary;
+
+private Q_SLOTS:
+    // A private temporary folder, so leftovers are ours alone to find.
+    void initTestCase() {
+        QVERIFY(temporary.isValid());
+        qputenv("TMPDIR", temporary.path().toUtf8());
+        QCOMPARE(QDir::tempPath(), QDir(temporary.path()).canonicalPath());
+    }
+
+    void prefixNamesTheStandardizedPath() {
+        const QString expected = QStringLiteral("refs/corvask/rounds/") + fnv1a(QStringLiteral("/x/repo")) + u'/';
+        for (const char* path : {"/x/repo", "/x/repo/", "/x/./repo", "/x/y/../repo", "//x/repo"})
+            QCOMPARE(Repository::roundsRefPrefix(QString::fromUtf8(path)), expected);
+        QVERIFY(Repository::roundsRefPrefix(QStringLiteral("/x/other")) != expected);
+    }
+
+    void snapshotHoldsTheWholeWorkingStateAndTouchesNothing() {
+        TempRepo repo;
+        repo.write(QStringLiteral(".gitignore"), "*.log\n");
+        repo.write(QStringLiteral("kept.txt"), "kept\n");
+        repo.write(QStringLiteral("edited.txt"), "old\n");
+        repo.write(QStringLiteral("deleted.txt"), "gone\n");
+        repo.write(QStringLiteral("staged.txt"), "old\n");
+        repo.commit();
+        repo.write(QStringLiteral("edited.txt"), "new\n");
+        repo.remove(QStringLiteral("deleted.txt"));
+        repo.write(QStringLiteral("staged.txt"), "staged\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("staged.txt")});
+        repo.write(QStringLiteral("staged.txt"), "beyond the index\n");
+        repo.write(QStringLiteral("dir/untracked[1].txt"), "untracked\n");
+        repo.write(QStringLiteral("noise.log"), "ignored\n");
+        const QByteArray index = repo.read(QStringLiteral(".git/index"));
+        const QString status = repo.git({QStringLiteral("status"), QStringLiteral("--porcelain=v1")});
+
+        const QString tree = repo.repository().snapshotTree();
+        QCOMPARE(treeFiles(repo, tree), QStringList({QStringLiteral(".gitignore=*.log"),
+                                                     QStringLiteral("dir/untracked[1].txt=untracked"),
+                                                     QStringLiteral("edited.txt=new"), QStringLiteral("kept.txt=kept"),
+                                                     QStringLiteral("staged.txt=beyond the index")}));
+        QCOMPARE(repo.read(QStringLiteral(".git/index")), index);
+        QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain=v1")}), status);
+        QCOMPARE(leftoverIndexes(), QStringList());
+        // Nothing changed: the same tree again.
+        QCOMPARE(repo.repository().snapshotTree(), tree);
+    }
+
+    void snapshotWithoutCommits() {
+        TempRepo repo;
+        repo.write(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral("b/c.txt"), "c\n");
+        const QString tree = repo.repository().snapshotTree();
+        QCOMPARE(treeFiles(repo, tree), QStringList({QStringLiteral("a.txt=a"), QStringLiteral("b/c.txt=c")}));
+        QVERIFY(!repo.exists(QStringLiteral(".git/index")));
+        QCOMPARE(leftoverIndexes(), QStringList());
+    }
+
+    void failedSnapshotRemovesItsIndex() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        // The commit's tree object is missing, so filling the temporary index fails.
+        const QString tree = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD^{tree}")}).trimmed();
+        QVERIFY(QFile::remove(repo.file(QStringLiteral(".git/objects/%1/%2").arg(tree.left(2), tree.mid(2)))));
+        QVERIFY_THROWS_EXCEPTION(GitError, repo.repository().snapshotTree());
+        QCOMPARE(leftoverIndexes(), QStringList());
+    }
+
+    void numbering_data() {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<int>("floor");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first round") << QStringList() << 0 << 1;
+        QTest::newRow("above the highest ref") << QStringList{"1", "2", "7"} << 3 << 8;
+        QTest::newRow("above the floor") << QStringList{"1", "2"} << 5 << 6;
+        QTest::newRow("floor without refs") << QStringList() << 5 << 6;
+        QTest::newRow("negative floor") << QStringList() << -4 << 1;
+        QTest::newRow("names that are not numbers") << QStringList{"2", "draft", "9x"} << 0 << 3;
+    }
+
+    void numbering() {
+        QFETCH(QStringList, existing);
+        QFETCH(int, floor);
+        QFETCH(int, expected);
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        const QString prefix = Repository::roundsRefPrefix(repo.path());
+        for (const QString& name : existing) repo.git({QStringLiteral("update-ref"), prefix + name, repo.head()});
+        const Repository repository = repo.repository();
+        const QString tree = repository.snapshotTree();
+
+        const Repository::RecordedRound round = repository.recordRound(tree, repo.path(), floor);
+        QCOMPARE(round.number, expected);
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), prefix + QString::number(expected)}).trimmed(), round.commit);
+        QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%T|%P|%B"), round.commit}).trimmed(),
+                 tree + QStringLiteral("||corvask round ") + QString::number(expected));
+    }
+
+    void aClashFailsAndOverwritesNothing() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        const QString prefix = Repository::roundsRefPrefix(repo.path());
+        // "2/x" is no number, so round 2 is next, but its ref cannot be made.
+        repo.git({QStringLiteral("update-ref"), prefix + QStringLiteral("1"), repo.head()});
+        repo.git({QStringLiteral("update-ref"), prefix + QStringLiteral("2/x"), repo.head()});
+        const Repository repository = repo.repository();
+        const QStringList before = roundRefs(repo);
+        QVERIFY_THROWS_EXCEPTION(GitError, repository.recordRound(repository.snapshotTree(), repo.path(), 0));
+        QCOMPARE(roundRefs(repo), before);
+    }
+
+    void deletionTakesOnlyThatWorktreesRefs() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        const Repository repository = repo.repository();
+        const QString tree = repository.snapshotTree();
+        const QString other = repo.path() + QStringLiteral("-other");
+        repository.recordRound(tree, repo.path(), 0);
+        repository.recordRound(tree, repo.path(), 0);
+        repository.recordRound(tree, other, 0);
+        repo.git({QStringLiteral("update-ref"), Repository::roundsRefPrefix(repo.path()) + QStringLiteral("draft"),
+                  repo.head()});
+
+        repository.deleteRounds(repo.path() + u'/');
+        QCOMPARE(roundRefs(repo), QStringList{Repository::roundsRefPrefix(other) + u'1'});
+        QCOMPARE(repository.recordRound(tree, repo.path(), 0).number, 1);
+        repository.deleteRounds(QStringLiteral("/nowhere"));
+    }
+};
+
+CORVASK_TEST_MAIN(ReviewRoundsTest)
+#include "test_review_rounds.moc"
