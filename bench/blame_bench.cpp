@@ -29,7 +29,7 @@ void blame(const Context& context) {
         QString hashes;
         for (const QStringView line : QStringView(porcelain).split(QLatin1Char('\n')))
             if (line.size() > 40 && !line.startsWith(QLatin1Char('\t')) && line[40] == QLatin1Char(' '))
-                hashes += line.left(40) + QLatin1Char('\n');
+                { hashes += line.left(40); hashes += QLatin1Char('\n'); }
         git.runData({QStringLiteral("log"), QStringLiteral("--no-walk=unsorted"), QString::fromLatin1(Commit::format),
                      QStringLiteral("--stdin")},
                     hashes.toUtf8());

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <climits>
@@ -208,10 +209,9 @@ QList<ConflictedFile> Repository::conflictedFiles() const {
 QList<FileChanges> Repository::untrackedChanges() const {
     const QStringList paths = nulSeparated(git.run(
         {QStringLiteral("ls-files"), QStringLiteral("--others"), QStringLiteral("--exclude-standard"), QStringLiteral("-z")}));
-    QList<FileChanges> entries;
-    entries.reserve(paths.size());
-    for (const QString& path : paths) entries.append(untrackedChange(path));
-    return entries;
+    // Reading and splitting the files is most of the work; the pool spreads it over the cores and
+    // keeps git's order.
+    return QtConcurrent::blockingMapped<QList<FileChanges>>(paths, [this](const QString& path) { return untrackedChange(path); });
 }
 
 FileChanges Repository::untrackedChange(const QString& path) const {
