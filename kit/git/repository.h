@@ -3,8 +3,10 @@
 #include "kit/error.h"
 #include "kit/git/commit_summary.h"
 #include "kit/git/conflicted_file.h"
+#include "kit/git/diff_scope.h"
 #include "kit/git/file_changes.h"
 #include "kit/git/git.h"
+#include "kit/git/line_ref.h"
 #include "kit/git/worktree.h"
 #include "kit/history/branch_ref.h"
 #include "kit/history/commit.h"
@@ -26,6 +28,7 @@
 #include "kit/history/stash.h"
 #include "kit/history/submodule.h"
 
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QSet>
@@ -90,10 +93,56 @@ public:
     QStringList diffArguments() const;
 
     // --- changes ---
+    // One entry per changed path of the scope, in PathOrder; the base is used by the branch scope
+    // only. Throws the GitError of the first failing read.
+    QList<FileChanges> changes(DiffScope scope, const std::optional<QString>& base = std::nullopt) const;
+    // One entry per path: the diffs, the conflict and the untracked entry of each path together.
+    static QList<FileChanges> mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,
+                                           const QList<FileChanges>& untracked, const QList<ConflictedFile>& conflicts);
+    // Unmerged paths, in PathOrder. Throws GitError.
+    QList<ConflictedFile> conflictedFiles() const;
+    // Each untracked path with a made-up diff or a reason, in git's order. Throws GitError.
+    QList<FileChanges> untrackedChanges() const;
+    // Never fails: what cannot be shown becomes a reason.
+    FileChanges untrackedChange(const QString& path) const;
+    // When whitespace is ignored, adds the paths that each probe (arguments of a name-only diff)
+    // names and the changes lack, with the reason "Only whitespace changed". Throws GitError.
+    QList<FileChanges> addWhitespaceOnlyChanges(QList<FileChanges> changes, const QList<QStringList>& probes) const;
 
     // --- generated files ---
+    // The paths that count as generated: by the linguist-generated attribute, a lock-file name, or
+    // a generator marker near the top of the file. Never fails.
+    QSet<QString> generatedFiles(const QStringList& paths) const;
+    // Path to value, from the NUL-separated output of `check-attr -z`.
+    static QHash<QString, QString> checkAttrValues(QStringView output);
+    // Whether one of the first lines of the work-tree file carries "Code generated" and "DO NOT EDIT".
+    bool hasGeneratedHeader(const QString& path) const;
+    static const QSet<QString>& lockFileNames();
 
     // --- staging and discarding ---
+    // What a whole-file discard hands back for undoing it.
+    struct DiscardedFile {
+        std::optional<QString> blob; // the content before the discard; absent when there was no file
+        QString leftBlob;            // the content the discard left; empty when none
+    };
+    // Absent lines mean the whole file. Selections index the unstaged diff, or the staged diff for
+    // unstaging. Every operation throws the GitError of its first failing step.
+    void stage(const FileChanges& changes, const std::optional<LineSelection>& lines = std::nullopt) const;
+    void unstage(const FileChanges& changes, const std::optional<LineSelection>& lines = std::nullopt) const;
+    // Stages the edited text in place of the hunk's old side. Throws PlainError when the hunk is no
+    // longer the one shown, or when there is nothing to stage.
+    void stageEditedHunk(const FileChanges& changes, int hunk, const QStringList& lines) const;
+    // `apply --recount --whitespace=nowarn [--cached] [-R] -`; an absent patch runs nothing.
+    void applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse) const;
+    // The patch that was applied in reverse to the work tree; absent when nothing was discarded.
+    std::optional<QString> discardLines(const FileChanges& changes, const std::optional<LineSelection>& lines = std::nullopt) const;
+    // Checks the file out from the index after saving its exact bytes.
+    DiscardedFile discardFile(const FileChanges& changes) const;
+    // The object id of the file's exact bytes (a link's target name); empty when there is no file.
+    QString blobID(const QString& path) const;
+    // Puts the saved content back; throws ChangedSinceDiscard when the file no longer holds `expected`.
+    void restoreFile(const QString& path, const std::optional<QString>& blob, const std::optional<QString>& expected) const;
+    void restoreLines(const QString& patch) const;
 
     // --- review rounds ---
     // A recorded round: its number and the parentless commit that keeps its tree alive.
