@@ -24,14 +24,8 @@ namespace {
 const QString binaryReason = QStringLiteral("Binary file");
 const QString conflictedReason = QStringLiteral("Conflicted");
 
-QStringList diffArguments(const Repository& repository, QStringList command) {
-    command += Repository::diffOptions();
-    if (repository.ignoresWhitespace) command += QStringLiteral("--ignore-all-space");
-    return command;
-}
-
 QList<FileDiff> readDiff(const Repository& repository, const QStringList& command) {
-    return DiffParser::parse(repository.git.run(diffArguments(repository, command)));
+    return DiffParser::parse(repository.git.run(command + repository.diffArguments()));
 }
 
 // Runs reads on threads of their own and hands their results over in the order they are taken; the

@@ -41,27 +41,6 @@ bool readHeadKeepingFileStats(const Git& git, const QString& temporaryIndex) {
     }
 }
 
-// One entry per diff, as the working-tree merge makes it when there is nothing but unstaged diffs.
-QList<FileChanges> unstagedChanges(const QList<FileDiff>& diffs) {
-    QHash<QString, qsizetype> indexOfPath;
-    QList<FileChanges> changes;
-    for (const FileDiff& diff : diffs) {
-        auto found = indexOfPath.constFind(diff.newPath);
-        if (found == indexOfPath.cend()) {
-            found = indexOfPath.insert(diff.newPath, changes.size());
-            changes.append(FileChanges(diff.newPath));
-        }
-        FileChanges& entry = changes[*found];
-        entry.unstaged = diff;
-        if (diff.isBinary) entry.unreadableReason = QStringLiteral("Binary file");
-        if (diff.isConflicted) entry.unreadableReason = QStringLiteral("Conflicted");
-    }
-    std::stable_sort(changes.begin(), changes.end(), [](const FileChanges& a, const FileChanges& b) {
-        return PathOrder::areInIncreasingOrder(a.path(), b.path());
-    });
-    return changes;
-}
-
 } // namespace
 
 QString Repository::roundsRefPrefix(const QString& worktreePath) {
@@ -119,10 +98,8 @@ void Repository::deleteRounds(const QString& worktreePath) const {
 }
 
 QList<FileChanges> Repository::changesSinceTree(const QString& tree) const {
-    QStringList arguments{QStringLiteral("diff"), tree, snapshotTree()};
-    arguments << diffOptions();
-    if (ignoresWhitespace) arguments << QStringLiteral("--ignore-all-space");
-    return unstagedChanges(DiffParser::parse(git.run(arguments)));
+    const QStringList arguments = QStringList{QStringLiteral("diff"), tree, snapshotTree()} + diffArguments();
+    return mergeChanges({}, DiffParser::parse(git.run(arguments)), {}, {});
 }
 
 } // namespace corvask
