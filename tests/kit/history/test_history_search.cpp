@@ -1,5 +1,5 @@
 #include "kit/git/repository.h"
-#include "kit/history/github_commit_url.h"
+#include "kit/git/github_remote.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
@@ -272,9 +272,11 @@ private Q_SLOTS:
     }
 
     void githubCommitPages() {
-        QCOMPARE(githubCommitURL(QStringLiteral("octo"), QStringLiteral("kit"), QStringLiteral("abc123")),
-                 QUrl(QStringLiteral("https://github.com/octo/kit/commit/abc123")));
-        QCOMPARE(githubCommitURL(QStringLiteral("oc to"), QStringLiteral("kit"), QStringLiteral("abc123")), std::nullopt);
+        const QString hash = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+        QCOMPARE(GitHubRemote::commitURL(QStringLiteral("git@github.com:octo/kit.git"), hash),
+                 QUrl(QStringLiteral("https://github.com/octo/kit/commit/") + hash));
+        QCOMPARE(GitHubRemote::commitURL(QStringLiteral("https://gitlab.com/octo/kit.git"), hash), std::nullopt);
+        QCOMPARE(GitHubRemote::commitURL(QStringLiteral("https://github.com/oc to/kit"), hash), std::nullopt);
     }
 };
 
