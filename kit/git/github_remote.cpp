@@ -29,4 +29,14 @@ std::optional<QUrl> compareURL(const QString& remoteURL, const QString& branch) 
     return url;
 }
 
+std::optional<QUrl> commitURL(const QString& remoteURL, const QString& hash) {
+    const auto repository = parse(remoteURL);
+    if (!repository) return std::nullopt;
+    const QUrl url(webAddress + repository->first + QLatin1Char('/') + repository->second + QStringLiteral("/commit/") +
+                       hash,
+                   QUrl::StrictMode);
+    if (!url.isValid()) return std::nullopt;
+    return url;
+}
+
 } // namespace corvask::GitHubRemote

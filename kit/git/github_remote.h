@@ -20,4 +20,7 @@ std::optional<std::pair<QString, QString>> parse(const QString& remoteURL);
 // The page that opens a pull request for the branch.
 std::optional<QUrl> compareURL(const QString& remoteURL, const QString& branch);
 
+// The page of the commit with the full hash.
+std::optional<QUrl> commitURL(const QString& remoteURL, const QString& hash);
+
 } // namespace corvask::GitHubRemote

@@ -11,7 +11,7 @@
 #include "kit/history/branch_ref.h"
 #include "kit/history/commit.h"
 #include "kit/history/blame.h"
-#include "kit/history/commit.h"
+#include "kit/history/commit_comparison.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
 #include "kit/history/commit_span.h"
@@ -50,6 +50,8 @@ public:
 
     // Untracked files larger than this show no diff.
     static constexpr qint64 largeFileLimit = 0x200000;
+    // Previews of history-changing operations read at most this many commits a side.
+    static constexpr int previewLimit = 1000;
 
     // How far the branch is from its upstream.
     struct Tracking {
@@ -202,6 +204,26 @@ public:
     QList<Commit> log(const LogScope& scope, const std::optional<QString>& path, int limit, int skip) const;
 
     // --- history search and commit diffs ---
+    // Commits whose message, author name or e-mail address holds the query as fixed text, ignoring
+    // case; without a path, also those that changed a path holding it; and the commit the query
+    // names when it looks like a hash, wherever it lies. Newest first by author time, each once, at
+    // most `limit`. A blank query gives the plain log. Throws GitError.
+    QList<Commit> searchLog(const LogScope& scope, const QString& query, const std::optional<QString>& path,
+                            int limit) const;
+    // Commits that add or remove the term, ignoring case, in log order; with a path, following its
+    // renames. A blank term gives the plain log. Throws GitError.
+    QList<Commit> searchCode(const LogScope& scope, const QString& term, const std::optional<QString>& path,
+                             int limit) const;
+    // A merge against its first parent; a root commit's files as added. Throws GitError.
+    QList<FileDiff> commitDiff(const QString& hash) const;
+    // Full hashes of the commits `from` reaches and `excluded` does not. Throws GitError.
+    QSet<QString> hashesReachable(const QString& from, const QString& excluded) const;
+    // Most recently committed first; empty on any failure.
+    QStringList localBranchNames() const;
+    // Throw GitError.
+    void checkoutDetached(const QString& hash) const;
+    // Creates the branch without switching to it.
+    void createBranchAt(const QString& name, const QString& start) const;
 
     // --- signatures ---
     // What git made of the commit's signature; none when the commit carries no signature.
@@ -304,6 +326,11 @@ public:
     void abortOperation(CommitOperation operation) const;
 
     // --- comparison ---
+    // A revision is its own ancestor. Never throws: any failure is false.
+    bool isAncestor(const QString& ancestor, const QString& descendant) const;
+    bool headContains(const QString& commit) const;
+    // Throws the GitError of the diff or the log read.
+    CommitComparison compare(const QString& from, const QString& to) const;
 
     // --- patch files ---
 

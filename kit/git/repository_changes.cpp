@@ -1,6 +1,7 @@
 #include "kit/git/repository.h"
 
 #include "kit/git/bounded_file.h"
+#include "kit/git/concurrent_reads.h"
 #include "kit/git/diff_parser.h"
 #include "kit/git/git_output.h"
 #include "kit/git/path_order.h"
@@ -27,33 +28,6 @@ const QString conflictedReason = QStringLiteral("Conflicted");
 QList<FileDiff> readDiff(const Repository& repository, const QStringList& command) {
     return DiffParser::parse(repository.git.run(command + repository.diffArguments()));
 }
-
-// Runs reads on threads of their own and hands their results over in the order they are taken; the
-// first failure in that order is kept and rethrown by finish(), after every read has ended.
-class ConcurrentReads {
-public:
-    template <typename Function>
-    static auto start(Function function) {
-        return std::async(std::launch::async, std::move(function));
-    }
-
-    template <typename T>
-    T take(std::future<T>& read) {
-        try {
-            return read.get();
-        } catch (...) {
-            if (!failure) failure = std::current_exception();
-            return T{};
-        }
-    }
-
-    void finish() const {
-        if (failure) std::rethrow_exception(failure);
-    }
-
-private:
-    std::exception_ptr failure;
-};
 
 QList<FileChanges> sortedByPath(QList<FileChanges> changes) {
     std::sort(changes.begin(), changes.end(), [](const FileChanges& a, const FileChanges& b) {

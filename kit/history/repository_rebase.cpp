@@ -10,9 +10,6 @@ namespace {
 
 const QString endOfOptions = QStringLiteral("--end-of-options");
 
-// A generous preview that still answers at once.
-constexpr int previewLimit = 1000;
-
 // An editor must never start behind the program's back; a GIT_EDITOR exported by the login shell
 // would beat `-c core.editor`.
 const Environment noEditor{{QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}};
