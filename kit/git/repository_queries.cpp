@@ -69,4 +69,12 @@ QStringList Repository::branchNames() const {
     return names;
 }
 
+QString Repository::gitPath(const QString& name) const {
+    const QString path =
+        GitOutput::trimmingLineBreaks(git.run({QStringLiteral("rev-parse"), QStringLiteral("--git-path"), name}));
+    // The main worktree gets a path relative to its folder, a linked worktree an absolute one.
+    if (path.startsWith(QLatin1Char('/'))) return path;
+    return directory() + QLatin1Char('/') + path;
+}
+
 } // namespace corvask
