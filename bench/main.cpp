@@ -5,6 +5,9 @@
 #include "kit/process/heap_policy.h"
 
 #include <QCoreApplication>
+#ifdef CORVASK_BENCH_WIDGETS
+#include <QApplication>
+#endif
 #include <QDir>
 
 #include <cstdio>
@@ -15,7 +18,13 @@ std::map<QString, Benchmark>& registry();
 }
 
 int main(int argc, char** argv) {
+#ifdef CORVASK_BENCH_WIDGETS
+    // Views are drawn off screen unless a platform is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     using namespace corvask;
     // Benchmarks never read the developer's shell start-up files.
     ShellEnvironment::useFixed(ProcessEnvironment::current());

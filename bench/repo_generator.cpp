@@ -1,6 +1,7 @@
 #include "bench/repo_generator.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace corvask::bench {
@@ -16,7 +17,7 @@ QString RepoShape::key() const {
         .arg(tags)
         .arg(checkout ? QStringLiteral("wt") : QStringLiteral("bare")) +
            (changedLineStride > 0 ? QStringLiteral("-s%1").arg(changedLineStride) : QString()) +
-           (lanes > 1 ? QStringLiteral("-w%1").arg(lanes) : QString());
+           (lanes > 1 ? QStringLiteral("-w%1").arg(lanes) : QString()) + (tracking ? QStringLiteral("-r") : QString());
 }
 
 QByteArray generatedFileText(int file, int version, int lines, int stride) {
@@ -118,12 +119,26 @@ QString generatedRepository(const Context& context, const RepoShape& shape) {
         }
         commitMarks << head;
     }
-    for (int b = 0; b < shape.branches; ++b)
-        stream.reset("refs/heads/branch-" + QByteArray::number(b), commitMarks[(b * 7919) % commitMarks.size()]);
+    QByteArray trackingConfig;
+    for (int b = 0; b < shape.branches; ++b) {
+        const QByteArray name = "branch-" + QByteArray::number(b);
+        const qsizetype at = (b * 7919) % commitMarks.size();
+        stream.reset("refs/heads/" + name, commitMarks[at]);
+        if (!shape.tracking) continue;
+        stream.reset("refs/remotes/origin/" + name, commitMarks[std::max<qsizetype>(0, at - 5)]);
+        trackingConfig += "[branch \"" + name + "\"]\n\tremote = origin\n\tmerge = refs/heads/" + name + "\n";
+    }
     for (int t = 0; t < shape.tags; ++t)
         stream.reset("refs/tags/tag-" + QByteArray::number(t), commitMarks[(t * 104729) % commitMarks.size()]);
 
     runQuietly(path, {QStringLiteral("git"), QStringLiteral("fast-import"), QStringLiteral("--quiet")}, stream.text);
+    if (shape.tracking) {
+        runQuietly(path, {QStringLiteral("git"), QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+                          QStringLiteral("/nonexistent/origin")});
+        QFile config(path + QStringLiteral("/.git/config"));
+        if (!config.open(QIODevice::Append)) qFatal("cannot write %s", qPrintable(config.fileName()));
+        config.write(trackingConfig);
+    }
     if (shape.checkout)
         runQuietly(path, {QStringLiteral("git"), QStringLiteral("reset"), QStringLiteral("--hard"), QStringLiteral("-q"),
                           QStringLiteral("main")});

@@ -18,6 +18,7 @@ struct RepoShape {
     bool checkout = true;      // fill the work tree with main's files
     int changedLineStride = 0; // every Nth line also names the version, for large diffs (0: one line)
     int lanes = 1;             // commit n grows lane n % lanes: main, or one of the parallel branches lane-K
+    bool tracking = false;     // each branch-N tracks origin/branch-N, which sits a few commits behind it
 
     QString key() const;
 };

@@ -15,6 +15,9 @@ struct DiffHunk {
     QString section; // the text after the closing "@@" and one space
     QList<DiffLine> lines;
 
+    // "@@ -oldStart,oldCount +newStart,newCount @@", then a space and the section when there is one.
+    QString header() const;
+
     friend bool operator==(const DiffHunk&, const DiffHunk&) = default;
 };
 

@@ -16,6 +16,11 @@ struct DiffLine {
     std::optional<int> newNumber;  // 1-based; absent for removed lines
     bool noNewlineAtEnd = false;   // git printed "\ No newline at end of file" after it
 
+    // " ", "+" or "-".
+    static QChar marker(Kind kind);
+    // What a patch writes after a line that has no line feed.
+    static QString noNewlineMarker();
+
     friend bool operator==(const DiffLine&, const DiffLine&) = default;
 };
 

@@ -31,6 +31,21 @@ int FileDiff::lineCount() const {
     return countLines(*this, std::nullopt);
 }
 
+QString FileDiff::patch() const {
+    QString text = QStringLiteral("--- ") + (status == Status::added ? QStringLiteral("/dev/null") : QStringLiteral("a/") + oldPath) +
+                   QStringLiteral("\n+++ ") +
+                   (status == Status::deleted ? QStringLiteral("/dev/null") : QStringLiteral("b/") + newPath) +
+                   QLatin1Char('\n');
+    for (const DiffHunk& hunk : hunks) {
+        text += hunk.header() + QLatin1Char('\n');
+        for (const DiffLine& line : hunk.lines) {
+            text += DiffLine::marker(line.kind) + line.text + QLatin1Char('\n');
+            if (line.noNewlineAtEnd) text += DiffLine::noNewlineMarker() + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
 QString FileDiff::statusName(Status status) {
     switch (status) {
     case Status::modified: return QStringLiteral("modified");

@@ -21,6 +21,9 @@ struct FileDiff {
     int deletions() const;
     int lineCount() const;
 
+    // The hunks under "---" and "+++" name lines, for copying; paths unquoted, no mode lines.
+    QString patch() const;
+
     // The status's name, such as "renamed".
     static QString statusName(Status status);
 

@@ -29,8 +29,14 @@ QByteArray Git::runData(const QStringList& arguments, const std::optional<QByteA
     return runSynchronously(arguments, dir, input, environment);
 }
 
+void Git::runStreaming(const QStringList& arguments, const std::function<void(QByteArrayView)>& onOutput,
+                       const Environment& environment) const {
+    runSynchronously(arguments, dir, std::nullopt, environment, onOutput);
+}
+
 QByteArray Git::runSynchronously(const QStringList& arguments, const QString& directory,
-                                 const std::optional<QByteArray>& input, const Environment& environment) {
+                                 const std::optional<QByteArray>& input, const Environment& environment,
+                                 const std::function<void(QByteArrayView)>& onOutput) {
     Environment env = ShellEnvironment::current();
     env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
     env.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
@@ -43,6 +49,7 @@ QByteArray Git::runSynchronously(const QStringList& arguments, const QString& di
     request.directory = directory;
     request.environment = std::move(env);
     request.input = input;
+    request.onOutput = onOutput;
     ChildProcessResult result = ChildProcess::run(request);
     if (result.exitStatus != 0)
         throw GitError(arguments, result.exitStatus, QString::fromUtf8(result.standardError),

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace corvask {
@@ -27,8 +28,13 @@ public:
     QByteArray runData(const QStringList& arguments, const std::optional<QByteArray>& input = std::nullopt,
                        const Environment& environment = {}) const;
 
+    // Output bytes handed to `onOutput` as they arrive, for outputs too large to hold twice.
+    void runStreaming(const QStringList& arguments, const std::function<void(QByteArrayView)>& onOutput,
+                      const Environment& environment = {}) const;
+
     static QByteArray runSynchronously(const QStringList& arguments, const QString& directory,
-                                       const std::optional<QByteArray>& input, const Environment& environment);
+                                       const std::optional<QByteArray>& input, const Environment& environment,
+                                       const std::function<void(QByteArrayView)>& onOutput = {});
 
     // What comes before the caller's arguments on every command line.
     static const QStringList& fixedPrefix();

@@ -1,29 +1,38 @@
 #pragma once
 
 #include "kit/error.h"
+#include "kit/git/commit_summary.h"
 #include "kit/git/conflicted_file.h"
+#include "kit/git/diff_scope.h"
+#include "kit/git/file_changes.h"
 #include "kit/git/git.h"
+#include "kit/git/line_ref.h"
 #include "kit/git/worktree.h"
-#include "kit/history/commit.h"
 #include "kit/history/bisect_status.h"
+#include "kit/history/branch_ref.h"
 #include "kit/history/blame.h"
+#include "kit/history/commit.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
 #include "kit/history/commit_span.h"
 #include "kit/history/conflict_sides.h"
 #include "kit/history/commit_signature.h"
 #include "kit/history/log_scope.h"
+#include "kit/history/merge_preview.h"
+#include "kit/history/merge_style.h"
 #include "kit/history/patch_application.h"
 #include "kit/history/pending_operation.h"
 #include "kit/history/rebase_preview.h"
 #include "kit/history/rebase_progress.h"
 #include "kit/history/rebase_step.h"
 #include "kit/history/reflog_entry.h"
+#include "kit/history/remote.h"
 #include "kit/history/reset_mode.h"
 #include "kit/history/reset_preview.h"
 #include "kit/history/stash.h"
 #include "kit/history/submodule.h"
 
+#include <QHash>
 #include <QHashFunctions>
 #include <QList>
 #include <QSet>
@@ -91,10 +100,56 @@ public:
     QStringList diffArguments() const;
 
     // --- changes ---
+    // One entry per changed path of the scope, in PathOrder; the base is used by the branch scope
+    // only. Throws the GitError of the first failing read.
+    QList<FileChanges> changes(DiffScope scope, const std::optional<QString>& base = std::nullopt) const;
+    // One entry per path: the diffs, the conflict and the untracked entry of each path together.
+    static QList<FileChanges> mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,
+                                           const QList<FileChanges>& untracked, const QList<ConflictedFile>& conflicts);
+    // Unmerged paths, in PathOrder. Throws GitError.
+    QList<ConflictedFile> conflictedFiles() const;
+    // Each untracked path with a made-up diff or a reason, in git's order. Throws GitError.
+    QList<FileChanges> untrackedChanges() const;
+    // Never fails: what cannot be shown becomes a reason.
+    FileChanges untrackedChange(const QString& path) const;
+    // When whitespace is ignored, adds the paths that each probe (arguments of a name-only diff)
+    // names and the changes lack, with the reason "Only whitespace changed". Throws GitError.
+    QList<FileChanges> addWhitespaceOnlyChanges(QList<FileChanges> changes, const QList<QStringList>& probes) const;
 
     // --- generated files ---
+    // The paths that count as generated: by the linguist-generated attribute, a lock-file name, or
+    // a generator marker near the top of the file. Never fails.
+    QSet<QString> generatedFiles(const QStringList& paths) const;
+    // Path to value, from the NUL-separated output of `check-attr -z`.
+    static QHash<QString, QString> checkAttrValues(QStringView output);
+    // Whether one of the first lines of the work-tree file carries "Code generated" and "DO NOT EDIT".
+    bool hasGeneratedHeader(const QString& path) const;
+    static const QSet<QString>& lockFileNames();
 
     // --- staging and discarding ---
+    // What a whole-file discard hands back for undoing it.
+    struct DiscardedFile {
+        std::optional<QString> blob; // the content before the discard; absent when there was no file
+        QString leftBlob;            // the content the discard left; empty when none
+    };
+    // Absent lines mean the whole file. Selections index the unstaged diff, or the staged diff for
+    // unstaging. Every operation throws the GitError of its first failing step.
+    void stage(const FileChanges& changes, const std::optional<LineSelection>& lines = std::nullopt) const;
+    void unstage(const FileChanges& changes, const std::optional<LineSelection>& lines = std::nullopt) const;
+    // Stages the edited text in place of the hunk's old side. Throws PlainError when the hunk is no
+    // longer the one shown, or when there is nothing to stage.
+    void stageEditedHunk(const FileChanges& changes, int hunk, const QStringList& lines) const;
+    // `apply --recount --whitespace=nowarn [--cached] [-R] -`; an absent patch runs nothing.
+    void applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse) const;
+    // The patch that was applied in reverse to the work tree; absent when nothing was discarded.
+    std::optional<QString> discardLines(const FileChanges& changes, const std::optional<LineSelection>& lines = std::nullopt) const;
+    // Checks the file out from the index after saving its exact bytes.
+    DiscardedFile discardFile(const FileChanges& changes) const;
+    // The object id of the file's exact bytes (a link's target name); empty when there is no file.
+    QString blobID(const QString& path) const;
+    // Puts the saved content back; throws ChangedSinceDiscard when the file no longer holds `expected`.
+    void restoreFile(const QString& path, const std::optional<QString>& blob, const std::optional<QString>& expected) const;
+    void restoreLines(const QString& patch) const;
 
     // --- review rounds ---
     // A recorded round: its number and the parentless commit that keeps its tree alive.
@@ -113,8 +168,40 @@ public:
     RecordedRound recordRound(const QString& tree, const QString& worktreePath, int floor) const;
     // Deletes every ref under the worktree's prefix, in order; stops at the first failure.
     void deleteRounds(const QString& worktreePath) const;
+    // What changed in the work tree since a round's tree, untracked files included, one entry per
+    // file with only an unstaged diff, in path order.
+    QList<FileChanges> changesSinceTree(const QString& tree) const;
 
     // --- commits, sync and worktrees ---
+    // The questions give their empty answer on any failure; the rest throw GitError.
+    // Commits what is staged with the message (given on standard input, never opening an editor).
+    void commit(const QString& message, bool amend) const;
+    // Trimmed of white space and line breaks.
+    std::optional<QString> lastCommitMessage() const;
+    // The current branch's upstream and how far the branch is from it.
+    Tracking tracking() const;
+    // The file's bytes at the revision, unfiltered.
+    std::optional<QByteArray> fileData(const QString& path, const QString& revision) const;
+    std::optional<QString> mergeBase(const QString& ref) const;
+    // Whether HEAD has a parent.
+    bool canUndoLastCommit() const;
+    // Moves the branch back one commit, keeping its changes staged.
+    void undoLastCommit() const;
+    void popStash() const;
+    int stashCount() const;
+    void fetchAll() const;
+    // Fast-forward only.
+    void pull() const;
+    // A branch without upstream is pushed to origin, or to the only remote when origin does not
+    // exist, and gets it as its upstream; any other state is a plain push.
+    void pushCurrentBranch() const;
+    // The newest commits in base..HEAD, at most `limit`.
+    QList<CommitSummary> commitsAhead(const QString& base, int limit) const;
+    std::optional<QString> originURL() const;
+    // A new worktree at the path on a new branch, made at the base or at HEAD.
+    void addWorktreeWithNewBranch(const QString& path, const QString& branch, const std::optional<QString>& base) const;
+    void addWorktree(const QString& path, const QString& branch) const;
+    void removeWorktree(const QString& path) const;
 
     // --- log ---
     // Commits of the scope, newest first (date order), `limit` of them after skipping `skip`;
@@ -129,8 +216,50 @@ public:
     std::optional<CommitSignature> signature(const QString& hash) const;
 
     // --- branches and merging ---
+    // Local branches, remote-tracking branches and tags, newest tip first, tags peeled to their
+    // commits. Throws GitError.
+    QList<BranchRef> branches() const;
+    // Local branches whose tips the target reaches; empty on any failure.
+    QSet<QString> mergedBranchNames(const QString& target) const;
+    // Subjects of the commits that only the local branch reaches: no other local branch and no
+    // remote-tracking branch. Throws GitError.
+    QStringList commitsOnlyOn(const QString& branch) const;
+    // Paths with staged, unstaged or untracked changes, untracked ones file by file; empty on any
+    // failure.
+    QStringList uncommittedPaths() const;
+    // With `stashFirst`, uncommitted changes go into a stash first; when the switch then fails, the
+    // stash stays and the thrown GitError names it. Throws GitError.
+    void switchBranch(const QString& name, bool stashFirst) const;
+    // Creates the branch at the start point (a branch, remote branch, tag or hash) and switches to it.
+    void createBranch(const QString& name, const QString& startPoint) const;
+    // A local branch that tracks the remote branch, switched to or only created.
+    void trackRemoteBranch(const QString& remoteBranch, const QString& localName, bool switchTo) const;
+    void renameBranch(const QString& oldName, const QString& newName) const;
+    void deleteBranch(const QString& name, bool force) const;
+    // What merging the branch into HEAD would bring, worked out without touching the index or the
+    // work tree. Throws GitError when the commits or the paths cannot be read.
+    MergePreview mergePreview(const QString& branch) const;
+    void merge(const QString& branch, MergeStyle style) const;
+    void mergeAbort() const;
+    // False on any failure.
+    bool isMerging() const;
 
     // --- remotes ---
+    // Throws GitError.
+    QList<Remote> remotes() const;
+    // In git's order; empty on any failure.
+    QStringList remoteNames() const;
+    void addRemote(const QString& name, const QString& url) const;
+    void renameRemote(const QString& oldName, const QString& newName) const;
+    void removeRemote(const QString& name) const;
+    void setRemoteURL(const QString& name, const QString& url) const;
+    // Fetches the remote, dropping remote-tracking branches that it no longer has.
+    void fetch(const QString& remote) const;
+    // Pushes the local branch to the branch of the same name on the remote.
+    void push(const QString& branch, const QString& remote, bool setUpstream) const;
+    // Deletes a remote-tracking branch's branch on its remote ("origin/a/b": a/b on origin). Any
+    // other ref, or a name without "/", does nothing.
+    void deleteRemoteBranch(const BranchRef& ref) const;
 
     // --- reflog and ignore patterns ---
     // HEAD's reflog, newest first, at most `limit` entries; empty when there are no commits.

@@ -1,30 +1,11 @@
 #include "kit/git/repository.h"
 
-#include "kit/git/git_output.h"
+#include "kit/git/git_questions.h"
 
 namespace corvask {
 
-namespace {
-// The trimmed output of a command, or absent when it fails or prints nothing.
-std::optional<QString> answer(const Git& git, const QStringList& arguments) {
-    try {
-        QString output = GitOutput::trimmingLineBreaks(git.run(arguments));
-        if (output.isEmpty()) return std::nullopt;
-        return output;
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-bool succeeds(const Git& git, const QStringList& arguments) {
-    try {
-        git.run(arguments);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-} // namespace
+using GitQuestions::answer;
+using GitQuestions::succeeds;
 
 std::optional<QString> Repository::currentBranch() const {
     return answer(git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("--short"),

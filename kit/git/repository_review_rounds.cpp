@@ -1,4 +1,6 @@
+#include "kit/git/diff_parser.h"
 #include "kit/git/fnv1a.h"
+#include "kit/git/path_order.h"
 #include "kit/git/repository.h"
 
 #include <QDir>
@@ -17,6 +19,47 @@ namespace {
 QStringList refsUnder(const Git& git, const QString& prefix, const QString& format) {
     return git.run({QStringLiteral("for-each-ref"), QStringLiteral("--format=") + format, prefix})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Fills the temporary index with HEAD's tree as `read-tree HEAD` would, but starts from a copy of
+// the real index so that files whose content matches keep their recorded file stats: `add` then
+// hashes only what changed instead of every file of the work tree. False when that cannot be done
+// (no real index, unmerged entries), with the temporary index removed again.
+bool readHeadKeepingFileStats(const Git& git, const QString& temporaryIndex) {
+    const QString realIndex = QDir(git.directory())
+                                  .absoluteFilePath(git.run({QStringLiteral("rev-parse"), QStringLiteral("--git-path"),
+                                                             QStringLiteral("index")})
+                                                        .remove(QLatin1Char('\n')));
+    if (!QFileInfo(realIndex).isFile() || !QFile::copy(realIndex, temporaryIndex)) return false;
+    try {
+        git.run({QStringLiteral("read-tree"), QStringLiteral("-m"), QStringLiteral("HEAD")}, std::nullopt,
+                {{QStringLiteral("GIT_INDEX_FILE"), temporaryIndex}});
+        return true;
+    } catch (const GitError&) {
+        QFile::remove(temporaryIndex);
+        return false;
+    }
+}
+
+// One entry per diff, as the working-tree merge makes it when there is nothing but unstaged diffs.
+QList<FileChanges> unstagedChanges(const QList<FileDiff>& diffs) {
+    QHash<QString, qsizetype> indexOfPath;
+    QList<FileChanges> changes;
+    for (const FileDiff& diff : diffs) {
+        auto found = indexOfPath.constFind(diff.newPath);
+        if (found == indexOfPath.cend()) {
+            found = indexOfPath.insert(diff.newPath, changes.size());
+            changes.append(FileChanges(diff.newPath));
+        }
+        FileChanges& entry = changes[*found];
+        entry.unstaged = diff;
+        if (diff.isBinary) entry.unreadableReason = QStringLiteral("Binary file");
+        if (diff.isConflicted) entry.unreadableReason = QStringLiteral("Conflicted");
+    }
+    std::stable_sort(changes.begin(), changes.end(), [](const FileChanges& a, const FileChanges& b) {
+        return PathOrder::areInIncreasingOrder(a.path(), b.path());
+    });
+    return changes;
 }
 
 } // namespace
@@ -42,7 +85,8 @@ QString Repository::snapshotTree() const {
     } catch (const GitError&) {
         hasCommit = false;
     }
-    if (hasCommit) git.run({QStringLiteral("read-tree"), QStringLiteral("HEAD")}, std::nullopt, index);
+    if (hasCommit && !readHeadKeepingFileStats(git, index.first()))
+        git.run({QStringLiteral("read-tree"), QStringLiteral("HEAD")}, std::nullopt, index);
     git.run({QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"), QStringLiteral(".")}, std::nullopt,
             index);
     return git.run({QStringLiteral("write-tree")}, std::nullopt, index).remove(QLatin1Char('\n'));
@@ -72,6 +116,13 @@ Repository::RecordedRound Repository::recordRound(const QString& tree, const QSt
 void Repository::deleteRounds(const QString& worktreePath) const {
     for (const QString& ref : refsUnder(git, roundsRefPrefix(worktreePath), QStringLiteral("%(refname)")))
         git.run({QStringLiteral("update-ref"), QStringLiteral("-d"), ref});
+}
+
+QList<FileChanges> Repository::changesSinceTree(const QString& tree) const {
+    QStringList arguments{QStringLiteral("diff"), tree, snapshotTree()};
+    arguments << diffOptions();
+    if (ignoresWhitespace) arguments << QStringLiteral("--ignore-all-space");
+    return unstagedChanges(DiffParser::parse(git.run(arguments)));
 }
 
 } // namespace corvask

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/git/commit_summary.h"
 #include "kit/history/commit_agent.h"
 #include "kit/history/commit_ref.h"
 
@@ -26,6 +27,8 @@ struct Commit {
     QString shortHash() const { return hash.left(7); }
     bool isMerge() const { return parents.size() > 1; }
     std::optional<CommitAgent> agent() const { return CommitAgents::coAuthor(body); }
+    // The short line a review started from this commit is named by.
+    CommitSummary summary() const { return {shortHash(), subject, date}; }
 
     // The one record format of every log read: eight fields split by U+001F, records ended by U+001E.
     static constexpr char format[] = "--format=%H%x1f%P%x1f%aN%x1f%aE%x1f%at%x1f%D%x1f%s%x1f%b%x1e";
@@ -45,5 +48,12 @@ struct Commit {
 };
 
 size_t qHash(const Commit& commit, size_t seed = 0);
+
+} // namespace corvask
+
+// Every member moves by its pointer alone, so a growing list of a million commits is moved in place.
+Q_DECLARE_TYPEINFO(corvask::Commit, Q_RELOCATABLE_TYPE);
+
+namespace corvask {
 
 } // namespace corvask

@@ -25,3 +25,5 @@ inline size_t qHash(const CommitRef& ref, size_t seed = 0) {
 }
 
 } // namespace corvask
+
+Q_DECLARE_TYPEINFO(corvask::CommitRef, Q_RELOCATABLE_TYPE);

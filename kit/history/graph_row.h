@@ -35,3 +35,5 @@ inline size_t qHash(const GraphRow& row, size_t seed = 0) {
 }
 
 } // namespace corvask
+
+Q_DECLARE_TYPEINFO(corvask::GraphRow, Q_RELOCATABLE_TYPE);

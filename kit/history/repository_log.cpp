@@ -1,6 +1,7 @@
 #include "kit/git/repository.h"
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
+#include "kit/history/log_stream.h"
 
 namespace corvask {
 
@@ -14,7 +15,9 @@ QList<Commit> Repository::log(const LogScope& scope, const std::optional<QString
     // The path is a file name, never a pattern.
     Environment environment;
     if (path) environment.insert(QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1"));
-    return Commit::parseLog(git.runData(arguments, std::nullopt, environment));
+    LogStream stream;
+    git.runStreaming(arguments, [&stream](QByteArrayView bytes) { stream.feed(bytes); }, environment);
+    return stream.finish();
 }
 
 } // namespace corvask

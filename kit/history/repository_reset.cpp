@@ -40,7 +40,7 @@ ResetPreview Repository::resetPreview(const QString& target) const {
         arriving.waitForFinished();
         throw;
     }
-    if (!preview.leaving.isEmpty() && upstreamTip()) {
+    if (!preview.leaving.isEmpty() && tracking().upstream) {
         // Both counts uncapped, so the difference holds beyond the listed commits; clamped to the list.
         const QString range = target + QStringLiteral("..HEAD");
         const std::optional<int> all = count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"), range});

@@ -122,8 +122,9 @@ void ChildProcess::stopGroup(pid_t leader, int graceMs) {
 ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
     ignoreBrokenPipes();
 
-    Pipe out;
+    std::optional<Pipe> out;
     std::optional<Pipe> err;
+    if (request.readStandardOutput) out.emplace();
     std::optional<Pipe> in;
     if (request.readStandardError) err.emplace();
     if (request.input) in.emplace();
@@ -141,7 +142,8 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
     auto* actions = &spawn.actions;
     if (in) posix_spawn_file_actions_adddup2(actions, in->read, STDIN_FILENO);
     else posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(actions, out.write, STDOUT_FILENO);
+    if (out) posix_spawn_file_actions_adddup2(actions, out->write, STDOUT_FILENO);
+    else posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     if (err) posix_spawn_file_actions_adddup2(actions, err->write, STDERR_FILENO);
     else posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const QByteArray directory = request.directory.toUtf8();
@@ -162,7 +164,7 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
     const int failed = posix_spawn(&pid, program.constData(), actions, &spawn.attributes, argv.finish(), environment);
     if (failed != 0) throw LaunchError(request.program, failed);
 
-    out.closeWrite();
+    if (out) out->closeWrite();
     if (err) err->closeWrite();
     if (in) in->closeRead();
 
@@ -181,7 +183,7 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
         pollfd fds[3];
         int count = 0;
         int outIndex = -1, errIndex = -1, inIndex = -1;
-        if (out.read >= 0) fds[outIndex = count++] = {out.read, POLLIN, 0};
+        if (out && out->read >= 0) fds[outIndex = count++] = {out->read, POLLIN, 0};
         if (err && err->read >= 0) fds[errIndex = count++] = {err->read, POLLIN, 0};
         if (in && in->write >= 0) fds[inIndex = count++] = {in->write, POLLOUT, 0};
         if (count == 0) break;
@@ -199,17 +201,18 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
             if (errno == EINTR) continue;
             break;
         }
-        auto drain = [&](int index, int& fd, QByteArray& into) {
+        auto drain = [&](int index, int& fd, QByteArray& into, const std::function<void(QByteArrayView)>& handOver) {
             if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) return;
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) into.append(buffer, n);
+            if (n > 0 && handOver) handOver(QByteArrayView(buffer, n));
+            else if (n > 0) into.append(buffer, n);
             else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 ::close(fd);
                 fd = -1;
             }
         };
-        drain(outIndex, out.read, result.standardOutput);
-        if (err) drain(errIndex, err->read, result.standardError);
+        if (out) drain(outIndex, out->read, result.standardOutput, request.onOutput);
+        if (err) drain(errIndex, err->read, result.standardError, {});
         if (inIndex >= 0 && (fds[inIndex].revents & (POLLOUT | POLLERR | POLLHUP))) {
             const ssize_t n = ::write(in->write, input.constData() + written, size_t(input.size() - written));
             if (n > 0) written += n;

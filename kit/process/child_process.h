@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace corvask {
@@ -28,7 +29,11 @@ struct ChildProcessRequest {
     QString directory;                     // empty: this process's own
     std::optional<Environment> environment; // absent: this process's own
     std::optional<QByteArray> input;       // absent: standard input is /dev/null
+    bool readStandardOutput = true;        // false: /dev/null
     bool readStandardError = true;         // false: /dev/null
+    // When set, standard output is handed over piece by piece as it arrives instead of collected.
+    // It runs on the calling thread and must not throw.
+    std::function<void(QByteArrayView)> onOutput;
     int timeoutMs = -1;                    // -1: no limit
     int stopGraceMs = 1000;                // after SIGTERM, before SIGKILL
 };

@@ -1,5 +1,6 @@
 #include "kit/syntax/syntax_language.h"
 
+#include "kit/syntax/canonical_text.h"
 #include "kit/syntax/grapheme_clusters.h"
 #include "kit/syntax/path_extension.h"
 
@@ -124,15 +125,8 @@ bool isLowercase(const Character& c, QStringView line) {
 
 // Words are compared as text, so a word written with decomposed or singleton code points still matches.
 bool containsWord(const SyntaxLanguage::Keywords& keywords, QStringView word) {
-    if (GraphemeClusters::isAscii(word) || !nfc()) return keywords.find(word) != keywords.end();
-    QString normalized(word.size() * 3 + 4, Qt::Uninitialized);
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length =
-        unorm2_normalize(nfc(), reinterpret_cast<const UChar*>(word.utf16()), int32_t(word.size()),
-                         reinterpret_cast<UChar*>(normalized.data()), int32_t(normalized.size()), &status);
-    if (U_FAILURE(status)) return keywords.find(word) != keywords.end();
-    normalized.truncate(length);
-    return keywords.find(QStringView(normalized)) != keywords.end();
+    if (CanonicalText::isPlainlyComposed(word)) return keywords.find(word) != keywords.end();
+    return keywords.find(QStringView(CanonicalText::composed(word))) != keywords.end();
 }
 
 class Scanner {

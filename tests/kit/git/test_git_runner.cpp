@@ -13,6 +13,23 @@ class GitRunnerTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void streamedOutputArrivesWhole() {
+        TempRepo repo;
+        QByteArray big;
+        for (int line = 0; big.size() < 300000; ++line) big += "line " + QByteArray::number(line) + '\n';
+        repo.commitFile(QStringLiteral("big.txt"), big);
+        const QStringList arguments{QStringLiteral("cat-file"), QStringLiteral("blob"), QStringLiteral("HEAD:big.txt")};
+        QByteArray streamed;
+        int pieces = 0;
+        repo.repository().git.runStreaming(arguments, [&](QByteArrayView bytes) {
+            streamed += bytes;
+            ++pieces;
+        });
+        QCOMPARE(streamed, big);
+        QVERIFY(pieces > 1);
+        QVERIFY_THROWS_EXCEPTION(GitError, repo.repository().git.runStreaming({QStringLiteral("cat-file"), QStringLiteral("blob"), QStringLiteral("HEAD:none")}, [](QByteArrayView) {}));
+    }
+
     void errorCarriesExactFieldsAndRepairedText() {
         TempRepo repo;
         // A script alias that writes known bytes, including an ill-formed UTF-8 sequence, and fails.

@@ -68,7 +68,13 @@ private Q_SLOTS:
         repo.write(QStringLiteral("edited.txt"), "old\n");
         repo.write(QStringLiteral("deleted.txt"), "gone\n");
         repo.write(QStringLiteral("staged.txt"), "old\n");
+        repo.write(QStringLiteral("tracked.log"), "tracked\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("-f"), QStringLiteral("tracked.log")});
         repo.commit();
+        repo.write(QStringLiteral("tracked.log"), "tracked and edited\n");
+        // Staged but ignored and not in HEAD: the snapshot starts from HEAD, so it stays out.
+        repo.write(QStringLiteral("forced.log"), "forced\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("-f"), QStringLiteral("forced.log")});
         repo.write(QStringLiteral("edited.txt"), "new\n");
         repo.remove(QStringLiteral("deleted.txt"));
         repo.write(QStringLiteral("staged.txt"), "staged\n");
@@ -83,12 +89,29 @@ private Q_SLOTS:
         QCOMPARE(treeFiles(repo, tree), QStringList({QStringLiteral(".gitignore=*.log"),
                                                      QStringLiteral("dir/untracked[1].txt=untracked"),
                                                      QStringLiteral("edited.txt=new"), QStringLiteral("kept.txt=kept"),
-                                                     QStringLiteral("staged.txt=beyond the index")}));
+                                                     QStringLiteral("staged.txt=beyond the index"),
+                                                     QStringLiteral("tracked.log=tracked and edited")}));
         QCOMPARE(repo.read(QStringLiteral(".git/index")), index);
         QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain=v1")}), status);
         QCOMPARE(leftoverIndexes(), QStringList());
         // Nothing changed: the same tree again.
         QCOMPARE(repo.repository().snapshotTree(), tree);
+    }
+
+    void snapshotInTheMiddleOfAConflict() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "base\n");
+        repo.branch(QStringLiteral("other"));
+        repo.commitFile(QStringLiteral("a.txt"), "ours\n");
+        repo.checkout(QStringLiteral("other"));
+        repo.commitFile(QStringLiteral("a.txt"), "theirs\n");
+        repo.checkout(QStringLiteral("main"));
+        QVERIFY_THROWS_EXCEPTION(GitError, repo.git({QStringLiteral("merge"), QStringLiteral("other")}));
+        const QByteArray index = repo.read(QStringLiteral(".git/index"));
+        repo.write(QStringLiteral("a.txt"), "resolved\n");
+        QCOMPARE(treeFiles(repo, repo.repository().snapshotTree()), QStringList{QStringLiteral("a.txt=resolved")});
+        QCOMPARE(repo.read(QStringLiteral(".git/index")), index);
+        QCOMPARE(leftoverIndexes(), QStringList());
     }
 
     void snapshotWithoutCommits() {
@@ -109,6 +132,40 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(repo.file(QStringLiteral(".git/objects/%1/%2").arg(tree.left(2), tree.mid(2)))));
         QVERIFY_THROWS_EXCEPTION(GitError, repo.repository().snapshotTree());
         QCOMPARE(leftoverIndexes(), QStringList());
+    }
+
+    void changesSinceARound() {
+        TempRepo repo;
+        repo.write(QStringLiteral("edited.txt"), "one\ntwo\n");
+        repo.write(QStringLiteral("gone.txt"), "gone\n");
+        repo.write(QStringLiteral("spaces.txt"), "a b\n");
+        repo.commit();
+        repo.write(QStringLiteral("draft.txt"), "draft\n");
+        Repository repository = repo.repository();
+        const QString round = repository.snapshotTree();
+        QVERIFY(repository.changesSinceTree(round).isEmpty());
+
+        repo.write(QStringLiteral("edited.txt"), "one\nTWO\n");
+        repo.remove(QStringLiteral("gone.txt"));
+        repo.write(QStringLiteral("Zeta/new.txt"), "new\n");
+        repo.write(QStringLiteral("image.bin"), QByteArray("\0\1\2", 3));
+        repo.write(QStringLiteral("spaces.txt"), "a   b\n");
+        const QList<FileChanges> changes = repository.changesSinceTree(round);
+        QStringList listed;
+        for (const FileChanges& entry : changes) {
+            QVERIFY(!entry.staged && entry.unstaged && !entry.isUntracked && !entry.conflict);
+            listed << entry.path() + u' ' + FileDiff::statusName(entry.unstaged->status) + u' ' +
+                          entry.unreadableReason.value_or(QString::number(entry.additions()) + u'+' +
+                                                          QString::number(entry.deletions()) + u'-');
+        }
+        QCOMPARE(listed, QStringList({QStringLiteral("Zeta/new.txt added 1+0-"), QStringLiteral("edited.txt modified 1+1-"),
+                                      QStringLiteral("gone.txt deleted 0+1-"), QStringLiteral("image.bin added Binary file"),
+                                      QStringLiteral("spaces.txt modified 1+1-")}));
+        repository.ignoresWhitespace = true;
+        QStringList paths;
+        for (const FileChanges& entry : repository.changesSinceTree(round)) paths << entry.path();
+        QVERIFY(!paths.contains(QStringLiteral("spaces.txt")));
+        QVERIFY(paths.contains(QStringLiteral("edited.txt")));
     }
 
     void numbering_data() {

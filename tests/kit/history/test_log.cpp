@@ -1,6 +1,7 @@
 #include "kit/git/repository.h"
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
+#include "kit/history/log_stream.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
         QCOMPARE(merge.body, QStringLiteral("Para one\n\nPara two"));
         QCOMPARE(merge.refs, QList<CommitRef>({ref(CommitRef::Kind::head, "main"), ref(CommitRef::Kind::tag, "v1")}));
         QCOMPARE(merge.shortHash(), QStringLiteral("aaaaaaa"));
+        QCOMPARE(merge.summary(), (CommitSummary{QStringLiteral("aaaaaaa"), merge.subject, merge.date}));
         QVERIFY(merge.isMerge());
         QVERIFY(commits[1].parents.isEmpty());
         QVERIFY(!commits[1].isMerge());
@@ -99,6 +101,20 @@ private Q_SLOTS:
         QVERIFY(Commit::fromRecord(record(hashA, "").chopped(2)).has_value());
         // Only line feeds before a record are dropped.
         QCOMPARE(Commit::fromRecord("\n\n\r" + record(hashA, "").chopped(2))->hash, u'\r' + QString::fromLatin1(hashA));
+    }
+
+    void streamingReadsAsTheWholeOutput() {
+        const QByteArray output = "\n" + record(hashA, hashB, "first") + record(hashB, "", "odd\x1f") +
+                                  record(hashB, hashC, "\xc3\xa9t\xc3\xa9", "body\x1e cut") + record(hashC, "");
+        const QList<Commit> whole = Commit::parseLog(output);
+        QCOMPARE(whole.size(), 3);
+        for (const qsizetype piece : {1, 2, 7, 64, 1000}) {
+            LogStream stream;
+            for (qsizetype at = 0; at < output.size(); at += piece) stream.feed(QByteArrayView(output).sliced(at, std::min(piece, output.size() - at)));
+            QVERIFY2(stream.finish() == whole, QByteArray::number(piece));
+        }
+        // A parent's text is shared with the record of that parent.
+        QVERIFY(whole[0].parents[0].constData() == whole[1].hash.constData());
     }
 
     void decorations_data() {

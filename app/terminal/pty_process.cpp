@@ -1,0 +1,266 @@
+#include "app/terminal/pty_process.h"
+
+#include "kit/process/child_process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <vector>
+
+namespace corvask {
+
+namespace {
+
+constexpr qsizetype pendingLimit = 1 << 20; // a flood waits here for the owner
+constexpr int readSize = 1 << 16;
+constexpr int pollMs = 100; // how soon a child's exit is noticed while a descendant holds the pty open
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int statusOf(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+    return -1;
+}
+
+std::vector<QByteArray> encoded(const QStringList& list) {
+    std::vector<QByteArray> out;
+    out.reserve(list.size());
+    for (const QString& item : list) out.push_back(item.toLocal8Bit());
+    return out;
+}
+
+std::vector<char*> pointers(std::vector<QByteArray>& list) {
+    std::vector<char*> out;
+    for (QByteArray& item : list) out.push_back(item.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+} // namespace
+
+PtyProcess::PtyProcess(const PtyLaunch& launch, Callbacks callbacksIn) : callbacks(std::move(callbacksIn)) {
+    ChildProcess::ignoreBrokenPipes();
+
+    // Everything the child needs is built before fork: between fork and exec only system calls run.
+    QByteArray program = launch.program.toLocal8Bit();
+    QByteArray directory = launch.directory.toLocal8Bit();
+    std::vector<QByteArray> argumentBytes = encoded(QStringList{launch.argv0.isEmpty() ? launch.program : launch.argv0}
+                                                    + launch.arguments);
+    std::vector<QByteArray> environmentBytes = encoded(launch.environment);
+    std::vector<char*> argv = pointers(argumentBytes);
+    std::vector<char*> envp = pointers(environmentBytes);
+
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) throw LaunchError(launch.program, errno);
+    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const int error = errno;
+        close(errorPipe[0]);
+        close(errorPipe[1]);
+        throw LaunchError(launch.program, error);
+    }
+
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(launch.rows);
+    size.ws_col = static_cast<unsigned short>(launch.columns);
+    child = forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) {
+        const int error = errno;
+        for (int fd : {errorPipe[0], errorPipe[1], wakePipe[0], wakePipe[1]}) close(fd);
+        throw LaunchError(launch.program, error);
+    }
+    if (child == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+        if (!directory.isEmpty() && chdir(directory.constData()) != 0) {
+            const int error = errno;
+            (void)!write(errorPipe[1], &error, sizeof error);
+            _exit(127);
+        }
+        execve(program.constData(), argv.data(), envp.data());
+        const int error = errno;
+        (void)!write(errorPipe[1], &error, sizeof error);
+        _exit(127);
+    }
+
+    close(errorPipe[1]);
+    int childError = 0;
+    ssize_t got;
+    do got = read(errorPipe[0], &childError, sizeof childError);
+    while (got < 0 && errno == EINTR);
+    close(errorPipe[0]);
+    if (got == sizeof childError) {
+        int status;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        for (int fd : {master, wakePipe[0], wakePipe[1]}) close(fd);
+        throw LaunchError(launch.program, childError);
+    }
+
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    reader = std::thread([this] { readLoop(); });
+}
+
+PtyProcess::~PtyProcess() {
+    if (!exitedFlag.load()) stop();
+    {
+        std::lock_guard lock(mutex);
+        closing = true;
+    }
+    drained.notify_all();
+    wake();
+    reader.join();
+    for (int fd : {master, wakePipe[0], wakePipe[1]})
+        if (fd >= 0) close(fd);
+}
+
+QByteArray PtyProcess::takeOutput(qsizetype limit) {
+    QByteArray out;
+    {
+        std::lock_guard lock(mutex);
+        if (pending.size() <= limit) {
+            out.swap(pending);
+        } else {
+            out = pending.left(limit);
+            pending.remove(0, limit);
+        }
+    }
+    drained.notify_all();
+    return out;
+}
+
+qsizetype PtyProcess::writeSome(const char* data, qsizetype size) {
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t wrote = ::write(master, data + done, static_cast<size_t>(size - done));
+        if (wrote > 0) {
+            done += wrote;
+        } else if (wrote < 0 && errno == EINTR) {
+            continue;
+        } else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            return done > 0 ? done : -1;
+        }
+    }
+    return done;
+}
+
+void PtyProcess::resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    // The kernel sends SIGWINCH to the pty's foreground process group.
+    ioctl(master, TIOCSWINSZ, &size);
+}
+
+void PtyProcess::signalGroup(int sig) {
+    if (exitedFlag.load()) return;
+    ::kill(-child, sig);
+    ::kill(child, sig); // the child may have moved itself into another group
+}
+
+void PtyProcess::stop(int graceMs) {
+    if (exitedFlag.load()) return;
+    {
+        std::lock_guard lock(mutex);
+        if (killAtMs) return;
+        killAtMs = nowMs() + graceMs;
+    }
+    signalGroup(SIGHUP);
+    signalGroup(SIGCONT);
+    signalGroup(SIGTERM);
+    wake();
+}
+
+void PtyProcess::wake() {
+    const char byte = 1;
+    (void)!::write(wakePipe[1], &byte, 1);
+}
+
+void PtyProcess::readLoop() {
+    std::vector<char> buffer(readSize);
+    bool masterOpen = true;
+    int waitStatus = 0;
+
+    // Reads what is there; false when the pty has closed.
+    auto readAvailable = [&]() {
+        while (true) {
+            const ssize_t got = ::read(master, buffer.data(), buffer.size());
+            if (got > 0) {
+                bool wasEmpty;
+                {
+                    std::unique_lock lock(mutex);
+                    drained.wait(lock, [&] { return pending.size() < pendingLimit || closing; });
+                    wasEmpty = pending.isEmpty();
+                    if (!closing) pending.append(buffer.data(), got);
+                }
+                if (wasEmpty && callbacks.outputPending) callbacks.outputPending();
+                continue;
+            }
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+            return false; // EIO: every holder of the other side has closed it
+        }
+    };
+
+    while (true) {
+        pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {master, POLLIN, 0}};
+        int timeout = pollMs;
+        {
+            std::lock_guard lock(mutex);
+            if (killAtMs) timeout = static_cast<int>(std::clamp(*killAtMs - nowMs(), 0LL, static_cast<long long>(pollMs)));
+        }
+        if (poll(fds, masterOpen ? 2 : 1, timeout) < 0) fds[0].revents = fds[1].revents = 0;
+        if (fds[0].revents & POLLIN) {
+            char sink[64];
+            while (::read(wakePipe[0], sink, sizeof sink) > 0) {}
+        }
+        if (masterOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) masterOpen = readAvailable();
+
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child) {
+            // Whatever the leader left behind in its group goes with it; the group id stays ours until the reap.
+            ::kill(-child, SIGKILL);
+            // What the child wrote last may still be on its way through the line discipline: read until
+            // the other side is closed everywhere, or until it has been quiet a while (a process of
+            // another group may hold it open).
+            const long long giveUpAt = nowMs() + 2000;
+            while (masterOpen && nowMs() < giveUpAt) {
+                pollfd last = {master, POLLIN, 0};
+                if (poll(&last, 1, 50) <= 0) break;
+                masterOpen = readAvailable();
+            }
+            while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {}
+            break;
+        }
+        bool killNow = false;
+        {
+            std::lock_guard lock(mutex);
+            if (killAtMs && nowMs() >= *killAtMs) {
+                killNow = true;
+                killAtMs = nowMs() + 60'000;
+            }
+        }
+        if (killNow) {
+            ::kill(-child, SIGKILL);
+            ::kill(child, SIGKILL);
+        }
+    }
+    exitedFlag.store(true);
+    if (callbacks.exited) callbacks.exited(statusOf(waitStatus));
+}
+
+} // namespace corvask

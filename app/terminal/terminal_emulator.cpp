@@ -1,0 +1,520 @@
+#include "app/terminal/terminal_emulator.h"
+
+#include "app/terminal/terminal_paste.h"
+
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace corvask {
+
+namespace {
+
+constexpr qsizetype sliceSize = 1 << 18; // fed per turn of the event loop
+
+VTermScreenCell blank() {
+    VTermScreenCell cell{};
+    cell.width = 1;
+    vterm_color_rgb(&cell.fg, 0, 0, 0);
+    cell.fg.type = VTERM_COLOR_DEFAULT_FG;
+    vterm_color_rgb(&cell.bg, 0, 0, 0);
+    cell.bg.type = VTERM_COLOR_DEFAULT_BG;
+    return cell;
+}
+
+} // namespace
+
+TerminalEmulator::TerminalEmulator(int rows, int columns, QObject* parent)
+    : QObject(parent), rowCount(std::max(rows, 1)), columnCount(std::max(columns, 1)) {
+    static const VTermScreenCallbacks callbacks = {
+        &TerminalEmulator::onDamage, nullptr, &TerminalEmulator::onMoveCursor, &TerminalEmulator::onProperty,
+        &TerminalEmulator::onBell,   nullptr, &TerminalEmulator::onPushLine,   &TerminalEmulator::onPopLine,
+    };
+    vt = vterm_new(rowCount, columnCount);
+    vterm_set_utf8(vt, 1);
+    vterm_output_set_callback(vt, &TerminalEmulator::onOutput, this);
+    state = vterm_obtain_state(vt);
+    screen = vterm_obtain_screen(vt);
+    vterm_screen_set_callbacks(screen, &callbacks, this);
+    vterm_screen_set_damage_merge(screen, VTERM_DAMAGE_SCREEN);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_state_set_bold_highbright(state, 1);
+    vterm_screen_reset(screen, 1);
+    screenWrapped.assign(static_cast<size_t>(rowCount), false);
+}
+
+TerminalEmulator::~TerminalEmulator() {
+    process.reset(); // stops and reaps
+    retired.clear();
+    vterm_free(vt);
+}
+
+// --- process ---
+
+void TerminalEmulator::start(const PtyLaunch& launchIn) {
+    PtyLaunch launch = launchIn;
+    launch.rows = rowCount;
+    launch.columns = columnCount;
+    if (process) {
+        process->stop();
+        retired.push_back(std::move(process));
+    }
+    unwritten.clear();
+    delete writable;
+    writable = nullptr;
+
+    // Both callbacks run on the reader thread and only queue work here (dropped when this object is gone);
+    // the queued work runs after `owner` is set.
+    PtyProcess::Callbacks callbacks;
+    auto owner = std::make_shared<PtyProcess*>(nullptr);
+    callbacks.outputPending = [this, owner] {
+        QMetaObject::invokeMethod(this, [this, owner] { drain(*owner); }, Qt::QueuedConnection);
+    };
+    callbacks.exited = [this, owner](int status) {
+        QMetaObject::invokeMethod(this, [this, owner, status] { processExited(*owner, status); }, Qt::QueuedConnection);
+    };
+    process = std::make_unique<PtyProcess>(launch, callbacks);
+    *owner = process.get();
+}
+
+void TerminalEmulator::terminate() {
+    if (process) process->stop();
+}
+
+bool TerminalEmulator::isRunning() const {
+    return process && !process->hasExited();
+}
+
+pid_t TerminalEmulator::processId() const {
+    return process ? process->pid() : -1;
+}
+
+void TerminalEmulator::drain(PtyProcess* from) {
+    if (!from) return;
+    if (from != process.get()) {
+        // A replaced process's output is dropped, so its reader never waits for room and goes on to reap it.
+        for (const auto& old : retired)
+            if (old.get() == from) old->takeOutput(std::numeric_limits<qsizetype>::max());
+        return;
+    }
+    const QByteArray chunk = from->takeOutput(sliceSize);
+    if (chunk.isEmpty()) return;
+    feed(chunk);
+    emit outputReceived(chunk);
+    // More waiting: take it on the next turn, after the events queued meanwhile.
+    QMetaObject::invokeMethod(this, [this, from] { drain(from); }, Qt::QueuedConnection);
+}
+
+void TerminalEmulator::processExited(PtyProcess* from, int status) {
+    const auto old = std::find_if(retired.begin(), retired.end(), [&](const auto& p) { return p.get() == from; });
+    if (old != retired.end()) {
+        retired.erase(old);
+        return;
+    }
+    if (!from || from != process.get()) return;
+    while (true) {
+        const QByteArray chunk = from->takeOutput(sliceSize);
+        if (chunk.isEmpty()) break;
+        feed(chunk);
+        emit outputReceived(chunk);
+    }
+    unwritten.clear();
+    delete writable;
+    writable = nullptr;
+    emit finished(status);
+}
+
+// --- input to the process ---
+
+void TerminalEmulator::write(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return;
+    if (writeHook) writeHook(bytes);
+    if (!isRunning()) return;
+    unwritten.append(bytes);
+    flushOutgoing();
+}
+
+void TerminalEmulator::flushOutgoing() {
+    if (!isRunning()) {
+        unwritten.clear();
+        return;
+    }
+    const qsizetype wrote = process->writeSome(unwritten.constData(), unwritten.size());
+    if (wrote < 0) {
+        unwritten.clear();
+    } else {
+        unwritten.remove(0, wrote);
+    }
+    if (unwritten.isEmpty()) {
+        if (writable) writable->setEnabled(false);
+        return;
+    }
+    // The pty is full (a large paste): go on when it takes more.
+    if (!writable) {
+        writable = new QSocketNotifier(process->descriptor(), QSocketNotifier::Write, this);
+        connect(writable, &QSocketNotifier::activated, this, [this] { flushOutgoing(); });
+    }
+    writable->setEnabled(true);
+}
+
+void TerminalEmulator::onOutput(const char* bytes, size_t length, void* user) {
+    auto* self = static_cast<TerminalEmulator*>(user);
+    (self->capturing ? self->captured : self->outgoing).append(bytes, static_cast<qsizetype>(length));
+}
+
+void TerminalEmulator::sendKey(VTermKey key, VTermModifier modifiers) {
+    vterm_keyboard_key(vt, key, modifiers);
+    write(std::exchange(outgoing, {}));
+}
+
+void TerminalEmulator::sendCharacter(char32_t character, VTermModifier modifiers) {
+    vterm_keyboard_unichar(vt, character, modifiers);
+    write(std::exchange(outgoing, {}));
+}
+
+bool TerminalEmulator::bracketedPasteEnabled() {
+    // libvterm keeps the mode to itself; it shows in what it would send at the start of a paste.
+    capturing = true;
+    captured.clear();
+    vterm_keyboard_start_paste(vt);
+    const bool enabled = !captured.isEmpty();
+    vterm_keyboard_end_paste(vt);
+    capturing = false;
+    captured.clear();
+    return enabled;
+}
+
+void TerminalEmulator::paste(const QString& text) {
+    const QByteArray body = TerminalPaste::filtered(text).toUtf8();
+    if (body.isEmpty()) return;
+    if (bracketedPasteEnabled())
+        write(QByteArrayLiteral("\x1b[200~") + body + QByteArrayLiteral("\x1b[201~"));
+    else
+        write(body);
+}
+
+void TerminalEmulator::mouseMove(int row, int column, VTermModifier modifiers) {
+    vterm_mouse_move(vt, row, column, modifiers);
+    write(std::exchange(outgoing, {}));
+}
+
+void TerminalEmulator::mouseButton(int button, bool pressed, VTermModifier modifiers) {
+    vterm_mouse_button(vt, button, pressed, modifiers);
+    write(std::exchange(outgoing, {}));
+}
+
+void TerminalEmulator::focusChanged(bool focused) {
+    if (focused) vterm_state_focus_in(state);
+    else vterm_state_focus_out(state);
+    write(std::exchange(outgoing, {}));
+}
+
+// --- light or dark ---
+
+void TerminalEmulator::setDarkScheme(bool isDark) {
+    if (dark == isDark) return;
+    dark = isDark;
+    if (scanner.schemeReportsEnabled()) reportScheme();
+}
+
+void TerminalEmulator::reportScheme() {
+    write(dark ? QByteArrayLiteral("\x1b[?997;1n") : QByteArrayLiteral("\x1b[?997;2n"));
+}
+
+// --- output ---
+
+void TerminalEmulator::feed(QByteArrayView bytes) {
+    feedVterm(bytes.data(), bytes.size());
+    emit screenChanged();
+}
+
+void TerminalEmulator::feedVterm(const char* dataIn, qsizetype sizeIn) {
+    const TerminalModeScanner::Findings findings = scanner.scan(dataIn, sizeIn);
+    // A string sequence still open at the end waits for its end (libvterm 0.1.4 would lose it), unless it
+    // grows beyond any sensible length.
+    constexpr qsizetype longestHeld = 1 << 16;
+    QByteArray joined;
+    const char* data = dataIn;
+    qsizetype size = sizeIn;
+    if (!heldBack.isEmpty()) {
+        joined = heldBack + QByteArray::fromRawData(dataIn, sizeIn);
+        heldBack.clear();
+        data = joined.constData();
+        size = joined.size();
+    }
+    if (findings.openFrom >= 0 || findings.openBefore) {
+        const qsizetype from = findings.openBefore ? 0 : size - sizeIn + findings.openFrom;
+        if (size - from <= longestHeld) {
+            heldBack = QByteArray(data + from, size - from);
+            size = from;
+        }
+    }
+    // Fed in pieces that end at line feeds: those may scroll without moving the cursor, so the cursor's
+    // place in the whole text is taken afresh after each (see onMoveCursor).
+    const char* end = data + size;
+    const char* piece = data;
+    for (const char* p = data; p < end; ++p) {
+        const char c = *p;
+        if (c == '\n' || c == '\v' || c == '\f') {
+            vterm_input_write(vt, piece, static_cast<size_t>(p + 1 - piece));
+            piece = p + 1;
+            resyncCursor();
+        }
+    }
+    if (piece < end) vterm_input_write(vt, piece, static_cast<size_t>(end - piece));
+    resyncCursor();
+    vterm_screen_flush_damage(screen);
+    // Answers libvterm gives (cursor position, device attributes) go back to the program.
+    write(std::exchange(outgoing, {}));
+    for (int i = 0; i < findings.schemeQueries; ++i) reportScheme();
+}
+
+void TerminalEmulator::resyncCursor() {
+    vterm_state_get_cursorpos(state, &cursorPos);
+    pushedAtCursor = pushedTotal;
+}
+
+void TerminalEmulator::resize(int rows, int columns) {
+    rows = std::max(rows, 1);
+    columns = std::max(columns, 1);
+    if (rows == rowCount && columns == columnCount) return;
+    rowCount = rows;
+    columnCount = columns;
+    screenWrapped.resize(static_cast<size_t>(rows), false);
+    vterm_set_size(vt, rows, columns);
+    vterm_screen_flush_damage(screen);
+    if (process) process->resize(rows, columns);
+    damage.firstRow = 0;
+    damage.lastRow = rows - 1;
+    emit screenChanged();
+}
+
+// --- contents ---
+
+void TerminalEmulator::setScrollbackLimit(int lines) {
+    limit = std::max(lines, 0);
+    while (static_cast<int>(scrollback.size()) > limit) scrollback.pop_front();
+}
+
+void TerminalEmulator::clearScrollback() {
+    scrollback.clear();
+    damage.scrolled += 1;
+    emit screenChanged();
+}
+
+void TerminalEmulator::lineCells(int line, std::vector<VTermScreenCell>& cells) const {
+    cells.assign(static_cast<size_t>(columnCount), blank());
+    if (line < 0 || line >= lineCount()) return;
+    if (line < scrollbackLines()) {
+        const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
+        std::copy_n(stored.cells.begin(), std::min<size_t>(stored.cells.size(), cells.size()), cells.begin());
+        return;
+    }
+    const int row = line - scrollbackLines();
+    for (int column = 0; column < columnCount; ++column)
+        vterm_screen_get_cell(screen, VTermPos{row, column}, &cells[static_cast<size_t>(column)]);
+}
+
+TerminalLineText TerminalEmulator::lineText(int line) const {
+    if (line >= 0 && line < scrollbackLines()) {
+        const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
+        return TerminalLineText::of(stored.cells.data(), static_cast<int>(stored.cells.size()));
+    }
+    std::vector<VTermScreenCell> cells;
+    lineCells(line, cells);
+    return TerminalLineText::of(cells.data(), static_cast<int>(cells.size()));
+}
+
+bool TerminalEmulator::isWrapped(int line) const {
+    if (line < 0 || line >= lineCount() - 1) return false;
+    if (line < scrollbackLines()) return scrollback[static_cast<size_t>(line)].wrapped;
+    const int row = line - scrollbackLines();
+    if (!screenWrapped[static_cast<size_t>(row)]) return false;
+    // A row rewritten since it wrapped no longer reaches its last column.
+    VTermScreenCell last;
+    vterm_screen_get_cell(screen, VTermPos{row, columnCount - 1}, &last);
+    return last.chars[0] != 0;
+}
+
+QString TerminalEmulator::text(TerminalPosition from, TerminalPosition to) const {
+    if (to < from) std::swap(from, to);
+    from.line = std::clamp(from.line, 0, lineCount() - 1);
+    to.line = std::clamp(to.line, 0, lineCount() - 1);
+    QString out;
+    for (int line = from.line; line <= to.line; ++line) {
+        const TerminalLineText row = lineText(line);
+        const int start = line == from.line ? row.offsetOf(from.column) : 0;
+        const int end = line == to.line ? row.offsetOf(to.column) : static_cast<int>(row.text.size());
+        if (end > start) out += row.text.mid(start, end - start);
+        if (line == to.line) break;
+        if (isWrapped(line)) {
+            // The wrapped row's trailing blanks are real text, trimmed from `row`.
+            const int shown = row.columns.back();
+            if (shown < columnCount) out += QString(columnCount - shown, QLatin1Char(' '));
+        } else {
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+std::vector<int> TerminalEmulator::matchesIn(int line, const QString& needle, Qt::CaseSensitivity sensitivity) const {
+    std::vector<int> found;
+    if (needle.isEmpty()) return found;
+    const TerminalLineText row = lineText(line);
+    for (qsizetype at = row.text.indexOf(needle, 0, sensitivity); at >= 0;
+         at = row.text.indexOf(needle, at + 1, sensitivity))
+        found.push_back(row.columns[static_cast<size_t>(at)]);
+    return found;
+}
+
+std::optional<TerminalPosition> TerminalEmulator::find(const QString& needle, TerminalPosition from, bool backward,
+                                                        Qt::CaseSensitivity sensitivity) const {
+    const int count = lineCount();
+    if (needle.isEmpty() || count == 0) return std::nullopt;
+    from.line = std::clamp(from.line, 0, count - 1);
+    for (int step = 0; step <= count; ++step) {
+        const int line = backward ? ((from.line - step) % count + count) % count : (from.line + step) % count;
+        const std::vector<int> columns = matchesIn(line, needle, sensitivity);
+        if (columns.empty()) continue;
+        if (!backward) {
+            for (int column : columns)
+                if (step > 0 || column > from.column) return TerminalPosition{line, column};
+            if (step == count) return TerminalPosition{line, columns.front()};
+        } else {
+            for (auto it = columns.rbegin(); it != columns.rend(); ++it)
+                if (step > 0 || *it < from.column) return TerminalPosition{line, *it};
+            if (step == count) return TerminalPosition{line, columns.back()};
+        }
+    }
+    return std::nullopt;
+}
+
+TerminalEmulator::Damage TerminalEmulator::takeDamage() {
+    return std::exchange(damage, Damage{});
+}
+
+VTermColor TerminalEmulator::resolved(VTermColor color) const {
+    vterm_state_convert_color_to_rgb(state, &color);
+    return color;
+}
+
+// --- libvterm callbacks ---
+
+int TerminalEmulator::onDamage(VTermRect rect, void* user) {
+    auto* self = static_cast<TerminalEmulator*>(user);
+    Damage& d = self->damage;
+    d.firstRow = d.firstRow < 0 ? rect.start_row : std::min(d.firstRow, rect.start_row);
+    d.lastRow = std::max(d.lastRow, rect.end_row - 1);
+    return 1;
+}
+
+int TerminalEmulator::onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void* user) {
+    auto* self = static_cast<TerminalEmulator*>(user);
+    // libvterm 0.1.4 does not say which rows wrapped. Text that runs past the last column moves the
+    // cursor onto a later row and past its first column in one step, with every row it left full; a line
+    // break goes through column 0 (CR) or keeps the column (LF) first.
+    const long long oldAbsolute = self->pushedAtCursor + oldpos.row;
+    const long long newAbsolute = self->pushedTotal + pos.row;
+    const bool lineFeed = pos.col == oldpos.col && newAbsolute == oldAbsolute + 1;
+    if (newAbsolute > oldAbsolute && pos.col > 0 && !lineFeed && !self->altScreen)
+        self->markWrapped(oldAbsolute, newAbsolute);
+    self->pushedAtCursor = self->pushedTotal;
+    self->cursorPos = pos;
+    Q_UNUSED(visible);
+    return 1;
+}
+
+void TerminalEmulator::markWrapped(long long fromAbsolute, long long toAbsolute) {
+    std::vector<TerminalLine*> stored;
+    std::vector<int> rows;
+    for (long long absolute = fromAbsolute; absolute < toAbsolute; ++absolute) {
+        const long long row = absolute - pushedTotal;
+        if (row >= 0 && row < rowCount) {
+            VTermScreenCell last;
+            vterm_screen_get_cell(screen, VTermPos{static_cast<int>(row), columnCount - 1}, &last);
+            if (last.chars[0] == 0) return;
+            rows.push_back(static_cast<int>(row));
+        } else if (row < 0 && -row <= static_cast<long long>(scrollback.size())) {
+            TerminalLine& line = scrollback[scrollback.size() - static_cast<size_t>(-row)];
+            if (static_cast<int>(line.cells.size()) < columnCount) return;
+            stored.push_back(&line);
+        }
+    }
+    for (TerminalLine* line : stored) line->wrapped = true;
+    for (int row : rows) screenWrapped[static_cast<size_t>(row)] = true;
+}
+
+int TerminalEmulator::onProperty(VTermProp prop, VTermValue* value, void* user) {
+    auto* self = static_cast<TerminalEmulator*>(user);
+    switch (prop) {
+    case VTERM_PROP_CURSORVISIBLE: self->cursorShown = value->boolean; break;
+    case VTERM_PROP_CURSORBLINK: self->cursorBlinking = value->boolean; break;
+    case VTERM_PROP_ALTSCREEN: self->altScreen = value->boolean; break;
+    case VTERM_PROP_REVERSE: self->reverse = value->boolean; break;
+    case VTERM_PROP_CURSORSHAPE:
+        self->shape = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::underline
+                      : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::bar
+                                                                         : CursorShape::block;
+        break;
+    case VTERM_PROP_MOUSE:
+        self->mouse = value->number == VTERM_PROP_MOUSE_CLICK  ? MouseMode::click
+                      : value->number == VTERM_PROP_MOUSE_DRAG ? MouseMode::drag
+                      : value->number == VTERM_PROP_MOUSE_MOVE ? MouseMode::move
+                                                               : MouseMode::none;
+        break;
+    case VTERM_PROP_TITLE: {
+        const QString title = QString::fromUtf8(value->string ? value->string : "");
+        if (title != self->windowTitle) {
+            self->windowTitle = title;
+            emit self->titleChanged(title);
+        }
+        break;
+    }
+    default: break;
+    }
+    return 1;
+}
+
+int TerminalEmulator::onBell(void* user) {
+    emit static_cast<TerminalEmulator*>(user)->bell();
+    return 1;
+}
+
+int TerminalEmulator::onPushLine(int columns, const VTermScreenCell* cells, void* user) {
+    auto* self = static_cast<TerminalEmulator*>(user);
+    ++self->pushedTotal;
+    ++self->damage.scrolled;
+    const bool wrapped = self->screenWrapped.front();
+    self->screenWrapped.erase(self->screenWrapped.begin());
+    self->screenWrapped.push_back(false);
+    if (self->limit == 0) return 1;
+    int used = columns;
+    while (used > 0 && cells[used - 1].chars[0] == 0) --used;
+    TerminalLine line;
+    if (static_cast<int>(self->scrollback.size()) >= self->limit) {
+        line = std::move(self->scrollback.front()); // reuse its storage
+        self->scrollback.pop_front();
+    }
+    line.cells.assign(cells, cells + used);
+    line.wrapped = wrapped;
+    self->scrollback.push_back(std::move(line));
+    return 1;
+}
+
+int TerminalEmulator::onPopLine(int columns, VTermScreenCell* cells, void* user) {
+    auto* self = static_cast<TerminalEmulator*>(user);
+    if (self->scrollback.empty()) return 0;
+    const TerminalLine& line = self->scrollback.back();
+    for (int column = 0; column < columns; ++column)
+        cells[column] = column < static_cast<int>(line.cells.size()) ? line.cells[static_cast<size_t>(column)] : blank();
+    self->screenWrapped.insert(self->screenWrapped.begin(), line.wrapped);
+    self->screenWrapped.pop_back();
+    self->scrollback.pop_back();
+    --self->pushedTotal;
+    return 1;
+}
+
+} // namespace corvask

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "app/terminal/pty_process.h"
+#include "app/terminal/terminal_line.h"
+#include "app/terminal/terminal_mode_scanner.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+#include <vterm.h>
+
+namespace corvask {
+
+// A terminal: libvterm's screen, a scroll-back, and the process on a pseudo-terminal that feeds it.
+// Lives on the main thread; output is read on the process's reader thread and fed here in slices, so a
+// flood keeps the event loop turning. Lines are numbered as in TerminalPosition.
+class TerminalEmulator : public QObject {
+    Q_OBJECT
+public:
+    enum class CursorShape { block, underline, bar };
+    enum class MouseMode { none, click, drag, move };
+
+    explicit TerminalEmulator(int rows = 24, int columns = 80, QObject* parent = nullptr);
+    ~TerminalEmulator() override;
+
+    // --- process ---
+    // Starts a process; one still running is stopped and its reports are dropped. Throws LaunchError.
+    void start(const PtyLaunch& launch);
+    // Stops the process by escalation; its end is still reported through `finished`.
+    void terminate();
+    bool isRunning() const;
+    pid_t processId() const;
+
+    // --- input to the process ---
+    // Every chunk of bytes bound for the process passes this hook first.
+    void setWriteHook(std::function<void(const QByteArray&)> hook) { writeHook = std::move(hook); }
+    void write(const QByteArray& bytes);
+    void sendKey(VTermKey key, VTermModifier modifiers);
+    void sendCharacter(char32_t character, VTermModifier modifiers);
+    // Filters the text and sends it in one chunk, inside bracketed-paste markers when the program asked.
+    void paste(const QString& text);
+    bool bracketedPasteEnabled();
+    // Mouse reports for the program (rows and columns of the screen, buttons as xterm numbers them).
+    void mouseMove(int row, int column, VTermModifier modifiers);
+    void mouseButton(int button, bool pressed, VTermModifier modifiers);
+    void focusChanged(bool focused);
+
+    // --- light or dark ---
+    // Remembers the scheme and reports it to a program that asked for scheme reports.
+    void setDarkScheme(bool dark);
+    void reportScheme();
+
+    // --- output ---
+    // Bytes as if the process had written them.
+    void feed(QByteArrayView bytes);
+    void resize(int rows, int columns);
+    int rows() const { return rowCount; }
+    int columns() const { return columnCount; }
+
+    // --- contents ---
+    void setScrollbackLimit(int lines);
+    int scrollbackLimit() const { return limit; }
+    int scrollbackLines() const { return static_cast<int>(scrollback.size()); }
+    void clearScrollback();
+    int lineCount() const { return scrollbackLines() + rowCount; }
+    // The cells of a line (short lines of the scroll-back are padded with blanks up to the screen's width).
+    void lineCells(int line, std::vector<VTermScreenCell>& cells) const;
+    TerminalLineText lineText(int line) const;
+    bool isWrapped(int line) const;
+    // The text between two positions (end exclusive), soft-wrapped rows joined and others broken by "\n".
+    QString text(TerminalPosition from, TerminalPosition to) const;
+    // The next match after (or before) a position, searching line by line and wrapping around.
+    std::optional<TerminalPosition> find(const QString& needle, TerminalPosition from, bool backward,
+                                         Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive) const;
+    // Start columns of every match in a line.
+    std::vector<int> matchesIn(int line, const QString& needle, Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive) const;
+
+    // Rows of the screen changed since the last call ({-1, -1} when none) and the lines that moved
+    // into the scroll-back meanwhile.
+    struct Damage {
+        int firstRow = -1;
+        int lastRow = -1;
+        int scrolled = 0;
+    };
+    Damage takeDamage();
+
+    VTermColor resolved(VTermColor color) const; // an indexed colour as RGB (through libvterm's palette)
+
+    // --- state the program set ---
+    QString title() const { return windowTitle; }
+    TerminalPosition cursor() const { return {scrollbackLines() + cursorPos.row, cursorPos.col}; }
+    bool cursorVisible() const { return cursorShown; }
+    bool cursorBlinks() const { return cursorBlinking; }
+    CursorShape cursorShape() const { return shape; }
+    MouseMode mouseMode() const { return mouse; }
+    bool alternateScreen() const { return altScreen; }
+    bool reverseVideo() const { return reverse; }
+    bool schemeReportsEnabled() const { return scanner.schemeReportsEnabled(); }
+
+signals:
+    void outputReceived(const QByteArray& chunk); // coalesced chunks of the process's output
+    void screenChanged();
+    void titleChanged(const QString& title);
+    void bell();
+    void finished(int status); // exit code, 128 + signal number after a signal
+
+private:
+    static int onDamage(VTermRect rect, void* user);
+    static int onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void* user);
+    static int onProperty(VTermProp prop, VTermValue* value, void* user);
+    static int onBell(void* user);
+    static int onPushLine(int columns, const VTermScreenCell* cells, void* user);
+    static int onPopLine(int columns, VTermScreenCell* cells, void* user);
+    static void onOutput(const char* bytes, size_t length, void* user);
+
+    void drain(PtyProcess* process);
+    void processExited(PtyProcess* process, int status);
+    void feedVterm(const char* data, qsizetype size);
+    void flushOutgoing();
+    void resyncCursor();
+    void markWrapped(long long fromAbsolute, long long toAbsolute);
+
+    VTerm* vt = nullptr;
+    VTermScreen* screen = nullptr;
+    VTermState* state = nullptr;
+    int rowCount;
+    int columnCount;
+
+    std::unique_ptr<PtyProcess> process;
+    std::vector<std::unique_ptr<PtyProcess>> retired; // replaced by a restart; reaped, never reported
+    std::function<void(const QByteArray&)> writeHook;
+    QByteArray outgoing;       // what libvterm produced while handling one call
+    QByteArray unwritten;      // what the pty did not take yet
+    QSocketNotifier* writable = nullptr;
+    bool capturing = false;    // libvterm's output goes to `captured` instead of the process
+    QByteArray captured;
+
+    TerminalModeScanner scanner;
+    QByteArray heldBack; // the start of a string sequence whose end has not arrived
+    bool dark = true;
+
+    std::deque<TerminalLine> scrollback;
+    int limit = 10000;
+    std::vector<bool> screenWrapped;
+    long long pushedTotal = 0;     // lines ever pushed off the top of the screen
+    long long pushedAtCursor = 0;  // pushedTotal when the cursor last moved
+    Damage damage;
+
+    QString windowTitle;
+    VTermPos cursorPos{0, 0};
+    bool cursorShown = true;
+    bool cursorBlinking = true;
+    CursorShape shape = CursorShape::block;
+    MouseMode mouse = MouseMode::none;
+    bool altScreen = false;
+    bool reverse = false;
+};
+
+} // namespace corvask

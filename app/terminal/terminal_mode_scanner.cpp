@@ -1,0 +1,93 @@
+#include "app/terminal/terminal_mode_scanner.h"
+
+#include <cstring>
+
+namespace corvask {
+
+TerminalModeScanner::Findings TerminalModeScanner::scan(const char* data, qsizetype size) {
+    Findings findings;
+    const char* end = data + size;
+    const char* p = data;
+    qsizetype sequenceStart = -1; // of the escape or string open now; -1: it began in an earlier chunk
+    while (p < end) {
+        if (state == State::ground) {
+            p = static_cast<const char*>(std::memchr(p, 0x1b, static_cast<size_t>(end - p)));
+            if (!p) break;
+            state = State::escape;
+            sequenceStart = p - data;
+            ++p;
+            continue;
+        }
+        const char c = *p++;
+        if (state == State::string) {
+            if (c == '\a') state = State::ground;
+            else if (c == 0x1b) state = State::stringEscape;
+            continue;
+        }
+        if (state == State::stringEscape) {
+            state = c == '\\' ? State::ground : State::string;
+            continue;
+        }
+        if (c == 0x1b) {
+            state = State::escape;
+            sequenceStart = p - 1 - data;
+            continue;
+        }
+        switch (state) {
+        case State::escape:
+            if (c == '[') {
+                state = State::csiStart;
+            } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
+                state = State::string; // OSC, DCS, APC, PM, SOS: until BEL or ST
+            } else {
+                if (c == 'c') schemeReports = false; // full reset
+                state = State::ground;
+            }
+            break;
+        case State::csiStart:
+            if (c == '?') {
+                count = 1;
+                parameters[0] = 0;
+                state = State::privateParameters;
+            } else {
+                state = (c >= 0x40 && c <= 0x7e) ? State::ground : State::otherCsi;
+            }
+            break;
+        case State::privateParameters:
+            if (c >= '0' && c <= '9') {
+                int& value = parameters[count - 1];
+                if (value < 100000) value = value * 10 + (c - '0');
+            } else if (c == ';') {
+                if (count < 8) parameters[count++] = 0;
+            } else if (c >= 0x40 && c <= 0x7e) {
+                finishPrivate(c, findings);
+                state = State::ground;
+            } else if (c < 0x20 || c > 0x3f) {
+                state = (c >= 0x20 && c <= 0x2f) ? State::otherCsi : State::ground;
+            }
+            break;
+        case State::otherCsi:
+            if (c >= 0x40 && c <= 0x7e) state = State::ground;
+            break;
+        case State::ground:
+        case State::string:
+        case State::stringEscape:
+            break;
+        }
+    }
+    if (state == State::escape || state == State::string || state == State::stringEscape) {
+        findings.openFrom = sequenceStart;
+        findings.openBefore = sequenceStart < 0;
+    }
+    return findings;
+}
+
+void TerminalModeScanner::finishPrivate(char final, Findings& findings) {
+    for (int i = 0; i < count; ++i) {
+        const int value = parameters[i];
+        if (final == 'n' && value == 996) ++findings.schemeQueries;
+        if ((final == 'h' || final == 'l') && value == 2031) schemeReports = final == 'h';
+    }
+}
+
+} // namespace corvask

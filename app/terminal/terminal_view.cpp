@@ -1,0 +1,580 @@
+#include "app/terminal/terminal_view.h"
+
+#include "app/terminal/color_contrast.h"
+#include "app/terminal/terminal_find_bar.h"
+#include "app/terminal/terminal_keys.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+
+#include <cmath>
+
+namespace corvask {
+
+namespace {
+
+constexpr int frameMs = 10;   // output is drawn at most this often
+constexpr int blinkMs = 530;
+
+bool partOfWord(QChar c) {
+    return c.isLetterOrNumber() || QStringLiteral("_-./~:@%+#?=&").contains(c);
+}
+
+} // namespace
+
+TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent), emulator(new TerminalEmulator(24, 80, this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
+
+    repaint.setSingleShot(true);
+    repaint.setInterval(frameMs);
+    connect(&repaint, &QTimer::timeout, this, &TerminalView::screenChanged);
+    connect(emulator, &TerminalEmulator::screenChanged, this, [this] {
+        if (!repaint.isActive()) repaint.start();
+    });
+    blink.setInterval(blinkMs);
+    connect(&blink, &QTimer::timeout, this, [this] {
+        cursorOn = !cursorOn;
+        viewport()->update(cellRect(emulator->cursor()).toAlignedRect().adjusted(-2, -2, 2, 2));
+    });
+    updateGrid();
+}
+
+TerminalView::~TerminalView() = default;
+
+// --- look ---
+
+void TerminalView::setTerminalFont(const QFont& font) {
+    painter.setFont(font);
+    updateGrid();
+    viewport()->update();
+}
+
+bool TerminalView::applyColors(const TerminalViewColors& colors) {
+    if (colorsApplied && colors == painter.colors()) return false;
+    colorsApplied = true;
+    painter.setColors(colors);
+    const QColor& background = colors.background;
+    emulator->setDarkScheme(ColorContrast::ratio(background, Qt::white) > ColorContrast::ratio(background, Qt::black));
+    viewport()->update();
+    return true;
+}
+
+void TerminalView::setMinimumContrast(double ratio) {
+    painter.setMinimumContrast(ratio);
+    viewport()->update();
+}
+
+QSizeF TerminalView::cellSize() const {
+    return QSizeF(painter.cellWidth(), painter.cellHeight());
+}
+
+// --- geometry and scrolling ---
+
+void TerminalView::updateGrid() {
+    const int columns = std::max(1, static_cast<int>(viewport()->width() / painter.cellWidth()));
+    const int rows = std::max(1, static_cast<int>(viewport()->height() / painter.cellHeight()));
+    emulator->resize(rows, columns);
+    updateScrollBar();
+}
+
+void TerminalView::updateScrollBar() {
+    QScrollBar* bar = verticalScrollBar();
+    const bool follow = followOutput;
+    bar->setRange(0, emulator->scrollbackLines());
+    bar->setPageStep(emulator->rows());
+    bar->setSingleStep(1);
+    if (follow) bar->setValue(bar->maximum());
+    followOutput = bar->value() == bar->maximum();
+}
+
+int TerminalView::topLine() const {
+    return verticalScrollBar()->value();
+}
+
+int TerminalView::scrolledBack() const {
+    return verticalScrollBar()->maximum() - verticalScrollBar()->value();
+}
+
+void TerminalView::scrollToBottom() {
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    followOutput = true;
+}
+
+void TerminalView::scrollContentsBy(int, int) {
+    followOutput = verticalScrollBar()->value() == verticalScrollBar()->maximum();
+    viewport()->update();
+}
+
+void TerminalView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateGrid();
+    layoutFindBar();
+}
+
+TerminalPosition TerminalView::positionAt(QPointF point) const {
+    const int row = static_cast<int>(std::floor(point.y() / painter.cellHeight()));
+    const int column = static_cast<int>(std::lround(point.x() / painter.cellWidth()));
+    return {std::clamp(topLine() + row, 0, emulator->lineCount() - 1), std::clamp(column, 0, emulator->columns())};
+}
+
+QRectF TerminalView::cellRect(TerminalPosition position, int width) const {
+    return QRectF(position.column * painter.cellWidth(), (position.line - topLine()) * painter.cellHeight(),
+                  width * painter.cellWidth(), painter.cellHeight());
+}
+
+// --- output ---
+
+void TerminalView::screenChanged() {
+    const TerminalEmulator::Damage damage = emulator->takeDamage();
+    updateScrollBar();
+    const TerminalPosition cursor = emulator->cursor();
+    if (damage.scrolled > 0 || !followOutput) {
+        viewport()->update();
+    } else {
+        const qreal height = painter.cellHeight();
+        if (damage.firstRow >= 0)
+            viewport()->update(QRectF(0, damage.firstRow * height, viewport()->width(),
+                                      (damage.lastRow - damage.firstRow + 1) * height)
+                                   .toAlignedRect());
+        if (cursor != paintedCursor) {
+            viewport()->update(cellRect(paintedCursor, 2).toAlignedRect().adjusted(-2, -2, 2, 2));
+            viewport()->update(cellRect(cursor, 2).toAlignedRect().adjusted(-2, -2, 2, 2));
+        }
+    }
+    paintedCursor = cursor;
+    if (emulator->cursorBlinks() && hasFocus()) {
+        if (!blink.isActive()) blink.start();
+    } else {
+        blink.stop();
+        cursorOn = true;
+    }
+}
+
+void TerminalView::paintEvent(QPaintEvent* event) {
+    QPainter p(viewport());
+    const TerminalViewColors& colors = painter.colors();
+    p.fillRect(event->rect(), colors.background);
+    const qreal height = painter.cellHeight();
+    const int firstRow = std::max(0, static_cast<int>(event->rect().top() / height));
+    const int lastRow = std::min(emulator->rows() - 1, static_cast<int>(event->rect().bottom() / height));
+    const auto [selectionStart, selectionEnd] = selectionRange();
+    const bool highlighting = findBar && findBar->isVisible() && !findText.isEmpty();
+    static const QColor matchColor(0x80, 0x6a, 0x00);
+    static const QColor currentMatchColor(0xd0, 0x7a, 0x00);
+
+    std::vector<TerminalPainter::Overlay> overlays;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int line = topLine() + row;
+        if (line >= emulator->lineCount()) break;
+        overlays.clear();
+        if (highlighting) {
+            const int length = static_cast<int>(findText.size());
+            for (int column : emulator->matchesIn(line, findText))
+                overlays.push_back({column, column + length, matchColor});
+            if (currentMatch && currentMatch->line == line)
+                overlays.push_back({currentMatch->column, currentMatch->column + length, currentMatchColor});
+        }
+        if (selectionStart < selectionEnd && line >= selectionStart.line && line <= selectionEnd.line) {
+            overlays.push_back({line == selectionStart.line ? selectionStart.column : 0,
+                                line == selectionEnd.line ? selectionEnd.column : emulator->columns(), colors.selection});
+        }
+        emulator->lineCells(line, rowCells);
+        painter.paintRow(p, QPointF(0, row * height), rowCells, overlays);
+    }
+    painter.flush(p);
+    paintCursor(p);
+}
+
+void TerminalView::paintCursor(QPainter& p) {
+    const TerminalPosition cursor = emulator->cursor();
+    const int row = cursor.line - topLine();
+    if (row < 0 || row >= emulator->rows()) return;
+    const QColor color = painter.colors().cursor;
+    if (!preedit.isEmpty()) {
+        // The text being composed, underlined at the cursor.
+        const QRectF rect = cellRect(cursor, static_cast<int>(preedit.size()));
+        p.fillRect(rect, painter.colors().background);
+        p.setFont(painter.font());
+        p.setPen(painter.colors().foreground);
+        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, preedit);
+        p.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), painter.colors().foreground);
+        return;
+    }
+    if (!emulator->cursorVisible() || (!cursorOn && hasFocus())) return;
+    emulator->lineCells(cursor.line, rowCells);
+    const VTermScreenCell cell = rowCells[static_cast<size_t>(std::min(cursor.column, emulator->columns() - 1))];
+    const QRectF rect = cellRect(cursor, std::max<int>(1, cell.width));
+    if (!hasFocus()) {
+        p.setPen(color);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+        return;
+    }
+    switch (emulator->cursorShape()) {
+    case TerminalEmulator::CursorShape::block:
+        p.fillRect(rect, color);
+        painter.paintCell(p, rect.topLeft(), cell, painter.backgroundOf(cell));
+        break;
+    case TerminalEmulator::CursorShape::underline:
+        p.fillRect(QRectF(rect.left(), rect.bottom() - 2, rect.width(), 2), color);
+        break;
+    case TerminalEmulator::CursorShape::bar:
+        p.fillRect(QRectF(rect.left(), rect.top(), 2, rect.height()), color);
+        break;
+    }
+}
+
+// --- keys ---
+
+bool TerminalView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (claimedKeys && claimedKeys(key->keyCombination())) return QAbstractScrollArea::event(event);
+        // Everything else belongs to the terminal: Control chords must reach shells and agents.
+        event->accept();
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool TerminalView::focusNextPrevChild(bool) {
+    return false; // Tab goes to the program
+}
+
+void TerminalView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int key = event->key();
+    if (held == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_C) {
+        copy();
+        return;
+    }
+    if (held == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_V) {
+        paste();
+        return;
+    }
+    if (held == Qt::ShiftModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+        const int step = std::max(1, emulator->rows() - 1);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + (key == Qt::Key_PageUp ? -step : step));
+        return;
+    }
+    const std::optional<TerminalKeys::Press> press = TerminalKeys::press(*event);
+    if (!press) {
+        if (event->text().isEmpty()) {
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        }
+        emulator->write(event->text().toUtf8());
+    } else if (press->key) {
+        emulator->sendKey(*press->key, press->modifiers);
+    } else {
+        emulator->sendCharacter(press->character, press->modifiers);
+    }
+    scrollToBottom();
+    cursorOn = true;
+    if (blink.isActive()) blink.start();
+}
+
+// --- input methods ---
+
+void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
+    bool composing = !preedit.isEmpty();
+    const QString commit = event->commitString();
+    if (!commit.isEmpty()) {
+        if (composing) emit compositionCommitted(commit);
+        composing = false;
+        emulator->write(commit.toUtf8());
+        scrollToBottom();
+    }
+    const QString next = event->preeditString();
+    if (!composing && !next.isEmpty()) emit compositionStarted();
+    preedit = next;
+    viewport()->update();
+    event->accept();
+}
+
+QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+    case Qt::ImEnabled: return true;
+    case Qt::ImCursorRectangle: return cellRect(emulator->cursor()).toRect();
+    case Qt::ImFont: return painter.font();
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition: return 0;
+    case Qt::ImSurroundingText:
+    case Qt::ImCurrentSelection: return QString();
+    case Qt::ImHints: return static_cast<int>(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    default: return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// --- mouse ---
+
+bool TerminalView::reportsMouse(const QMouseEvent* event) const {
+    return emulator->mouseMode() != TerminalEmulator::MouseMode::none && !(event->modifiers() & Qt::ShiftModifier);
+}
+
+void TerminalView::moveReportedMouse(QPointF point, VTermModifier modifiers) {
+    const int row = std::clamp(static_cast<int>(point.y() / painter.cellHeight()), 0, emulator->rows() - 1);
+    const int column = std::clamp(static_cast<int>(point.x() / painter.cellWidth()), 0, emulator->columns() - 1);
+    emulator->mouseMove(row, column, modifiers);
+}
+
+void TerminalView::sendMouse(const QMouseEvent* event, bool pressed, bool moved) {
+    const VTermModifier modifiers = TerminalKeys::modifiers(event->modifiers());
+    moveReportedMouse(event->position(), modifiers);
+    if (moved) return;
+    const int button = event->button() == Qt::LeftButton ? 1 : event->button() == Qt::MiddleButton ? 2 : 3;
+    emulator->mouseButton(button, pressed, modifiers);
+}
+
+void TerminalView::mousePressEvent(QMouseEvent* event) {
+    emit focused();
+    setFocus(Qt::MouseFocusReason);
+    if (reportsMouse(event)) {
+        sendMouse(event, true, false);
+        return;
+    }
+    if (event->button() == Qt::MiddleButton) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const QString text = clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
+        if (!text.isEmpty()) pasteText(text);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    const TerminalPosition at = positionAt(event->position());
+    const bool tripleClick = lastDoubleClick.isValid() &&
+                             lastDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+                             (event->position().toPoint() - doubleClickPoint).manhattanLength() < 4;
+    lastDoubleClick.invalidate();
+    unit = tripleClick ? Unit::line : Unit::character;
+    anchor = at;
+    extent = at;
+    selecting = true;
+    viewport()->update();
+}
+
+void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (reportsMouse(event)) {
+        sendMouse(event, true, false);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    lastDoubleClick.start();
+    doubleClickPoint = event->position().toPoint();
+    unit = Unit::word;
+    const TerminalPosition at = positionAt(event->position() - QPointF(painter.cellWidth() / 2, 0));
+    anchor = at;
+    extent = at;
+    selecting = true;
+    viewport()->update();
+}
+
+void TerminalView::mouseMoveEvent(QMouseEvent* event) {
+    if (reportsMouse(event)) {
+        const auto mode = emulator->mouseMode();
+        if (mode == TerminalEmulator::MouseMode::move ||
+            (mode == TerminalEmulator::MouseMode::drag && event->buttons() != Qt::NoButton))
+            sendMouse(event, false, true);
+        return;
+    }
+    if (!selecting || !(event->buttons() & Qt::LeftButton)) return;
+    if (event->position().y() < 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
+    if (event->position().y() > viewport()->height()) verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+    extendSelection(positionAt(event->position()));
+}
+
+void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
+    if (reportsMouse(event)) {
+        sendMouse(event, false, false);
+        return;
+    }
+    if (!selecting || event->button() != Qt::LeftButton) return;
+    selecting = false;
+    copyTo(QClipboard::Selection);
+}
+
+void TerminalView::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / 40; // three lines a notch
+    if (steps == 0) return;
+    if (emulator->mouseMode() != TerminalEmulator::MouseMode::none && !(event->modifiers() & Qt::ShiftModifier)) {
+        const VTermModifier modifiers = TerminalKeys::modifiers(event->modifiers());
+        moveReportedMouse(event->position(), modifiers);
+        for (int i = 0; i < std::max(1, std::abs(steps) / 3); ++i) emulator->mouseButton(steps > 0 ? 4 : 5, true, modifiers);
+        return;
+    }
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - steps);
+}
+
+void TerminalView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    emulator->focusChanged(true);
+    cursorOn = true;
+    if (emulator->cursorBlinks()) blink.start();
+    viewport()->update();
+}
+
+void TerminalView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    emulator->focusChanged(false);
+    blink.stop();
+    viewport()->update();
+}
+
+// --- selection ---
+
+void TerminalView::extendSelection(TerminalPosition to) {
+    extent = to;
+    viewport()->update();
+}
+
+std::pair<TerminalPosition, TerminalPosition> TerminalView::selectionRange() const {
+    if (!anchor) return {};
+    TerminalPosition start = std::min(*anchor, extent);
+    TerminalPosition end = std::max(*anchor, extent);
+    switch (unit) {
+    case Unit::character: break;
+    case Unit::line:
+        start.column = 0;
+        end.column = emulator->columns();
+        break;
+    case Unit::word: {
+        const TerminalLineText first = emulator->lineText(start.line);
+        int offset = first.offsetOf(start.column);
+        while (offset > 0 && offset <= first.text.size() && partOfWord(first.text.at(offset - 1))) --offset;
+        start.column = first.columns[static_cast<size_t>(std::min<qsizetype>(offset, first.text.size()))];
+        const TerminalLineText last = emulator->lineText(end.line);
+        offset = last.offsetOf(end.column);
+        while (offset < last.text.size() && partOfWord(last.text.at(offset))) ++offset;
+        end.column = offset < last.text.size() ? last.columns[static_cast<size_t>(offset)] : last.columns.back();
+        break;
+    }
+    }
+    return {start, end};
+}
+
+QString TerminalView::selectedText() const {
+    const auto [start, end] = selectionRange();
+    if (!(start < end)) return {};
+    return emulator->text(start, end);
+}
+
+void TerminalView::selectAll() {
+    unit = Unit::character;
+    anchor = TerminalPosition{0, 0};
+    extent = TerminalPosition{emulator->lineCount() - 1, emulator->columns()};
+    viewport()->update();
+}
+
+void TerminalView::clearSelection() {
+    anchor.reset();
+    selecting = false;
+    viewport()->update();
+}
+
+void TerminalView::copyTo(int mode) {
+    const QString text = selectedText();
+    if (text.isEmpty()) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (mode == QClipboard::Selection && !clipboard->supportsSelection()) return;
+    clipboard->setText(text, static_cast<QClipboard::Mode>(mode));
+}
+
+void TerminalView::copy() {
+    copyTo(QClipboard::Clipboard);
+}
+
+void TerminalView::paste() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data) return;
+    QString text = pasteConverter ? pasteConverter(*data) : QString();
+    if (text.isEmpty()) text = data->text();
+    if (!text.isEmpty()) pasteText(text);
+}
+
+void TerminalView::pasteText(const QString& text) {
+    scrollToBottom();
+    emulator->paste(text);
+}
+
+// --- find ---
+
+void TerminalView::performFindAction(int action) {
+    if (!findBar) {
+        findBar = new TerminalFindBar(viewport());
+        findBar->hide();
+        connect(findBar, &TerminalFindBar::textEdited, this, [this](const QString& text) {
+            findText = text;
+            currentMatch.reset();
+            find(true);
+        });
+        connect(findBar, &TerminalFindBar::nextRequested, this, [this] { find(false); });
+        connect(findBar, &TerminalFindBar::previousRequested, this, [this] { find(true); });
+        connect(findBar, &TerminalFindBar::closed, this, [this] {
+            findBar->hide();
+            currentMatch.reset();
+            setFocus(Qt::OtherFocusReason);
+            viewport()->update();
+        });
+    }
+    if (action == showFindBar || findBar->isHidden()) {
+        findBar->show();
+        layoutFindBar();
+        findBar->focusField();
+        findText = findBar->text();
+        viewport()->update();
+        if (action == showFindBar) return;
+    }
+    if (action == findNext) find(false);
+    if (action == findPrevious) find(true);
+}
+
+void TerminalView::find(bool backward) {
+    updateScrollBar(); // output may have arrived since the last frame
+    findText = findBar ? findBar->text() : QString();
+    if (findText.isEmpty()) {
+        currentMatch.reset();
+        if (findBar) findBar->showStatus({});
+        viewport()->update();
+        return;
+    }
+    // The first search looks back from the newest line; later ones step from the current match.
+    const TerminalPosition from = currentMatch ? *currentMatch : TerminalPosition{emulator->lineCount() - 1, emulator->columns()};
+    currentMatch = emulator->find(findText, from, currentMatch ? backward : true);
+    findBar->showStatus(currentMatch ? QString() : tr("Not found"));
+    if (currentMatch) {
+        const int line = currentMatch->line;
+        if (line < topLine() || line >= topLine() + emulator->rows())
+            verticalScrollBar()->setValue(line - emulator->rows() / 2);
+    }
+    viewport()->update();
+}
+
+void TerminalView::layoutFindBar() {
+    if (!findBar || findBar->isHidden()) return;
+    const int width = std::min(viewport()->width(), 460);
+    const int height = findBar->sizeHint().height();
+    findBar->setGeometry(viewport()->width() - width, 0, width, height);
+}
+
+void TerminalView::clearBuffer() {
+    emulator->feed("\x1b[H\x1b[2J\x1b[3J");
+    emulator->clearScrollback();
+    anchor.reset();
+    currentMatch.reset();
+    updateScrollBar();
+    viewport()->update();
+}
+
+} // namespace corvask

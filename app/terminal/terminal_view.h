@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/terminal/terminal_emulator.h"
+#include "app/terminal/terminal_painter.h"
+#include "app/terminal/terminal_view_colors.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class QMimeData;
+
+namespace corvask {
+
+class TerminalFindBar;
+
+// A terminal on screen: draws a TerminalEmulator's scroll-back and screen, sends keys, mouse and input
+// method text to its program, selects and copies text, pastes, and finds text in the scroll-back.
+class TerminalView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // The find actions, numbered as the menu commands number them.
+    enum FindAction { showFindBar = 1, findNext = 2, findPrevious = 3 };
+
+    explicit TerminalView(QWidget* parent = nullptr);
+    ~TerminalView() override;
+
+    TerminalEmulator& terminal() { return *emulator; }
+
+    // --- look ---
+    void setTerminalFont(const QFont& font);
+    QFont terminalFont() const { return painter.font(); }
+    // Applies the colours; false (and nothing redrawn) when they equal the ones in use.
+    bool applyColors(const TerminalViewColors& colors);
+    const TerminalViewColors& colors() const { return painter.colors(); }
+    void setMinimumContrast(double ratio);
+    QSizeF cellSize() const;
+
+    // --- hooks of the layers above ---
+    // Keys the program's own shortcuts claim are left to them; every other key goes to the terminal.
+    void setClaimedKeys(std::function<bool(QKeyCombination)> claims) { claimedKeys = std::move(claims); }
+    // Text to paste for clipboard contents (such as copied files as quoted paths); empty: the plain text.
+    void setPasteConverter(std::function<QString(const QMimeData&)> converter) { pasteConverter = std::move(converter); }
+    bool hasMarkedText() const { return !preedit.isEmpty(); }
+    QString markedText() const { return preedit; }
+
+    // --- commands ---
+    void copy();
+    void paste();
+    void pasteText(const QString& text);
+    QString selectedText() const;
+    void selectAll();
+    void clearSelection();
+    void performFindAction(int action);
+    std::optional<TerminalPosition> currentFindMatch() const { return currentMatch; }
+    // Erases screen and scroll-back as if the program had asked to.
+    void clearBuffer();
+    void scrollToBottom();
+    int scrolledBack() const; // lines above the bottom of the scroll-back
+
+signals:
+    void compositionStarted();                  // an input method began composing (marked text appeared)
+    void compositionCommitted(const QString& text); // composed text that an input method committed
+    void focused();                             // the mouse was pressed in the view
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    enum class Unit { character, word, line };
+
+    void screenChanged();
+    void updateGrid();
+    void updateScrollBar();
+    int topLine() const;
+    TerminalPosition positionAt(QPointF point) const;
+    QRectF cellRect(TerminalPosition position, int width = 1) const;
+    bool reportsMouse(const QMouseEvent* event) const;
+    void moveReportedMouse(QPointF point, VTermModifier modifiers);
+    void sendMouse(const QMouseEvent* event, bool pressed, bool moved);
+    void extendSelection(TerminalPosition to);
+    std::pair<TerminalPosition, TerminalPosition> selectionRange() const;
+    void copyTo(int mode);
+    void paintCursor(QPainter& painter);
+    void find(bool backward);
+    void layoutFindBar();
+
+    TerminalEmulator* emulator;
+    TerminalPainter painter;
+    TerminalFindBar* findBar = nullptr;
+    QString findText;
+    std::optional<TerminalPosition> currentMatch;
+
+    std::function<bool(QKeyCombination)> claimedKeys;
+    std::function<QString(const QMimeData&)> pasteConverter;
+
+    std::optional<TerminalPosition> anchor;  // where the selection started
+    TerminalPosition extent;                 // where it ends now
+    Unit unit = Unit::character;
+    bool selecting = false;
+    QElapsedTimer lastDoubleClick;
+    QPoint doubleClickPoint;
+
+    QString preedit;
+    bool colorsApplied = false;
+    TerminalPosition paintedCursor;
+    bool followOutput = true; // the view sits at the bottom and stays there as output arrives
+    bool cursorOn = true;
+    QTimer blink;
+    QTimer repaint;           // coalesces output into frames
+    std::vector<VTermScreenCell> rowCells;
+};
+
+} // namespace corvask

@@ -1,0 +1,87 @@
+#include "bench/bench.h"
+#include "bench/repo_generator.h"
+
+#include "kit/git/git.h"
+#include "kit/git/repository.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace corvask::bench {
+namespace {
+
+// The staged scope against git printing the same staged diff: the last generated commit is undone
+// into the index, so every changed line is staged.
+void changesStaged(const Context& context) {
+    RepoShape shape;
+    shape.commits = 2;
+    shape.files = context.size(321, 4);
+    shape.filesPerCommit = shape.files;
+    shape.linesPerFile = context.size(500, 40);
+    shape.changedLineStride = 4;
+    const QString repo = generatedRepository(context, shape);
+    const Git git(repo);
+    if (git.run({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}).trimmed() == u"2")
+        runQuietly(repo, {QStringLiteral("git"), QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--soft"),
+                          QStringLiteral("HEAD~")});
+
+    const Repository repository(repo);
+    qsizetype lines = 0;
+    const double ours = medianMs(7, [&] {
+        lines = 0;
+        for (const FileChanges& entry : repository.changes(DiffScope::staged)) lines += entry.staged->lineCount();
+    });
+    const QStringList peerArguments = QStringList{QStringLiteral("diff"), QStringLiteral("--cached")} + Repository::diffOptions();
+    const double peer = medianMs(7, [&] { git.runData(peerArguments); });
+    if (!context.quick && lines < 200000) std::fprintf(stderr, "changes-staged: only %lld lines\n", qint64(lines));
+    report(QStringLiteral("changes-staged"), ours, peer, 1.5);
+}
+
+// The uncommitted scope of a tree with many untracked text files against the raw commands it
+// stands for: the status listing every untracked file, and the two diffs.
+void changesUntracked(const Context& context) {
+    RepoShape shape;
+    shape.commits = 1;
+    shape.files = 20;
+    shape.filesPerCommit = 1;
+    const QString repo = generatedRepository(context, shape);
+    const int count = context.size(5000, 20);
+    const QString folder = repo + QStringLiteral("/untracked-%1").arg(count);
+    if (!QFileInfo::exists(folder + QStringLiteral("/.complete"))) {
+        QDir().mkpath(folder);
+        QByteArray line = QByteArray(49, 'u') + '\n';
+        for (int i = 0; i < count; ++i) {
+            QFile file(folder + QStringLiteral("/file-%1.txt").arg(i));
+            if (!file.open(QIODevice::WriteOnly)) std::abort();
+            for (int j = 0; j < 200; ++j) file.write(QByteArray::number(i) + ' ' + line);
+        }
+        QFile mark(folder + QStringLiteral("/.complete"));
+        if (!mark.open(QIODevice::WriteOnly)) std::abort();
+        runQuietly(repo, {QStringLiteral("sh"), QStringLiteral("-c"),
+                          QStringLiteral("echo '.complete' > .git/info/exclude")});
+    }
+
+    const Repository repository(repo);
+    qsizetype entries = 0;
+    const double ours = medianMs(5, [&] { entries = repository.changes(DiffScope::uncommitted).size(); });
+    const Git git(repo);
+    const QStringList status{QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-uall")};
+    const QStringList staged = QStringList{QStringLiteral("diff"), QStringLiteral("--cached")} + Repository::diffOptions();
+    const QStringList unstaged = QStringList{QStringLiteral("diff")} + Repository::diffOptions();
+    const double peer = medianMs(5, [&] {
+        git.runData(status);
+        git.runData(staged);
+        git.runData(unstaged);
+    });
+    if (entries < count) std::fprintf(stderr, "changes-untracked: only %lld entries\n", qint64(entries));
+    report(QStringLiteral("changes-untracked"), ours, peer, 1.3);
+}
+
+} // namespace
+
+CORVASK_BENCHMARK("changes-staged", changesStaged);
+CORVASK_BENCHMARK("changes-untracked", changesUntracked);
+
+} // namespace corvask::bench

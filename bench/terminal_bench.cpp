@@ -1,0 +1,149 @@
+#include "bench/bench.h"
+
+#include "app/terminal/terminal_emulator.h"
+#include "app/terminal/terminal_view.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdlib>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace corvask::bench {
+namespace {
+
+// Lines of plain words mixed with 16-colour, 256-colour and true-colour SGR codes.
+QByteArray mixedText(qsizetype size) {
+    QByteArray block;
+    for (int i = 0; block.size() < (1 << 20); ++i) {
+        block += "commit " + QByteArray::number(i * 7919, 16) + " \x1b[3" + QByteArray::number(i % 8) + "mauthor\x1b[0m ";
+        block += "\x1b[38;5;" + QByteArray::number(i % 256) + "mfile_" + QByteArray::number(i) + ".cpp\x1b[0m ";
+        block += "\x1b[1;38;2;" + QByteArray::number(i % 256) + ";100;200m+" + QByteArray::number(i % 97) + "\x1b[0m ";
+        block += QByteArray(i % 60, 'x') + '\n';
+    }
+    QByteArray out;
+    while (out.size() < size) out += block;
+    out.truncate(size);
+    return out;
+}
+
+QString writeFile(const QTemporaryDir& folder, const QByteArray& bytes) {
+    const QString path = folder.filePath(QStringLiteral("output.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) std::abort();
+    return path;
+}
+
+void catThroughTerminal(const QString& path) {
+    TerminalEmulator terminal(24, 80);
+    QEventLoop loop;
+    QObject::connect(&terminal, &TerminalEmulator::finished, &loop, &QEventLoop::quit);
+    PtyLaunch launch;
+    launch.program = QStringLiteral("/bin/cat");
+    launch.arguments = {path};
+    terminal.start(launch);
+    loop.exec();
+}
+
+// The same program on a pty, read into nothing.
+void catIntoNothing(const QString& path) {
+    const QByteArray file = path.toLocal8Bit();
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    int master;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) {
+        execl("/bin/cat", "cat", file.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    char buffer[1 << 16];
+    while (read(master, buffer, sizeof buffer) > 0) {}
+    close(master);
+    int status;
+    waitpid(pid, &status, 0);
+}
+
+void throughput(const Context& context) {
+    QTemporaryDir folder;
+    const QString path = writeFile(folder, mixedText(context.size(100, 1) << 20));
+    const int runs = context.quick ? 1 : 3;
+    const double ours = medianMs(runs, [&] { catThroughTerminal(path); });
+    const double plain = medianMs(runs, [&] { catIntoNothing(path); });
+    report(QStringLiteral("terminal-throughput"), ours, plain, 3, QStringLiteral("pty-read"));
+}
+
+// A full screen of coloured words as highlighted code and listings show them: the 16 colours, bold, a few
+// 256-colour and true colours of a theme, underlined and highlighted stretches. Each row is placed with
+// a cursor move, so feeding it never scrolls.
+QByteArray colouredScreen(int rows, int columns, int frame) {
+    static const QByteArray styles[] = {
+        "\x1b[31m", "\x1b[32m", "\x1b[1;33m", "\x1b[34m", "\x1b[35m", "\x1b[36m", "\x1b[1;37m", "\x1b[90m",
+        "\x1b[38;5;208m", "\x1b[38;5;141m", "\x1b[1;38;5;81m", "\x1b[38;5;244m",
+        "\x1b[38;2;230;219;116m", "\x1b[38;2;166;226;46m", "\x1b[3;38;2;117;113;94m", "\x1b[4;38;2;249;38;114m",
+        "\x1b[30;43m", "\x1b[97;41m", "", "",
+    };
+    constexpr int styleCount = sizeof styles / sizeof styles[0];
+    QByteArray out = "\x1b[H";
+    for (int row = 0; row < rows; ++row) {
+        out += "\x1b[" + QByteArray::number(row + 1) + ";1H";
+        int used = 0;
+        for (int word = 0; used < columns; ++word) {
+            out += styles[(row * 7 + word * 3 + frame) % styleCount];
+            const QByteArray text = QByteArray("token_") + QByteArray::number((row + word + frame) % 1000);
+            const int length = std::min<int>(static_cast<int>(text.size()), columns - used);
+            out += text.left(length) + "\x1b[0m";
+            used += length;
+            if (used < columns) {
+                out += ' ';
+                ++used;
+            }
+        }
+    }
+    return out;
+}
+
+void paint(const Context& context) {
+    const int rows = 60;
+    const int columns = 200;
+    const int frames = context.size(100, 3);
+
+    TerminalView view;
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(13);
+    view.setTerminalFont(font);
+    const QSizeF cell = view.cellSize();
+    view.resize(static_cast<int>(std::ceil(columns * cell.width())) + view.verticalScrollBar()->sizeHint().width() + 1,
+                static_cast<int>(std::ceil(rows * cell.height())) + 1);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    QCoreApplication::processEvents();
+    if (view.terminal().rows() != rows || view.terminal().columns() != columns) std::abort();
+    QImage image(view.viewport()->size(), QImage::Format_RGB32);
+
+    std::vector<QByteArray> screens;
+    for (int frame = 0; frame < frames; ++frame) screens.push_back(colouredScreen(rows, columns, frame));
+
+    TerminalEmulator core(rows, columns);
+    const double feed = medianMs(frames, [&, frame = 0]() mutable { core.feed(screens[frame++ % frames]); });
+    int frame = 0;
+    const double paint = medianMs(frames, [&] {
+        view.terminal().feed(screens[frame++ % frames]);
+        view.viewport()->render(&image);
+    }) - feed;
+    report(QStringLiteral("terminal-paint"), paint, feed, 2, QStringLiteral("feed"));
+}
+
+} // namespace
+
+CORVASK_BENCHMARK("terminal-throughput", throughput);
+CORVASK_BENCHMARK("terminal-paint", paint);
+
+} // namespace corvask::bench

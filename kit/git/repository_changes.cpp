@@ -1,0 +1,280 @@
+#include "kit/git/repository.h"
+
+#include "kit/git/bounded_file.h"
+#include "kit/git/diff_parser.h"
+#include "kit/git/git_output.h"
+#include "kit/git/path_order.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvask {
+
+namespace {
+
+const QString binaryReason = QStringLiteral("Binary file");
+const QString conflictedReason = QStringLiteral("Conflicted");
+
+QStringList diffArguments(const Repository& repository, QStringList command) {
+    command += Repository::diffOptions();
+    if (repository.ignoresWhitespace) command += QStringLiteral("--ignore-all-space");
+    return command;
+}
+
+QList<FileDiff> readDiff(const Repository& repository, const QStringList& command) {
+    return DiffParser::parse(repository.git.run(diffArguments(repository, command)));
+}
+
+// Runs reads on threads of their own and hands their results over in the order they are taken; the
+// first failure in that order is kept and rethrown by finish(), after every read has ended.
+class ConcurrentReads {
+public:
+    template <typename Function>
+    static auto start(Function function) {
+        return std::async(std::launch::async, std::move(function));
+    }
+
+    template <typename T>
+    T take(std::future<T>& read) {
+        try {
+            return read.get();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+            return T{};
+        }
+    }
+
+    void finish() const {
+        if (failure) std::rethrow_exception(failure);
+    }
+
+private:
+    std::exception_ptr failure;
+};
+
+QList<FileChanges> sortedByPath(QList<FileChanges> changes) {
+    std::sort(changes.begin(), changes.end(), [](const FileChanges& a, const FileChanges& b) {
+        return PathOrder::areInIncreasingOrder(a.path(), b.path());
+    });
+    return changes;
+}
+
+QStringList nulSeparated(const QString& output) {
+    return output.split(QChar(u'\0'), Qt::SkipEmptyParts);
+}
+
+// Added lines for every line of the text, as git would show the file against nothing.
+FileDiff madeUpDiff(const QString& path, const QString& text, const QString& mode) {
+    DiffHunk hunk;
+    hunk.newStart = 1;
+    hunk.lines.reserve(text.count(u'\n') + 1);
+    qsizetype start = 0;
+    int number = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) {
+            if (start < text.size() || text.isEmpty()) {
+                hunk.lines.append(DiffLine{DiffLine::Kind::added, text.sliced(start), std::nullopt, ++number, true});
+            }
+            break;
+        }
+        hunk.lines.append(DiffLine{DiffLine::Kind::added, text.sliced(start, end - start), std::nullopt, ++number, false});
+        start = end + 1;
+    }
+    hunk.newCount = number;
+
+    FileDiff diff;
+    diff.oldPath = path;
+    diff.newPath = path;
+    diff.status = FileDiff::Status::added;
+    diff.newMode = mode;
+    diff.hunks.append(std::move(hunk));
+    return diff;
+}
+
+} // namespace
+
+QList<FileChanges> Repository::changes(DiffScope scope, const std::optional<QString>& base) const {
+    const QString cached = QStringLiteral("--cached");
+    const QString diff = QStringLiteral("diff");
+
+    if (scope == DiffScope::staged) {
+        return addWhitespaceOnlyChanges(mergeChanges(readDiff(*this, {diff, cached}), {}, {}, {}), {{cached}});
+    }
+
+    if (scope == DiffScope::branch && base) {
+        const QString mergeBase = GitOutput::trimmingLineBreaks(
+            git.run({QStringLiteral("merge-base"), QStringLiteral("--end-of-options"), *base, QStringLiteral("HEAD")}));
+        auto branchRead = ConcurrentReads::start([&] { return readDiff(*this, {diff, mergeBase}); });
+        auto untrackedRead = ConcurrentReads::start([&] { return untrackedChanges(); });
+        ConcurrentReads reads;
+        const QList<FileDiff> branchDiffs = reads.take(branchRead);
+        const QList<FileChanges> untracked = reads.take(untrackedRead);
+        reads.finish();
+        return addWhitespaceOnlyChanges(mergeChanges({}, branchDiffs, untracked, {}), {{mergeBase}});
+    }
+
+    auto stagedRead = ConcurrentReads::start([&] { return readDiff(*this, {diff, cached}); });
+    auto unstagedRead = ConcurrentReads::start([&] { return readDiff(*this, {diff}); });
+    auto untrackedRead = ConcurrentReads::start([&] { return untrackedChanges(); });
+    auto conflictRead = ConcurrentReads::start([&] { return conflictedFiles(); });
+    ConcurrentReads reads;
+    const QList<FileDiff> staged = reads.take(stagedRead);
+    const QList<FileDiff> unstaged = reads.take(unstagedRead);
+    const QList<FileChanges> untracked = reads.take(untrackedRead);
+    const QList<ConflictedFile> conflicts = reads.take(conflictRead);
+    reads.finish();
+    return addWhitespaceOnlyChanges(mergeChanges(staged, unstaged, untracked, conflicts), {{cached}, {}});
+}
+
+QList<FileChanges> Repository::mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,
+                                            const QList<FileChanges>& untracked,
+                                            const QList<ConflictedFile>& conflicts) {
+    QList<FileChanges> entries;
+    QHash<QString, qsizetype> indexOfPath;
+    entries.reserve(staged.size() + unstaged.size() + untracked.size() + conflicts.size());
+    indexOfPath.reserve(entries.capacity());
+    auto entry = [&](const QString& path) -> FileChanges& {
+        auto it = indexOfPath.constFind(path);
+        if (it == indexOfPath.cend()) {
+            it = indexOfPath.insert(path, entries.size());
+            entries.append(FileChanges(path));
+        }
+        return entries[*it];
+    };
+
+    for (const FileDiff& diff : staged) {
+        FileChanges& changes = entry(diff.newPath);
+        changes.staged = diff;
+        if (diff.isBinary) changes.unreadableReason = binaryReason;
+    }
+    for (const FileDiff& diff : unstaged) {
+        FileChanges& changes = entry(diff.newPath);
+        changes.unstaged = diff;
+        if (diff.isBinary) changes.unreadableReason = binaryReason;
+        if (diff.isConflicted) changes.unreadableReason = conflictedReason;
+    }
+    for (const ConflictedFile& conflict : conflicts) {
+        FileChanges& changes = entry(conflict.path);
+        changes.conflict = conflict;
+        changes.unreadableReason = conflictedReason;
+    }
+    for (const FileChanges& untrackedEntry : untracked) {
+        if (indexOfPath.contains(untrackedEntry.path())) continue;
+        indexOfPath.insert(untrackedEntry.path(), entries.size());
+        entries.append(untrackedEntry);
+    }
+    return sortedByPath(std::move(entries));
+}
+
+QList<ConflictedFile> Repository::conflictedFiles() const {
+    const QStringList records = nulSeparated(git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v2"),
+                                                      QStringLiteral("-z"), QStringLiteral("--untracked-files=no"),
+                                                      QStringLiteral("--ignore-submodules=all")}));
+    QList<ConflictedFile> files;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString& record = records[i];
+        if (record.startsWith(u"2 ")) {
+            ++i; // the next record is the source path of the rename or copy
+            continue;
+        }
+        if (!record.startsWith(u"u ")) continue;
+        // Ten fields without spaces, then the path, which may hold (and begin with) spaces.
+        QStringList fields;
+        qsizetype start = 0;
+        while (fields.size() < 10) {
+            const qsizetype space = record.indexOf(u' ', start);
+            if (space < 0) break;
+            if (space > start) fields.append(record.sliced(start, space - start));
+            start = space + 1;
+        }
+        if (fields.size() != 10 || start >= record.size()) continue;
+        if (auto file = ConflictedFile::fromCode(record.sliced(start), fields[1])) files.append(std::move(*file));
+    }
+    std::sort(files.begin(), files.end(), [](const ConflictedFile& a, const ConflictedFile& b) {
+        return PathOrder::areInIncreasingOrder(a.path, b.path);
+    });
+    return files;
+}
+
+QList<FileChanges> Repository::untrackedChanges() const {
+    const QStringList paths = nulSeparated(git.run(
+        {QStringLiteral("ls-files"), QStringLiteral("--others"), QStringLiteral("--exclude-standard"), QStringLiteral("-z")}));
+    // Reading and splitting the files is most of the work; the pool spreads it over the cores and
+    // keeps git's order.
+    return QtConcurrent::blockingMapped<QList<FileChanges>>(paths, [this](const QString& path) { return untrackedChange(path); });
+}
+
+FileChanges Repository::untrackedChange(const QString& path) const {
+    FileChanges entry(path, std::nullopt, std::nullopt, true);
+    auto withReason = [&entry](QString reason) {
+        entry.unreadableReason = std::move(reason);
+        return entry;
+    };
+    const QString file = directory() + QLatin1Char('/') + path;
+    const QByteArray name = QFile::encodeName(file);
+
+    struct stat status {};
+    const bool known = ::lstat(name.constData(), &status) == 0;
+    if (known && S_ISDIR(status.st_mode)) return withReason(QStringLiteral("Nested repository or submodule"));
+    auto largeFile = [&](qint64 size) {
+        return withReason(QStringLiteral("Large file (") +
+                          QLocale().formattedDataSize(size, 1, QLocale::DataSizeSIFormat) + QLatin1Char(')'));
+    };
+    if (known && status.st_size > largeFileLimit) return largeFile(status.st_size);
+
+    // A symbolic link is staged as its target's name, so that is what it shows; anything but a
+    // regular file or a link is not read at all.
+    std::optional<QByteArray> bytes;
+    QString mode = QStringLiteral("100644");
+    if (known && S_ISLNK(status.st_mode)) {
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (length >= 0) bytes = target.left(length);
+        mode = QStringLiteral("120000");
+    } else {
+        bytes = BoundedFile::read(file, largeFileLimit + 1, false);
+        if (bytes && bytes->size() > largeFileLimit) return largeFile(bytes->size());
+    }
+    if (!bytes) return withReason(QStringLiteral("Unreadable file"));
+    if (bytes->contains('\0')) return withReason(binaryReason);
+
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(*bytes);
+    if (decoder.hasError()) return withReason(QStringLiteral("Not UTF-8"));
+
+    entry.unstaged = madeUpDiff(path, text, mode);
+    return entry;
+}
+
+QList<FileChanges> Repository::addWhitespaceOnlyChanges(QList<FileChanges> changes,
+                                                        const QList<QStringList>& probes) const {
+    if (!ignoresWhitespace) return changes;
+    QSet<QString> known;
+    known.reserve(changes.size());
+    for (const FileChanges& entry : changes) known.insert(entry.path());
+    for (const QStringList& probe : probes) {
+        const QStringList paths = nulSeparated(git.run(
+            QStringList{QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z"),
+                        QStringLiteral("--no-relative")} + probe));
+        for (const QString& path : paths) {
+            if (known.contains(path)) continue;
+            known.insert(path); // only ever added once, so the growing list need not be searched
+            changes.append(FileChanges(path, std::nullopt, std::nullopt, false,
+                                       QStringLiteral("Only whitespace changed")));
+        }
+    }
+    return sortedByPath(std::move(changes));
+}
+
+} // namespace corvask

@@ -1,0 +1,137 @@
+#include "kit/git/repository.h"
+
+#include "kit/git/git_output.h"
+#include "kit/git/git_questions.h"
+
+namespace corvask {
+
+namespace {
+
+const QString endOfOptions = QStringLiteral("--end-of-options");
+
+// The whole output trimmed of white space and line breaks; absent on any failure.
+std::optional<QString> trimmedOutput(const Git& git, const QStringList& arguments) {
+    try {
+        return git.run(arguments).trimmed();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void Repository::commit(const QString& message, bool amend) const {
+    QStringList arguments{QStringLiteral("commit"), QStringLiteral("--file=-")};
+    if (amend) arguments << QStringLiteral("--amend");
+    git.run(arguments, message);
+}
+
+std::optional<QString> Repository::lastCommitMessage() const {
+    return trimmedOutput(git, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B")});
+}
+
+Repository::Tracking Repository::tracking() const {
+    Tracking result;
+    const std::optional<QString> upstream = GitQuestions::answer(
+        git, {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("--symbolic-full-name"),
+              QStringLiteral("@{upstream}")});
+    if (!upstream) return result;
+    result.upstream = upstream;
+    const QString counts = trimmedOutput(git, {QStringLiteral("rev-list"), QStringLiteral("--left-right"),
+                                               QStringLiteral("--count"), QStringLiteral("HEAD...@{upstream}")})
+                               .value_or(QStringLiteral("0 0"));
+    QList<int> numbers;
+    for (const QString& piece : counts.simplified().split(QLatin1Char(' '))) {
+        bool isNumber = false;
+        const int number = piece.toInt(&isNumber);
+        if (isNumber) numbers.append(number);
+    }
+    result.ahead = numbers.value(0);
+    result.behind = numbers.value(1);
+    return result;
+}
+
+std::optional<QByteArray> Repository::fileData(const QString& path, const QString& revision) const {
+    try {
+        // The closing "--" makes git read the argument as an object; otherwise an unknown revision
+        // reads as a path and shows nothing.
+        return git.runData({QStringLiteral("show"), endOfOptions, revision + QLatin1Char(':') + path, QStringLiteral("--")});
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> Repository::mergeBase(const QString& ref) const {
+    return trimmedOutput(git, {QStringLiteral("merge-base"), endOfOptions, ref, QStringLiteral("HEAD")});
+}
+
+bool Repository::canUndoLastCommit() const {
+    return GitQuestions::succeeds(
+        git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD~1")});
+}
+
+void Repository::undoLastCommit() const {
+    git.run({QStringLiteral("reset"), QStringLiteral("--soft"), QStringLiteral("HEAD~1")});
+}
+
+void Repository::popStash() const {
+    git.run({QStringLiteral("stash"), QStringLiteral("pop")});
+}
+
+int Repository::stashCount() const {
+    return int(GitQuestions::lines(git, {QStringLiteral("stash"), QStringLiteral("list")}).size());
+}
+
+void Repository::fetchAll() const {
+    git.run({QStringLiteral("fetch"), QStringLiteral("--all"), QStringLiteral("--prune")});
+}
+
+void Repository::pull() const {
+    git.run({QStringLiteral("pull"), QStringLiteral("--ff-only")});
+}
+
+void Repository::pushCurrentBranch() const {
+    const std::optional<QString> branch = tracking().upstream ? std::nullopt : currentBranch();
+    if (!branch) {
+        git.run({QStringLiteral("push")});
+        return;
+    }
+    const QStringList remotes = remoteNames();
+    const QString origin = QStringLiteral("origin");
+    const QString remote = !remotes.contains(origin) && remotes.size() == 1 ? remotes.first() : origin;
+    push(*branch, remote, true);
+}
+
+QList<CommitSummary> Repository::commitsAhead(const QString& base, int limit) const {
+    try {
+        return CommitSummary::parseLines(git.run({QStringLiteral("log"), QStringLiteral("-n"), QString::number(limit),
+                                                  QStringLiteral("--format=%h%x1f%s%x1f%ct"), endOfOptions,
+                                                  base + QStringLiteral("..HEAD"), QStringLiteral("--")}));
+    } catch (...) {
+        return {};
+    }
+}
+
+std::optional<QString> Repository::originURL() const {
+    const std::optional<QString> url =
+        trimmedOutput(git, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")});
+    if (!url || url->isEmpty()) return std::nullopt;
+    return url;
+}
+
+void Repository::addWorktreeWithNewBranch(const QString& path, const QString& branch,
+                                          const std::optional<QString>& base) const {
+    QStringList arguments{QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), branch, endOfOptions, path};
+    if (base) arguments << *base;
+    git.run(arguments);
+}
+
+void Repository::addWorktree(const QString& path, const QString& branch) const {
+    git.run({QStringLiteral("worktree"), QStringLiteral("add"), endOfOptions, path, branch});
+}
+
+void Repository::removeWorktree(const QString& path) const {
+    git.run({QStringLiteral("worktree"), QStringLiteral("remove"), endOfOptions, path});
+}
+
+} // namespace corvask

@@ -1,0 +1,239 @@
+#include "kit/git/repository.h"
+
+#include "kit/git/diff_parser.h"
+#include "kit/git/git_output.h"
+#include "kit/git/patch_builder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvask {
+
+namespace {
+
+using Direction = PatchBuilder::Direction;
+
+// Paths reach git as themselves: "a[1].txt" or "*.txt" must match nothing but that file.
+const Environment& literalPathspecs() {
+    static const Environment environment{{QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1")}};
+    return environment;
+}
+
+// A saved symbolic link is a one-entry tree, so that undoing a discard knows to make a link again.
+const QString linkEntryName = QStringLiteral("link");
+const QByteArray linkMode = "120000";
+
+std::optional<QByteArray> linkTarget(const QByteArray& name) {
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+    if (length < 0) return std::nullopt;
+    target.truncate(length);
+    return target;
+}
+
+QString systemErrorText(const QString& action, const QString& path) {
+    return QStringLiteral("Could not %1 %2: %3").arg(action, path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Puts the bytes (or a link to them) in the file's place in one step.
+void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink) {
+    const QFileInfo info(file);
+    QDir().mkpath(info.absolutePath());
+    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temporary.open()) throw PlainError(QStringLiteral("Could not write ") + file + QStringLiteral(": ") + temporary.errorString());
+    const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
+    if (asLink) {
+        temporary.close();
+        ::unlink(temporaryName.constData());
+        if (::symlink(bytes.constData(), temporaryName.constData()) != 0) throw PlainError(systemErrorText(QStringLiteral("write"), file));
+    } else {
+        const QFileInfo existing(file);
+        temporary.setPermissions(existing.isFile() && !existing.isSymLink()
+                                     ? existing.permissions()
+                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        if (temporary.write(bytes) != bytes.size() || !temporary.flush())
+            throw PlainError(QStringLiteral("Could not write ") + file + QStringLiteral(": ") + temporary.errorString());
+        temporary.close();
+    }
+    if (::rename(temporaryName.constData(), QFile::encodeName(file).constData()) != 0) {
+        const QString error = systemErrorText(QStringLiteral("write"), file);
+        ::unlink(temporaryName.constData());
+        throw PlainError(error);
+    }
+    temporary.setAutoRemove(false);
+}
+
+} // namespace
+
+namespace {
+QStringList applyArguments(bool cached, bool reverse, bool withoutContext = false) {
+    QStringList arguments{QStringLiteral("apply"), QStringLiteral("--recount")};
+    if (withoutContext) arguments << QStringLiteral("--unidiff-zero");
+    arguments << QStringLiteral("--whitespace=nowarn");
+    if (cached) arguments << QStringLiteral("--cached");
+    if (reverse) arguments << QStringLiteral("-R");
+    arguments << QStringLiteral("-");
+    return arguments;
+}
+} // namespace
+
+void Repository::applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse) const {
+    if (!patch) return;
+    git.run(applyArguments(cached, reverse), *patch);
+}
+
+void Repository::stage(const FileChanges& changes, const std::optional<LineSelection>& lines) const {
+    const std::optional<FileDiff>& unstaged = changes.unstaged;
+    if (changes.isUntracked) {
+        const QString& path = changes.path();
+        if (lines && unstaged && *lines != PatchBuilder::allLines(*unstaged)) {
+            git.run({QStringLiteral("add"), QStringLiteral("--intent-to-add"), QStringLiteral("--"), path}, std::nullopt,
+                    literalPathspecs());
+            const QList<FileDiff> diffs = DiffParser::parse(
+                git.run(QStringList{QStringLiteral("diff")} + diffOptions() + QStringList{QStringLiteral("--"), path},
+                        std::nullopt, literalPathspecs()));
+            if (diffs.isEmpty()) return;
+            applyPatchText(PatchBuilder::patch(diffs.first(), *lines, Direction::forward), true, false);
+            return;
+        }
+        git.run({QStringLiteral("add"), QStringLiteral("--"), path}, std::nullopt, literalPathspecs());
+        return;
+    }
+    if (!unstaged) return;
+    if (lines) {
+        applyPatchText(PatchBuilder::patch(*unstaged, *lines, Direction::forward), true, false);
+        return;
+    }
+    QStringList arguments{QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"), unstaged->newPath};
+    if (unstaged->oldPath != unstaged->newPath) arguments << unstaged->oldPath;
+    git.run(arguments, std::nullopt, literalPathspecs());
+}
+
+void Repository::unstage(const FileChanges& changes, const std::optional<LineSelection>& lines) const {
+    const std::optional<FileDiff>& staged = changes.staged;
+    if (!staged) return;
+    if (lines) {
+        applyPatchText(PatchBuilder::patch(*staged, *lines, Direction::reverse), true, true);
+        return;
+    }
+    QStringList paths{staged->newPath};
+    if (staged->oldPath != staged->newPath) paths << staged->oldPath;
+    const QStringList command = hasCommits()
+                                    ? QStringList{QStringLiteral("restore"), QStringLiteral("--staged"), QStringLiteral("--")}
+                                    : QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"),
+                                                  QStringLiteral("--quiet"), QStringLiteral("--")};
+    git.run(command + paths, std::nullopt, literalPathspecs());
+}
+
+void Repository::stageEditedHunk(const FileChanges& changes, int hunk, const QStringList& lines) const {
+    const QString nothing = QStringLiteral("Nothing to stage: the hunk is unchanged.");
+    if (!changes.unstaged) throw PlainError(nothing);
+    const FileDiff& shown = *changes.unstaged;
+    const std::optional<QString> patch = PatchBuilder::editedHunkPatch(shown, hunk, lines);
+    if (!patch) throw PlainError(nothing);
+
+    // The patch replaces the old side as it was shown; git apply would also place it over equal
+    // lines elsewhere, so the hunk must still read the same before anything is staged.
+    auto oldSide = [](const DiffHunk& h) {
+        QList<DiffLine> side;
+        for (const DiffLine& line : h.lines)
+            if (line.kind != DiffLine::Kind::added) side.append(DiffLine{line.kind, line.text, line.oldNumber, {}, line.noNewlineAtEnd});
+        return side;
+    };
+    const QList<FileDiff> current = DiffParser::parse(
+        git.run(QStringList{QStringLiteral("diff")} + diffOptions() + QStringList{QStringLiteral("--"), shown.newPath},
+                std::nullopt, literalPathspecs()));
+    const FileDiff* now = nullptr;
+    for (const FileDiff& diff : current)
+        if (diff.newPath == shown.newPath) now = &diff;
+    if (!now || hunk >= now->hunks.size() || now->hunks[hunk].oldStart != shown.hunks[hunk].oldStart ||
+        oldSide(now->hunks[hunk]) != oldSide(shown.hunks[hunk]))
+        throw PlainError(QStringLiteral("The hunk changed after it was edited. Refresh and edit it again."));
+    // The edited hunk has no context lines, which git apply would otherwise pin to the end of the
+    // file; its start was checked above.
+    git.run(applyArguments(true, false, true), *patch);
+}
+
+std::optional<QString> Repository::discardLines(const FileChanges& changes, const std::optional<LineSelection>& lines) const {
+    if (changes.isUntracked || !changes.unstaged) return std::nullopt;
+    const FileDiff& unstaged = *changes.unstaged;
+    std::optional<QString> patch =
+        PatchBuilder::patch(unstaged, lines ? *lines : PatchBuilder::allLines(unstaged), Direction::reverse);
+    if (!patch) return std::nullopt;
+    applyPatchText(patch, false, true);
+    return patch;
+}
+
+Repository::DiscardedFile Repository::discardFile(const FileChanges& changes) const {
+    const QString& path = changes.path();
+    const QByteArray name = QFile::encodeName(directory() + QLatin1Char('/') + path);
+    DiscardedFile result;
+    struct stat status {};
+    if (::lstat(name.constData(), &status) == 0) {
+        if (S_ISLNK(status.st_mode)) {
+            const std::optional<QByteArray> target = linkTarget(name);
+            if (!target) throw PlainError(systemErrorText(QStringLiteral("read"), path));
+            const QString link = GitOutput::trimmingLineBreaks(QString::fromUtf8(
+                git.runData({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--stdin")}, *target)));
+            result.blob = GitOutput::trimmingLineBreaks(
+                git.run({QStringLiteral("mktree")}, QString::fromLatin1(linkMode) + QStringLiteral(" blob ") + link +
+                                                        QLatin1Char('\t') + linkEntryName + QLatin1Char('\n')));
+        } else {
+            result.blob = GitOutput::trimmingLineBreaks(git.run(
+                {QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--no-filters"), QStringLiteral("--"), path}));
+        }
+    }
+    git.run({QStringLiteral("checkout"), QStringLiteral("--"), path}, std::nullopt, literalPathspecs());
+    result.leftBlob = blobID(path);
+    return result;
+}
+
+QString Repository::blobID(const QString& path) const {
+    const QByteArray name = QFile::encodeName(directory() + QLatin1Char('/') + path);
+    struct stat status {};
+    if (::lstat(name.constData(), &status) != 0) return {};
+    if (S_ISLNK(status.st_mode)) {
+        const std::optional<QByteArray> target = linkTarget(name);
+        if (!target) throw PlainError(systemErrorText(QStringLiteral("read"), path));
+        return GitOutput::trimmingLineBreaks(QString::fromUtf8(
+            git.runData({QStringLiteral("hash-object"), QStringLiteral("--stdin")}, *target)));
+    }
+    return GitOutput::trimmingLineBreaks(
+        git.run({QStringLiteral("hash-object"), QStringLiteral("--no-filters"), QStringLiteral("--"), path}));
+}
+
+void Repository::restoreFile(const QString& path, const std::optional<QString>& blob,
+                             const std::optional<QString>& expected) const {
+    if (expected && blobID(path) != *expected) throw ChangedSinceDiscard();
+    const QString file = directory() + QLatin1Char('/') + path;
+    if (!blob) {
+        if (::unlink(QFile::encodeName(file).constData()) != 0 && errno != ENOENT)
+            throw PlainError(systemErrorText(QStringLiteral("remove"), path));
+        return;
+    }
+    const QString type =
+        GitOutput::trimmingLineBreaks(git.run({QStringLiteral("cat-file"), QStringLiteral("-t"), *blob}));
+    if (type != u"tree") {
+        replaceAtomically(file, git.runData({QStringLiteral("cat-file"), QStringLiteral("blob"), *blob}), false);
+        return;
+    }
+    // "120000 blob <id>\tlink"
+    const QByteArray entry = git.runData({QStringLiteral("ls-tree"), QStringLiteral("-z"), *blob});
+    const QList<QByteArray> fields = entry.left(entry.indexOf('\t')).split(' ');
+    if (fields.size() != 3 || fields[0] != linkMode) throw PlainError(QStringLiteral("The saved content of ") + path + QStringLiteral(" cannot be read."));
+    replaceAtomically(file, git.runData({QStringLiteral("cat-file"), QStringLiteral("blob"), QString::fromLatin1(fields[2])}), true);
+}
+
+void Repository::restoreLines(const QString& patch) const {
+    applyPatchText(patch, false, false);
+}
+
+} // namespace corvask

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "kit/history/commit.h"
+
+#include <QByteArray>
+#include <memory>
+
+namespace corvask {
+
+class RecordReader;
+
+// Reads a log's output piece by piece while git is still printing it, so a whole history is
+// never held twice; the commits are those `Commit::parseLog` gives for the whole output.
+class LogStream {
+public:
+    LogStream();
+    ~LogStream();
+
+    void feed(QByteArrayView bytes);
+    // The commits, once the output has ended.
+    QList<Commit> finish();
+
+private:
+    std::unique_ptr<RecordReader> reader;
+    QByteArray unfinished; // the start of a record whose separator has not come yet
+    QList<Commit> commits;
+};
+
+} // namespace corvask

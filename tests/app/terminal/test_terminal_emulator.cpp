@@ -1,0 +1,354 @@
+#include "app/terminal/terminal_emulator.h"
+#include "kit/process/child_process.h"
+#include "support/isolation.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/wait.h>
+
+using namespace corvask;
+
+namespace {
+
+PtyLaunch bash(const QString& script, const QString& directory = {}) {
+    PtyLaunch launch;
+    launch.program = QStringLiteral("/bin/bash");
+    launch.arguments = {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"), script};
+    launch.environment = {QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("TERM=xterm-256color")};
+    launch.directory = directory;
+    return launch;
+}
+
+QString screenText(const TerminalEmulator& terminal) {
+    return terminal.text({0, 0}, {terminal.lineCount() - 1, terminal.columns()});
+}
+
+// Waits until the terminal shows `needle` (or the time runs out).
+bool waitForText(const TerminalEmulator& terminal, const QString& needle, int ms = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!screenText(terminal).contains(needle)) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+int finishedStatus(QSignalSpy& spy, int ms = 15000) {
+    if (spy.isEmpty() && !spy.wait(ms)) return -1000;
+    return spy.takeFirst().at(0).toInt();
+}
+
+// Children of this process that still exist (running or unreaped).
+QStringList ourChildren() {
+    QStringList children;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task) + QStringLiteral("/children"));
+        if (file.open(QIODevice::ReadOnly))
+            children += QString::fromLatin1(file.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return children;
+}
+
+} // namespace
+
+class TerminalEmulatorTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+
+    QByteArray readFile(const QString& name) {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    bool waitForFile(const QString& name, qsizetype size, int ms = 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (QFileInfo(folder.filePath(name)).size() < size && clock.elapsed() < ms) QTest::qWait(10);
+        return QFileInfo(folder.filePath(name)).size() >= size;
+    }
+
+private Q_SLOTS:
+    void startsWithArgv0EnvironmentAndDirectory() {
+        TerminalEmulator terminal(24, 120);
+        QSignalSpy finished(&terminal, &TerminalEmulator::finished);
+        PtyLaunch launch = bash(QStringLiteral("echo \"[$0|$GREETING|$(pwd)|$(tty)]\""), folder.path());
+        launch.argv0 = QStringLiteral("-bash");
+        launch.environment << QStringLiteral("GREETING=hello there");
+        terminal.start(launch);
+        QCOMPARE(finishedStatus(finished), 0);
+        const QString text = screenText(terminal);
+        QVERIFY2(text.contains(QStringLiteral("[-bash|hello there|%1|/dev/pts/").arg(QDir(folder.path()).canonicalPath())),
+                 qPrintable(text));
+    }
+
+    void reportsExitStatus_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("status");
+        QTest::newRow("success") << "true" << 0;
+        QTest::newRow("failure") << "exit 7" << 7;
+        QTest::newRow("killed") << "kill -KILL $$" << 128 + SIGKILL;
+    }
+    void reportsExitStatus() {
+        QFETCH(QString, script);
+        QFETCH(int, status);
+        TerminalEmulator terminal;
+        QSignalSpy finished(&terminal, &TerminalEmulator::finished);
+        terminal.start(bash(script));
+        QCOMPARE(finishedStatus(finished), status);
+        QVERIFY(!terminal.isRunning());
+    }
+
+    void refusesWhatCannotRun() {
+        TerminalEmulator terminal;
+        PtyLaunch missing = bash(QStringLiteral("true"));
+        missing.program = QStringLiteral("/nonexistent/shell");
+        QVERIFY_THROWS_EXCEPTION(LaunchError, terminal.start(missing));
+        PtyLaunch noDirectory = bash(QStringLiteral("true"), folder.filePath(QStringLiteral("absent")));
+        QVERIFY_THROWS_EXCEPTION(LaunchError, terminal.start(noDirectory));
+        QVERIFY(!terminal.isRunning());
+        QVERIFY(ourChildren().isEmpty());
+    }
+
+    void largeOutputArrivesWhole() {
+        // 50 MB of numbered lines; the pty turns each "\n" into "\r\n".
+        const QString path = folder.filePath(QStringLiteral("big.txt"));
+        QByteArray expected;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray block;
+            for (int i = 0; block.size() < (1 << 20); ++i)
+                block += "line " + QByteArray::number(i) + " \x1b[3" + QByteArray::number(i % 8) + "mcolour\x1b[0m "
+                         + QByteArray(i % 90, 'x') + '\n';
+            for (int i = 0; i < 50; ++i) file.write(block);
+            file.close();
+        }
+        QCryptographicHash sent(QCryptographicHash::Sha1);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            sent.addData(&file);
+        }
+        TerminalEmulator terminal;
+        QSignalSpy finished(&terminal, &TerminalEmulator::finished);
+        QCryptographicHash received(QCryptographicHash::Sha1);
+        qint64 count = 0;
+        bool pendingCr = false;
+        connect(&terminal, &TerminalEmulator::outputReceived, this, [&](const QByteArray& chunk) {
+            QByteArray plain = chunk;
+            if (pendingCr && !plain.startsWith('\n')) plain.prepend('\r');
+            pendingCr = plain.endsWith('\r');
+            if (pendingCr) plain.chop(1);
+            plain.replace("\r\n", "\n");
+            count += plain.size();
+            received.addData(plain);
+        });
+        terminal.start(bash(QStringLiteral("stty -echo; cat big.txt"), folder.path()));
+        QCOMPARE(finishedStatus(finished, 300000), 0);
+        QCOMPARE(count, QFileInfo(path).size());
+        QCOMPARE(received.result(), sent.result());
+        QVERIFY(terminal.scrollbackLines() == terminal.scrollbackLimit());
+    }
+
+    void followsTitleChanges() {
+        TerminalEmulator terminal;
+        QSignalSpy titles(&terminal, &TerminalEmulator::titleChanged);
+        QSignalSpy finished(&terminal, &TerminalEmulator::finished);
+        terminal.start(bash(QStringLiteral("printf '\\e]0;first\\a'; sleep 0.1; printf '\\e]2;second title\\e\\\\'")));
+        QCOMPARE(finishedStatus(finished), 0);
+        QCOMPARE(titles.size(), 2);
+        QCOMPARE(titles.at(0).at(0).toString(), QStringLiteral("first"));
+        QCOMPARE(titles.at(1).at(0).toString(), QStringLiteral("second title"));
+        QCOMPARE(terminal.title(), QStringLiteral("second title"));
+        // A title split between reads, anywhere, arrives whole.
+        terminal.feed("\x1b]2;sp");
+        terminal.feed("lit\x1b");
+        terminal.feed("\\after\x1b]0;bel");
+        QCOMPARE(terminal.title(), QStringLiteral("split"));
+        terminal.feed("l\a");
+        QCOMPARE(terminal.title(), QStringLiteral("bell"));
+        QVERIFY(terminal.text({0, 0}, {0, 20}).startsWith(QStringLiteral("after")));
+    }
+
+    void resizeReachesTheProgram() {
+        TerminalEmulator terminal(24, 80);
+        terminal.start(bash(QStringLiteral("trap 'echo \"winch $(stty size)\"' WINCH; echo \"ready $(stty size)\"; "
+                                           "while :; do sleep 0.05; done")));
+        QVERIFY(waitForText(terminal, QStringLiteral("ready 24 80")));
+        terminal.resize(30, 100);
+        QVERIFY2(waitForText(terminal, QStringLiteral("winch 30 100")), qPrintable(screenText(terminal)));
+    }
+
+    void pastesInsideMarkersOnlyWhenAsked_data() {
+        QTest::addColumn<bool>("bracketed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QByteArray>("received");
+        QTest::newRow("bracketed") << true << "echo hi\n" << QByteArray("\x1b[200~echo hi\n\x1b[201~");
+        QTest::newRow("plain") << false << "echo hi\n" << QByteArray("echo hi\n");
+        QTest::newRow("closing marker stripped")
+            << true << "a\x1b[201~b\x03\x7f\tc\r" << QByteArray("\x1b[200~a[201~b\tc\r\x1b[201~");
+        QTest::newRow("C1 removed") << false << QString::fromUtf8("x\xc2\x9b" "1y") << QByteArray("x1y");
+    }
+    void pastesInsideMarkersOnlyWhenAsked() {
+        QFETCH(bool, bracketed);
+        QFETCH(QString, pasted);
+        QFETCH(QByteArray, received);
+        TerminalEmulator terminal;
+        QList<QByteArray> chunks;
+        terminal.setWriteHook([&](const QByteArray& chunk) { chunks << chunk; });
+        const QString mode = bracketed ? QStringLiteral("printf '\\e[?2004h'; ") : QString();
+        QFile::remove(folder.filePath(QStringLiteral("paste.bin")));
+        terminal.start(bash(QStringLiteral("stty raw -echo; %1echo ready; head -c %2 > paste.bin; sleep 5")
+                                .arg(mode)
+                                .arg(received.size()),
+                            folder.path()));
+        QVERIFY(waitForText(terminal, QStringLiteral("ready")));
+        QCOMPARE(terminal.bracketedPasteEnabled(), bracketed);
+        terminal.paste(pasted);
+        QCOMPARE(chunks, QList<QByteArray>{received}); // one chunk through the hook
+        QVERIFY(waitForFile(QStringLiteral("paste.bin"), received.size()));
+        QCOMPARE(readFile(QStringLiteral("paste.bin")), received);
+    }
+
+    void answersColourSchemeQueriesAndReports() {
+        TerminalEmulator terminal;
+        QList<QByteArray> chunks;
+        terminal.setWriteHook([&](const QByteArray& chunk) { chunks << chunk; });
+        terminal.setDarkScheme(false); // nobody asked yet: nothing is sent
+        QVERIFY(chunks.isEmpty());
+        terminal.start(bash(QStringLiteral("stty raw -echo; printf '\\e[?996n'; head -c 9 > query.bin; "
+                                           "printf '\\e[?2031h'; echo enabled; head -c 9 > change.bin; sleep 5"),
+                            folder.path()));
+        QVERIFY(waitForFile(QStringLiteral("query.bin"), 9));
+        QCOMPARE(readFile(QStringLiteral("query.bin")), QByteArray("\x1b[?997;2n"));
+        QVERIFY(waitForText(terminal, QStringLiteral("enabled")));
+        QVERIFY(terminal.schemeReportsEnabled());
+        terminal.setDarkScheme(true);
+        QVERIFY(waitForFile(QStringLiteral("change.bin"), 9));
+        QCOMPARE(readFile(QStringLiteral("change.bin")), QByteArray("\x1b[?997;1n"));
+        terminal.setDarkScheme(true); // unchanged: no second report
+        QCOMPARE(chunks.count(QByteArray("\x1b[?997;1n")), 1);
+        terminal.feed("\x1b[?2031l");
+        QVERIFY(!terminal.schemeReportsEnabled());
+    }
+
+    void stopsAnInteractiveShellThatIgnoresSignals_data() {
+        QTest::addColumn<QString>("traps");
+        QTest::addColumn<int>("atLeastMs");
+        QTest::newRow("ignores TERM") << "trap '' TERM" << 0;
+        QTest::newRow("ignores TERM and HUP") << "trap '' TERM HUP" << 1500;
+    }
+    void stopsAnInteractiveShellThatIgnoresSignals() {
+        QFETCH(QString, traps);
+        QFETCH(int, atLeastMs);
+        TerminalEmulator terminal;
+        QSignalSpy finished(&terminal, &TerminalEmulator::finished);
+        PtyLaunch launch = bash({});
+        launch.arguments = {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-i")};
+        terminal.start(launch);
+        const pid_t pid = terminal.processId();
+        terminal.write((traps + QStringLiteral("; echo TRAPS$((1+1))\r")).toUtf8());
+        QVERIFY(waitForText(terminal, QStringLiteral("TRAPS2")));
+        QElapsedTimer clock;
+        clock.start();
+        terminal.terminate();
+        QVERIFY(finishedStatus(finished, 10000) > 0);
+        QVERIFY(clock.elapsed() >= atLeastMs);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(::kill(pid, 0), -1); // gone and reaped
+    }
+
+    void leavesNoChildrenBehind() {
+        {
+            TerminalEmulator terminal;
+            QSignalSpy finished(&terminal, &TerminalEmulator::finished);
+            for (int i = 0; i < 100; ++i) {
+                terminal.start(bash(QStringLiteral("sleep 100")));
+                if (i % 2 == 0) {
+                    terminal.terminate();
+                    QVERIFY(finishedStatus(finished) > 0);
+                }
+                // Odd rounds are restarted by the next start without a stop.
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(ourChildren().size() <= 1, 10000);
+            QVERIFY(finished.isEmpty()); // the replaced processes never report
+        }
+        // Destroying a terminal with a live child stops and reaps it.
+        QCOMPARE(ourChildren(), QStringList());
+    }
+
+    void restartIgnoresTheOldProcessEnd() {
+        TerminalEmulator terminal;
+        QSignalSpy finished(&terminal, &TerminalEmulator::finished);
+        terminal.start(bash(QStringLiteral("sleep 0.2; exit 3")));
+        terminal.start(bash(QStringLiteral("sleep 0.6; exit 4")));
+        QCOMPARE(finishedStatus(finished), 4);
+        QTest::qWait(300);
+        QVERIFY(finished.isEmpty());
+
+        // A replaced process that floods and ignores the polite signals is still killed and reaped.
+        terminal.start(bash(QStringLiteral("trap '' HUP TERM; yes")));
+        QTest::qWait(100);
+        terminal.start(bash(QStringLiteral("exit 5")));
+        QCOMPARE(finishedStatus(finished), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(ourChildren().isEmpty(), 10000);
+        QVERIFY(finished.isEmpty());
+    }
+
+    void joinsSoftWrappedLinesInSelections() {
+        TerminalEmulator terminal(4, 5);
+        // "abcdefghij" wraps twice; "xy" follows a real line break; "12345" fills a row and then breaks.
+        terminal.feed("abcdefghijk\r\nxy\r\n12345\r\nend");
+        QCOMPARE(terminal.scrollbackLines(), 2);
+        QVERIFY(terminal.isWrapped(0));
+        QVERIFY(terminal.isWrapped(1));
+        QVERIFY(!terminal.isWrapped(2));
+        QVERIFY(!terminal.isWrapped(4));
+        QCOMPARE(terminal.text({0, 0}, {5, 3}), QStringLiteral("abcdefghijk\nxy\n12345\nend"));
+        QCOMPARE(terminal.text({1, 2}, {2, 1}), QStringLiteral("hijk"));
+        // Wide characters take two cells and one character.
+        terminal.feed("\r\n\xe4\xb8\xad\xe6\x96\x87!");
+        QCOMPARE(terminal.text({terminal.lineCount() - 1, 0}, {terminal.lineCount() - 1, 5}),
+                 QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87!"));
+        // A wrap at the bottom row, in two chunks, scrolls the screen as it goes.
+        terminal.feed("\r\nvwxyz");
+        terminal.feed("12\r\n");
+        const int row = terminal.lineCount() - 3;
+        QVERIFY(terminal.isWrapped(row));
+        QVERIFY(!terminal.isWrapped(row + 1));
+        QCOMPARE(terminal.text({row, 0}, {row + 2, 0}), QStringLiteral("vwxyz12\n"));
+    }
+
+    void findsThroughScrollback() {
+        TerminalEmulator terminal(5, 20);
+        for (int i = 0; i < 50; ++i) terminal.feed("row " + QByteArray::number(i) + (i % 10 == 3 ? " Needle" : "") + "\r\n");
+        QVERIFY(terminal.scrollbackLines() > 40);
+        const TerminalPosition end{terminal.lineCount() - 1, 0};
+        QList<int> backward;
+        std::optional<TerminalPosition> at = end;
+        for (int i = 0; i < 6; ++i) {
+            at = terminal.find(QStringLiteral("needle"), *at, true);
+            QVERIFY(at);
+            backward << at->line;
+        }
+        QCOMPARE(backward, (QList<int>{43, 33, 23, 13, 3, 43})); // wraps round to the newest
+        QCOMPARE(terminal.find(QStringLiteral("needle"), {3, 6}, false)->line, 13);
+        QCOMPARE(terminal.find(QStringLiteral("Needle"), {3, 0}, false, Qt::CaseSensitive)->column, 6);
+        QVERIFY(!terminal.find(QStringLiteral("absent"), end, false));
+        terminal.clearScrollback();
+        QVERIFY(!terminal.find(QStringLiteral("needle"), {0, 0}, false)); // the matches were all in the scroll-back
+    }
+};
+
+CORVASK_TEST_MAIN(TerminalEmulatorTest)
+#include "test_terminal_emulator.moc"

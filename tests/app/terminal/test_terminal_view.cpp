@@ -1,0 +1,328 @@
+#include "app/terminal/terminal_find_bar.h"
+#include "app/terminal/terminal_view.h"
+#include "support/widgets_test_main.h"
+
+#include <QAction>
+#include <cmath>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QUrl>
+
+using namespace corvask;
+
+namespace {
+
+// A view of a fixed number of cells, shown so that it paints and takes focus.
+std::unique_ptr<TerminalView> shownView(int columns, int rows) {
+    auto view = std::make_unique<TerminalView>();
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(14);
+    view->setTerminalFont(font);
+    const QSizeF cell = view->cellSize();
+    const int scrollBar = view->verticalScrollBar()->sizeHint().width();
+    view->resize(static_cast<int>(std::ceil(columns * cell.width())) + scrollBar + 1,
+                 static_cast<int>(std::ceil(rows * cell.height())) + 1);
+    view->show();
+    view->activateWindow();
+    view->setFocus();
+    QCoreApplication::processEvents();
+    return view;
+}
+
+// Everything the view sends to its program while `action` runs (no program needed).
+QByteArray bytesOf(TerminalView& view, const std::function<void()>& action) {
+    QByteArray sent;
+    view.terminal().setWriteHook([&](const QByteArray& chunk) { sent += chunk; });
+    action();
+    view.terminal().setWriteHook({});
+    return sent;
+}
+
+QPoint cellCentre(const TerminalView& view, int row, int column) {
+    const QSizeF cell = view.cellSize();
+    return QPointF((column + 0.5) * cell.width(), (row + 0.5) * cell.height()).toPoint();
+}
+
+// The left edge of a cell, half way down.
+QPoint cellStart(const TerminalView& view, int row, int column) {
+    const QSizeF cell = view.cellSize();
+    return QPointF(column * cell.width() + 1, (row + 0.5) * cell.height()).toPoint();
+}
+
+void mouse(TerminalView& view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
+    QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), button, buttons, modifiers);
+    QApplication::sendEvent(view.viewport(), &event);
+}
+
+void drag(TerminalView& view, QPoint from, QPoint to) {
+    mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(view, QEvent::MouseMove, to, Qt::LeftButton, Qt::NoModifier, Qt::NoButton);
+    mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+} // namespace
+
+class TerminalViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keysSendXtermSequences_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        const int none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+        QTest::newRow("letter") << int(Qt::Key_A) << none << "a" << QByteArray("a");
+        QTest::newRow("shifted letter") << int(Qt::Key_A) << shift << "A" << QByteArray("A");
+        QTest::newRow("non-ASCII") << int(Qt::Key_Eacute) << none << QString::fromUtf8("\xc3\xa9") << QByteArray("\xc3\xa9");
+        QTest::newRow("return") << int(Qt::Key_Return) << none << "\r" << QByteArray("\r");
+        QTest::newRow("tab") << int(Qt::Key_Tab) << none << "\t" << QByteArray("\t");
+        QTest::newRow("back tab") << int(Qt::Key_Backtab) << shift << "" << QByteArray("\x1b[Z");
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << "\b" << QByteArray("\x7f");
+        QTest::newRow("escape") << int(Qt::Key_Escape) << none << "\x1b" << QByteArray("\x1b");
+        QTest::newRow("up") << int(Qt::Key_Up) << none << "" << QByteArray("\x1b[A");
+        QTest::newRow("ctrl up") << int(Qt::Key_Up) << ctrl << "" << QByteArray("\x1b[1;5A");
+        QTest::newRow("shift right") << int(Qt::Key_Right) << shift << "" << QByteArray("\x1b[1;2C");
+        QTest::newRow("alt left") << int(Qt::Key_Left) << alt << "" << QByteArray("\x1b[1;3D");
+        QTest::newRow("home") << int(Qt::Key_Home) << none << "" << QByteArray("\x1b[H");
+        QTest::newRow("end") << int(Qt::Key_End) << none << "" << QByteArray("\x1b[F");
+        QTest::newRow("ctrl end") << int(Qt::Key_End) << ctrl << "" << QByteArray("\x1b[1;5F");
+        QTest::newRow("page up") << int(Qt::Key_PageUp) << none << "" << QByteArray("\x1b[5~");
+        QTest::newRow("ctrl page down") << int(Qt::Key_PageDown) << ctrl << "" << QByteArray("\x1b[6;5~");
+        QTest::newRow("insert") << int(Qt::Key_Insert) << none << "" << QByteArray("\x1b[2~");
+        QTest::newRow("delete") << int(Qt::Key_Delete) << none << "" << QByteArray("\x1b[3~");
+        QTest::newRow("F1") << int(Qt::Key_F1) << none << "" << QByteArray("\x1bOP");
+        QTest::newRow("F5") << int(Qt::Key_F5) << none << "" << QByteArray("\x1b[15~");
+        QTest::newRow("shift F5") << int(Qt::Key_F5) << shift << "" << QByteArray("\x1b[15;2~");
+        QTest::newRow("F12") << int(Qt::Key_F12) << none << "" << QByteArray("\x1b[24~");
+        QTest::newRow("ctrl c") << int(Qt::Key_C) << ctrl << "\x03" << QByteArray("\x03");
+        QTest::newRow("ctrl d without text") << int(Qt::Key_D) << ctrl << "" << QByteArray("\x04");
+        QTest::newRow("ctrl r") << int(Qt::Key_R) << ctrl << "\x12" << QByteArray("\x12");
+        QTest::newRow("ctrl [") << int(Qt::Key_BracketLeft) << ctrl << "\x1b" << QByteArray("\x1b");
+        QTest::newRow("ctrl i") << int(Qt::Key_I) << ctrl << "\t" << QByteArray("\t");
+        QTest::newRow("ctrl j") << int(Qt::Key_J) << ctrl << "\n" << QByteArray("\n");
+        QTest::newRow("ctrl space") << int(Qt::Key_Space) << ctrl << "" << QByteArray(1, '\0');
+        QTest::newRow("ctrl alt x") << int(Qt::Key_X) << (ctrl | alt) << "" << QByteArray("\x1b\x18");
+        QTest::newRow("ctrl dot") << int(Qt::Key_Period) << ctrl << "." << QByteArray(".");
+        QTest::newRow("alt b") << int(Qt::Key_B) << alt << "b" << QByteArray("\x1b" "b");
+        QTest::newRow("alt shift b") << int(Qt::Key_B) << (alt | shift) << "B" << QByteArray("\x1b" "B");
+        QTest::newRow("alt dot") << int(Qt::Key_Period) << alt << "." << QByteArray("\x1b.");
+        QTest::newRow("ctrl shift c copies") << int(Qt::Key_C) << (ctrl | shift) << "\x03" << QByteArray();
+        QTest::newRow("shift page up scrolls") << int(Qt::Key_PageUp) << shift << "" << QByteArray();
+    }
+    void keysSendXtermSequences() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        auto view = shownView(40, 10);
+        const QByteArray sent = bytesOf(*view, [&] {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+            QApplication::sendEvent(view.get(), &press);
+        });
+        QCOMPARE(sent, bytes);
+    }
+
+    void cursorKeysFollowTheApplicationMode() {
+        auto view = shownView(40, 10);
+        view->terminal().feed("\x1b[?1h");
+        QCOMPARE(bytesOf(*view, [&] { QTest::keyClick(view.get(), Qt::Key_Up); }), QByteArray("\x1bOA"));
+        view->terminal().feed("\x1b[?1l");
+        QCOMPARE(bytesOf(*view, [&] { QTest::keyClick(view.get(), Qt::Key_Up); }), QByteArray("\x1b[A"));
+    }
+
+    void leavesClaimedKeysToTheirShortcuts() {
+        QWidget window;
+        auto* view = new TerminalView(&window);
+        auto* claimed = new QAction(&window);
+        claimed->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+        auto* unclaimed = new QAction(&window);
+        unclaimed->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+        window.addAction(claimed);
+        window.addAction(unclaimed);
+        view->setClaimedKeys([](QKeyCombination key) { return key == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_T); });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->setFocus();
+        QSignalSpy claimedSpy(claimed, &QAction::triggered);
+        QSignalSpy unclaimedSpy(unclaimed, &QAction::triggered);
+        const QByteArray sent = bytesOf(*view, [&] {
+            QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+        });
+        QCOMPARE(claimedSpy.size(), 1);
+        QCOMPARE(unclaimedSpy.size(), 0);
+        QCOMPARE(sent, QByteArray("\x12"));
+    }
+
+    void selectsAcrossSoftWrappedLines() {
+        auto view = shownView(10, 6);
+        QCOMPARE(view->terminal().columns(), 10);
+        view->terminal().feed("0123456789abcdef\r\nsecond line\r\nthird");
+        QCoreApplication::processEvents();
+        // Drag from the first cell to the middle of the wrapped row's continuation.
+        drag(*view, cellStart(*view, 0, 0), cellStart(*view, 1, 4));
+        QCOMPARE(view->selectedText(), QStringLiteral("0123456789abcd"));
+        QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0123456789abcd"));
+
+        // "second line" wraps after "second lin"; a drag over the break joins the rows, others break.
+        drag(*view, cellStart(*view, 1, 0), cellStart(*view, 4, 3));
+        QCOMPARE(view->selectedText(), QStringLiteral("0123456789abcdef\nsecond line\nthi").mid(10));
+    }
+
+    void doubleAndTripleClicksSelectWordsAndLines() {
+        auto view = shownView(40, 6);
+        view->terminal().feed("git log --oneline ~/src/corvask.git\r\nnext");
+        QCoreApplication::processEvents();
+        const QPoint word = cellCentre(*view, 0, 22);
+        mouse(*view, QEvent::MouseButtonPress, word, Qt::LeftButton);
+        mouse(*view, QEvent::MouseButtonRelease, word, Qt::NoButton);
+        mouse(*view, QEvent::MouseButtonDblClick, word, Qt::LeftButton);
+        mouse(*view, QEvent::MouseButtonRelease, word, Qt::NoButton);
+        QCOMPARE(view->selectedText(), QStringLiteral("~/src/corvask.git"));
+        mouse(*view, QEvent::MouseButtonPress, word, Qt::LeftButton);
+        mouse(*view, QEvent::MouseButtonRelease, word, Qt::NoButton);
+        QCOMPARE(view->selectedText(), QStringLiteral("git log --oneline ~/src/corvask.git"));
+    }
+
+    void reportsTheMouseWhenAskedUnlessShiftIsHeld() {
+        auto view = shownView(40, 10);
+        view->terminal().feed("\x1b[?1000h\x1b[?1006h");
+        const QPoint at = cellCentre(*view, 2, 3);
+        const QByteArray reported = bytesOf(*view, [&] {
+            mouse(*view, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            mouse(*view, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        });
+        QCOMPARE(reported, QByteArray("\x1b[<0;4;3M\x1b[<0;4;3m"));
+        const QByteArray withShift = bytesOf(*view, [&] {
+            mouse(*view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::ShiftModifier);
+            mouse(*view, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::ShiftModifier);
+        });
+        QCOMPARE(withShift, QByteArray());
+    }
+
+    void findStepsThroughTheScrollback() {
+        auto view = shownView(30, 5);
+        for (int i = 0; i < 60; ++i)
+            view->terminal().feed("line " + QByteArray::number(i) + (i % 20 == 5 ? " match" : "") + "\r\n");
+        QCoreApplication::processEvents();
+        view->performFindAction(TerminalView::showFindBar);
+        auto* field = view->findChild<TerminalFindBar*>()->findChild<QLineEdit*>();
+        QVERIFY(field && field->isVisible());
+        QTest::keyClicks(field, QStringLiteral("MATCH"));
+        QList<int> lines;
+        lines << view->currentFindMatch()->line;
+        for (int i = 0; i < 3; ++i) {
+            view->performFindAction(TerminalView::findPrevious);
+            lines << view->currentFindMatch()->line;
+        }
+        view->performFindAction(TerminalView::findNext);
+        lines << view->currentFindMatch()->line;
+        QCOMPARE(lines, (QList<int>{45, 25, 5, 45, 5}));
+        QCOMPARE(view->currentFindMatch()->column, 7);
+        QVERIFY(view->scrolledBack() > 0); // scrolled back to show line 5
+        view->clearBuffer();
+        QCOMPARE(view->terminal().scrollbackLines(), 0);
+        QVERIFY(view->terminal().text({0, 0}, {4, 30}).trimmed().isEmpty());
+        view->performFindAction(TerminalView::findNext);
+        QVERIFY(!view->currentFindMatch());
+    }
+
+    void reportsInputMethodComposition() {
+        auto view = shownView(40, 10);
+        QSignalSpy started(view.get(), &TerminalView::compositionStarted);
+        QSignalSpy committed(view.get(), &TerminalView::compositionCommitted);
+        QInputMethodEvent first(QStringLiteral("n"), {});
+        QCOMPARE(bytesOf(*view, [&] { QApplication::sendEvent(view.get(), &first); }), QByteArray());
+        QVERIFY(view->hasMarkedText());
+        QInputMethodEvent second(QStringLiteral("ni"), {});
+        QApplication::sendEvent(view.get(), &second);
+        QCOMPARE(started.size(), 1);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8("\xe4\xbd\xa0"));
+        QCOMPARE(bytesOf(*view, [&] { QApplication::sendEvent(view.get(), &commit); }), QByteArray("\xe4\xbd\xa0"));
+        QVERIFY(!view->hasMarkedText());
+        QCOMPARE(committed.size(), 1);
+        QCOMPARE(committed.at(0).at(0).toString(), QString::fromUtf8("\xe4\xbd\xa0"));
+        // A commit without composition (a plain key through the input method) is no composition.
+        QInputMethodEvent plain;
+        plain.setCommitString(QStringLiteral("x"));
+        QApplication::sendEvent(view.get(), &plain);
+        QCOMPARE(committed.size(), 1);
+    }
+
+    void pastesThroughTheConverter() {
+        auto view = shownView(40, 10);
+        view->setPasteConverter([](const QMimeData& data) {
+            QStringList paths;
+            for (const QUrl& url : data.urls()) paths << url.toLocalFile().replace(QLatin1Char(' '), QStringLiteral("\\ "));
+            return paths.join(QLatin1Char(' '));
+        });
+        auto* files = new QMimeData;
+        files->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b")), QUrl::fromLocalFile(QStringLiteral("/tmp/c"))});
+        QGuiApplication::clipboard()->setMimeData(files);
+        QCOMPARE(bytesOf(*view, [&] { view->paste(); }), QByteArray("/tmp/a\\ b /tmp/c"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("plain\x1b[201~"));
+        view->terminal().feed("\x1b[?2004h");
+        QCOMPARE(bytesOf(*view, [&] { QTest::keyClick(view.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); }),
+                 QByteArray("\x1b[200~plain[201~\x1b[201~"));
+    }
+
+    void appliesColoursOnlyWhenTheyChange() {
+        auto view = shownView(40, 10);
+        QList<QByteArray> sent;
+        view->terminal().setWriteHook([&](const QByteArray& chunk) { sent << chunk; });
+        view->terminal().feed("\x1b[?2031h");
+        TerminalViewColors light;
+        light.background = QColor(0xfa, 0xfa, 0xfa);
+        light.foreground = QColor(0x20, 0x20, 0x20);
+        QVERIFY(view->applyColors(light));
+        QVERIFY(!view->applyColors(light));
+        QCOMPARE(sent, QList<QByteArray>{QByteArray("\x1b[?997;2n")});
+        TerminalViewColors changed = light;
+        changed.ansi[1] = QColor(128, 0, 0);
+        QVERIFY(view->applyColors(changed));
+        QCOMPARE(view->colors().ansi[1], QColor(128, 0, 0));
+    }
+
+    void drawsRedTextInRed() {
+        auto view = shownView(40, 6);
+        TerminalViewColors colors;
+        colors.ansi[1] = QColor(0xe0, 0x10, 0x10);
+        view->applyColors(colors);
+        QSignalSpy finished(&view->terminal(), &TerminalEmulator::finished);
+        PtyLaunch launch;
+        launch.program = QStringLiteral("/bin/bash");
+        launch.arguments = {QStringLiteral("--norc"), QStringLiteral("-c"), QStringLiteral("printf '\\e[31mred\\e[0m plain'")};
+        view->terminal().start(launch);
+        QVERIFY(finished.wait(10000));
+        QTest::qWait(50);
+        const QImage image = view->viewport()->grab().toImage();
+        const QSize cell = view->cellSize().toSize();
+        auto redPixels = [&](int fromColumn, int toColumn) {
+            int count = 0;
+            for (int y = 0; y < cell.height(); ++y)
+                for (int x = fromColumn * cell.width(); x < toColumn * cell.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 150 && c.green() < 90 && c.blue() < 90) ++count;
+                }
+            return count;
+        };
+        QVERIFY2(redPixels(0, 3) > 10, "the word in red shows red pixels");
+        QCOMPARE(redPixels(4, 9), 0);
+        QCOMPARE(image.pixelColor(cell.width() * 20, cell.height() * 3), colors.background);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(TerminalViewTest)
+#include "test_terminal_view.moc"
