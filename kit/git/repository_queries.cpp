@@ -1,5 +1,6 @@
 #include "kit/git/repository.h"
 
+#include "kit/git/git_output.h"
 #include "kit/git/git_questions.h"
 
 namespace corvask {
