@@ -8,8 +8,8 @@
 #include "kit/git/git.h"
 #include "kit/git/line_ref.h"
 #include "kit/git/worktree.h"
+#include "kit/history/bisect_status.h"
 #include "kit/history/branch_ref.h"
-#include "kit/history/commit.h"
 #include "kit/history/blame.h"
 #include "kit/history/commit_comparison.h"
 #include "kit/history/commit_operation.h"
@@ -20,11 +20,15 @@
 #include "kit/history/log_scope.h"
 #include "kit/history/merge_preview.h"
 #include "kit/history/merge_style.h"
+#include "kit/history/patch_application.h"
 #include "kit/history/pending_operation.h"
 #include "kit/history/rebase_preview.h"
 #include "kit/history/rebase_progress.h"
+#include "kit/history/rebase_step.h"
 #include "kit/history/reflog_entry.h"
 #include "kit/history/remote.h"
+#include "kit/history/reset_mode.h"
+#include "kit/history/reset_preview.h"
 #include "kit/history/stash.h"
 #include "kit/history/submodule.h"
 
@@ -86,6 +90,9 @@ public:
     std::optional<QString> defaultBranch() const;
     // Local and remote-tracking branch names without the remotes' symbolic HEADs, in git's order.
     QStringList branchNames() const;
+    // Where git keeps the named item of this worktree's git folder: `rev-parse --git-path`, made
+    // absolute against the worktree folder. Throws GitError.
+    QString gitPath(const QString& name) const;
 
     // --- diff options ---
     // Carried, together and in this order, by every command whose output goes to DiffParser::parse:
@@ -333,6 +340,12 @@ public:
     CommitComparison compare(const QString& from, const QString& to) const;
 
     // --- patch files ---
+    // The span's commits as git's mailbox text. Throws GitError.
+    QString formatPatch(const CommitSpan& span) const;
+    // A file starting with "From " is a mailbox and lands as commits (`am --3way`, aborted on
+    // failure); anything else is a plain diff for the working tree and the index. Throws PatchError
+    // when it does not apply or another `am` session is in progress, GitError when counting fails.
+    PatchApplication applyPatch(const QString& path) const;
 
     // --- rebase ---
     // The folder in which git keeps the state of a running rebase ("rebase-merge", else
@@ -359,8 +372,18 @@ public:
     void forcePush(const QString& expectedUpstreamTip) const;
 
     // --- interactive rebase ---
+    // Runs the plan (oldest first) after `base` without any editor. Throws PlainError, before git
+    // runs, for a plan listing fewer commits than the branch has after the base, a reword with an
+    // empty message or a git folder path with a line break. A stop throws GitError and leaves the
+    // rebase in progress.
+    void interactiveRebase(const QString& base, const QList<RebaseStep>& steps) const;
 
     // --- reset ---
+    // What moving HEAD to the target would leave and reach (at most 1000 commits a side), and the
+    // tracked files with changes. Throws the status's or a log read's failure only.
+    ResetPreview resetPreview(const QString& target) const;
+    // Throws GitError.
+    void reset(const QString& target, ResetMode mode) const;
 
     // --- stash ---
     // Newest first. Throws GitError.
@@ -374,6 +397,13 @@ public:
     void branchFromStash(const QString& name, const Stash& stash) const;
 
     // --- bisect ---
+    // Start and verdicts throw GitError, then read the status.
+    std::optional<BisectStatus> bisectStart(const QString& bad, const QString& good) const;
+    std::optional<BisectStatus> bisect(BisectVerdict verdict) const;
+    // Throws GitError.
+    void bisectReset() const;
+    // Absent when no bisect runs. Never throws.
+    std::optional<BisectStatus> bisectStatus() const;
 
     // --- blame ---
     // The working-tree version's lines with the commit that last changed each, and those commits

@@ -1,5 +1,6 @@
 #include "kit/git/repository.h"
 
+#include "kit/git/git_output.h"
 #include "kit/git/git_questions.h"
 
 namespace corvask {
@@ -48,6 +49,14 @@ QStringList Repository::branchNames() const {
     for (const QStringView name : QStringView(output).tokenize(u'\n', Qt::SkipEmptyParts))
         if (!name.endsWith(u"/HEAD")) names.append(name.toString());
     return names;
+}
+
+QString Repository::gitPath(const QString& name) const {
+    const QString path =
+        GitOutput::trimmingLineBreaks(git.run({QStringLiteral("rev-parse"), QStringLiteral("--git-path"), name}));
+    // The main worktree gets a path relative to its folder, a linked worktree an absolute one.
+    if (path.startsWith(QLatin1Char('/'))) return path;
+    return directory() + QLatin1Char('/') + path;
 }
 
 } // namespace corvask

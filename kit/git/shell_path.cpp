@@ -37,4 +37,10 @@ QString quoted(const QString& text) {
     return out;
 }
 
+QString singleQuoted(const QString& text) {
+    QString result = text;
+    result.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + result + QLatin1Char('\'');
+}
+
 } // namespace corvask::ShellPath

@@ -8,4 +8,7 @@ namespace corvask::ShellPath {
 // A path with a control character is written as one $'…' word, so no line break reaches the shell.
 QString quoted(const QString& text);
 
+// One single-quoted shell word for text the program builds into a command line.
+QString singleQuoted(const QString& text);
+
 } // namespace corvask::ShellPath

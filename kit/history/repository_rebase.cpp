@@ -28,12 +28,13 @@ std::optional<QString> trimmedOutput(const Git& git, const QStringList& argument
 
 std::optional<QString> Repository::rebaseState() const {
     for (const QString& name : {QStringLiteral("rebase-merge"), QStringLiteral("rebase-apply")}) {
-        std::optional<QString> path =
-            trimmedOutput(git, {QStringLiteral("rev-parse"), QStringLiteral("--git-path"), name});
-        if (!path) continue;
-        // The main worktree gets a path relative to its folder, a linked worktree an absolute one.
-        if (!path->startsWith(QLatin1Char('/'))) path = directory() + QLatin1Char('/') + *path;
-        const QFileInfo item(*path);
+        QString path;
+        try {
+            path = gitPath(name);
+        } catch (...) {
+            continue;
+        }
+        const QFileInfo item(path);
         if (item.exists() || item.isSymLink()) return path;
     }
     return std::nullopt;

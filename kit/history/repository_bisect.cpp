@@ -1,0 +1,49 @@
+#include "kit/git/git_output.h"
+#include "kit/git/repository.h"
+
+#include <QFile>
+
+namespace corvask {
+
+std::optional<BisectStatus> Repository::bisectStart(const QString& bad, const QString& good) const {
+    git.run({QStringLiteral("bisect"), QStringLiteral("start"), bad, good});
+    return bisectStatus();
+}
+
+std::optional<BisectStatus> Repository::bisect(BisectVerdict verdict) const {
+    git.run({QStringLiteral("bisect"), BisectVerdicts::rawValue(verdict)});
+    return bisectStatus();
+}
+
+void Repository::bisectReset() const {
+    git.run({QStringLiteral("bisect"), QStringLiteral("reset")});
+}
+
+std::optional<BisectStatus> Repository::bisectStatus() const {
+    QString logPath;
+    try {
+        logPath = gitPath(QStringLiteral("BISECT_LOG"));
+    } catch (...) {
+        return std::nullopt;
+    }
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QString log = QString::fromUtf8(file.readAll());
+
+    BisectStatus status;
+    status.firstBad = BisectStatus::firstBadInLog(log);
+    if (status.firstBad) return status;
+    try {
+        status.testing = GitOutput::trimmingLineBreaks(git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
+    } catch (...) {
+    }
+    try {
+        const QString suspects =
+            git.run({QStringLiteral("bisect"), QStringLiteral("visualize"), QStringLiteral("--format=%H")});
+        status.candidates = std::max<int>(1, suspects.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    } catch (...) {
+    }
+    return status;
+}
+
+} // namespace corvask

@@ -1,0 +1,61 @@
+#include "kit/git/repository.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace corvask {
+
+namespace {
+
+int commitCount(const Git& git) {
+    return git.run({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}).trimmed().toInt();
+}
+
+// Empty for a file that cannot be read or is not UTF-8.
+QString utf8Text(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(file.readAll());
+    return decoder.hasError() ? QString() : text;
+}
+
+} // namespace
+
+QString Repository::formatPatch(const CommitSpan& span) const {
+    QStringList arguments{QStringLiteral("format-patch"), QStringLiteral("--stdout")};
+    if (span.revisions.size() == 1 && !span.revisions.first().contains(QStringLiteral("..")))
+        arguments << QStringLiteral("-1");
+    return git.run(arguments + span.revisions);
+}
+
+PatchApplication Repository::applyPatch(const QString& path) const {
+    if (!utf8Text(path).startsWith(QStringLiteral("From "))) {
+        try {
+            git.run({QStringLiteral("apply"), QStringLiteral("--3way"), QStringLiteral("--index"), path});
+        } catch (const GitError& error) {
+            throw PatchError(QStringLiteral("The diff did not apply, so nothing changed. git said: ") +
+                             error.errorDescription());
+        }
+        return PatchApplication::changed();
+    }
+
+    // The abort after a failure would throw away a session the user has in progress.
+    if (QFileInfo::exists(gitPath(QStringLiteral("rebase-apply")) + QStringLiteral("/applying")))
+        throw PatchError(QStringLiteral("Another patch is being applied. Finish or abort it first; nothing changed."));
+    const int before = commitCount(git);
+    try {
+        git.run({QStringLiteral("am"), QStringLiteral("--3way"), path});
+    } catch (const GitError& error) {
+        try {
+            git.run({QStringLiteral("am"), QStringLiteral("--abort")});
+        } catch (...) {
+        }
+        throw PatchError(QStringLiteral("The patch did not apply, so nothing changed. git said: ") +
+                         error.errorDescription());
+    }
+    return PatchApplication::committed(commitCount(git) - before);
+}
+
+} // namespace corvask

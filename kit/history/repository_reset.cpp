@@ -1,0 +1,60 @@
+#include "kit/git/git_output.h"
+#include "kit/git/repository.h"
+
+#include <QtConcurrent>
+
+namespace corvask {
+
+namespace {
+
+constexpr int previewLimit = 1000;
+
+std::optional<int> count(const Git& git, const QStringList& arguments) {
+    try {
+        bool ok = false;
+        const int value = git.run(arguments).trimmed().toInt(&ok);
+        if (ok) return value;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ResetPreview Repository::resetPreview(const QString& target) const {
+    const Repository self = *this;
+    QFuture<QList<Commit>> leaving = QtConcurrent::run([self, target] {
+        return self.log(LogScope::ref(target + QStringLiteral("..HEAD")), std::nullopt, previewLimit, 0);
+    });
+    QFuture<QList<Commit>> arriving = QtConcurrent::run([self, target] {
+        return self.log(LogScope::ref(QStringLiteral("HEAD..") + target), std::nullopt, previewLimit, 0);
+    });
+    ResetPreview preview;
+    try {
+        preview.uncommitted = ResetPreview::changedPaths(git.run(
+            {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
+             QStringLiteral("--untracked-files=no")}));
+        preview.leaving = leaving.result();
+    } catch (...) {
+        leaving.waitForFinished();
+        arriving.waitForFinished();
+        throw;
+    }
+    if (!preview.leaving.isEmpty() && tracking().upstream) {
+        // Both counts uncapped, so the difference holds beyond the listed commits; clamped to the list.
+        const QString range = target + QStringLiteral("..HEAD");
+        const std::optional<int> all = count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"), range});
+        const std::optional<int> unpushed = count(
+            git, {QStringLiteral("rev-list"), QStringLiteral("--count"), range, QStringLiteral("^@{upstream}")});
+        if (all && unpushed)
+            preview.pushedLeaving = std::clamp(*all - *unpushed, 0, int(preview.leaving.size()));
+    }
+    preview.arriving = arriving.result();
+    return preview;
+}
+
+void Repository::reset(const QString& target, ResetMode mode) const {
+    git.run({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--") + ResetModes::rawValue(mode), target});
+}
+
+} // namespace corvask

@@ -1,0 +1,17 @@
+#include "kit/history/reset_preview.h"
+
+namespace corvask {
+
+QStringList ResetPreview::changedPaths(const QString& status) {
+    const QStringList records = status.split(QChar(u'\0'), Qt::SkipEmptyParts);
+    QStringList paths;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString& record = records[i];
+        if (record.size() < 4) continue;
+        paths << record.mid(3);
+        if (record[0] == u'R' || record[0] == u'C') ++i;
+    }
+    return paths;
+}
+
+} // namespace corvask

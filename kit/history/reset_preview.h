@@ -1,0 +1,21 @@
+#pragma once
+
+#include "kit/history/commit.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace corvask {
+
+// What moving the branch to a target would do.
+struct ResetPreview {
+    QList<Commit> leaving;  // reachable from HEAD only, newest first
+    QList<Commit> arriving; // reachable from the target only, newest first
+    int pushedLeaving = 0;  // leaving commits the upstream already has, never more than `leaving` lists
+    QStringList uncommitted; // tracked files with staged or unstaged changes
+
+    // Paths of `status --porcelain=v1 -z` output; a rename's or copy's source is left out.
+    static QStringList changedPaths(const QString& status);
+};
+
+} // namespace corvask
