@@ -27,7 +27,8 @@ bench: deps
 
 run:
 	@$(MAKE) --no-print-directory build PRESET=release
-	build/release/app/corvask
+	@if [ -x build/release/app/corvask ]; then build/release/app/corvask; \
+	else echo "corvask: the application window is not built yet; the libraries and tests are (make test)."; fi
 
 clean:
 	rm -rf build
