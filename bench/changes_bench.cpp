@@ -17,7 +17,7 @@ namespace {
 void changesStaged(const Context& context) {
     RepoShape shape;
     shape.commits = 2;
-    shape.files = context.size(321, 4);
+    shape.files = context.size(321, 5); // never the shape of diff-parse: this one is reset below
     shape.filesPerCommit = shape.files;
     shape.linesPerFile = context.size(500, 40);
     shape.changedLineStride = 4;
