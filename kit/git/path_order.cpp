@@ -2,6 +2,10 @@
 
 #include <QCollator>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace corvask {
 
 namespace {
@@ -39,7 +43,49 @@ Component componentAt(QStringView path, qsizetype& position) {
     return component;
 }
 
+// A component with its collation key, for sorting many paths.
+struct KeyedComponent {
+    QCollatorSortKey key;
+    QStringView text;
+    bool isLast;
+};
+
+std::vector<KeyedComponent> keyedComponents(QStringView path) {
+    std::vector<KeyedComponent> components;
+    qsizetype position = 0;
+    while (true) {
+        const Component component = componentAt(path, position);
+        components.push_back({collator().sortKey(component.text.toString()), component.text, component.isLast});
+        if (component.isLast) return components;
+    }
+}
+
+// The same order as areInIncreasingOrder, from keys made beforehand.
+bool keyedBefore(const std::vector<KeyedComponent>& a, const std::vector<KeyedComponent>& b) {
+    for (size_t i = 0;; ++i) {
+        const KeyedComponent& left = a[i];
+        const KeyedComponent& right = b[i];
+        if (left.isLast != right.isLast) return right.isLast;
+        if (left.text != right.text) {
+            const int order = left.key.compare(right.key);
+            return order != 0 ? order < 0 : left.text < right.text;
+        }
+        if (left.isLast) return false;
+    }
+}
+
 } // namespace
+
+QList<qsizetype> PathOrder::sortedPositions(const QList<QStringView>& paths) {
+    std::vector<std::vector<KeyedComponent>> keys;
+    keys.reserve(size_t(paths.size()));
+    for (const QStringView path : paths) keys.push_back(keyedComponents(path));
+    QList<qsizetype> positions(paths.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&keys](qsizetype a, qsizetype b) { return keyedBefore(keys[size_t(a)], keys[size_t(b)]); });
+    return positions;
+}
 
 // Every component is compared as a folder or a file: a folder sorts before a file even when they
 // share their name ("a/b" before "a"), which keeps the order transitive next to folders such as "a0".

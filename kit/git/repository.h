@@ -107,7 +107,7 @@ public:
     QList<FileChanges> changes(DiffScope scope, const std::optional<QString>& base = std::nullopt) const;
     // One entry per path: the diffs, the conflict and the untracked entry of each path together.
     static QList<FileChanges> mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,
-                                           const QList<FileChanges>& untracked, const QList<ConflictedFile>& conflicts);
+                                           QList<FileChanges> untracked, const QList<ConflictedFile>& conflicts);
     // Unmerged paths, in PathOrder. Throws GitError.
     QList<ConflictedFile> conflictedFiles() const;
     // Each untracked path with a made-up diff or a reason, in git's order. Throws GitError.

@@ -5,11 +5,12 @@
 #include "kit/git/diff_parser.h"
 #include "kit/git/git_output.h"
 #include "kit/git/path_order.h"
+#include "kit/git/shared_lines.h"
+#include "kit/process/parallel_loop.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <climits>
@@ -17,6 +18,7 @@
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace corvask {
 
@@ -30,9 +32,7 @@ QList<FileDiff> readDiff(const Repository& repository, const QStringList& comman
 }
 
 QList<FileChanges> sortedByPath(QList<FileChanges> changes) {
-    std::sort(changes.begin(), changes.end(), [](const FileChanges& a, const FileChanges& b) {
-        return PathOrder::areInIncreasingOrder(a.path(), b.path());
-    });
+    PathOrder::sort(changes, [](const FileChanges& entry) { return QStringView(entry.path()); });
     return changes;
 }
 
@@ -41,23 +41,15 @@ QStringList nulSeparated(const QString& output) {
 }
 
 // Added lines for every line of the text, as git would show the file against nothing.
-FileDiff madeUpDiff(const QString& path, const QString& text, const QString& mode) {
+FileDiff madeUpDiff(const QString& path, QString text, const QString& mode) {
+    SharedLines::Split split = SharedLines::split(std::move(text));
     DiffHunk hunk;
     hunk.newStart = 1;
-    hunk.lines.reserve(text.count(u'\n') + 1);
-    qsizetype start = 0;
+    hunk.lines.reserve(split.lines.size());
     int number = 0;
-    while (true) {
-        const qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0) {
-            if (start < text.size() || text.isEmpty()) {
-                hunk.lines.append(DiffLine{DiffLine::Kind::added, text.sliced(start), std::nullopt, ++number, true});
-            }
-            break;
-        }
-        hunk.lines.append(DiffLine{DiffLine::Kind::added, text.sliced(start, end - start), std::nullopt, ++number, false});
-        start = end + 1;
-    }
+    for (QString& line : split.lines)
+        hunk.lines.append(DiffLine{.text = std::move(line), .newNumber = ++number, .kind = DiffLine::Kind::added});
+    hunk.lines.last().noNewlineAtEnd = !split.endsWithLineFeed;
     hunk.newCount = number;
 
     FileDiff diff;
@@ -86,9 +78,9 @@ QList<FileChanges> Repository::changes(DiffScope scope, const std::optional<QStr
         auto untrackedRead = ConcurrentReads::start([&] { return untrackedChanges(); });
         ConcurrentReads reads;
         const QList<FileDiff> branchDiffs = reads.take(branchRead);
-        const QList<FileChanges> untracked = reads.take(untrackedRead);
+        QList<FileChanges> untracked = reads.take(untrackedRead);
         reads.finish();
-        return addWhitespaceOnlyChanges(mergeChanges({}, branchDiffs, untracked, {}), {{mergeBase}});
+        return addWhitespaceOnlyChanges(mergeChanges({}, branchDiffs, std::move(untracked), {}), {{mergeBase}});
     }
 
     auto stagedRead = ConcurrentReads::start([&] { return readDiff(*this, {diff, cached}); });
@@ -98,24 +90,34 @@ QList<FileChanges> Repository::changes(DiffScope scope, const std::optional<QStr
     ConcurrentReads reads;
     const QList<FileDiff> staged = reads.take(stagedRead);
     const QList<FileDiff> unstaged = reads.take(unstagedRead);
-    const QList<FileChanges> untracked = reads.take(untrackedRead);
+    QList<FileChanges> untracked = reads.take(untrackedRead);
     const QList<ConflictedFile> conflicts = reads.take(conflictRead);
     reads.finish();
-    return addWhitespaceOnlyChanges(mergeChanges(staged, unstaged, untracked, conflicts), {{cached}, {}});
+    return addWhitespaceOnlyChanges(mergeChanges(staged, unstaged, std::move(untracked), conflicts), {{cached}, {}});
 }
 
 QList<FileChanges> Repository::mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,
-                                            const QList<FileChanges>& untracked,
-                                            const QList<ConflictedFile>& conflicts) {
-    QList<FileChanges> entries;
+                                            QList<FileChanges> untracked, const QList<ConflictedFile>& conflicts) {
+    // The untracked entries are most of a large list, so they are taken over where they lie; one
+    // whose path git also reports as staged, changed or unmerged gives way to that entry.
+    QList<FileChanges> entries = std::move(untracked);
+    const qsizetype untrackedCount = entries.size();
+    enum class Origin : quint8 { untracked, replaced, duplicate };
+    std::vector<Origin> origins(size_t(untrackedCount), Origin::untracked);
     QHash<QString, qsizetype> indexOfPath;
-    entries.reserve(staged.size() + unstaged.size() + untracked.size() + conflicts.size());
-    indexOfPath.reserve(entries.capacity());
+    indexOfPath.reserve(untrackedCount + staged.size() + unstaged.size() + conflicts.size());
+    for (qsizetype i = 0; i < untrackedCount; ++i) {
+        if (indexOfPath.contains(entries[i].path())) origins[size_t(i)] = Origin::duplicate;
+        else indexOfPath.insert(entries[i].path(), i);
+    }
     auto entry = [&](const QString& path) -> FileChanges& {
         auto it = indexOfPath.constFind(path);
         if (it == indexOfPath.cend()) {
             it = indexOfPath.insert(path, entries.size());
             entries.append(FileChanges(path));
+        } else if (*it < untrackedCount && origins[size_t(*it)] == Origin::untracked) {
+            origins[size_t(*it)] = Origin::replaced;
+            entries[*it] = FileChanges(path);
         }
         return entries[*it];
     };
@@ -136,11 +138,8 @@ QList<FileChanges> Repository::mergeChanges(const QList<FileDiff>& staged, const
         changes.conflict = conflict;
         changes.unreadableReason = conflictedReason;
     }
-    for (const FileChanges& untrackedEntry : untracked) {
-        if (indexOfPath.contains(untrackedEntry.path())) continue;
-        indexOfPath.insert(untrackedEntry.path(), entries.size());
-        entries.append(untrackedEntry);
-    }
+    for (qsizetype i = untrackedCount - 1; i >= 0; --i)
+        if (origins[size_t(i)] == Origin::duplicate) entries.removeAt(i);
     return sortedByPath(std::move(entries));
 }
 
@@ -168,18 +167,21 @@ QList<ConflictedFile> Repository::conflictedFiles() const {
         if (fields.size() != 10 || start >= record.size()) continue;
         if (auto file = ConflictedFile::fromCode(record.sliced(start), fields[1])) files.append(std::move(*file));
     }
-    std::sort(files.begin(), files.end(), [](const ConflictedFile& a, const ConflictedFile& b) {
-        return PathOrder::areInIncreasingOrder(a.path, b.path);
-    });
+    PathOrder::sort(files, [](const ConflictedFile& file) { return QStringView(file.path); });
     return files;
 }
 
 QList<FileChanges> Repository::untrackedChanges() const {
     const QStringList paths = nulSeparated(git.run(
         {QStringLiteral("ls-files"), QStringLiteral("--others"), QStringLiteral("--exclude-standard"), QStringLiteral("-z")}));
-    // Reading and splitting the files is most of the work; the pool spreads it over the cores and
-    // keeps git's order.
-    return QtConcurrent::blockingMapped<QList<FileChanges>>(paths, [this](const QString& path) { return untrackedChange(path); });
+    // Reading and splitting the files is most of the work; the pool spreads it over the cores. Each
+    // entry is filled in its place, in git's order, and never copied between threads.
+    QList<FileChanges> entries;
+    entries.reserve(paths.size());
+    for (const QString& path : paths) entries.append(FileChanges(path));
+    FileChanges* const places = entries.data();
+    ParallelLoop::run(entries.size(), [&](qsizetype i) { places[i] = untrackedChange(places[i].path()); });
+    return entries;
 }
 
 FileChanges Repository::untrackedChange(const QString& path) const {
@@ -218,10 +220,10 @@ FileChanges Repository::untrackedChange(const QString& path) const {
 
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                        QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(*bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError()) return withReason(QStringLiteral("Not UTF-8"));
 
-    entry.unstaged = madeUpDiff(path, text, mode);
+    entry.unstaged = madeUpDiff(path, std::move(text), mode);
     return entry;
 }
 

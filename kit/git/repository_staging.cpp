@@ -145,7 +145,7 @@ void Repository::stageEditedHunk(const FileChanges& changes, int hunk, const QSt
     auto oldSide = [](const DiffHunk& h) {
         QList<DiffLine> side;
         for (const DiffLine& line : h.lines)
-            if (line.kind != DiffLine::Kind::added) side.append(DiffLine{line.kind, line.text, line.oldNumber, {}, line.noNewlineAtEnd});
+            if (line.kind != DiffLine::Kind::added) side.append(DiffLine{.text = line.text, .oldNumber = line.oldNumber, .kind = line.kind, .noNewlineAtEnd = line.noNewlineAtEnd});
         return side;
     };
     const QList<FileDiff> current = DiffParser::parse(

@@ -5,9 +5,11 @@
 namespace corvask::HeapPolicy {
 
 void keepFreedMemory() {
-    // Up to 128 MiB of free memory stays at the top of the heap. Large blocks keep coming from their
-    // own mappings, so a growing output buffer is still moved by remapping, not by copying.
+    // Up to 128 MiB of free memory stays at the top of the heap, and blocks up to 32 MiB come from
+    // the heap too, where freed ones are used again. Larger blocks keep their own mappings, so a
+    // growing output buffer is still moved by remapping, not by copying.
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
 } // namespace corvask::HeapPolicy

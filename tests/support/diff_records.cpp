@@ -43,15 +43,15 @@ char* toString(const FileDiff& diff) {
 namespace testing {
 
 DiffLine contextLine(const QString& text, int oldNumber, int newNumber) {
-    return {DiffLine::Kind::context, text, oldNumber, newNumber, false};
+    return {.text = text, .oldNumber = oldNumber, .newNumber = newNumber, .kind = DiffLine::Kind::context};
 }
 
 DiffLine addedLine(const QString& text, int newNumber) {
-    return {DiffLine::Kind::added, text, std::nullopt, newNumber, false};
+    return {.text = text, .newNumber = newNumber, .kind = DiffLine::Kind::added};
 }
 
 DiffLine removedLine(const QString& text, int oldNumber) {
-    return {DiffLine::Kind::removed, text, oldNumber, std::nullopt, false};
+    return {.text = text, .oldNumber = oldNumber, .kind = DiffLine::Kind::removed};
 }
 
 DiffLine withoutNewline(DiffLine line) {

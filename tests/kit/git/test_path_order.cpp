@@ -60,6 +60,12 @@ private Q_SLOTS:
                 for (int d = 0; d < depth; ++d) components << parts[random.bounded(int(parts.size()))];
                 paths << components.join(QLatin1Char('/'));
             }
+            // Sorting with keys made once gives the same order as comparing pairs.
+            QStringList byPairs = paths;
+            std::stable_sort(byPairs.begin(), byPairs.end(), before);
+            QStringList byKeys = paths;
+            PathOrder::sort(byKeys, [](const QString& path) { return QStringView(path); });
+            QCOMPARE(byKeys, byPairs);
             for (const QString& a : paths) {
                 QVERIFY2(!before(a, a), qPrintable(a));
                 for (const QString& b : paths) {

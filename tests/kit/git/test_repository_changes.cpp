@@ -221,7 +221,7 @@ private Q_SLOTS:
         const ConflictedFile conflict{QStringLiteral("b"), ConflictedFile::Kind::bothAdded};
         const QList<FileChanges> merged = Repository::mergeChanges(
             {plainDiff(QStringLiteral("b"), true), plainDiff(QStringLiteral("a"), true)},
-            {plainDiff(QStringLiteral("a")), plainDiff(QStringLiteral("b"), false, true)}, {untrackedTwin, untrackedOnly},
+            {plainDiff(QStringLiteral("a")), plainDiff(QStringLiteral("b"), false, true)},             {untrackedTwin, untrackedOnly, FileChanges(QStringLiteral("dir/z"), std::nullopt, std::nullopt, true, QStringLiteral("Binary file"))},
             {conflict});
         QCOMPARE(merged, QList<FileChanges>({untrackedOnly,
                                              FileChanges(QStringLiteral("a"), plainDiff(QStringLiteral("a"), true),
