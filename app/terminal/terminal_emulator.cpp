@@ -305,13 +305,18 @@ void TerminalEmulator::clearScrollback() {
 }
 
 void TerminalEmulator::lineCells(int line, std::vector<VTermScreenCell>& cells) const {
-    cells.assign(static_cast<size_t>(columnCount), blank());
-    if (line < 0 || line >= lineCount()) return;
-    if (line < scrollbackLines()) {
-        const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
-        std::copy_n(stored.cells.begin(), std::min<size_t>(stored.cells.size(), cells.size()), cells.begin());
+    if (line < 0 || line >= lineCount()) {
+        cells.assign(static_cast<size_t>(columnCount), blank());
         return;
     }
+    if (line < scrollbackLines()) {
+        const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
+        const size_t kept = std::min<size_t>(stored.cells.size(), static_cast<size_t>(columnCount));
+        cells.assign(stored.cells.begin(), stored.cells.begin() + static_cast<std::ptrdiff_t>(kept));
+        cells.resize(static_cast<size_t>(columnCount), blank());
+        return;
+    }
+    cells.resize(static_cast<size_t>(columnCount)); // every cell is overwritten below
     const int row = line - scrollbackLines();
     for (int column = 0; column < columnCount; ++column)
         vterm_screen_get_cell(screen, VTermPos{row, column}, &cells[static_cast<size_t>(column)]);

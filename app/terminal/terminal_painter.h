@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/terminal/terminal_sprites.h"
 #include "app/terminal/terminal_view_colors.h"
 
 #include <QFont>
-#include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
-#include <QRawFont>
 
 #include <array>
 #include <span>
@@ -15,8 +15,8 @@
 
 namespace corvask {
 
-// Draws rows of terminal cells on a fixed grid: glyphs are placed cell by cell, so wide characters and
-// box drawing line up whatever the font's own advances.
+// Draws rows of terminal cells on a grid of whole device pixels: each cell is a sprite copied into the
+// screen image, so wide characters and box drawing line up whatever the font's own advances.
 class TerminalPainter {
 public:
     // A stretch of columns [from, to) drawn on another background (selection, find matches).
@@ -30,57 +30,61 @@ public:
 
     void setFont(const QFont& font);
     const QFont& font() const { return fonts[0]; }
+    // Cells are whole device pixels, so their size in the widget's pixels follows the ratio.
+    void setDevicePixelRatio(qreal ratio);
+    qreal devicePixelRatio() const { return sprites.geometry().devicePixelRatio; }
     void setColors(const TerminalViewColors& colors);
     const TerminalViewColors& colors() const { return palette; }
     void setMinimumContrast(double ratio);
     double minimumContrast() const { return contrast; }
 
-    qreal cellWidth() const { return width; }
-    qreal cellHeight() const { return height; }
+    qreal cellWidth() const { return cellPixels().width() / devicePixelRatio(); }
+    qreal cellHeight() const { return cellPixels().height() / devicePixelRatio(); }
+    QSize cellPixels() const { return sprites.geometry().cell; }
 
     // The colours of a cell as drawn (reverse video applied, text moved to the minimum contrast).
     QColor foregroundOf(const VTermScreenCell& cell) const;
     QColor backgroundOf(const VTermScreenCell& cell) const;
 
-    // Paints the backgrounds of one row whose top left corner is `origin` (the default background is
-    // left to the caller) and queues its glyphs; `flush` draws the queued glyphs, one glyph run for each
-    // colour and font, so a frame costs a few runs however many words change colour.
+    // Paints one row, backgrounds included, with its top left corner at `origin`.
     void paintRow(QPainter& painter, QPointF origin, const std::vector<VTermScreenCell>& cells,
                   std::span<const Overlay> overlays = {});
-    void flush(QPainter& painter);
-    // The glyph of one cell in the given colour (the cursor's block).
-    void paintCell(QPainter& painter, QPointF origin, const VTermScreenCell& cell, const QColor& color);
+    // The glyph of one cell in `color` on `background` (the cursor's block), `origin` in the painter's pixels.
+    void paintCell(QPainter& painter, QPointF origin, const VTermScreenCell& cell, QRgb color, QRgb background);
+
+    // A stretch of a row: one sprite, or cells of plain background.
+    struct Piece {
+        const quint32* sprite;
+        QRgb background;
+        int cells;
+    };
 
 private:
     QRgb colorOf(const VTermColor& color, bool foreground) const;
     QRgb readable(QRgb text, QRgb background) const;
-    int variantOf(const VTermScreenCell& cell) const { return (cell.attrs.bold ? 1 : 0) | (cell.attrs.italic ? 2 : 0); }
-    quint32 glyphOf(int variant, char32_t code);
+    QRgb backgroundRgb(const VTermScreenCell& cell) const {
+        return cell.attrs.reverse ? colorOf(cell.fg, true) : colorOf(cell.bg, false);
+    }
+    static int variantOf(const VTermScreenCell& cell) { return (cell.attrs.bold ? 1 : 0) | (cell.attrs.italic ? 2 : 0); }
+    static int decorationsOf(const VTermScreenCell& cell) {
+        return (cell.attrs.underline ? TerminalSprites::underline : 0) | (cell.attrs.strike ? TerminalSprites::strike : 0);
+    }
+    void updateGeometry();
 
-    std::array<QFont, 4> fonts;  // regular, bold, italic, bold italic
-    std::array<QRawFont, 4> rawFonts;
-    std::array<std::array<quint32, 128>, 4> asciiGlyphs{};
+    std::array<QFont, 4> fonts; // regular, bold, italic, bold italic
+    qreal ratio = 1;
+    TerminalSprites sprites;
     TerminalViewColors palette;
-    std::array<QColor, 256> indexed;
+    std::array<QRgb, 256> indexed{};
+    QRgb defaultForeground = 0;
+    QRgb defaultBackground = 0;
     double contrast = 4.5;
     mutable QHash<quint64, QRgb> readableCache;
     mutable quint64 lastReadableKey = ~0ull;
     mutable QRgb lastReadable = 0;
-    qreal width = 8;
-    qreal height = 16;
-    qreal ascent = 12;
-    qreal lineWidth = 1;
-
-    // Glyphs waiting for `flush`, by colour and font.
-    struct Run {
-        QRgb color = 0;
-        int variant = 0;
-        std::vector<quint32> glyphs;
-        std::vector<QPointF> positions;
-    };
-    std::vector<Run> runs;
-    QHash<quint64, size_t> runIndex;
-    std::vector<QRgb> backgrounds; // of the row being painted
+    std::vector<QRgb> backgrounds; // of the row being painted, by column
+    std::vector<Piece> pieces;
+    QImage rowImage;
 };
 
 } // namespace corvask

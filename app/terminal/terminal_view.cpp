@@ -82,7 +82,15 @@ QSizeF TerminalView::cellSize() const {
 
 // --- geometry and scrolling ---
 
+bool TerminalView::followDevicePixelRatio() {
+    const qreal ratio = viewport()->devicePixelRatioF();
+    if (ratio == painter.devicePixelRatio()) return false;
+    painter.setDevicePixelRatio(ratio);
+    return true;
+}
+
 void TerminalView::updateGrid() {
+    followDevicePixelRatio();
     const int columns = std::max(1, static_cast<int>(viewport()->width() / painter.cellWidth()));
     const int rows = std::max(1, static_cast<int>(viewport()->height() / painter.cellHeight()));
     emulator->resize(rows, columns);
@@ -163,12 +171,13 @@ void TerminalView::screenChanged() {
 }
 
 void TerminalView::paintEvent(QPaintEvent* event) {
+    if (followDevicePixelRatio()) QMetaObject::invokeMethod(this, &TerminalView::updateGrid, Qt::QueuedConnection);
     QPainter p(viewport());
     const TerminalViewColors& colors = painter.colors();
-    p.fillRect(event->rect(), colors.background);
+    const QRect area = event->rect();
     const qreal height = painter.cellHeight();
-    const int firstRow = std::max(0, static_cast<int>(event->rect().top() / height));
-    const int lastRow = std::min(emulator->rows() - 1, static_cast<int>(event->rect().bottom() / height));
+    const int firstRow = std::max(0, static_cast<int>(area.top() / height));
+    const int lastRow = std::min(emulator->rows() - 1, static_cast<int>(area.bottom() / height));
     const auto [selectionStart, selectionEnd] = selectionRange();
     const bool highlighting = findBar && findBar->isVisible() && !findText.isEmpty();
     static const QColor matchColor(0x80, 0x6a, 0x00);
@@ -177,7 +186,6 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     std::vector<TerminalPainter::Overlay> overlays;
     for (int row = firstRow; row <= lastRow; ++row) {
         const int line = topLine() + row;
-        if (line >= emulator->lineCount()) break;
         overlays.clear();
         if (highlighting) {
             const int length = static_cast<int>(findText.size());
@@ -193,7 +201,13 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         emulator->lineCells(line, rowCells);
         painter.paintRow(p, QPointF(0, row * height), rowCells, overlays);
     }
-    painter.flush(p);
+    // Rows cover their cells; what lies beyond the grid gets the background.
+    const qreal right = emulator->columns() * painter.cellWidth();
+    const qreal bottom = emulator->rows() * height;
+    if (area.right() + 1 > right)
+        p.fillRect(QRectF(right, area.top(), area.right() + 1 - right, area.height()), colors.background);
+    if (area.bottom() + 1 > bottom)
+        p.fillRect(QRectF(area.left(), bottom, area.width(), area.bottom() + 1 - bottom), colors.background);
     paintCursor(p);
 }
 
@@ -225,7 +239,7 @@ void TerminalView::paintCursor(QPainter& p) {
     switch (emulator->cursorShape()) {
     case TerminalEmulator::CursorShape::block:
         p.fillRect(rect, color);
-        painter.paintCell(p, rect.topLeft(), cell, painter.backgroundOf(cell));
+        painter.paintCell(p, rect.topLeft(), cell, painter.backgroundOf(cell).rgb(), color.rgb());
         break;
     case TerminalEmulator::CursorShape::underline:
         p.fillRect(QRectF(rect.left(), rect.bottom() - 2, rect.width(), 2), color);

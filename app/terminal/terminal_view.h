@@ -87,6 +87,7 @@ private:
     enum class Unit { character, word, line };
 
     void screenChanged();
+    bool followDevicePixelRatio(); // true when the cells changed size
     void updateGrid();
     void updateScrollBar();
     int topLine() const;

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRgb>
+#include <QSize>
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+#include <vterm.h>
+
+namespace corvask {
+
+// Opaque images of single cells (a glyph with its underline or strike line, in one colour on another),
+// made once and then copied into the screen as plain memory: a frame then costs no text drawing at all.
+// Each glyph is drawn once by Qt (font fallback included) as a coverage mask; a sprite blends a mask
+// between its two colours. Pixels are device pixels; rows of a sprite follow one another.
+class TerminalSprites {
+public:
+    enum Decoration { underline = 1, strike = 2 };
+
+    // The sprites of one foreground, background, font variant and decoration; ASCII sprites are found
+    // by code, so a row of one colour costs an array look-up per cell.
+    struct Style {
+        QRgb foreground = 0;
+        QRgb background = 0;
+        int variant = 0;     // bit 0 bold, bit 1 italic
+        int decorations = 0; // Decoration bits
+        std::array<const quint32*, 128> ascii{};
+    };
+
+    struct Geometry {
+        QSize cell{8, 16}; // device pixels
+        int ascent = 12;   // device pixels from the top of the cell to the baseline
+        int lineWidth = 1; // device pixels of the underline and strike lines
+        qreal devicePixelRatio = 1;
+    };
+
+    // Forgets every sprite.
+    void setFonts(const std::array<QFont, 4>& fonts, const Geometry& geometry);
+    const Geometry& geometry() const { return shape; }
+
+    Style& style(QRgb foreground, QRgb background, int variant, int decorations);
+    // The sprite of a cell `width` cells wide (1 or 2) showing the cell's characters.
+    const quint32* sprite(Style& style, const VTermScreenCell& cell, int width) {
+        const uint32_t code = cell.chars[0];
+        if (width == 1 && code < 128 && cell.chars[1] == 0 && style.ascii[code]) return style.ascii[code];
+        return made(style, cell, width);
+    }
+    // A sprite as an image (sharing its pixels) for drawing through QPainter.
+    QImage image(const quint32* sprite, int width) const;
+
+    // Forgets everything once the sprites pass a bound; call between rows, never while holding a style.
+    void trim();
+    size_t pixelCount() const { return blocks.size() * blockPixels; }
+
+private:
+    struct Key {
+        std::array<uint32_t, VTERM_MAX_CHARS_PER_CELL> chars{};
+        quint64 style = 0; // of a sprite: its colours
+        int variant = 0;
+        int decorations = 0;
+        int width = 1;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const;
+    };
+
+    const quint32* made(Style& style, const VTermScreenCell& cell, int width);
+    const quint32* mask(const Key& key);
+    quint32* allocate(size_t pixels);
+    void clear();
+
+    static constexpr size_t blockPixels = size_t(1) << 18;
+    static constexpr size_t blockLimit = 24;  // about 24 MB of sprites and masks
+    static constexpr size_t styleLimit = 4096;
+
+    std::array<QFont, 4> fonts;
+    Geometry shape;
+    QImage scratch; // where masks are drawn
+    std::vector<std::unique_ptr<quint32[]>> blocks;
+    size_t used = 0; // pixels taken in the last block
+    std::unordered_map<quint64, Style> styles;
+    std::unordered_map<Key, const quint32*, KeyHash> masks;
+    std::unordered_map<Key, const quint32*, KeyHash> sprites; // those not in a style's ASCII table
+    Style* lastStyle = nullptr;
+};
+
+} // namespace corvask
