@@ -14,6 +14,14 @@ namespace {
 
 constexpr uint32_t wideContinuation = static_cast<uint32_t>(-1);
 
+// Same colours and attributes (bytes of a colour that its type leaves unused may differ, which only
+// makes two cells look different when they are not).
+bool looksAlike(const VTermScreenCell& a, const VTermScreenCell& b) {
+    return std::memcmp(&a.fg, &b.fg, sizeof a.fg) == 0 && std::memcmp(&a.bg, &b.bg, sizeof a.bg) == 0 &&
+           a.attrs.bold == b.attrs.bold && a.attrs.italic == b.attrs.italic && a.attrs.underline == b.attrs.underline &&
+           a.attrs.strike == b.attrs.strike && a.attrs.reverse == b.attrs.reverse;
+}
+
 // Writes a row's pieces line by line, so the image is written in order. `Width` is the cell's width in
 // pixels when known at compile time (0 otherwise): a cell's line is then a handful of register moves
 // rather than a call to memcpy, which would cost more than the copy itself.
@@ -103,6 +111,7 @@ void TerminalPainter::setColors(const TerminalViewColors& colors) {
     for (size_t i = 0; i < 16; ++i) indexed[i] = colors.ansi[i].rgb();
     defaultForeground = colors.foreground.rgb();
     defaultBackground = colors.background.rgb();
+    sprites.clear(); // those of the old colours would only take room
     readableCache.clear();
     lastReadableKey = ~0ull;
 }
@@ -148,33 +157,34 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
     sprites.trim();
     const int count = static_cast<int>(cells.size());
     if (count == 0) return;
-    backgrounds.resize(cells.size());
-    for (int column = 0; column < count; ++column)
-        backgrounds[static_cast<size_t>(column)] = backgroundRgb(cells[static_cast<size_t>(column)]);
+    overlaid.assign(overlays.empty() ? 0 : cells.size(), 0);
     for (const Overlay& overlay : overlays) // the last one wins (the current match over other matches)
         for (int column = std::max(0, overlay.from); column < std::min(count, overlay.to); ++column)
-            backgrounds[static_cast<size_t>(column)] = overlay.background.rgb();
+            overlaid[static_cast<size_t>(column)] = overlay.background.rgb();
 
-    // The sprite (or plain background) of each stretch of the row first, then the pixels.
-    auto blank = [&](int column) {
-        const VTermScreenCell& at = cells[static_cast<size_t>(column)];
-        return at.chars[0] == 0 || at.chars[0] == wideContinuation || (at.chars[0] == ' ' && decorationsOf(at) == 0);
-    };
+    // The sprite (or plain background) of each stretch of the row first, then the pixels. Neighbours
+    // mostly look alike, so a cell like the last one drawn takes its style without working it out again.
     pieces.clear();
+    const VTermScreenCell* last = nullptr;
+    TerminalSprites::Style* style = nullptr;
     for (int column = 0; column < count;) {
         const VTermScreenCell& at = cells[static_cast<size_t>(column)];
-        const QRgb background = backgrounds[static_cast<size_t>(column)];
-        if (blank(column)) {
-            int end = column + 1;
-            while (end < count && backgrounds[static_cast<size_t>(end)] == background && blank(end)) ++end;
-            pieces.push_back({nullptr, background, end - column});
-            column = end;
+        const QRgb over = overlaid.empty() ? 0 : overlaid[static_cast<size_t>(column)];
+        const QRgb background = over ? over : backgroundRgb(at);
+        const uint32_t code = at.chars[0];
+        if (code == 0 || code == wideContinuation || (code == ' ' && decorationsOf(at) == 0)) {
+            if (!pieces.empty() && !pieces.back().sprite && pieces.back().background == background) ++pieces.back().cells;
+            else pieces.push_back({nullptr, background, 1});
+            ++column;
             continue;
         }
+        if (!last || !looksAlike(*last, at) || style->background != background) {
+            const QRgb foreground = readable(at.attrs.reverse ? colorOf(at.bg, false) : colorOf(at.fg, true), background);
+            style = &sprites.style(foreground, background, variantOf(at), decorationsOf(at));
+            last = &at;
+        }
         const int width = at.width == 2 && column + 1 < count ? 2 : 1;
-        const QRgb foreground = readable(at.attrs.reverse ? colorOf(at.bg, false) : colorOf(at.fg, true), background);
-        TerminalSprites::Style& style = sprites.style(foreground, background, variantOf(at), decorationsOf(at));
-        pieces.push_back({sprites.sprite(style, at, width), background, width});
+        pieces.push_back({sprites.sprite(*style, at, width), background, width});
         column += width;
     }
 

@@ -82,7 +82,7 @@ private:
     mutable QHash<quint64, QRgb> readableCache;
     mutable quint64 lastReadableKey = ~0ull;
     mutable QRgb lastReadable = 0;
-    std::vector<QRgb> backgrounds; // of the row being painted, by column
+    std::vector<QRgb> overlaid; // the row's overlay colours by column (0: none), when it has overlays
     std::vector<Piece> pieces;
     QImage rowImage;
 };

@@ -51,16 +51,19 @@ void TerminalSprites::clear() {
     masks.clear();
     sprites.clear();
     blocks.clear();
+    held = 0;
     used = 0;
 }
 
 void TerminalSprites::trim() {
-    if (blocks.size() > blockLimit || styles.size() > styleLimit) clear();
+    if (pixelCount() > pixelLimit || styles.size() > styleLimit) clear();
 }
 
 quint32* TerminalSprites::allocate(size_t pixels) {
     if (blocks.empty() || used + pixels > blockPixels) {
-        blocks.push_back(std::make_unique_for_overwrite<quint32[]>(std::max(pixels, blockPixels)));
+        const size_t size = std::max(pixels, blockPixels);
+        blocks.push_back(std::make_unique_for_overwrite<quint32[]>(size));
+        held += size;
         used = 0;
     }
     quint32* out = blocks.back().get() + used;

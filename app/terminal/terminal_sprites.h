@@ -54,7 +54,9 @@ public:
 
     // Forgets everything once the sprites pass a bound; call between rows, never while holding a style.
     void trim();
-    size_t pixelCount() const { return blocks.size() * blockPixels; }
+    void clear();
+    size_t pixelCount() const { return held; } // memory held, in pixels
+    static constexpr size_t pixelLimit = size_t(6) << 20; // 24 MB
 
 private:
     struct Key {
@@ -72,10 +74,8 @@ private:
     const quint32* made(Style& style, const VTermScreenCell& cell, int width);
     const quint32* mask(const Key& key);
     quint32* allocate(size_t pixels);
-    void clear();
 
     static constexpr size_t blockPixels = size_t(1) << 18;
-    static constexpr size_t blockLimit = 24;  // about 24 MB of sprites and masks
     static constexpr size_t styleLimit = 4096;
 
     std::array<QFont, 4> fonts;
@@ -83,6 +83,7 @@ private:
     QImage scratch; // where masks are drawn
     std::vector<std::unique_ptr<quint32[]>> blocks;
     size_t used = 0; // pixels taken in the last block
+    size_t held = 0; // pixels of all blocks
     std::unordered_map<quint64, Style> styles;
     std::unordered_map<Key, const quint32*, KeyHash> masks;
     std::unordered_map<Key, const quint32*, KeyHash> sprites; // those not in a style's ASCII table

@@ -308,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(finished.wait(10000));
         QTest::qWait(50);
         const QImage image = view->viewport()->grab().toImage();
-        const QSize cell = view->cellSize().toSize();
+        const QSize cell = (view->cellSize() * image.devicePixelRatio()).toSize();
         auto redPixels = [&](int fromColumn, int toColumn) {
             int count = 0;
             for (int y = 0; y < cell.height(); ++y)
