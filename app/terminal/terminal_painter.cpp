@@ -44,14 +44,17 @@ void drawPieces(QImage& row, QSize cell, std::span<const TerminalPainter::Piece>
     }
 }
 
-template <int... Widths>
-void drawPiecesOfWidth(std::integer_sequence<int, Widths...>, QImage& row, QSize cell,
+// Cells 4 to 24 pixels wide (the usual sizes at every scale) get a copy of drawPieces of their own.
+constexpr int narrowestKnown = 4;
+constexpr int knownWidths = 21;
+
+template <int... Offsets>
+void drawPiecesOfWidth(std::integer_sequence<int, Offsets...>, QImage& row, QSize cell,
                        std::span<const TerminalPainter::Piece> pieces) {
-    constexpr int first = 4;
     using Draw = void (*)(QImage&, QSize, std::span<const TerminalPainter::Piece>);
-    static constexpr Draw draws[] = {&drawPieces<first + Widths>...};
-    const int index = cell.width() - first;
-    if (index >= 0 && index < int(sizeof...(Widths))) draws[index](row, cell, pieces);
+    static constexpr Draw draws[] = {&drawPieces<narrowestKnown + Offsets>...};
+    const int index = cell.width() - narrowestKnown;
+    if (index >= 0 && index < int(sizeof...(Offsets))) draws[index](row, cell, pieces);
     else drawPieces<0>(row, cell, pieces);
 }
 
@@ -195,7 +198,7 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
         rowImage = QImage(size, QImage::Format_RGB32);
         rowImage.setDevicePixelRatio(devicePixelRatio());
     }
-    drawPiecesOfWidth(std::make_integer_sequence<int, 21>(), rowImage, cell, pieces);
+    drawPiecesOfWidth(std::make_integer_sequence<int, knownWidths>(), rowImage, cell, pieces);
     painter.drawImage(origin, rowImage);
 }
 

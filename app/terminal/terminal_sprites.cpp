@@ -42,31 +42,37 @@ void TerminalSprites::setFonts(const std::array<QFont, 4>& variants, const Geome
     shape = geometry;
     scratch = QImage(shape.cell.width() * 2, shape.cell.height(), QImage::Format_RGB32);
     scratch.setDevicePixelRatio(shape.devicePixelRatio);
+    const size_t size = std::max(blockPixels, size_t(2 * shape.cell.width() * shape.cell.height()));
+    if (size != blockSize) blocks.clear();
+    blockSize = size;
+    masks.clear();
+    maskPixels = 0;
     clear();
 }
 
 void TerminalSprites::clear() {
     lastStyle = nullptr;
     styles.clear();
-    masks.clear();
     sprites.clear();
-    blocks.clear();
-    held = 0;
+    current = 0;
     used = 0;
 }
 
 void TerminalSprites::trim() {
-    if (pixelCount() > pixelLimit || styles.size() > styleLimit) clear();
+    if (maskPixels > pixelLimit / 4) {
+        masks.clear();
+        maskPixels = 0;
+    }
+    if (current * blockSize + used > pixelLimit || styles.size() > styleLimit) clear();
 }
 
 quint32* TerminalSprites::allocate(size_t pixels) {
-    if (blocks.empty() || used + pixels > blockPixels) {
-        const size_t size = std::max(pixels, blockPixels);
-        blocks.push_back(std::make_unique_for_overwrite<quint32[]>(size));
-        held += size;
+    if (!blocks.empty() && used + pixels > blockSize) {
+        ++current;
         used = 0;
     }
-    quint32* out = blocks.back().get() + used;
+    if (current == blocks.size()) blocks.push_back(std::make_unique_for_overwrite<quint32[]>(blockSize));
+    quint32* out = blocks[current].get() + used;
     used += pixels;
     return out;
 }
@@ -88,7 +94,7 @@ TerminalSprites::Style& TerminalSprites::style(QRgb foreground, QRgb background,
 
 const quint32* TerminalSprites::mask(const Key& key) {
     auto found = masks.find(key);
-    if (found != masks.end()) return found->second;
+    if (found != masks.end()) return found->second.get();
 
     // White on black, so each channel's value is the glyph's coverage (also under subpixel smoothing).
     QString text;
@@ -109,11 +115,12 @@ const quint32* TerminalSprites::mask(const Key& key) {
         if (key.decorations & underline) line(std::min(shape.ascent + shape.lineWidth, shape.cell.height() - shape.lineWidth));
         if (key.decorations & strike) line(shape.cell.height() / 2);
     }
-    quint32* pixels = allocate(size_t(width) * size_t(shape.cell.height()));
+    const size_t count = size_t(width) * size_t(shape.cell.height());
+    auto pixels = std::make_unique_for_overwrite<quint32[]>(count);
     for (int y = 0; y < shape.cell.height(); ++y)
-        std::memcpy(pixels + y * width, scratch.constScanLine(y), size_t(width) * sizeof(quint32));
-    masks.emplace(key, pixels);
-    return pixels;
+        std::memcpy(pixels.get() + y * width, scratch.constScanLine(y), size_t(width) * sizeof(quint32));
+    maskPixels += count;
+    return masks.emplace(key, std::move(pixels)).first->second.get();
 }
 
 const quint32* TerminalSprites::made(Style& style, const VTermScreenCell& cell, int width) {

@@ -54,9 +54,10 @@ public:
 
     // Forgets everything once the sprites pass a bound; call between rows, never while holding a style.
     void trim();
+    // Forgets every sprite but keeps their memory for the next ones.
     void clear();
-    size_t pixelCount() const { return held; } // memory held, in pixels
-    static constexpr size_t pixelLimit = size_t(6) << 20; // 24 MB
+    size_t pixelCount() const { return blocks.size() * blockSize + maskPixels; } // memory held, in pixels
+    static constexpr size_t pixelLimit = size_t(4) << 20; // 16 MB
 
 private:
     struct Key {
@@ -81,11 +82,15 @@ private:
     std::array<QFont, 4> fonts;
     Geometry shape;
     QImage scratch; // where masks are drawn
+    // Sprites live in blocks of equal size, filled one after the other.
     std::vector<std::unique_ptr<quint32[]>> blocks;
-    size_t used = 0; // pixels taken in the last block
-    size_t held = 0; // pixels of all blocks
+    size_t blockSize = blockPixels;
+    size_t current = 0; // the block being filled
+    size_t used = 0;    // pixels taken in it
     std::unordered_map<quint64, Style> styles;
-    std::unordered_map<Key, const quint32*, KeyHash> masks;
+    // Masks depend on the glyph alone: they outlive the sprites, which come and go with colours.
+    std::unordered_map<Key, std::unique_ptr<quint32[]>, KeyHash> masks;
+    size_t maskPixels = 0;
     std::unordered_map<Key, const quint32*, KeyHash> sprites; // those not in a style's ASCII table
     Style* lastStyle = nullptr;
 };

@@ -133,8 +133,8 @@ private Q_SLOTS:
         QCOMPARE(painted(painter, 1, 2, block).pixel(cellPixels(painter, 0, 0).center()), dim.rgb());
     }
 
-    // Every colour of a true-colour gradient makes sprites; they are forgotten past the bound and made
-    // again correctly afterwards.
+    // Text in ever new colours (a true-colour gradient) keeps making sprites; past the bound they are
+    // forgotten, and the ones made afterwards are right.
     void spritesStayBounded() {
         TerminalSprites sprites;
         std::array<QFont, 4> fonts;
@@ -143,19 +143,23 @@ private Q_SLOTS:
         geometry.cell = QSize(8, 16);
         sprites.setFonts(fonts, geometry);
         VTermScreenCell cell{};
-        cell.chars[0] = 0x2588; // full block
         cell.width = 1;
         size_t most = 0;
-        for (int i = 0; i < 40000; ++i) {
-            if (i % 200 == 0) sprites.trim();
+        for (int i = 0; i < 3000; ++i) {
+            sprites.trim(); // as between rows
             most = std::max(most, sprites.pixelCount());
             const QRgb colour = qRgb(i & 0xff, (i >> 8) & 0xff, 0x80);
-            const quint32* sprite = sprites.sprite(sprites.style(colour, qRgb(0, 0, 0), 0, 0), cell, 1);
-            if (sprite[8 * 8 + 4] != colour) QFAIL("a sprite shows the wrong colour");
+            TerminalSprites::Style& style = sprites.style(colour, qRgb(0, 0, 0), 0, 0);
+            for (char32_t code = '!'; code <= '~'; ++code) {
+                cell.chars[0] = code;
+                sprites.sprite(style, cell, 1);
+            }
+            cell.chars[0] = 0x2588; // a full block
+            const quint32* block = sprites.sprite(style, cell, 1);
+            if (block[8 * 8 + 4] != colour) QFAIL("a sprite shows the wrong colour");
         }
-        QVERIFY(most <= TerminalSprites::pixelLimit + 2 * 200 * 8 * 16 + (size_t(1) << 18));
-        sprites.setFonts(fonts, geometry);
-        QCOMPARE(sprites.pixelCount(), size_t(0));
+        QVERIFY(most > TerminalSprites::pixelLimit / 2);
+        QVERIFY(most <= TerminalSprites::pixelLimit * 5 / 4 + 2 * (size_t(1) << 18));
     }
 };
 
