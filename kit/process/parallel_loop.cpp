@@ -18,11 +18,12 @@ void ParallelLoop::run(qsizetype count, const std::function<void(qsizetype)>& bo
         for (qsizetype begin; (begin = next.fetch_add(batch)) < count;)
             for (qsizetype i = begin; i < std::min(begin + batch, count); ++i) body(i);
     };
-    const qsizetype helpersWanted = std::min<qsizetype>(QThread::idealThreadCount(), (count + batch - 1) / batch) - 1;
-    QList<QFuture<void>> helpers;
-    for (qsizetype i = 0; i < helpersWanted; ++i) helpers.append(QtConcurrent::run(work));
-    work();
-    for (QFuture<void>& helper : helpers) helper.waitForFinished();
+    // Only the pool's long-lived threads work, not the caller: a thread keeps its own heap arena, and
+    // a caller that is new each time would fault fresh pages in for its share on every call.
+    const qsizetype workers = std::min<qsizetype>(QThread::idealThreadCount(), (count + batch - 1) / batch);
+    QList<QFuture<void>> running;
+    for (qsizetype i = 0; i < workers; ++i) running.append(QtConcurrent::run(work));
+    for (QFuture<void>& worker : running) worker.waitForFinished();
 }
 
 } // namespace corvask
