@@ -41,9 +41,8 @@ std::optional<QByteArray> BoundedFile::read(const QString& path, qint64 maxBytes
             if (errno == EINTR) continue;
             return std::nullopt;
         }
+        if (count == 0) break;
         filled += count;
-        // A regular file reads short only at its end, which saves the read that would return nothing.
-        if (count == 0 || filled < bytes.size()) break;
     }
     bytes.truncate(filled);
     return bytes;

@@ -18,7 +18,6 @@
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace corvask {
 
@@ -98,26 +97,15 @@ QList<FileChanges> Repository::changes(DiffScope scope, const std::optional<QStr
 
 QList<FileChanges> Repository::mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,
                                             QList<FileChanges> untracked, const QList<ConflictedFile>& conflicts) {
-    // The untracked entries are most of a large list, so they are taken over where they lie; one
-    // whose path git also reports as staged, changed or unmerged gives way to that entry.
-    QList<FileChanges> entries = std::move(untracked);
-    const qsizetype untrackedCount = entries.size();
-    enum class Origin : quint8 { untracked, replaced, duplicate };
-    std::vector<Origin> origins(size_t(untrackedCount), Origin::untracked);
+    QList<FileChanges> entries;
     QHash<QString, qsizetype> indexOfPath;
-    indexOfPath.reserve(untrackedCount + staged.size() + unstaged.size() + conflicts.size());
-    for (qsizetype i = 0; i < untrackedCount; ++i) {
-        if (indexOfPath.contains(entries[i].path())) origins[size_t(i)] = Origin::duplicate;
-        else indexOfPath.insert(entries[i].path(), i);
-    }
+    entries.reserve(staged.size() + unstaged.size() + untracked.size() + conflicts.size());
+    indexOfPath.reserve(entries.capacity());
     auto entry = [&](const QString& path) -> FileChanges& {
         auto it = indexOfPath.constFind(path);
         if (it == indexOfPath.cend()) {
             it = indexOfPath.insert(path, entries.size());
             entries.append(FileChanges(path));
-        } else if (*it < untrackedCount && origins[size_t(*it)] == Origin::untracked) {
-            origins[size_t(*it)] = Origin::replaced;
-            entries[*it] = FileChanges(path);
         }
         return entries[*it];
     };
@@ -138,8 +126,12 @@ QList<FileChanges> Repository::mergeChanges(const QList<FileDiff>& staged, const
         changes.conflict = conflict;
         changes.unreadableReason = conflictedReason;
     }
-    for (qsizetype i = untrackedCount - 1; i >= 0; --i)
-        if (origins[size_t(i)] == Origin::duplicate) entries.removeAt(i);
+    // Moved, not copied: the untracked entries can hold most of a large list's lines.
+    for (FileChanges& untrackedEntry : untracked) {
+        if (indexOfPath.contains(untrackedEntry.path())) continue;
+        indexOfPath.insert(untrackedEntry.path(), entries.size());
+        entries.append(std::move(untrackedEntry));
+    }
     return sortedByPath(std::move(entries));
 }
 

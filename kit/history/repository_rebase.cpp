@@ -1,4 +1,4 @@
-#include "kit/git/git_output.h"
+#include "kit/git/git_questions.h"
 #include "kit/git/repository.h"
 #include "kit/history/merge_tree.h"
 
@@ -13,16 +13,6 @@ const QString endOfOptions = QStringLiteral("--end-of-options");
 // An editor must never start behind the program's back; a GIT_EDITOR exported by the login shell
 // would beat `-c core.editor`.
 const Environment noEditor{{QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}};
-
-std::optional<QString> trimmedOutput(const Git& git, const QStringList& arguments) {
-    try {
-        QString output = GitOutput::trimmingLineBreaks(git.run(arguments));
-        if (output.isEmpty()) return std::nullopt;
-        return output;
-    } catch (...) {
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -77,7 +67,7 @@ std::optional<RebaseProgress> Repository::rebaseProgress() const {
 }
 
 std::optional<QString> Repository::upstreamTip() const {
-    return trimmedOutput(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+    return GitQuestions::answer(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
                                QStringLiteral("@{upstream}")});
 }
 
@@ -85,10 +75,10 @@ void Repository::forcePush(const QString& expectedUpstreamTip) const {
     // The lease names the branch on the remote that the push will update; without an upstream it
     // is the branch's own name, which is where a push without upstream would go.
     const std::optional<QString> branchRef =
-        trimmedOutput(git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")});
+        GitQuestions::answer(git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")});
     std::optional<QString> remoteRef;
     if (branchRef)
-        remoteRef = trimmedOutput(git, {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(upstream:remoteref)"),
+        remoteRef = GitQuestions::answer(git, {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(upstream:remoteref)"),
                                         *branchRef});
     const QString leasedRef = remoteRef.value_or(branchRef.value_or(QStringLiteral("HEAD")));
     git.run({QStringLiteral("push"), QStringLiteral("--force-with-lease=") + leasedRef + QLatin1Char(':') +
