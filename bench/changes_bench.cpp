@@ -65,16 +65,22 @@ void changesUntracked(const Context& context) {
 
     const Repository repository(repo);
     qsizetype entries = 0;
-    const double ours = medianMs(5, [&] { entries = repository.changes(DiffScope::uncommitted).size(); });
+    const auto read = [&] { entries = repository.changes(DiffScope::uncommitted).size(); };
+    // A window refreshes again and again: the first read, which faults in the heap that 50 MB of
+    // made-up lines need, is not the one that counts. The peer gets the same warm-up.
+    read();
+    const double ours = medianMs(7, read);
     const Git git(repo);
     const QStringList status{QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-uall")};
     const QStringList staged = QStringList{QStringLiteral("diff"), QStringLiteral("--cached")} + Repository::diffOptions();
     const QStringList unstaged = QStringList{QStringLiteral("diff")} + Repository::diffOptions();
-    const double peer = medianMs(5, [&] {
+    const auto peerRead = [&] {
         git.runData(status);
         git.runData(staged);
         git.runData(unstaged);
-    });
+    };
+    peerRead();
+    const double peer = medianMs(7, peerRead);
     if (entries < count) std::fprintf(stderr, "changes-untracked: only %lld entries\n", qint64(entries));
     report(QStringLiteral("changes-untracked"), ours, peer, 1.3);
 }

@@ -28,3 +28,6 @@ struct DiffLine {
 size_t qHash(const DiffLine& line, size_t seed = 0);
 
 } // namespace corvask
+
+// Lists of lines grow by moving memory, not line by line.
+Q_DECLARE_TYPEINFO(corvask::DiffLine, Q_RELOCATABLE_TYPE);

@@ -1,5 +1,7 @@
 #include "kit/git/path_order.h"
 
+#include "kit/process/parallel_loop.h"
+
 #include <QCollator>
 
 #include <algorithm>
@@ -77,9 +79,14 @@ bool keyedBefore(const std::vector<KeyedComponent>& a, const std::vector<KeyedCo
 } // namespace
 
 QList<qsizetype> PathOrder::sortedPositions(const QList<QStringView>& paths) {
-    std::vector<std::vector<KeyedComponent>> keys;
-    keys.reserve(size_t(paths.size()));
-    for (const QStringView path : paths) keys.push_back(keyedComponents(path));
+    // Making the keys is most of the work; a long list spreads it over the cores.
+    std::vector<std::vector<KeyedComponent>> keys(size_t(paths.size()));
+    const auto makeKeys = [&](qsizetype i) { keys[size_t(i)] = keyedComponents(paths[i]); };
+    if (paths.size() < 512) {
+        for (qsizetype i = 0; i < paths.size(); ++i) makeKeys(i);
+    } else {
+        ParallelLoop::run(paths.size(), makeKeys);
+    }
     QList<qsizetype> positions(paths.size());
     std::iota(positions.begin(), positions.end(), 0);
     std::stable_sort(positions.begin(), positions.end(),

@@ -8,16 +8,12 @@
 #include "kit/git/shared_lines.h"
 #include "kit/process/parallel_loop.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <climits>
 #include <exception>
 #include <future>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace corvask {
 
@@ -41,14 +37,13 @@ QStringList nulSeparated(const QString& output) {
 
 // Added lines for every line of the text, as git would show the file against nothing.
 FileDiff madeUpDiff(const QString& path, QString text, const QString& mode) {
-    SharedLines::Split split = SharedLines::split(std::move(text));
     DiffHunk hunk;
     hunk.newStart = 1;
-    hunk.lines.reserve(split.lines.size());
     int number = 0;
-    for (QString& line : split.lines)
+    const bool endsWithLineFeed = SharedLines::forEachLine(std::move(text), [&](QString line) {
         hunk.lines.append(DiffLine{.text = std::move(line), .newNumber = ++number, .kind = DiffLine::Kind::added});
-    hunk.lines.last().noNewlineAtEnd = !split.endsWithLineFeed;
+    });
+    hunk.lines.last().noNewlineAtEnd = !endsWithLineFeed;
     hunk.newCount = number;
 
     FileDiff diff;
@@ -182,32 +177,19 @@ FileChanges Repository::untrackedChange(const QString& path) const {
         entry.unreadableReason = std::move(reason);
         return entry;
     };
-    const QString file = directory() + QLatin1Char('/') + path;
-    const QByteArray name = QFile::encodeName(file);
-
-    struct stat status {};
-    const bool known = ::lstat(name.constData(), &status) == 0;
-    if (known && S_ISDIR(status.st_mode)) return withReason(QStringLiteral("Nested repository or submodule"));
+    using Kind = BoundedFile::Entry::Kind;
+    const BoundedFile::Entry file = BoundedFile::inspect(directory() + QLatin1Char('/') + path, largeFileLimit);
+    if (file.kind == Kind::directory) return withReason(QStringLiteral("Nested repository or submodule"));
     auto largeFile = [&](qint64 size) {
         return withReason(QStringLiteral("Large file (") +
                           QLocale().formattedDataSize(size, 1, QLocale::DataSizeSIFormat) + QLatin1Char(')'));
     };
-    if (known && status.st_size > largeFileLimit) return largeFile(status.st_size);
-
+    if (file.size > largeFileLimit) return largeFile(file.size);
     // A symbolic link is staged as its target's name, so that is what it shows; anything but a
     // regular file or a link is not read at all.
-    std::optional<QByteArray> bytes;
-    QString mode = QStringLiteral("100644");
-    if (known && S_ISLNK(status.st_mode)) {
-        QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
-        if (length >= 0) bytes = target.left(length);
-        mode = QStringLiteral("120000");
-    } else {
-        bytes = BoundedFile::read(file, largeFileLimit + 1, false);
-        if (bytes && bytes->size() > largeFileLimit) return largeFile(bytes->size());
-    }
+    const std::optional<QByteArray>& bytes = file.bytes;
     if (!bytes) return withReason(QStringLiteral("Unreadable file"));
+    if (bytes->size() > largeFileLimit) return largeFile(bytes->size());
     if (bytes->contains('\0')) return withReason(binaryReason);
 
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
@@ -215,6 +197,7 @@ FileChanges Repository::untrackedChange(const QString& path) const {
     QString text = decoder.decode(*bytes);
     if (decoder.hasError()) return withReason(QStringLiteral("Not UTF-8"));
 
+    const QString mode = file.kind == Kind::symbolicLink ? QStringLiteral("120000") : QStringLiteral("100644");
     entry.unstaged = madeUpDiff(path, std::move(text), mode);
     return entry;
 }

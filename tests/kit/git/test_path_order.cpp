@@ -79,6 +79,18 @@ private Q_SLOTS:
             }
         }
     }
+
+    // A long list makes its keys on several threads; the order must not change with that.
+    void longListsSortLikePairs() {
+        QRandomGenerator random(17);
+        QStringList paths;
+        for (int i = 0; i < 3000; ++i)
+            paths << QStringLiteral("dir%1/File%2.txt").arg(random.bounded(30)).arg(random.bounded(5000));
+        QStringList byPairs = paths;
+        std::stable_sort(byPairs.begin(), byPairs.end(), before);
+        PathOrder::sort(paths, [](const QString& path) { return QStringView(path); });
+        QCOMPARE(paths, byPairs);
+    }
 };
 
 CORVASK_TEST_MAIN(PathOrderTest)

@@ -25,15 +25,16 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, lines);
         QFETCH(bool, endsWithLineFeed);
-        const SharedLines::Split split = SharedLines::split(text);
-        QCOMPARE(split.lines, lines);
-        QCOMPARE(split.endsWithLineFeed, endsWithLineFeed);
+        QStringList taken;
+        QCOMPARE(SharedLines::forEachLine(text, [&taken](QString line) { taken.append(std::move(line)); }), endsWithLineFeed);
+        QCOMPARE(taken, lines);
         QCOMPARE(text.count(u'\0'), 0); // the caller's copy is not the one cut up
     }
 
     // Lines share one buffer, yet each behaves as a string of its own.
     void linesStayIndependentStrings() {
-        QList<QString> lines = SharedLines::split(QStringLiteral("first\nsecond\nthird")).lines;
+        QStringList lines;
+        SharedLines::forEachLine(QStringLiteral("first\nsecond\nthird"), [&lines](QString line) { lines.append(std::move(line)); });
         for (const QString& line : lines) QCOMPARE(line.utf16()[line.size()], u'\0');
         lines[0].append(QStringLiteral(" changed"));
         lines[1][0] = u'S';
