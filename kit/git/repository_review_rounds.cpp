@@ -4,6 +4,7 @@
 #include "kit/git/repository.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace corvask {
 
@@ -19,6 +22,21 @@ namespace {
 QStringList refsUnder(const Git& git, const QString& prefix, const QString& format) {
     return git.run({QStringLiteral("for-each-ref"), QStringLiteral("--format=") + format, prefix})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A copy of the index that git reads as the original: with the original's modification time. Git
+// trusts a recorded file stat only when the file is older than the index; a copy made later would
+// hide a same-size edit made in the second in which the real index was written.
+bool copyIndex(const QString& from, const QString& to) {
+    // Read before copying: if git rewrites the index meanwhile, the copy only looks older, which makes
+    // git check more files, never fewer.
+    struct stat original {};
+    if (::stat(QFile::encodeName(from).constData(), &original) != 0 || !S_ISREG(original.st_mode)) return false;
+    if (!QFile::copy(from, to)) return false;
+    const struct timespec times[2] = {original.st_atim, original.st_mtim};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) == 0) return true;
+    QFile::remove(to);
+    return false;
 }
 
 // Fills the temporary index with HEAD's tree as `read-tree HEAD` would, but starts from a copy of
@@ -30,7 +48,7 @@ bool readHeadKeepingFileStats(const Git& git, const QString& temporaryIndex) {
                                   .absoluteFilePath(git.run({QStringLiteral("rev-parse"), QStringLiteral("--git-path"),
                                                              QStringLiteral("index")})
                                                         .remove(QLatin1Char('\n')));
-    if (!QFileInfo(realIndex).isFile() || !QFile::copy(realIndex, temporaryIndex)) return false;
+    if (!copyIndex(realIndex, temporaryIndex)) return false;
     try {
         git.run({QStringLiteral("read-tree"), QStringLiteral("-m"), QStringLiteral("HEAD")}, std::nullopt,
                 {{QStringLiteral("GIT_INDEX_FILE"), temporaryIndex}});

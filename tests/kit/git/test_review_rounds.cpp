@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace corvask;
 using corvask::testing::TempRepo;
 
@@ -166,6 +169,28 @@ private Q_SLOTS:
         for (const FileChanges& entry : repository.changesSinceTree(round)) paths << entry.path();
         QVERIFY(!paths.contains(QStringLiteral("spaces.txt")));
         QVERIFY(paths.contains(QStringLiteral("edited.txt")));
+    }
+
+    // An edit that keeps the size, in the second in which git wrote the index, matches the recorded
+    // stat; git looks at such a file's content only because its index is no older than the file.
+    void snapshotSeesASameSizeEditOfTheIndexSecond() {
+        TempRepo repo;
+        repo.git({QStringLiteral("config"), QStringLiteral("core.trustctime"), QStringLiteral("false")});
+        const struct timespec past[2] = {{1600000000, 0}, {1600000000, 0}};
+        auto setTime = [&](const QString& path) {
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), past, 0) == 0);
+        };
+        repo.write(QStringLiteral("edited.txt"), "one\ntwo\n");
+        setTime(repo.file(QStringLiteral("edited.txt")));
+        repo.commit();
+        const QString before = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD^{tree}")}).trimmed();
+        repo.write(QStringLiteral("edited.txt"), "one\nTWO\n");
+        setTime(repo.file(QStringLiteral("edited.txt")));
+        setTime(repo.file(QStringLiteral(".git/index")));
+
+        QStringList paths;
+        for (const FileChanges& entry : repo.repository().changesSinceTree(before)) paths << entry.path();
+        QCOMPARE(paths, QStringList{QStringLiteral("edited.txt")});
     }
 
     void numbering_data() {
