@@ -10,13 +10,47 @@ QString joinedLines(const QStringList& lines) {
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+struct WrittenLine {
+    Kind kind;
+    const QString* text;
+    bool noNewlineAtEnd;
+};
+
+// A side's last line may lack its line feed; a line that another line of its side follows in the
+// patch must end with one, or git apply would join the two lines.
+QList<WrittenLine> withLineFeedsKept(const QList<WrittenLine>& lines) {
+    QList<WrittenLine> result;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        WrittenLine line = lines[i];
+        if (!line.noNewlineAtEnd) {
+            result.append(line);
+            continue;
+        }
+        bool oldSideGoesOn = false;
+        bool newSideGoesOn = false;
+        for (qsizetype k = i + 1; k < lines.size(); ++k) {
+            oldSideGoesOn = oldSideGoesOn || lines[k].kind != Kind::added;
+            newSideGoesOn = newSideGoesOn || lines[k].kind != Kind::removed;
+        }
+        const bool oldSide = line.kind != Kind::added;
+        const bool newSide = line.kind != Kind::removed;
+        if (line.kind == Kind::context && oldSideGoesOn != newSideGoesOn) {
+            // The line ends one side but not the other: it becomes a change of its line feed.
+            result.append(WrittenLine{Kind::removed, line.text, !oldSideGoesOn});
+            result.append(WrittenLine{Kind::added, line.text, !newSideGoesOn});
+            continue;
+        }
+        line.noNewlineAtEnd = !((oldSide && oldSideGoesOn) || (newSide && newSideGoesOn));
+        result.append(line);
+    }
+    return result;
+}
+
 // One hunk of a line patch; absent when none of its added or removed lines is selected.
 std::optional<QString> writtenHunk(const DiffHunk& hunk, int index, const LineSelection& selection,
                                    PatchBuilder::Direction direction) {
     const bool forward = direction == PatchBuilder::Direction::forward;
-    QStringList body;
-    int oldCount = 0;
-    int newCount = 0;
+    QList<WrittenLine> lines;
     bool changes = false;
     for (int j = 0; j < hunk.lines.size(); ++j) {
         const DiffLine& line = hunk.lines[j];
@@ -29,12 +63,18 @@ std::optional<QString> writtenHunk(const DiffHunk& hunk, int index, const LineSe
             written = Kind::context;
         }
         if (written != Kind::context) changes = true;
-        if (written != Kind::added) ++oldCount;
-        if (written != Kind::removed) ++newCount;
-        body.append(DiffLine::marker(written) + line.text);
-        if (line.noNewlineAtEnd) body.append(DiffLine::noNewlineMarker());
+        lines.append(WrittenLine{written, &line.text, line.noNewlineAtEnd});
     }
     if (!changes) return std::nullopt;
+    QStringList body;
+    int oldCount = 0;
+    int newCount = 0;
+    for (const WrittenLine& line : withLineFeedsKept(lines)) {
+        if (line.kind != Kind::added) ++oldCount;
+        if (line.kind != Kind::removed) ++newCount;
+        body.append(DiffLine::marker(line.kind) + *line.text);
+        if (line.noNewlineAtEnd) body.append(DiffLine::noNewlineMarker());
+    }
     body.prepend(QStringLiteral("@@ -%1,%2 +%3,%4 @@").arg(hunk.oldStart).arg(oldCount).arg(hunk.newStart).arg(newCount));
     return body.join(QLatin1Char('\n'));
 }

@@ -87,6 +87,9 @@ QStringList applyArguments(bool cached, bool reverse, bool withoutContext = fals
 
 void Repository::applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse) const {
     if (!patch) return;
+    // Bytes that are not UTF-8 were read as replacement characters, which the patch would write.
+    if (patch->contains(QChar::ReplacementCharacter))
+        throw PlainError(QStringLiteral("These lines are not UTF-8 text and cannot be changed one by one. Use the whole file instead."));
     git.run(applyArguments(cached, reverse), *patch);
 }
 
@@ -95,6 +98,9 @@ void Repository::stage(const FileChanges& changes, const std::optional<LineSelec
     if (changes.isUntracked) {
         const QString& path = changes.path();
         if (lines && unstaged && *lines != PatchBuilder::allLines(*unstaged)) {
+            // The selection indexes the lines as they were shown; git's diff is read afresh below.
+            if (untrackedChange(path).unstaged != unstaged)
+                throw PlainError(QStringLiteral("The file changed after it was shown. Refresh and select the lines again."));
             git.run({QStringLiteral("add"), QStringLiteral("--intent-to-add"), QStringLiteral("--"), path}, std::nullopt,
                     literalPathspecs());
             const QList<FileDiff> diffs = DiffParser::parse(

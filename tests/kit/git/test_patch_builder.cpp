@@ -72,14 +72,14 @@ private Q_SLOTS:
             {hunk(1, 2, 1, 2,
                   {contextLine(QStringLiteral("x"), 1, 1), withoutNewline(removedLine(QStringLiteral("old"), 2)),
                    withoutNewline(addedLine(QStringLiteral("new"), 2))})});
+        // A kept last line that another line follows gains its line feed.
         QTest::newRow("last line without line feed, forward")
             << lastLines << LineSelection{{0, 2}} << Direction::forward
-            << plainHeader + QStringLiteral("@@ -1,2 +1,3 @@\n x\n old\n\\ No newline at end of file\n+new\n"
+            << plainHeader + QStringLiteral("@@ -1,2 +1,3 @@\n x\n-old\n\\ No newline at end of file\n+old\n+new\n"
                                             "\\ No newline at end of file\n");
         QTest::newRow("last line without line feed, reverse")
             << lastLines << LineSelection{{0, 1}} << Direction::reverse
-            << plainHeader + QStringLiteral("@@ -1,3 +1,2 @@\n x\n-old\n\\ No newline at end of file\n new\n"
-                                            "\\ No newline at end of file\n");
+            << plainHeader + QStringLiteral("@@ -1,3 +1,2 @@\n x\n-old\n new\n\\ No newline at end of file\n");
 
         const FileDiff added = diffOf(FileDiff::Status::added,
                                       {hunk(0, 0, 1, 2, {addedLine(QStringLiteral("1"), 1), addedLine(QStringLiteral("2"), 2)})});

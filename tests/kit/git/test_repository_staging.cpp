@@ -196,6 +196,78 @@ private Q_SLOTS:
         QVERIFY(!repo.exists(QStringLiteral("gone")));
     }
 
+
+    // Lines next to the end of a file without a final line feed: the patch must keep each side's
+    // lines apart.
+    void linesNextToAMissingFinalNewline_data() {
+        QTest::addColumn<QByteArray>("committed");
+        QTest::addColumn<QByteArray>("edited");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QByteArray>("expected"); // the index after stage and unstage, the file after discard
+
+        QTest::newRow("stage a line after it") << QByteArray("x") << QByteArray("x\ny") << "stage" << "y" << QByteArray("x\ny");
+        QTest::newRow("stage the new last line") << QByteArray("a\nb") << QByteArray("a\nc") << "stage" << "c" << QByteArray("a\nb\nc");
+        QTest::newRow("stage the removal") << QByteArray("a\nb") << QByteArray("a\nc") << "stage" << "b" << QByteArray("a\n");
+        QTest::newRow("discard the removal") << QByteArray("a\nb") << QByteArray("a\nc") << "discard" << "b" << QByteArray("a\nb\nc");
+        QTest::newRow("discard a line after it") << QByteArray("x") << QByteArray("x\ny") << "discard" << "y" << QByteArray("x\n");
+        QTest::newRow("unstage the removal") << QByteArray("a\nb") << QByteArray("a\nc") << "unstage" << "b" << QByteArray("a\nb\nc");
+    }
+
+    void linesNextToAMissingFinalNewline() {
+        QFETCH(QByteArray, committed);
+        QFETCH(QByteArray, edited);
+        QFETCH(QString, operation);
+        QFETCH(QString, line);
+        QFETCH(QByteArray, expected);
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("f"), committed);
+        repo.write(QStringLiteral("f"), edited);
+        const Repository repository = repo.repository();
+        const QString index = QStringLiteral(":f");
+        if (operation == u"unstage") {
+            repo.git({QStringLiteral("add"), QStringLiteral("f")});
+            const FileChanges f = changesOf(repository, QStringLiteral("f"));
+            repository.unstage(f, lineWith(*f.staged, line));
+            QCOMPARE(repo.git({QStringLiteral("show"), index}).toUtf8(), expected);
+            return;
+        }
+        const FileChanges f = changesOf(repository, QStringLiteral("f"));
+        if (operation == u"stage") {
+            repository.stage(f, lineWith(*f.unstaged, line));
+            QCOMPARE(repo.git({QStringLiteral("show"), index}).toUtf8(), expected);
+        } else {
+            QVERIFY(repository.discardLines(f, lineWith(*f.unstaged, line)));
+            QCOMPARE(repo.read(QStringLiteral("f")), expected);
+        }
+    }
+
+    // Bytes that are not UTF-8 cannot travel through the text of a patch unchanged.
+    void linesThatAreNotUtf8() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("f"), "a\nb\n");
+        repo.write(QStringLiteral("f"), "a\nb\ncaf\xe9\n");
+        const Repository repository = repo.repository();
+        const FileChanges f = changesOf(repository, QStringLiteral("f"));
+        QVERIFY_THROWS_EXCEPTION(PlainError, repository.stage(f, PatchBuilder::allLines(*f.unstaged)));
+        QCOMPARE(cached(repo), QString());
+        QVERIFY_THROWS_EXCEPTION(PlainError, repository.discardLines(f));
+        QCOMPARE(repo.read(QStringLiteral("f")), QByteArray("a\nb\ncaf\xe9\n"));
+        repository.stage(f);
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral(":f")}).trimmed(), repository.blobID(QStringLiteral("f")));
+    }
+
+    void untrackedFileChangedAfterItWasShown() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("base"), "x\n");
+        repo.write(QStringLiteral("new"), "1\n2\n3\n");
+        const Repository repository = repo.repository();
+        const FileChanges shown = changesOf(repository, QStringLiteral("new"));
+        repo.write(QStringLiteral("new"), "0\n1\n2\n3\n");
+        QVERIFY_THROWS_EXCEPTION(PlainError, repository.stage(shown, LineSelection{{0, 0}, {0, 2}}));
+        QCOMPARE(cached(repo), QString());
+    }
+
     void editedHunks() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("f"), numbered(20));
