@@ -1,5 +1,7 @@
 #include "kit/git/patch_builder.h"
 
+#include <algorithm>
+
 namespace corvask {
 
 namespace {
@@ -8,6 +10,31 @@ using Kind = DiffLine::Kind;
 
 QString joinedLines(const QStringList& lines) {
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// A name as a patch header holds it: in C quotes, the way git writes them, when it holds a
+// character that would end or bend the header line.
+QString headerName(const QString& prefix, const QString& path) {
+    const QString name = prefix + path;
+    const bool plain = std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'"' || c == u'\\';
+    });
+    if (plain) return name;
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : name) {
+        switch (c.unicode()) {
+        case u'"': quoted += QStringLiteral("\\\""); break;
+        case u'\\': quoted += QStringLiteral("\\\\"); break;
+        case u'\t': quoted += QStringLiteral("\\t"); break;
+        case u'\n': quoted += QStringLiteral("\\n"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                quoted += QStringLiteral("\\%1").arg(c.unicode(), 3, 8, QLatin1Char('0'));
+            else
+                quoted += c;
+        }
+    }
+    return quoted + QLatin1Char('"');
 }
 
 struct WrittenLine {
@@ -97,30 +124,31 @@ LineSelection PatchBuilder::allLines(const FileDiff& diff) {
 }
 
 QString PatchBuilder::header(const FileDiff& diff, Direction direction, bool whole) {
-    const QString& oldPath = diff.oldPath;
-    const QString& newPath = diff.newPath;
+    const QString a = QStringLiteral("a/");
+    const QString b = QStringLiteral("b/");
     const bool forward = direction == Direction::forward;
     const bool moved = (diff.status == FileDiff::Status::renamed || diff.status == FileDiff::Status::copied) &&
-                       oldPath != newPath;
-    if (moved && !forward) {
-        return joinedLines({QStringLiteral("diff --git a/") + newPath + QStringLiteral(" b/") + newPath,
-                            QStringLiteral("--- a/") + newPath, QStringLiteral("+++ b/") + newPath});
-    }
+                       diff.oldPath != diff.newPath;
+    const QString oldPath = headerName({}, moved && !forward ? diff.newPath : diff.oldPath);
+    const QString newPath = headerName({}, diff.newPath);
+    const QString oldSide = headerName(a, moved && !forward ? diff.newPath : diff.oldPath);
+    const QString newSide = headerName(b, diff.newPath);
+    const QString gitLine = QStringLiteral("diff --git ") + oldSide + QLatin1Char(' ') + newSide;
+    if (moved && !forward) return joinedLines({gitLine, QStringLiteral("--- ") + oldSide, QStringLiteral("+++ ") + newSide});
     if (moved) {
         const QString word = diff.status == FileDiff::Status::renamed ? QStringLiteral("rename") : QStringLiteral("copy");
-        return joinedLines({QStringLiteral("diff --git a/") + oldPath + QStringLiteral(" b/") + newPath,
-                            word + QStringLiteral(" from ") + oldPath, word + QStringLiteral(" to ") + newPath,
-                            QStringLiteral("--- a/") + oldPath, QStringLiteral("+++ b/") + newPath});
+        return joinedLines({gitLine, word + QStringLiteral(" from ") + oldPath, word + QStringLiteral(" to ") + newPath,
+                            QStringLiteral("--- ") + oldSide, QStringLiteral("+++ ") + newSide});
     }
-    QStringList lines{QStringLiteral("diff --git a/") + oldPath + QStringLiteral(" b/") + newPath};
+    QStringList lines{gitLine};
     if (diff.status == FileDiff::Status::deleted && (!forward || whole)) {
         lines << QStringLiteral("deleted file mode ") + diff.oldMode.value_or(QStringLiteral("100644"))
-              << QStringLiteral("--- a/") + oldPath << QStringLiteral("+++ /dev/null");
+              << QStringLiteral("--- ") + oldSide << QStringLiteral("+++ /dev/null");
     } else if (diff.status == FileDiff::Status::added && (forward || whole)) {
         lines << QStringLiteral("new file mode ") + diff.newMode.value_or(QStringLiteral("100644"))
-              << QStringLiteral("--- /dev/null") << QStringLiteral("+++ b/") + newPath;
+              << QStringLiteral("--- /dev/null") << QStringLiteral("+++ ") + newSide;
     } else {
-        lines << QStringLiteral("--- a/") + oldPath << QStringLiteral("+++ b/") + newPath;
+        lines << QStringLiteral("--- ") + oldSide << QStringLiteral("+++ ") + newSide;
     }
     return joinedLines(lines);
 }

@@ -268,6 +268,23 @@ private Q_SLOTS:
         QCOMPARE(cached(repo), QString());
     }
 
+    void linesOfFilesWithOddNames() {
+        for (const QString& name : {QStringLiteral("tab\there"), QStringLiteral("line\nbreak"), QStringLiteral("back\\slash"),
+                                    QStringLiteral("\"quoted\""), QStringLiteral("caf\u00e9 b/x"), QStringLiteral("-dash")}) {
+            TempRepo repo;
+            repo.commitFile(name, "1\n2\n");
+            repo.write(name, "1\ntwo\n2\n3\n");
+            const Repository repository = repo.repository();
+            repository.stage(changesOf(repository, name), lineWith(*changesOf(repository, name).unstaged, QStringLiteral("3")));
+            QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":") + name}).toUtf8(), QByteArray("1\n2\n3\n"));
+            const FileChanges f = changesOf(repository, name);
+            repository.unstage(f, lineWith(*f.staged, QStringLiteral("3")));
+            QCOMPARE(cached(repo), QString());
+            QVERIFY(repository.discardLines(f, lineWith(*f.unstaged, QStringLiteral("two"))));
+            QCOMPARE(repo.read(name), QByteArray("1\n2\n3\n"));
+        }
+    }
+
     void editedHunks() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("f"), numbered(20));
