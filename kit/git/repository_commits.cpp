@@ -71,7 +71,8 @@ bool Repository::canUndoLastCommit() const {
 }
 
 void Repository::undoLastCommit() const {
-    git.run({QStringLiteral("reset"), QStringLiteral("--soft"), QStringLiteral("HEAD~1")});
+    // The closing "--" keeps a file named "HEAD~1" from making the revision ambiguous.
+    git.run({QStringLiteral("reset"), QStringLiteral("--soft"), QStringLiteral("HEAD~1"), QStringLiteral("--")});
 }
 
 void Repository::popStash() const {

@@ -48,10 +48,13 @@ private Q_SLOTS:
         QCOMPARE(repository.lastCommitMessage(), QStringLiteral("second, reworded"));
         QVERIFY(repository.canUndoLastCommit());
 
+        // A file named like the revision does not make it ambiguous.
+        repo.write(QStringLiteral("HEAD~1"), "untracked\n");
         repository.undoLastCommit();
         QCOMPARE(repository.lastCommitMessage(), QStringLiteral("#42 first\n\nbody with 'quotes' and $HOME"));
         QCOMPARE(repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}),
                  QStringLiteral("b\n"));
+        QVERIFY(repo.exists(QStringLiteral("HEAD~1")));
         QVERIFY_THROWS_EXCEPTION(GitError, repository.undoLastCommit());
     }
 
