@@ -23,7 +23,8 @@ std::optional<QString> Repository::topLevel(const QString& folder) {
 }
 
 QList<Worktree> Repository::worktrees() const {
-    return Worktree::parseList(git.run({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")}));
+    return Worktree::parseList(
+        git.run({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain"), QStringLiteral("-z")}));
 }
 
 std::optional<QString> Repository::defaultBranch() const {

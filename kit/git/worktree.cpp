@@ -17,7 +17,9 @@ QList<Worktree> Worktree::parseList(QStringView text) {
         if (current) result.append(std::move(*current));
         current.reset();
     };
-    for (const QStringView line : text.tokenize(u'\n')) {
+    // With -z, lines end in a zero byte, and a line break can be part of a path.
+    const char16_t end = text.contains(u'\0') ? u'\0' : u'\n';
+    for (const QStringView line : text.tokenize(end)) {
         if (line.isEmpty()) {
             finish();
             continue;

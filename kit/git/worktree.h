@@ -22,7 +22,8 @@ struct Worktree {
     // The folder's name.
     QString name() const;
 
-    // Reads the porcelain list; what it cannot read it skips.
+    // Reads the porcelain list, its lines ending in line breaks or (with -z) in zero bytes; what it
+    // cannot read it skips.
     static QList<Worktree> parseList(QStringView text);
 
     QJsonObject toJson() const;

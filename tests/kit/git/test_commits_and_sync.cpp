@@ -246,6 +246,14 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(GitError, repository.removeWorktree(folder + QStringLiteral("/at head")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/at head/new file")));
         QCOMPARE(repository.worktrees().size(), 3);
+
+        // A line break in a folder name stays part of the worktree's path.
+        const QString broken = folder + QStringLiteral("/line\nbreak");
+        repository.addWorktreeWithNewBranch(broken, QStringLiteral("broken"), std::nullopt);
+        QCOMPARE(repository.worktrees().last().path, broken);
+        QCOMPARE(repository.worktrees().last().branch, QStringLiteral("broken"));
+        repository.removeWorktree(broken);
+        QCOMPARE(repository.worktrees().size(), 3);
     }
 };
 

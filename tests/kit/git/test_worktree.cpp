@@ -33,6 +33,12 @@ private Q_SLOTS:
                                   worktree(QStringLiteral("/x"), std::nullopt, QStringLiteral(" refs/heads/b"), false, true, true),
                                   worktree(QStringLiteral("/y"), QString(), QStringLiteral("refs/remotes/o/m"), false)}));
         QCOMPARE(Worktree::parseList(QString()), QList<Worktree>());
+
+        const QString zeroEnded = QStringLiteral("worktree /r\0HEAD abc\0branch refs/heads/main\0\0"
+                                                 "worktree /r/line\nbreak\0HEAD def\0detached\0\0");
+        QCOMPARE(Worktree::parseList(zeroEnded),
+                 QList<Worktree>({worktree(QStringLiteral("/r"), QStringLiteral("abc"), QStringLiteral("main"), true),
+                                  worktree(QStringLiteral("/r/line\nbreak"), QStringLiteral("def"), std::nullopt, false)}));
     }
 
     void derivedNameAndUrl() {
