@@ -6,14 +6,17 @@
 namespace corvask {
 
 const QStringList& Git::fixedPrefix() {
-    // log.showSignature would add lines to parsed log output.
+    // log.showSignature would add lines to parsed log output, and diff.suppressBlankEmpty would
+    // print blank context lines as empty lines, which the diff parser skips.
     static const QStringList prefix{QStringLiteral("git"),
                                     QStringLiteral("-c"),
                                     QStringLiteral("core.quotepath=false"),
                                     QStringLiteral("-c"),
                                     QStringLiteral("color.ui=false"),
                                     QStringLiteral("-c"),
-                                    QStringLiteral("log.showSignature=false")};
+                                    QStringLiteral("log.showSignature=false"),
+                                    QStringLiteral("-c"),
+                                    QStringLiteral("diff.suppressBlankEmpty=false")};
     return prefix;
 }
 

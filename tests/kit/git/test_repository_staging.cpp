@@ -285,6 +285,19 @@ private Q_SLOTS:
         }
     }
 
+    // diff.suppressBlankEmpty would print a blank context line as an empty line.
+    void linesBesideABlankLineWhateverTheConfiguration() {
+        TempRepo repo;
+        repo.git({QStringLiteral("config"), QStringLiteral("diff.suppressBlankEmpty"), QStringLiteral("true")});
+        repo.commitFile(QStringLiteral("f"), "a\n\nb\n");
+        repo.write(QStringLiteral("f"), "a\n\nB\n");
+        const Repository repository = repo.repository();
+        const FileChanges f = changesOf(repository, QStringLiteral("f"));
+        QCOMPARE(f.unstaged->hunks[0].lines.size(), 4);
+        repository.stage(f, PatchBuilder::allLines(*f.unstaged));
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":f")}).toUtf8(), QByteArray("a\n\nB\n"));
+    }
+
     void editedHunks() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("f"), numbered(20));
