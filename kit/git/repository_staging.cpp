@@ -1,5 +1,6 @@
 #include "kit/git/repository.h"
 
+#include "kit/git/bounded_file.h"
 #include "kit/git/diff_parser.h"
 #include "kit/git/git_output.h"
 #include "kit/git/patch_builder.h"
@@ -7,11 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +72,31 @@ void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink
         throw PlainError(error);
     }
     temporary.setAutoRemove(false);
+}
+
+// Whether the work-tree lines of every hunk with a selected line are still where the diff showed
+// them. A carriage return that git's conversion took away is no difference. A path that is no
+// regular file is left to git apply.
+bool standsAsShown(const QString& file, const FileDiff& diff, const LineSelection& selection) {
+    const std::optional<QByteArray> bytes = BoundedFile::read(file, std::numeric_limits<qint64>::max(), false);
+    if (!bytes) return true;
+    // Read as git's output is: a byte order mark stays part of the first line.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(*bytes);
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    for (int h = 0; h < diff.hunks.size(); ++h) {
+        if (!PatchBuilder::hunkLines(h, diff).intersects(selection)) continue;
+        const DiffHunk& hunk = diff.hunks[h];
+        qsizetype at = qMax(hunk.newStart, 1) - 1;
+        for (const DiffLine& line : hunk.lines) {
+            if (line.kind == DiffLine::Kind::removed) continue;
+            if (at >= lines.size()) return false;
+            const QStringView now = lines[at++];
+            if (now != line.text && !(now.endsWith(u'\r') && now.chopped(1) == line.text)) return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -171,9 +199,13 @@ void Repository::stageEditedHunk(const FileChanges& changes, int hunk, const QSt
 std::optional<QString> Repository::discardLines(const FileChanges& changes, const std::optional<LineSelection>& lines) const {
     if (changes.isUntracked || !changes.unstaged) return std::nullopt;
     const FileDiff& unstaged = *changes.unstaged;
-    std::optional<QString> patch =
-        PatchBuilder::patch(unstaged, lines ? *lines : PatchBuilder::allLines(unstaged), Direction::reverse);
+    const LineSelection selection = lines ? *lines : PatchBuilder::allLines(unstaged);
+    std::optional<QString> patch = PatchBuilder::patch(unstaged, selection, Direction::reverse);
     if (!patch) return std::nullopt;
+    // git apply would take the lines back wherever they occur, even from equal lines elsewhere
+    // once the file has moved on.
+    if (!standsAsShown(directory() + QLatin1Char('/') + unstaged.newPath, unstaged, selection))
+        throw PlainError(QStringLiteral("The file changed after it was shown. Refresh and discard again."));
     applyPatchText(patch, false, true);
     return patch;
 }

@@ -298,6 +298,38 @@ private Q_SLOTS:
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":f")}).toUtf8(), QByteArray("a\n\nB\n"));
     }
 
+    // git apply would take the shown hunk back from equal lines elsewhere once the file moved on.
+    void discardOfLinesThatMovedOn() {
+        TempRepo repo;
+        const QByteArray other = "1\n2\n3\n4\n5\n6\n7\n8\n";
+        const QByteArray bare = "A\nB\nC\nD\nE\nF\n";
+        const QByteArray withLine = "A\nB\nC\nx\nD\nE\nF\n";
+        const QByteArray committed = other + bare + other + withLine + other;
+        repo.commitFile(QStringLiteral("f"), committed);
+        repo.write(QStringLiteral("f"), other + withLine + other + withLine + other);
+        const Repository repository = repo.repository();
+        const FileChanges shown = changesOf(repository, QStringLiteral("f"));
+
+        // The added line went again; the same lines further down were committed and must stay.
+        repo.write(QStringLiteral("f"), committed);
+        QVERIFY_THROWS_EXCEPTION(PlainError, repository.discardLines(shown, lineWith(*shown.unstaged, QStringLiteral("x"))));
+        QCOMPARE(repo.read(QStringLiteral("f")), committed);
+
+        // Lines added above move the hunk: refused too. Changes below it leave it where it was.
+        repo.write(QStringLiteral("f"), "0\n" + other + withLine + other + withLine + other);
+        QVERIFY_THROWS_EXCEPTION(PlainError, repository.discardLines(shown, lineWith(*shown.unstaged, QStringLiteral("x"))));
+        repo.write(QStringLiteral("f"), other + withLine + other + withLine + other + "9\n");
+        QVERIFY(repository.discardLines(shown, lineWith(*shown.unstaged, QStringLiteral("x"))));
+        QCOMPARE(repo.read(QStringLiteral("f")), committed + "9\n");
+
+        // A byte order mark is part of the first line on both sides.
+        repo.commitFile(QStringLiteral("bom"), "\xef\xbb\xbf" "a\nb\n");
+        repo.write(QStringLiteral("bom"), "\xef\xbb\xbf" "a\nB\n");
+        const FileChanges bom = changesOf(repository, QStringLiteral("bom"));
+        QVERIFY(repository.discardLines(bom));
+        QCOMPARE(repo.read(QStringLiteral("bom")), QByteArray("\xef\xbb\xbf" "a\nb\n"));
+    }
+
     void editedHunks() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("f"), numbered(20));
