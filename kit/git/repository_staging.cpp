@@ -74,23 +74,22 @@ void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink
     temporary.setAutoRemove(false);
 }
 
-// Whether the work-tree lines of every hunk with a selected line are still where the diff showed
-// them. A carriage return that git's conversion took away is no difference. A path that is no
-// regular file is left to git apply.
-bool standsAsShown(const QString& file, const FileDiff& diff, const LineSelection& selection) {
-    const std::optional<QByteArray> bytes = BoundedFile::read(file, std::numeric_limits<qint64>::max(), false);
-    if (!bytes) return true;
+// Whether the lines of one side of every hunk with a selected line still stand in the text where
+// the diff showed them; git apply would take them from equal lines elsewhere once the text moved on.
+// A carriage return that git's conversion took away is no difference.
+bool standsAsShown(const QByteArray& bytes, const FileDiff& diff, const LineSelection& selection, Direction side) {
+    const bool newSide = side == Direction::reverse;
     // Read as git's output is: a byte order mark stays part of the first line.
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(*bytes);
+    const QString text = decoder.decode(bytes);
     const QList<QStringView> lines = QStringView(text).split(u'\n');
     for (int h = 0; h < diff.hunks.size(); ++h) {
         if (!PatchBuilder::hunkLines(h, diff).intersects(selection)) continue;
         const DiffHunk& hunk = diff.hunks[h];
-        qsizetype at = qMax(hunk.newStart, 1) - 1;
+        qsizetype at = qMax(newSide ? hunk.newStart : hunk.oldStart, 1) - 1;
         for (const DiffLine& line : hunk.lines) {
-            if (line.kind == DiffLine::Kind::removed) continue;
+            if (line.kind == (newSide ? DiffLine::Kind::removed : DiffLine::Kind::added)) continue;
             if (at >= lines.size()) return false;
             const QStringView now = lines[at++];
             if (now != line.text && !(now.endsWith(u'\r') && now.chopped(1) == line.text)) return false;
@@ -98,6 +97,8 @@ bool standsAsShown(const QString& file, const FileDiff& diff, const LineSelectio
     }
     return true;
 }
+
+const QString changedSinceShown = QStringLiteral("The file changed after it was shown. Refresh and select the lines again.");
 
 } // namespace
 
@@ -110,6 +111,18 @@ QStringList applyArguments(bool cached, bool reverse, bool withoutContext = fals
     if (reverse) arguments << QStringLiteral("-R");
     arguments << QStringLiteral("-");
     return arguments;
+}
+} // namespace
+
+namespace {
+// The side of the index that a line patch applies to; absent when the index holds no such file,
+// which git apply then reports.
+std::optional<QByteArray> indexBytes(const Git& git, const QString& path) {
+    try {
+        return git.runData({QStringLiteral("cat-file"), QStringLiteral("blob"), QStringLiteral(":0:") + path});
+    } catch (const GitError&) {
+        return std::nullopt;
+    }
 }
 } // namespace
 
@@ -128,7 +141,7 @@ void Repository::stage(const FileChanges& changes, const std::optional<LineSelec
         if (lines && unstaged && *lines != PatchBuilder::allLines(*unstaged)) {
             // The selection indexes the lines as they were shown; git's diff is read afresh below.
             if (untrackedChange(path).unstaged != unstaged)
-                throw PlainError(QStringLiteral("The file changed after it was shown. Refresh and select the lines again."));
+                throw PlainError(changedSinceShown);
             git.run({QStringLiteral("add"), QStringLiteral("--intent-to-add"), QStringLiteral("--"), path}, std::nullopt,
                     literalPathspecs());
             const QList<FileDiff> diffs = DiffParser::parse(
@@ -143,6 +156,8 @@ void Repository::stage(const FileChanges& changes, const std::optional<LineSelec
     }
     if (!unstaged) return;
     if (lines) {
+        const std::optional<QByteArray> index = indexBytes(git, unstaged->oldPath);
+        if (index && !standsAsShown(*index, *unstaged, *lines, Direction::forward)) throw PlainError(changedSinceShown);
         applyPatchText(PatchBuilder::patch(*unstaged, *lines, Direction::forward), true, false);
         return;
     }
@@ -155,6 +170,8 @@ void Repository::unstage(const FileChanges& changes, const std::optional<LineSel
     const std::optional<FileDiff>& staged = changes.staged;
     if (!staged) return;
     if (lines) {
+        const std::optional<QByteArray> index = indexBytes(git, staged->newPath);
+        if (index && !standsAsShown(*index, *staged, *lines, Direction::reverse)) throw PlainError(changedSinceShown);
         applyPatchText(PatchBuilder::patch(*staged, *lines, Direction::reverse), true, true);
         return;
     }
@@ -202,10 +219,10 @@ std::optional<QString> Repository::discardLines(const FileChanges& changes, cons
     const LineSelection selection = lines ? *lines : PatchBuilder::allLines(unstaged);
     std::optional<QString> patch = PatchBuilder::patch(unstaged, selection, Direction::reverse);
     if (!patch) return std::nullopt;
-    // git apply would take the lines back wherever they occur, even from equal lines elsewhere
-    // once the file has moved on.
-    if (!standsAsShown(directory() + QLatin1Char('/') + unstaged.newPath, unstaged, selection))
-        throw PlainError(QStringLiteral("The file changed after it was shown. Refresh and discard again."));
+    // A path that is no regular file is left to git apply.
+    const std::optional<QByteArray> file =
+        BoundedFile::read(directory() + QLatin1Char('/') + unstaged.newPath, std::numeric_limits<qint64>::max(), false);
+    if (file && !standsAsShown(*file, unstaged, selection, Direction::reverse)) throw PlainError(changedSinceShown);
     applyPatchText(patch, false, true);
     return patch;
 }

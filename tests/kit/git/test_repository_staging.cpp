@@ -298,8 +298,8 @@ private Q_SLOTS:
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":f")}).toUtf8(), QByteArray("a\n\nB\n"));
     }
 
-    // git apply would take the shown hunk back from equal lines elsewhere once the file moved on.
-    void discardOfLinesThatMovedOn() {
+    // git apply would take the shown hunk from equal lines elsewhere once the file moved on.
+    void linesThatMovedOn() {
         TempRepo repo;
         const QByteArray other = "1\n2\n3\n4\n5\n6\n7\n8\n";
         const QByteArray bare = "A\nB\nC\nD\nE\nF\n";
@@ -321,6 +321,29 @@ private Q_SLOTS:
         repo.write(QStringLiteral("f"), other + withLine + other + withLine + other + "9\n");
         QVERIFY(repository.discardLines(shown, lineWith(*shown.unstaged, QStringLiteral("x"))));
         QCOMPARE(repo.read(QStringLiteral("f")), committed + "9\n");
+
+        // Staging and unstaging look at the index in the same way.
+        repo.write(QStringLiteral("f"), other + withLine + other + withLine + other);
+        const FileChanges unstaged = changesOf(repository, QStringLiteral("f"));
+        repo.git({QStringLiteral("add"), QStringLiteral("f")});
+        const FileChanges staged = changesOf(repository, QStringLiteral("f"));
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet")});
+        repo.write(QStringLiteral("f"), committed);
+        repo.git({QStringLiteral("add"), QStringLiteral("f")});
+        repo.write(QStringLiteral("f"), other + withLine + other + withLine + other);
+        QVERIFY_THROWS_EXCEPTION(PlainError, repository.unstage(staged, lineWith(*staged.staged, QStringLiteral("x"))));
+        // The line went into the index above, and the lower one left it.
+        const QByteArray moved = other + withLine + other + bare + other;
+        repo.write(QStringLiteral("f"), moved);
+        repo.git({QStringLiteral("add"), QStringLiteral("f")});
+        repo.write(QStringLiteral("f"), other + withLine + other + withLine + other);
+        QVERIFY_THROWS_EXCEPTION(PlainError, repository.stage(unstaged, lineWith(*unstaged.unstaged, QStringLiteral("x"))));
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":f")}).toUtf8(), moved);
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet")});
+        repository.stage(unstaged, lineWith(*unstaged.unstaged, QStringLiteral("x")));
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":f")}).toUtf8(), other + withLine + other + withLine + other);
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet")});
+        repo.write(QStringLiteral("f"), committed);
 
         // A byte order mark is part of the first line on both sides.
         repo.commitFile(QStringLiteral("bom"), "\xef\xbb\xbf" "a\nb\n");
