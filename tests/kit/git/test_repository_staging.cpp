@@ -351,6 +351,16 @@ private Q_SLOTS:
         const FileChanges bom = changesOf(repository, QStringLiteral("bom"));
         QVERIFY(repository.discardLines(bom));
         QCOMPARE(repo.read(QStringLiteral("bom")), QByteArray("\xef\xbb\xbf" "a\nb\n"));
+
+        // The diff shows the lines of a converted file without their carriage returns.
+        repo.git({QStringLiteral("config"), QStringLiteral("core.autocrlf"), QStringLiteral("true")});
+        repo.commitFile(QStringLiteral("crlf"), "a\r\nb\r\n");
+        repo.write(QStringLiteral("crlf"), "a\r\nB\r\n");
+        const FileChanges crlf = changesOf(repository, QStringLiteral("crlf"));
+        repository.stage(crlf, lineWith(*crlf.unstaged, QStringLiteral("b")));
+        QVERIFY(repository.discardLines(crlf, lineWith(*crlf.unstaged, QStringLiteral("B"))));
+        QCOMPARE(repo.read(QStringLiteral("crlf")), QByteArray("a\r\n"));
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":crlf")}).toUtf8(), QByteArray("a\n"));
     }
 
     void editedHunks() {
