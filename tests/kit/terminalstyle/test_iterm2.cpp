@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 using namespace corvask;
 using testing::describe;
 
@@ -205,6 +207,10 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
         }
+        QCOMPARE(ITerm2::dynamicProfileData(), (QByteArrayList{"nine", "ten", ""}));
+        // A FIFO would block the read and an endless device would fill memory: only regular files count.
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "/fifo.json").constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder + "/zero.plist"));
         QCOMPARE(ITerm2::dynamicProfileData(), (QByteArrayList{"nine", "ten", ""}));
         QDir(testing::home() + "/Library").removeRecursively();
     }
