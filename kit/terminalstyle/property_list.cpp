@@ -16,9 +16,10 @@ namespace {
 constexpr int maximumDepth = 256;
 
 // A binary list without shared containers has at most one value per reference, and a reference takes at
-// least a byte; the margin lets small shared parts through.
+// least a byte. Writers may still share a dictionary between profiles, so a few times that is allowed: a
+// hostile list then costs no more than a few plain lists of its size.
 quint64 maximumNodes(const QByteArray& bytes) {
-    return quint64(bytes.size()) + 4096;
+    return 4 * quint64(bytes.size()) + 65536;
 }
 
 QString text(const char* utf8) {
