@@ -1,11 +1,10 @@
 #include "kit/json/json_reader.h"
 
 #include "kit/error.h"
+#include "kit/terminalstyle/c_number.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace corvask {
 
@@ -244,10 +243,11 @@ qint64 JsonReader::integer() {
         }
         return negative ? qint64(0 - value) : qint64(value);
     }
-    const std::string text(start, stop);
-    const double value = std::strtod(text.c_str(), nullptr);
+    // Read in the C locale: the user's locale may want a decimal comma.
+    const std::optional<double> number = CNumber::parse(QString::fromLatin1(start, stop - start));
+    const double value = number.value_or(0);
     // 2^63 itself is out of range; -2^63 is the smallest value that fits.
-    if (value != std::floor(value) || value < -9223372036854775808.0 || value >= 9223372036854775808.0) {
+    if (!number || value != std::floor(value) || value < -9223372036854775808.0 || value >= 9223372036854775808.0) {
         p = start;
         fail("not a whole number in range");
     }

@@ -18,6 +18,10 @@ const MiniTOML::Value* entry(const MiniTOML::Table& table, const QString& key) {
 // merged table is the same whenever the chain agrees on those files. A file reached again along another import
 // path then reuses its table: a diamond of imports costs one reading per file, not one per path.
 struct ImportReading {
+    // Where files import each other densely, every set of files on the path can read differently, and the
+    // readings grow exponentially with the files. Past this many a load reads no further imports.
+    static constexpr int maximumReadings = 1000;
+
     TextReader reader;
     struct Merged {
         QSet<QString> chainPart; // the chain's files among `reached`
@@ -25,6 +29,7 @@ struct ImportReading {
         MiniTOML::Table table;
     };
     QHash<QString, QList<Merged>> merged;
+    int readings = 0;
 };
 
 struct MergeOutcome {
@@ -39,6 +44,8 @@ MergeOutcome readMerged(const QString& path, const QSet<QString>& chain, ImportR
         if (QSet<QString>(known.reached).intersect(chain) == known.chainPart) return {known.table, known.reached};
 
     MergeOutcome outcome{std::nullopt, {file}};
+    if (reading.readings == ImportReading::maximumReadings) return outcome;
+    ++reading.readings;
     const std::optional<QString> text = reading.reader(file);
     if (!text) return outcome;
     const MiniTOML::Table own = MiniTOML::parse(*text);

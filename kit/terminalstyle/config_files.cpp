@@ -3,6 +3,7 @@
 #include "kit/terminalstyle/blank.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 #include <cerrno>
@@ -121,6 +122,11 @@ QStringList ConfigFiles::lines(const QString& text) {
 
 QString ConfigFiles::standardized(const QString& path) {
     return QDir::cleanPath(path);
+}
+
+QString ConfigFiles::identity(const QString& standardizedPath) {
+    const QString canonical = QFileInfo(standardizedPath).canonicalFilePath();
+    return canonical.isEmpty() ? standardizedPath : canonical;
 }
 
 QString ConfigFiles::folderOf(const QString& path) {

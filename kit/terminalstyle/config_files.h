@@ -46,6 +46,10 @@ QStringList lines(const QString& text);
 // "." and ".." removed, symbolic links left alone: the form in which readers compare files.
 QString standardized(const QString& path);
 
+// The file a standardized path reaches, symbolic links resolved, when it exists; else the path itself. Links
+// back to a folder give one file endless paths, so readers count a file as read by this.
+QString identity(const QString& standardizedPath);
+
 // The folder holding a file.
 QString folderOf(const QString& path);
 

@@ -65,10 +65,11 @@ QStringList Ghostty::themeFolders() {
 
 bool Ghostty::include(const QString& path, ConfigState& state, const TextReader& reader) {
     const QString file = ConfigFiles::standardized(path);
-    if (state.visited.contains(file)) return false;
+    const QString identity = ConfigFiles::identity(file);
+    if (state.visited.contains(identity)) return false;
     const std::optional<QString> text = reader(file);
     if (!text) return false;
-    state.visited.insert(file);
+    state.visited.insert(identity);
     readLines(*text, ConfigFiles::folderOf(file), state, reader);
     return true;
 }

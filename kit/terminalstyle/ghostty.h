@@ -18,7 +18,7 @@ struct ConfigState {
     std::optional<QString> fontFamily; // the first non-empty one of the pass
     std::optional<double> fontSize;
     std::optional<QString> theme; // the raw value of the last "theme"
-    QSet<QString> visited;        // standardized paths, so each file is read once per pass
+    QSet<QString> visited;        // file identities (ConfigFiles::identity), so each is read once per pass
 };
 
 // <config home>/ghostty/config, then the one in Ghostty's application-support folder; both are read.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <utility>
@@ -126,7 +127,8 @@ QByteArrayList ITerm2::dynamicProfileData() {
     QByteArrayList data;
     for (const QString& path : schemeFiles(dynamicProfilesFolder(), {QStringLiteral("json"), QStringLiteral("plist")})) {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) data.append(file.readAll());
+        // Regular files only: a FIFO would block the read, a link to a device could be endless.
+        if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) data.append(file.readAll());
     }
     return data;
 }

@@ -42,10 +42,11 @@ QString Kitty::configURL() {
 
 bool Kitty::readFile(const QString& path, Reading& reading, const TextReader& reader) {
     const QString file = ConfigFiles::standardized(path);
-    if (reading.visited.contains(file)) return false;
+    const QString identity = ConfigFiles::identity(file);
+    if (reading.visited.contains(identity)) return false;
     const std::optional<QString> text = reader(file);
     if (!text) return false;
-    reading.visited.insert(file);
+    reading.visited.insert(identity);
     const QString folder = ConfigFiles::folderOf(file);
     for (const QString& line : ConfigFiles::lines(*text))
         if (const auto pair = ConfigFiles::keyValue(line)) applyLine(pair->key, pair->value, folder, reading, reader);

@@ -16,7 +16,7 @@ struct Reading {
     TerminalColorMap colors;
     std::optional<QString> fontFamily;
     std::optional<double> fontSize;
-    QSet<QString> visited; // standardized paths of the files read, so each is read once
+    QSet<QString> visited; // identities of the files read (ConfigFiles::identity), so each is read once
 };
 
 // $KITTY_CONFIG_DIRECTORY/kitty.conf when that is set and not empty, else <config home>/kitty/kitty.conf.

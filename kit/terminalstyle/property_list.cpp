@@ -1,5 +1,7 @@
 #include "kit/terminalstyle/property_list.h"
 
+#include "kit/terminalstyle/binary_plist_shape.h"
+
 #include <QDateTime>
 #include <QVariantList>
 #include <QVariantMap>
@@ -12,6 +14,13 @@ namespace {
 
 // Deeper nesting than any settings file has is treated as damage rather than followed.
 constexpr int maximumDepth = 256;
+
+// A binary list without shared containers has at most one value per reference, and a reference takes at
+// least a byte. Writers may still share a dictionary between profiles, so a few times that is allowed: a
+// hostile list then costs no more than a few plain lists of its size.
+quint64 maximumNodes(const QByteArray& bytes) {
+    return 4 * quint64(bytes.size()) + 65536;
+}
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -108,6 +117,7 @@ std::optional<QVariant> convert(plist_t node, int depth) {
 
 std::optional<QVariant> PropertyList::parse(const QByteArray& bytes) {
     if (bytes.isEmpty() || bytes.size() > qsizetype(UINT32_MAX)) return std::nullopt;
+    if (!BinaryPlistShape::isBounded(bytes, maximumDepth, maximumNodes(bytes))) return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
     if (!root) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
+#include <cmath>
 
 namespace corvask {
 
@@ -189,7 +190,8 @@ std::optional<Warp::SettingsReading> Warp::readSettings(const QString& settingsF
     TerminalStyle& style = reading.style;
     style.fontFamily = text(settings, QStringLiteral("appearance.text.font_name")).value_or(QStringLiteral("Hack"));
     const auto size = settings.constFind(QStringLiteral("appearance.text.font_size"));
-    style.fontSize = (size == settings.constEnd() ? std::nullopt : size->number()).value_or(13);
+    const std::optional<double> points = size == settings.constEnd() ? std::nullopt : size->number();
+    style.fontSize = points && std::isfinite(*points) ? *points : 13; // inf or nan is no size
 
     const auto system = settings.constFind(QStringLiteral("appearance.themes.system_theme"));
     if (system != settings.constEnd() && system->boolean() == true) {

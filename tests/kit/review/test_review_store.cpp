@@ -3,6 +3,7 @@
 #include "kit/review/review_record_coding.h"
 #include "kit/review/review_store.h"
 #include "kit/process/child_process.h"
+#include "support/german_numbers.h"
 #include "support/isolation.h"
 
 #include <QDir>
@@ -185,6 +186,28 @@ private Q_SLOTS:
         QVERIFY2(data.contains(from), from.constData());
         data.replace(from, to);
         QCOMPARE(ReviewRecordCoding::encode(ReviewRecordCoding::decode(data)), fixture());
+    }
+
+    // The C library's strtod stops at the point in a German locale and would read 1.2e1 as 1.
+    void numbersIgnoreTheLocale() {
+        QByteArray data = fixture();
+        data.replace(R"("line":12)", R"("line":1.2e1)");
+        QByteArray fraction = fixture();
+        fraction.replace(R"("line":12)", R"("line":1.5)");
+        qint64 line = 0;
+        bool fractionRefused = false;
+        {
+            const testing::GermanNumbers german;
+            if (!german.active()) QSKIP("localedef cannot build de_DE.UTF-8 here");
+            line = ReviewRecordCoding::decode(data).notes.at(0).line;
+            try {
+                ReviewRecordCoding::decode(fraction);
+            } catch (const Error&) {
+                fractionRefused = true;
+            }
+        }
+        QCOMPARE(line, qint64(12));
+        QVERIFY(fractionRefused);
     }
 
     void nullOptionalMembersAreAbsent() {

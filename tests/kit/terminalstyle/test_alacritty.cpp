@@ -5,6 +5,7 @@
 #include "support/terminal_style_text.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 
 using namespace corvask;
 using testing::describe;
@@ -129,6 +130,24 @@ private Q_SLOTS:
         for (const int count : files.reads()) QCOMPARE(count, 1);
         QCOMPARE(describe(Alacritty::style({QStringLiteral("/d/f1.toml")}, files.reader())),
                  QStringLiteral("ansi1=#000001 ansi4=#000040"));
+    }
+
+    // Every file imports every other one: each set of files on the import path reads differently, so the
+    // readings grow exponentially with the files. A load must still end promptly.
+    void everyFileImportingEveryOtherStaysBounded() {
+        constexpr int count = 16;
+        QStringList names;
+        for (int i = 0; i < count; ++i) names.append(QStringLiteral("'f%1.toml'").arg(i));
+        QHash<QString, QString> texts;
+        for (int i = 0; i < count; ++i)
+            texts.insert(QStringLiteral("/k/f%1.toml").arg(i), QStringLiteral("import = [%1]\ncolors.normal.red = '#%2'")
+                                                                    .arg(names.join(QLatin1Char(',')))
+                                                                    .arg(i, 6, 10, QLatin1Char('0')));
+        const testing::MemoryFiles files(texts);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(describe(Alacritty::style({QStringLiteral("/k/f0.toml")}, files.reader())), QStringLiteral("ansi1=#000000"));
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "support/terminal_style_text.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace corvask;
 using testing::describe;
@@ -96,6 +97,16 @@ private Q_SLOTS:
         const QString first = tree.write(QStringLiteral("first"), "config-file = second\nforeground = #000003\n");
         const QString second = tree.write(QStringLiteral("second"), "foreground = #000004\n");
         QCOMPARE(describe(Ghostty::load({first, second}, {})), QStringLiteral("foreground=#000003"));
+    }
+
+    // Links back to the folder give one file endless names; 2^40 of them here, as the system follows 40 links.
+    void fileNamedThroughLinksIsReadOnce() {
+        FileTree tree;
+        QVERIFY(QFile::link(QStringLiteral("."), tree.path(QStringLiteral("a"))));
+        QVERIFY(QFile::link(QStringLiteral("."), tree.path(QStringLiteral("b"))));
+        const QString config =
+            tree.write(QStringLiteral("config"), "background = #111111\nconfig-file = a/config\nconfig-file = b/config\n");
+        QCOMPARE(describe(Ghostty::load({config}, {})), QStringLiteral("background=#111111"));
     }
 
     void themes_data() {

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 using namespace corvask;
 using testing::describe;
 
@@ -19,6 +21,38 @@ QByteArray fixture(const QString& name) {
 
 QByteArray xmlPlist(const QByteArray& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
+}
+
+QByteArray bigEndian(quint64 value, int size) {
+    QByteArray bytes(size, '\0');
+    for (int i = size - 1; i >= 0; --i, value >>= 8) bytes[i] = char(value & 0xff);
+    return bytes;
+}
+
+// A binary property list of already encoded objects; object 0 is the top and references take 4 bytes.
+QByteArray binaryPlist(const QByteArrayList& objects) {
+    QByteArray out("bplist00");
+    QList<qsizetype> offsets;
+    for (const QByteArray& object : objects) {
+        offsets.append(out.size());
+        out += object;
+    }
+    const qsizetype table = out.size();
+    for (const qsizetype offset : offsets) out += bigEndian(quint64(offset), 4);
+    return out + QByteArray(6, '\0') + char(4) + char(4) + bigEndian(quint64(objects.size()), 8) + bigEndian(0, 8) +
+           bigEndian(quint64(table), 8);
+}
+
+// An array (marker 0xA) or dictionary (0xD, keys first) of fewer than 15 references.
+QByteArray container(char marker, const QList<quint32>& references) {
+    QByteArray object(1, char(marker << 4 | (marker == 0xd ? references.size() / 2 : references.size())));
+    for (const quint32 reference : references) object += bigEndian(reference, 4);
+    return object;
+}
+
+QByteArray asciiString(const QByteArray& text) {
+    if (text.size() < 15) return char(0x50 | text.size()) + text;
+    return QByteArray("\x5f\x10") + char(text.size()) + text;
 }
 
 QString profileList(const QList<TerminalProfile>& profiles) {
@@ -113,6 +147,33 @@ private Q_SLOTS:
                  QStringLiteral("background=#0080FF ansi0=#1A334D"));
     }
 
+    // Binary lists refer to objects by number, so a few bytes can describe a huge or very deep tree.
+    void hostileBinaryListsAreRefused() {
+        // Each list is a dictionary whose one value, object 2, starts the attack.
+        const QByteArrayList top{container(0xd, {1, 2}), asciiString("Ansi 0 Color")};
+        QByteArrayList doubling = top; // each level holds the next one twice: 2^64 leaves
+        for (quint32 level = 2; level < 66; ++level) doubling.append(container(0xa, {level + 1, level + 1}));
+        doubling.append(asciiString("x"));
+        QByteArrayList deep = top; // arrays nested 200,000 levels deep
+        for (quint32 level = 2; level < 200002; ++level) deep.append(container(0xa, {level + 1}));
+        deep.append(asciiString("x"));
+        const QByteArrayList loop = top + QByteArrayList{container(0xa, {3}), container(0xa, {2})};
+        for (const QByteArrayList& objects : {doubling, deep, loop})
+            QCOMPARE(styleOrError(std::nullopt, binaryPlist(objects)), QStringLiteral("unreadable: not an iTerm2 property list"));
+
+        // A colour shared by two slots is an ordinary list.
+        const QByteArray component = char(0x23) + bigEndian(0x3fe0000000000000, 8); // 0.5
+        const QByteArrayList shared{container(0xd, {1, 2, 3, 3}),
+                                    asciiString("Ansi 1 Color"),
+                                    asciiString("Background Color"),
+                                    container(0xd, {4, 5, 6, 7, 7, 7}),
+                                    asciiString("Red Component"),
+                                    asciiString("Green Component"),
+                                    asciiString("Blue Component"),
+                                    component};
+        QCOMPARE(describe(ITerm2::colorScheme(binaryPlist(shared))), QStringLiteral("background=#808080 ansi1=#808080"));
+    }
+
     void fonts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
@@ -146,6 +207,10 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
         }
+        QCOMPARE(ITerm2::dynamicProfileData(), (QByteArrayList{"nine", "ten", ""}));
+        // A FIFO would block the read and an endless device would fill memory: only regular files count.
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "/fifo.json").constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder + "/zero.plist"));
         QCOMPARE(ITerm2::dynamicProfileData(), (QByteArrayList{"nine", "ten", ""}));
         QDir(testing::home() + "/Library").removeRecursively();
     }

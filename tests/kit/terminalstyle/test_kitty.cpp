@@ -4,6 +4,7 @@
 #include "support/memory_files.h"
 #include "support/terminal_style_text.h"
 
+#include <QFile>
 #include <QHash>
 
 using namespace corvask;
@@ -66,6 +67,16 @@ private Q_SLOTS:
         const QString main =
             tree.write(QStringLiteral("kitty.conf"), "background #111111\ninclude ./sub/../a.conf\nforeground #222222\n");
         QCOMPARE(describe(Kitty::style(main)), QStringLiteral("background=#555555 foreground=#222222 cursor=#444444"));
+    }
+
+    // Links back to the folder give one file endless names; 2^40 of them here, as the system follows 40 links.
+    void fileNamedThroughLinksIsReadOnce() {
+        FileTree tree;
+        QVERIFY(QFile::link(QStringLiteral("."), tree.path(QStringLiteral("a"))));
+        QVERIFY(QFile::link(QStringLiteral("."), tree.path(QStringLiteral("b"))));
+        const QString main = tree.write(QStringLiteral("kitty.conf"),
+                                        "background #111111\ninclude a/kitty.conf\ninclude b/kitty.conf\ncursor #222222\n");
+        QCOMPARE(describe(Kitty::style(main)), QStringLiteral("background=#111111 cursor=#222222"));
     }
 
     void sameIncludeTwiceIsReadOnce() {

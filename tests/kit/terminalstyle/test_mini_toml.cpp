@@ -1,9 +1,7 @@
 #include "kit/terminalstyle/mini_toml.h"
+#include "support/german_numbers.h"
 #include "support/isolation.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
-#include <clocale>
 #include <cstdlib>
 
 using namespace corvask;
@@ -175,18 +173,13 @@ private Q_SLOTS:
 
     // A German locale writes 12,5; configuration numbers are still read with a point.
     void numbersIgnoreTheLocale() {
-        QTemporaryDir locales;
-        const int status = QProcess::execute(QStringLiteral("localedef"),
-                                             {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
-                                              QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("de_DE.UTF-8"))});
-        if (status != 0) QSKIP("localedef cannot build de_DE.UTF-8 here");
-        qputenv("LOCPATH", QFile::encodeName(locales.path()));
-        const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-        QVERIFY(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"));
-        QCOMPARE(std::strtod("12.5", nullptr), 12.0); // the locale is really in force
-        const MiniTOML::Table table = MiniTOML::parse(QStringLiteral("size = 12.5"));
-        std::setlocale(LC_NUMERIC, previous.c_str());
-        qunsetenv("LOCPATH");
+        MiniTOML::Table table;
+        {
+            const testing::GermanNumbers german;
+            if (!german.active()) QSKIP("localedef cannot build de_DE.UTF-8 here");
+            QCOMPARE(std::strtod("12.5", nullptr), 12.0); // the locale is really in force
+            table = MiniTOML::parse(QStringLiteral("size = 12.5"));
+        }
         QCOMPARE(describe(table), QStringLiteral("size=12.5"));
     }
 };

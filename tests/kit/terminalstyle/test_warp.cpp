@@ -157,6 +157,8 @@ private Q_SLOTS:
         QTest::newRow("font") << "[appearance.text]\nfont_name = 'Iosevka'\nfont_size = 15.5"
                               << dark + " | font=Iosevka | size=15.5";
         QTest::newRow("font of other kinds") << "appearance.text = { font_name = 3, font_size = '15' }" << dark + font;
+        QTest::newRow("size not finite") << "appearance.text.font_size = inf" << dark + font;
+        QTest::newRow("size not a number") << "appearance.text.font_size = nan" << dark + font;
         QTest::newRow("built-in name") << "[appearance.themes]\ntheme = 'dracula'" << builtIn("dracula") + font;
         QTest::newRow("capitalised name") << "[appearance.themes]\ntheme = 'Dracula'" << font + " | missing=Dracula";
         QTest::newRow("system light and dark")
