@@ -41,7 +41,7 @@ FileDiff madeUpDiff(const QString& path, QString text, const QString& mode) {
     hunk.newStart = 1;
     int number = 0;
     const bool endsWithLineFeed = SharedLines::forEachLine(std::move(text), [&](QString line) {
-        hunk.lines.append(DiffLine{.text = std::move(line), .newNumber = ++number, .kind = DiffLine::Kind::added});
+        hunk.lines.append(DiffLine{.text = std::move(line), .oldNumber = std::nullopt, .newNumber = ++number, .kind = DiffLine::Kind::added});
     });
     hunk.lines.last().noNewlineAtEnd = !endsWithLineFeed;
     hunk.newCount = number;

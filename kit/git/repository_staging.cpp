@@ -196,7 +196,7 @@ void Repository::stageEditedHunk(const FileChanges& changes, int hunk, const QSt
     auto oldSide = [](const DiffHunk& h) {
         QList<DiffLine> side;
         for (const DiffLine& line : h.lines)
-            if (line.kind != DiffLine::Kind::added) side.append(DiffLine{.text = line.text, .oldNumber = line.oldNumber, .kind = line.kind, .noNewlineAtEnd = line.noNewlineAtEnd});
+            if (line.kind != DiffLine::Kind::added) side.append(DiffLine{.text = line.text, .oldNumber = line.oldNumber, .newNumber = std::nullopt, .kind = line.kind, .noNewlineAtEnd = line.noNewlineAtEnd});
         return side;
     };
     const QList<FileDiff> current = DiffParser::parse(
