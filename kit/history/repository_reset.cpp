@@ -54,7 +54,10 @@ ResetPreview Repository::resetPreview(const QString& target) const {
 }
 
 void Repository::reset(const QString& target, ResetMode mode) const {
-    git.run({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--") + ResetModes::rawValue(mode), target});
+    // The closing "--": a target that is also a file name (a branch "docs" beside a folder "docs") is
+    // still read as the revision.
+    git.run({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--") + ResetModes::rawValue(mode), target,
+             QStringLiteral("--")});
 }
 
 } // namespace corvask

@@ -106,6 +106,17 @@ private Q_SLOTS:
         repo.commitFile(QStringLiteral("a"), "a\n");
         QVERIFY_THROWS_EXCEPTION(GitError, repo.repository().reset(QStringLiteral("nowhere"), ResetMode::hard));
     }
+
+    // A branch named like a folder of the work tree is still a revision to reset to.
+    void resetsToABranchNamedLikeAFolder() {
+        TempRepo repo;
+        const QString base = repo.commitFile(QStringLiteral("docs/readme"), "a\n", QStringLiteral("base"));
+        repo.branch(QStringLiteral("docs"));
+        repo.commitFile(QStringLiteral("b"), "b\n", QStringLiteral("next"));
+        repo.repository().reset(QStringLiteral("docs"), ResetMode::hard);
+        QCOMPARE(repo.head(), base);
+        QVERIFY(!repo.exists(QStringLiteral("b")));
+    }
 };
 
 CORVASK_TEST_MAIN(ResetTest)
