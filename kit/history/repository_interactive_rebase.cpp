@@ -33,6 +33,10 @@ void Repository::interactiveRebase(const QString& base, const QList<RebaseStep>&
         if (step.action == RebaseStep::Action::reword && step.message.value_or(QString()).trimmed().isEmpty())
             throw PlainError(QStringLiteral("A reworded commit needs a message. Nothing changed."));
 
+    // A stopped rebase still reads its message files from the folder cleared below.
+    if (rebaseState())
+        throw PlainError(QStringLiteral("A rebase is already in progress. Finish or abort it first; nothing changed."));
+
     const QString folder = gitPath(QStringLiteral("corvask-rebase"));
     // A line break would end a to-do line early and run the rest as another command.
     if (folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r')))

@@ -124,6 +124,10 @@ private Q_SLOTS:
         // The message file stays for the exec line that comes after the stop.
         const QString folder = repository.gitPath(QStringLiteral("corvask-rebase"));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/message-1")));
+        // A second plan while this one is stopped is refused and leaves its files alone.
+        QVERIFY_THROWS_EXCEPTION(Error, repository.interactiveRebase(base, {step(first, A::pick), step(second, A::pick)}));
+        QCOMPARE(repository.pendingOperation(), std::optional(PendingOperation::rebase()));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/message-1")));
         repository.rebaseAbort();
         QCOMPARE(repo.head(), second);
     }
