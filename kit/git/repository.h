@@ -323,7 +323,8 @@ public:
     CommitOperationPreview commitOperationPreview(CommitOperation operation, const CommitSpan& span) const;
     // Lands as one commit per commit (`commit` without message), one commit for the whole span with
     // the message, or staged changes (`commit` false; the message is ignored). A stop at a conflict
-    // throws GitError and leaves the operation pending.
+    // throws GitError and leaves the operation pending. The one-commit landing refuses to start over
+    // staged changes.
     void perform(CommitOperation operation, const CommitSpan& span, bool commit,
                  const std::optional<QString>& message) const;
     // A rebase first, then a merge, a revert, a cherry-pick; absent when nothing is in progress.
