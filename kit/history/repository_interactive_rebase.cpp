@@ -54,12 +54,16 @@ void Repository::interactiveRebase(const QString& base, const QList<RebaseStep>&
             continue;
         }
         // A pick and an amend from a file: "reword" would open an editor. Whitespace cleanup keeps
-        // lines that start with "#".
+        // lines that start with "#". The amend runs only while HEAD is that pick (same author, time
+        // and message): a pick skipped after a conflict leaves the commit before it in HEAD.
         const QString messageFile = folder + QStringLiteral("/message-") + QString::number(i);
         writeAtomically(messageFile, step.message.value_or(QString()));
+        const QString show = QStringLiteral("git -c log.showSignature=false show -s --format=") +
+                             ShellPath::singleQuoted(QStringLiteral("%an%n%ae%n%at%n%B")) + QLatin1Char(' ');
         lines << QStringLiteral("pick ") + step.hash;
-        lines << QStringLiteral("exec git commit --amend --quiet --allow-empty --cleanup=whitespace -F ") +
-                     ShellPath::singleQuoted(messageFile);
+        lines << QStringLiteral("exec if test \"$(") + show + QStringLiteral("HEAD)\" = \"$(") + show + step.hash +
+                     QStringLiteral(")\"; then git commit --amend --quiet --allow-empty --cleanup=whitespace -F ") +
+                     ShellPath::singleQuoted(messageFile) + QStringLiteral("; fi");
     }
     const QString todo = folder + QStringLiteral("/todo");
     writeAtomically(todo, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
