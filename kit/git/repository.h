@@ -279,8 +279,9 @@ public:
     void fetch(const QString& remote) const;
     // Pushes the local branch to the branch of the same name on the remote.
     void push(const QString& branch, const QString& remote, bool setUpstream) const;
-    // Deletes a remote-tracking branch's branch on its remote ("origin/a/b": a/b on origin). Any
-    // other ref, or a name without "/", does nothing.
+    // Deletes a remote-tracking branch's branch on its remote ("origin/a/b": a/b on origin; the
+    // longest remote name that prefixes the ref wins). Any other ref, or a name without "/", does
+    // nothing.
     void deleteRemoteBranch(const BranchRef& ref) const;
 
     // --- reflog and ignore patterns ---
