@@ -381,8 +381,9 @@ public:
     void interactiveRebase(const QString& base, const QList<RebaseStep>& steps) const;
 
     // --- reset ---
-    // What moving HEAD to the target would leave and reach (at most 1000 commits a side), and the
-    // tracked files with changes. Throws the status's or a log read's failure only.
+    // What moving HEAD to the target would leave and reach (at most 1000 commits a side), the
+    // tracked files with changes and the untracked files the target would write over. Throws the
+    // failure of a log read or of a command that lists files.
     ResetPreview resetPreview(const QString& target) const;
     // Throws GitError.
     void reset(const QString& target, ResetMode mode) const;
