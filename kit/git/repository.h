@@ -376,8 +376,8 @@ public:
     // --- interactive rebase ---
     // Runs the plan (oldest first) after `base` without any editor. Throws PlainError, before git
     // runs, for a plan listing fewer commits than the branch has after the base, a reword with an
-    // empty message or a git folder path with a line break. A stop throws GitError and leaves the
-    // rebase in progress.
+    // empty message, a git folder path with a line break or a rebase already in progress. A stop
+    // throws GitError and leaves the rebase in progress.
     void interactiveRebase(const QString& base, const QList<RebaseStep>& steps) const;
 
     // --- reset ---
