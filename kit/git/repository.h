@@ -279,8 +279,9 @@ public:
     void fetch(const QString& remote) const;
     // Pushes the local branch to the branch of the same name on the remote.
     void push(const QString& branch, const QString& remote, bool setUpstream) const;
-    // Deletes a remote-tracking branch's branch on its remote ("origin/a/b": a/b on origin). Any
-    // other ref, or a name without "/", does nothing.
+    // Deletes a remote-tracking branch's branch on its remote ("origin/a/b": a/b on origin; the
+    // longest remote name that prefixes the ref wins). Any other ref, or a name without "/", does
+    // nothing.
     void deleteRemoteBranch(const BranchRef& ref) const;
 
     // --- reflog and ignore patterns ---
@@ -323,7 +324,8 @@ public:
     CommitOperationPreview commitOperationPreview(CommitOperation operation, const CommitSpan& span) const;
     // Lands as one commit per commit (`commit` without message), one commit for the whole span with
     // the message, or staged changes (`commit` false; the message is ignored). A stop at a conflict
-    // throws GitError and leaves the operation pending.
+    // throws GitError and leaves the operation pending. The one-commit landing refuses to start over
+    // staged changes.
     void perform(CommitOperation operation, const CommitSpan& span, bool commit,
                  const std::optional<QString>& message) const;
     // A rebase first, then a merge, a revert, a cherry-pick; absent when nothing is in progress.
@@ -374,13 +376,14 @@ public:
     // --- interactive rebase ---
     // Runs the plan (oldest first) after `base` without any editor. Throws PlainError, before git
     // runs, for a plan listing fewer commits than the branch has after the base, a reword with an
-    // empty message or a git folder path with a line break. A stop throws GitError and leaves the
-    // rebase in progress.
+    // empty message, a git folder path with a line break or a rebase already in progress. A stop
+    // throws GitError and leaves the rebase in progress.
     void interactiveRebase(const QString& base, const QList<RebaseStep>& steps) const;
 
     // --- reset ---
-    // What moving HEAD to the target would leave and reach (at most 1000 commits a side), and the
-    // tracked files with changes. Throws the status's or a log read's failure only.
+    // What moving HEAD to the target would leave and reach (at most 1000 commits a side), the
+    // tracked files with changes and the untracked files the target would write over. Throws the
+    // failure of a log read or of a command that lists files.
     ResetPreview resetPreview(const QString& target) const;
     // Throws GitError.
     void reset(const QString& target, ResetMode mode) const;

@@ -16,6 +16,17 @@ bool refExists(const Git& git, const QString& ref) {
     }
 }
 
+// git exits with status 1 when the index differs from HEAD.
+bool hasStagedChanges(const Git& git) {
+    try {
+        git.run({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--quiet")});
+        return false;
+    } catch (const GitError& error) {
+        if (error.status == 1) return true;
+        throw;
+    }
+}
+
 } // namespace
 
 CommitOperationPreview Repository::commitOperationPreview(CommitOperation operation, const CommitSpan& span) const {
@@ -34,6 +45,11 @@ CommitOperationPreview Repository::commitOperationPreview(CommitOperation operat
 
 void Repository::perform(CommitOperation operation, const CommitSpan& span, bool commit,
                          const std::optional<QString>& message) const {
+    // The closing commit takes the whole index, so staged work of the user's would go into it; git
+    // refuses a committing pick or revert over staged work for the same reason.
+    if (commit && message && hasStagedChanges(git))
+        throw PlainError(QStringLiteral("There are staged changes, which would go into the same commit. Commit or "
+                                        "unstage them first; nothing changed."));
     QStringList arguments{CommitOperations::verb(operation)};
     const bool commitEach = commit && !message;
     if (commitEach)

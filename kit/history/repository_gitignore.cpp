@@ -38,7 +38,10 @@ void Repository::addToGitignore(const QString& pattern) const {
     // Worked on as bytes, so a file in another encoding keeps every byte it had.
     const QString path = directory() + QStringLiteral("/.gitignore");
     QByteArray text;
-    if (const QFileInfo info(path); info.exists()) {
+    const QFileInfo info(path);
+    // git reads no .gitignore through a link, and a cloned one may point at any file outside.
+    if (info.isSymLink()) throw PlainError(QStringLiteral("%1 is a symbolic link.").arg(path));
+    if (info.exists()) {
         QFile file(path);
         if (!info.isFile()) throw PlainError(QStringLiteral("%1 is not a file.").arg(path));
         if (!file.open(QIODevice::ReadOnly))

@@ -33,6 +33,10 @@ void Repository::interactiveRebase(const QString& base, const QList<RebaseStep>&
         if (step.action == RebaseStep::Action::reword && step.message.value_or(QString()).trimmed().isEmpty())
             throw PlainError(QStringLiteral("A reworded commit needs a message. Nothing changed."));
 
+    // A stopped rebase still reads its message files from the folder cleared below.
+    if (rebaseState())
+        throw PlainError(QStringLiteral("A rebase is already in progress. Finish or abort it first; nothing changed."));
+
     const QString folder = gitPath(QStringLiteral("corvask-rebase"));
     // A line break would end a to-do line early and run the rest as another command.
     if (folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r')))
@@ -50,12 +54,16 @@ void Repository::interactiveRebase(const QString& base, const QList<RebaseStep>&
             continue;
         }
         // A pick and an amend from a file: "reword" would open an editor. Whitespace cleanup keeps
-        // lines that start with "#".
+        // lines that start with "#". The amend runs only while HEAD is that pick (same author, time
+        // and message): a pick skipped after a conflict leaves the commit before it in HEAD.
         const QString messageFile = folder + QStringLiteral("/message-") + QString::number(i);
         writeAtomically(messageFile, step.message.value_or(QString()));
+        const QString show = QStringLiteral("git -c log.showSignature=false show -s --format=") +
+                             ShellPath::singleQuoted(QStringLiteral("%an%n%ae%n%at%n%B")) + QLatin1Char(' ');
         lines << QStringLiteral("pick ") + step.hash;
-        lines << QStringLiteral("exec git commit --amend --quiet --allow-empty --cleanup=whitespace -F ") +
-                     ShellPath::singleQuoted(messageFile);
+        lines << QStringLiteral("exec if test \"$(") + show + QStringLiteral("HEAD)\" = \"$(") + show + step.hash +
+                     QStringLiteral(")\"; then git commit --amend --quiet --allow-empty --cleanup=whitespace -F ") +
+                     ShellPath::singleQuoted(messageFile) + QStringLiteral("; fi");
     }
     const QString todo = folder + QStringLiteral("/todo");
     writeAtomically(todo, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));

@@ -12,6 +12,17 @@ int commitCount(const Git& git) {
     return git.run({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}).trimmed().toInt();
 }
 
+// Paths with conflicts in the index; none when git cannot tell.
+QStringList unmergedPaths(const Git& git) {
+    try {
+        return git.run({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U"),
+                        QStringLiteral("-z")})
+            .split(QChar(0), Qt::SkipEmptyParts);
+    } catch (const GitError&) {
+        return {};
+    }
+}
+
 // Empty for a file that cannot be read or is not UTF-8.
 QString utf8Text(const QString& path) {
     QFile file(path);
@@ -32,9 +43,19 @@ QString Repository::formatPatch(const CommitSpan& span) const {
 
 PatchApplication Repository::applyPatch(const QString& path) const {
     if (!utf8Text(path).startsWith(QStringLiteral("From "))) {
+        const QStringList unmergedBefore = unmergedPaths(git);
         try {
             git.run({QStringLiteral("apply"), QStringLiteral("--3way"), QStringLiteral("--index"), path});
         } catch (const GitError& error) {
+            // The three-way fallback fails with its conflict markers already in the files.
+            QStringList conflicted;
+            for (const QString& unmerged : unmergedPaths(git))
+                if (!unmergedBefore.contains(unmerged)) conflicted.append(unmerged);
+            if (!conflicted.isEmpty())
+                throw PatchError(QStringLiteral("The diff was applied with conflicts in %1. Resolve them before "
+                                                "committing. git said: ")
+                                     .arg(conflicted.join(QStringLiteral(", "))) +
+                                 error.errorDescription());
             throw PatchError(QStringLiteral("The diff did not apply, so nothing changed. git said: ") +
                              error.errorDescription());
         }

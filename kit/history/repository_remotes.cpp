@@ -41,8 +41,13 @@ void Repository::push(const QString& branch, const QString& remote, bool setUpst
 
 void Repository::deleteRemoteBranch(const BranchRef& ref) const {
     if (ref.kind != BranchRef::Kind::remote) return;
-    const qsizetype slash = ref.name.indexOf(QLatin1Char('/'));
+    qsizetype slash = ref.name.indexOf(QLatin1Char('/'));
     if (slash < 0) return;
+    // A remote name may hold "/" itself: the longest remote that prefixes the ref owns it.
+    for (const QString& remote : remoteNames())
+        if (remote.size() > slash && ref.name.size() > remote.size() + 1 && ref.name.startsWith(remote) &&
+            ref.name[remote.size()] == u'/')
+            slash = remote.size();
     git.run({QStringLiteral("push"), QStringLiteral("--delete"), QStringLiteral("--"), ref.name.left(slash),
              QStringLiteral("refs/heads/") + ref.name.mid(slash + 1)});
 }

@@ -19,6 +19,32 @@ std::optional<int> count(const Git& git, const QStringList& arguments) {
     return std::nullopt;
 }
 
+// Untracked files that the target tracks: a hard reset writes the target's version over them.
+QStringList untrackedFilesTrackedBy(const Git& git, const QString& target) {
+    const QStringList untracked =
+        git.run({QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--others"),
+                 QStringLiteral("--exclude-standard")})
+            .split(QChar(0), Qt::SkipEmptyParts);
+    if (untracked.isEmpty()) return {};
+    const QString tree = git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                  QStringLiteral("--end-of-options"), target + QStringLiteral("^{tree}")})
+                             .trimmed();
+    // One question per line on standard input; a name with a line break cannot be asked so.
+    QStringList asked;
+    QString input;
+    for (const QString& path : untracked) {
+        if (path.contains(QLatin1Char('\n'))) continue;
+        asked.append(path);
+        input += tree + QLatin1Char(':') + path + QLatin1Char('\n');
+    }
+    const QStringList answers = git.run({QStringLiteral("cat-file"), QStringLiteral("--batch-check=%(objecttype)")}, input)
+                                    .split(QLatin1Char('\n'));
+    QStringList tracked;
+    for (qsizetype i = 0; i < asked.size() && i < answers.size(); ++i)
+        if (!answers[i].endsWith(QLatin1String(" missing"))) tracked.append(asked[i]);
+    return tracked;
+}
+
 } // namespace
 
 ResetPreview Repository::resetPreview(const QString& target) const {
@@ -34,6 +60,7 @@ ResetPreview Repository::resetPreview(const QString& target) const {
         preview.uncommitted = ResetPreview::changedPaths(git.run(
             {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
              QStringLiteral("--untracked-files=no")}));
+        preview.uncommitted += untrackedFilesTrackedBy(git, target);
         preview.leaving = leaving.result();
     } catch (...) {
         leaving.waitForFinished();
@@ -54,7 +81,10 @@ ResetPreview Repository::resetPreview(const QString& target) const {
 }
 
 void Repository::reset(const QString& target, ResetMode mode) const {
-    git.run({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--") + ResetModes::rawValue(mode), target});
+    // The closing "--": a target that is also a file name (a branch "docs" beside a folder "docs") is
+    // still read as the revision.
+    git.run({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--") + ResetModes::rawValue(mode), target,
+             QStringLiteral("--")});
 }
 
 } // namespace corvask

@@ -12,7 +12,8 @@ struct ResetPreview {
     QList<Commit> leaving;  // reachable from HEAD only, newest first
     QList<Commit> arriving; // reachable from the target only, newest first
     int pushedLeaving = 0;  // leaving commits the upstream already has, never more than `leaving` lists
-    QStringList uncommitted; // tracked files with staged or unstaged changes
+    QStringList uncommitted; // tracked files with staged or unstaged changes, then untracked files
+                             // that the target tracks (a hard reset writes over them)
 
     // Paths of `status --porcelain=v1 -z` output; a rename's or copy's source is left out.
     static QStringList changedPaths(const QString& status);

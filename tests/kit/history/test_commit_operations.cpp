@@ -160,6 +160,27 @@ private Q_SLOTS:
         QCOMPARE(repository.pendingOperation(), std::nullopt);
     }
 
+    // git refuses a committing pick over staged work; the one-commit landing commits the whole index,
+    // so it must refuse too rather than take that work into the commit.
+    void oneCommitLandingLeavesStagedWorkOutOfIt() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("f"), "f\n", QStringLiteral("base"));
+        repo.branch(QStringLiteral("side"));
+        repo.checkout(QStringLiteral("side"));
+        const QString picked = repo.commitFile(QStringLiteral("g"), "g\n", QStringLiteral("add g"));
+        repo.checkout(QStringLiteral("main"));
+        const QString head = repo.head();
+        repo.write(QStringLiteral("f"), "work in progress\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("f")});
+        const Repository repository = repo.repository();
+        QVERIFY_THROWS_EXCEPTION(Error, repository.perform(CommitOperation::cherryPick, CommitSpan::fromCommit(picked, false),
+                                                           true, QStringLiteral("picked g")));
+        QCOMPARE(repo.head(), head);
+        QCOMPARE(staged(repo), QStringLiteral("f"));
+        QVERIFY(!repo.exists(QStringLiteral("g")));
+        QCOMPARE(repo.read(QStringLiteral("f")), QByteArray("work in progress\n"));
+    }
+
     void revertOfAMergeFollowsTheMainline() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("base"), "b\n", QStringLiteral("base"));

@@ -4,6 +4,7 @@
 #include "support/temp_repo.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <sys/stat.h>
 
 using namespace corvask;
@@ -124,6 +125,27 @@ private Q_SLOTS:
         QCOMPARE(mkfifo(qPrintable(other.file(QStringLiteral(".gitignore"))), 0600), 0);
         QVERIFY_THROWS_EXCEPTION(PlainError, other.repository().addToGitignore(QStringLiteral("/a")));
         QVERIFY(QFileInfo(other.file(QStringLiteral(".gitignore"))).isFile() == false);
+
+        // A cloned .gitignore may be a link to a file outside the repository (a shell's start-up
+        // file); git does not read it through the link, and nothing is written there.
+        TempRepo linked;
+        QTemporaryDir outside;
+        const QString target = outside.filePath(QStringLiteral(".bashrc"));
+        QFile targetFile(target);
+        QVERIFY(targetFile.open(QIODevice::WriteOnly));
+        targetFile.write("echo hello\n");
+        targetFile.close();
+        QVERIFY(QFile::link(target, linked.file(QStringLiteral(".gitignore"))));
+        QVERIFY_THROWS_EXCEPTION(PlainError, linked.repository().addToGitignore(QStringLiteral("$(touch pwned)")));
+        QVERIFY(targetFile.open(QIODevice::ReadOnly));
+        QCOMPARE(targetFile.readAll(), QByteArray("echo hello\n"));
+        QVERIFY(QFileInfo(linked.file(QStringLiteral(".gitignore"))).isSymLink());
+        // Nor is a file made where a dangling link points.
+        TempRepo dangling;
+        const QString missing = outside.filePath(QStringLiteral("profile"));
+        QVERIFY(QFile::link(missing, dangling.file(QStringLiteral(".gitignore"))));
+        QVERIFY_THROWS_EXCEPTION(PlainError, dangling.repository().addToGitignore(QStringLiteral("/a")));
+        QVERIFY(!QFileInfo::exists(missing));
     }
 };
 

@@ -124,8 +124,45 @@ private Q_SLOTS:
         // The message file stays for the exec line that comes after the stop.
         const QString folder = repository.gitPath(QStringLiteral("corvask-rebase"));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/message-1")));
+        // A second plan while this one is stopped is refused and leaves its files alone.
+        QVERIFY_THROWS_EXCEPTION(Error, repository.interactiveRebase(base, {step(first, A::pick), step(second, A::pick)}));
+        QCOMPARE(repository.pendingOperation(), std::optional(PendingOperation::rebase()));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/message-1")));
         repository.rebaseAbort();
         QCOMPARE(repo.head(), second);
+    }
+
+    // Skipping a reworded commit that stopped at a conflict drops that commit; the new message must
+    // not land on the commit before it.
+    void skippingAStoppedRewordKeepsTheMessageBeforeIt() {
+        TempRepo repo;
+        const QString base = repo.commitFile(QStringLiteral("f"), "base\n", QStringLiteral("base"));
+        const QString other = repo.commitFile(QStringLiteral("g"), "g\n", QStringLiteral("other file"));
+        const QString first = repo.commitFile(QStringLiteral("f"), "first\n", QStringLiteral("first"));
+        const QString second = repo.commitFile(QStringLiteral("f"), "second\n", QStringLiteral("second"));
+        using A = RebaseStep::Action;
+        const Repository repository = repo.repository();
+        // "second" before "first" stops at a conflict, with "other file" already in HEAD.
+        QVERIFY_THROWS_EXCEPTION(GitError, repository.interactiveRebase(
+                                               base, {step(other, A::pick),
+                                                      step(second, A::reword, QStringLiteral("Second again")),
+                                                      step(first, A::pick)}));
+        repository.rebaseSkip();
+        QCOMPARE(repository.pendingOperation(), std::nullopt);
+        QCOMPARE(logSubjects(repo, base + QStringLiteral("..HEAD")),
+                 QStringList({QStringLiteral("first"), QStringLiteral("other file")}));
+
+        // Resolved and continued instead, the commit does get its new message.
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"), second});
+        QVERIFY_THROWS_EXCEPTION(GitError, repository.interactiveRebase(
+                                               base, {step(other, A::pick),
+                                                      step(second, A::reword, QStringLiteral("Second again")),
+                                                      step(first, A::drop)}));
+        repo.write(QStringLiteral("f"), "resolved\n");
+        repository.markResolved(QStringLiteral("f"));
+        repository.rebaseContinue();
+        QCOMPARE(logSubjects(repo, base + QStringLiteral("..HEAD")),
+                 QStringList({QStringLiteral("Second again"), QStringLiteral("other file")}));
     }
 
     void quotesAFolderWithAnApostrophe() {

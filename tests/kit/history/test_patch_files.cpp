@@ -121,6 +121,25 @@ private Q_SLOTS:
             }
         }
     }
+
+    // git's three-way fallback writes conflict markers and still fails: the message must not say
+    // that nothing changed.
+    void aDiffThatConflictsSaysWhereTheMarkersAre() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("f"), "a\nb\nc\n", QStringLiteral("base"));
+        repo.write(QStringLiteral("f"), "a\nB\nc\n");
+        const QString diff = writeFile(files, QStringLiteral("conflict.diff"), repo.git({QStringLiteral("diff")}).toUtf8());
+        repo.git({QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral("f")});
+        repo.commitFile(QStringLiteral("f"), "a\nX\nc\n", QStringLiteral("mine"));
+        try {
+            repo.repository().applyPatch(diff);
+            QFAIL("applied");
+        } catch (const PatchError& error) {
+            QVERIFY2(!error.message.contains(QStringLiteral("nothing changed")), qPrintable(error.message));
+            QVERIFY2(error.message.contains(QStringLiteral("conflicts in f")), qPrintable(error.message));
+        }
+        QVERIFY(repo.read(QStringLiteral("f")).contains("<<<<<<<"));
+    }
 };
 
 CORVASK_TEST_MAIN(PatchFilesTest)

@@ -178,6 +178,21 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(GitError, repository.deleteRemoteBranch(remoteRef(BranchRef::Kind::remote, "nowhere/x")));
     }
 
+    // Remote names may hold "/": "my/fork/feature" is the branch feature of my/fork, never the branch
+    // fork/feature of a remote "my".
+    void deleteOnARemoteWhoseNameHoldsASlash() {
+        TempRepo repo;
+        repo.commit();
+        auto my = repo.addBareRemote(QStringLiteral("my"));
+        auto fork = repo.addBareRemote(QStringLiteral("my/fork"));
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("my"), QStringLiteral("main:fork/feature")});
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("my/fork"), QStringLiteral("main:feature")});
+        repo.repository().deleteRemoteBranch(
+            BranchRef{BranchRef::Kind::remote, QStringLiteral("my/fork/feature"), repo.head(), {}, std::nullopt, false, 0, 0});
+        QCOMPARE(refs(*fork, QStringLiteral("refs/heads")), QStringList());
+        QCOMPARE(refs(*my, QStringLiteral("refs/heads")), QStringList({QStringLiteral("refs/heads/fork/feature")}));
+    }
+
     void proposesFolderNames() {
         const QList<std::pair<const char*, std::optional<const char*>>> cases{
             {"https://github.com/owner/project.git", "project"},

@@ -52,6 +52,19 @@ private Q_SLOTS:
         QCOMPARE(forward.leaving.size(), 2);
     }
 
+    // A hard reset writes the target's file over an untracked one of the same name: that file is
+    // listed with the changes the reset would throw away. Other untracked files are not.
+    void previewListsUntrackedFilesTheTargetWouldOverwrite() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a"), "a\n", QStringLiteral("base"));
+        const QString withNotes = repo.commitFile(QStringLiteral("dir/notes"), "old\n", QStringLiteral("notes"));
+        repo.git({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("dir/notes")});
+        repo.commit(QStringLiteral("drop notes"));
+        repo.write(QStringLiteral("dir/notes"), "my own work\n");
+        repo.write(QStringLiteral("other"), "u\n");
+        QCOMPARE(repo.repository().resetPreview(withNotes).uncommitted, QStringList({QStringLiteral("dir/notes")}));
+    }
+
     void pushedLeavingCountsWhatTheUpstreamHas() {
         TempRepo repo;
         const QString base = repo.commitFile(QStringLiteral("a"), "a\n", QStringLiteral("base"));
@@ -105,6 +118,17 @@ private Q_SLOTS:
         TempRepo repo;
         repo.commitFile(QStringLiteral("a"), "a\n");
         QVERIFY_THROWS_EXCEPTION(GitError, repo.repository().reset(QStringLiteral("nowhere"), ResetMode::hard));
+    }
+
+    // A branch named like a folder of the work tree is still a revision to reset to.
+    void resetsToABranchNamedLikeAFolder() {
+        TempRepo repo;
+        const QString base = repo.commitFile(QStringLiteral("docs/readme"), "a\n", QStringLiteral("base"));
+        repo.branch(QStringLiteral("docs"));
+        repo.commitFile(QStringLiteral("b"), "b\n", QStringLiteral("next"));
+        repo.repository().reset(QStringLiteral("docs"), ResetMode::hard);
+        QCOMPARE(repo.head(), base);
+        QVERIFY(!repo.exists(QStringLiteral("b")));
     }
 };
 
