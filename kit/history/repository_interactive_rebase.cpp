@@ -2,6 +2,7 @@
 #include "kit/git/shell_path.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace corvask {
@@ -29,9 +30,14 @@ void Repository::interactiveRebase(const QString& base, const QList<RebaseStep>&
                                         "others. Nothing changed.")
                              .arg(steps.size())
                              .arg(branchCommits));
-    for (const RebaseStep& step : steps)
+    // Hashes go into to-do lines and shell commands, so nothing but hexadecimal digits may pass.
+    static const QRegularExpression hash(QStringLiteral("^[0-9a-fA-F]{4,64}$"));
+    for (const RebaseStep& step : steps) {
+        if (!hash.match(step.hash).hasMatch())
+            throw PlainError(QStringLiteral("\"%1\" is not a commit hash. Nothing changed.").arg(step.hash));
         if (step.action == RebaseStep::Action::reword && step.message.value_or(QString()).trimmed().isEmpty())
             throw PlainError(QStringLiteral("A reworded commit needs a message. Nothing changed."));
+    }
 
     // A stopped rebase still reads its message files from the folder cleared below.
     if (rebaseState())

@@ -102,11 +102,15 @@ private Q_SLOTS:
             {},
             {step(a, A::reword, QStringLiteral(" \n\n")), step(b, A::pick)},
             {step(a, A::reword), step(b, A::pick)},
+            // Anything but a hash would reach the to-do list and the shell.
+            {step(a + QStringLiteral("\nexec touch injected"), A::pick), step(b, A::pick)},
+            {step(a + QStringLiteral(";touch injected"), A::reword, QStringLiteral("m")), step(b, A::pick)},
         };
         for (const QList<RebaseStep>& plan : plans) {
             QVERIFY_THROWS_EXCEPTION(PlainError, repo.repository().interactiveRebase(base, plan));
             QCOMPARE(repo.head(), b);
             QCOMPARE(repo.repository().pendingOperation(), std::nullopt);
+            QVERIFY(!repo.exists(QStringLiteral("injected")));
         }
     }
 
