@@ -13,6 +13,7 @@ namespace corvask {
 namespace {
 
 constexpr qsizetype sliceSize = 1 << 18; // fed per turn of the event loop
+constexpr int fewestColumns = 2;         // libvterm crashes on a wide character that has no two columns
 
 VTermScreenCell blank() {
     VTermScreenCell cell{};
@@ -27,7 +28,7 @@ VTermScreenCell blank() {
 } // namespace
 
 TerminalEmulator::TerminalEmulator(int rows, int columns, QObject* parent)
-    : QObject(parent), rowCount(std::max(rows, 1)), columnCount(std::max(columns, 1)) {
+    : QObject(parent), rowCount(std::max(rows, 1)), columnCount(std::max(columns, fewestColumns)) {
     static const VTermScreenCallbacks callbacks = {
         &TerminalEmulator::onDamage, nullptr, &TerminalEmulator::onMoveCursor, &TerminalEmulator::onProperty,
         &TerminalEmulator::onBell,   nullptr, &TerminalEmulator::onPushLine,   &TerminalEmulator::onPopLine,
@@ -230,7 +231,10 @@ void TerminalEmulator::feed(QByteArrayView bytes) {
     emit screenChanged();
 }
 
-void TerminalEmulator::feedVterm(const char* dataIn, qsizetype sizeIn) {
+void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize) {
+    const QByteArrayView bytes = parameterLimit.limited(QByteArrayView(unlimited, unlimitedSize));
+    const char* dataIn = bytes.data();
+    const qsizetype sizeIn = bytes.size();
     const TerminalModeScanner::Findings findings = scanner.scan(dataIn, sizeIn);
     // A string sequence still open at the end waits for its end (libvterm 0.1.4 would lose it), unless it
     // grows beyond any sensible length.
@@ -278,7 +282,7 @@ void TerminalEmulator::resyncCursor() {
 
 void TerminalEmulator::resize(int rows, int columns) {
     rows = std::max(rows, 1);
-    columns = std::max(columns, 1);
+    columns = std::max(columns, fewestColumns);
     if (rows == rowCount && columns == columnCount) return;
     rowCount = rows;
     columnCount = columns;

@@ -3,6 +3,7 @@
 #include "app/terminal/pty_process.h"
 #include "app/terminal/terminal_line.h"
 #include "app/terminal/terminal_mode_scanner.h"
+#include "app/terminal/terminal_parameter_limit.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -141,6 +142,7 @@ private:
     bool capturing = false;    // libvterm's output goes to `captured` instead of the process
     QByteArray captured;
 
+    TerminalParameterLimit parameterLimit;
     TerminalModeScanner scanner;
     QByteArray heldBack; // the start of a string sequence whose end has not arrived
     bool dark = true;

@@ -348,6 +348,35 @@ private Q_SLOTS:
         terminal.clearScrollback();
         QVERIFY(!terminal.find(QStringLiteral("needle"), {0, 0}, false)); // the matches were all in the scroll-back
     }
+    void survivesHostileOutput_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("wide character in one column") << 1 << QByteArray("x\xe4\xb8\xad\r\n\xe4\xb8\xad");
+        QTest::newRow("wide character in no column") << 0 << QByteArray("\xe4\xb8\xad" "e\xcc\x81\xe4\xb8\xad");
+        QTest::newRow("huge parameters")
+            << 10 << QByteArray("\x1b[99999999999999999999;99999999999H\x1b[1;99999999999r\x1b[999999999999@"
+                                "\x1b[99999999999L\x1b[99999999999b\x1b[99999999999S\x1b[99999999999T");
+        QTest::newRow("endless parameter list") << 10 << QByteArray("\x1b[") + QByteArray("1;").repeated(100000) + "m";
+        QTest::newRow("many sub-parameters") << 10 << QByteArray("\x1b[38:2") + QByteArray(":1").repeated(40) + "mx";
+        QTest::newRow("many leaders") << 10 << QByteArray("\x1b[") + QByteArray(100, '?') + "25h";
+        QTest::newRow("many intermediates") << 10 << QByteArray("\x1b[1") + QByteArray(100, ' ') + "q\x1b" + QByteArray(100, '(') + "B";
+        QTest::newRow("long string parameter") << 10 << QByteArray("\x1bP") + QByteArray("1;").repeated(1000) + "q\x1b\\";
+        QTest::newRow("endless string") << 10 << QByteArray("\x1b]0;") + QByteArray(300000, 'x') + "\a";
+    }
+    void survivesHostileOutput() {
+        QFETCH(int, columns);
+        QFETCH(QByteArray, output);
+        TerminalEmulator terminal(3, 10);
+        terminal.setScrollbackLimit(2);
+        terminal.feed("before\r\n");
+        terminal.resize(3, columns);
+        terminal.feed(output.first(output.size() / 2)); // split anywhere
+        terminal.feed(output.sliced(output.size() / 2));
+        terminal.resize(3, 10);
+        terminal.feed("\x1b[m\r\nalive\r\n");
+        QVERIFY2(screenText(terminal).contains(QStringLiteral("alive")), qPrintable(screenText(terminal)));
+    }
+
 };
 
 CORVASK_TEST_MAIN(TerminalEmulatorTest)

@@ -1,0 +1,55 @@
+#include "app/terminal/terminal_parameter_limit.h"
+
+#include <cstring>
+
+namespace corvask {
+
+namespace {
+constexpr int mostArguments = 16;
+}
+
+QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
+    const char* begin = data.data();
+    const char* end = begin + data.size();
+    bool copying = false;
+    for (const char* p = begin; p < end; ++p) {
+        if (state == State::ground) {
+            const char* escape = static_cast<const char*>(std::memchr(p, 0x1b, static_cast<size_t>(end - p)));
+            const char* upTo = escape ? escape + 1 : end;
+            if (copying) rewritten.append(p, upTo - p);
+            if (!escape) break;
+            state = State::escape;
+            p = escape;
+            continue;
+        }
+        const char c = *p;
+        bool keep = true;
+        if (c == 0x1b) {
+            state = State::escape;
+        } else if (c == 0x18 || c == 0x1a) {
+            state = State::ground; // CAN and SUB cancel the sequence
+        } else if (state == State::escape) {
+            if (c == '[') {
+                state = State::parameters;
+                separators = 0;
+            } else if (c >= 0x30) {
+                state = State::ground;
+            } // C0 controls run inside a sequence; intermediates keep it open
+        } else if (c >= 0x30 && c <= 0x3f) {
+            if (c == ';' || c == ':') ++separators;
+            keep = separators < mostArguments;
+        } else if (c >= 0x40) {
+            state = State::ground;
+        }
+        if (!keep && !copying) {
+            copying = true;
+            rewritten = QByteArray(begin, p - begin);
+        } else if (keep && copying) {
+            rewritten.append(c);
+        }
+    }
+    if (!copying) return data;
+    return rewritten;
+}
+
+} // namespace corvask
