@@ -20,12 +20,19 @@ TerminalModeScanner::Findings TerminalModeScanner::scan(const char* data, qsizet
         }
         const char c = *p++;
         if (state == State::string) {
-            if (c == '\a') state = State::ground;
+            if (c == '\a' || c == 0x18 || c == 0x1a) state = State::ground; // BEL ends it, CAN and SUB cancel it
             else if (c == 0x1b) state = State::stringEscape;
             continue;
         }
         if (state == State::stringEscape) {
-            state = c == '\\' ? State::ground : State::string;
+            if (c == '\\') {
+                state = State::ground;
+                continue;
+            }
+            // Any other escape sequence ends the string and begins itself.
+            state = State::escape;
+            sequenceStart = p - 2 - data;
+            --p;
             continue;
         }
         if (c == 0x1b) {

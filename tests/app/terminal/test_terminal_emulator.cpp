@@ -377,6 +377,21 @@ private Q_SLOTS:
         QVERIFY2(screenText(terminal).contains(QStringLiteral("alive")), qPrintable(screenText(terminal)));
     }
 
+    void showsTextAfterACancelledString_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("cancelled") << QByteArray("\x1b]0;t\x18shown\r\n");
+        QTest::newRow("substituted") << QByteArray("\x1b]0;t\x1ashown\r\n");
+        QTest::newRow("cut by another sequence") << QByteArray("\x1b]0;t\x1b[1mshown\r\n");
+        QTest::newRow("device control cancelled") << QByteArray("\x1bPq\x18shown\r\n");
+    }
+    void showsTextAfterACancelledString() {
+        QFETCH(QByteArray, output);
+        TerminalEmulator terminal(3, 10);
+        terminal.feed(output);
+        QVERIFY2(screenText(terminal).contains(QStringLiteral("shown")), qPrintable(screenText(terminal)));
+        terminal.feed("\x1b]2;title\a"); // the next string is read as usual
+        QCOMPARE(terminal.title(), QStringLiteral("title"));
+    }
 };
 
 CORVASK_TEST_MAIN(TerminalEmulatorTest)
