@@ -96,6 +96,12 @@ bool waitWithin(pid_t pid, int* status, int ms) {
     }
 }
 
+// Exited, but not reaped yet.
+bool hasExited(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
 } // namespace
 
 void ChildProcess::ignoreBrokenPipes() {
@@ -178,6 +184,10 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
 
     QElapsedTimer clock;
     clock.start();
+    // A descendant the child left running (a hook's background server) may hold the outputs open long
+    // after the child has gone: once it has, what it wrote is all in the pipes already.
+    constexpr int exitCheckMs = 100;
+    bool childGone = false;
     char buffer[65536];
     for (;;) {
         pollfd fds[3];
@@ -188,18 +198,24 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
         if (in && in->write >= 0) fds[inIndex = count++] = {in->write, POLLOUT, 0};
         if (count == 0) break;
 
-        int wait = -1;
+        int wait = childGone ? 0 : exitCheckMs;
         if (request.timeoutMs >= 0) {
-            wait = int(request.timeoutMs - clock.elapsed());
-            if (wait <= 0) {
+            const int left = int(request.timeoutMs - clock.elapsed());
+            if (left <= 0) {
                 result.timedOut = true;
                 break;
             }
+            wait = std::min(wait, left);
         }
         const int ready = ::poll(fds, count, wait);
         if (ready < 0) {
             if (errno == EINTR) continue;
             break;
+        }
+        if (ready == 0) {
+            if (childGone) break; // the pipes are empty
+            childGone = hasExited(pid);
+            continue;
         }
         auto drain = [&](int index, int& fd, QByteArray& into, const std::function<void(QByteArrayView)>& handOver) {
             if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) return;
