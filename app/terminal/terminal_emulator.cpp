@@ -299,10 +299,14 @@ void TerminalEmulator::resize(int rows, int columns) {
 
 void TerminalEmulator::setScrollbackLimit(int lines) {
     limit = std::max(lines, 0);
-    while (static_cast<int>(scrollback.size()) > limit) scrollback.pop_front();
+    while (static_cast<int>(scrollback.size()) > limit) {
+        scrollback.pop_front();
+        ++dropped;
+    }
 }
 
 void TerminalEmulator::clearScrollback() {
+    dropped += static_cast<long long>(scrollback.size());
     scrollback.clear();
     damage.scrolled += 1;
     emit screenChanged();
@@ -499,13 +503,17 @@ int TerminalEmulator::onPushLine(int columns, const VTermScreenCell* cells, void
     const bool wrapped = self->screenWrapped.front();
     self->screenWrapped.erase(self->screenWrapped.begin());
     self->screenWrapped.push_back(false);
-    if (self->limit == 0) return 1;
+    if (self->limit == 0) {
+        ++self->dropped;
+        return 1;
+    }
     int used = columns;
     while (used > 0 && cells[used - 1].chars[0] == 0) --used;
     TerminalLine line;
     if (static_cast<int>(self->scrollback.size()) >= self->limit) {
         line = std::move(self->scrollback.front()); // reuse its storage
         self->scrollback.pop_front();
+        ++self->dropped;
     }
     line.cells.assign(cells, cells + used);
     line.wrapped = wrapped;

@@ -68,6 +68,9 @@ public:
     void setScrollbackLimit(int lines);
     int scrollbackLimit() const { return limit; }
     int scrollbackLines() const { return static_cast<int>(scrollback.size()); }
+    // Lines ever dropped off the top of the scroll-back (at its limit, or cleared): every line number
+    // moved down by as many.
+    long long droppedLines() const { return dropped; }
     void clearScrollback();
     int lineCount() const { return scrollbackLines() + rowCount; }
     // The cells of a line (short lines of the scroll-back are padded with blanks up to the screen's width).
@@ -151,6 +154,7 @@ private:
     int limit = 10000;
     std::vector<bool> screenWrapped;
     long long pushedTotal = 0;     // lines ever pushed off the top of the screen
+    long long dropped = 0;
     long long pushedAtCursor = 0;  // pushedTotal when the cursor last moved
     Damage damage;
 

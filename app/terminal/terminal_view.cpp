@@ -41,6 +41,7 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent), emula
     repaint.setInterval(frameMs);
     connect(&repaint, &QTimer::timeout, this, &TerminalView::screenChanged);
     connect(emulator, &TerminalEmulator::screenChanged, this, [this] {
+        followDroppedLines();
         if (!repaint.isActive()) repaint.start();
     });
     blink.setInterval(blinkMs);
@@ -168,6 +169,29 @@ void TerminalView::screenChanged() {
         blink.stop();
         cursorOn = true;
     }
+}
+
+// Lines that fell off the top of a full scroll-back move every line number: the selection, the current
+// match and a view scrolled back stay on their text, or go when their text is gone.
+void TerminalView::followDroppedLines() {
+    const long long dropped = emulator->droppedLines();
+    const int by = static_cast<int>(std::min<long long>(dropped - droppedSeen, emulator->lineCount()));
+    droppedSeen = dropped;
+    if (by <= 0) return;
+    if (anchor) {
+        const TerminalPosition top{0, 0};
+        anchor->line -= by;
+        extent.line -= by;
+        if (anchor->line < 0 && extent.line < 0) clearSelection();
+        else if (anchor->line < 0) anchor = top;
+        else if (extent.line < 0) extent = top;
+    }
+    if (currentMatch) {
+        currentMatch->line -= by;
+        if (currentMatch->line < 0) currentMatch.reset();
+    }
+    if (!followOutput) verticalScrollBar()->setValue(std::max(0, verticalScrollBar()->value() - by));
+    viewport()->update();
 }
 
 void TerminalView::paintEvent(QPaintEvent* event) {

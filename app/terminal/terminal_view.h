@@ -87,6 +87,7 @@ private:
     enum class Unit { character, word, line };
 
     void screenChanged();
+    void followDroppedLines();
     bool followDevicePixelRatio(); // true when the cells changed size
     void updateGrid();
     void updateScrollBar();
@@ -112,6 +113,7 @@ private:
     std::function<bool(QKeyCombination)> claimedKeys;
     std::function<QString(const QMimeData&)> pasteConverter;
 
+    long long droppedSeen = 0;               // the terminal's dropped lines that positions here allow for
     std::optional<TerminalPosition> anchor;  // where the selection started
     TerminalPosition extent;                 // where it ends now
     Unit unit = Unit::character;

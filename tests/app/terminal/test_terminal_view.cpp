@@ -180,6 +180,24 @@ private Q_SLOTS:
         QCOMPARE(view->selectedText(), QStringLiteral("0123456789abcdef\nsecond line\nthi").mid(10));
     }
 
+    void selectionAndViewKeepTheirTextWhenTheScrollbackIsFull() {
+        auto view = shownView(10, 3);
+        TerminalEmulator& terminal = view->terminal();
+        terminal.setScrollbackLimit(5);
+        for (int i = 0; i < 8; ++i) terminal.feed("line " + QByteArray::number(i) + "\r\n");
+        QTest::qWait(100);
+        view->verticalScrollBar()->setValue(1); // "line 2" at the top
+        drag(*view, cellStart(*view, 1, 0), cellStart(*view, 1, 6));
+        QCOMPARE(view->selectedText(), QStringLiteral("line 3"));
+        terminal.feed("line 8\r\n"); // "line 1" falls off the top of the scroll-back
+        QCOMPARE(view->selectedText(), QStringLiteral("line 3"));
+        QTest::qWait(100);
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        QCOMPARE(terminal.lineText(view->verticalScrollBar()->value()).text, QStringLiteral("line 2"));
+        terminal.feed("line 9\r\nline 10\r\nline 11\r\n"); // and the selected line with it
+        QCOMPARE(view->selectedText(), QString());
+    }
+
     void doubleAndTripleClicksSelectWordsAndLines() {
         auto view = shownView(40, 6);
         view->terminal().feed("git log --oneline ~/src/corvask.git\r\nnext");
