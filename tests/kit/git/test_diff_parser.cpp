@@ -189,7 +189,8 @@ private Q_SLOTS:
     void unusualNamesComeBackWhole() {
         const QStringList names{QStringLiteral("with space.txt"), QStringLiteral("say \"hi\".txt"),
                                 QStringLiteral("tab\there.txt"), QString::fromUtf8("caf\u00e9.txt"),
-                                QStringLiteral("back\\slash.txt"), QStringLiteral("x b/y.txt")};
+                                QStringLiteral("back\\slash.txt"), QStringLiteral("x b/y.txt"),
+                                QStringLiteral("carriage\rreturn.txt"), QStringLiteral("bell\a\b\f\v.txt")};
         TempRepo repo;
         for (const QString& name : names) repo.write(name, "old\n");
         repo.commit();
@@ -368,6 +369,7 @@ private Q_SLOTS:
             {"\"end\\", {QStringLiteral("end\\")}},
             {"\"\\303\"", {QString::fromUtf8("\uFFFD")}},
             {"\"\" x", {QString(), QStringLiteral("x")}},
+            {"\"\\a\\b\\f\\r\\v\"", {QStringLiteral("\a\b\f\r\v")}},
         };
         for (const auto& [line, expected] : cases) {
             QuotedScanner scanner(QString::fromUtf8(line));
