@@ -241,11 +241,16 @@ private Q_SLOTS:
         repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("sub")});
         link(second);
 
-        const QList<FileDiff> diffs = gitDiff(repo, {QStringLiteral("diff"), QStringLiteral("--cached")});
-        QCOMPARE(diffs, QList<FileDiff>{fileDiff(QStringLiteral("sub"), QStringLiteral("sub"), FileDiff::Status::modified,
-                                                 {hunk(1, 1, 1, 1,
-                                                       {removedLine(QStringLiteral("Subproject commit ") + first, 1),
-                                                        addedLine(QStringLiteral("Subproject commit ") + second, 1)})})});
+        // The user's diff.submodule would print a summary line instead of a file diff.
+        for (const QString& format : {QStringLiteral("short"), QStringLiteral("log"), QStringLiteral("diff")}) {
+            repo.git({QStringLiteral("config"), QStringLiteral("diff.submodule"), format});
+            const QList<FileDiff> diffs = gitDiff(repo, {QStringLiteral("diff"), QStringLiteral("--cached")});
+            QCOMPARE(diffs,
+                     QList<FileDiff>{fileDiff(QStringLiteral("sub"), QStringLiteral("sub"), FileDiff::Status::modified,
+                                              {hunk(1, 1, 1, 1,
+                                                    {removedLine(QStringLiteral("Subproject commit ") + first, 1),
+                                                     addedLine(QStringLiteral("Subproject commit ") + second, 1)})})});
+        }
     }
 
     void combinedDiffOfAConflictHasNoHunks() {
