@@ -65,12 +65,19 @@ private Q_SLOTS:
         const QString hangs = fakeShell("hangs", "printf '__CORVASK_ENV__X=1\\0'\nexec sleep 60\n");
         const QString holder = fakeShell("holder", "printf '__CORVASK_ENV__X=1\\0'\n(sleep 60) &\nexit 0\n");
         const QString trapsTerm = fakeShell("traps", "trap '' TERM\nwhile :; do sleep 1; done\n");
-        for (const QString& shell : {hangs, holder, trapsTerm}) {
+        for (const QString& shell : {hangs, trapsTerm}) {
             QElapsedTimer timer;
             timer.start();
             QCOMPARE(ShellEnvironment::capture(shell, 500), own);
             QVERIFY2(timer.elapsed() < 4000, qPrintable(shell));
         }
+        // A shell that has ended has said everything, though a job it started still holds its output.
+        Environment held = own;
+        held.insert(QStringLiteral("X"), QStringLiteral("1"));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(ShellEnvironment::capture(holder, 500), held);
+        QVERIFY(timer.elapsed() < 4000);
     }
 
     void shellFallsBack() {
