@@ -129,14 +129,18 @@ private Q_SLOTS:
         QTest::newRow("detached at a branch tip")
             << QStringLiteral("HEAD, refs/heads/topic")
             << QList<CommitRef>{ref(K::detachedHead, "HEAD"), ref(K::branch, "topic")};
-        QTest::newRow("other namespaces and stray commas")
-            << QStringLiteral(",refs/notes/commits,, refs/bisect/bad , refs/heads/a/b,\trefs/tags/bare")
+        QTest::newRow("other namespaces and empty pieces")
+            << QStringLiteral(", refs/notes/commits, , refs/bisect/bad , refs/heads/a/b, \trefs/tags/bare")
             << QList<CommitRef>{ref(K::branch, "a/b")};
         QTest::newRow("spaces trimmed, names kept whole")
             << QString::fromUtf8("\u00a0tag: refs/tags/v1 ,  HEAD -> refs/heads/feature/x\u2003")
             << QList<CommitRef>{ref(K::tag, "v1"), ref(K::head, "feature/x")};
         QTest::newRow("a line break is not trimmed")
             << QStringLiteral("HEAD\n") << QList<CommitRef>();
+        // Ref names may hold commas; git separates decorations with a comma and a space.
+        QTest::newRow("commas inside names")
+            << QStringLiteral("HEAD -> refs/heads/fix,typo, refs/remotes/origin/a,b, tag: refs/tags/v1,2")
+            << QList<CommitRef>{ref(K::head, "fix,typo"), ref(K::remote, "origin/a,b"), ref(K::tag, "v1,2")};
     }
 
     void decorations() {
