@@ -28,19 +28,20 @@ std::optional<qint64> readMilliseconds(QByteArrayView field) {
 } // namespace
 
 std::optional<Commit> RecordReader::read(QByteArrayView record) {
+    if (record.isEmpty()) return std::nullopt;
     qsizetype start = 0;
     while (start < record.size() && record[start] == '\n') ++start;
     QByteArrayView fields[fieldCount];
     const char* cursor = record.data() + start;
     const char* end = record.data() + record.size();
     for (int index = 0; index < fieldCount; ++index) {
-        const char* separator =
-            static_cast<const char*>(std::memchr(cursor, fieldSeparator, size_t(end - cursor)));
-        if ((separator != nullptr) != (index < fieldCount - 1)) return std::nullopt;
-        const char* fieldEnd = separator ? separator : end;
-        fields[index] = QByteArrayView(cursor, fieldEnd - cursor);
-        cursor = fieldEnd + 1;
+        const char* ending = static_cast<const char*>(std::memchr(cursor, fieldEnd, size_t(end - cursor)));
+        if (!ending && index < fieldCount - 1) return std::nullopt;
+        const char* stop = ending ? ending : end;
+        fields[index] = QByteArrayView(cursor, stop - cursor);
+        cursor = stop + 1;
     }
+    if (cursor < end) return std::nullopt; // more than eight fields
     const std::optional<qint64> milliseconds = readMilliseconds(fields[4]);
     if (!milliseconds) return std::nullopt;
 
@@ -71,16 +72,23 @@ std::optional<Commit> RecordReader::read(QByteArrayView record) {
     return commit;
 }
 
-void RecordReader::readAll(QByteArrayView output, QList<Commit>& into) {
-    const char* cursor = output.data();
-    const char* end = cursor + output.size();
-    while (cursor < end) {
-        const char* separator = static_cast<const char*>(std::memchr(cursor, recordSeparator, size_t(end - cursor)));
-        const char* stop = separator ? separator : end;
-        if (stop > cursor)
-            if (std::optional<Commit> commit = read(QByteArrayView(cursor, stop - cursor))) into.append(std::move(*commit));
-        cursor = stop + 1;
+qsizetype RecordReader::recordEnd(QByteArrayView output, qsizetype from) {
+    if (from >= output.size()) return -1;
+    const char* cursor = output.data() + from;
+    const char* end = output.data() + output.size();
+    for (int index = 0; index < fieldCount; ++index) {
+        const char* ending = static_cast<const char*>(std::memchr(cursor, fieldEnd, size_t(end - cursor)));
+        if (!ending) return -1;
+        cursor = ending + 1;
     }
+    return cursor - output.data();
+}
+
+qsizetype RecordReader::readAll(QByteArrayView output, QList<Commit>& into) {
+    qsizetype begin = 0;
+    for (qsizetype stop = recordEnd(output, begin); stop >= 0; begin = stop, stop = recordEnd(output, begin))
+        if (std::optional<Commit> commit = read(output.sliced(begin, stop - begin))) into.append(std::move(*commit));
+    return begin;
 }
 
 QString RecordReader::shared(QByteArrayView bytes) {
