@@ -1,5 +1,6 @@
 #include "kit/history/record_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,8 +11,10 @@ namespace {
 
 constexpr int fieldCount = 8;
 
-// Author time: whole seconds in practice; any decimal number is accepted.
+// Author time: whole seconds in practice; any decimal number is accepted. git takes dates far past
+// any calendar, which are held at a bound that milliseconds can still count.
 std::optional<qint64> readMilliseconds(QByteArrayView field) {
+    constexpr double boundSeconds = 1e15;
     if (field.isEmpty()) return std::nullopt;
     const char* begin = field.data();
     const char* end = begin + field.size();
@@ -20,9 +23,8 @@ std::optional<qint64> readMilliseconds(QByteArrayView field) {
     if (error == std::errc() && stop == end && std::abs(seconds) < (qint64(1) << 40)) return seconds * 1000;
     double value = 0;
     auto [doubleStop, doubleError] = std::from_chars(begin, end, value);
-    if (doubleError != std::errc() || doubleStop != end || !std::isfinite(value) || std::abs(value) > 1e15)
-        return std::nullopt;
-    return std::llround(value * 1000);
+    if (doubleError != std::errc() || doubleStop != end || !std::isfinite(value)) return std::nullopt;
+    return std::llround(std::clamp(value, -boundSeconds, boundSeconds) * 1000);
 }
 
 } // namespace

@@ -249,6 +249,24 @@ private Q_SLOTS:
         QCOMPARE(commits[2].subject, QStringLiteral("First"));
     }
 
+    // git takes any number of seconds as a date; a commit dated far past any calendar is still listed.
+    void aDateFarAheadKeepsItsCommit() {
+        TempRepo repo;
+        const QString first = repo.commitFile(QStringLiteral("a"), "1", QStringLiteral("First"));
+        const QString tree = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD^{tree}")}).trimmed();
+        const QString object = QStringLiteral("tree %1\nparent %2\nauthor Ann <a@x> 99999999999999999 +0000\n"
+                                              "committer Ann <a@x> 1700000000 +0000\n\nFar ahead\n")
+                                   .arg(tree, first);
+        const QString far = repo.git({QStringLiteral("hash-object"), QStringLiteral("-t"), QStringLiteral("commit"),
+                                      QStringLiteral("-w"), QStringLiteral("--stdin")},
+                                     object)
+                                .trimmed();
+        repo.git({QStringLiteral("update-ref"), QStringLiteral("HEAD"), far});
+        const QList<Commit> commits = repo.repository().log(LogScope::head(), std::nullopt, 10, 0);
+        QCOMPARE(hashes(commits), QStringList({far, first}));
+        QVERIFY(commits[0].date > QDateTime::fromSecsSinceEpoch(1e12, Qt::UTC));
+    }
+
     void scopesPagesAndPaths() {
         TempRepo repo;
         QStringList main;
