@@ -41,6 +41,9 @@ QByteArray Git::runSynchronously(const QStringList& arguments, const QString& di
                                  const std::optional<QByteArray>& input, const Environment& environment,
                                  const std::function<void(QByteArrayView)>& onOutput) {
     Environment env = ShellEnvironment::current();
+    // gettext reads LANGUAGE before LC_ALL: git would answer in the user's language and its failures
+    // would match none of the known phrases.
+    env.remove(QStringLiteral("LANGUAGE"));
     env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
     env.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));

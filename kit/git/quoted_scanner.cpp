@@ -43,8 +43,13 @@ std::optional<QString> QuotedScanner::next() {
             continue;
         }
         switch (escaped) {
+        case 'a': collected += '\a'; break;
+        case 'b': collected += '\b'; break;
+        case 'f': collected += '\f'; break;
         case 'n': collected += '\n'; break;
+        case 'r': collected += '\r'; break;
         case 't': collected += '\t'; break;
+        case 'v': collected += '\v'; break;
         default: collected += escaped; break; // the quote, the backslash and any other byte stand for themselves
         }
         i += 2;

@@ -8,9 +8,20 @@ namespace corvask {
 using GitQuestions::answer;
 using GitQuestions::succeeds;
 
+namespace {
+
+// The full ref a symbolic ref points at, with the prefix cut off. git's own short form would
+// become "heads/main" when a tag "main" exists too.
+std::optional<QString> symbolicRefTarget(const Git& git, const QString& name, QStringView prefix) {
+    std::optional<QString> target = answer(git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), name});
+    if (target && target->startsWith(prefix)) target->remove(0, prefix.size());
+    return target;
+}
+
+} // namespace
+
 std::optional<QString> Repository::currentBranch() const {
-    return answer(git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("--short"),
-                        QStringLiteral("HEAD")});
+    return symbolicRefTarget(git, QStringLiteral("HEAD"), u"refs/heads/");
 }
 
 bool Repository::hasCommits() const {
@@ -28,8 +39,7 @@ QList<Worktree> Repository::worktrees() const {
 }
 
 std::optional<QString> Repository::defaultBranch() const {
-    if (auto remoteHead = answer(git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"),
-                                       QStringLiteral("--short"), QStringLiteral("refs/remotes/origin/HEAD")}))
+    if (auto remoteHead = symbolicRefTarget(git, QStringLiteral("refs/remotes/origin/HEAD"), u"refs/remotes/"))
         return remoteHead;
     for (const QString& name : {QStringLiteral("main"), QStringLiteral("master")}) {
         if (succeeds(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
@@ -42,7 +52,7 @@ std::optional<QString> Repository::defaultBranch() const {
 QStringList Repository::branchNames() const {
     QString output;
     try {
-        output = git.run({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname:short)"),
+        output = git.run({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname:lstrip=2)"),
                           QStringLiteral("refs/heads"), QStringLiteral("refs/remotes")});
     } catch (...) {
     }

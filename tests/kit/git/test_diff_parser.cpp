@@ -189,7 +189,8 @@ private Q_SLOTS:
     void unusualNamesComeBackWhole() {
         const QStringList names{QStringLiteral("with space.txt"), QStringLiteral("say \"hi\".txt"),
                                 QStringLiteral("tab\there.txt"), QString::fromUtf8("caf\u00e9.txt"),
-                                QStringLiteral("back\\slash.txt"), QStringLiteral("x b/y.txt")};
+                                QStringLiteral("back\\slash.txt"), QStringLiteral("x b/y.txt"),
+                                QStringLiteral("carriage\rreturn.txt"), QStringLiteral("bell\a\b\f\v.txt")};
         TempRepo repo;
         for (const QString& name : names) repo.write(name, "old\n");
         repo.commit();
@@ -240,11 +241,16 @@ private Q_SLOTS:
         repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("sub")});
         link(second);
 
-        const QList<FileDiff> diffs = gitDiff(repo, {QStringLiteral("diff"), QStringLiteral("--cached")});
-        QCOMPARE(diffs, QList<FileDiff>{fileDiff(QStringLiteral("sub"), QStringLiteral("sub"), FileDiff::Status::modified,
-                                                 {hunk(1, 1, 1, 1,
-                                                       {removedLine(QStringLiteral("Subproject commit ") + first, 1),
-                                                        addedLine(QStringLiteral("Subproject commit ") + second, 1)})})});
+        // The user's diff.submodule would print a summary line instead of a file diff.
+        for (const QString& format : {QStringLiteral("short"), QStringLiteral("log"), QStringLiteral("diff")}) {
+            repo.git({QStringLiteral("config"), QStringLiteral("diff.submodule"), format});
+            const QList<FileDiff> diffs = gitDiff(repo, {QStringLiteral("diff"), QStringLiteral("--cached")});
+            QCOMPARE(diffs,
+                     QList<FileDiff>{fileDiff(QStringLiteral("sub"), QStringLiteral("sub"), FileDiff::Status::modified,
+                                              {hunk(1, 1, 1, 1,
+                                                    {removedLine(QStringLiteral("Subproject commit ") + first, 1),
+                                                     addedLine(QStringLiteral("Subproject commit ") + second, 1)})})});
+        }
     }
 
     void combinedDiffOfAConflictHasNoHunks() {
@@ -368,6 +374,7 @@ private Q_SLOTS:
             {"\"end\\", {QStringLiteral("end\\")}},
             {"\"\\303\"", {QString::fromUtf8("\uFFFD")}},
             {"\"\" x", {QString(), QStringLiteral("x")}},
+            {"\"\\a\\b\\f\\r\\v\"", {QStringLiteral("\a\b\f\r\v")}},
         };
         for (const auto& [line, expected] : cases) {
             QuotedScanner scanner(QString::fromUtf8(line));

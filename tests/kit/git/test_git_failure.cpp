@@ -2,6 +2,7 @@
 #include "kit/git/git_error.h"
 #include "kit/git/git_installation.h"
 #include "kit/git/repository.h"
+#include "kit/git/shell_environment.h"
 #include "support/temp_repo.h"
 #include "support/isolation.h"
 
@@ -14,6 +15,13 @@ class GitFailureTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        // The login environment of a desktop in another language; gettext prefers LANGUAGE to LC_ALL.
+        Environment german = ProcessEnvironment::current();
+        german.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+        ShellEnvironment::useFixed(german);
+    }
+
     void phraseTable() {
         struct Case {
             const char* err;
@@ -58,6 +66,17 @@ private Q_SLOTS:
             QCOMPARE(GitFailure::message(error), GitFailure::notInstalled);
         }
         QVERIFY(GitInstallation::isInstalled());
+    }
+
+    void realFailuresFindTheirSentence() {
+        testing::TempRepo repo;
+        repo.commit();
+        try {
+            repo.repository().commit(QStringLiteral("empty"), false);
+            QFAIL("no error");
+        } catch (const GitError& error) {
+            QCOMPARE(GitFailure::message(error), QStringLiteral("There is nothing to commit."));
+        }
     }
 
     void createMakesRepositoriesAndAcceptsExistingOnes() {

@@ -40,6 +40,9 @@ private Q_SLOTS:
         QVERIFY(repository.hasCommits());
         repo.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("feature/x")});
         QCOMPARE(repository.currentBranch(), QStringLiteral("feature/x"));
+        // A tag of the same name makes git's short form "heads/feature/x".
+        repo.git({QStringLiteral("tag"), QStringLiteral("feature/x")});
+        QCOMPARE(repository.currentBranch(), QStringLiteral("feature/x"));
         repo.checkout(first);
         QCOMPARE(repository.currentBranch(), std::nullopt);
         QVERIFY(repository.hasCommits());
@@ -102,6 +105,8 @@ private Q_SLOTS:
         repo.git({QStringLiteral("symbolic-ref"), QStringLiteral("refs/remotes/origin/HEAD"),
                   QStringLiteral("refs/remotes/origin/develop")});
         QCOMPARE(repository.defaultBranch(), QStringLiteral("origin/develop"));
+        repo.git({QStringLiteral("tag"), QStringLiteral("origin/develop")});
+        QCOMPARE(repository.defaultBranch(), QStringLiteral("origin/develop"));
 
         repo.git({QStringLiteral("symbolic-ref"), QStringLiteral("--delete"), QStringLiteral("refs/remotes/origin/HEAD")});
         repo.git({QStringLiteral("branch"), QStringLiteral("-m"), QStringLiteral("main"), QStringLiteral("master")});
@@ -117,6 +122,9 @@ private Q_SLOTS:
         repo.git({QStringLiteral("update-ref"), QStringLiteral("refs/remotes/origin/main"), head});
         repo.git({QStringLiteral("symbolic-ref"), QStringLiteral("refs/remotes/origin/HEAD"),
                   QStringLiteral("refs/remotes/origin/main")});
+        // Tags of the same names must not change how the branches are named.
+        repo.git({QStringLiteral("tag"), QStringLiteral("topic")});
+        repo.git({QStringLiteral("tag"), QStringLiteral("origin/main")});
         QCOMPARE(repo.repository().branchNames(),
                  QStringList({QStringLiteral("main"), QStringLiteral("topic"), QStringLiteral("origin/main")}));
     }
