@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(hashes(Commit::parseLog(output)), expected);
     }
 
-    void cutBodyAndRepairedText() {
+    void wholeBodyAndRepairedText() {
         const QList<Commit> commits =
             Commit::parseLog(record(hashA, "", "bad \xff byte", "before\x1e after") + record(hashB, ""));
         QCOMPARE(commits[0].body, QStringLiteral("before\x1e after"));
