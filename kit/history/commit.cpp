@@ -14,7 +14,7 @@ namespace {
 // The records of a stretch of output that holds only whole records.
 QList<Commit> readRecords(QByteArrayView output) {
     QList<Commit> commits;
-    commits.reserve(std::count(output.begin(), output.end(), RecordReader::recordSeparator) + 1);
+    commits.reserve(std::count(output.begin(), output.end(), RecordReader::fieldEnd) / RecordReader::fieldCount + 1);
     RecordReader().readAll(output, commits);
     return commits;
 }
@@ -36,18 +36,19 @@ QStringList Commit::logArguments() {
 QList<Commit> Commit::parseLog(QByteArrayView output) {
     const int threads = QThreadPool::globalInstance()->maxThreadCount();
     if (output.size() < parallelBytes || threads < 2) return readRecords(output);
-    // Stretches that end just after a record separator read exactly as the whole output would.
+    // Stretches that end just after a record read exactly as the whole output would. Only counting
+    // fields from the start tells where a record ends.
     QList<QByteArrayView> stretches;
     qsizetype begin = 0;
-    for (int part = 1; part <= threads && begin < output.size(); ++part) {
-        qsizetype stop = output.size();
-        if (part < threads) {
-            const qsizetype separator = output.indexOf(RecordReader::recordSeparator, std::max(begin, output.size() / threads * part));
-            if (separator >= 0) stop = separator + 1;
-        }
+    qsizetype stop = 0;
+    for (int part = 1; part < threads && stop >= 0; ++part) {
+        const qsizetype target = output.size() / threads * part;
+        while (stop >= 0 && stop < target) stop = RecordReader::recordEnd(output, stop);
+        if (stop < 0) break;
         stretches.append(output.sliced(begin, stop - begin));
         begin = stop;
     }
+    stretches.append(output.sliced(begin));
     QList<QList<Commit>> parts = QtConcurrent::blockingMapped(stretches, readRecords);
     qsizetype total = 0;
     for (const QList<Commit>& part : std::as_const(parts)) total += part.size();

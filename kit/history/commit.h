@@ -30,8 +30,9 @@ struct Commit {
     // The short line a review started from this commit is named by.
     CommitSummary summary() const { return {shortHash(), subject, date}; }
 
-    // The one record format of every log read: eight fields split by U+001F, records ended by U+001E.
-    static constexpr char format[] = "--format=%H%x1f%P%x1f%aN%x1f%aE%x1f%at%x1f%D%x1f%s%x1f%b%x1e";
+    // The one record format of every log read: eight fields, each ended by a zero byte, which no
+    // message, name or ref name can hold.
+    static constexpr char format[] = "--format=%H%x00%P%x00%aN%x00%aE%x00%at%x00%D%x00%s%x00%b%x00";
 
     // "log" and the options every log read starts with: date order, full decorations without
     // the program's own refs and the stash, and the record format.
@@ -41,7 +42,7 @@ struct Commit {
     // Never fails: unreadable records are left out.
     static QList<Commit> parseLog(QByteArrayView output);
 
-    // One record without its U+001E; absent when it does not have eight fields or a numeric time.
+    // One record; absent when it does not have eight fields or a numeric time.
     static std::optional<Commit> fromRecord(QByteArrayView record);
 
     friend bool operator==(const Commit&, const Commit&) = default;

@@ -7,7 +7,8 @@ namespace corvask {
 QList<CommitRef> CommitRef::parseDecorations(QStringView text) {
     QList<CommitRef> refs;
     if (text.isEmpty()) return refs;
-    for (const QStringView raw : text.tokenize(u',', Qt::SkipEmptyParts)) {
+    // A ref name may hold a comma but never a space: git's ", " alone separates decorations.
+    for (const QStringView raw : text.tokenize(u", ", Qt::SkipEmptyParts)) {
         const QStringView piece = trimmedSpaces(raw);
         if (piece == u"HEAD") {
             refs.append({Kind::detachedHead, QStringLiteral("HEAD")});

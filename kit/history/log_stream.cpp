@@ -10,24 +10,32 @@ LogStream::~LogStream() = default;
 
 void LogStream::feed(QByteArrayView bytes) {
     if (!unfinished.isEmpty()) {
-        const qsizetype first = bytes.indexOf(RecordReader::recordSeparator);
-        if (first < 0) {
+        // The fields still missing from the record begun in an earlier piece.
+        qsizetype stop = 0;
+        while (unfinishedFields < RecordReader::fieldCount) {
+            const qsizetype ending = bytes.indexOf(RecordReader::fieldEnd, stop);
+            if (ending < 0) break;
+            ++unfinishedFields;
+            stop = ending + 1;
+        }
+        if (unfinishedFields < RecordReader::fieldCount) {
             unfinished.append(bytes);
             return;
         }
-        unfinished.append(bytes.first(first + 1));
+        unfinished.append(bytes.first(stop));
         reader->readAll(unfinished, commits);
         unfinished.clear();
-        bytes = bytes.sliced(first + 1);
+        bytes = bytes.sliced(stop);
     }
-    const qsizetype last = bytes.lastIndexOf(RecordReader::recordSeparator);
-    if (last >= 0) reader->readAll(bytes.first(last + 1), commits);
-    unfinished.append(bytes.sliced(last + 1));
+    const QByteArrayView rest = bytes.sliced(reader->readAll(bytes, commits));
+    unfinished.append(rest);
+    unfinishedFields = int(rest.count(RecordReader::fieldEnd));
 }
 
 QList<Commit> LogStream::finish() {
-    reader->readAll(unfinished, commits);
+    // Only a whole record is a commit; what is left is at most a line feed or a record cut short.
     unfinished.clear();
+    unfinishedFields = 0;
     return std::move(commits);
 }
 

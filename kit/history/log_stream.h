@@ -22,7 +22,8 @@ public:
 
 private:
     std::unique_ptr<RecordReader> reader;
-    QByteArray unfinished; // the start of a record whose separator has not come yet
+    QByteArray unfinished; // the start of a record whose last field has not ended yet
+    int unfinishedFields = 0; // fields ended in `unfinished`
     QList<Commit> commits;
 };
 

@@ -7,8 +7,9 @@ namespace {
 const QString endOfOptions = QStringLiteral("--end-of-options");
 
 QStringList mergeTreeArguments() {
+    // With -z the paths come as they are, not quoted.
     return {QStringLiteral("merge-tree"), QStringLiteral("--write-tree"), QStringLiteral("--name-only"),
-            QStringLiteral("--no-messages")};
+            QStringLiteral("--no-messages"), QStringLiteral("-z")};
 }
 
 // git answers an option it does not know with a usage error.
@@ -38,13 +39,13 @@ QString treeOf(const Git& git, const QString& revision) {
         .trimmed();
 }
 
-// Status 1 is a merge with conflicts: the id of the written tree, then one conflicted path a line.
-// Any other failure is no prediction.
+// Status 1 is a merge with conflicts: the id of the written tree, then the conflicted paths, each
+// ended by a zero byte. Any other failure is no prediction.
 std::optional<QStringList> conflictsOf(const GitError& error) {
     if (error.status != 1) return std::nullopt;
-    QStringList lines = error.stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (!lines.isEmpty()) lines.removeFirst();
-    return lines;
+    QStringList paths = error.stdoutText.split(QChar(0), Qt::SkipEmptyParts);
+    if (!paths.isEmpty()) paths.removeFirst();
+    return paths;
 }
 
 std::optional<QStringList> conflictsOfRun(const Git& git, const QStringList& arguments) {

@@ -1,5 +1,6 @@
 #include "kit/history/record_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,8 +11,10 @@ namespace {
 
 constexpr int fieldCount = 8;
 
-// Author time: whole seconds in practice; any decimal number is accepted.
+// Author time: whole seconds in practice; any decimal number is accepted. git takes dates far past
+// any calendar, which are held at a bound that milliseconds can still count.
 std::optional<qint64> readMilliseconds(QByteArrayView field) {
+    constexpr double boundSeconds = 1e15;
     if (field.isEmpty()) return std::nullopt;
     const char* begin = field.data();
     const char* end = begin + field.size();
@@ -20,27 +23,27 @@ std::optional<qint64> readMilliseconds(QByteArrayView field) {
     if (error == std::errc() && stop == end && std::abs(seconds) < (qint64(1) << 40)) return seconds * 1000;
     double value = 0;
     auto [doubleStop, doubleError] = std::from_chars(begin, end, value);
-    if (doubleError != std::errc() || doubleStop != end || !std::isfinite(value) || std::abs(value) > 1e15)
-        return std::nullopt;
-    return std::llround(value * 1000);
+    if (doubleError != std::errc() || doubleStop != end || !std::isfinite(value)) return std::nullopt;
+    return std::llround(std::clamp(value, -boundSeconds, boundSeconds) * 1000);
 }
 
 } // namespace
 
 std::optional<Commit> RecordReader::read(QByteArrayView record) {
+    if (record.isEmpty()) return std::nullopt;
     qsizetype start = 0;
     while (start < record.size() && record[start] == '\n') ++start;
     QByteArrayView fields[fieldCount];
     const char* cursor = record.data() + start;
     const char* end = record.data() + record.size();
     for (int index = 0; index < fieldCount; ++index) {
-        const char* separator =
-            static_cast<const char*>(std::memchr(cursor, fieldSeparator, size_t(end - cursor)));
-        if ((separator != nullptr) != (index < fieldCount - 1)) return std::nullopt;
-        const char* fieldEnd = separator ? separator : end;
-        fields[index] = QByteArrayView(cursor, fieldEnd - cursor);
-        cursor = fieldEnd + 1;
+        const char* ending = static_cast<const char*>(std::memchr(cursor, fieldEnd, size_t(end - cursor)));
+        if (!ending && index < fieldCount - 1) return std::nullopt;
+        const char* stop = ending ? ending : end;
+        fields[index] = QByteArrayView(cursor, stop - cursor);
+        cursor = stop + 1;
     }
+    if (cursor < end) return std::nullopt; // more than eight fields
     const std::optional<qint64> milliseconds = readMilliseconds(fields[4]);
     if (!milliseconds) return std::nullopt;
 
@@ -71,16 +74,23 @@ std::optional<Commit> RecordReader::read(QByteArrayView record) {
     return commit;
 }
 
-void RecordReader::readAll(QByteArrayView output, QList<Commit>& into) {
-    const char* cursor = output.data();
-    const char* end = cursor + output.size();
-    while (cursor < end) {
-        const char* separator = static_cast<const char*>(std::memchr(cursor, recordSeparator, size_t(end - cursor)));
-        const char* stop = separator ? separator : end;
-        if (stop > cursor)
-            if (std::optional<Commit> commit = read(QByteArrayView(cursor, stop - cursor))) into.append(std::move(*commit));
-        cursor = stop + 1;
+qsizetype RecordReader::recordEnd(QByteArrayView output, qsizetype from) {
+    if (from >= output.size()) return -1;
+    const char* cursor = output.data() + from;
+    const char* end = output.data() + output.size();
+    for (int index = 0; index < fieldCount; ++index) {
+        const char* ending = static_cast<const char*>(std::memchr(cursor, fieldEnd, size_t(end - cursor)));
+        if (!ending) return -1;
+        cursor = ending + 1;
     }
+    return cursor - output.data();
+}
+
+qsizetype RecordReader::readAll(QByteArrayView output, QList<Commit>& into) {
+    qsizetype begin = 0;
+    for (qsizetype stop = recordEnd(output, begin); stop >= 0; begin = stop, stop = recordEnd(output, begin))
+        if (std::optional<Commit> commit = read(output.sliced(begin, stop - begin))) into.append(std::move(*commit));
+    return begin;
 }
 
 QString RecordReader::shared(QByteArrayView bytes) {

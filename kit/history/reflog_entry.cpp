@@ -1,5 +1,6 @@
 #include "kit/history/reflog_entry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvask {
@@ -18,7 +19,10 @@ std::optional<ReflogEntry> ReflogEntry::parse(const QString& line) {
     const qsizetype colon = subject.indexOf(QLatin1String(": "));
     entry.action = colon < 0 ? subject : subject.left(colon);
     entry.message = colon < 0 ? QString() : subject.mid(colon + 2);
-    entry.date = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000)), Qt::UTC);
+    // git takes dates far past any calendar: held, as in the log, where milliseconds can still count them.
+    constexpr double boundSeconds = 1e15;
+    entry.date = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(std::clamp(seconds, -boundSeconds, boundSeconds) * 1000)),
+                                                Qt::UTC);
     return entry;
 }
 

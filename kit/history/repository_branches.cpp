@@ -2,6 +2,7 @@
 
 #include "kit/git/git_output.h"
 #include "kit/git/git_questions.h"
+#include "kit/history/merge_tree.h"
 
 namespace corvask {
 
@@ -11,6 +12,11 @@ const QString endOfOptions = QStringLiteral("--end-of-options");
 
 QStringList outputLines(const QString& output) {
     return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Paths listed with -z, which git writes as they are instead of quoting the unusual ones.
+QStringList zeroEndedPaths(const QString& output) {
+    return output.split(QChar(0), Qt::SkipEmptyParts);
 }
 
 // Peels every tag to the commit it names with one command. A tag that names no commit (a tree or
@@ -152,14 +158,14 @@ MergePreview Repository::mergePreview(const QString& branch) const {
                                     .toInt();
 
     try {
-        preview.files = outputLines(git.run({QStringLiteral("diff"), QStringLiteral("--name-only"),
-                                             QStringLiteral("--no-renames"), QStringLiteral("HEAD...") + branch,
-                                             QStringLiteral("--")}));
+        preview.files = zeroEndedPaths(git.run({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z"),
+                                                QStringLiteral("--no-renames"), QStringLiteral("HEAD...") + branch,
+                                                QStringLiteral("--")}));
     } catch (const GitError&) {
         // Histories without a common commit: everything on the branch is new to HEAD.
         if (!sharesNoCommitWithHead(git, branch)) throw;
-        preview.files = outputLines(git.run({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("--name-only"),
-                                             QStringLiteral("--full-tree"), endOfOptions, branch}));
+        preview.files = zeroEndedPaths(git.run({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("--name-only"),
+                                                QStringLiteral("-z"), QStringLiteral("--full-tree"), endOfOptions, branch}));
     }
 
     preview.fastForward = GitQuestions::succeeds(
@@ -168,15 +174,7 @@ MergePreview Repository::mergePreview(const QString& branch) const {
         preview.conflicts = QStringList();
         return preview;
     }
-    try {
-        git.run({QStringLiteral("merge-tree"), QStringLiteral("--write-tree"), QStringLiteral("--name-only"),
-                 QStringLiteral("--no-messages"), endOfOptions, QStringLiteral("HEAD"), branch});
-        preview.conflicts = QStringList();
-    } catch (const GitError& error) {
-        // Status 1: the written tree's id, then the conflicting paths.
-        if (error.status == 1) preview.conflicts = outputLines(error.stdoutText).mid(1);
-    } catch (...) {
-    }
+    preview.conflicts = MergeTree::conflicts(git, QStringLiteral("HEAD"), branch);
     return preview;
 }
 

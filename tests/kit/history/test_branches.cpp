@@ -1,4 +1,5 @@
 #include "kit/git/repository.h"
+#include "kit/history/merge_tree.h"
 #include "kit/history/branch_ref.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
@@ -398,17 +399,38 @@ private Q_SLOTS:
         QVERIFY(!repository.isMerging());
     }
 
+    // Names that git would quote on a line of their own come back as they are.
+    void previewNamesFilesAsTheyAre() {
+        TempRepo repo;
+        const QString quoted = QStringLiteral("say \"hi\".txt");
+        repo.commitFile(quoted, "1\n");
+        repo.branch(QStringLiteral("topic"));
+        repo.commitFile(quoted, "2\n");
+        repo.checkout(QStringLiteral("topic"));
+        repo.commitFile(quoted, "3\n");
+        repo.commitFile(QStringLiteral("back\\slash"), "1\n");
+        repo.commitFile(QStringLiteral("tab\there"), "1\n");
+        repo.checkout(QStringLiteral("main"));
+
+        const MergePreview preview = repo.repository().mergePreview(QStringLiteral("topic"));
+        QCOMPARE(preview.files, QStringList({QStringLiteral("back\\slash"), quoted, QStringLiteral("tab\there")}));
+        QCOMPARE(preview.conflicts, QStringList{quoted});
+        QCOMPARE(MergeTree::conflicts(Git(repo.path()), QStringLiteral("HEAD"), QStringLiteral("topic")), QStringList{quoted});
+        QCOMPARE(MergeTree::conflicts(Git(repo.path()), QStringLiteral("HEAD~1"), QStringLiteral("HEAD"), QStringLiteral("topic")),
+                 QStringList{quoted});
+    }
+
     void previewOfUnrelatedHistories() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a"), "1\n");
         repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--orphan"), QStringLiteral("other")});
         repo.commitFile(QStringLiteral("dir/b"), "1\n", QStringLiteral("other root"));
-        repo.commitFile(QStringLiteral("c"), "1\n", QStringLiteral("other tip"));
+        repo.commitFile(QStringLiteral("c \"quoted\""), "1\n", QStringLiteral("other tip"));
         repo.checkout(QStringLiteral("main"));
 
         const MergePreview preview = repo.repository().mergePreview(QStringLiteral("other"));
         QCOMPARE(subjects(preview.incoming), QStringList({QStringLiteral("other tip"), QStringLiteral("other root")}));
-        QCOMPARE(preview.files, QStringList({QStringLiteral("c"), QStringLiteral("dir/b")}));
+        QCOMPARE(preview.files, QStringList({QStringLiteral("c \"quoted\""), QStringLiteral("dir/b")}));
         QVERIFY(!preview.fastForward);
         // git refuses to merge them: no answer.
         QCOMPARE(preview.conflicts, std::nullopt);

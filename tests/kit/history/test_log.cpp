@@ -16,8 +16,8 @@ const QByteArray hashC(40, 'c');
 
 QByteArray record(const QList<QByteArray>& fields) {
     QByteArray text;
-    for (qsizetype i = 0; i < fields.size(); ++i) text += (i ? "\x1f" : "") + fields[i];
-    return text + "\x1e\n";
+    for (const QByteArray& field : fields) text += field + '\0';
+    return text + '\n';
 }
 
 QByteArray record(const QByteArray& hash, const QByteArray& parents, const QByteArray& subject = "Subject",
@@ -71,19 +71,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         const QString a = QString::fromLatin1(hashA), b = QString::fromLatin1(hashB);
         QTest::newRow("empty output") << QByteArray() << QStringList();
-        QTest::newRow("only separators and line feeds") << QByteArray("\x1e\n\x1e\n\n") << QStringList();
-        QTest::newRow("separator in the subject")
-            << record(hashA, "", "one\x1fsplit") + record(hashB, "") << QStringList{b};
+        QTest::newRow("only field ends and line feeds") << QByteArray("\0\n\0\n\n", 5) << QStringList();
+        QTest::newRow("other separators in the messages are text")
+            << record(hashA, "", "one\x1fsplit\x1e", "body\x1e\x1f") + record(hashB, "") << QStringList{a, b};
         QTest::newRow("time is not a number") << record(hashA, "", "s", "", "", "soon") + record(hashB, "")
                                               << QStringList{b};
         QTest::newRow("empty time") << record(hashA, "", "s", "", "", "") << QStringList();
         QTest::newRow("infinite time") << record(hashA, "", "s", "", "", "inf") << QStringList();
         QTest::newRow("fractional time") << record(hashA, "", "s", "", "", "12.5") << QStringList{a};
         QTest::newRow("seven fields") << record({hashA, "", "Ann", "a@x", "1", "", "s"}) << QStringList();
-        QTest::newRow("no final separator") << record(hashA, "") + record(hashB, "").chopped(2) << QStringList{a, b};
-        // The record separator inside a body ends that record early; the rest has too few fields.
-        QTest::newRow("record separator in the body")
-            << record(hashA, "", "s", "before\x1e after") + record(hashB, "") << QStringList{a, b};
+        // git ends every field; output cut short ends with a record that is not read.
+        QTest::newRow("last record cut short") << record(hashA, "") + record(hashB, "").chopped(2) << QStringList{a};
     }
 
     void leavesOutUnreadableRecords() {
@@ -92,10 +90,10 @@ private Q_SLOTS:
         QCOMPARE(hashes(Commit::parseLog(output)), expected);
     }
 
-    void cutBodyAndRepairedText() {
+    void wholeBodyAndRepairedText() {
         const QList<Commit> commits =
             Commit::parseLog(record(hashA, "", "bad \xff byte", "before\x1e after") + record(hashB, ""));
-        QCOMPARE(commits[0].body, QStringLiteral("before"));
+        QCOMPARE(commits[0].body, QStringLiteral("before\x1e after"));
         QCOMPARE(commits[0].subject, QString::fromUtf8("bad \uFFFD byte"));
         QCOMPARE(Commit::parseLog(record(hashA, "", "s", "", "", "12.5"))[0].date.toMSecsSinceEpoch(), 12500);
         QVERIFY(Commit::fromRecord(record(hashA, "").chopped(2)).has_value());
@@ -105,9 +103,9 @@ private Q_SLOTS:
 
     void streamingReadsAsTheWholeOutput() {
         const QByteArray output = "\n" + record(hashA, hashB, "first") + record(hashB, "", "odd\x1f") +
-                                  record(hashB, hashC, "\xc3\xa9t\xc3\xa9", "body\x1e cut") + record(hashC, "");
+                                  record(hashB, hashC, "\xc3\xa9t\xc3\xa9", "body\x1e kept") + record(hashC, "");
         const QList<Commit> whole = Commit::parseLog(output);
-        QCOMPARE(whole.size(), 3);
+        QCOMPARE(whole.size(), 4);
         for (const qsizetype piece : {1, 2, 7, 64, 1000}) {
             LogStream stream;
             for (qsizetype at = 0; at < output.size(); at += piece) stream.feed(QByteArrayView(output).sliced(at, std::min(piece, output.size() - at)));
@@ -115,6 +113,22 @@ private Q_SLOTS:
         }
         // A parent's text is shared with the record of that parent.
         QVERIFY(whole[0].parents[0].constData() == whole[1].hash.constData());
+    }
+
+    // Output large enough to be read on several threads reads as it does in one piece after another.
+    void largeOutputReadsEveryRecordOnce() {
+        QByteArray output;
+        const int count = 40000;
+        for (int i = 0; i < count; ++i)
+            output += record(QByteArray::number(i).rightJustified(40, '0'), hashA, "Subject " + QByteArray::number(i),
+                             QByteArray(i % 97, '\x1e') + "body line\n\nmore");
+        QVERIFY(output.size() > 4 << 20);
+        const QList<Commit> whole = Commit::parseLog(output);
+        QCOMPARE(whole.size(), count);
+        LogStream stream;
+        for (qsizetype at = 0; at < output.size(); at += 65536) stream.feed(QByteArrayView(output).sliced(at, std::min<qsizetype>(65536, output.size() - at)));
+        QVERIFY(stream.finish() == whole);
+        QCOMPARE(whole.last().subject, QStringLiteral("Subject %1").arg(count - 1));
     }
 
     void decorations_data() {
@@ -129,14 +143,18 @@ private Q_SLOTS:
         QTest::newRow("detached at a branch tip")
             << QStringLiteral("HEAD, refs/heads/topic")
             << QList<CommitRef>{ref(K::detachedHead, "HEAD"), ref(K::branch, "topic")};
-        QTest::newRow("other namespaces and stray commas")
-            << QStringLiteral(",refs/notes/commits,, refs/bisect/bad , refs/heads/a/b,\trefs/tags/bare")
+        QTest::newRow("other namespaces and empty pieces")
+            << QStringLiteral(", refs/notes/commits, , refs/bisect/bad , refs/heads/a/b, \trefs/tags/bare")
             << QList<CommitRef>{ref(K::branch, "a/b")};
         QTest::newRow("spaces trimmed, names kept whole")
             << QString::fromUtf8("\u00a0tag: refs/tags/v1 ,  HEAD -> refs/heads/feature/x\u2003")
             << QList<CommitRef>{ref(K::tag, "v1"), ref(K::head, "feature/x")};
         QTest::newRow("a line break is not trimmed")
             << QStringLiteral("HEAD\n") << QList<CommitRef>();
+        // Ref names may hold commas; git separates decorations with a comma and a space.
+        QTest::newRow("commas inside names")
+            << QStringLiteral("HEAD -> refs/heads/fix,typo, refs/remotes/origin/a,b, tag: refs/tags/v1,2")
+            << QList<CommitRef>{ref(K::head, "fix,typo"), ref(K::remote, "origin/a,b"), ref(K::tag, "v1,2")};
     }
 
     void decorations() {
@@ -216,12 +234,37 @@ private Q_SLOTS:
         QCOMPARE(detached[0].refs, QList<CommitRef>({ref(K::detachedHead, "HEAD"), ref(K::branch, "side")}));
     }
 
-    void aSeparatorInAMessageDropsOnlyThatCommit() {
+    // Control characters in a message are text: they neither hide the commit nor make up another one.
+    void separatorsInMessagesAreText() {
         TempRepo repo;
         const QString first = repo.commitFile(QStringLiteral("a"), "1", QStringLiteral("First"));
-        repo.commitFile(QStringLiteral("a"), "2", QString::fromUtf8("Odd\n\nbody \u001f field"));
-        const QString third = repo.commitFile(QStringLiteral("a"), "3", QStringLiteral("Third"));
-        QCOMPARE(hashes(repo.repository().log(LogScope::head(), std::nullopt, 10, 0)), QStringList({third, first}));
+        const QString second = repo.commitFile(QStringLiteral("a"), "2", QStringLiteral("Odd \u001f subject"));
+        const QString body = QStringLiteral("body\u001e\n") + first +
+                             QStringLiteral("\u001f\u001fMallory\u001fm@x\u001f1700000000\u001f\u001fPhantom\u001f");
+        const QString third = repo.commitFile(QStringLiteral("a"), "3", QStringLiteral("Third\n\n") + body);
+        const QList<Commit> commits = repo.repository().log(LogScope::head(), std::nullopt, 10, 0);
+        QCOMPARE(hashes(commits), QStringList({third, second, first}));
+        QCOMPARE(commits[0].body, body);
+        QCOMPARE(commits[1].subject, QStringLiteral("Odd \u001f subject"));
+        QCOMPARE(commits[2].subject, QStringLiteral("First"));
+    }
+
+    // git takes any number of seconds as a date; a commit dated far past any calendar is still listed.
+    void aDateFarAheadKeepsItsCommit() {
+        TempRepo repo;
+        const QString first = repo.commitFile(QStringLiteral("a"), "1", QStringLiteral("First"));
+        const QString tree = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD^{tree}")}).trimmed();
+        const QString object = QStringLiteral("tree %1\nparent %2\nauthor Ann <a@x> 99999999999999999 +0000\n"
+                                              "committer Ann <a@x> 1700000000 +0000\n\nFar ahead\n")
+                                   .arg(tree, first);
+        const QString far = repo.git({QStringLiteral("hash-object"), QStringLiteral("-t"), QStringLiteral("commit"),
+                                      QStringLiteral("-w"), QStringLiteral("--stdin")},
+                                     object)
+                                .trimmed();
+        repo.git({QStringLiteral("update-ref"), QStringLiteral("HEAD"), far});
+        const QList<Commit> commits = repo.repository().log(LogScope::head(), std::nullopt, 10, 0);
+        QCOMPARE(hashes(commits), QStringList({far, first}));
+        QVERIFY(commits[0].date > QDateTime::fromSecsSinceEpoch(1e12, Qt::UTC));
     }
 
     void scopesPagesAndPaths() {

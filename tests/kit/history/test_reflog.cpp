@@ -69,6 +69,12 @@ private Q_SLOTS:
         QCOMPARE(plain->action, QStringLiteral("initial"));
         QCOMPARE(plain->message, QString());
 
+        // git takes dates far past any calendar; such a one is held at the furthest the log counts.
+        const auto far = ReflogEntry::parse(
+            line({hash, QStringLiteral("HEAD@{1}"), QStringLiteral("commit: x"), QStringLiteral("99999999999999999")}));
+        QVERIFY(far);
+        QCOMPARE(far->date, QDateTime::fromSecsSinceEpoch(qint64(1e15), Qt::UTC));
+
         const QList<QStringList> broken{
             {hash, QStringLiteral("HEAD@{0}"), QStringLiteral("commit: x")},
             {hash, QStringLiteral("HEAD@{0}"), QStringLiteral("commit: x"), QStringLiteral("1"),
