@@ -87,7 +87,7 @@ QList<BranchRef> Repository::branches() const {
 
 QSet<QString> Repository::mergedBranchNames(const QString& target) const {
     const QStringList names = GitQuestions::lines(
-        git, {QStringLiteral("branch"), QStringLiteral("--format=%(refname:short)"), QStringLiteral("--merged=") + target});
+        git, {QStringLiteral("branch"), QStringLiteral("--format=%(refname:lstrip=2)"), QStringLiteral("--merged=") + target});
     return QSet<QString>(names.cbegin(), names.cend());
 }
 

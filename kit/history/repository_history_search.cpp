@@ -151,7 +151,7 @@ QStringList Repository::localBranchNames() const {
     try {
         return git
             .run({QStringLiteral("for-each-ref"), QStringLiteral("--sort=-committerdate"),
-                  QStringLiteral("--format=%(refname:short)"), QStringLiteral("refs/heads")})
+                  QStringLiteral("--format=%(refname:lstrip=2)"), QStringLiteral("refs/heads")})
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     } catch (...) {
         return {};

@@ -211,6 +211,10 @@ private Q_SLOTS:
         QCOMPARE(repository.mergedBranchNames(QStringLiteral("topic")),
                  QSet<QString>({QStringLiteral("main"), QStringLiteral("merged"), QStringLiteral("topic"),
                                 QStringLiteral("topic-copy")}));
+        // A tag of the same name does not turn the branch into "heads/merged".
+        repo.git({QStringLiteral("tag"), QStringLiteral("merged"), QStringLiteral("main")});
+        QCOMPARE(repository.mergedBranchNames(QStringLiteral("main")),
+                 QSet<QString>({QStringLiteral("main"), QStringLiteral("merged")}));
         QCOMPARE(repository.mergedBranchNames(QStringLiteral("--help")), QSet<QString>());
         QCOMPARE(repository.mergedBranchNames(QStringLiteral("missing")), QSet<QString>());
     }

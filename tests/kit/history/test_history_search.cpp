@@ -249,6 +249,7 @@ private Q_SLOTS:
         repository.createBranchAt(QStringLiteral("feature/x"), QStringLiteral("HEAD"));
         QCOMPARE(repository.currentBranch(), QStringLiteral("main"));
         QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral("older")}).trimmed(), base);
+        repo.git({QStringLiteral("tag"), QStringLiteral("older"), base}); // not "heads/older" beside it
         const QStringList names = repository.localBranchNames();
         QCOMPARE(names.size(), 3);
         QCOMPARE(names.last(), QStringLiteral("older"));
