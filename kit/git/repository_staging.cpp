@@ -100,9 +100,6 @@ bool standsAsShown(const QByteArray& bytes, const FileDiff& diff, const LineSele
 
 const QString changedSinceShown = QStringLiteral("The file changed after it was shown. Refresh and select the lines again.");
 
-} // namespace
-
-namespace {
 QStringList applyArguments(bool cached, bool reverse, bool withoutContext = false) {
     QStringList arguments{QStringLiteral("apply"), QStringLiteral("--recount")};
     if (withoutContext) arguments << QStringLiteral("--unidiff-zero");
@@ -112,9 +109,7 @@ QStringList applyArguments(bool cached, bool reverse, bool withoutContext = fals
     arguments << QStringLiteral("-");
     return arguments;
 }
-} // namespace
 
-namespace {
 // The side of the index that a line patch applies to; absent when the index holds no such file,
 // which git apply then reports.
 std::optional<QByteArray> indexBytes(const Git& git, const QString& path) {
@@ -124,6 +119,7 @@ std::optional<QByteArray> indexBytes(const Git& git, const QString& path) {
         return std::nullopt;
     }
 }
+
 } // namespace
 
 void Repository::applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse) const {

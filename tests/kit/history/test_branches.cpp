@@ -1,6 +1,7 @@
 #include "kit/git/repository.h"
 #include "kit/history/merge_tree.h"
 #include "kit/history/branch_ref.h"
+#include "support/commit_subjects.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
@@ -8,6 +9,7 @@
 
 using namespace corvask;
 using corvask::testing::TempRepo;
+using corvask::testing::subjects;
 
 Q_DECLARE_METATYPE(std::optional<BranchRef>)
 
@@ -34,12 +36,6 @@ qint64 committerSeconds(const TempRepo& repo, const QString& revision) {
 QStringList stashList(const TempRepo& repo) {
     return repo.git({QStringLiteral("stash"), QStringLiteral("list"), QStringLiteral("--format=%gs")})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QStringList subjects(const QList<Commit>& commits) {
-    QStringList result;
-    for (const Commit& commit : commits) result << commit.subject;
-    return result;
 }
 
 // A repository on main with `base`, and a branch `topic` started there.

@@ -1,5 +1,6 @@
 #include "kit/git/repository.h"
 #include "kit/git/github_remote.h"
+#include "support/commit_subjects.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
@@ -28,12 +29,6 @@ QString commitAs(const TempRepo& repo, const QString& subject, const Author& aut
                           {QStringLiteral("GIT_AUTHOR_DATE"), date},
                           {QStringLiteral("GIT_COMMITTER_DATE"), date}});
     return repo.head();
-}
-
-QStringList subjects(const QList<Commit>& commits) {
-    QStringList result;
-    for (const Commit& commit : commits) result << commit.subject;
-    return result;
 }
 
 // A history in which every query of the table finds its commits by one way only, unless it says so.

@@ -3,6 +3,7 @@
 #include "kit/history/rebase_progress.h"
 #include "kit/history/rebase_state.h"
 #include "kit/process/environment.h"
+#include "support/commit_subjects.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
@@ -10,14 +11,9 @@
 
 using namespace corvask;
 using corvask::testing::TempRepo;
+using corvask::testing::subjects;
 
 namespace {
-
-QStringList subjects(const QList<Commit>& commits) {
-    QStringList result;
-    for (const Commit& commit : commits) result << commit.subject;
-    return result;
-}
 
 QStringList logSubjects(const TempRepo& repo, const QString& range = QStringLiteral("HEAD")) {
     return repo.git({QStringLiteral("log"), QStringLiteral("--format=%s"), range})

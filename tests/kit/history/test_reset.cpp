@@ -1,19 +1,11 @@
 #include "kit/git/repository.h"
+#include "support/commit_subjects.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
 using namespace corvask;
 using corvask::testing::TempRepo;
-
-namespace {
-
-QStringList subjects(const QList<Commit>& commits) {
-    QStringList result;
-    for (const Commit& commit : commits) result << commit.subject;
-    return result;
-}
-
-} // namespace
+using corvask::testing::subjects;
 
 class ResetTest : public QObject {
     Q_OBJECT
