@@ -35,8 +35,8 @@ double medianMs(int runs, const std::function<void()>& body) {
 
 void report(const QString& name, double oursMs, double peerMs, double target, const QString& peer) {
     const double ratio = peerMs > 0 ? oursMs / peerMs : 0;
-    std::printf("%s: ours=%.2f ms %s=%.2f ms ratio=%.2f target<=%.2f\n", qPrintable(name), oursMs, qPrintable(peer),
-                peerMs, ratio, target);
+    std::printf("%s: ours=%.2f ms %s=%.2f ms ratio=%.2f target<=%.2f\n", qPrintable(name), oursMs,
+                qPrintable(peer), peerMs, ratio, target);
     std::fflush(stdout);
 }
 

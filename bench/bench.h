@@ -7,7 +7,7 @@
 namespace corvask::bench {
 
 struct Context {
-    bool quick = false;        // tiny sizes: only proves the benchmark still builds and runs
+    bool quick = false;         // tiny sizes: only proves the benchmark still builds and runs
     QString repositoriesFolder; // generated repositories are kept here between runs
     // A size that shrinks to `small` under --quick.
     int size(int full, int small) const { return quick ? small : full; }
@@ -22,7 +22,8 @@ bool add(const char* name, Benchmark benchmark);
 double medianMs(int runs, const std::function<void()>& body);
 
 // Prints "NAME: ours=… ms git=… ms ratio=… target<=…".
-void report(const QString& name, double oursMs, double peerMs, double target, const QString& peer = QStringLiteral("git"));
+void report(const QString& name, double oursMs, double peerMs, double target,
+            const QString& peer = QStringLiteral("git"));
 
 // Runs a command (no shell) to completion with its output thrown away; fails loudly.
 void runQuietly(const QString& directory, const QStringList& command, const QByteArray& input = {});
@@ -31,5 +32,5 @@ void runQuietly(const QString& directory, const QStringList& command, const QByt
 
 #define CORVASK_BENCHMARK_CAT2(a, b) a##b
 #define CORVASK_BENCHMARK_CAT(a, b) CORVASK_BENCHMARK_CAT2(a, b)
-#define CORVASK_BENCHMARK(name, function)                                                                   \
+#define CORVASK_BENCHMARK(name, function)                                                                    \
     static const bool CORVASK_BENCHMARK_CAT(registered_, __LINE__) = corvask::bench::add(name, function)

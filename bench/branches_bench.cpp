@@ -19,10 +19,15 @@ void branches(const Context& context) {
     const QString repo = generatedRepository(context, shape);
     const Repository repository(repo);
 
-    const QStringList forEachRef = QStringList{QStringLiteral("git")} + Git::fixedPrefix().mid(1) +
-                                   QStringList{QStringLiteral("for-each-ref"), QStringLiteral("--sort=-committerdate"),
-                                               QStringLiteral("--format=%(refname)%00%(objectname)%00%(committerdate:unix)%00%(upstream:short)%00%(upstream:track)"),
-                                               QStringLiteral("refs/heads"), QStringLiteral("refs/remotes"), QStringLiteral("refs/tags")};
+    const QStringList forEachRef =
+        QStringList{QStringLiteral("git")} + Git::fixedPrefix().mid(1) +
+        QStringList{QStringLiteral("for-each-ref"),
+                    QStringLiteral("--sort=-committerdate"),
+                    QStringLiteral("--format=%(refname)%00%(objectname)%00%(committerdate:unix)%00%(upstream:"
+                                   "short)%00%(upstream:track)"),
+                    QStringLiteral("refs/heads"),
+                    QStringLiteral("refs/remotes"),
+                    QStringLiteral("refs/tags")};
     const double ours = medianMs(7, [&] { repository.branches(); });
     const double git = medianMs(7, [&] { runQuietly(repo, forEachRef); });
     report(QStringLiteral("branches"), ours, git, 1.2);

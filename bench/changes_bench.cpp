@@ -23,19 +23,23 @@ void changesStaged(const Context& context) {
     shape.changedLineStride = 4;
     const QString repo = generatedRepository(context, shape);
     const Git git(repo);
-    if (git.run({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}).trimmed() == u"2")
-        runQuietly(repo, {QStringLiteral("git"), QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--soft"),
-                          QStringLiteral("HEAD~")});
+    if (git.run({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}).trimmed() ==
+        u"2")
+        runQuietly(repo, {QStringLiteral("git"), QStringLiteral("reset"), QStringLiteral("--quiet"),
+                          QStringLiteral("--soft"), QStringLiteral("HEAD~")});
 
     const Repository repository(repo);
     qsizetype lines = 0;
     const double ours = medianMs(7, [&] {
         lines = 0;
-        for (const FileChanges& entry : repository.changes(DiffScope::staged)) lines += entry.staged->lineCount();
+        for (const FileChanges& entry : repository.changes(DiffScope::staged))
+            lines += entry.staged->lineCount();
     });
-    const QStringList peerArguments = QStringList{QStringLiteral("diff"), QStringLiteral("--cached")} + Repository::diffOptions();
+    const QStringList peerArguments =
+        QStringList{QStringLiteral("diff"), QStringLiteral("--cached")} + Repository::diffOptions();
     const double peer = medianMs(7, [&] { git.runData(peerArguments); });
-    if (!context.quick && lines < 200000) std::fprintf(stderr, "changes-staged: only %lld lines\n", qint64(lines));
+    if (!context.quick && lines < 200000)
+        std::fprintf(stderr, "changes-staged: only %lld lines\n", qint64(lines));
     report(QStringLiteral("changes-staged"), ours, peer, 1.5);
 }
 
@@ -55,7 +59,8 @@ void changesUntracked(const Context& context) {
         for (int i = 0; i < count; ++i) {
             QFile file(folder + QStringLiteral("/file-%1.txt").arg(i));
             if (!file.open(QIODevice::WriteOnly)) std::abort();
-            for (int j = 0; j < 200; ++j) file.write(QByteArray::number(i) + ' ' + line);
+            for (int j = 0; j < 200; ++j)
+                file.write(QByteArray::number(i) + ' ' + line);
         }
         QFile mark(folder + QStringLiteral("/.complete"));
         if (!mark.open(QIODevice::WriteOnly)) std::abort();
@@ -71,8 +76,10 @@ void changesUntracked(const Context& context) {
     read();
     const double ours = medianMs(7, read);
     const Git git(repo);
-    const QStringList status{QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-uall")};
-    const QStringList staged = QStringList{QStringLiteral("diff"), QStringLiteral("--cached")} + Repository::diffOptions();
+    const QStringList status{QStringLiteral("status"), QStringLiteral("--porcelain=v2"),
+                             QStringLiteral("-uall")};
+    const QStringList staged =
+        QStringList{QStringLiteral("diff"), QStringLiteral("--cached")} + Repository::diffOptions();
     const QStringList unstaged = QStringList{QStringLiteral("diff")} + Repository::diffOptions();
     const auto peerRead = [&] {
         git.runData(status);

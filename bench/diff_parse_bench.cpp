@@ -21,15 +21,18 @@ void diffParse(const Context& context) {
     shape.changedLineStride = 4;
     const QString repo = generatedRepository(context, shape);
     const QStringList arguments =
-        QStringList{QStringLiteral("diff"), QStringLiteral("HEAD~"), QStringLiteral("HEAD")} + Repository::diffOptions();
+        QStringList{QStringLiteral("diff"), QStringLiteral("HEAD~"), QStringLiteral("HEAD")} +
+        Repository::diffOptions();
     const Git git(repo);
     const QString text = git.run(arguments);
     const qsizetype lines = text.count(QLatin1Char('\n'));
-    if (!context.quick && lines < 200000) std::fprintf(stderr, "diff-parse: only %lld lines\n", qint64(lines));
+    if (!context.quick && lines < 200000)
+        std::fprintf(stderr, "diff-parse: only %lld lines\n", qint64(lines));
 
     qsizetype parsedLines = 0;
     const double ours = medianMs(7, [&] {
-        for (const FileDiff& diff : DiffParser::parse(text)) parsedLines += diff.lineCount();
+        for (const FileDiff& diff : DiffParser::parse(text))
+            parsedLines += diff.lineCount();
     });
     const double peer = medianMs(7, [&] { git.runData(arguments); });
     if (parsedLines == 0) std::fprintf(stderr, "diff-parse: nothing parsed\n");

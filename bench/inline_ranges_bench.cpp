@@ -15,24 +15,28 @@ namespace {
 // A line of code-like text: identifiers each followed by one separator, 200 tokens in all.
 QStringList lineTokens(QRandomGenerator& random) {
     static const QStringList names{
-        QStringLiteral("value"),  QStringLiteral("count"),   QStringLiteral("index_2"), QStringLiteral("result"),
-        QStringLiteral("buffer"), QStringLiteral("offset"),  QStringLiteral("name"),    QStringLiteral("items"),
-        QStringLiteral("total"),  QStringLiteral("limit"),   QStringLiteral("x"),       QStringLiteral("size_t"),
-        QStringLiteral("return"), QStringLiteral("const"),   QStringLiteral("42"),      QStringLiteral("0x1F"),
-        QStringLiteral("première"), QStringLiteral("größe"), QStringLiteral("self"),    QStringLiteral("parse")};
+        QStringLiteral("value"),  QStringLiteral("count"),    QStringLiteral("index_2"),
+        QStringLiteral("result"), QStringLiteral("buffer"),   QStringLiteral("offset"),
+        QStringLiteral("name"),   QStringLiteral("items"),    QStringLiteral("total"),
+        QStringLiteral("limit"),  QStringLiteral("x"),        QStringLiteral("size_t"),
+        QStringLiteral("return"), QStringLiteral("const"),    QStringLiteral("42"),
+        QStringLiteral("0x1F"),   QStringLiteral("première"), QStringLiteral("größe"),
+        QStringLiteral("self"),   QStringLiteral("parse")};
     static const QStringList separators{QStringLiteral(" "), QStringLiteral("("), QStringLiteral(")"),
                                         QStringLiteral("."), QStringLiteral(","), QStringLiteral("+"),
                                         QStringLiteral(" "), QStringLiteral(" ")};
     QStringList tokens;
     for (int i = 0; i < 100; ++i)
-        tokens << names[random.bounded(int(names.size()))] << separators[random.bounded(int(separators.size()))];
+        tokens << names[random.bounded(int(names.size()))]
+               << separators[random.bounded(int(separators.size()))];
     return tokens;
 }
 
 // The same line with a few words replaced, so it keeps its 200 tokens.
 QStringList edited(QStringList tokens, QRandomGenerator& random) {
     const int changes = 1 + random.bounded(4);
-    for (int c = 0; c < changes; ++c) tokens[2 * random.bounded(100)] = QStringLiteral("changed%1").arg(c);
+    for (int c = 0; c < changes; ++c)
+        tokens[2 * random.bounded(100)] = QStringLiteral("changed%1").arg(c);
     return tokens;
 }
 
@@ -68,12 +72,13 @@ void inlineRanges(const Context& context) {
 
     ChildProcessRequest request;
     request.program = QStringLiteral("/usr/bin/env");
-    request.arguments = {QStringLiteral("git"),          QStringLiteral("diff"),       QStringLiteral("--no-index"),
-                         QStringLiteral("--word-diff=porcelain"), QStringLiteral("before.txt"),
-                         QStringLiteral("after.txt")};
+    request.arguments = {QStringLiteral("git"),        QStringLiteral("diff"),
+                         QStringLiteral("--no-index"), QStringLiteral("--word-diff=porcelain"),
+                         QStringLiteral("before.txt"), QStringLiteral("after.txt")};
     request.directory = folder.path();
     qsizetype wordDiffBytes = 0;
-    const double peer = medianMs(runs, [&] { wordDiffBytes += ChildProcess::run(request).standardOutput.size(); });
+    const double peer =
+        medianMs(runs, [&] { wordDiffBytes += ChildProcess::run(request).standardOutput.size(); });
     if (ranges == 0 || wordDiffBytes == 0) {
         std::fprintf(stderr, "inline-ranges: nothing compared\n");
         std::exit(1);

@@ -21,7 +21,8 @@ QStringList gitCommand(const QStringList& arguments) {
 
 QStringList logArguments(int limit, int skip, const LogScope& scope) {
     return Commit::logArguments() << QStringLiteral("-n") << QString::number(limit)
-                                  << QStringLiteral("--skip=%1").arg(skip) << scope.arguments() << QStringLiteral("--");
+                                  << QStringLiteral("--skip=%1").arg(skip) << scope.arguments()
+                                  << QStringLiteral("--");
 }
 
 // Resident-set figures of this process, in kilobytes ("VmRSS", "VmHWM").
@@ -51,7 +52,8 @@ void logPage(const Context& context) {
     const Repository repository(repo);
     for (const int skip : {0, context.size(30000, 300)}) {
         const double ours = medianMs(5, [&] { repository.log(LogScope::head(), std::nullopt, 300, skip); });
-        const double git = medianMs(5, [&] { runQuietly(repo, gitCommand(logArguments(300, skip, LogScope::head()))); });
+        const double git =
+            medianMs(5, [&] { runQuietly(repo, gitCommand(logArguments(300, skip, LogScope::head()))); });
         report(QStringLiteral("log-page (skip %1)").arg(skip), ours, git, 1.2);
     }
 }

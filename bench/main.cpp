@@ -35,8 +35,10 @@ int main(int argc, char** argv) {
     context.repositoriesFolder = QDir::cleanPath(QString::fromUtf8(CORVASK_BENCH_REPOS));
     QStringList names;
     for (const QString& argument : app.arguments().mid(1)) {
-        if (argument == QLatin1String("--quick")) context.quick = true;
-        else names << argument;
+        if (argument == QLatin1String("--quick"))
+            context.quick = true;
+        else
+            names << argument;
     }
     if (context.quick) context.repositoriesFolder += QStringLiteral("/quick");
     QDir().mkpath(context.repositoriesFolder);

@@ -8,16 +8,17 @@ namespace corvask::bench {
 
 QString RepoShape::key() const {
     return QStringLiteral("repo-c%1-f%2-l%3-p%4-m%5-b%6-t%7-%8")
-        .arg(commits)
-        .arg(files)
-        .arg(linesPerFile)
-        .arg(filesPerCommit)
-        .arg(mergeEvery)
-        .arg(branches)
-        .arg(tags)
-        .arg(checkout ? QStringLiteral("wt") : QStringLiteral("bare")) +
+               .arg(commits)
+               .arg(files)
+               .arg(linesPerFile)
+               .arg(filesPerCommit)
+               .arg(mergeEvery)
+               .arg(branches)
+               .arg(tags)
+               .arg(checkout ? QStringLiteral("wt") : QStringLiteral("bare")) +
            (changedLineStride > 0 ? QStringLiteral("-s%1").arg(changedLineStride) : QString()) +
-           (lanes > 1 ? QStringLiteral("-w%1").arg(lanes) : QString()) + (tracking ? QStringLiteral("-r") : QString());
+           (lanes > 1 ? QStringLiteral("-w%1").arg(lanes) : QString()) +
+           (tracking ? QStringLiteral("-r") : QString());
 }
 
 QByteArray generatedFileText(int file, int version, int lines, int stride) {
@@ -42,7 +43,7 @@ namespace {
 
 // Appends piece by piece into one buffer: a million-commit stream must not cost a temporary per field.
 class Stream {
-public:
+  public:
     QByteArray text;
     int nextMark = 1;
     qint64 clock = 1600000000;
@@ -62,11 +63,19 @@ public:
         text.append("commit ").append(ref).append("\nmark :").append(QByteArray::number(mark)).append('\n');
         text.append("author Bench Author <bench@example.com> ").append(when).append(" +0000\n");
         text.append("committer Bench Author <bench@example.com> ").append(when).append(" +0000\n");
-        text.append("data ").append(QByteArray::number(message.size())).append('\n').append(message).append('\n');
+        text.append("data ")
+            .append(QByteArray::number(message.size()))
+            .append('\n')
+            .append(message)
+            .append('\n');
         if (parent) text.append("from :").append(QByteArray::number(parent)).append('\n');
         if (mergeParent) text.append("merge :").append(QByteArray::number(mergeParent)).append('\n');
         for (const auto& [path, blobMark] : files)
-            text.append("M 100644 :").append(QByteArray::number(blobMark)).append(' ').append(path).append('\n');
+            text.append("M 100644 :")
+                .append(QByteArray::number(blobMark))
+                .append(' ')
+                .append(path)
+                .append('\n');
         text.append('\n');
         return mark;
     }
@@ -94,19 +103,22 @@ QString generatedRepository(const Context& context, const RepoShape& shape) {
     QList<int> commitMarks;
     QList<QPair<QByteArray, int>> initial;
     for (int file = 0; file < shape.files; ++file)
-        initial.append({filePath(file), stream.blob(generatedFileText(file, 0, shape.linesPerFile, shape.changedLineStride))});
+        initial.append({filePath(file), stream.blob(generatedFileText(file, 0, shape.linesPerFile,
+                                                                      shape.changedLineStride))});
     const int root = stream.commit("refs/heads/main", "Initial commit", 0, 0, initial);
     commitMarks << root;
     const int lanes = std::max(1, shape.lanes);
     QList<int> heads(lanes, root);
     QList<QByteArray> laneRefs{"refs/heads/main"};
-    for (int lane = 1; lane < lanes; ++lane) laneRefs << "refs/heads/lane-" + QByteArray::number(lane);
+    for (int lane = 1; lane < lanes; ++lane)
+        laneRefs << "refs/heads/lane-" + QByteArray::number(lane);
     int cursor = 0;
     for (int n = 1; n < shape.commits; ++n) {
         QList<QPair<QByteArray, int>> changes;
         for (int k = 0; k < shape.filesPerCommit && shape.files > 0; ++k) {
             const int file = cursor++ % shape.files;
-            changes.append({filePath(file), stream.blob(generatedFileText(file, n, shape.linesPerFile, shape.changedLineStride))});
+            changes.append({filePath(file), stream.blob(generatedFileText(file, n, shape.linesPerFile,
+                                                                          shape.changedLineStride))});
         }
         const QByteArray number = QByteArray::number(n);
         int& head = heads[n % lanes];
@@ -129,19 +141,21 @@ QString generatedRepository(const Context& context, const RepoShape& shape) {
         trackingConfig += "[branch \"" + name + "\"]\n\tremote = origin\n\tmerge = refs/heads/" + name + "\n";
     }
     for (int t = 0; t < shape.tags; ++t)
-        stream.reset("refs/tags/tag-" + QByteArray::number(t), commitMarks[(t * 104729) % commitMarks.size()]);
+        stream.reset("refs/tags/tag-" + QByteArray::number(t),
+                     commitMarks[(t * 104729) % commitMarks.size()]);
 
-    runQuietly(path, {QStringLiteral("git"), QStringLiteral("fast-import"), QStringLiteral("--quiet")}, stream.text);
+    runQuietly(path, {QStringLiteral("git"), QStringLiteral("fast-import"), QStringLiteral("--quiet")},
+               stream.text);
     if (shape.tracking) {
-        runQuietly(path, {QStringLiteral("git"), QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
-                          QStringLiteral("/nonexistent/origin")});
+        runQuietly(path, {QStringLiteral("git"), QStringLiteral("remote"), QStringLiteral("add"),
+                          QStringLiteral("origin"), QStringLiteral("/nonexistent/origin")});
         QFile config(path + QStringLiteral("/.git/config"));
         if (!config.open(QIODevice::Append)) qFatal("cannot write %s", qPrintable(config.fileName()));
         config.write(trackingConfig);
     }
     if (shape.checkout)
-        runQuietly(path, {QStringLiteral("git"), QStringLiteral("reset"), QStringLiteral("--hard"), QStringLiteral("-q"),
-                          QStringLiteral("main")});
+        runQuietly(path, {QStringLiteral("git"), QStringLiteral("reset"), QStringLiteral("--hard"),
+                          QStringLiteral("-q"), QStringLiteral("main")});
     QFile(path + QStringLiteral(".complete")).open(QIODevice::WriteOnly);
     return path;
 }

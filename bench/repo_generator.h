@@ -8,8 +8,8 @@ namespace corvask::bench {
 
 // The shape of a generated repository; every field takes part in its cache key.
 struct RepoShape {
-    int commits = 100;         // on main, oldest first
-    int files = 100;           // files in the tree
+    int commits = 100; // on main, oldest first
+    int files = 100;   // files in the tree
     int linesPerFile = 50;
     int filesPerCommit = 3;    // files that each later commit changes
     int mergeEvery = 0;        // a merge of a one-commit side branch every N commits (0: none)

@@ -18,8 +18,8 @@ ReviewRecord largeRecord(int notes, int viewedMarks, int discards) {
     auto worktree = [](int i) { return QStringLiteral("/home/user/src/project-%1").arg(i % worktrees); };
     for (int i = 0; i < notes; ++i) {
         ReviewNote note = ReviewNote::make(
-            worktree(i), QStringLiteral("src/module%1/file%2.cpp").arg(i % 40).arg(i), ReviewNote::Side::new_, i % 900,
-            QStringLiteral("    const auto value = compute(%1, \"text\");").arg(i),
+            worktree(i), QStringLiteral("src/module%1/file%2.cpp").arg(i % 40).arg(i), ReviewNote::Side::new_,
+            i % 900, QStringLiteral("    const auto value = compute(%1, \"text\");").arg(i),
             QStringLiteral("@@ -10,3 +10,3 @@\n context line\n-old line %1\n+new line %1").arg(i),
             QStringLiteral("Please rename this value and explain why it is computed twice (%1).").arg(i));
         record.notes.append(note);
@@ -31,18 +31,19 @@ ReviewRecord largeRecord(int notes, int viewedMarks, int discards) {
         const QString path = QStringLiteral("lib/part%1.c").arg(i);
         const QString patch = QStringLiteral("diff --git a/x b/x\n@@ -1 +1 @@\n-a\n+b\n");
         DiscardRecord discard =
-            i % 2 ? DiscardRecord::lineDiscard(worktree(i), path, patch)
-                  : DiscardRecord::wholeFileDiscard(worktree(i), path,
-                                                    QStringLiteral("e69de29bb2d1d6434b8b29ae775ad8c2e48c5391"),
-                                                    QStringLiteral("4b825dc642cb6eb9a060e54bf8d69288fbee4904"));
+            i % 2
+                ? DiscardRecord::lineDiscard(worktree(i), path, patch)
+                : DiscardRecord::wholeFileDiscard(worktree(i), path,
+                                                  QStringLiteral("e69de29bb2d1d6434b8b29ae775ad8c2e48c5391"),
+                                                  QStringLiteral("4b825dc642cb6eb9a060e54bf8d69288fbee4904"));
         discard.date = now.addSecs(-i);
         record.discards.append(discard);
     }
     for (int w = 0; w < worktrees; ++w) {
         for (int n = 1; n <= 20; ++n)
             record.rounds[worktree(w)].append(Round{n, QStringLiteral("%1").arg(n, 40, 10, QLatin1Char('a')),
-                                                    QStringLiteral("%1").arg(n, 40, 10, QLatin1Char('b')), now,
-                                                    QStringLiteral("Agent finished")});
+                                                    QStringLiteral("%1").arg(n, 40, 10, QLatin1Char('b')),
+                                                    now, QStringLiteral("Agent finished")});
         record.scopes[worktree(w)] = DiffScope::branch;
         record.bases[worktree(w)] = QStringLiteral("origin/main");
     }
@@ -74,7 +75,8 @@ print(median(dump), median(load))
 )";
 
 void reviewStore(const Context& context) {
-    const ReviewRecord record = largeRecord(context.size(5000, 50), context.size(40000, 400), context.size(1000, 10));
+    const ReviewRecord record =
+        largeRecord(context.size(5000, 50), context.size(40000, 400), context.size(1000, 10));
     QTemporaryDir folder;
     ReviewStore store(QStringLiteral("/home/user/src/project"), folder.path());
     const int runs = context.size(7, 1);
@@ -86,8 +88,12 @@ void reviewStore(const Context& context) {
 
     ChildProcessRequest request;
     request.program = QStringLiteral("/usr/bin/env");
-    request.arguments = {QStringLiteral("python3"), QStringLiteral("-c"), QString::fromUtf8(pythonPeer), store.url(),
-                         folder.filePath(QStringLiteral("python.json")), QString::number(runs)};
+    request.arguments = {QStringLiteral("python3"),
+                         QStringLiteral("-c"),
+                         QString::fromUtf8(pythonPeer),
+                         store.url(),
+                         folder.filePath(QStringLiteral("python.json")),
+                         QString::number(runs)};
     const ChildProcessResult result = ChildProcess::run(request);
     const QList<QByteArray> times = result.standardOutput.trimmed().split(' ');
     if (result.exitStatus != 0 || times.size() != 2) {

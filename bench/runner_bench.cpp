@@ -24,14 +24,15 @@ void plainSpawn(const QString& directory) {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     const QByteArray dir = directory.toUtf8();
     posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    char* argv[] = {const_cast<char*>("/usr/bin/env"), const_cast<char*>("git"), const_cast<char*>("rev-parse"),
-                    const_cast<char*>("HEAD"), nullptr};
+    char* argv[] = {const_cast<char*>("/usr/bin/env"), const_cast<char*>("git"),
+                    const_cast<char*>("rev-parse"), const_cast<char*>("HEAD"), nullptr};
     pid_t pid;
     posix_spawn(&pid, "/usr/bin/env", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     char buffer[256];
-    while (read(fds[0], buffer, sizeof buffer) > 0) {}
+    while (read(fds[0], buffer, sizeof buffer) > 0) {
+    }
     close(fds[0]);
     int status;
     waitpid(pid, &status, 0);
@@ -45,10 +46,12 @@ void runner(const Context& context) {
     const Git git(repo);
     git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
     const double ours = medianMs(3, [&] {
-        for (int i = 0; i < count; ++i) git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+        for (int i = 0; i < count; ++i)
+            git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
     });
     const double plain = medianMs(3, [&] {
-        for (int i = 0; i < count; ++i) plainSpawn(repo);
+        for (int i = 0; i < count; ++i)
+            plainSpawn(repo);
     });
     report(QStringLiteral("runner"), ours, plain, 1.15, QStringLiteral("posix_spawn"));
 }

@@ -23,13 +23,17 @@ namespace {
 QByteArray mixedText(qsizetype size) {
     QByteArray block;
     for (int i = 0; block.size() < (1 << 20); ++i) {
-        block += "commit " + QByteArray::number(i * 7919, 16) + " \x1b[3" + QByteArray::number(i % 8) + "mauthor\x1b[0m ";
-        block += "\x1b[38;5;" + QByteArray::number(i % 256) + "mfile_" + QByteArray::number(i) + ".cpp\x1b[0m ";
-        block += "\x1b[1;38;2;" + QByteArray::number(i % 256) + ";100;200m+" + QByteArray::number(i % 97) + "\x1b[0m ";
+        block += "commit " + QByteArray::number(i * 7919, 16) + " \x1b[3" + QByteArray::number(i % 8) +
+                 "mauthor\x1b[0m ";
+        block +=
+            "\x1b[38;5;" + QByteArray::number(i % 256) + "mfile_" + QByteArray::number(i) + ".cpp\x1b[0m ";
+        block += "\x1b[1;38;2;" + QByteArray::number(i % 256) + ";100;200m+" + QByteArray::number(i % 97) +
+                 "\x1b[0m ";
         block += QByteArray(i % 60, 'x') + '\n';
     }
     QByteArray out;
-    while (out.size() < size) out += block;
+    while (out.size() < size)
+        out += block;
     out.truncate(size);
     return out;
 }
@@ -65,7 +69,8 @@ void catIntoNothing(const QString& path) {
         _exit(127);
     }
     char buffer[1 << 16];
-    while (read(master, buffer, sizeof buffer) > 0) {}
+    while (read(master, buffer, sizeof buffer) > 0) {
+    }
     close(master);
     int status;
     waitpid(pid, &status, 0);
@@ -85,10 +90,26 @@ void throughput(const Context& context) {
 // a cursor move, so feeding it never scrolls.
 QByteArray colouredScreen(int rows, int columns, int frame) {
     static const QByteArray styles[] = {
-        "\x1b[31m", "\x1b[32m", "\x1b[1;33m", "\x1b[34m", "\x1b[35m", "\x1b[36m", "\x1b[1;37m", "\x1b[90m",
-        "\x1b[38;5;208m", "\x1b[38;5;141m", "\x1b[1;38;5;81m", "\x1b[38;5;244m",
-        "\x1b[38;2;230;219;116m", "\x1b[38;2;166;226;46m", "\x1b[3;38;2;117;113;94m", "\x1b[4;38;2;249;38;114m",
-        "\x1b[30;43m", "\x1b[97;41m", "", "",
+        "\x1b[31m",
+        "\x1b[32m",
+        "\x1b[1;33m",
+        "\x1b[34m",
+        "\x1b[35m",
+        "\x1b[36m",
+        "\x1b[1;37m",
+        "\x1b[90m",
+        "\x1b[38;5;208m",
+        "\x1b[38;5;141m",
+        "\x1b[1;38;5;81m",
+        "\x1b[38;5;244m",
+        "\x1b[38;2;230;219;116m",
+        "\x1b[38;2;166;226;46m",
+        "\x1b[3;38;2;117;113;94m",
+        "\x1b[4;38;2;249;38;114m",
+        "\x1b[30;43m",
+        "\x1b[97;41m",
+        "",
+        "",
     };
     constexpr int styleCount = sizeof styles / sizeof styles[0];
     QByteArray out = "\x1b[H";
@@ -120,7 +141,8 @@ void paint(const Context& context) {
     font.setPixelSize(13);
     view.setTerminalFont(font);
     const QSizeF cell = view.cellSize();
-    view.resize(static_cast<int>(std::ceil(columns * cell.width())) + view.verticalScrollBar()->sizeHint().width() + 1,
+    view.resize(static_cast<int>(std::ceil(columns * cell.width())) +
+                    view.verticalScrollBar()->sizeHint().width() + 1,
                 static_cast<int>(std::ceil(rows * cell.height())) + 1);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
@@ -129,15 +151,18 @@ void paint(const Context& context) {
     QImage image(view.viewport()->size(), QImage::Format_RGB32);
 
     std::vector<QByteArray> screens;
-    for (int frame = 0; frame < frames; ++frame) screens.push_back(colouredScreen(rows, columns, frame));
+    for (int frame = 0; frame < frames; ++frame)
+        screens.push_back(colouredScreen(rows, columns, frame));
 
     TerminalEmulator core(rows, columns);
     const double feed = medianMs(frames, [&, frame = 0]() mutable { core.feed(screens[frame++ % frames]); });
     int frame = 0;
-    const double paint = medianMs(frames, [&] {
-        view.terminal().feed(screens[frame++ % frames]);
-        view.viewport()->render(&image);
-    }) - feed;
+    const double paint = medianMs(frames,
+                                  [&] {
+                                      view.terminal().feed(screens[frame++ % frames]);
+                                      view.viewport()->render(&image);
+                                  }) -
+                         feed;
     report(QStringLiteral("terminal-paint"), paint, feed, 2, QStringLiteral("feed"));
 }
 

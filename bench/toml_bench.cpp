@@ -27,7 +27,8 @@ QByteArray generatedToml(int bytes) {
         text += "mask = 0x" + QByteArray::number(i, 16) + "\n";
         text += "enabled = " + QByteArray(i % 2 ? "true" : "false") + "\n";
         text += "normal = [\n  '#000000', '#cc0000', # red\n  '#4e9a06', '#c4a000',\n]\n";
-        text += "window = { x = " + QByteArray::number(i) + ", y = 2.25, title = 'w', padding = { x = 1, y = 2 } }\n";
+        text += "window = { x = " + QByteArray::number(i) +
+                ", y = 2.25, title = 'w', padding = { x = 1, y = 2 } }\n";
         text += "notes = \"\"\"\nfirst line\nsecond line " + QByteArray::number(i) + "\"\"\"\n\n";
     }
     return text;
@@ -63,8 +64,8 @@ void toml(const Context& context) {
 
     ChildProcessRequest request;
     request.program = QStringLiteral("/usr/bin/env");
-    request.arguments = {QStringLiteral("python3"), QStringLiteral("-c"), QString::fromUtf8(tomllibScript), path,
-                         QString::number(runs)};
+    request.arguments = {QStringLiteral("python3"), QStringLiteral("-c"), QString::fromUtf8(tomllibScript),
+                         path, QString::number(runs)};
     const ChildProcessResult result = ChildProcess::run(request);
     bool ok = false;
     const double peer = result.standardOutput.trimmed().toDouble(&ok);

@@ -12,13 +12,17 @@ namespace {
 
 // A scheme file of the usual size: named colours, two lists of eight, metadata.
 QByteArray schemeText(int index) {
-    QByteArray text = "[colors]\nforeground = \"#c5c8c6\"\nbackground = \"#1d1f21\"\ncursor_bg = \"#c5c8c6\"\n"
-                      "cursor_border = \"#c5c8c6\"\ncursor_fg = \"#1d1f21\"\nselection_bg = \"#373b41\"\n"
-                      "selection_fg = \"#c5c8c6\"\n"
-                      "ansi = [\"#282a2e\",\"#a54242\",\"#8c9440\",\"#de935f\",\"#5f819d\",\"#85678f\",\"#5e8d87\",\"#707880\"]\n"
-                      "brights = [\"#373b41\",\"#cc6666\",\"#b5bd68\",\"#f0c674\",\"#81a2be\",\"#b294bb\",\"#8abeb7\",\"#c5c8c6\"]\n"
-                      "\n[colors.indexed]\n\n[metadata]\naliases = []\nauthor = \"Someone\"\n";
-    text += "name = \"Scheme " + QByteArray::number(index) + "\"\norigin_url = \"https://example.com/schemes\"\n";
+    QByteArray text =
+        "[colors]\nforeground = \"#c5c8c6\"\nbackground = \"#1d1f21\"\ncursor_bg = \"#c5c8c6\"\n"
+        "cursor_border = \"#c5c8c6\"\ncursor_fg = \"#1d1f21\"\nselection_bg = \"#373b41\"\n"
+        "selection_fg = \"#c5c8c6\"\n"
+        "ansi = "
+        "[\"#282a2e\",\"#a54242\",\"#8c9440\",\"#de935f\",\"#5f819d\",\"#85678f\",\"#5e8d87\",\"#707880\"]\n"
+        "brights = "
+        "[\"#373b41\",\"#cc6666\",\"#b5bd68\",\"#f0c674\",\"#81a2be\",\"#b294bb\",\"#8abeb7\",\"#c5c8c6\"]\n"
+        "\n[colors.indexed]\n\n[metadata]\naliases = []\nauthor = \"Someone\"\n";
+    text +=
+        "name = \"Scheme " + QByteArray::number(index) + "\"\norigin_url = \"https://example.com/schemes\"\n";
     return text;
 }
 
@@ -37,7 +41,8 @@ void weztermSchemes(const Context& context) {
     const QString config = folder.filePath(QStringLiteral("wezterm.lua"));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly)) std::abort();
-    file.write("local config = {}\nconfig.color_scheme = '" + wanted + "'\nconfig.font_size = 13\nreturn config\n");
+    file.write("local config = {}\nconfig.color_scheme = '" + wanted +
+               "'\nconfig.font_size = 13\nreturn config\n");
     file.close();
 
     const auto read = [&] {
@@ -47,9 +52,10 @@ void weztermSchemes(const Context& context) {
     read();
     const double ours = medianMs(5, read);
     const double grep = medianMs(5, [&] {
-        runQuietly(colors, {QStringLiteral("grep"), QStringLiteral("-l"), QStringLiteral("-r"), QStringLiteral("-F"),
-                            QStringLiteral("name = \"") + QString::fromUtf8(wanted) + QLatin1Char('"'),
-                            QStringLiteral(".")});
+        runQuietly(colors,
+                   {QStringLiteral("grep"), QStringLiteral("-l"), QStringLiteral("-r"), QStringLiteral("-F"),
+                    QStringLiteral("name = \"") + QString::fromUtf8(wanted) + QLatin1Char('"'),
+                    QStringLiteral(".")});
     });
     report(QStringLiteral("wezterm-schemes"), ours, grep, 2, QStringLiteral("grep -l"));
 }

@@ -23,14 +23,17 @@ bool packageKitIsThere(const QDBusConnection& bus) {
 void install() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!packageKitIsThere(bus))
-        throw PlainError(QStringLiteral("Git could not be installed from here. Install git with your package manager "
-                                        "(for example sudo apt install git), then try again."));
-    QDBusMessage request = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/PackageKit"),
-                                                          QStringLiteral("org.freedesktop.PackageKit.Modify"),
-                                                          QStringLiteral("InstallPackageNames"));
-    request << 0u << QStringList{QStringLiteral("git")} << QStringLiteral("show-confirm-search,hide-finished");
+        throw PlainError(
+            QStringLiteral("Git could not be installed from here. Install git with your package manager "
+                           "(for example sudo apt install git), then try again."));
+    QDBusMessage request = QDBusMessage::createMethodCall(
+        service, QStringLiteral("/org/freedesktop/PackageKit"),
+        QStringLiteral("org.freedesktop.PackageKit.Modify"), QStringLiteral("InstallPackageNames"));
+    request << 0u << QStringList{QStringLiteral("git")}
+            << QStringLiteral("show-confirm-search,hide-finished");
     // The installer runs as long as the user takes; nobody waits for it.
-    if (!bus.send(request)) throw PlainError(QStringLiteral("Could not ask the package manager to install git."));
+    if (!bus.send(request))
+        throw PlainError(QStringLiteral("Could not ask the package manager to install git."));
 }
 
 } // namespace corvask::GitInstaller

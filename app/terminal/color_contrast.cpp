@@ -31,15 +31,17 @@ double ColorContrast::ratio(const QColor& a, const QColor& b) {
 
 QColor ColorContrast::adjusted(const QColor& foreground, const QColor& background, double minimum) {
     if (minimum <= 1 || ratio(foreground, background) >= minimum) return foreground;
-    const QColor target = ratio(Qt::white, background) >= ratio(Qt::black, background) ? QColor(Qt::white)
-                                                                                        : QColor(Qt::black);
+    const QColor target =
+        ratio(Qt::white, background) >= ratio(Qt::black, background) ? QColor(Qt::white) : QColor(Qt::black);
     // The ratio grows steadily along the way to the target: a short bisection finds the least change.
     double low = 0;
     double high = 1;
     for (int i = 0; i < 12; ++i) {
         const double middle = (low + high) / 2;
-        if (ratio(mixed(foreground, target, middle), background) >= minimum) high = middle;
-        else low = middle;
+        if (ratio(mixed(foreground, target, middle), background) >= minimum)
+            high = middle;
+        else
+            low = middle;
     }
     return mixed(foreground, target, high);
 }

@@ -2,6 +2,7 @@
 
 #include "kit/process/child_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,7 +12,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <algorithm>
 #include <vector>
 
 namespace corvask {
@@ -23,7 +23,8 @@ constexpr int readSize = 1 << 16;
 constexpr int pollMs = 100; // how soon a child's exit is noticed while a descendant holds the pty open
 
 long long nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -36,13 +37,15 @@ int statusOf(int waitStatus) {
 std::vector<QByteArray> encoded(const QStringList& list) {
     std::vector<QByteArray> out;
     out.reserve(list.size());
-    for (const QString& item : list) out.push_back(item.toLocal8Bit());
+    for (const QString& item : list)
+        out.push_back(item.toLocal8Bit());
     return out;
 }
 
 std::vector<char*> pointers(std::vector<QByteArray>& list) {
     std::vector<char*> out;
-    for (QByteArray& item : list) out.push_back(item.data());
+    for (QByteArray& item : list)
+        out.push_back(item.data());
     out.push_back(nullptr);
     return out;
 }
@@ -55,8 +58,8 @@ PtyProcess::PtyProcess(const PtyLaunch& launch, Callbacks callbacksIn) : callbac
     // Everything the child needs is built before fork: between fork and exec only system calls run.
     QByteArray program = launch.program.toLocal8Bit();
     QByteArray directory = launch.directory.toLocal8Bit();
-    std::vector<QByteArray> argumentBytes = encoded(QStringList{launch.argv0.isEmpty() ? launch.program : launch.argv0}
-                                                    + launch.arguments);
+    std::vector<QByteArray> argumentBytes =
+        encoded(QStringList{launch.argv0.isEmpty() ? launch.program : launch.argv0} + launch.arguments);
     std::vector<QByteArray> environmentBytes = encoded(launch.environment);
     std::vector<char*> argv = pointers(argumentBytes);
     std::vector<char*> envp = pointers(environmentBytes);
@@ -76,14 +79,16 @@ PtyProcess::PtyProcess(const PtyLaunch& launch, Callbacks callbacksIn) : callbac
     child = forkpty(&master, nullptr, nullptr, &size);
     if (child < 0) {
         const int error = errno;
-        for (int fd : {errorPipe[0], errorPipe[1], wakePipe[0], wakePipe[1]}) close(fd);
+        for (int fd : {errorPipe[0], errorPipe[1], wakePipe[0], wakePipe[1]})
+            close(fd);
         throw LaunchError(launch.program, error);
     }
     if (child == 0) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+        for (int sig = 1; sig < NSIG; ++sig)
+            signal(sig, SIG_DFL);
         if (!directory.isEmpty() && chdir(directory.constData()) != 0) {
             const int error = errno;
             (void)!write(errorPipe[1], &error, sizeof error);
@@ -98,13 +103,16 @@ PtyProcess::PtyProcess(const PtyLaunch& launch, Callbacks callbacksIn) : callbac
     close(errorPipe[1]);
     int childError = 0;
     ssize_t got;
-    do got = read(errorPipe[0], &childError, sizeof childError);
+    do
+        got = read(errorPipe[0], &childError, sizeof childError);
     while (got < 0 && errno == EINTR);
     close(errorPipe[0]);
     if (got == sizeof childError) {
         int status;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-        for (int fd : {master, wakePipe[0], wakePipe[1]}) close(fd);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        for (int fd : {master, wakePipe[0], wakePipe[1]})
+            close(fd);
         throw LaunchError(launch.program, childError);
     }
 
@@ -221,18 +229,23 @@ void PtyProcess::readLoop() {
         int timeout = pollMs;
         {
             std::lock_guard lock(mutex);
-            if (killAtMs) timeout = static_cast<int>(std::clamp(*killAtMs - nowMs(), 0LL, static_cast<long long>(pollMs)));
+            if (killAtMs)
+                timeout =
+                    static_cast<int>(std::clamp(*killAtMs - nowMs(), 0LL, static_cast<long long>(pollMs)));
         }
         if (poll(fds, masterOpen ? 2 : 1, timeout) < 0) fds[0].revents = fds[1].revents = 0;
         if (fds[0].revents & POLLIN) {
             char sink[64];
-            while (::read(wakePipe[0], sink, sizeof sink) > 0) {}
+            while (::read(wakePipe[0], sink, sizeof sink) > 0) {
+            }
         }
         if (masterOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) masterOpen = readAvailable();
 
         siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child) {
-            // Whatever the leader left behind in its group goes with it; the group id stays ours until the reap.
+        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == child) {
+            // Whatever the leader left behind in its group goes with it; the group id stays ours until the
+            // reap.
             ::kill(-child, SIGKILL);
             // What the child wrote last may still be on its way through the line discipline: read until
             // the other side is closed everywhere, or until it has been quiet a while (a process of
@@ -243,7 +256,8 @@ void PtyProcess::readLoop() {
                 if (poll(&last, 1, 50) <= 0) break;
                 masterOpen = readAvailable();
             }
-            while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {}
+            while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
+            }
             break;
         }
         bool killNow = false;

@@ -15,11 +15,11 @@
 namespace corvask {
 
 struct PtyLaunch {
-    QString program;          // absolute path of the executable
-    QStringList arguments;    // without argv[0]
-    QString argv0;            // empty: the program's path
-    QStringList environment;  // "NAME=value" strings, the whole environment of the child
-    QString directory;        // empty: this process's own
+    QString program;         // absolute path of the executable
+    QStringList arguments;   // without argv[0]
+    QString argv0;           // empty: the program's path
+    QStringList environment; // "NAME=value" strings, the whole environment of the child
+    QString directory;       // empty: this process's own
     int rows = 24;
     int columns = 80;
 };
@@ -29,7 +29,7 @@ struct PtyLaunch {
 // until the owner has taken it), reaps the child and carries out a stop's escalation, so nothing here
 // ever blocks the owner's thread but the destructor, which stops and reaps a child still running.
 class PtyProcess {
-public:
+  public:
     // Both run on the reader thread. `outputPending` fires when output arrives into an empty buffer;
     // `exited` fires once, after the last output, with the exit code (128 + signal for a signal death).
     struct Callbacks {
@@ -58,7 +58,7 @@ public:
     // SIGHUP and SIGTERM to the process group now, SIGKILL after the grace period; returns at once.
     void stop(int graceMs = 2000);
 
-private:
+  private:
     void readLoop();
     void wake();
     void signalGroup(int signal);
@@ -71,8 +71,8 @@ private:
     std::mutex mutex;
     std::condition_variable drained;
     QByteArray pending;
-    bool closing = false;               // destructor: stop waiting for the owner
-    std::optional<long long> killAtMs;   // monotonic deadline of SIGKILL after a stop
+    bool closing = false;              // destructor: stop waiting for the owner
+    std::optional<long long> killAtMs; // monotonic deadline of SIGKILL after a stop
 
     std::atomic<bool> exitedFlag{false};
     std::thread reader;

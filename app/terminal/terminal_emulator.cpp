@@ -71,10 +71,12 @@ void TerminalEmulator::start(const PtyLaunch& launchIn) {
     PtyProcess::Callbacks callbacks;
     auto owner = std::make_shared<PtyProcess*>(nullptr);
     callbacks.outputPending = [this, owner] {
-        QMetaObject::invokeMethod(this, [this, owner] { drain(*owner); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, owner] { drain(*owner); }, Qt::QueuedConnection);
     };
     callbacks.exited = [this, owner](int status) {
-        QMetaObject::invokeMethod(this, [this, owner, status] { processExited(*owner, status); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, owner, status] { processExited(*owner, status); }, Qt::QueuedConnection);
     };
     process = std::make_unique<PtyProcess>(launch, callbacks);
     *owner = process.get();
@@ -105,11 +107,13 @@ void TerminalEmulator::drain(PtyProcess* from) {
     feed(chunk);
     emit outputReceived(chunk);
     // More waiting: take it on the next turn, after the events queued meanwhile.
-    QMetaObject::invokeMethod(this, [this, from] { drain(from); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, from] { drain(from); }, Qt::QueuedConnection);
 }
 
 void TerminalEmulator::processExited(PtyProcess* from, int status) {
-    const auto old = std::find_if(retired.begin(), retired.end(), [&](const auto& p) { return p.get() == from; });
+    const auto old =
+        std::find_if(retired.begin(), retired.end(), [&](const auto& p) { return p.get() == from; });
     if (old != retired.end()) {
         retired.erase(old);
         return;
@@ -207,8 +211,10 @@ void TerminalEmulator::mouseButton(int button, bool pressed, VTermModifier modif
 }
 
 void TerminalEmulator::focusChanged(bool focused) {
-    if (focused) vterm_state_focus_in(state);
-    else vterm_state_focus_out(state);
+    if (focused)
+        vterm_state_focus_in(state);
+    else
+        vterm_state_focus_out(state);
     write(std::exchange(outgoing, {}));
 }
 
@@ -272,7 +278,8 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
     vterm_screen_flush_damage(screen);
     // Answers libvterm gives (cursor position, device attributes) go back to the program.
     write(std::exchange(outgoing, {}));
-    for (int i = 0; i < findings.schemeQueries; ++i) reportScheme();
+    for (int i = 0; i < findings.schemeQueries; ++i)
+        reportScheme();
 }
 
 void TerminalEmulator::resyncCursor() {
@@ -373,7 +380,8 @@ QString TerminalEmulator::text(TerminalPosition from, TerminalPosition to) const
     return out;
 }
 
-std::vector<int> TerminalEmulator::matchesIn(int line, const QString& needle, Qt::CaseSensitivity sensitivity) const {
+std::vector<int> TerminalEmulator::matchesIn(int line, const QString& needle,
+                                             Qt::CaseSensitivity sensitivity) const {
     std::vector<int> found;
     if (needle.isEmpty()) return found;
     const TerminalLineText row = lineText(line);
@@ -383,8 +391,8 @@ std::vector<int> TerminalEmulator::matchesIn(int line, const QString& needle, Qt
     return found;
 }
 
-std::optional<TerminalPosition> TerminalEmulator::find(const QString& needle, TerminalPosition from, bool backward,
-                                                        Qt::CaseSensitivity sensitivity) const {
+std::optional<TerminalPosition> TerminalEmulator::find(const QString& needle, TerminalPosition from,
+                                                       bool backward, Qt::CaseSensitivity sensitivity) const {
     const int count = lineCount();
     if (needle.isEmpty() || count == 0) return std::nullopt;
     from.line = std::clamp(from.line, 0, count - 1);
@@ -456,19 +464,29 @@ void TerminalEmulator::markWrapped(long long fromAbsolute, long long toAbsolute)
             stored.push_back(&line);
         }
     }
-    for (TerminalLine* line : stored) line->wrapped = true;
-    for (int row : rows) screenWrapped[static_cast<size_t>(row)] = true;
+    for (TerminalLine* line : stored)
+        line->wrapped = true;
+    for (int row : rows)
+        screenWrapped[static_cast<size_t>(row)] = true;
 }
 
 int TerminalEmulator::onProperty(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     switch (prop) {
-    case VTERM_PROP_CURSORVISIBLE: self->cursorShown = value->boolean; break;
-    case VTERM_PROP_CURSORBLINK: self->cursorBlinking = value->boolean; break;
-    case VTERM_PROP_ALTSCREEN: self->altScreen = value->boolean; break;
-    case VTERM_PROP_REVERSE: self->reverse = value->boolean; break;
+    case VTERM_PROP_CURSORVISIBLE:
+        self->cursorShown = value->boolean;
+        break;
+    case VTERM_PROP_CURSORBLINK:
+        self->cursorBlinking = value->boolean;
+        break;
+    case VTERM_PROP_ALTSCREEN:
+        self->altScreen = value->boolean;
+        break;
+    case VTERM_PROP_REVERSE:
+        self->reverse = value->boolean;
+        break;
     case VTERM_PROP_CURSORSHAPE:
-        self->shape = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::underline
+        self->shape = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? CursorShape::underline
                       : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::bar
                                                                          : CursorShape::block;
         break;
@@ -486,7 +504,8 @@ int TerminalEmulator::onProperty(VTermProp prop, VTermValue* value, void* user) 
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return 1;
 }
@@ -508,7 +527,8 @@ int TerminalEmulator::onPushLine(int columns, const VTermScreenCell* cells, void
         return 1;
     }
     int used = columns;
-    while (used > 0 && cells[used - 1].chars[0] == 0) --used;
+    while (used > 0 && cells[used - 1].chars[0] == 0)
+        --used;
     TerminalLine line;
     if (static_cast<int>(self->scrollback.size()) >= self->limit) {
         line = std::move(self->scrollback.front()); // reuse its storage
@@ -526,7 +546,8 @@ int TerminalEmulator::onPopLine(int columns, VTermScreenCell* cells, void* user)
     if (self->scrollback.empty()) return 0;
     const TerminalLine& line = self->scrollback.back();
     for (int column = 0; column < columns; ++column)
-        cells[column] = column < static_cast<int>(line.cells.size()) ? line.cells[static_cast<size_t>(column)] : blank();
+        cells[column] =
+            column < static_cast<int>(line.cells.size()) ? line.cells[static_cast<size_t>(column)] : blank();
     self->screenWrapped.insert(self->screenWrapped.begin(), line.wrapped);
     self->screenWrapped.pop_back();
     self->scrollback.pop_back();

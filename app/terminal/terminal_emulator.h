@@ -23,7 +23,7 @@ namespace corvask {
 // flood keeps the event loop turning. Lines are numbered as in TerminalPosition.
 class TerminalEmulator : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class CursorShape { block, underline, bar };
     enum class MouseMode { none, click, drag, move };
 
@@ -83,7 +83,8 @@ public:
     std::optional<TerminalPosition> find(const QString& needle, TerminalPosition from, bool backward,
                                          Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive) const;
     // Start columns of every match in a line.
-    std::vector<int> matchesIn(int line, const QString& needle, Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive) const;
+    std::vector<int> matchesIn(int line, const QString& needle,
+                               Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive) const;
 
     // Rows of the screen changed since the last call ({-1, -1} when none) and the lines that moved
     // into the scroll-back meanwhile.
@@ -107,14 +108,14 @@ public:
     bool reverseVideo() const { return reverse; }
     bool schemeReportsEnabled() const { return scanner.schemeReportsEnabled(); }
 
-signals:
+  signals:
     void outputReceived(const QByteArray& chunk); // coalesced chunks of the process's output
     void screenChanged();
     void titleChanged(const QString& title);
     void bell();
     void finished(int status); // exit code, 128 + signal number after a signal
 
-private:
+  private:
     static int onDamage(VTermRect rect, void* user);
     static int onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void* user);
     static int onProperty(VTermProp prop, VTermValue* value, void* user);
@@ -139,10 +140,10 @@ private:
     std::unique_ptr<PtyProcess> process;
     std::vector<std::unique_ptr<PtyProcess>> retired; // replaced by a restart; reaped, never reported
     std::function<void(const QByteArray&)> writeHook;
-    QByteArray outgoing;       // what libvterm produced while handling one call
-    QByteArray unwritten;      // what the pty did not take yet
+    QByteArray outgoing;  // what libvterm produced while handling one call
+    QByteArray unwritten; // what the pty did not take yet
     QSocketNotifier* writable = nullptr;
-    bool capturing = false;    // libvterm's output goes to `captured` instead of the process
+    bool capturing = false; // libvterm's output goes to `captured` instead of the process
     QByteArray captured;
 
     TerminalParameterLimit parameterLimit;
@@ -153,9 +154,9 @@ private:
     std::deque<TerminalLine> scrollback;
     int limit = 10000;
     std::vector<bool> screenWrapped;
-    long long pushedTotal = 0;     // lines ever pushed off the top of the screen
+    long long pushedTotal = 0; // lines ever pushed off the top of the screen
     long long dropped = 0;
-    long long pushedAtCursor = 0;  // pushedTotal when the cursor last moved
+    long long pushedAtCursor = 0; // pushedTotal when the cursor last moved
     Damage damage;
 
     QString windowTitle;

@@ -8,7 +8,8 @@
 
 namespace corvask {
 
-TerminalFindBar::TerminalFindBar(QWidget* parent) : QFrame(parent), field(new QLineEdit(this)), status(new QLabel(this)) {
+TerminalFindBar::TerminalFindBar(QWidget* parent)
+    : QFrame(parent), field(new QLineEdit(this)), status(new QLabel(this)) {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     field->setPlaceholderText(tr("Find"));

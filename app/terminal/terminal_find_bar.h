@@ -10,7 +10,7 @@ namespace corvask {
 // The find bar over a terminal: a search field, a match count, Previous, Next and Done.
 class TerminalFindBar : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit TerminalFindBar(QWidget* parent = nullptr);
 
     QString text() const;
@@ -18,16 +18,16 @@ public:
     void focusField();
     void showStatus(const QString& status);
 
-signals:
+  signals:
     void textEdited(const QString& text);
     void nextRequested();
     void previousRequested();
     void closed();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QLineEdit* field;
     QLabel* status;
 };

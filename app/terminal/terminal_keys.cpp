@@ -16,25 +16,42 @@ namespace {
 
 std::optional<VTermKey> namedKey(int key, bool keypad) {
     switch (key) {
-    case Qt::Key_Return: return VTERM_KEY_ENTER;
-    case Qt::Key_Enter: return keypad ? VTERM_KEY_KP_ENTER : VTERM_KEY_ENTER;
+    case Qt::Key_Return:
+        return VTERM_KEY_ENTER;
+    case Qt::Key_Enter:
+        return keypad ? VTERM_KEY_KP_ENTER : VTERM_KEY_ENTER;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VTERM_KEY_TAB;
-    case Qt::Key_Backspace: return VTERM_KEY_BACKSPACE;
-    case Qt::Key_Escape: return VTERM_KEY_ESCAPE;
-    case Qt::Key_Up: return VTERM_KEY_UP;
-    case Qt::Key_Down: return VTERM_KEY_DOWN;
-    case Qt::Key_Left: return VTERM_KEY_LEFT;
-    case Qt::Key_Right: return VTERM_KEY_RIGHT;
-    case Qt::Key_Insert: return VTERM_KEY_INS;
-    case Qt::Key_Delete: return VTERM_KEY_DEL;
-    case Qt::Key_Home: return VTERM_KEY_HOME;
-    case Qt::Key_End: return VTERM_KEY_END;
-    case Qt::Key_PageUp: return VTERM_KEY_PAGEUP;
-    case Qt::Key_PageDown: return VTERM_KEY_PAGEDOWN;
-    default: break;
+    case Qt::Key_Backtab:
+        return VTERM_KEY_TAB;
+    case Qt::Key_Backspace:
+        return VTERM_KEY_BACKSPACE;
+    case Qt::Key_Escape:
+        return VTERM_KEY_ESCAPE;
+    case Qt::Key_Up:
+        return VTERM_KEY_UP;
+    case Qt::Key_Down:
+        return VTERM_KEY_DOWN;
+    case Qt::Key_Left:
+        return VTERM_KEY_LEFT;
+    case Qt::Key_Right:
+        return VTERM_KEY_RIGHT;
+    case Qt::Key_Insert:
+        return VTERM_KEY_INS;
+    case Qt::Key_Delete:
+        return VTERM_KEY_DEL;
+    case Qt::Key_Home:
+        return VTERM_KEY_HOME;
+    case Qt::Key_End:
+        return VTERM_KEY_END;
+    case Qt::Key_PageUp:
+        return VTERM_KEY_PAGEUP;
+    case Qt::Key_PageDown:
+        return VTERM_KEY_PAGEDOWN;
+    default:
+        break;
     }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<VTermKey>(VTERM_KEY_FUNCTION(key - Qt::Key_F1 + 1));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return static_cast<VTermKey>(VTERM_KEY_FUNCTION(key - Qt::Key_F1 + 1));
     return std::nullopt;
 }
 
@@ -42,14 +59,32 @@ std::optional<VTermKey> namedKey(int key, bool keypad) {
 char32_t controlCode(char32_t c) {
     if (c >= 'a' && c <= 'z') return c - 'a' + 1;
     switch (c) {
-    case ' ': case '@': case '2': return 0x00;
-    case '[': case '3': return 0x1b;
-    case '\\': case '4': return 0x1c;
-    case ']': case '5': return 0x1d;
-    case '^': case '~': case '6': return 0x1e;
-    case '_': case '/': case '7': return 0x1f;
-    case '?': case '8': return 0x7f;
-    default: return c;
+    case ' ':
+    case '@':
+    case '2':
+        return 0x00;
+    case '[':
+    case '3':
+        return 0x1b;
+    case '\\':
+    case '4':
+        return 0x1c;
+    case ']':
+    case '5':
+        return 0x1d;
+    case '^':
+    case '~':
+    case '6':
+        return 0x1e;
+    case '_':
+    case '/':
+    case '7':
+        return 0x1f;
+    case '?':
+    case '8':
+        return 0x7f;
+    default:
+        return c;
     }
 }
 
@@ -62,7 +97,8 @@ std::optional<TerminalKeys::Press> TerminalKeys::press(const QKeyEvent& event) {
     const int key = event.key();
     if (const auto named = namedKey(key, held & Qt::KeypadModifier)) {
         out.key = named;
-        if (key == Qt::Key_Backtab) out.modifiers = static_cast<VTermModifier>(out.modifiers | VTERM_MOD_SHIFT);
+        if (key == Qt::Key_Backtab)
+            out.modifiers = static_cast<VTermModifier>(out.modifiers | VTERM_MOD_SHIFT);
         return out;
     }
     // With Control or Alt the key, not the text, says which character: the text is already a control
@@ -77,7 +113,8 @@ std::optional<TerminalKeys::Press> TerminalKeys::press(const QKeyEvent& event) {
         } else if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) {
             character = static_cast<char32_t>(key);
             const QString text = event.text();
-            if (!(held & Qt::ControlModifier) && text.size() == 1 && text.at(0).isPrint()) character = text.at(0).unicode();
+            if (!(held & Qt::ControlModifier) && text.size() == 1 && text.at(0).isPrint())
+                character = text.at(0).unicode();
         }
         if (character != 0) {
             out.modifiers = meta;

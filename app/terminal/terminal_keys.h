@@ -11,8 +11,8 @@ namespace corvask::TerminalKeys {
 
 // What a key press sends, in the terms of libvterm's keyboard (which writes xterm's sequences).
 struct Press {
-    std::optional<VTermKey> key;  // a named key (arrows, function keys, Return …)
-    char32_t character = 0;       // else a character, with the modifiers below
+    std::optional<VTermKey> key; // a named key (arrows, function keys, Return …)
+    char32_t character = 0;      // else a character, with the modifiers below
     VTermModifier modifiers = VTERM_MOD_NONE;
 };
 

@@ -7,7 +7,8 @@ namespace corvask {
 TerminalLineText TerminalLineText::of(const VTermScreenCell* cells, int count) {
     TerminalLineText out;
     int last = count;
-    while (last > 0 && (cells[last - 1].chars[0] == 0 || cells[last - 1].chars[0] == ' ')) --last;
+    while (last > 0 && (cells[last - 1].chars[0] == 0 || cells[last - 1].chars[0] == ' '))
+        --last;
     out.text.reserve(last);
     for (int column = 0; column < last; ++column) {
         const VTermScreenCell& cell = cells[column];

@@ -20,8 +20,10 @@ TerminalModeScanner::Findings TerminalModeScanner::scan(const char* data, qsizet
         }
         const char c = *p++;
         if (state == State::string) {
-            if (c == '\a' || c == 0x18 || c == 0x1a) state = State::ground; // BEL ends it, CAN and SUB cancel it
-            else if (c == 0x1b) state = State::stringEscape;
+            if (c == '\a' || c == 0x18 || c == 0x1a)
+                state = State::ground; // BEL ends it, CAN and SUB cancel it
+            else if (c == 0x1b)
+                state = State::stringEscape;
             continue;
         }
         if (state == State::stringEscape) {

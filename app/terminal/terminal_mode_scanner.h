@@ -10,7 +10,7 @@ namespace corvask {
 // open at the end of a chunk began: libvterm 0.1.4 loses a string split between two writes, so the
 // caller holds such a tail back until the rest arrives.
 class TerminalModeScanner {
-public:
+  public:
     struct Findings {
         int schemeQueries = 0; // CSI ? 996 n seen
         // Where the sequence still open at the end began: an offset in this chunk, or -1 when none is
@@ -23,7 +23,7 @@ public:
 
     bool schemeReportsEnabled() const { return schemeReports; }
 
-private:
+  private:
     enum class State { ground, escape, csiStart, privateParameters, otherCsi, string, stringEscape };
 
     void finishPrivate(char final, Findings& findings);

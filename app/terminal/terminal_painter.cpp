@@ -18,8 +18,9 @@ constexpr uint32_t wideContinuation = static_cast<uint32_t>(-1);
 // makes two cells look different when they are not).
 bool looksAlike(const VTermScreenCell& a, const VTermScreenCell& b) {
     return std::memcmp(&a.fg, &b.fg, sizeof a.fg) == 0 && std::memcmp(&a.bg, &b.bg, sizeof a.bg) == 0 &&
-           a.attrs.bold == b.attrs.bold && a.attrs.italic == b.attrs.italic && a.attrs.underline == b.attrs.underline &&
-           a.attrs.strike == b.attrs.strike && a.attrs.reverse == b.attrs.reverse;
+           a.attrs.bold == b.attrs.bold && a.attrs.italic == b.attrs.italic &&
+           a.attrs.underline == b.attrs.underline && a.attrs.strike == b.attrs.strike &&
+           a.attrs.reverse == b.attrs.reverse;
 }
 
 // Writes a row's pieces line by line, so the image is written in order. `Width` is the cell's width in
@@ -37,7 +38,8 @@ void drawPieces(QImage& row, QSize cell, std::span<const TerminalPainter::Piece>
                 std::memcpy(pixels, piece.sprite + y * width, size_t(width) * sizeof(quint32));
             } else {
                 std::memcpy(pixels, piece.sprite + 2 * y * width, size_t(width) * sizeof(quint32));
-                std::memcpy(pixels + width, piece.sprite + 2 * y * width + width, size_t(width) * sizeof(quint32));
+                std::memcpy(pixels + width, piece.sprite + 2 * y * width + width,
+                            size_t(width) * sizeof(quint32));
             }
             pixels += piece.cells * width;
         }
@@ -54,8 +56,10 @@ void drawPiecesOfWidth(std::integer_sequence<int, Offsets...>, QImage& row, QSiz
     using Draw = void (*)(QImage&, QSize, std::span<const TerminalPainter::Piece>);
     static constexpr Draw draws[] = {&drawPieces<narrowestKnown + Offsets>...};
     const int index = cell.width() - narrowestKnown;
-    if (index >= 0 && index < int(sizeof...(Offsets))) draws[index](row, cell, pieces);
-    else drawPieces<0>(row, cell, pieces);
+    if (index >= 0 && index < int(sizeof...(Offsets)))
+        draws[index](row, cell, pieces);
+    else
+        drawPieces<0>(row, cell, pieces);
 }
 
 } // namespace
@@ -111,7 +115,8 @@ void TerminalPainter::updateGeometry() {
 
 void TerminalPainter::setColors(const TerminalViewColors& colors) {
     palette = colors;
-    for (size_t i = 0; i < 16; ++i) indexed[i] = colors.ansi[i].rgb();
+    for (size_t i = 0; i < 16; ++i)
+        indexed[i] = colors.ansi[i].rgb();
     defaultForeground = colors.foreground.rgb();
     defaultBackground = colors.background.rgb();
     sprites.clear(); // those of the old colours would only take room
@@ -134,7 +139,8 @@ QRgb TerminalPainter::colorOf(const VTermColor& color, bool foreground) const {
 
 QColor TerminalPainter::foregroundOf(const VTermScreenCell& cell) const {
     const QRgb background = backgroundRgb(cell);
-    return QColor::fromRgb(readable(cell.attrs.reverse ? colorOf(cell.bg, false) : colorOf(cell.fg, true), background));
+    return QColor::fromRgb(
+        readable(cell.attrs.reverse ? colorOf(cell.bg, false) : colorOf(cell.fg, true), background));
 }
 
 QColor TerminalPainter::backgroundOf(const VTermScreenCell& cell) const {
@@ -148,7 +154,8 @@ QRgb TerminalPainter::readable(QRgb text, QRgb background) const {
     auto found = readableCache.constFind(key);
     if (found == readableCache.constEnd()) {
         if (readableCache.size() > 4096) readableCache.clear();
-        found = readableCache.insert(key, ColorContrast::adjusted(QColor::fromRgb(text), QColor::fromRgb(background), contrast).rgb());
+        found = readableCache.insert(
+            key, ColorContrast::adjusted(QColor::fromRgb(text), QColor::fromRgb(background), contrast).rgb());
     }
     lastReadableKey = key;
     lastReadable = *found;
@@ -176,13 +183,16 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
         const QRgb background = over ? over : backgroundRgb(at);
         const uint32_t code = at.chars[0];
         if (code == 0 || code == wideContinuation || (code == ' ' && decorationsOf(at) == 0)) {
-            if (!pieces.empty() && !pieces.back().sprite && pieces.back().background == background) ++pieces.back().cells;
-            else pieces.push_back({nullptr, background, 1});
+            if (!pieces.empty() && !pieces.back().sprite && pieces.back().background == background)
+                ++pieces.back().cells;
+            else
+                pieces.push_back({nullptr, background, 1});
             ++column;
             continue;
         }
         if (!last || !looksAlike(*last, at) || style->background != background) {
-            const QRgb foreground = readable(at.attrs.reverse ? colorOf(at.bg, false) : colorOf(at.fg, true), background);
+            const QRgb foreground =
+                readable(at.attrs.reverse ? colorOf(at.bg, false) : colorOf(at.fg, true), background);
             style = &sprites.style(foreground, background, variantOf(at), decorationsOf(at));
             last = &at;
         }

@@ -18,7 +18,7 @@ namespace corvask {
 // Draws rows of terminal cells on a grid of whole device pixels: each cell is a sprite copied into the
 // screen image, so wide characters and box drawing line up whatever the font's own advances.
 class TerminalPainter {
-public:
+  public:
     // A stretch of columns [from, to) drawn on another background (selection, find matches).
     struct Overlay {
         int from = 0;
@@ -49,8 +49,10 @@ public:
     // Paints one row, backgrounds included, with its top left corner at `origin`.
     void paintRow(QPainter& painter, QPointF origin, const std::vector<VTermScreenCell>& cells,
                   std::span<const Overlay> overlays = {});
-    // The glyph of one cell in `color` on `background` (the cursor's block), `origin` in the painter's pixels.
-    void paintCell(QPainter& painter, QPointF origin, const VTermScreenCell& cell, QRgb color, QRgb background);
+    // The glyph of one cell in `color` on `background` (the cursor's block), `origin` in the painter's
+    // pixels.
+    void paintCell(QPainter& painter, QPointF origin, const VTermScreenCell& cell, QRgb color,
+                   QRgb background);
 
     // A stretch of a row: one sprite, or cells of plain background.
     struct Piece {
@@ -59,15 +61,18 @@ public:
         int cells;
     };
 
-private:
+  private:
     QRgb colorOf(const VTermColor& color, bool foreground) const;
     QRgb readable(QRgb text, QRgb background) const;
     QRgb backgroundRgb(const VTermScreenCell& cell) const {
         return cell.attrs.reverse ? colorOf(cell.fg, true) : colorOf(cell.bg, false);
     }
-    static int variantOf(const VTermScreenCell& cell) { return (cell.attrs.bold ? 1 : 0) | (cell.attrs.italic ? 2 : 0); }
+    static int variantOf(const VTermScreenCell& cell) {
+        return (cell.attrs.bold ? 1 : 0) | (cell.attrs.italic ? 2 : 0);
+    }
     static int decorationsOf(const VTermScreenCell& cell) {
-        return (cell.attrs.underline ? TerminalSprites::underline : 0) | (cell.attrs.strike ? TerminalSprites::strike : 0);
+        return (cell.attrs.underline ? TerminalSprites::underline : 0) |
+               (cell.attrs.strike ? TerminalSprites::strike : 0);
     }
     void updateGeometry();
 

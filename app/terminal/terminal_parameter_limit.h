@@ -9,12 +9,12 @@ namespace corvask {
 // writes past its array on the 17th, so a program's output could crash the terminal. Sequences may be
 // split across chunks.
 class TerminalParameterLimit {
-public:
+  public:
     // The chunk without the excess parameters: `data` itself when it has none, else a copy that stays
     // valid until the next call.
     QByteArrayView limited(QByteArrayView data);
 
-private:
+  private:
     enum class State { ground, escape, parameters };
 
     State state = State::ground;

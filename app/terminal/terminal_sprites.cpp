@@ -77,7 +77,8 @@ quint32* TerminalSprites::allocate(size_t pixels) {
     return out;
 }
 
-TerminalSprites::Style& TerminalSprites::style(QRgb foreground, QRgb background, int variant, int decorations) {
+TerminalSprites::Style& TerminalSprites::style(QRgb foreground, QRgb background, int variant,
+                                               int decorations) {
     if (lastStyle && lastStyle->foreground == foreground && lastStyle->background == background &&
         lastStyle->variant == variant && lastStyle->decorations == decorations)
         return *lastStyle;
@@ -111,8 +112,11 @@ const quint32* TerminalSprites::mask(const Key& key) {
         painter.setPen(Qt::white);
         painter.setFont(fonts[static_cast<size_t>(key.variant)]);
         if (text != QLatin1String(" ")) painter.drawText(QPointF(0, shape.ascent / ratio), text);
-        auto line = [&](int top) { painter.fillRect(QRectF(0, top / ratio, width / ratio, shape.lineWidth / ratio), Qt::white); };
-        if (key.decorations & underline) line(std::min(shape.ascent + shape.lineWidth, shape.cell.height() - shape.lineWidth));
+        auto line = [&](int top) {
+            painter.fillRect(QRectF(0, top / ratio, width / ratio, shape.lineWidth / ratio), Qt::white);
+        };
+        if (key.decorations & underline)
+            line(std::min(shape.ascent + shape.lineWidth, shape.cell.height() - shape.lineWidth));
         if (key.decorations & strike) line(shape.cell.height() / 2);
     }
     const size_t count = size_t(width) * size_t(shape.cell.height());
@@ -125,7 +129,8 @@ const quint32* TerminalSprites::mask(const Key& key) {
 
 const quint32* TerminalSprites::made(Style& style, const VTermScreenCell& cell, int width) {
     Key key;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) key.chars[static_cast<size_t>(i)] = cell.chars[i];
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
+        key.chars[static_cast<size_t>(i)] = cell.chars[i];
     key.variant = style.variant;
     key.decorations = style.decorations;
     key.width = width;
@@ -140,16 +145,19 @@ const quint32* TerminalSprites::made(Style& style, const VTermScreenCell& cell, 
     const quint32* coverage = mask(key);
     const size_t count = size_t(shape.cell.width() * width) * size_t(shape.cell.height());
     quint32* pixels = allocate(count);
-    for (size_t i = 0; i < count; ++i) pixels[i] = blended(style.foreground, style.background, coverage[i]);
-    if (ascii) style.ascii[cell.chars[0]] = pixels;
-    else sprites.emplace(spriteKey, pixels);
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] = blended(style.foreground, style.background, coverage[i]);
+    if (ascii)
+        style.ascii[cell.chars[0]] = pixels;
+    else
+        sprites.emplace(spriteKey, pixels);
     return pixels;
 }
 
 QImage TerminalSprites::image(const quint32* sprite, int width) const {
     const int pixels = shape.cell.width() * width;
-    QImage out(reinterpret_cast<const uchar*>(sprite), pixels, shape.cell.height(), pixels * int(sizeof(quint32)),
-               QImage::Format_RGB32);
+    QImage out(reinterpret_cast<const uchar*>(sprite), pixels, shape.cell.height(),
+               pixels * int(sizeof(quint32)), QImage::Format_RGB32);
     out.setDevicePixelRatio(shape.devicePixelRatio);
     return out;
 }

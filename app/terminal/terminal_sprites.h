@@ -18,7 +18,7 @@ namespace corvask {
 // Each glyph is drawn once by Qt (font fallback included) as a coverage mask; a sprite blends a mask
 // between its two colours. Pixels are device pixels; rows of a sprite follow one another.
 class TerminalSprites {
-public:
+  public:
     enum Decoration { underline = 1, strike = 2 };
 
     // The sprites of one foreground, background, font variant and decoration; ASCII sprites are found
@@ -57,9 +57,9 @@ public:
     // Forgets every sprite but keeps their memory for the next ones.
     void clear();
     size_t pixelCount() const { return blocks.size() * blockSize + maskPixels; } // memory held, in pixels
-    static constexpr size_t pixelLimit = size_t(4) << 20; // 16 MB
+    static constexpr size_t pixelLimit = size_t(4) << 20;                        // 16 MB
 
-private:
+  private:
     struct Key {
         std::array<uint32_t, VTERM_MAX_CHARS_PER_CELL> chars{};
         quint64 style = 0; // of a sprite: its colours

@@ -18,7 +18,7 @@ namespace corvask {
 
 namespace {
 
-constexpr int frameMs = 10;   // output is drawn at most this often
+constexpr int frameMs = 10; // output is drawn at most this often
 constexpr int blinkMs = 530;
 
 bool partOfWord(QChar c) {
@@ -27,7 +27,8 @@ bool partOfWord(QChar c) {
 
 } // namespace
 
-TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent), emulator(new TerminalEmulator(24, 80, this)) {
+TerminalView::TerminalView(QWidget* parent)
+    : QAbstractScrollArea(parent), emulator(new TerminalEmulator(24, 80, this)) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setFrameShape(QFrame::NoFrame);
@@ -67,7 +68,8 @@ bool TerminalView::applyColors(const TerminalViewColors& colors) {
     colorsApplied = true;
     painter.setColors(colors);
     const QColor& background = colors.background;
-    emulator->setDarkScheme(ColorContrast::ratio(background, Qt::white) > ColorContrast::ratio(background, Qt::black));
+    emulator->setDarkScheme(ColorContrast::ratio(background, Qt::white) >
+                            ColorContrast::ratio(background, Qt::black));
     viewport()->update();
     return true;
 }
@@ -135,7 +137,8 @@ void TerminalView::resizeEvent(QResizeEvent* event) {
 TerminalPosition TerminalView::positionAt(QPointF point) const {
     const int row = static_cast<int>(std::floor(point.y() / painter.cellHeight()));
     const int column = static_cast<int>(std::lround(point.x() / painter.cellWidth()));
-    return {std::clamp(topLine() + row, 0, emulator->lineCount() - 1), std::clamp(column, 0, emulator->columns())};
+    return {std::clamp(topLine() + row, 0, emulator->lineCount() - 1),
+            std::clamp(column, 0, emulator->columns())};
 }
 
 QRectF TerminalView::cellRect(TerminalPosition position, int width) const {
@@ -182,9 +185,12 @@ void TerminalView::followDroppedLines() {
         const TerminalPosition top{0, 0};
         anchor->line -= by;
         extent.line -= by;
-        if (anchor->line < 0 && extent.line < 0) clearSelection();
-        else if (anchor->line < 0) anchor = top;
-        else if (extent.line < 0) extent = top;
+        if (anchor->line < 0 && extent.line < 0)
+            clearSelection();
+        else if (anchor->line < 0)
+            anchor = top;
+        else if (extent.line < 0)
+            extent = top;
     }
     if (currentMatch) {
         currentMatch->line -= by;
@@ -195,7 +201,8 @@ void TerminalView::followDroppedLines() {
 }
 
 void TerminalView::paintEvent(QPaintEvent* event) {
-    if (followDevicePixelRatio()) QMetaObject::invokeMethod(this, &TerminalView::updateGrid, Qt::QueuedConnection);
+    if (followDevicePixelRatio())
+        QMetaObject::invokeMethod(this, &TerminalView::updateGrid, Qt::QueuedConnection);
     QPainter p(viewport());
     const TerminalViewColors& colors = painter.colors();
     const QRect area = event->rect();
@@ -220,7 +227,8 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         }
         if (selectionStart < selectionEnd && line >= selectionStart.line && line <= selectionEnd.line) {
             overlays.push_back({line == selectionStart.line ? selectionStart.column : 0,
-                                line == selectionEnd.line ? selectionEnd.column : emulator->columns(), colors.selection});
+                                line == selectionEnd.line ? selectionEnd.column : emulator->columns(),
+                                colors.selection});
         }
         emulator->lineCells(line, rowCells);
         painter.paintRow(p, QPointF(0, row * height), rowCells, overlays);
@@ -252,7 +260,8 @@ void TerminalView::paintCursor(QPainter& p) {
     }
     if (!emulator->cursorVisible() || (!cursorOn && hasFocus())) return;
     emulator->lineCells(cursor.line, rowCells);
-    const VTermScreenCell cell = rowCells[static_cast<size_t>(std::min(cursor.column, emulator->columns() - 1))];
+    const VTermScreenCell cell =
+        rowCells[static_cast<size_t>(std::min(cursor.column, emulator->columns() - 1))];
     const QRectF rect = cellRect(cursor, std::max<int>(1, cell.width));
     if (!hasFocus()) {
         p.setPen(color);
@@ -345,27 +354,36 @@ void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
 
 QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
     switch (query) {
-    case Qt::ImEnabled: return true;
-    case Qt::ImCursorRectangle: return cellRect(emulator->cursor()).toRect();
-    case Qt::ImFont: return painter.font();
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return cellRect(emulator->cursor()).toRect();
+    case Qt::ImFont:
+        return painter.font();
     case Qt::ImCursorPosition:
-    case Qt::ImAnchorPosition: return 0;
+    case Qt::ImAnchorPosition:
+        return 0;
     case Qt::ImSurroundingText:
-    case Qt::ImCurrentSelection: return QString();
-    case Qt::ImHints: return static_cast<int>(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    default: return QAbstractScrollArea::inputMethodQuery(query);
+    case Qt::ImCurrentSelection:
+        return QString();
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
 
 // --- mouse ---
 
 bool TerminalView::reportsMouse(const QMouseEvent* event) const {
-    return emulator->mouseMode() != TerminalEmulator::MouseMode::none && !(event->modifiers() & Qt::ShiftModifier);
+    return emulator->mouseMode() != TerminalEmulator::MouseMode::none &&
+           !(event->modifiers() & Qt::ShiftModifier);
 }
 
 void TerminalView::moveReportedMouse(QPointF point, VTermModifier modifiers) {
     const int row = std::clamp(static_cast<int>(point.y() / painter.cellHeight()), 0, emulator->rows() - 1);
-    const int column = std::clamp(static_cast<int>(point.x() / painter.cellWidth()), 0, emulator->columns() - 1);
+    const int column =
+        std::clamp(static_cast<int>(point.x() / painter.cellWidth()), 0, emulator->columns() - 1);
     emulator->mouseMove(row, column, modifiers);
 }
 
@@ -386,15 +404,17 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() == Qt::MiddleButton) {
         QClipboard* clipboard = QGuiApplication::clipboard();
-        const QString text = clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
+        const QString text =
+            clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
         if (!text.isEmpty()) pasteText(text);
         return;
     }
     if (event->button() != Qt::LeftButton) return;
     const TerminalPosition at = positionAt(event->position());
-    const bool tripleClick = lastDoubleClick.isValid() &&
-                             lastDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
-                             (event->position().toPoint() - doubleClickPoint).manhattanLength() < 4;
+    const bool tripleClick =
+        lastDoubleClick.isValid() &&
+        lastDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+        (event->position().toPoint() - doubleClickPoint).manhattanLength() < 4;
     lastDoubleClick.invalidate();
     unit = tripleClick ? Unit::line : Unit::character;
     anchor = at;
@@ -429,7 +449,8 @@ void TerminalView::mouseMoveEvent(QMouseEvent* event) {
     }
     if (!selecting || !(event->buttons() & Qt::LeftButton)) return;
     if (event->position().y() < 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
-    if (event->position().y() > viewport()->height()) verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
+    if (event->position().y() > viewport()->height())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
     extendSelection(positionAt(event->position()));
 }
 
@@ -446,10 +467,12 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
 void TerminalView::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y() / 40; // three lines a notch
     if (steps == 0) return;
-    if (emulator->mouseMode() != TerminalEmulator::MouseMode::none && !(event->modifiers() & Qt::ShiftModifier)) {
+    if (emulator->mouseMode() != TerminalEmulator::MouseMode::none &&
+        !(event->modifiers() & Qt::ShiftModifier)) {
         const VTermModifier modifiers = TerminalKeys::modifiers(event->modifiers());
         moveReportedMouse(event->position(), modifiers);
-        for (int i = 0; i < std::max(1, std::abs(steps) / 3); ++i) emulator->mouseButton(steps > 0 ? 4 : 5, true, modifiers);
+        for (int i = 0; i < std::max(1, std::abs(steps) / 3); ++i)
+            emulator->mouseButton(steps > 0 ? 4 : 5, true, modifiers);
         return;
     }
     verticalScrollBar()->setValue(verticalScrollBar()->value() - steps);
@@ -482,7 +505,8 @@ std::pair<TerminalPosition, TerminalPosition> TerminalView::selectionRange() con
     TerminalPosition start = std::min(*anchor, extent);
     TerminalPosition end = std::max(*anchor, extent);
     switch (unit) {
-    case Unit::character: break;
+    case Unit::character:
+        break;
     case Unit::line:
         start.column = 0;
         end.column = emulator->columns();
@@ -490,12 +514,15 @@ std::pair<TerminalPosition, TerminalPosition> TerminalView::selectionRange() con
     case Unit::word: {
         const TerminalLineText first = emulator->lineText(start.line);
         int offset = first.offsetOf(start.column);
-        while (offset > 0 && offset <= first.text.size() && partOfWord(first.text.at(offset - 1))) --offset;
+        while (offset > 0 && offset <= first.text.size() && partOfWord(first.text.at(offset - 1)))
+            --offset;
         start.column = first.columns[static_cast<size_t>(std::min<qsizetype>(offset, first.text.size()))];
         const TerminalLineText last = emulator->lineText(end.line);
         offset = last.offsetOf(end.column);
-        while (offset < last.text.size() && partOfWord(last.text.at(offset))) ++offset;
-        end.column = offset < last.text.size() ? last.columns[static_cast<size_t>(offset)] : last.columns.back();
+        while (offset < last.text.size() && partOfWord(last.text.at(offset)))
+            ++offset;
+        end.column =
+            offset < last.text.size() ? last.columns[static_cast<size_t>(offset)] : last.columns.back();
         break;
     }
     }
@@ -588,7 +615,8 @@ void TerminalView::find(bool backward) {
         return;
     }
     // The first search looks back from the newest line; later ones step from the current match.
-    const TerminalPosition from = currentMatch ? *currentMatch : TerminalPosition{emulator->lineCount() - 1, emulator->columns()};
+    const TerminalPosition from =
+        currentMatch ? *currentMatch : TerminalPosition{emulator->lineCount() - 1, emulator->columns()};
     currentMatch = emulator->find(findText, from, currentMatch ? backward : true);
     findBar->showStatus(currentMatch ? QString() : tr("Not found"));
     if (currentMatch) {

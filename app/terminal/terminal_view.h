@@ -21,7 +21,7 @@ class TerminalFindBar;
 // method text to its program, selects and copies text, pastes, and finds text in the scroll-back.
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     // The find actions, numbered as the menu commands number them.
     enum FindAction { showFindBar = 1, findNext = 2, findPrevious = 3 };
 
@@ -43,7 +43,9 @@ public:
     // Keys the program's own shortcuts claim are left to them; every other key goes to the terminal.
     void setClaimedKeys(std::function<bool(QKeyCombination)> claims) { claimedKeys = std::move(claims); }
     // Text to paste for clipboard contents (such as copied files as quoted paths); empty: the plain text.
-    void setPasteConverter(std::function<QString(const QMimeData&)> converter) { pasteConverter = std::move(converter); }
+    void setPasteConverter(std::function<QString(const QMimeData&)> converter) {
+        pasteConverter = std::move(converter);
+    }
     bool hasMarkedText() const { return !preedit.isEmpty(); }
     QString markedText() const { return preedit; }
 
@@ -61,12 +63,12 @@ public:
     void scrollToBottom();
     int scrolledBack() const; // lines above the bottom of the scroll-back
 
-signals:
-    void compositionStarted();                  // an input method began composing (marked text appeared)
+  signals:
+    void compositionStarted();                      // an input method began composing (marked text appeared)
     void compositionCommitted(const QString& text); // composed text that an input method committed
-    void focused();                             // the mouse was pressed in the view
+    void focused();                                 // the mouse was pressed in the view
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -83,7 +85,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool focusNextPrevChild(bool next) override;
 
-private:
+  private:
     enum class Unit { character, word, line };
 
     void screenChanged();
@@ -113,9 +115,9 @@ private:
     std::function<bool(QKeyCombination)> claimedKeys;
     std::function<QString(const QMimeData&)> pasteConverter;
 
-    long long droppedSeen = 0;               // the terminal's dropped lines that positions here allow for
-    std::optional<TerminalPosition> anchor;  // where the selection started
-    TerminalPosition extent;                 // where it ends now
+    long long droppedSeen = 0;              // the terminal's dropped lines that positions here allow for
+    std::optional<TerminalPosition> anchor; // where the selection started
+    TerminalPosition extent;                // where it ends now
     Unit unit = Unit::character;
     bool selecting = false;
     QElapsedTimer lastDoubleClick;
@@ -127,7 +129,7 @@ private:
     bool followOutput = true; // the view sits at the bottom and stays there as output arrives
     bool cursorOn = true;
     QTimer blink;
-    QTimer repaint;           // coalesces output into frames
+    QTimer repaint; // coalesces output into frames
     std::vector<VTermScreenCell> rowCells;
 };
 

@@ -14,7 +14,7 @@ namespace corvask {
 namespace {
 
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd(fd) {}
     ~Descriptor() {
         if (fd >= 0) ::close(fd);
@@ -36,7 +36,8 @@ std::optional<QByteArray> readOpened(int fd, qint64 knownSize, qint64 maxBytes) 
     bytes.resize(qsizetype(std::min<qint64>(maxBytes, std::max<qint64>(knownSize, 0) + 1)));
     qsizetype filled = 0;
     while (filled < maxBytes) {
-        if (filled == bytes.size()) bytes.resize(qsizetype(std::min<qint64>(maxBytes, qint64(filled) * 2 + 4096)));
+        if (filled == bytes.size())
+            bytes.resize(qsizetype(std::min<qint64>(maxBytes, qint64(filled) * 2 + 4096)));
         const ssize_t count = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (count < 0) {
             if (errno == EINTR) continue;

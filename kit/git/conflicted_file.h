@@ -8,7 +8,15 @@ namespace corvask {
 
 // One unmerged path and which side did what to it.
 struct ConflictedFile {
-    enum class Kind : quint8 { bothModified, bothAdded, bothDeleted, deletedByUs, deletedByThem, addedByUs, addedByThem };
+    enum class Kind : quint8 {
+        bothModified,
+        bothAdded,
+        bothDeleted,
+        deletedByUs,
+        deletedByThem,
+        addedByUs,
+        addedByThem
+    };
 
     QString path; // as git prints it, relative to the worktree root
     Kind kind = Kind::bothModified;

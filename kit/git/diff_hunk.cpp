@@ -3,7 +3,8 @@
 namespace corvask {
 
 QString DiffHunk::header() const {
-    QString text = QStringLiteral("@@ -%1,%2 +%3,%4 @@").arg(oldStart).arg(oldCount).arg(newStart).arg(newCount);
+    QString text =
+        QStringLiteral("@@ -%1,%2 +%3,%4 @@").arg(oldStart).arg(oldCount).arg(newStart).arg(newCount);
     if (!section.isEmpty()) text += QLatin1Char(' ') + section;
     return text;
 }

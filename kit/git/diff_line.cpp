@@ -6,9 +6,12 @@ namespace corvask {
 
 QChar DiffLine::marker(Kind kind) {
     switch (kind) {
-    case Kind::added: return QLatin1Char('+');
-    case Kind::removed: return QLatin1Char('-');
-    case Kind::context: break;
+    case Kind::added:
+        return QLatin1Char('+');
+    case Kind::removed:
+        return QLatin1Char('-');
+    case Kind::context:
+        break;
     }
     return QLatin1Char(' ');
 }
@@ -18,8 +21,8 @@ QString DiffLine::noNewlineMarker() {
 }
 
 size_t qHash(const DiffLine& line, size_t seed) {
-    return qHashMulti(seed, int(line.kind), line.text, qHashOptional(line.oldNumber), qHashOptional(line.newNumber),
-                      line.noNewlineAtEnd);
+    return qHashMulti(seed, int(line.kind), line.text, qHashOptional(line.oldNumber),
+                      qHashOptional(line.newNumber), line.noNewlineAtEnd);
 }
 
 } // namespace corvask

@@ -30,7 +30,8 @@ std::optional<int> decimal(QStringView text) {
         if (value > qint64(std::numeric_limits<int>::max()) + 1) return std::nullopt;
     }
     if (negative) value = -value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min()) return std::nullopt;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return std::nullopt;
     return int(value);
 }
 
@@ -78,13 +79,20 @@ struct Parser {
         if (line.isEmpty()) return true;
         DiffLine::Kind kind;
         switch (line.front().unicode()) {
-        case u' ': kind = DiffLine::Kind::context; break;
-        case u'+': kind = DiffLine::Kind::added; break;
-        case u'-': kind = DiffLine::Kind::removed; break;
+        case u' ':
+            kind = DiffLine::Kind::context;
+            break;
+        case u'+':
+            kind = DiffLine::Kind::added;
+            break;
+        case u'-':
+            kind = DiffLine::Kind::removed;
+            break;
         case u'\\':
             if (!hunk->lines.isEmpty()) hunk->lines.last().noNewlineAtEnd = true;
             return true;
-        default: return false;
+        default:
+            return false;
         }
         DiffLine& entry = hunk->lines.emplaceBack();
         entry.kind = kind;
@@ -163,7 +171,8 @@ QList<FileDiff> DiffParser::parse(QStringView text) {
     return std::move(parser.result);
 }
 
-void DiffParser::finishFile(QList<FileDiff>& result, std::optional<FileDiff>& file, std::optional<DiffHunk>& hunk) {
+void DiffParser::finishFile(QList<FileDiff>& result, std::optional<FileDiff>& file,
+                            std::optional<DiffHunk>& hunk) {
     if (hunk && file) file->hunks.append(std::move(*hunk));
     hunk.reset();
     if (file) {
@@ -206,10 +215,12 @@ std::optional<DiffHunk> DiffParser::parseHunkHeader(QStringView line) {
     qsizetype i = 0;
     const qsizetype size = line.size();
     while (count < 4) {
-        while (i < size && line[i] == u' ') ++i;
+        while (i < size && line[i] == u' ')
+            ++i;
         if (i == size) break;
         const qsizetype start = i;
-        while (i < size && line[i] != u' ') ++i;
+        while (i < size && line[i] != u' ')
+            ++i;
         parts[count++] = line.sliced(start, i - start);
         if (count == 4 && i < size) section = line.sliced(i + 1);
     }

@@ -4,9 +4,12 @@ namespace corvask::DiffScopes {
 
 QString rawValue(DiffScope scope) {
     switch (scope) {
-    case DiffScope::uncommitted: return QStringLiteral("uncommitted");
-    case DiffScope::staged: return QStringLiteral("staged");
-    case DiffScope::branch: return QStringLiteral("branch");
+    case DiffScope::uncommitted:
+        return QStringLiteral("uncommitted");
+    case DiffScope::staged:
+        return QStringLiteral("staged");
+    case DiffScope::branch:
+        return QStringLiteral("branch");
     }
     return {};
 }

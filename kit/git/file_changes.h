@@ -8,7 +8,7 @@ namespace corvask {
 // One changed file of a diff scope, with the part of its change in the index and the part only
 // in the work tree. Identified by its path, which is fixed at construction.
 class FileChanges {
-public:
+  public:
     enum class StageState : quint8 { unstaged, partial, staged };
 
     explicit FileChanges(QString path, std::optional<FileDiff> staged = std::nullopt,
@@ -16,7 +16,8 @@ public:
                          std::optional<QString> unreadableReason = std::nullopt,
                          std::optional<ConflictedFile> conflict = std::nullopt)
         : staged(std::move(staged)), unstaged(std::move(unstaged)), isUntracked(isUntracked),
-          unreadableReason(std::move(unreadableReason)), conflict(std::move(conflict)), filePath(std::move(path)) {}
+          unreadableReason(std::move(unreadableReason)), conflict(std::move(conflict)),
+          filePath(std::move(path)) {}
 
     const QString& path() const { return filePath; }
 
@@ -36,7 +37,7 @@ public:
 
     friend bool operator==(const FileChanges&, const FileChanges&) = default;
 
-private:
+  private:
     QString filePath;
 };
 

@@ -32,10 +32,12 @@ int FileDiff::lineCount() const {
 }
 
 QString FileDiff::patch() const {
-    QString text = QStringLiteral("--- ") + (status == Status::added ? QStringLiteral("/dev/null") : QStringLiteral("a/") + oldPath) +
-                   QStringLiteral("\n+++ ") +
-                   (status == Status::deleted ? QStringLiteral("/dev/null") : QStringLiteral("b/") + newPath) +
-                   QLatin1Char('\n');
+    QString text =
+        QStringLiteral("--- ") +
+        (status == Status::added ? QStringLiteral("/dev/null") : QStringLiteral("a/") + oldPath) +
+        QStringLiteral("\n+++ ") +
+        (status == Status::deleted ? QStringLiteral("/dev/null") : QStringLiteral("b/") + newPath) +
+        QLatin1Char('\n');
     for (const DiffHunk& hunk : hunks) {
         text += hunk.header() + QLatin1Char('\n');
         for (const DiffLine& line : hunk.lines) {
@@ -48,11 +50,16 @@ QString FileDiff::patch() const {
 
 QString FileDiff::statusName(Status status) {
     switch (status) {
-    case Status::modified: return QStringLiteral("modified");
-    case Status::added: return QStringLiteral("added");
-    case Status::deleted: return QStringLiteral("deleted");
-    case Status::renamed: return QStringLiteral("renamed");
-    case Status::copied: return QStringLiteral("copied");
+    case Status::modified:
+        return QStringLiteral("modified");
+    case Status::added:
+        return QStringLiteral("added");
+    case Status::deleted:
+        return QStringLiteral("deleted");
+    case Status::renamed:
+        return QStringLiteral("renamed");
+    case Status::copied:
+        return QStringLiteral("copied");
     }
     return {};
 }

@@ -11,8 +11,8 @@ struct FileDiff {
     QString oldPath; // relative to the repository root, without the "a/" and "b/" prefixes
     QString newPath; // an added or deleted file has the same path in both
     Status status = Status::modified;
-    bool isBinary = false;     // no hunks
-    bool isConflicted = false; // a combined diff of an unmerged path; no hunks
+    bool isBinary = false;          // no hunks
+    bool isConflicted = false;      // a combined diff of an unmerged path; no hunks
     std::optional<QString> oldMode; // exactly as git printed it, such as "100644"
     std::optional<QString> newMode;
     QList<DiffHunk> hunks;

@@ -12,8 +12,8 @@ namespace corvask {
 // One version of a file split into lines, with the syntax tokens of each line. Built once per file
 // version, then only read.
 struct FileSyntax {
-    QStringList lines;         // split at every line feed, empty pieces kept; a carriage return stays
-    QList<LineTokens> tokens;  // one list per line
+    QStringList lines;        // split at every line feed, empty pieces kept; a carriage return stays
+    QList<LineTokens> tokens; // one list per line
 
     FileSyntax() = default;
     // Highlights the whole text with the grammar of the file's path.

@@ -8,7 +8,8 @@ constexpr std::uint64_t prime = 0x100000001b3ULL;
 
 void Fnv1a::mix(const QString& text, std::uint64_t& state) {
     const QByteArray bytes = text.toUtf8();
-    for (const char byte : bytes) state = (state ^ std::uint8_t(byte)) * prime;
+    for (const char byte : bytes)
+        state = (state ^ std::uint8_t(byte)) * prime;
     state = (state ^ 0xffu) * prime;
 }
 

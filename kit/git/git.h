@@ -14,7 +14,7 @@ namespace corvask {
 // The one way the program runs git: bound to a working directory, run in the login shell's
 // environment, blocking the calling thread until git exits. Throws GitError or LaunchError.
 class Git {
-public:
+  public:
     Git() = default;
     explicit Git(QString directory) : dir(std::move(directory)) {}
 
@@ -39,7 +39,7 @@ public:
     // What comes before the caller's arguments on every command line.
     static const QStringList& fixedPrefix();
 
-private:
+  private:
     QString dir;
 };
 

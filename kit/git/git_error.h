@@ -8,7 +8,7 @@ namespace corvask {
 
 // A git command that ran and exited with a nonzero status.
 class GitError : public Error {
-public:
+  public:
     GitError(QStringList arguments, int status, QString standardError, QString standardOutput)
         : arguments(std::move(arguments)), status(status), stderrText(std::move(standardError)),
           stdoutText(std::move(standardOutput)) {}

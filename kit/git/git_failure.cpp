@@ -18,13 +18,16 @@ const std::array missingToolPhrases{
 };
 
 const std::array<std::pair<QString, QString>, 11> phrases{{
-    {QStringLiteral("Dirty index"), QStringLiteral("There are staged changes. Commit or stash them first, then try again.")},
+    {QStringLiteral("Dirty index"),
+     QStringLiteral("There are staged changes. Commit or stash them first, then try again.")},
     {QStringLiteral("Please commit your changes or stash them"),
      QStringLiteral("There are uncommitted changes in the way. Commit or stash them first, then try again.")},
     {QStringLiteral("would be overwritten by"),
-     QStringLiteral("Uncommitted changes to these files would be overwritten. Commit or stash them first, then try again.")},
+     QStringLiteral("Uncommitted changes to these files would be overwritten. Commit or stash them first, "
+                    "then try again.")},
     {QStringLiteral("nothing to commit"), QStringLiteral("There is nothing to commit.")},
-    {QStringLiteral("no changes added to commit"), QStringLiteral("Nothing is staged. Stage the changes to commit first.")},
+    {QStringLiteral("no changes added to commit"),
+     QStringLiteral("Nothing is staged. Stage the changes to commit first.")},
     {QStringLiteral("Author identity unknown"),
      QStringLiteral("Git does not know who you are. Set user.name and user.email in your Git config.")},
     {QStringLiteral("gpg failed to sign"),
@@ -32,7 +35,8 @@ const std::array<std::pair<QString, QString>, 11> phrases{{
     {QStringLiteral("Couldn't load public key"),
      QStringLiteral("Git could not sign the commit. Check user.signingkey, or turn off commit.gpgsign.")},
     {QStringLiteral("Could not read from remote repository"),
-     QStringLiteral("The remote could not be reached. Check the URL and that your SSH key or credentials work for it.")},
+     QStringLiteral(
+         "The remote could not be reached. Check the URL and that your SSH key or credentials work for it.")},
     {QStringLiteral("non-fast-forward"),
      QStringLiteral("The remote has commits this branch does not. Pull or sync first, then push.")},
     {QStringLiteral("Updates were rejected"),

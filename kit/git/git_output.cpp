@@ -10,8 +10,10 @@ bool isLineBreak(QChar c) {
 
 QString trimmingLineBreaks(const QString& text) {
     qsizetype start = 0, end = text.size();
-    while (start < end && isLineBreak(text[start])) ++start;
-    while (end > start && isLineBreak(text[end - 1])) --end;
+    while (start < end && isLineBreak(text[start]))
+        ++start;
+    while (end > start && isLineBreak(text[end - 1]))
+        --end;
     return text.sliced(start, end - start);
 }
 

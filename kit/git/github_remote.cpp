@@ -22,8 +22,8 @@ std::optional<QUrl> compareURL(const QString& remoteURL, const QString& branch) 
     if (!repository) return std::nullopt;
     // Characters a URL path allows stay as they are; "/" among them.
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(branch, "!$&'()*+,;=:@/"));
-    const QUrl url(webAddress + repository->first + QLatin1Char('/') + repository->second + QStringLiteral("/compare/") +
-                       encoded + QStringLiteral("?expand=1"),
+    const QUrl url(webAddress + repository->first + QLatin1Char('/') + repository->second +
+                       QStringLiteral("/compare/") + encoded + QStringLiteral("?expand=1"),
                    QUrl::StrictMode);
     if (!url.isValid()) return std::nullopt;
     return url;
@@ -32,8 +32,8 @@ std::optional<QUrl> compareURL(const QString& remoteURL, const QString& branch) 
 std::optional<QUrl> commitURL(const QString& remoteURL, const QString& hash) {
     const auto repository = parse(remoteURL);
     if (!repository) return std::nullopt;
-    const QUrl url(webAddress + repository->first + QLatin1Char('/') + repository->second + QStringLiteral("/commit/") +
-                       hash,
+    const QUrl url(webAddress + repository->first + QLatin1Char('/') + repository->second +
+                       QStringLiteral("/commit/") + hash,
                    QUrl::StrictMode);
     if (!url.isValid()) return std::nullopt;
     return url;

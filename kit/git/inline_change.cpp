@@ -38,7 +38,9 @@ struct Characters {
     explicit Characters(QStringView text) : text(text), starts(GraphemeClusters::boundaries(text)) {}
 
     int count() const { return int(starts.size()) - 1; }
-    QStringView at(int k) const { return text.mid(starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]); }
+    QStringView at(int k) const {
+        return text.mid(starts[size_t(k)], starts[size_t(k) + 1] - starts[size_t(k)]);
+    }
     QStringView slice(int lower, int upper) const {
         return text.mid(starts[size_t(lower)], starts[size_t(upper)] - starts[size_t(lower)]);
     }
@@ -71,7 +73,8 @@ std::vector<Token> tokens(const Characters& characters) {
         const CharacterClass kind = characters.classAt(k);
         int end = k + 1;
         if (kind != CharacterClass::other)
-            while (end < count && characters.classAt(end) == kind) ++end;
+            while (end < count && characters.classAt(end) == kind)
+                ++end;
         result.push_back({characters.slice(k, end), {k, end}, kind});
         k = end;
     }
@@ -85,10 +88,12 @@ class TokenIds {
   public:
     explicit TokenIds(const std::vector<Token>& tokens) {
         size_t capacity = 16;
-        while (capacity < tokens.size() * 2) capacity *= 2;
+        while (capacity < tokens.size() * 2)
+            capacity *= 2;
         buckets.assign(capacity, -1);
         keys.reserve(tokens.size());
-        for (const Token& token : tokens) ids.push_back(find(key(token.text), true));
+        for (const Token& token : tokens)
+            ids.push_back(find(key(token.text), true));
     }
 
     const std::vector<int>& first() const { return ids; }
@@ -96,7 +101,8 @@ class TokenIds {
     std::vector<int> of(const std::vector<Token>& tokens) {
         std::vector<int> result;
         result.reserve(tokens.size());
-        for (const Token& token : tokens) result.push_back(find(key(token.text), false));
+        for (const Token& token : tokens)
+            result.push_back(find(key(token.text), false));
         return result;
     }
 
@@ -139,16 +145,20 @@ QList<Range> fallbackRange(const Characters& line, const Characters& other) {
     const int otherLength = other.count();
     const int shorter = std::min(lineLength, otherLength);
     int prefix = 0;
-    while (prefix < shorter && line.equalAt(prefix, other, prefix)) ++prefix;
+    while (prefix < shorter && line.equalAt(prefix, other, prefix))
+        ++prefix;
     int suffix = 0;
-    while (suffix < shorter - prefix && line.equalAt(lineLength - 1 - suffix, other, otherLength - 1 - suffix))
+    while (suffix < shorter - prefix &&
+           line.equalAt(lineLength - 1 - suffix, other, otherLength - 1 - suffix))
         ++suffix;
     if (prefix >= lineLength - suffix) return {};
     if (4 * qint64(prefix + suffix) < std::max(lineLength, otherLength)) return {};
     int start = prefix;
-    while (start > 0 && line.isWordAt(start - 1) && line.isWordAt(start)) --start;
+    while (start > 0 && line.isWordAt(start - 1) && line.isWordAt(start))
+        --start;
     int end = lineLength - suffix;
-    while (end < lineLength && line.isWordAt(end - 1) && line.isWordAt(end)) ++end;
+    while (end < lineLength && line.isWordAt(end - 1) && line.isWordAt(end))
+        ++end;
     return {Range{start, end}};
 }
 
@@ -222,8 +232,10 @@ QList<Range> InlineChange::ranges(QStringView line, QStringView other) {
     // Whitespace runs are whole tokens, so trimming a span drops whitespace tokens at its ends.
     QList<Range> result;
     for (Span span : spans) {
-        while (span.first <= span.last && isWhitespace(span.first)) ++span.first;
-        while (span.last >= span.first && isWhitespace(span.last)) --span.last;
+        while (span.first <= span.last && isWhitespace(span.first))
+            ++span.first;
+        while (span.last >= span.first && isWhitespace(span.last))
+            --span.last;
         if (span.first > span.last) continue;
         result.append(Range{lineTokens[size_t(span.first)].range.lowerBound,
                             lineTokens[size_t(span.last)].range.upperBound});

@@ -22,7 +22,8 @@ constexpr int wordBits = 64;
 // step between columns m - 1 - p and m - p, so that additions carry towards the front of `other`.
 class Rows {
   public:
-    Rows(int n, int m) : m(m), words((m + wordBits - 1) / wordBits), bits(size_t(n + 1) * size_t(words), ~Word(0)) {}
+    Rows(int n, int m)
+        : m(m), words((m + wordBits - 1) / wordBits), bits(size_t(n + 1) * size_t(words), ~Word(0)) {}
 
     Word* row(int k) { return bits.data() + size_t(k) * size_t(words); }
     const Word* row(int k) const { return bits.data() + size_t(k) * size_t(words); }
@@ -34,7 +35,8 @@ class Rows {
         const Word* bitsOfRow = row(k);
         int ones = 0;
         const int whole = count / wordBits;
-        for (int w = 0; w < whole; ++w) ones += std::popcount(bitsOfRow[w]);
+        for (int w = 0; w < whole; ++w)
+            ones += std::popcount(bitsOfRow[w]);
         if (const int rest = count % wordBits)
             ones += std::popcount(bitsOfRow[whole] & ((Word(1) << rest) - 1));
         return count - ones;

@@ -23,10 +23,18 @@ QString headerName(const QString& prefix, const QString& path) {
     QString quoted = QStringLiteral("\"");
     for (const QChar c : name) {
         switch (c.unicode()) {
-        case u'"': quoted += QStringLiteral("\\\""); break;
-        case u'\\': quoted += QStringLiteral("\\\\"); break;
-        case u'\t': quoted += QStringLiteral("\\t"); break;
-        case u'\n': quoted += QStringLiteral("\\n"); break;
+        case u'"':
+            quoted += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            quoted += QStringLiteral("\\\\");
+            break;
+        case u'\t':
+            quoted += QStringLiteral("\\t");
+            break;
+        case u'\n':
+            quoted += QStringLiteral("\\n");
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7f)
                 quoted += QStringLiteral("\\%1").arg(c.unicode(), 3, 8, QLatin1Char('0'));
@@ -102,7 +110,11 @@ std::optional<QString> writtenHunk(const DiffHunk& hunk, int index, const LineSe
         body.append(DiffLine::marker(line.kind) + *line.text);
         if (line.noNewlineAtEnd) body.append(DiffLine::noNewlineMarker());
     }
-    body.prepend(QStringLiteral("@@ -%1,%2 +%3,%4 @@").arg(hunk.oldStart).arg(oldCount).arg(hunk.newStart).arg(newCount));
+    body.prepend(QStringLiteral("@@ -%1,%2 +%3,%4 @@")
+                     .arg(hunk.oldStart)
+                     .arg(oldCount)
+                     .arg(hunk.newStart)
+                     .arg(newCount));
     return body.join(QLatin1Char('\n'));
 }
 
@@ -119,7 +131,8 @@ LineSelection PatchBuilder::hunkLines(int hunk, const FileDiff& diff) {
 
 LineSelection PatchBuilder::allLines(const FileDiff& diff) {
     LineSelection lines;
-    for (int h = 0; h < diff.hunks.size(); ++h) lines.unite(hunkLines(h, diff));
+    for (int h = 0; h < diff.hunks.size(); ++h)
+        lines.unite(hunkLines(h, diff));
     return lines;
 }
 
@@ -127,18 +140,22 @@ QString PatchBuilder::header(const FileDiff& diff, Direction direction, bool who
     const QString a = QStringLiteral("a/");
     const QString b = QStringLiteral("b/");
     const bool forward = direction == Direction::forward;
-    const bool moved = (diff.status == FileDiff::Status::renamed || diff.status == FileDiff::Status::copied) &&
-                       diff.oldPath != diff.newPath;
+    const bool moved =
+        (diff.status == FileDiff::Status::renamed || diff.status == FileDiff::Status::copied) &&
+        diff.oldPath != diff.newPath;
     const QString oldPath = headerName({}, moved && !forward ? diff.newPath : diff.oldPath);
     const QString newPath = headerName({}, diff.newPath);
     const QString oldSide = headerName(a, moved && !forward ? diff.newPath : diff.oldPath);
     const QString newSide = headerName(b, diff.newPath);
     const QString gitLine = QStringLiteral("diff --git ") + oldSide + QLatin1Char(' ') + newSide;
-    if (moved && !forward) return joinedLines({gitLine, QStringLiteral("--- ") + oldSide, QStringLiteral("+++ ") + newSide});
+    if (moved && !forward)
+        return joinedLines({gitLine, QStringLiteral("--- ") + oldSide, QStringLiteral("+++ ") + newSide});
     if (moved) {
-        const QString word = diff.status == FileDiff::Status::renamed ? QStringLiteral("rename") : QStringLiteral("copy");
-        return joinedLines({gitLine, word + QStringLiteral(" from ") + oldPath, word + QStringLiteral(" to ") + newPath,
-                            QStringLiteral("--- ") + oldSide, QStringLiteral("+++ ") + newSide});
+        const QString word =
+            diff.status == FileDiff::Status::renamed ? QStringLiteral("rename") : QStringLiteral("copy");
+        return joinedLines({gitLine, word + QStringLiteral(" from ") + oldPath,
+                            word + QStringLiteral(" to ") + newPath, QStringLiteral("--- ") + oldSide,
+                            QStringLiteral("+++ ") + newSide});
     }
     QStringList lines{gitLine};
     if (diff.status == FileDiff::Status::deleted && (!forward || whole)) {
@@ -153,17 +170,20 @@ QString PatchBuilder::header(const FileDiff& diff, Direction direction, bool who
     return joinedLines(lines);
 }
 
-std::optional<QString> PatchBuilder::patch(const FileDiff& diff, const LineSelection& selection, Direction direction) {
+std::optional<QString> PatchBuilder::patch(const FileDiff& diff, const LineSelection& selection,
+                                           Direction direction) {
     QStringList hunks;
     for (int h = 0; h < diff.hunks.size(); ++h) {
-        if (auto written = writtenHunk(diff.hunks[h], h, selection, direction)) hunks.append(std::move(*written));
+        if (auto written = writtenHunk(diff.hunks[h], h, selection, direction))
+            hunks.append(std::move(*written));
     }
     if (hunks.isEmpty()) return std::nullopt;
     const bool whole = selection == allLines(diff);
     return header(diff, direction, whole) + joinedLines(hunks);
 }
 
-std::optional<QString> PatchBuilder::editedHunkPatch(const FileDiff& diff, int hunk, const QStringList& lines) {
+std::optional<QString> PatchBuilder::editedHunkPatch(const FileDiff& diff, int hunk,
+                                                     const QStringList& lines) {
     if (hunk < 0 || hunk >= diff.hunks.size() || diff.status == FileDiff::Status::added) return std::nullopt;
     const DiffHunk& edited = diff.hunks[hunk];
     QStringList oldTexts;
@@ -175,10 +195,13 @@ std::optional<QString> PatchBuilder::editedHunkPatch(const FileDiff& diff, int h
     }
     if (oldTexts == lines) return std::nullopt;
 
-    QStringList body{QStringLiteral("@@ -%1,%2 +%1,%3 @@").arg(edited.oldStart).arg(oldTexts.size()).arg(lines.size())};
-    for (const QString& text : oldTexts) body.append(QLatin1Char('-') + text);
+    QStringList body{
+        QStringLiteral("@@ -%1,%2 +%1,%3 @@").arg(edited.oldStart).arg(oldTexts.size()).arg(lines.size())};
+    for (const QString& text : oldTexts)
+        body.append(QLatin1Char('-') + text);
     if (lastHasNoNewline) body.append(DiffLine::noNewlineMarker());
-    for (const QString& text : lines) body.append(QLatin1Char('+') + text);
+    for (const QString& text : lines)
+        body.append(QLatin1Char('+') + text);
     return header(diff, Direction::forward, false) + joinedLines(body);
 }
 

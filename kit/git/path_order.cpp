@@ -57,7 +57,8 @@ std::vector<KeyedComponent> keyedComponents(QStringView path) {
     qsizetype position = 0;
     while (true) {
         const Component component = componentAt(path, position);
-        components.push_back({collator().sortKey(component.text.toString()), component.text, component.isLast});
+        components.push_back(
+            {collator().sortKey(component.text.toString()), component.text, component.isLast});
         if (component.isLast) return components;
     }
 }
@@ -83,14 +84,16 @@ QList<qsizetype> PathOrder::sortedPositions(const QList<QStringView>& paths) {
     std::vector<std::vector<KeyedComponent>> keys(size_t(paths.size()));
     const auto makeKeys = [&](qsizetype i) { keys[size_t(i)] = keyedComponents(paths[i]); };
     if (paths.size() < 512) {
-        for (qsizetype i = 0; i < paths.size(); ++i) makeKeys(i);
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            makeKeys(i);
     } else {
         ParallelLoop::run(paths.size(), makeKeys);
     }
     QList<qsizetype> positions(paths.size());
     std::iota(positions.begin(), positions.end(), 0);
-    std::stable_sort(positions.begin(), positions.end(),
-                     [&keys](qsizetype a, qsizetype b) { return keyedBefore(keys[size_t(a)], keys[size_t(b)]); });
+    std::stable_sort(positions.begin(), positions.end(), [&keys](qsizetype a, qsizetype b) {
+        return keyedBefore(keys[size_t(a)], keys[size_t(b)]);
+    });
     return positions;
 }
 

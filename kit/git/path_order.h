@@ -17,15 +17,16 @@ bool areInIncreasingOrder(QStringView a, QStringView b);
 QList<qsizetype> sortedPositions(const QList<QStringView>& paths);
 
 // Sorts items by the path that `pathOf` gives for each.
-template <typename Item, typename PathOf>
-void sort(QList<Item>& items, PathOf pathOf) {
+template <typename Item, typename PathOf> void sort(QList<Item>& items, PathOf pathOf) {
     QList<QStringView> paths;
     paths.reserve(items.size());
-    for (const Item& item : items) paths.append(pathOf(item));
+    for (const Item& item : items)
+        paths.append(pathOf(item));
     const QList<qsizetype> positions = sortedPositions(paths);
     QList<Item> sorted;
     sorted.reserve(items.size());
-    for (const qsizetype position : positions) sorted.append(std::move(items[position]));
+    for (const qsizetype position : positions)
+        sorted.append(std::move(items[position]));
     items = std::move(sorted);
 }
 

@@ -10,12 +10,14 @@ bool isOctal(char byte) {
 
 std::optional<QString> QuotedScanner::next() {
     const qsizetype size = bytes.size();
-    while (i < size && bytes[i] == ' ') ++i;
+    while (i < size && bytes[i] == ' ')
+        ++i;
     if (i >= size) return std::nullopt;
 
     if (bytes[i] != '"') {
         const qsizetype start = i;
-        while (i < size && bytes[i] != ' ') ++i;
+        while (i < size && bytes[i] != ' ')
+            ++i;
         return QString::fromUtf8(bytes.constData() + start, i - start);
     }
 
@@ -43,14 +45,30 @@ std::optional<QString> QuotedScanner::next() {
             continue;
         }
         switch (escaped) {
-        case 'a': collected += '\a'; break;
-        case 'b': collected += '\b'; break;
-        case 'f': collected += '\f'; break;
-        case 'n': collected += '\n'; break;
-        case 'r': collected += '\r'; break;
-        case 't': collected += '\t'; break;
-        case 'v': collected += '\v'; break;
-        default: collected += escaped; break; // the quote, the backslash and any other byte stand for themselves
+        case 'a':
+            collected += '\a';
+            break;
+        case 'b':
+            collected += '\b';
+            break;
+        case 'f':
+            collected += '\f';
+            break;
+        case 'n':
+            collected += '\n';
+            break;
+        case 'r':
+            collected += '\r';
+            break;
+        case 't':
+            collected += '\t';
+            break;
+        case 'v':
+            collected += '\v';
+            break;
+        default:
+            collected += escaped;
+            break; // the quote, the backslash and any other byte stand for themselves
         }
         i += 2;
     }

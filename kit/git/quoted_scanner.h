@@ -8,7 +8,7 @@ namespace corvask {
 
 // Reads the names of a diff header line one by one, plain or in git's C-style quotes.
 class QuotedScanner {
-public:
+  public:
     explicit QuotedScanner(QStringView line) : bytes(line.toUtf8()) {}
 
     // The next name, or absent at the end. A quoted name that is cut off ends with the line;

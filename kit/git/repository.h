@@ -9,14 +9,14 @@
 #include "kit/git/line_ref.h"
 #include "kit/git/worktree.h"
 #include "kit/history/bisect_status.h"
-#include "kit/history/branch_ref.h"
 #include "kit/history/blame.h"
+#include "kit/history/branch_ref.h"
 #include "kit/history/commit_comparison.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
+#include "kit/history/commit_signature.h"
 #include "kit/history/commit_span.h"
 #include "kit/history/conflict_sides.h"
-#include "kit/history/commit_signature.h"
 #include "kit/history/log_scope.h"
 #include "kit/history/merge_preview.h"
 #include "kit/history/merge_style.h"
@@ -44,7 +44,7 @@ namespace corvask {
 // One worktree of a repository; every git operation of the program is a member of this value.
 // Members are declared here by subject and defined in repository_<subject>.cpp files.
 class Repository {
-public:
+  public:
     explicit Repository(const QString& folder) : git(folder) {}
 
     Git git;
@@ -68,7 +68,7 @@ public:
 
     // A discarded file is to be restored, but the work tree no longer holds what the discard left.
     class ChangedSinceDiscard : public Error {
-    public:
+      public:
         QString errorDescription() const override;
     };
 
@@ -107,7 +107,8 @@ public:
     QList<FileChanges> changes(DiffScope scope, const std::optional<QString>& base = std::nullopt) const;
     // One entry per path: the diffs, the conflict and the untracked entry of each path together.
     static QList<FileChanges> mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,
-                                           QList<FileChanges> untracked, const QList<ConflictedFile>& conflicts);
+                                           QList<FileChanges> untracked,
+                                           const QList<ConflictedFile>& conflicts);
     // Unmerged paths, in PathOrder. Throws GitError.
     QList<ConflictedFile> conflictedFiles() const;
     // Each untracked path with a made-up diff or a reason, in git's order. Throws GitError.
@@ -116,7 +117,8 @@ public:
     FileChanges untrackedChange(const QString& path) const;
     // When whitespace is ignored, adds the paths that each probe (arguments of a name-only diff)
     // names and the changes lack, with the reason "Only whitespace changed". Throws GitError.
-    QList<FileChanges> addWhitespaceOnlyChanges(QList<FileChanges> changes, const QList<QStringList>& probes) const;
+    QList<FileChanges> addWhitespaceOnlyChanges(QList<FileChanges> changes,
+                                                const QList<QStringList>& probes) const;
 
     // --- generated files ---
     // The paths that count as generated: by the linguist-generated attribute, a lock-file name, or
@@ -144,13 +146,15 @@ public:
     // `apply --recount --whitespace=nowarn [--cached] [-R] -`; an absent patch runs nothing.
     void applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse) const;
     // The patch that was applied in reverse to the work tree; absent when nothing was discarded.
-    std::optional<QString> discardLines(const FileChanges& changes, const std::optional<LineSelection>& lines = std::nullopt) const;
+    std::optional<QString> discardLines(const FileChanges& changes,
+                                        const std::optional<LineSelection>& lines = std::nullopt) const;
     // Checks the file out from the index after saving its exact bytes.
     DiscardedFile discardFile(const FileChanges& changes) const;
     // The object id of the file's exact bytes (a link's target name); empty when there is no file.
     QString blobID(const QString& path) const;
     // Puts the saved content back; throws ChangedSinceDiscard when the file no longer holds `expected`.
-    void restoreFile(const QString& path, const std::optional<QString>& blob, const std::optional<QString>& expected) const;
+    void restoreFile(const QString& path, const std::optional<QString>& blob,
+                     const std::optional<QString>& expected) const;
     void restoreLines(const QString& patch) const;
 
     // --- review rounds ---
@@ -201,7 +205,8 @@ public:
     QList<CommitSummary> commitsAhead(const QString& base, int limit) const;
     std::optional<QString> originURL() const;
     // A new worktree at the path on a new branch, made at the base or at HEAD.
-    void addWorktreeWithNewBranch(const QString& path, const QString& branch, const std::optional<QString>& base) const;
+    void addWorktreeWithNewBranch(const QString& path, const QString& branch,
+                                  const std::optional<QString>& base) const;
     void addWorktree(const QString& path, const QString& branch) const;
     void removeWorktree(const QString& path) const;
 
@@ -393,7 +398,8 @@ public:
     QList<Stash> stashes() const;
     StashContents stashContents(const Stash& stash) const;
     // An empty, present path list still ends with "--" (git then stashes everything).
-    void stashPush(const QString& message, bool includeUntracked, const std::optional<QStringList>& paths) const;
+    void stashPush(const QString& message, bool includeUntracked,
+                   const std::optional<QStringList>& paths) const;
     // These find the entry again by its hash first, and throw StashGone when it is no longer listed.
     void applyStash(const Stash& stash, bool pop) const;
     void dropStash(const Stash& stash) const;

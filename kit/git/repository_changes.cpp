@@ -41,7 +41,10 @@ FileDiff madeUpDiff(const QString& path, QString text, const QString& mode) {
     hunk.newStart = 1;
     int number = 0;
     const bool endsWithLineFeed = SharedLines::forEachLine(std::move(text), [&](QString line) {
-        hunk.lines.append(DiffLine{.text = std::move(line), .oldNumber = std::nullopt, .newNumber = ++number, .kind = DiffLine::Kind::added});
+        hunk.lines.append(DiffLine{.text = std::move(line),
+                                   .oldNumber = std::nullopt,
+                                   .newNumber = ++number,
+                                   .kind = DiffLine::Kind::added});
     });
     hunk.lines.last().noNewlineAtEnd = !endsWithLineFeed;
     hunk.newCount = number;
@@ -62,19 +65,22 @@ QList<FileChanges> Repository::changes(DiffScope scope, const std::optional<QStr
     const QString diff = QStringLiteral("diff");
 
     if (scope == DiffScope::staged) {
-        return addWhitespaceOnlyChanges(mergeChanges(readDiff(*this, {diff, cached}), {}, {}, {}), {{cached}});
+        return addWhitespaceOnlyChanges(mergeChanges(readDiff(*this, {diff, cached}), {}, {}, {}),
+                                        {{cached}});
     }
 
     if (scope == DiffScope::branch && base) {
         const QString mergeBase = GitOutput::trimmingLineBreaks(
-            git.run({QStringLiteral("merge-base"), QStringLiteral("--end-of-options"), *base, QStringLiteral("HEAD")}));
+            git.run({QStringLiteral("merge-base"), QStringLiteral("--end-of-options"), *base,
+                     QStringLiteral("HEAD")}));
         auto branchRead = ConcurrentReads::start([&] { return readDiff(*this, {diff, mergeBase}); });
         auto untrackedRead = ConcurrentReads::start([&] { return untrackedChanges(); });
         ConcurrentReads reads;
         const QList<FileDiff> branchDiffs = reads.take(branchRead);
         QList<FileChanges> untracked = reads.take(untrackedRead);
         reads.finish();
-        return addWhitespaceOnlyChanges(mergeChanges({}, branchDiffs, std::move(untracked), {}), {{mergeBase}});
+        return addWhitespaceOnlyChanges(mergeChanges({}, branchDiffs, std::move(untracked), {}),
+                                        {{mergeBase}});
     }
 
     auto stagedRead = ConcurrentReads::start([&] { return readDiff(*this, {diff, cached}); });
@@ -87,11 +93,13 @@ QList<FileChanges> Repository::changes(DiffScope scope, const std::optional<QStr
     QList<FileChanges> untracked = reads.take(untrackedRead);
     const QList<ConflictedFile> conflicts = reads.take(conflictRead);
     reads.finish();
-    return addWhitespaceOnlyChanges(mergeChanges(staged, unstaged, std::move(untracked), conflicts), {{cached}, {}});
+    return addWhitespaceOnlyChanges(mergeChanges(staged, unstaged, std::move(untracked), conflicts),
+                                    {{cached}, {}});
 }
 
 QList<FileChanges> Repository::mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,
-                                            QList<FileChanges> untracked, const QList<ConflictedFile>& conflicts) {
+                                            QList<FileChanges> untracked,
+                                            const QList<ConflictedFile>& conflicts) {
     QList<FileChanges> entries;
     QHash<QString, qsizetype> indexOfPath;
     entries.reserve(staged.size() + unstaged.size() + untracked.size() + conflicts.size());
@@ -131,9 +139,9 @@ QList<FileChanges> Repository::mergeChanges(const QList<FileDiff>& staged, const
 }
 
 QList<ConflictedFile> Repository::conflictedFiles() const {
-    const QStringList records = nulSeparated(git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v2"),
-                                                      QStringLiteral("-z"), QStringLiteral("--untracked-files=no"),
-                                                      QStringLiteral("--ignore-submodules=all")}));
+    const QStringList records = nulSeparated(
+        git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
+                 QStringLiteral("--untracked-files=no"), QStringLiteral("--ignore-submodules=all")}));
     QList<ConflictedFile> files;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QString& record = records[i];
@@ -152,20 +160,23 @@ QList<ConflictedFile> Repository::conflictedFiles() const {
             start = space + 1;
         }
         if (fields.size() != 10 || start >= record.size()) continue;
-        if (auto file = ConflictedFile::fromCode(record.sliced(start), fields[1])) files.append(std::move(*file));
+        if (auto file = ConflictedFile::fromCode(record.sliced(start), fields[1]))
+            files.append(std::move(*file));
     }
     PathOrder::sort(files, [](const ConflictedFile& file) { return QStringView(file.path); });
     return files;
 }
 
 QList<FileChanges> Repository::untrackedChanges() const {
-    const QStringList paths = nulSeparated(git.run(
-        {QStringLiteral("ls-files"), QStringLiteral("--others"), QStringLiteral("--exclude-standard"), QStringLiteral("-z")}));
+    const QStringList paths =
+        nulSeparated(git.run({QStringLiteral("ls-files"), QStringLiteral("--others"),
+                              QStringLiteral("--exclude-standard"), QStringLiteral("-z")}));
     // Reading and splitting the files is most of the work; the pool spreads it over the cores. Each
     // entry is filled in its place, in git's order, and never copied between threads.
     QList<FileChanges> entries;
     entries.reserve(paths.size());
-    for (const QString& path : paths) entries.append(FileChanges(path));
+    for (const QString& path : paths)
+        entries.append(FileChanges(path));
     FileChanges* const places = entries.data();
     ParallelLoop::run(entries.size(), [&](qsizetype i) { places[i] = untrackedChange(places[i].path()); });
     return entries;
@@ -178,7 +189,8 @@ FileChanges Repository::untrackedChange(const QString& path) const {
         return entry;
     };
     using Kind = BoundedFile::Entry::Kind;
-    const BoundedFile::Entry file = BoundedFile::inspect(directory() + QLatin1Char('/') + path, largeFileLimit);
+    const BoundedFile::Entry file =
+        BoundedFile::inspect(directory() + QLatin1Char('/') + path, largeFileLimit);
     if (file.kind == Kind::directory) return withReason(QStringLiteral("Nested repository or submodule"));
     auto largeFile = [&](qint64 size) {
         return withReason(QStringLiteral("Large file (") +
@@ -192,12 +204,13 @@ FileChanges Repository::untrackedChange(const QString& path) const {
     if (bytes->size() > largeFileLimit) return largeFile(bytes->size());
     if (bytes->contains('\0')) return withReason(binaryReason);
 
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                       QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(*bytes);
     if (decoder.hasError()) return withReason(QStringLiteral("Not UTF-8"));
 
-    const QString mode = file.kind == Kind::symbolicLink ? QStringLiteral("120000") : QStringLiteral("100644");
+    const QString mode =
+        file.kind == Kind::symbolicLink ? QStringLiteral("120000") : QStringLiteral("100644");
     entry.unstaged = madeUpDiff(path, std::move(text), mode);
     return entry;
 }
@@ -207,11 +220,13 @@ QList<FileChanges> Repository::addWhitespaceOnlyChanges(QList<FileChanges> chang
     if (!ignoresWhitespace) return changes;
     QSet<QString> known;
     known.reserve(changes.size());
-    for (const FileChanges& entry : changes) known.insert(entry.path());
+    for (const FileChanges& entry : changes)
+        known.insert(entry.path());
     for (const QStringList& probe : probes) {
-        const QStringList paths = nulSeparated(git.run(
-            QStringList{QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z"),
-                        QStringLiteral("--no-relative")} + probe));
+        const QStringList paths =
+            nulSeparated(git.run(QStringList{QStringLiteral("diff"), QStringLiteral("--name-only"),
+                                             QStringLiteral("-z"), QStringLiteral("--no-relative")} +
+                                 probe));
         for (const QString& path : paths) {
             if (known.contains(path)) continue;
             known.insert(path); // only ever added once, so the growing list need not be searched

@@ -32,14 +32,15 @@ std::optional<QString> Repository::lastCommitMessage() const {
 
 Repository::Tracking Repository::tracking() const {
     Tracking result;
-    const std::optional<QString> upstream = GitQuestions::answer(
-        git, {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("--symbolic-full-name"),
-              QStringLiteral("@{upstream}")});
+    const std::optional<QString> upstream =
+        GitQuestions::answer(git, {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
+                                   QStringLiteral("--symbolic-full-name"), QStringLiteral("@{upstream}")});
     if (!upstream) return result;
     result.upstream = upstream;
-    const QString counts = trimmedOutput(git, {QStringLiteral("rev-list"), QStringLiteral("--left-right"),
-                                               QStringLiteral("--count"), QStringLiteral("HEAD...@{upstream}")})
-                               .value_or(QStringLiteral("0 0"));
+    const QString counts =
+        trimmedOutput(git, {QStringLiteral("rev-list"), QStringLiteral("--left-right"),
+                            QStringLiteral("--count"), QStringLiteral("HEAD...@{upstream}")})
+            .value_or(QStringLiteral("0 0"));
     QList<int> numbers;
     for (const QString& piece : counts.simplified().split(QLatin1Char(' '))) {
         bool isNumber = false;
@@ -55,7 +56,8 @@ std::optional<QByteArray> Repository::fileData(const QString& path, const QStrin
     try {
         // The closing "--" makes git read the argument as an object; otherwise an unknown revision
         // reads as a path and shows nothing.
-        return git.runData({QStringLiteral("show"), endOfOptions, revision + QLatin1Char(':') + path, QStringLiteral("--")});
+        return git.runData(
+            {QStringLiteral("show"), endOfOptions, revision + QLatin1Char(':') + path, QStringLiteral("--")});
     } catch (...) {
         return std::nullopt;
     }
@@ -66,13 +68,14 @@ std::optional<QString> Repository::mergeBase(const QString& ref) const {
 }
 
 bool Repository::canUndoLastCommit() const {
-    return GitQuestions::succeeds(
-        git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD~1")});
+    return GitQuestions::succeeds(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"),
+                                        QStringLiteral("--quiet"), QStringLiteral("HEAD~1")});
 }
 
 void Repository::undoLastCommit() const {
     // The closing "--" keeps a file named "HEAD~1" from making the revision ambiguous.
-    git.run({QStringLiteral("reset"), QStringLiteral("--soft"), QStringLiteral("HEAD~1"), QStringLiteral("--")});
+    git.run(
+        {QStringLiteral("reset"), QStringLiteral("--soft"), QStringLiteral("HEAD~1"), QStringLiteral("--")});
 }
 
 void Repository::popStash() const {
@@ -105,9 +108,10 @@ void Repository::pushCurrentBranch() const {
 
 QList<CommitSummary> Repository::commitsAhead(const QString& base, int limit) const {
     try {
-        return CommitSummary::parseLines(git.run({QStringLiteral("log"), QStringLiteral("-n"), QString::number(limit),
-                                                  QStringLiteral("--format=%h%x1f%s%x1f%ct"), endOfOptions,
-                                                  base + QStringLiteral("..HEAD"), QStringLiteral("--")}));
+        return CommitSummary::parseLines(
+            git.run({QStringLiteral("log"), QStringLiteral("-n"), QString::number(limit),
+                     QStringLiteral("--format=%h%x1f%s%x1f%ct"), endOfOptions,
+                     base + QStringLiteral("..HEAD"), QStringLiteral("--")}));
     } catch (...) {
         return {};
     }
@@ -122,7 +126,8 @@ std::optional<QString> Repository::originURL() const {
 
 void Repository::addWorktreeWithNewBranch(const QString& path, const QString& branch,
                                           const std::optional<QString>& base) const {
-    QStringList arguments{QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), branch, endOfOptions, path};
+    QStringList arguments{
+        QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), branch, endOfOptions, path};
     if (base) arguments << *base;
     git.run(arguments);
 }

@@ -3,9 +3,12 @@
 namespace corvask {
 
 const QStringList& Repository::diffOptions() {
-    static const QStringList options{QStringLiteral("--no-color"),     QStringLiteral("--no-ext-diff"),
-                                     QStringLiteral("-M"),             QStringLiteral("--src-prefix=a/"),
-                                     QStringLiteral("--dst-prefix=b/"), QStringLiteral("--no-relative"),
+    static const QStringList options{QStringLiteral("--no-color"),
+                                     QStringLiteral("--no-ext-diff"),
+                                     QStringLiteral("-M"),
+                                     QStringLiteral("--src-prefix=a/"),
+                                     QStringLiteral("--dst-prefix=b/"),
+                                     QStringLiteral("--no-relative"),
                                      QStringLiteral("--submodule=short")};
     return options;
 }

@@ -10,13 +10,24 @@ constexpr int headerLines = 20;
 } // namespace
 
 const QSet<QString>& Repository::lockFileNames() {
-    static const QSet<QString> names{
-        QStringLiteral("go.sum"),        QStringLiteral("go.work.sum"),      QStringLiteral("Gopkg.lock"),
-        QStringLiteral("package-lock.json"), QStringLiteral("npm-shrinkwrap.json"), QStringLiteral("yarn.lock"),
-        QStringLiteral("pnpm-lock.yaml"), QStringLiteral("bun.lock"),        QStringLiteral("Cargo.lock"),
-        QStringLiteral("composer.lock"), QStringLiteral("Gemfile.lock"),     QStringLiteral("poetry.lock"),
-        QStringLiteral("Pipfile.lock"),  QStringLiteral("uv.lock"),          QStringLiteral("Package.resolved"),
-        QStringLiteral("pubspec.lock"),  QStringLiteral("mix.lock"),         QStringLiteral("flake.lock")};
+    static const QSet<QString> names{QStringLiteral("go.sum"),
+                                     QStringLiteral("go.work.sum"),
+                                     QStringLiteral("Gopkg.lock"),
+                                     QStringLiteral("package-lock.json"),
+                                     QStringLiteral("npm-shrinkwrap.json"),
+                                     QStringLiteral("yarn.lock"),
+                                     QStringLiteral("pnpm-lock.yaml"),
+                                     QStringLiteral("bun.lock"),
+                                     QStringLiteral("Cargo.lock"),
+                                     QStringLiteral("composer.lock"),
+                                     QStringLiteral("Gemfile.lock"),
+                                     QStringLiteral("poetry.lock"),
+                                     QStringLiteral("Pipfile.lock"),
+                                     QStringLiteral("uv.lock"),
+                                     QStringLiteral("Package.resolved"),
+                                     QStringLiteral("pubspec.lock"),
+                                     QStringLiteral("mix.lock"),
+                                     QStringLiteral("flake.lock")};
     return names;
 }
 
@@ -26,8 +37,8 @@ QSet<QString> Repository::generatedFiles(const QStringList& paths) const {
 
     QHash<QString, QString> values;
     try {
-        static const QStringList query{QStringLiteral("check-attr"), QStringLiteral("-z"), QStringLiteral("--stdin"),
-                                       QStringLiteral("linguist-generated")};
+        static const QStringList query{QStringLiteral("check-attr"), QStringLiteral("-z"),
+                                       QStringLiteral("--stdin"), QStringLiteral("linguist-generated")};
         values = checkAttrValues(git.run(query, paths.join(QChar(u'\0')) + QChar(u'\0')));
     } catch (...) {
         // Without the attributes, names and contents still decide.
@@ -42,7 +53,8 @@ QSet<QString> Repository::generatedFiles(const QStringList& paths) const {
         if (value != u"unspecified") continue; // unset, false or any other value: an explicit no
 
         QStringView name = path;
-        while (name.endsWith(u'/')) name.chop(1);
+        while (name.endsWith(u'/'))
+            name.chop(1);
         name = name.sliced(name.lastIndexOf(u'/') + 1);
         if (lockFileNames().contains(name.toString()) || hasGeneratedHeader(path)) generated.insert(path);
     }
@@ -52,12 +64,14 @@ QSet<QString> Repository::generatedFiles(const QStringList& paths) const {
 QHash<QString, QString> Repository::checkAttrValues(QStringView output) {
     QHash<QString, QString> values;
     const QList<QStringView> fields = output.split(u'\0');
-    for (qsizetype i = 0; i + 2 < fields.size(); i += 3) values.insert(fields[i].toString(), fields[i + 2].toString());
+    for (qsizetype i = 0; i + 2 < fields.size(); i += 3)
+        values.insert(fields[i].toString(), fields[i + 2].toString());
     return values;
 }
 
 bool Repository::hasGeneratedHeader(const QString& path) const {
-    const std::optional<QByteArray> bytes = BoundedFile::read(directory() + QLatin1Char('/') + path, headerBytes, true);
+    const std::optional<QByteArray> bytes =
+        BoundedFile::read(directory() + QLatin1Char('/') + path, headerBytes, true);
     if (!bytes || bytes->isEmpty()) return false;
     const QString text = QString::fromUtf8(*bytes);
     int seen = 0;

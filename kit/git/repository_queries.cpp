@@ -13,7 +13,8 @@ namespace {
 // The full ref a symbolic ref points at, with the prefix cut off. git's own short form would
 // become "heads/main" when a tag "main" exists too.
 std::optional<QString> symbolicRefTarget(const Git& git, const QString& name, QStringView prefix) {
-    std::optional<QString> target = answer(git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), name});
+    std::optional<QString> target =
+        answer(git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), name});
     if (target && target->startsWith(prefix)) target->remove(0, prefix.size());
     return target;
 }
@@ -34,12 +35,13 @@ std::optional<QString> Repository::topLevel(const QString& folder) {
 }
 
 QList<Worktree> Repository::worktrees() const {
-    return Worktree::parseList(
-        git.run({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain"), QStringLiteral("-z")}));
+    return Worktree::parseList(git.run({QStringLiteral("worktree"), QStringLiteral("list"),
+                                        QStringLiteral("--porcelain"), QStringLiteral("-z")}));
 }
 
 std::optional<QString> Repository::defaultBranch() const {
-    if (auto remoteHead = symbolicRefTarget(git, QStringLiteral("refs/remotes/origin/HEAD"), u"refs/remotes/"))
+    if (auto remoteHead =
+            symbolicRefTarget(git, QStringLiteral("refs/remotes/origin/HEAD"), u"refs/remotes/"))
         return remoteHead;
     for (const QString& name : {QStringLiteral("main"), QStringLiteral("master")}) {
         if (succeeds(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
@@ -63,8 +65,8 @@ QStringList Repository::branchNames() const {
 }
 
 QString Repository::gitPath(const QString& name) const {
-    const QString path =
-        GitOutput::trimmingLineBreaks(git.run({QStringLiteral("rev-parse"), QStringLiteral("--git-path"), name}));
+    const QString path = GitOutput::trimmingLineBreaks(
+        git.run({QStringLiteral("rev-parse"), QStringLiteral("--git-path"), name}));
     // The main worktree gets a path relative to its folder, a linked worktree an absolute one.
     if (path.startsWith(QLatin1Char('/'))) return path;
     return directory() + QLatin1Char('/') + path;

@@ -10,9 +10,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace corvask {
@@ -31,7 +31,8 @@ bool copyIndex(const QString& from, const QString& to) {
     // Read before copying: if git rewrites the index meanwhile, the copy only looks older, which makes
     // git check more files, never fewer.
     struct stat original {};
-    if (::stat(QFile::encodeName(from).constData(), &original) != 0 || !S_ISREG(original.st_mode)) return false;
+    if (::stat(QFile::encodeName(from).constData(), &original) != 0 || !S_ISREG(original.st_mode))
+        return false;
     if (!QFile::copy(from, to)) return false;
     const struct timespec times[2] = {original.st_atim, original.st_mtim};
     if (::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) == 0) return true;
@@ -44,10 +45,11 @@ bool copyIndex(const QString& from, const QString& to) {
 // hashes only what changed instead of every file of the work tree. False when that cannot be done
 // (no real index, unmerged entries), with the temporary index removed again.
 bool readHeadKeepingFileStats(const Git& git, const QString& temporaryIndex) {
-    const QString realIndex = QDir(git.directory())
-                                  .absoluteFilePath(git.run({QStringLiteral("rev-parse"), QStringLiteral("--git-path"),
-                                                             QStringLiteral("index")})
-                                                        .remove(QLatin1Char('\n')));
+    const QString realIndex =
+        QDir(git.directory())
+            .absoluteFilePath(
+                git.run({QStringLiteral("rev-parse"), QStringLiteral("--git-path"), QStringLiteral("index")})
+                    .remove(QLatin1Char('\n')));
     if (!copyIndex(realIndex, temporaryIndex)) return false;
     try {
         git.run({QStringLiteral("read-tree"), QStringLiteral("-m"), QStringLiteral("HEAD")}, std::nullopt,
@@ -84,8 +86,8 @@ QString Repository::snapshotTree() const {
     }
     if (hasCommit && !readHeadKeepingFileStats(git, index.first()))
         git.run({QStringLiteral("read-tree"), QStringLiteral("HEAD")}, std::nullopt, index);
-    git.run({QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"), QStringLiteral(".")}, std::nullopt,
-            index);
+    git.run({QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"), QStringLiteral(".")},
+            std::nullopt, index);
     return git.run({QStringLiteral("write-tree")}, std::nullopt, index).remove(QLatin1Char('\n'));
 }
 
@@ -102,9 +104,9 @@ Repository::RecordedRound Repository::recordRound(const QString& tree, const QSt
     if (base == std::numeric_limits<int>::max())
         throw PlainError(QStringLiteral("No round number is left above %1.").arg(base));
     const int number = base + 1;
-    const QString commit =
-        git.run({QStringLiteral("commit-tree"), tree, QStringLiteral("-m"), QStringLiteral("corvask round %1").arg(number)})
-            .remove(QLatin1Char('\n'));
+    const QString commit = git.run({QStringLiteral("commit-tree"), tree, QStringLiteral("-m"),
+                                    QStringLiteral("corvask round %1").arg(number)})
+                               .remove(QLatin1Char('\n'));
     // The empty old value makes the update create-only.
     git.run({QStringLiteral("update-ref"), prefix + QString::number(number), commit, QString()});
     return {number, commit};

@@ -43,27 +43,34 @@ std::optional<QByteArray> linkTarget(const QByteArray& name) {
 }
 
 QString systemErrorText(const QString& action, const QString& path) {
-    return QStringLiteral("Could not %1 %2: %3").arg(action, path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("Could not %1 %2: %3")
+        .arg(action, path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 // Puts the bytes (or a link to them) in the file's place in one step.
 void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink) {
     const QFileInfo info(file);
     QDir().mkpath(info.absolutePath());
-    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open()) throw PlainError(QStringLiteral("Could not write ") + file + QStringLiteral(": ") + temporary.errorString());
+    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                             QStringLiteral(".XXXXXX"));
+    if (!temporary.open())
+        throw PlainError(QStringLiteral("Could not write ") + file + QStringLiteral(": ") +
+                         temporary.errorString());
     const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
     if (asLink) {
         temporary.close();
         ::unlink(temporaryName.constData());
-        if (::symlink(bytes.constData(), temporaryName.constData()) != 0) throw PlainError(systemErrorText(QStringLiteral("write"), file));
+        if (::symlink(bytes.constData(), temporaryName.constData()) != 0)
+            throw PlainError(systemErrorText(QStringLiteral("write"), file));
     } else {
         const QFileInfo existing(file);
         temporary.setPermissions(existing.isFile() && !existing.isSymLink()
                                      ? existing.permissions()
-                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                           QFile::ReadOther);
         if (temporary.write(bytes) != bytes.size() || !temporary.flush())
-            throw PlainError(QStringLiteral("Could not write ") + file + QStringLiteral(": ") + temporary.errorString());
+            throw PlainError(QStringLiteral("Could not write ") + file + QStringLiteral(": ") +
+                             temporary.errorString());
         temporary.close();
     }
     if (::rename(temporaryName.constData(), QFile::encodeName(file).constData()) != 0) {
@@ -77,7 +84,8 @@ void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink
 // Whether the lines of one side of every hunk with a selected line still stand in the text where
 // the diff showed them; git apply would take them from equal lines elsewhere once the text moved on.
 // A carriage return that git's conversion took away is no difference.
-bool standsAsShown(const QByteArray& bytes, const FileDiff& diff, const LineSelection& selection, Direction side) {
+bool standsAsShown(const QByteArray& bytes, const FileDiff& diff, const LineSelection& selection,
+                   Direction side) {
     const bool newSide = side == Direction::reverse;
     // Read as git's output is: a byte order mark stays part of the first line.
     QStringDecoder decoder(QStringConverter::Utf8,
@@ -98,7 +106,8 @@ bool standsAsShown(const QByteArray& bytes, const FileDiff& diff, const LineSele
     return true;
 }
 
-const QString changedSinceShown = QStringLiteral("The file changed after it was shown. Refresh and select the lines again.");
+const QString changedSinceShown =
+    QStringLiteral("The file changed after it was shown. Refresh and select the lines again.");
 
 QStringList applyArguments(bool cached, bool reverse, bool withoutContext = false) {
     QStringList arguments{QStringLiteral("apply"), QStringLiteral("--recount")};
@@ -114,7 +123,8 @@ QStringList applyArguments(bool cached, bool reverse, bool withoutContext = fals
 // which git apply then reports.
 std::optional<QByteArray> indexBytes(const Git& git, const QString& path) {
     try {
-        return git.runData({QStringLiteral("cat-file"), QStringLiteral("blob"), QStringLiteral(":0:") + path});
+        return git.runData(
+            {QStringLiteral("cat-file"), QStringLiteral("blob"), QStringLiteral(":0:") + path});
     } catch (const GitError&) {
         return std::nullopt;
     }
@@ -126,7 +136,8 @@ void Repository::applyPatchText(const std::optional<QString>& patch, bool cached
     if (!patch) return;
     // Bytes that are not UTF-8 were read as replacement characters, which the patch would write.
     if (patch->contains(QChar::ReplacementCharacter))
-        throw PlainError(QStringLiteral("These lines are not UTF-8 text and cannot be changed one by one. Use the whole file instead."));
+        throw PlainError(QStringLiteral(
+            "These lines are not UTF-8 text and cannot be changed one by one. Use the whole file instead."));
     git.run(applyArguments(cached, reverse), *patch);
 }
 
@@ -136,13 +147,12 @@ void Repository::stage(const FileChanges& changes, const std::optional<LineSelec
         const QString& path = changes.path();
         if (lines && unstaged && *lines != PatchBuilder::allLines(*unstaged)) {
             // The selection indexes the lines as they were shown; git's diff is read afresh below.
-            if (untrackedChange(path).unstaged != unstaged)
-                throw PlainError(changedSinceShown);
-            git.run({QStringLiteral("add"), QStringLiteral("--intent-to-add"), QStringLiteral("--"), path}, std::nullopt,
-                    literalPathspecs());
-            const QList<FileDiff> diffs = DiffParser::parse(
-                git.run(QStringList{QStringLiteral("diff")} + diffOptions() + QStringList{QStringLiteral("--"), path},
-                        std::nullopt, literalPathspecs()));
+            if (untrackedChange(path).unstaged != unstaged) throw PlainError(changedSinceShown);
+            git.run({QStringLiteral("add"), QStringLiteral("--intent-to-add"), QStringLiteral("--"), path},
+                    std::nullopt, literalPathspecs());
+            const QList<FileDiff> diffs = DiffParser::parse(git.run(
+                QStringList{QStringLiteral("diff")} + diffOptions() + QStringList{QStringLiteral("--"), path},
+                std::nullopt, literalPathspecs()));
             if (diffs.isEmpty()) return;
             applyPatchText(PatchBuilder::patch(diffs.first(), *lines, Direction::forward), true, false);
             return;
@@ -153,11 +163,13 @@ void Repository::stage(const FileChanges& changes, const std::optional<LineSelec
     if (!unstaged) return;
     if (lines) {
         const std::optional<QByteArray> index = indexBytes(git, unstaged->oldPath);
-        if (index && !standsAsShown(*index, *unstaged, *lines, Direction::forward)) throw PlainError(changedSinceShown);
+        if (index && !standsAsShown(*index, *unstaged, *lines, Direction::forward))
+            throw PlainError(changedSinceShown);
         applyPatchText(PatchBuilder::patch(*unstaged, *lines, Direction::forward), true, false);
         return;
     }
-    QStringList arguments{QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"), unstaged->newPath};
+    QStringList arguments{QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"),
+                          unstaged->newPath};
     if (unstaged->oldPath != unstaged->newPath) arguments << unstaged->oldPath;
     git.run(arguments, std::nullopt, literalPathspecs());
 }
@@ -167,16 +179,18 @@ void Repository::unstage(const FileChanges& changes, const std::optional<LineSel
     if (!staged) return;
     if (lines) {
         const std::optional<QByteArray> index = indexBytes(git, staged->newPath);
-        if (index && !standsAsShown(*index, *staged, *lines, Direction::reverse)) throw PlainError(changedSinceShown);
+        if (index && !standsAsShown(*index, *staged, *lines, Direction::reverse))
+            throw PlainError(changedSinceShown);
         applyPatchText(PatchBuilder::patch(*staged, *lines, Direction::reverse), true, true);
         return;
     }
     QStringList paths{staged->newPath};
     if (staged->oldPath != staged->newPath) paths << staged->oldPath;
-    const QStringList command = hasCommits()
-                                    ? QStringList{QStringLiteral("restore"), QStringLiteral("--staged"), QStringLiteral("--")}
-                                    : QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"),
-                                                  QStringLiteral("--quiet"), QStringLiteral("--")};
+    const QStringList command =
+        hasCommits()
+            ? QStringList{QStringLiteral("restore"), QStringLiteral("--staged"), QStringLiteral("--")}
+            : QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"),
+                          QStringLiteral("--quiet"), QStringLiteral("--")};
     git.run(command + paths, std::nullopt, literalPathspecs());
 }
 
@@ -192,12 +206,18 @@ void Repository::stageEditedHunk(const FileChanges& changes, int hunk, const QSt
     auto oldSide = [](const DiffHunk& h) {
         QList<DiffLine> side;
         for (const DiffLine& line : h.lines)
-            if (line.kind != DiffLine::Kind::added) side.append(DiffLine{.text = line.text, .oldNumber = line.oldNumber, .newNumber = std::nullopt, .kind = line.kind, .noNewlineAtEnd = line.noNewlineAtEnd});
+            if (line.kind != DiffLine::Kind::added)
+                side.append(DiffLine{.text = line.text,
+                                     .oldNumber = line.oldNumber,
+                                     .newNumber = std::nullopt,
+                                     .kind = line.kind,
+                                     .noNewlineAtEnd = line.noNewlineAtEnd});
         return side;
     };
-    const QList<FileDiff> current = DiffParser::parse(
-        git.run(QStringList{QStringLiteral("diff")} + diffOptions() + QStringList{QStringLiteral("--"), shown.newPath},
-                std::nullopt, literalPathspecs()));
+    const QList<FileDiff> current =
+        DiffParser::parse(git.run(QStringList{QStringLiteral("diff")} + diffOptions() +
+                                      QStringList{QStringLiteral("--"), shown.newPath},
+                                  std::nullopt, literalPathspecs()));
     const FileDiff* now = nullptr;
     for (const FileDiff& diff : current)
         if (diff.newPath == shown.newPath) now = &diff;
@@ -209,16 +229,18 @@ void Repository::stageEditedHunk(const FileChanges& changes, int hunk, const QSt
     git.run(applyArguments(true, false, true), *patch);
 }
 
-std::optional<QString> Repository::discardLines(const FileChanges& changes, const std::optional<LineSelection>& lines) const {
+std::optional<QString> Repository::discardLines(const FileChanges& changes,
+                                                const std::optional<LineSelection>& lines) const {
     if (changes.isUntracked || !changes.unstaged) return std::nullopt;
     const FileDiff& unstaged = *changes.unstaged;
     const LineSelection selection = lines ? *lines : PatchBuilder::allLines(unstaged);
     std::optional<QString> patch = PatchBuilder::patch(unstaged, selection, Direction::reverse);
     if (!patch) return std::nullopt;
     // A path that is no regular file is left to git apply.
-    const std::optional<QByteArray> file =
-        BoundedFile::read(directory() + QLatin1Char('/') + unstaged.newPath, std::numeric_limits<qint64>::max(), false);
-    if (file && !standsAsShown(*file, unstaged, selection, Direction::reverse)) throw PlainError(changedSinceShown);
+    const std::optional<QByteArray> file = BoundedFile::read(
+        directory() + QLatin1Char('/') + unstaged.newPath, std::numeric_limits<qint64>::max(), false);
+    if (file && !standsAsShown(*file, unstaged, selection, Direction::reverse))
+        throw PlainError(changedSinceShown);
     applyPatchText(patch, false, true);
     return patch;
 }
@@ -232,14 +254,15 @@ Repository::DiscardedFile Repository::discardFile(const FileChanges& changes) co
         if (S_ISLNK(status.st_mode)) {
             const std::optional<QByteArray> target = linkTarget(name);
             if (!target) throw PlainError(systemErrorText(QStringLiteral("read"), path));
-            const QString link = GitOutput::trimmingLineBreaks(QString::fromUtf8(
-                git.runData({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--stdin")}, *target)));
-            result.blob = GitOutput::trimmingLineBreaks(
-                git.run({QStringLiteral("mktree")}, QString::fromLatin1(linkMode) + QStringLiteral(" blob ") + link +
-                                                        QLatin1Char('\t') + linkEntryName + QLatin1Char('\n')));
-        } else {
+            const QString link = GitOutput::trimmingLineBreaks(QString::fromUtf8(git.runData(
+                {QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--stdin")}, *target)));
             result.blob = GitOutput::trimmingLineBreaks(git.run(
-                {QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--no-filters"), QStringLiteral("--"), path}));
+                {QStringLiteral("mktree")}, QString::fromLatin1(linkMode) + QStringLiteral(" blob ") + link +
+                                                QLatin1Char('\t') + linkEntryName + QLatin1Char('\n')));
+        } else {
+            result.blob = GitOutput::trimmingLineBreaks(
+                git.run({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--no-filters"),
+                         QStringLiteral("--"), path}));
         }
     }
     git.run({QStringLiteral("checkout"), QStringLiteral("--"), path}, std::nullopt, literalPathspecs());
@@ -273,14 +296,19 @@ void Repository::restoreFile(const QString& path, const std::optional<QString>& 
     const QString type =
         GitOutput::trimmingLineBreaks(git.run({QStringLiteral("cat-file"), QStringLiteral("-t"), *blob}));
     if (type != u"tree") {
-        replaceAtomically(file, git.runData({QStringLiteral("cat-file"), QStringLiteral("blob"), *blob}), false);
+        replaceAtomically(file, git.runData({QStringLiteral("cat-file"), QStringLiteral("blob"), *blob}),
+                          false);
         return;
     }
     // "120000 blob <id>\tlink"
     const QByteArray entry = git.runData({QStringLiteral("ls-tree"), QStringLiteral("-z"), *blob});
     const QList<QByteArray> fields = entry.left(entry.indexOf('\t')).split(' ');
-    if (fields.size() != 3 || fields[0] != linkMode) throw PlainError(QStringLiteral("The saved content of ") + path + QStringLiteral(" cannot be read."));
-    replaceAtomically(file, git.runData({QStringLiteral("cat-file"), QStringLiteral("blob"), QString::fromLatin1(fields[2])}), true);
+    if (fields.size() != 3 || fields[0] != linkMode)
+        throw PlainError(QStringLiteral("The saved content of ") + path + QStringLiteral(" cannot be read."));
+    replaceAtomically(
+        file,
+        git.runData({QStringLiteral("cat-file"), QStringLiteral("blob"), QString::fromLatin1(fields[2])}),
+        true);
 }
 
 void Repository::restoreLines(const QString& patch) const {

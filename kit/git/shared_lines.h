@@ -15,8 +15,7 @@ inline QString sharedPart(QString::DataPointer& whole, qsizetype start, qsizetyp
 // still zero-terminated like any string: a file of a million lines costs one allocation, not a
 // million. An empty text is one empty line; a final line feed ends the last line and starts no new
 // one. Returns whether the last line was followed by a line feed.
-template <typename Take>
-bool forEachLine(QString text, Take take) {
+template <typename Take> bool forEachLine(QString text, Take take) {
     if (text.isEmpty()) {
         take(QString());
         return false;

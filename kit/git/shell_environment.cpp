@@ -29,8 +29,8 @@ QString shell() {
 }
 
 Environment parse(const QString& output, const QString& markerText, const Environment& base) {
-    static const QSet<QString> ignored{QStringLiteral("PWD"), QStringLiteral("OLDPWD"), QStringLiteral("SHLVL"),
-                                       QStringLiteral("_")};
+    static const QSet<QString> ignored{QStringLiteral("PWD"), QStringLiteral("OLDPWD"),
+                                       QStringLiteral("SHLVL"), QStringLiteral("_")};
     const qsizetype at = output.indexOf(markerText);
     if (at < 0) return base;
     Environment result = base;

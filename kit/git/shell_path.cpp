@@ -12,12 +12,18 @@ QString ansiCQuoted(const QString& text) {
     QString out = QStringLiteral("$'");
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (c == '\n') out += QLatin1String("\\n");
-        else if (c == '\t') out += QLatin1String("\\t");
-        else if (c == '\r') out += QLatin1String("\\r");
-        else if (c == '\\' || c == '\'') out += QLatin1Char('\\') + ch;
-        else if (isControl(c)) out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
-        else out += ch;
+        if (c == '\n')
+            out += QLatin1String("\\n");
+        else if (c == '\t')
+            out += QLatin1String("\\t");
+        else if (c == '\r')
+            out += QLatin1String("\\r");
+        else if (c == '\\' || c == '\'')
+            out += QLatin1Char('\\') + ch;
+        else if (isControl(c))
+            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+        else
+            out += ch;
     }
     return out + QLatin1Char('\'');
 }

@@ -25,7 +25,8 @@ QList<Worktree> Worktree::parseList(QStringView text) {
             continue;
         }
         qsizetype start = 0;
-        while (start < line.size() && line[start] == u' ') ++start;
+        while (start < line.size() && line[start] == u' ')
+            ++start;
         qsizetype end = line.indexOf(u' ', start);
         if (end < 0) end = line.size();
         const QStringView key = line.sliced(start, end - start);
@@ -66,7 +67,8 @@ std::optional<Worktree> Worktree::fromJson(const QJsonObject& object) {
     const QJsonValue isMain = object.value(QStringLiteral("isMain"));
     const QJsonValue isLocked = object.value(QStringLiteral("isLocked"));
     const QJsonValue isPrunable = object.value(QStringLiteral("isPrunable"));
-    if (!path.isString() || !isMain.isBool() || !isLocked.isBool() || !isPrunable.isBool()) return std::nullopt;
+    if (!path.isString() || !isMain.isBool() || !isLocked.isBool() || !isPrunable.isBool())
+        return std::nullopt;
     Worktree worktree;
     worktree.path = path.toString();
     worktree.isMain = isMain.toBool();
@@ -75,8 +77,10 @@ std::optional<Worktree> Worktree::fromJson(const QJsonObject& object) {
     for (auto [key, field] : {std::pair(QStringLiteral("head"), &worktree.head),
                               std::pair(QStringLiteral("branch"), &worktree.branch)}) {
         const QJsonValue value = object.value(key);
-        if (value.isString()) *field = value.toString();
-        else if (!value.isUndefined() && !value.isNull()) return std::nullopt;
+        if (value.isString())
+            *field = value.toString();
+        else if (!value.isUndefined() && !value.isNull())
+            return std::nullopt;
     }
     return worktree;
 }

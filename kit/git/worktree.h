@@ -11,10 +11,10 @@ namespace corvask {
 
 // One worktree of a repository, as `git worktree list --porcelain` lists it. Identified by its path.
 struct Worktree {
-    QString path;                // absolute, as git lists it
-    std::optional<QString> head; // the full commit id checked out there
+    QString path;                  // absolute, as git lists it
+    std::optional<QString> head;   // the full commit id checked out there
     std::optional<QString> branch; // short name; absent when detached
-    bool isMain = false;         // git lists the main worktree first
+    bool isMain = false;           // git lists the main worktree first
     bool isLocked = false;
     bool isPrunable = false;
 

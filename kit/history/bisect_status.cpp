@@ -24,9 +24,12 @@ std::optional<QString> BisectStatus::firstBadInLog(const QString& log) {
 
 QString BisectVerdicts::rawValue(BisectVerdict verdict) {
     switch (verdict) {
-    case BisectVerdict::good: return QStringLiteral("good");
-    case BisectVerdict::bad: return QStringLiteral("bad");
-    case BisectVerdict::skip: return QStringLiteral("skip");
+    case BisectVerdict::good:
+        return QStringLiteral("good");
+    case BisectVerdict::bad:
+        return QStringLiteral("bad");
+    case BisectVerdict::skip:
+        return QStringLiteral("skip");
     }
     return {};
 }

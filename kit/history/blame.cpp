@@ -12,7 +12,8 @@ namespace {
 bool isObjectName(QStringView word) {
     if (word.size() != 40 && word.size() != 64) return false;
     return std::all_of(word.begin(), word.end(), [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+               (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
                (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
     });
 }
@@ -22,7 +23,8 @@ bool isAllZero(QStringView hash) {
 }
 
 void sortByLines(QList<AuthorShare>& shares) {
-    std::stable_sort(shares.begin(), shares.end(), [](const AuthorShare& a, const AuthorShare& b) { return a.lines > b.lines; });
+    std::stable_sort(shares.begin(), shares.end(),
+                     [](const AuthorShare& a, const AuthorShare& b) { return a.lines > b.lines; });
 }
 
 } // namespace
@@ -37,7 +39,8 @@ QList<BlameLine> BlameLine::parsePorcelain(QStringView output) {
         }
         const qsizetype space = line.indexOf(QLatin1Char(' '));
         const QStringView word = space < 0 ? line : line.left(space);
-        if (isObjectName(word)) current = isAllZero(word) ? std::nullopt : std::optional<QString>(word.toString());
+        if (isObjectName(word))
+            current = isAllZero(word) ? std::nullopt : std::optional<QString>(word.toString());
     }
     return lines;
 }
@@ -48,9 +51,12 @@ size_t qHash(const BlameLine& line, size_t seed) {
 
 size_t qHash(const LineAuthor& author, size_t seed) {
     switch (author.kind) {
-    case LineAuthor::Kind::agent: return qHashMulti(seed, int(author.kind), int(author.agent));
-    case LineAuthor::Kind::person: return qHashMulti(seed, int(author.kind), author.name);
-    default: return qHashMulti(seed, int(author.kind));
+    case LineAuthor::Kind::agent:
+        return qHashMulti(seed, int(author.kind), int(author.agent));
+    case LineAuthor::Kind::person:
+        return qHashMulti(seed, int(author.kind), author.name);
+    default:
+        return qHashMulti(seed, int(author.kind));
     }
 }
 
@@ -62,10 +68,12 @@ QList<AuthorShare> Blame::authorShares(const std::optional<QString>& userEmail, 
         if (!line.hash) {
             author = LineAuthor::of(LineAuthor::Kind::uncommitted);
         } else if (auto commit = commits.constFind(*line.hash); commit != commits.cend()) {
-            if (auto agent = commit->agent()) author = LineAuthor::ofAgent(*agent);
+            if (auto agent = commit->agent())
+                author = LineAuthor::ofAgent(*agent);
             else if (userEmail && userEmail->compare(commit->authorEmail, Qt::CaseInsensitive) == 0)
                 author = LineAuthor::of(LineAuthor::Kind::you);
-            else author = LineAuthor::ofPerson(commit->author);
+            else
+                author = LineAuthor::ofPerson(commit->author);
         }
         if (!counts.contains(author)) seen.append(author);
         counts[author] += 1;
@@ -75,11 +83,14 @@ QList<AuthorShare> Blame::authorShares(const std::optional<QString>& userEmail, 
     QList<AuthorShare> shares;
     int others = counts.value(LineAuthor::of(LineAuthor::Kind::others));
     for (const LineAuthor& author : seen) {
-        if (author.kind == LineAuthor::Kind::person) people.append({author, counts[author]});
-        else if (author.kind != LineAuthor::Kind::others) shares.append({author, counts[author]});
+        if (author.kind == LineAuthor::Kind::person)
+            people.append({author, counts[author]});
+        else if (author.kind != LineAuthor::Kind::others)
+            shares.append({author, counts[author]});
     }
     sortByLines(people);
-    while (people.size() > std::max(0, personLimit)) others += people.takeLast().lines;
+    while (people.size() > std::max(0, personLimit))
+        others += people.takeLast().lines;
     shares += people;
     if (others >= 1) shares.append({LineAuthor::of(LineAuthor::Kind::others), others});
     sortByLines(shares);

@@ -38,7 +38,8 @@ int countAfter(QStringView track, QStringView label) {
     if (at < 0) return 0;
     qsizetype end = at + label.size();
     const qsizetype start = end;
-    while (end < track.size() && track[end] >= u'0' && track[end] <= u'9') ++end;
+    while (end < track.size() && track[end] >= u'0' && track[end] <= u'9')
+        ++end;
     bool isNumber = false;
     const int count = track.sliced(start, end - start).toInt(&isNumber);
     return isNumber ? count : 0;

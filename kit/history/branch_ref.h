@@ -14,9 +14,9 @@ struct BranchRef {
     enum class Kind { local, remote, tag };
 
     Kind kind = Kind::local;
-    QString name;  // "main", "origin/main", "v1.0"; a local name may hold "/"
-    QString tip;   // full commit hash; a tag's is peeled to the commit it names
-    QDateTime date; // committer time of the tip, UTC; the epoch when git gave none
+    QString name;                    // "main", "origin/main", "v1.0"; a local name may hold "/"
+    QString tip;                     // full commit hash; a tag's is peeled to the commit it names
+    QDateTime date;                  // committer time of the tip, UTC; the epoch when git gave none
     std::optional<QString> upstream; // short name; only local branches have one
     bool upstreamGone = false;       // configured, but its ref no longer exists
     int ahead = 0;

@@ -10,11 +10,13 @@ namespace corvask::Clone {
 
 std::optional<QString> folderName(const QString& url) {
     QString text = url.trimmed();
-    while (text.endsWith(QLatin1Char('/'))) text.chop(1);
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
     if (text.endsWith(QLatin1String(".git"))) text.chop(4);
     QString last;
     for (const QStringView piece : QStringView(text).tokenize(u'/', Qt::SkipEmptyParts))
-        for (const QStringView part : piece.tokenize(u':', Qt::SkipEmptyParts)) last = part.toString();
+        for (const QStringView part : piece.tokenize(u':', Qt::SkipEmptyParts))
+            last = part.toString();
     if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..")) return std::nullopt;
     return last;
 }

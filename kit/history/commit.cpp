@@ -14,7 +14,8 @@ namespace {
 // The records of a stretch of output that holds only whole records.
 QList<Commit> readRecords(QByteArrayView output) {
     QList<Commit> commits;
-    commits.reserve(std::count(output.begin(), output.end(), RecordReader::fieldEnd) / RecordReader::fieldCount + 1);
+    commits.reserve(
+        std::count(output.begin(), output.end(), RecordReader::fieldEnd) / RecordReader::fieldCount + 1);
     RecordReader().readAll(output, commits);
     return commits;
 }
@@ -43,7 +44,8 @@ QList<Commit> Commit::parseLog(QByteArrayView output) {
     qsizetype stop = 0;
     for (int part = 1; part < threads && stop >= 0; ++part) {
         const qsizetype target = output.size() / threads * part;
-        while (stop >= 0 && stop < target) stop = RecordReader::recordEnd(output, stop);
+        while (stop >= 0 && stop < target)
+            stop = RecordReader::recordEnd(output, stop);
         if (stop < 0) break;
         stretches.append(output.sliced(begin, stop - begin));
         begin = stop;
@@ -51,7 +53,8 @@ QList<Commit> Commit::parseLog(QByteArrayView output) {
     stretches.append(output.sliced(begin));
     QList<QList<Commit>> parts = QtConcurrent::blockingMapped(stretches, readRecords);
     qsizetype total = 0;
-    for (const QList<Commit>& part : std::as_const(parts)) total += part.size();
+    for (const QList<Commit>& part : std::as_const(parts))
+        total += part.size();
     QList<Commit> commits = std::move(parts.first());
     commits.reserve(total);
     for (qsizetype part = 1; part < parts.size(); ++part)

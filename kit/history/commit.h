@@ -55,6 +55,4 @@ size_t qHash(const Commit& commit, size_t seed = 0);
 // Every member moves by its pointer alone, so a growing list of a million commits is moved in place.
 Q_DECLARE_TYPEINFO(corvask::Commit, Q_RELOCATABLE_TYPE);
 
-namespace corvask {
-
-} // namespace corvask
+namespace corvask {} // namespace corvask

@@ -6,8 +6,10 @@ namespace corvask {
 
 QString CommitAgents::rawValue(CommitAgent agent) {
     switch (agent) {
-    case CommitAgent::claude: return QStringLiteral("claude");
-    case CommitAgent::codex: return QStringLiteral("codex");
+    case CommitAgent::claude:
+        return QStringLiteral("claude");
+    case CommitAgent::codex:
+        return QStringLiteral("codex");
     }
     return {};
 }

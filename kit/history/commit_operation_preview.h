@@ -17,7 +17,8 @@ struct CommitOperationPreview {
 };
 
 inline size_t qHash(const CommitOperationPreview& preview, size_t seed = 0) {
-    return qHashMulti(seed, preview.files, preview.conflicts.value_or(QStringList()), preview.conflicts.has_value());
+    return qHashMulti(seed, preview.files, preview.conflicts.value_or(QStringList()),
+                      preview.conflicts.has_value());
 }
 
 } // namespace corvask

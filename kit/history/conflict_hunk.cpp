@@ -11,8 +11,10 @@ bool isNewline(QChar c) {
 }
 
 QStringView trimmingNewlines(QStringView line) {
-    while (!line.isEmpty() && isNewline(line.front())) line = line.sliced(1);
-    while (!line.isEmpty() && isNewline(line.back())) line.chop(1);
+    while (!line.isEmpty() && isNewline(line.front()))
+        line = line.sliced(1);
+    while (!line.isEmpty() && isNewline(line.back()))
+        line.chop(1);
     return line;
 }
 
@@ -31,8 +33,10 @@ bool isWhiteSpace(QChar c) {
 QString markerLine(const QString& marker, const QString& label) {
     QString line = marker + QLatin1Char(' ') + label;
     qsizetype start = 0, end = line.size();
-    while (start < end && isWhiteSpace(line[start])) ++start;
-    while (end > start && isWhiteSpace(line[end - 1])) --end;
+    while (start < end && isWhiteSpace(line[start]))
+        ++start;
+    while (end > start && isWhiteSpace(line[end - 1]))
+        --end;
     return line.sliced(start, end - start) + QLatin1Char('\n');
 }
 
@@ -105,10 +109,14 @@ QStringList ConflictHunk::markedText() const {
 
 QStringList ConflictHunk::resolved(ConflictChoice choice) const {
     switch (choice) {
-    case ConflictChoice::ours: return ours;
-    case ConflictChoice::theirs: return theirs;
-    case ConflictChoice::oursThenTheirs: return joinedLines(ours, theirs);
-    case ConflictChoice::theirsThenOurs: return joinedLines(theirs, ours);
+    case ConflictChoice::ours:
+        return ours;
+    case ConflictChoice::theirs:
+        return theirs;
+    case ConflictChoice::oursThenTheirs:
+        return joinedLines(ours, theirs);
+    case ConflictChoice::theirsThenOurs:
+        return joinedLines(theirs, ours);
     }
     return {};
 }

@@ -15,10 +15,10 @@ struct ConflictHunk {
     QStringList ours;
     std::optional<QStringList> base; // only with a base marker (diff3 conflict style)
     QStringList theirs;
-    QString oursLabel;  // the text after the start marker
-    QString baseLabel;  // "" without a base section
+    QString oursLabel;   // the text after the start marker
+    QString baseLabel;   // "" without a base section
     QString theirsLabel; // the text after the end marker
-    int line = 0;       // 1-based line of the start marker
+    int line = 0;        // 1-based line of the start marker
 
     static inline const QString startMarker = QStringLiteral("<<<<<<<");
     static inline const QString baseMarker = QStringLiteral("|||||||");

@@ -13,7 +13,8 @@ int slotFor(const QString& hash, GraphRow::Lanes& lanes, bool* found = nullptr) 
     const auto held = std::find(lanes.cbegin(), lanes.cend(), hash);
     if (found) *found = held != lanes.cend();
     if (held != lanes.cend()) return int(held - lanes.cbegin());
-    const auto empty = std::find_if(lanes.cbegin(), lanes.cend(), [](const QString& slot) { return slot.isEmpty(); });
+    const auto empty =
+        std::find_if(lanes.cbegin(), lanes.cend(), [](const QString& slot) { return slot.isEmpty(); });
     if (empty != lanes.cend()) return int(empty - lanes.cbegin());
     lanes.append(QString());
     return int(lanes.size() - 1);
@@ -22,7 +23,7 @@ int slotFor(const QString& hash, GraphRow::Lanes& lanes, bool* found = nullptr) 
 // Rows of one history repeat a few column lists over and over; equal lists share one copy, so a
 // million rows do not cost a million small allocations.
 class ColumnLists {
-public:
+  public:
     QList<int> shared(const QList<int>& columns) {
         if (columns.isEmpty()) return {};
         for (const QList<int>& list : std::as_const(recent))
@@ -33,7 +34,7 @@ public:
         return copy;
     }
 
-private:
+  private:
     static constexpr qsizetype capacity = 16;
     QList<QList<int>> recent;
 };
@@ -77,7 +78,8 @@ struct RowBuilder {
             }
         }
 
-        while (!lanes.isEmpty() && lanes.last().isEmpty()) lanes.removeLast();
+        while (!lanes.isEmpty() && lanes.last().isEmpty())
+            lanes.removeLast();
         row.width = std::max({slotsBefore, int(lanes.size()), row.lane + 1});
         row.passing = lists.shared(passing);
         row.joining = lists.shared(joining);
@@ -97,7 +99,8 @@ QList<GraphRow> GraphRow::rows(const QList<Commit>& commits) {
     rows.reserve(commits.size());
     Lanes lanes;
     RowBuilder builder;
-    for (const Commit& commit : commits) rows.append(builder.next(commit, lanes));
+    for (const Commit& commit : commits)
+        rows.append(builder.next(commit, lanes));
     return rows;
 }
 

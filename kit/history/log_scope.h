@@ -8,7 +8,7 @@ namespace corvask {
 
 // Which refs a log walks.
 class LogScope {
-public:
+  public:
     enum class Kind { head, all, ref };
 
     static LogScope head() { return LogScope(Kind::head, {}); }
@@ -25,7 +25,7 @@ public:
 
     friend bool operator==(const LogScope&, const LogScope&) = default;
 
-private:
+  private:
     LogScope(Kind kind, QString text) : k(kind), t(std::move(text)) {}
     Kind k;
     QString t;

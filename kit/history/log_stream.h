@@ -12,7 +12,7 @@ class RecordReader;
 // Reads a log's output piece by piece while git is still printing it, so a whole history is
 // never held twice; the commits are those `Commit::parseLog` gives for the whole output.
 class LogStream {
-public:
+  public:
     LogStream();
     ~LogStream();
 
@@ -20,9 +20,9 @@ public:
     // The commits, once the output has ended.
     QList<Commit> finish();
 
-private:
+  private:
     std::unique_ptr<RecordReader> reader;
-    QByteArray unfinished; // the start of a record whose last field has not ended yet
+    QByteArray unfinished;    // the start of a record whose last field has not ended yet
     int unfinishedFields = 0; // fields ended in `unfinished`
     QList<Commit> commits;
 };

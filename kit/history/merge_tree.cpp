@@ -25,8 +25,8 @@ const Environment temporaryCommitEnvironment{
 };
 
 QString temporaryCommit(const Git& git, const QString& tree, const std::optional<QString>& parent) {
-    QStringList arguments{QStringLiteral("commit-tree"), QStringLiteral("--no-gpg-sign"), QStringLiteral("-m"),
-                          QStringLiteral("preview")};
+    QStringList arguments{QStringLiteral("commit-tree"), QStringLiteral("--no-gpg-sign"),
+                          QStringLiteral("-m"), QStringLiteral("preview")};
     if (parent) arguments << QStringLiteral("-p") << *parent;
     arguments << tree;
     return git.run(arguments, std::nullopt, temporaryCommitEnvironment).trimmed();
@@ -34,8 +34,8 @@ QString temporaryCommit(const Git& git, const QString& tree, const std::optional
 
 QString treeOf(const Git& git, const QString& revision) {
     return git
-        .run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), endOfOptions,
-              revision + QStringLiteral("^{tree}")})
+        .run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+              endOfOptions, revision + QStringLiteral("^{tree}")})
         .trimmed();
 }
 
@@ -59,11 +59,12 @@ std::optional<QStringList> conflictsOfRun(const Git& git, const QStringList& arg
     }
 }
 
-std::optional<QStringList> conflictsOfTemporaryCommits(const Git& git, const QString& base, const QString& ours,
-                                                       const QString& theirs) {
+std::optional<QStringList> conflictsOfTemporaryCommits(const Git& git, const QString& base,
+                                                       const QString& ours, const QString& theirs) {
     QString oursCommit, theirsCommit;
     try {
-        const QString baseTree = treeOf(git, base), oursTree = treeOf(git, ours), theirsTree = treeOf(git, theirs);
+        const QString baseTree = treeOf(git, base), oursTree = treeOf(git, ours),
+                      theirsTree = treeOf(git, theirs);
         const QString baseCommit = temporaryCommit(git, baseTree, std::nullopt);
         oursCommit = temporaryCommit(git, oursTree, baseCommit);
         theirsCommit = temporaryCommit(git, theirsTree, baseCommit);
@@ -82,7 +83,8 @@ std::optional<QStringList> conflicts(const Git& git, const QString& ours, const 
 std::optional<QStringList> conflicts(const Git& git, const QString& base, const QString& ours,
                                      const QString& theirs) {
     try {
-        git.run(mergeTreeArguments() << QStringLiteral("--merge-base=") + base << endOfOptions << ours << theirs);
+        git.run(mergeTreeArguments() << QStringLiteral("--merge-base=") + base << endOfOptions << ours
+                                     << theirs);
         return QStringList();
     } catch (const GitError& error) {
         if (error.status == usageStatus) return conflictsOfTemporaryCommits(git, base, ours, theirs);

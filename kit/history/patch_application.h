@@ -8,7 +8,7 @@ namespace corvask {
 
 // What applying a patch file did.
 class PatchApplication {
-public:
+  public:
     enum class Kind : quint8 { committed, changed };
 
     // A mailbox landed as `count` new commits on the branch.
@@ -21,7 +21,7 @@ public:
 
     friend bool operator==(const PatchApplication&, const PatchApplication&) = default;
 
-private:
+  private:
     PatchApplication(Kind kind, int count) : k(kind), n(count) {}
     Kind k;
     int n;
@@ -29,7 +29,7 @@ private:
 
 // A patch that did not apply; the message is for the user.
 class PatchError : public Error {
-public:
+  public:
     explicit PatchError(QString message) : message(std::move(message)) {}
     QString errorDescription() const override { return message; }
 

@@ -9,7 +9,7 @@ namespace corvask {
 
 // The multi-step git operation left in progress in a worktree.
 class PendingOperation {
-public:
+  public:
     enum class Kind : quint8 { commit, merge, rebase };
 
     // A revert or cherry-pick that stopped.
@@ -23,7 +23,7 @@ public:
 
     friend bool operator==(const PendingOperation&, const PendingOperation&) = default;
 
-private:
+  private:
     PendingOperation(Kind kind, std::optional<CommitOperation> operation) : k(kind), operation(operation) {}
     Kind k;
     std::optional<CommitOperation> operation;

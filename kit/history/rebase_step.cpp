@@ -6,11 +6,16 @@ namespace corvask {
 
 QString RebaseStep::rawValue(Action action) {
     switch (action) {
-    case Action::pick: return QStringLiteral("pick");
-    case Action::reword: return QStringLiteral("reword");
-    case Action::squash: return QStringLiteral("squash");
-    case Action::fixup: return QStringLiteral("fixup");
-    case Action::drop: return QStringLiteral("drop");
+    case Action::pick:
+        return QStringLiteral("pick");
+    case Action::reword:
+        return QStringLiteral("reword");
+    case Action::squash:
+        return QStringLiteral("squash");
+    case Action::fixup:
+        return QStringLiteral("fixup");
+    case Action::drop:
+        return QStringLiteral("drop");
     }
     return {};
 }
@@ -22,7 +27,8 @@ std::optional<RebaseStep::Action> RebaseStep::actionFromRawValue(const QString& 
 }
 
 const QList<RebaseStep::Action>& RebaseStep::allActions() {
-    static const QList<Action> actions{Action::pick, Action::reword, Action::squash, Action::fixup, Action::drop};
+    static const QList<Action> actions{Action::pick, Action::reword, Action::squash, Action::fixup,
+                                       Action::drop};
     return actions;
 }
 

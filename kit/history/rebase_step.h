@@ -25,7 +25,8 @@ struct RebaseStep {
 };
 
 inline size_t qHash(const RebaseStep& step, size_t seed = 0) {
-    return qHashMulti(seed, step.hash, quint8(step.action), step.message.value_or(QString()), step.message.has_value());
+    return qHashMulti(seed, step.hash, quint8(step.action), step.message.value_or(QString()),
+                      step.message.has_value());
 }
 
 } // namespace corvask

@@ -32,7 +32,8 @@ std::optional<qint64> readMilliseconds(QByteArrayView field) {
 std::optional<Commit> RecordReader::read(QByteArrayView record) {
     if (record.isEmpty()) return std::nullopt;
     qsizetype start = 0;
-    while (start < record.size() && record[start] == '\n') ++start;
+    while (start < record.size() && record[start] == '\n')
+        ++start;
     QByteArrayView fields[fieldCount];
     const char* cursor = record.data() + start;
     const char* end = record.data() + record.size();
@@ -48,7 +49,8 @@ std::optional<Commit> RecordReader::read(QByteArrayView record) {
     if (!milliseconds) return std::nullopt;
 
     Commit commit;
-    const auto awaited = awaitedParents.constFind(QByteArray::fromRawData(fields[0].data(), fields[0].size()));
+    const auto awaited =
+        awaitedParents.constFind(QByteArray::fromRawData(fields[0].data(), fields[0].size()));
     if (awaited != awaitedParents.cend()) {
         commit.hash = *awaited;
         awaitedParents.erase(awaited);
@@ -59,7 +61,8 @@ std::optional<Commit> RecordReader::read(QByteArrayView record) {
         const char* parent = fields[1].data();
         const char* parentsEnd = parent + fields[1].size();
         while (parent < parentsEnd) {
-            const char* space = static_cast<const char*>(std::memchr(parent, ' ', size_t(parentsEnd - parent)));
+            const char* space =
+                static_cast<const char*>(std::memchr(parent, ' ', size_t(parentsEnd - parent)));
             const char* stop = space ? space : parentsEnd;
             if (stop > parent) commit.parents.append(parentHash(QByteArrayView(parent, stop - parent)));
             parent = stop + 1;
@@ -89,7 +92,8 @@ qsizetype RecordReader::recordEnd(QByteArrayView output, qsizetype from) {
 qsizetype RecordReader::readAll(QByteArrayView output, QList<Commit>& into) {
     qsizetype begin = 0;
     for (qsizetype stop = recordEnd(output, begin); stop >= 0; begin = stop, stop = recordEnd(output, begin))
-        if (std::optional<Commit> commit = read(output.sliced(begin, stop - begin))) into.append(std::move(*commit));
+        if (std::optional<Commit> commit = read(output.sliced(begin, stop - begin)))
+            into.append(std::move(*commit));
     return begin;
 }
 

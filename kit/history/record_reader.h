@@ -14,7 +14,7 @@ namespace corvask {
 // A record is eight fields, each ended by a zero byte. Messages and names may hold any other
 // character, so no text of a commit can end a field or a record early.
 class RecordReader {
-public:
+  public:
     static constexpr char fieldEnd = '\0';
     static constexpr int fieldCount = 8;
 
@@ -29,7 +29,7 @@ public:
     // Where the record starting at `from` ends (just after its last field); -1 when it is not whole.
     static qsizetype recordEnd(QByteArrayView output, qsizetype from);
 
-private:
+  private:
     QString shared(QByteArrayView bytes);
     QString parentHash(QByteArrayView bytes);
 

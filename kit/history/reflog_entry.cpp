@@ -21,8 +21,8 @@ std::optional<ReflogEntry> ReflogEntry::parse(const QString& line) {
     entry.message = colon < 0 ? QString() : subject.mid(colon + 2);
     // git takes dates far past any calendar: held, as in the log, where milliseconds can still count them.
     constexpr double boundSeconds = 1e15;
-    entry.date = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(std::clamp(seconds, -boundSeconds, boundSeconds) * 1000)),
-                                                Qt::UTC);
+    entry.date = QDateTime::fromMSecsSinceEpoch(
+        qint64(std::llround(std::clamp(seconds, -boundSeconds, boundSeconds) * 1000)), Qt::UTC);
     return entry;
 }
 

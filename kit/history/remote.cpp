@@ -31,7 +31,8 @@ QString Remote::maskingPassword(const QString& url) {
     if (scheme < 0) return url;
     const qsizetype authorityStart = scheme + 3;
     qsizetype authorityEnd = authorityStart;
-    while (authorityEnd < url.size() && url[authorityEnd] != u'/' && url[authorityEnd] != u'?' && url[authorityEnd] != u'#')
+    while (authorityEnd < url.size() && url[authorityEnd] != u'/' && url[authorityEnd] != u'?' &&
+           url[authorityEnd] != u'#')
         ++authorityEnd;
     const qsizetype at = url.lastIndexOf(u'@', authorityEnd - 1);
     if (at < authorityStart) return url;

@@ -34,7 +34,8 @@ std::optional<BisectStatus> Repository::bisectStatus() const {
     status.firstBad = BisectStatus::firstBadInLog(log);
     if (status.firstBad) return status;
     try {
-        status.testing = GitOutput::trimmingLineBreaks(git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
+        status.testing =
+            GitOutput::trimmingLineBreaks(git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
     } catch (...) {
     }
     try {

@@ -32,9 +32,9 @@ void peelTags(const Git& git, QList<BranchRef>& refs) {
     if (tags.isEmpty()) return;
     // The listed objects on standard input: any number of tags fits, no ref is looked up again, and
     // one that cannot be peeled gets a "missing" line of its own instead of failing the whole list.
-    const QString output =
-        git.run({QStringLiteral("cat-file"), QStringLiteral("--batch-check=%(objectname)"), QStringLiteral("--buffer")},
-                input);
+    const QString output = git.run({QStringLiteral("cat-file"), QStringLiteral("--batch-check=%(objectname)"),
+                                    QStringLiteral("--buffer")},
+                                   input);
     qsizetype position = 0;
     for (const QStringView line : QStringView(output).tokenize(u'\n', Qt::SkipEmptyParts)) {
         if (position == tags.size()) break;
@@ -77,30 +77,33 @@ bool sharesNoCommitWithHead(const Git& git, const QString& revision) {
 } // namespace
 
 QList<BranchRef> Repository::branches() const {
-    QList<BranchRef> refs = BranchRef::parseRefs(git.run(
-        {QStringLiteral("for-each-ref"), QStringLiteral("--sort=-committerdate"),
-         QStringLiteral("--format=%(refname)%00%(objectname)%00%(committerdate:unix)%00%(upstream:short)%00%(upstream:track)"),
-         QStringLiteral("refs/heads"), QStringLiteral("refs/remotes"), QStringLiteral("refs/tags")}));
+    QList<BranchRef> refs = BranchRef::parseRefs(
+        git.run({QStringLiteral("for-each-ref"), QStringLiteral("--sort=-committerdate"),
+                 QStringLiteral("--format=%(refname)%00%(objectname)%00%(committerdate:unix)%00%(upstream:"
+                                "short)%00%(upstream:track)"),
+                 QStringLiteral("refs/heads"), QStringLiteral("refs/remotes"), QStringLiteral("refs/tags")}));
     peelTags(git, refs);
     return refs;
 }
 
 QSet<QString> Repository::mergedBranchNames(const QString& target) const {
-    const QStringList names = GitQuestions::lines(
-        git, {QStringLiteral("branch"), QStringLiteral("--format=%(refname:lstrip=2)"), QStringLiteral("--merged=") + target});
+    const QStringList names =
+        GitQuestions::lines(git, {QStringLiteral("branch"), QStringLiteral("--format=%(refname:lstrip=2)"),
+                                  QStringLiteral("--merged=") + target});
     return QSet<QString>(names.cbegin(), names.cend());
 }
 
 QStringList Repository::commitsOnlyOn(const QString& branch) const {
-    return outputLines(git.run({QStringLiteral("log"), QStringLiteral("--format=%s"), QStringLiteral("refs/heads/") + branch,
-                                QStringLiteral("--not"), QStringLiteral("--exclude=") + branch, QStringLiteral("--branches"),
-                                QStringLiteral("--remotes"), QStringLiteral("--")}));
+    return outputLines(
+        git.run({QStringLiteral("log"), QStringLiteral("--format=%s"), QStringLiteral("refs/heads/") + branch,
+                 QStringLiteral("--not"), QStringLiteral("--exclude=") + branch, QStringLiteral("--branches"),
+                 QStringLiteral("--remotes"), QStringLiteral("--")}));
 }
 
 QStringList Repository::uncommittedPaths() const {
     try {
-        return statusPaths(git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
-                                    QStringLiteral("--untracked-files=all")}));
+        return statusPaths(git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"),
+                                    QStringLiteral("-z"), QStringLiteral("--untracked-files=all")}));
     } catch (...) {
         return {};
     }
@@ -117,8 +120,9 @@ void Repository::switchBranch(const QString& name, bool stashFirst) const {
     } catch (GitError& error) {
         // The changes are no longer in the work tree: say where they went.
         if (stashes)
-            error.stderrText = error.stderrText.trimmed() +
-                               QStringLiteral("\nThe uncommitted changes are kept in the stash \"%1\".").arg(stashMessage);
+            error.stderrText =
+                error.stderrText.trimmed() +
+                QStringLiteral("\nThe uncommitted changes are kept in the stash \"%1\".").arg(stashMessage);
         throw;
     }
 }
@@ -127,10 +131,11 @@ void Repository::createBranch(const QString& name, const QString& startPoint) co
     git.run({QStringLiteral("switch"), QStringLiteral("-c"), name, endOfOptions, startPoint});
 }
 
-void Repository::trackRemoteBranch(const QString& remoteBranch, const QString& localName, bool switchTo) const {
+void Repository::trackRemoteBranch(const QString& remoteBranch, const QString& localName,
+                                   bool switchTo) const {
     if (switchTo)
-        git.run({QStringLiteral("switch"), QStringLiteral("-c"), localName, QStringLiteral("--track"), endOfOptions,
-                 remoteBranch});
+        git.run({QStringLiteral("switch"), QStringLiteral("-c"), localName, QStringLiteral("--track"),
+                 endOfOptions, remoteBranch});
     else
         git.run({QStringLiteral("branch"), QStringLiteral("--track"), endOfOptions, localName, remoteBranch});
 }
@@ -140,36 +145,40 @@ void Repository::renameBranch(const QString& oldName, const QString& newName) co
 }
 
 void Repository::deleteBranch(const QString& name, bool force) const {
-    git.run({QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"), endOfOptions, name});
+    git.run(
+        {QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"), endOfOptions, name});
 }
 
 MergePreview Repository::mergePreview(const QString& branch) const {
     MergePreview preview;
     const QString range = QStringLiteral("HEAD..") + branch;
     preview.incoming = Commit::parseLog(git.runData(
-        {QStringLiteral("log"), QStringLiteral("--decorate=full"), QStringLiteral("--decorate-refs-exclude=refs/corvask/"),
-         QString::fromLatin1(Commit::format), QStringLiteral("-n"), QString::number(MergePreview::incomingLimit),
-         endOfOptions, range, QStringLiteral("--")}));
+        {QStringLiteral("log"), QStringLiteral("--decorate=full"),
+         QStringLiteral("--decorate-refs-exclude=refs/corvask/"), QString::fromLatin1(Commit::format),
+         QStringLiteral("-n"), QString::number(MergePreview::incomingLimit), endOfOptions, range,
+         QStringLiteral("--")}));
     preview.incomingCount = int(preview.incoming.size());
     if (preview.incomingCount == MergePreview::incomingLimit)
-        preview.incomingCount = GitOutput::trimmingLineBreaks(
-                                    git.run({QStringLiteral("rev-list"), QStringLiteral("--count"), endOfOptions, range,
-                                             QStringLiteral("--")}))
-                                    .toInt();
+        preview.incomingCount =
+            GitOutput::trimmingLineBreaks(git.run({QStringLiteral("rev-list"), QStringLiteral("--count"),
+                                                   endOfOptions, range, QStringLiteral("--")}))
+                .toInt();
 
     try {
-        preview.files = zeroEndedPaths(git.run({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z"),
-                                                QStringLiteral("--no-renames"), QStringLiteral("HEAD...") + branch,
-                                                QStringLiteral("--")}));
+        preview.files = zeroEndedPaths(git.run({QStringLiteral("diff"), QStringLiteral("--name-only"),
+                                                QStringLiteral("-z"), QStringLiteral("--no-renames"),
+                                                QStringLiteral("HEAD...") + branch, QStringLiteral("--")}));
     } catch (const GitError&) {
         // Histories without a common commit: everything on the branch is new to HEAD.
         if (!sharesNoCommitWithHead(git, branch)) throw;
-        preview.files = zeroEndedPaths(git.run({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("--name-only"),
-                                                QStringLiteral("-z"), QStringLiteral("--full-tree"), endOfOptions, branch}));
+        preview.files = zeroEndedPaths(
+            git.run({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("--name-only"),
+                     QStringLiteral("-z"), QStringLiteral("--full-tree"), endOfOptions, branch}));
     }
 
-    preview.fastForward = GitQuestions::succeeds(
-        git, {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), endOfOptions, QStringLiteral("HEAD"), branch});
+    preview.fastForward =
+        GitQuestions::succeeds(git, {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"),
+                                     endOfOptions, QStringLiteral("HEAD"), branch});
     if (preview.fastForward || preview.incoming.isEmpty()) {
         preview.conflicts = QStringList();
         return preview;
@@ -199,8 +208,8 @@ void Repository::mergeAbort() const {
 }
 
 bool Repository::isMerging() const {
-    return GitQuestions::succeeds(
-        git, {QStringLiteral("rev-parse"), QStringLiteral("--quiet"), QStringLiteral("--verify"), QStringLiteral("MERGE_HEAD")});
+    return GitQuestions::succeeds(git, {QStringLiteral("rev-parse"), QStringLiteral("--quiet"),
+                                        QStringLiteral("--verify"), QStringLiteral("MERGE_HEAD")});
 }
 
 } // namespace corvask

@@ -29,12 +29,15 @@ bool hasStagedChanges(const Git& git) {
 
 } // namespace
 
-CommitOperationPreview Repository::commitOperationPreview(CommitOperation operation, const CommitSpan& span) const {
+CommitOperationPreview Repository::commitOperationPreview(CommitOperation operation,
+                                                          const CommitSpan& span) const {
     CommitOperationPreview preview;
-    const QString numstat = git.run({QStringLiteral("diff"), QStringLiteral("--numstat"), QStringLiteral("--no-renames"),
-                                     endOfOptions, span.start, span.end, QStringLiteral("--")});
+    const QString numstat =
+        git.run({QStringLiteral("diff"), QStringLiteral("--numstat"), QStringLiteral("--no-renames"),
+                 endOfOptions, span.start, span.end, QStringLiteral("--")});
     for (const QStringView line : QStringView(numstat).tokenize(u'\n', Qt::SkipEmptyParts))
-        if (std::optional<ChangedFile> file = ChangedFile::fromNumstat(line, operation)) preview.files.append(*file);
+        if (std::optional<ChangedFile> file = ChangedFile::fromNumstat(line, operation))
+            preview.files.append(*file);
     // A cherry-pick applies start→end onto HEAD; a revert applies end→start.
     if (operation == CommitOperation::cherryPick)
         preview.conflicts = MergeTree::conflicts(git, span.start, QStringLiteral("HEAD"), span.end);
@@ -48,12 +51,14 @@ void Repository::perform(CommitOperation operation, const CommitSpan& span, bool
     // The closing commit takes the whole index, so staged work of the user's would go into it; git
     // refuses a committing pick or revert over staged work for the same reason.
     if (commit && message && hasStagedChanges(git))
-        throw PlainError(QStringLiteral("There are staged changes, which would go into the same commit. Commit or "
-                                        "unstage them first; nothing changed."));
+        throw PlainError(
+            QStringLiteral("There are staged changes, which would go into the same commit. Commit or "
+                           "unstage them first; nothing changed."));
     QStringList arguments{CommitOperations::verb(operation)};
     const bool commitEach = commit && !message;
     if (commitEach)
-        arguments << (operation == CommitOperation::revert ? QStringLiteral("--no-edit") : QStringLiteral("-x"));
+        arguments << (operation == CommitOperation::revert ? QStringLiteral("--no-edit")
+                                                           : QStringLiteral("-x"));
     else {
         arguments << QStringLiteral("--no-commit");
         if (operation == CommitOperation::revert) arguments << QStringLiteral("--no-edit");

@@ -9,7 +9,8 @@ const QString endOfOptions = QStringLiteral("--end-of-options");
 
 bool Repository::isAncestor(const QString& ancestor, const QString& descendant) const {
     try {
-        git.run({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), endOfOptions, ancestor, descendant});
+        git.run({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), endOfOptions, ancestor,
+                 descendant});
         return true;
     } catch (...) {
         return false; // not an ancestor, an unknown revision, or git failed
@@ -25,9 +26,11 @@ CommitComparison Repository::compare(const QString& from, const QString& to) con
     arguments << diffArguments() << endOfOptions << from << to << QStringLiteral("--");
     CommitComparison comparison{from, to, std::nullopt, DiffParser::parse(git.run(arguments))};
     if (isAncestor(from, to))
-        comparison.between = log(LogScope::ref(from + QStringLiteral("..") + to), std::nullopt, previewLimit, 0);
+        comparison.between =
+            log(LogScope::ref(from + QStringLiteral("..") + to), std::nullopt, previewLimit, 0);
     else if (isAncestor(to, from))
-        comparison.between = log(LogScope::ref(to + QStringLiteral("..") + from), std::nullopt, previewLimit, 0);
+        comparison.between =
+            log(LogScope::ref(to + QStringLiteral("..") + from), std::nullopt, previewLimit, 0);
     return comparison;
 }
 

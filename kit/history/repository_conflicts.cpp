@@ -23,14 +23,15 @@ std::optional<QString> trimmedOutput(const Git& git, const QStringList& argument
 } // namespace
 
 std::optional<QString> Repository::shortHash(const QString& revision) const {
-    return trimmedOutput(git, {QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("--verify"),
-                               QStringLiteral("--quiet"), endOfOptions, revision});
+    return trimmedOutput(git,
+                         {QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("--verify"),
+                          QStringLiteral("--quiet"), endOfOptions, revision});
 }
 
 std::optional<QString> Repository::revisionName(const QString& revision) const {
-    std::optional<QString> name =
-        trimmedOutput(git, {QStringLiteral("name-rev"), QStringLiteral("--name-only"), QStringLiteral("--no-undefined"),
-                            QStringLiteral("--exclude=refs/tags/*"), endOfOptions, revision});
+    std::optional<QString> name = trimmedOutput(
+        git, {QStringLiteral("name-rev"), QStringLiteral("--name-only"), QStringLiteral("--no-undefined"),
+              QStringLiteral("--exclude=refs/tags/*"), endOfOptions, revision});
     if (!name) return shortHash(revision);
     if (name->startsWith(QLatin1String("remotes/"))) name->remove(0, 8);
     return name;
@@ -41,7 +42,8 @@ ConflictSides Repository::conflictSides(const std::optional<PendingOperation>& p
     if (!pending) return {branch, QStringLiteral("stash")};
     switch (pending->kind()) {
     case PendingOperation::Kind::merge:
-        return {branch, revisionName(QStringLiteral("MERGE_HEAD")).value_or(QStringLiteral("the merged branch"))};
+        return {branch,
+                revisionName(QStringLiteral("MERGE_HEAD")).value_or(QStringLiteral("the merged branch"))};
     case PendingOperation::Kind::commit:
         if (pending->commitOperation() == CommitOperation::revert) {
             const std::optional<QString> hash = shortHash(QStringLiteral("REVERT_HEAD"));
@@ -50,13 +52,15 @@ ConflictSides Repository::conflictSides(const std::optional<PendingOperation>& p
             const std::optional<QString> hash = shortHash(QStringLiteral("CHERRY_PICK_HEAD"));
             return {branch, hash ? QStringLiteral("picked ") + *hash : QStringLiteral("the picked commit")};
         }
-    case PendingOperation::Kind::rebase: break;
+    case PendingOperation::Kind::rebase:
+        break;
     }
     // A rebase replays the branch's commits onto the upstream, so HEAD holds the upstream's side.
     const std::optional<QString> folder = rebaseState();
     if (!folder) return {QStringLiteral("upstream"), branch};
     ConflictSides sides{QStringLiteral("upstream"), QStringLiteral("your commit")};
-    if (const std::optional<QString> onto = readStateFile(QStringLiteral("onto"), *folder); onto && !onto->isEmpty())
+    if (const std::optional<QString> onto = readStateFile(QStringLiteral("onto"), *folder);
+        onto && !onto->isEmpty())
         sides.ours = revisionName(*onto).value_or(QStringLiteral("upstream"));
     if (const std::optional<QString> headName = readStateFile(QStringLiteral("head-name"), *folder);
         headName && !headName->isEmpty())
@@ -67,18 +71,21 @@ ConflictSides Repository::conflictSides(const std::optional<PendingOperation>& p
 void Repository::takeSide(ConflictSide side, const ConflictedFile& file) const {
     const bool exists = side == ConflictSide::ours ? file.oursExists() : file.theirsExists();
     if (!exists) {
-        git.run({QStringLiteral("rm"), QStringLiteral("--quiet"), QStringLiteral("--force"), QStringLiteral("--"), file.path},
+        git.run({QStringLiteral("rm"), QStringLiteral("--quiet"), QStringLiteral("--force"),
+                 QStringLiteral("--"), file.path},
                 std::nullopt, literalPaths);
         return;
     }
-    git.run({QStringLiteral("checkout"), side == ConflictSide::ours ? QStringLiteral("--ours") : QStringLiteral("--theirs"),
+    git.run({QStringLiteral("checkout"),
+             side == ConflictSide::ours ? QStringLiteral("--ours") : QStringLiteral("--theirs"),
              QStringLiteral("--"), file.path},
             std::nullopt, literalPaths);
     git.run({QStringLiteral("add"), QStringLiteral("--"), file.path}, std::nullopt, literalPaths);
 }
 
 void Repository::markResolved(const QString& path) const {
-    git.run({QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"), path}, std::nullopt, literalPaths);
+    git.run({QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"), path}, std::nullopt,
+            literalPaths);
 }
 
 void Repository::restoreConflict(const QString& path) const {

@@ -21,8 +21,8 @@ Environment pathEnvironment(const std::optional<QString>& path) {
 QStringList searchArguments(const LogScope& scope, int limit, const QStringList& filters,
                             const std::optional<QString>& path) {
     QStringList arguments = Commit::logArguments();
-    arguments << QStringLiteral("-n") << QString::number(limit) << QStringLiteral("--regexp-ignore-case") << filters
-              << scope.arguments() << QStringLiteral("--");
+    arguments << QStringLiteral("-n") << QString::number(limit) << QStringLiteral("--regexp-ignore-case")
+              << filters << scope.arguments() << QStringLiteral("--");
     if (path) arguments << *path;
     return arguments;
 }
@@ -52,28 +52,31 @@ bool looksLikeHash(const QString& text) {
 
 } // namespace
 
-QList<Commit> Repository::searchLog(const LogScope& scope, const QString& query, const std::optional<QString>& path,
-                                    int limit) const {
+QList<Commit> Repository::searchLog(const LogScope& scope, const QString& query,
+                                    const std::optional<QString>& path, int limit) const {
     const QString text = trimmedSpaces(query).toString();
     if (text.isEmpty()) return log(scope, path, limit, 0);
 
     const Git runner = git;
     auto search = [runner](QStringList arguments, Environment environment) {
-        return ConcurrentReads::start([runner, arguments = std::move(arguments), environment = std::move(environment)] {
-            return Commit::parseLog(runner.runData(arguments, std::nullopt, environment));
-        });
+        return ConcurrentReads::start(
+            [runner, arguments = std::move(arguments), environment = std::move(environment)] {
+                return Commit::parseLog(runner.runData(arguments, std::nullopt, environment));
+            });
     };
     const QStringList fixedText{QStringLiteral("--fixed-strings")};
-    auto messages = search(searchArguments(scope, limit, fixedText + QStringList{QStringLiteral("--grep=") + text}, path),
-                           pathEnvironment(path));
+    auto messages =
+        search(searchArguments(scope, limit, fixedText + QStringList{QStringLiteral("--grep=") + text}, path),
+               pathEnvironment(path));
     auto authors = search(
         searchArguments(scope, limit, fixedText + QStringList{QStringLiteral("--author=") + text}, path),
         pathEnvironment(path));
     std::optional<std::future<QList<Commit>>> paths;
     if (!path)
-        paths = search(searchArguments(scope, limit, fixedText,
-                                       QStringLiteral(":(icase,glob)**/*") + escapedForGlob(text) + QLatin1Char('*')),
-                       {});
+        paths = search(
+            searchArguments(scope, limit, fixedText,
+                            QStringLiteral(":(icase,glob)**/*") + escapedForGlob(text) + QLatin1Char('*')),
+            {});
 
     ConcurrentReads reads;
     QList<Commit> candidates = reads.take(messages);
@@ -98,8 +101,9 @@ QList<Commit> Repository::searchLog(const LogScope& scope, const QString& query,
     if (looksLikeHash(text)) {
         QString resolved;
         try {
-            resolved = GitOutput::trimmingLineBreaks(git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"),
-                                                              QStringLiteral("--quiet"), text + QStringLiteral("^{commit}")}));
+            resolved = GitOutput::trimmingLineBreaks(
+                git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                         text + QStringLiteral("^{commit}")}));
         } catch (const Error&) {
             // not a commit
         }
@@ -120,30 +124,34 @@ QList<Commit> Repository::searchLog(const LogScope& scope, const QString& query,
         return a.number < b.number;
     });
     QList<Commit> result;
-    for (qsizetype i = 0; i < entries.size() && i < limit; ++i) result.append(std::move(entries[i].commit));
+    for (qsizetype i = 0; i < entries.size() && i < limit; ++i)
+        result.append(std::move(entries[i].commit));
     return result;
 }
 
-QList<Commit> Repository::searchCode(const LogScope& scope, const QString& term, const std::optional<QString>& path,
-                                     int limit) const {
+QList<Commit> Repository::searchCode(const LogScope& scope, const QString& term,
+                                     const std::optional<QString>& path, int limit) const {
     const QString text = trimmedSpaces(term).toString();
     if (text.isEmpty()) return log(scope, path, limit, 0);
     QStringList filters{QStringLiteral("-S"), text};
     if (path) filters << QStringLiteral("--follow");
-    return Commit::parseLog(git.runData(searchArguments(scope, limit, filters, path), std::nullopt, pathEnvironment(path)));
+    return Commit::parseLog(
+        git.runData(searchArguments(scope, limit, filters, path), std::nullopt, pathEnvironment(path)));
 }
 
 QList<FileDiff> Repository::commitDiff(const QString& hash) const {
-    QStringList arguments{QStringLiteral("show"), QStringLiteral("--format="), QStringLiteral("--diff-merges=first-parent")};
+    QStringList arguments{QStringLiteral("show"), QStringLiteral("--format="),
+                          QStringLiteral("--diff-merges=first-parent")};
     arguments << diffArguments() << endOfOptions << hash << QStringLiteral("--");
     return DiffParser::parse(git.run(arguments));
 }
 
 QSet<QString> Repository::hashesReachable(const QString& from, const QString& excluded) const {
-    const QString output = git.run({QStringLiteral("rev-list"), endOfOptions, from, QLatin1Char('^') + excluded,
-                                    QStringLiteral("--")});
+    const QString output = git.run(
+        {QStringLiteral("rev-list"), endOfOptions, from, QLatin1Char('^') + excluded, QStringLiteral("--")});
     QSet<QString> hashes;
-    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) hashes.insert(line);
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        hashes.insert(line);
     return hashes;
 }
 

@@ -26,10 +26,11 @@ void Repository::interactiveRebase(const QString& base, const QList<RebaseStep>&
             .trimmed()
             .toInt(&counted);
     if (!counted || steps.size() < branchCommits)
-        throw PlainError(QStringLiteral("The plan lists %1 of the %2 commits after the base, so git would drop the "
-                                        "others. Nothing changed.")
-                             .arg(steps.size())
-                             .arg(branchCommits));
+        throw PlainError(
+            QStringLiteral("The plan lists %1 of the %2 commits after the base, so git would drop the "
+                           "others. Nothing changed.")
+                .arg(steps.size())
+                .arg(branchCommits));
     // Hashes go into to-do lines and shell commands, so nothing but hexadecimal digits may pass.
     static const QRegularExpression hash(QStringLiteral("^[0-9a-fA-F]{4,64}$"));
     for (const RebaseStep& step : steps) {
@@ -41,13 +42,15 @@ void Repository::interactiveRebase(const QString& base, const QList<RebaseStep>&
 
     // A stopped rebase still reads its message files from the folder cleared below.
     if (rebaseState())
-        throw PlainError(QStringLiteral("A rebase is already in progress. Finish or abort it first; nothing changed."));
+        throw PlainError(
+            QStringLiteral("A rebase is already in progress. Finish or abort it first; nothing changed."));
 
     const QString folder = gitPath(QStringLiteral("corvask-rebase"));
     // A line break would end a to-do line early and run the rest as another command.
     if (folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r')))
-        throw PlainError(QStringLiteral("The repository's path holds a line break, which an interactive rebase "
-                                        "cannot use. Nothing changed."));
+        throw PlainError(
+            QStringLiteral("The repository's path holds a line break, which an interactive rebase "
+                           "cannot use. Nothing changed."));
     QDir(folder).removeRecursively();
     QFile::remove(folder);
     if (!QDir().mkpath(folder)) throw PlainError(QStringLiteral("Could not create %1.").arg(folder));
@@ -67,14 +70,17 @@ void Repository::interactiveRebase(const QString& base, const QList<RebaseStep>&
         const QString show = QStringLiteral("git -c log.showSignature=false show -s --format=") +
                              ShellPath::singleQuoted(QStringLiteral("%an%n%ae%n%at%n%B")) + QLatin1Char(' ');
         lines << QStringLiteral("pick ") + step.hash;
-        lines << QStringLiteral("exec if test \"$(") + show + QStringLiteral("HEAD)\" = \"$(") + show + step.hash +
-                     QStringLiteral(")\"; then git commit --amend --quiet --allow-empty --cleanup=whitespace -F ") +
+        lines << QStringLiteral("exec if test \"$(") + show + QStringLiteral("HEAD)\" = \"$(") + show +
+                     step.hash +
+                     QStringLiteral(
+                         ")\"; then git commit --amend --quiet --allow-empty --cleanup=whitespace -F ") +
                      ShellPath::singleQuoted(messageFile) + QStringLiteral("; fi");
     }
     const QString todo = folder + QStringLiteral("/todo");
     writeAtomically(todo, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 
-    git.run({QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("--autostash"), base}, std::nullopt,
+    git.run({QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("--autostash"), base},
+            std::nullopt,
             {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("cp ") + ShellPath::singleQuoted(todo)},
              {QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}});
     // On a stop the folder stays: the exec lines still read their message files.

@@ -16,7 +16,8 @@ QList<Commit> Repository::log(const LogScope& scope, const std::optional<QString
     Environment environment;
     if (path) environment.insert(QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1"));
     LogStream stream;
-    git.runStreaming(arguments, [&stream](QByteArrayView bytes) { stream.feed(bytes); }, environment);
+    git.runStreaming(
+        arguments, [&stream](QByteArrayView bytes) { stream.feed(bytes); }, environment);
     return stream.finish();
 }
 

@@ -9,14 +9,17 @@ namespace corvask {
 namespace {
 
 int commitCount(const Git& git) {
-    return git.run({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}).trimmed().toInt();
+    return git.run({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")})
+        .trimmed()
+        .toInt();
 }
 
 // Paths with conflicts in the index; none when git cannot tell.
 QStringList unmergedPaths(const Git& git) {
     try {
-        return git.run({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U"),
-                        QStringLiteral("-z")})
+        return git
+            .run({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U"),
+                  QStringLiteral("-z")})
             .split(QChar(0), Qt::SkipEmptyParts);
     } catch (const GitError&) {
         return {};
@@ -52,10 +55,11 @@ PatchApplication Repository::applyPatch(const QString& path) const {
             for (const QString& unmerged : unmergedPaths(git))
                 if (!unmergedBefore.contains(unmerged)) conflicted.append(unmerged);
             if (!conflicted.isEmpty())
-                throw PatchError(QStringLiteral("The diff was applied with conflicts in %1. Resolve them before "
-                                                "committing. git said: ")
-                                     .arg(conflicted.join(QStringLiteral(", "))) +
-                                 error.errorDescription());
+                throw PatchError(
+                    QStringLiteral("The diff was applied with conflicts in %1. Resolve them before "
+                                   "committing. git said: ")
+                        .arg(conflicted.join(QStringLiteral(", "))) +
+                    error.errorDescription());
             throw PatchError(QStringLiteral("The diff did not apply, so nothing changed. git said: ") +
                              error.errorDescription());
         }
@@ -64,7 +68,8 @@ PatchApplication Repository::applyPatch(const QString& path) const {
 
     // The abort after a failure would throw away a session the user has in progress.
     if (QFileInfo::exists(gitPath(QStringLiteral("rebase-apply")) + QStringLiteral("/applying")))
-        throw PatchError(QStringLiteral("Another patch is being applied. Finish or abort it first; nothing changed."));
+        throw PatchError(
+            QStringLiteral("Another patch is being applied. Finish or abort it first; nothing changed."));
     const int before = commitCount(git);
     try {
         git.run({QStringLiteral("am"), QStringLiteral("--3way"), path});

@@ -67,22 +67,22 @@ std::optional<RebaseProgress> Repository::rebaseProgress() const {
 }
 
 std::optional<QString> Repository::upstreamTip() const {
-    return GitQuestions::answer(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                               QStringLiteral("@{upstream}")});
+    return GitQuestions::answer(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"),
+                                      QStringLiteral("--quiet"), QStringLiteral("@{upstream}")});
 }
 
 void Repository::forcePush(const QString& expectedUpstreamTip) const {
     // The lease names the branch on the remote that the push will update; without an upstream it
     // is the branch's own name, which is where a push without upstream would go.
-    const std::optional<QString> branchRef =
-        GitQuestions::answer(git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")});
+    const std::optional<QString> branchRef = GitQuestions::answer(
+        git, {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")});
     std::optional<QString> remoteRef;
     if (branchRef)
-        remoteRef = GitQuestions::answer(git, {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(upstream:remoteref)"),
-                                        *branchRef});
+        remoteRef = GitQuestions::answer(git, {QStringLiteral("for-each-ref"),
+                                               QStringLiteral("--format=%(upstream:remoteref)"), *branchRef});
     const QString leasedRef = remoteRef.value_or(branchRef.value_or(QStringLiteral("HEAD")));
-    git.run({QStringLiteral("push"), QStringLiteral("--force-with-lease=") + leasedRef + QLatin1Char(':') +
-                                         expectedUpstreamTip});
+    git.run({QStringLiteral("push"),
+             QStringLiteral("--force-with-lease=") + leasedRef + QLatin1Char(':') + expectedUpstreamTip});
 }
 
 } // namespace corvask

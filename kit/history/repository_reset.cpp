@@ -21,14 +21,14 @@ std::optional<int> count(const Git& git, const QStringList& arguments) {
 
 // Untracked files that the target tracks: a hard reset writes the target's version over them.
 QStringList untrackedFilesTrackedBy(const Git& git, const QString& target) {
-    const QStringList untracked =
-        git.run({QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--others"),
-                 QStringLiteral("--exclude-standard")})
-            .split(QChar(0), Qt::SkipEmptyParts);
+    const QStringList untracked = git.run({QStringLiteral("ls-files"), QStringLiteral("-z"),
+                                           QStringLiteral("--others"), QStringLiteral("--exclude-standard")})
+                                      .split(QChar(0), Qt::SkipEmptyParts);
     if (untracked.isEmpty()) return {};
-    const QString tree = git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                                  QStringLiteral("--end-of-options"), target + QStringLiteral("^{tree}")})
-                             .trimmed();
+    const QString tree =
+        git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                 QStringLiteral("--end-of-options"), target + QStringLiteral("^{tree}")})
+            .trimmed();
     // One question per line on standard input; a name with a line break cannot be asked so.
     QStringList asked;
     QString input;
@@ -37,8 +37,9 @@ QStringList untrackedFilesTrackedBy(const Git& git, const QString& target) {
         asked.append(path);
         input += tree + QLatin1Char(':') + path + QLatin1Char('\n');
     }
-    const QStringList answers = git.run({QStringLiteral("cat-file"), QStringLiteral("--batch-check=%(objecttype)")}, input)
-                                    .split(QLatin1Char('\n'));
+    const QStringList answers =
+        git.run({QStringLiteral("cat-file"), QStringLiteral("--batch-check=%(objecttype)")}, input)
+            .split(QLatin1Char('\n'));
     QStringList tracked;
     for (qsizetype i = 0; i < asked.size() && i < answers.size(); ++i)
         if (!answers[i].endsWith(QLatin1String(" missing"))) tracked.append(asked[i]);
@@ -57,9 +58,9 @@ ResetPreview Repository::resetPreview(const QString& target) const {
     });
     ResetPreview preview;
     try {
-        preview.uncommitted = ResetPreview::changedPaths(git.run(
-            {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
-             QStringLiteral("--untracked-files=no")}));
+        preview.uncommitted = ResetPreview::changedPaths(
+            git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
+                     QStringLiteral("--untracked-files=no")}));
         preview.uncommitted += untrackedFilesTrackedBy(git, target);
         preview.leaving = leaving.result();
     } catch (...) {
@@ -70,9 +71,10 @@ ResetPreview Repository::resetPreview(const QString& target) const {
     if (!preview.leaving.isEmpty() && tracking().upstream) {
         // Both counts uncapped, so the difference holds beyond the listed commits; clamped to the list.
         const QString range = target + QStringLiteral("..HEAD");
-        const std::optional<int> all = count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"), range});
-        const std::optional<int> unpushed = count(
-            git, {QStringLiteral("rev-list"), QStringLiteral("--count"), range, QStringLiteral("^@{upstream}")});
+        const std::optional<int> all =
+            count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"), range});
+        const std::optional<int> unpushed = count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"),
+                                                        range, QStringLiteral("^@{upstream}")});
         if (all && unpushed)
             preview.pushedLeaving = std::clamp(*all - *unpushed, 0, int(preview.leaving.size()));
     }
@@ -83,8 +85,8 @@ ResetPreview Repository::resetPreview(const QString& target) const {
 void Repository::reset(const QString& target, ResetMode mode) const {
     // The closing "--": a target that is also a file name (a branch "docs" beside a folder "docs") is
     // still read as the revision.
-    git.run({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--") + ResetModes::rawValue(mode), target,
-             QStringLiteral("--")});
+    git.run({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--") + ResetModes::rawValue(mode),
+             target, QStringLiteral("--")});
 }
 
 } // namespace corvask

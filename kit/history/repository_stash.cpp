@@ -18,8 +18,9 @@ QList<Stash> Repository::stashes() const {
     QList<Stash> list = Stash::parseList(git.run(Stash::listArguments()));
     for (Stash& stash : list) {
         if (!stash.hasUntracked) continue;
-        const QString files = git.run({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("--name-only"),
-                                       QStringLiteral("--end-of-options"), stash.hash + QStringLiteral("^3")});
+        const QString files =
+            git.run({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("--name-only"),
+                     QStringLiteral("--end-of-options"), stash.hash + QStringLiteral("^3")});
         stash.fileCount += int(files.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
     }
     return list;
@@ -28,17 +29,19 @@ QList<Stash> Repository::stashes() const {
 StashContents Repository::stashContents(const Stash& stash) const {
     const QStringList options = diffArguments();
     StashContents contents;
-    contents.changes = DiffParser::parse(git.run(QStringList{QStringLiteral("show"), QStringLiteral("--format="),
-                                                             QStringLiteral("--diff-merges=first-parent")}
-                                                 + options + QStringList{stash.hash, QStringLiteral("--")}));
+    contents.changes =
+        DiffParser::parse(git.run(QStringList{QStringLiteral("show"), QStringLiteral("--format="),
+                                              QStringLiteral("--diff-merges=first-parent")} +
+                                  options + QStringList{stash.hash, QStringLiteral("--")}));
     if (stash.hasUntracked)
-        contents.untracked = DiffParser::parse(git.run(QStringList{QStringLiteral("show"), QStringLiteral("--format=")}
-                                                       + options
-                                                       + QStringList{stash.hash + QStringLiteral("^3"), QStringLiteral("--")}));
+        contents.untracked = DiffParser::parse(
+            git.run(QStringList{QStringLiteral("show"), QStringLiteral("--format=")} + options +
+                    QStringList{stash.hash + QStringLiteral("^3"), QStringLiteral("--")}));
     return contents;
 }
 
-void Repository::stashPush(const QString& message, bool includeUntracked, const std::optional<QStringList>& paths) const {
+void Repository::stashPush(const QString& message, bool includeUntracked,
+                           const std::optional<QStringList>& paths) const {
     // Literal pathspecs: stashing "*.txt" must not take a.txt. Only with paths: without any, git's own
     // clean-up of untracked files uses a magic pathspec that literal mode would break.
     QStringList arguments;
@@ -55,7 +58,8 @@ void Repository::applyStash(const Stash& stash, bool pop) const {
     const QString ref = currentRef(*this, stash);
     // Applying names the commit itself, so a shift of the list in between cannot pick another entry;
     // pop needs the list position, looked up just before.
-    git.run({QStringLiteral("stash"), pop ? QStringLiteral("pop") : QStringLiteral("apply"), pop ? ref : stash.hash});
+    git.run({QStringLiteral("stash"), pop ? QStringLiteral("pop") : QStringLiteral("apply"),
+             pop ? ref : stash.hash});
 }
 
 void Repository::dropStash(const Stash& stash) const {
@@ -65,7 +69,8 @@ void Repository::dropStash(const Stash& stash) const {
 
 void Repository::branchFromStash(const QString& name, const Stash& stash) const {
     const QString ref = currentRef(*this, stash);
-    git.run({QStringLiteral("stash"), QStringLiteral("branch"), QStringLiteral("--end-of-options"), name, ref});
+    git.run(
+        {QStringLiteral("stash"), QStringLiteral("branch"), QStringLiteral("--end-of-options"), name, ref});
 }
 
 } // namespace corvask

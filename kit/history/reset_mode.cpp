@@ -4,9 +4,12 @@ namespace corvask {
 
 QString ResetModes::rawValue(ResetMode mode) {
     switch (mode) {
-    case ResetMode::soft: return QStringLiteral("soft");
-    case ResetMode::mixed: return QStringLiteral("mixed");
-    case ResetMode::hard: return QStringLiteral("hard");
+    case ResetMode::soft:
+        return QStringLiteral("soft");
+    case ResetMode::mixed:
+        return QStringLiteral("mixed");
+    case ResetMode::hard:
+        return QStringLiteral("hard");
     }
     return {};
 }

@@ -10,8 +10,10 @@ bool isSpace(QChar c) {
 
 QStringView trimmedSpaces(QStringView text) {
     qsizetype begin = 0, end = text.size();
-    while (begin < end && isSpace(text[begin])) ++begin;
-    while (end > begin && isSpace(text[end - 1])) --end;
+    while (begin < end && isSpace(text[begin]))
+        ++begin;
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
     return text.sliced(begin, end - begin);
 }
 

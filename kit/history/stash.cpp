@@ -5,7 +5,8 @@
 namespace corvask {
 
 QStringList Stash::listArguments() {
-    return {QStringLiteral("stash"), QStringLiteral("list"), QStringLiteral("--format=%x01%H%x00%gd%x00%ct%x00%P%x00%gs"),
+    return {QStringLiteral("stash"), QStringLiteral("list"),
+            QStringLiteral("--format=%x01%H%x00%gd%x00%ct%x00%P%x00%gs"),
             QStringLiteral("--diff-merges=first-parent"), QStringLiteral("--name-only")};
 }
 
@@ -27,7 +28,8 @@ std::optional<Stash> Stash::parseRecord(QStringView record) {
     const QStringView digits = selector.mid(7, selector.size() - 8);
     bool ok = false;
     const int index = digits.toInt(&ok);
-    if (digits.isEmpty() || !ok || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+    if (digits.isEmpty() || !ok ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
         return std::nullopt;
     if (fields[2].isEmpty() || fields[2].front().isSpace()) return std::nullopt;
     const double seconds = fields[2].toDouble(&ok);
@@ -58,12 +60,15 @@ std::pair<std::optional<QString>, QString> Stash::branchName(const QString& subj
 }
 
 size_t qHash(const Stash& stash, size_t seed) {
-    return qHashMulti(seed, stash.hash, stash.index, stash.date, stash.message, stash.branch.value_or(QString()),
-                      stash.branch.has_value(), stash.fileCount, stash.hasUntracked);
+    return qHashMulti(seed, stash.hash, stash.index, stash.date, stash.message,
+                      stash.branch.value_or(QString()), stash.branch.has_value(), stash.fileCount,
+                      stash.hasUntracked);
 }
 
 QString StashGone::errorDescription() const {
-    return QString::fromUtf8("The stash \u201c%1\u201d is gone. Another worktree may have popped or dropped it.").arg(message);
+    return QString::fromUtf8(
+               "The stash \u201c%1\u201d is gone. Another worktree may have popped or dropped it.")
+        .arg(message);
 }
 
 } // namespace corvask

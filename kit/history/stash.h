@@ -46,7 +46,7 @@ struct StashContents {
 
 // The entry is no longer in the list: another worktree popped or dropped it.
 class StashGone : public Error {
-public:
+  public:
     explicit StashGone(QString message) : message(std::move(message)) {}
     QString errorDescription() const override;
     QString message;

@@ -61,8 +61,8 @@ std::optional<QDateTime> parse(QStringView text) {
     if (!at(4, '-') || !at(7, '-') || !at(10, 'T') || !at(13, ':') || !at(16, ':')) return std::nullopt;
     const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
     const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
-    if (year < 0 || month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-        second > 59)
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59)
         return std::nullopt;
     const QDate date(year, month, day);
     if (!date.isValid()) return std::nullopt;
@@ -73,7 +73,8 @@ std::optional<QDateTime> parse(QStringView text) {
         const bool plus = at(19, '+');
         if ((!plus && !at(19, '-')) || !at(22, ':')) return std::nullopt;
         const int offsetHours = digits(text, 20, 2), offsetMinutes = digits(text, 23, 2);
-        if (offsetHours < 0 || offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59) return std::nullopt;
+        if (offsetHours < 0 || offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59)
+            return std::nullopt;
         offset = (offsetHours * 3600 + offsetMinutes * 60) * (plus ? 1 : -1);
     }
     const qint64 seconds =

@@ -23,14 +23,16 @@ int hexValue(char c) {
 }
 } // namespace
 
-JsonReader::JsonReader(QByteArrayView data) : begin(data.data()), p(data.data()), end(data.data() + data.size()) {}
+JsonReader::JsonReader(QByteArrayView data)
+    : begin(data.data()), p(data.data()), end(data.data() + data.size()) {}
 
 void JsonReader::fail(const char* what) const {
     throw PlainError(QStringLiteral("%1 at byte %2").arg(QLatin1String(what)).arg(p - begin));
 }
 
 void JsonReader::skipSpace() {
-    while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+    while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+        ++p;
 }
 
 char JsonReader::peek() {
@@ -95,7 +97,8 @@ void JsonReader::string(QString& into) {
         if (!found) fail("unterminated string");
         q = static_cast<const char*>(found);
         qsizetype backslashes = 0;
-        for (const char* b = q - 1; b >= start && *b == '\\'; --b) ++backslashes;
+        for (const char* b = q - 1; b >= start && *b == '\\'; --b)
+            ++backslashes;
         if (backslashes % 2 == 0) break;
         ++q;
     }
@@ -123,14 +126,30 @@ void JsonReader::string(QString& into) {
             const char e = s[1];
             s += 2;
             switch (e) {
-            case '"': *out++ = '"'; break;
-            case '\\': *out++ = '\\'; break;
-            case '/': *out++ = '/'; break;
-            case 'b': *out++ = '\b'; break;
-            case 'f': *out++ = '\f'; break;
-            case 'n': *out++ = '\n'; break;
-            case 'r': *out++ = '\r'; break;
-            case 't': *out++ = '\t'; break;
+            case '"':
+                *out++ = '"';
+                break;
+            case '\\':
+                *out++ = '\\';
+                break;
+            case '/':
+                *out++ = '/';
+                break;
+            case 'b':
+                *out++ = '\b';
+                break;
+            case 'f':
+                *out++ = '\f';
+                break;
+            case 'n':
+                *out++ = '\n';
+                break;
+            case 'r':
+                *out++ = '\r';
+                break;
+            case 't':
+                *out++ = '\t';
+                break;
             case 'u': {
                 auto unit = [&]() -> char16_t {
                     if (stop - s < 4) {
@@ -228,7 +247,8 @@ qint64 JsonReader::integer() {
     const bool negative = *start == '-';
     const char* digits = start + (negative ? 1 : 0);
     const char* q = digits;
-    while (q < stop && isDigit(*q)) ++q;
+    while (q < stop && isDigit(*q))
+        ++q;
     if (q == stop) {
         // Plain integer syntax: accumulate with an overflow check.
         const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
@@ -247,7 +267,8 @@ qint64 JsonReader::integer() {
     const std::optional<double> number = CNumber::parse(QString::fromLatin1(start, stop - start));
     const double value = number.value_or(0);
     // 2^63 itself is out of range; -2^63 is the smallest value that fits.
-    if (!number || value != std::floor(value) || value < -9223372036854775808.0 || value >= 9223372036854775808.0) {
+    if (!number || value != std::floor(value) || value < -9223372036854775808.0 ||
+        value >= 9223372036854775808.0) {
         p = start;
         fail("not a whole number in range");
     }
@@ -285,18 +306,21 @@ void JsonReader::skipNumber() {
     if (*p == '0') {
         ++p;
     } else {
-        while (p < end && isDigit(*p)) ++p;
+        while (p < end && isDigit(*p))
+            ++p;
     }
     if (p < end && *p == '.') {
         ++p;
         if (p == end || !isDigit(*p)) fail("bad number");
-        while (p < end && isDigit(*p)) ++p;
+        while (p < end && isDigit(*p))
+            ++p;
     }
     if (p < end && (*p == 'e' || *p == 'E')) {
         ++p;
         if (p < end && (*p == '+' || *p == '-')) ++p;
         if (p == end || !isDigit(*p)) fail("bad number");
-        while (p < end && isDigit(*p)) ++p;
+        while (p < end && isDigit(*p))
+            ++p;
     }
 }
 
@@ -310,16 +334,24 @@ void JsonReader::skipValue(int depth) {
     switch (peek()) {
     case '{':
         beginObject();
-        while (nextKey(scratch)) skipValue(depth + 1);
+        while (nextKey(scratch))
+            skipValue(depth + 1);
         break;
     case '[':
         beginArray();
-        while (nextElement()) skipValue(depth + 1);
+        while (nextElement())
+            skipValue(depth + 1);
         break;
-    case '"': string(scratch); break;
+    case '"':
+        string(scratch);
+        break;
     case 't':
-    case 'f': boolean(); break;
-    case 'n': literal("null"); break;
+    case 'f':
+        boolean();
+        break;
+    case 'n':
+        literal("null");
+        break;
     default:
         if (*p != '-' && !isDigit(*p)) fail("expected a value");
         skipNumber();

@@ -9,7 +9,7 @@ namespace corvask {
 // consumes and throws PlainError on malformed input or on a value of another type than asked for, so a
 // document is either read completely or not at all.
 class JsonReader {
-public:
+  public:
     explicit JsonReader(QByteArrayView data);
 
     // Objects: beginObject(), then while (nextKey(key)) read or skip the member's value.
@@ -34,7 +34,7 @@ public:
 
     [[noreturn]] void fail(const char* what) const;
 
-private:
+  private:
     char peek();
     void expect(char c, const char* what);
     void skipSpace();

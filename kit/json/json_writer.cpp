@@ -60,14 +60,38 @@ void JsonWriter::appendEscaped(QStringView text) {
         const char16_t c = *s++;
         if (c < 0x80) {
             switch (c) {
-            case '"': *p++ = '\\'; *p++ = '"'; break;
-            case '\\': *p++ = '\\'; *p++ = '\\'; break;
-            case '/': *p++ = '\\'; *p++ = '/'; break;
-            case '\b': *p++ = '\\'; *p++ = 'b'; break;
-            case '\f': *p++ = '\\'; *p++ = 'f'; break;
-            case '\n': *p++ = '\\'; *p++ = 'n'; break;
-            case '\r': *p++ = '\\'; *p++ = 'r'; break;
-            case '\t': *p++ = '\\'; *p++ = 't'; break;
+            case '"':
+                *p++ = '\\';
+                *p++ = '"';
+                break;
+            case '\\':
+                *p++ = '\\';
+                *p++ = '\\';
+                break;
+            case '/':
+                *p++ = '\\';
+                *p++ = '/';
+                break;
+            case '\b':
+                *p++ = '\\';
+                *p++ = 'b';
+                break;
+            case '\f':
+                *p++ = '\\';
+                *p++ = 'f';
+                break;
+            case '\n':
+                *p++ = '\\';
+                *p++ = 'n';
+                break;
+            case '\r':
+                *p++ = '\\';
+                *p++ = 'r';
+                break;
+            case '\t':
+                *p++ = '\\';
+                *p++ = 't';
+                break;
             default:
                 if (c < 0x20) {
                     std::memcpy(p, "\\u00", 4);

@@ -9,13 +9,27 @@ namespace corvask {
 // Appends compact JSON (no white space between tokens) to a byte buffer. Strings are written as UTF-8
 // with "/" escaped as "\/"; the caller writes object members in the order it wants them.
 class JsonWriter {
-public:
+  public:
     explicit JsonWriter(QByteArray& out) : out(out) {}
 
-    void beginObject() { separate(); out += '{'; first = true; }
-    void endObject() { out += '}'; first = false; }
-    void beginArray() { separate(); out += '['; first = true; }
-    void endArray() { out += ']'; first = false; }
+    void beginObject() {
+        separate();
+        out += '{';
+        first = true;
+    }
+    void endObject() {
+        out += '}';
+        first = false;
+    }
+    void beginArray() {
+        separate();
+        out += '[';
+        first = true;
+    }
+    void endArray() {
+        out += ']';
+        first = false;
+    }
 
     // A member name; the next value written is its value.
     void key(QStringView name);
@@ -25,7 +39,7 @@ public:
     void integer(qint64 value);
     void boolean(bool value);
 
-private:
+  private:
     void separate() {
         if (!first && !afterKey) out += ',';
         first = false;

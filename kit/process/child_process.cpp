@@ -18,7 +18,8 @@ extern char** environ;
 
 namespace corvask {
 
-LaunchError::LaunchError(QString program, int errorNumber) : program(std::move(program)), error(errorNumber) {}
+LaunchError::LaunchError(QString program, int errorNumber)
+    : program(std::move(program)), error(errorNumber) {}
 
 QString LaunchError::errorDescription() const {
     return QString::fromUtf8("Could not start %1: %2").arg(program, QString::fromUtf8(std::strerror(error)));
@@ -69,7 +70,8 @@ struct CStrings {
     void add(const QByteArray& text) { storage.push_back(text); }
     char** finish() {
         pointers.clear();
-        for (auto& text : storage) pointers.push_back(text.data());
+        for (auto& text : storage)
+            pointers.push_back(text.data());
         pointers.push_back(nullptr);
         return pointers.data();
     }
@@ -99,7 +101,8 @@ bool waitWithin(pid_t pid, int* status, int ms) {
 // Exited, but not reaped yet.
 bool hasExited(pid_t pid) {
     siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
 }
 
 } // namespace
@@ -120,7 +123,8 @@ void ChildProcess::stopGroup(pid_t leader, int graceMs) {
     ::kill(-leader, SIGTERM);
     if (!waitWithin(leader, &status, graceMs)) {
         ::kill(-leader, SIGKILL);
-        while (waitpid(leader, &status, 0) < 0 && errno == EINTR) {}
+        while (waitpid(leader, &status, 0) < 0 && errno == EINTR) {
+        }
     }
     ::kill(-leader, SIGKILL);
 }
@@ -136,7 +140,8 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
     if (request.input) in.emplace();
 
     SpawnActions spawn;
-    posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&spawn.attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&spawn.attributes, &none);
@@ -146,18 +151,25 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
     posix_spawnattr_setsigdefault(&spawn.attributes, &defaults);
 
     auto* actions = &spawn.actions;
-    if (in) posix_spawn_file_actions_adddup2(actions, in->read, STDIN_FILENO);
-    else posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (out) posix_spawn_file_actions_adddup2(actions, out->write, STDOUT_FILENO);
-    else posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if (err) posix_spawn_file_actions_adddup2(actions, err->write, STDERR_FILENO);
-    else posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (in)
+        posix_spawn_file_actions_adddup2(actions, in->read, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (out)
+        posix_spawn_file_actions_adddup2(actions, out->write, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (err)
+        posix_spawn_file_actions_adddup2(actions, err->write, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const QByteArray directory = request.directory.toUtf8();
     if (!request.directory.isEmpty()) posix_spawn_file_actions_addchdir_np(actions, directory.constData());
 
     CStrings argv;
     argv.add((request.argv0 ? *request.argv0 : request.program).toUtf8());
-    for (const QString& argument : request.arguments) argv.add(argument.toUtf8());
+    for (const QString& argument : request.arguments)
+        argv.add(argument.toUtf8());
     CStrings envp;
     if (request.environment) {
         for (auto it = request.environment->cbegin(); it != request.environment->cend(); ++it)
@@ -167,7 +179,8 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
 
     pid_t pid = 0;
     const QByteArray program = request.program.toUtf8();
-    const int failed = posix_spawn(&pid, program.constData(), actions, &spawn.attributes, argv.finish(), environment);
+    const int failed =
+        posix_spawn(&pid, program.constData(), actions, &spawn.attributes, argv.finish(), environment);
     if (failed != 0) throw LaunchError(request.program, failed);
 
     if (out) out->closeWrite();
@@ -217,11 +230,14 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
             childGone = hasExited(pid);
             continue;
         }
-        auto drain = [&](int index, int& fd, QByteArray& into, const std::function<void(QByteArrayView)>& handOver) {
+        auto drain = [&](int index, int& fd, QByteArray& into,
+                         const std::function<void(QByteArrayView)>& handOver) {
             if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) return;
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0 && handOver) handOver(QByteArrayView(buffer, n));
-            else if (n > 0) into.append(buffer, n);
+            if (n > 0 && handOver)
+                handOver(QByteArrayView(buffer, n));
+            else if (n > 0)
+                into.append(buffer, n);
             else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 ::close(fd);
                 fd = -1;
@@ -233,8 +249,10 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
             const ssize_t n = ::write(in->write, input.constData() + written, size_t(input.size() - written));
             if (n > 0) written += n;
             // The child closed its input early: the rest is dropped, as a pipe would.
-            if (n < 0 && errno != EAGAIN && errno != EINTR) in->closeWrite();
-            else if (written >= input.size()) in->closeWrite();
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                in->closeWrite();
+            else if (written >= input.size())
+                in->closeWrite();
         }
     }
     if (in) in->closeWrite();
@@ -254,7 +272,8 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
             return result;
         }
     } else {
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }
     result.exitStatus = statusCode(status);
     return result;

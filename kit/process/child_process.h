@@ -12,34 +12,34 @@ namespace corvask {
 
 // The process could not be started at all (no such directory, no such program).
 class LaunchError : public Error {
-public:
+  public:
     LaunchError(QString program, int errorNumber);
     QString errorDescription() const override;
     int errorNumber() const { return error; }
 
-private:
+  private:
     QString program;
     int error;
 };
 
 struct ChildProcessRequest {
-    QString program;                       // absolute path
-    QStringList arguments;                 // without argv[0]
-    std::optional<QString> argv0;          // defaults to the program
-    QString directory;                     // empty: this process's own
+    QString program;                        // absolute path
+    QStringList arguments;                  // without argv[0]
+    std::optional<QString> argv0;           // defaults to the program
+    QString directory;                      // empty: this process's own
     std::optional<Environment> environment; // absent: this process's own
-    std::optional<QByteArray> input;       // absent: standard input is /dev/null
-    bool readStandardOutput = true;        // false: /dev/null
-    bool readStandardError = true;         // false: /dev/null
+    std::optional<QByteArray> input;        // absent: standard input is /dev/null
+    bool readStandardOutput = true;         // false: /dev/null
+    bool readStandardError = true;          // false: /dev/null
     // When set, standard output is handed over piece by piece as it arrives instead of collected.
     // It runs on the calling thread and must not throw.
     std::function<void(QByteArrayView)> onOutput;
-    int timeoutMs = -1;                    // -1: no limit
-    int stopGraceMs = 1000;                // after SIGTERM, before SIGKILL
+    int timeoutMs = -1;     // -1: no limit
+    int stopGraceMs = 1000; // after SIGTERM, before SIGKILL
 };
 
 struct ChildProcessResult {
-    int exitStatus = 0;   // exit code, or 128 + signal number
+    int exitStatus = 0;    // exit code, or 128 + signal number
     bool timedOut = false; // the limit was hit; the process group was stopped
     QByteArray standardOutput;
     QByteArray standardError;

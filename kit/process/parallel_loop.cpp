@@ -16,14 +16,17 @@ void ParallelLoop::run(qsizetype count, const std::function<void(qsizetype)>& bo
     std::atomic<qsizetype> next{0};
     auto work = [&] {
         for (qsizetype begin; (begin = next.fetch_add(batch)) < count;)
-            for (qsizetype i = begin; i < std::min(begin + batch, count); ++i) body(i);
+            for (qsizetype i = begin; i < std::min(begin + batch, count); ++i)
+                body(i);
     };
     // Only the pool's long-lived threads work, not the caller: a thread keeps its own heap arena, and
     // a caller that is new each time would fault fresh pages in for its share on every call.
     const qsizetype workers = std::min<qsizetype>(QThread::idealThreadCount(), (count + batch - 1) / batch);
     QList<QFuture<void>> running;
-    for (qsizetype i = 0; i < workers; ++i) running.append(QtConcurrent::run(work));
-    for (QFuture<void>& worker : running) worker.waitForFinished();
+    for (qsizetype i = 0; i < workers; ++i)
+        running.append(QtConcurrent::run(work));
+    for (QFuture<void>& worker : running)
+        worker.waitForFinished();
 }
 
 } // namespace corvask

@@ -5,14 +5,17 @@
 namespace corvask {
 
 DiscardRecord DiscardRecord::lineDiscard(QString worktree, QString path, QString patch) {
-    return DiscardRecord{QUuid::createUuid(), std::move(worktree), std::move(path), std::move(patch),
-                         std::nullopt, std::nullopt, std::nullopt, QDateTime::currentDateTimeUtc()};
+    return DiscardRecord{
+        QUuid::createUuid(), std::move(worktree), std::move(path), std::move(patch),
+        std::nullopt,        std::nullopt,        std::nullopt,    QDateTime::currentDateTimeUtc()};
 }
 
 DiscardRecord DiscardRecord::wholeFileDiscard(QString worktree, QString path, std::optional<QString> blob,
                                               QString leftBlob) {
-    return DiscardRecord{QUuid::createUuid(), std::move(worktree), std::move(path), QString(),
-                         std::move(blob), true, std::move(leftBlob), QDateTime::currentDateTimeUtc()};
+    return DiscardRecord{QUuid::createUuid(), std::move(worktree),
+                         std::move(path),     QString(),
+                         std::move(blob),     true,
+                         std::move(leftBlob), QDateTime::currentDateTimeUtc()};
 }
 
 size_t qHash(const DiscardRecord& record, size_t seed) {

@@ -26,7 +26,8 @@ inline constexpr char16_t forwardDelete = 0xf728;
 
 // The count after one key press.
 int apply(const Keystroke& keystroke, int count);
-// The count after a chunk of input was sent to the agent: a bracketed paste adds its characters (at least one).
+// The count after a chunk of input was sent to the agent: a bracketed paste adds its characters (at least
+// one).
 int pastedCharacters(QByteArrayView bytes, int count);
 
 } // namespace DraftTracker

@@ -11,7 +11,8 @@ QString NotesMarkdown::bullet(const ReviewNote& note) {
     text += QStringLiteral(": ") + note.body.trimmed().replace(QLatin1Char('\n'), QStringLiteral("\n  "));
     if (!note.excerpt.isEmpty()) {
         QStringList lines = note.excerpt.split(QLatin1Char('\n'));
-        for (QString& line : lines) line.prepend(QStringLiteral("  "));
+        for (QString& line : lines)
+            line.prepend(QStringLiteral("  "));
         text += QStringLiteral("\n\n  ```diff\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n  ```");
     }
     return text;
@@ -19,7 +20,8 @@ QString NotesMarkdown::bullet(const ReviewNote& note) {
 
 QString NotesMarkdown::markdown(const QList<ReviewNote>& notes) {
     QStringList bullets;
-    for (const ReviewNote& note : notes) bullets << bullet(note);
+    for (const ReviewNote& note : notes)
+        bullets << bullet(note);
     return bullets.join(QLatin1Char('\n'));
 }
 

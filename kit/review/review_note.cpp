@@ -4,19 +4,24 @@
 
 namespace corvask {
 
-ReviewNote ReviewNote::make(QString worktree, QString path, Side side, qint64 line, QString lineText, QString excerpt,
-                            QString body) {
+ReviewNote ReviewNote::make(QString worktree, QString path, Side side, qint64 line, QString lineText,
+                            QString excerpt, QString body) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    return ReviewNote{QUuid::createUuid(), std::move(worktree), std::move(path), side, line, std::move(lineText),
-                      std::move(excerpt), std::move(body), Status::open, now, now};
+    return ReviewNote{
+        QUuid::createUuid(), std::move(worktree), std::move(path), side, line, std::move(lineText),
+        std::move(excerpt),  std::move(body),     Status::open,    now,  now};
 }
 
 QString ReviewNote::rawValue(Status status) {
     switch (status) {
-    case Status::open: return QStringLiteral("open");
-    case Status::requested: return QStringLiteral("requested");
-    case Status::verifying: return QStringLiteral("verifying");
-    case Status::resolved: return QStringLiteral("resolved");
+    case Status::open:
+        return QStringLiteral("open");
+    case Status::requested:
+        return QStringLiteral("requested");
+    case Status::verifying:
+        return QStringLiteral("verifying");
+    case Status::resolved:
+        return QStringLiteral("resolved");
     }
     return {};
 }
@@ -29,10 +34,14 @@ std::optional<ReviewNote::Status> ReviewNote::statusFromRawValue(QStringView raw
 
 QString ReviewNote::title(Status status) {
     switch (status) {
-    case Status::open: return QStringLiteral("Open");
-    case Status::requested: return QStringLiteral("Sent to agent");
-    case Status::verifying: return QStringLiteral("Checking fix");
-    case Status::resolved: return QStringLiteral("Resolved");
+    case Status::open:
+        return QStringLiteral("Open");
+    case Status::requested:
+        return QStringLiteral("Sent to agent");
+    case Status::verifying:
+        return QStringLiteral("Checking fix");
+    case Status::resolved:
+        return QStringLiteral("Resolved");
     }
     return {};
 }
@@ -48,8 +57,8 @@ std::optional<ReviewNote::Side> ReviewNote::sideFromRawValue(QStringView raw) {
 }
 
 size_t qHash(const ReviewNote& note, size_t seed) {
-    return qHashMulti(seed, note.id, note.worktree, note.path, int(note.side), note.line, note.lineText, note.excerpt,
-                      note.body, int(note.status), note.createdAt, note.updatedAt);
+    return qHashMulti(seed, note.id, note.worktree, note.path, int(note.side), note.line, note.lineText,
+                      note.excerpt, note.body, int(note.status), note.createdAt, note.updatedAt);
 }
 
 } // namespace corvask

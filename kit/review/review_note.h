@@ -13,20 +13,20 @@ struct ReviewNote {
     enum class Side { old, new_ };
 
     QUuid id;
-    QString worktree;  // path of the worktree the note belongs to
-    QString path;      // repository-relative path of the file
+    QString worktree; // path of the worktree the note belongs to
+    QString path;     // repository-relative path of the file
     Side side = Side::new_;
-    qint64 line = 0;   // old line number for the old side, new line number for the new side
+    qint64 line = 0; // old line number for the old side, new line number for the new side
     QString lineText;
-    QString excerpt;   // the diff lines shown with the note; may be empty
+    QString excerpt; // the diff lines shown with the note; may be empty
     QString body;
     Status status = Status::open;
     QDateTime createdAt;
     QDateTime updatedAt;
 
     // A fresh id, open, created and updated now.
-    static ReviewNote make(QString worktree, QString path, Side side, qint64 line, QString lineText, QString excerpt,
-                           QString body);
+    static ReviewNote make(QString worktree, QString path, Side side, qint64 line, QString lineText,
+                           QString excerpt, QString body);
 
     bool isUnresolved() const { return status != Status::resolved; }
 

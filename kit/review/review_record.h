@@ -25,7 +25,8 @@ struct ReviewRecord {
     QMap<QString, DiffScope> scopes;              // worktree → last chosen scope
     QMap<QString, QString> bases;                 // worktree → base branch of its branch scope
     std::optional<QString> lastWorktree;
-    std::optional<QMap<QString, qint64>> readRounds; // worktree → newest round read; absent until first needed
+    std::optional<QMap<QString, qint64>>
+        readRounds; // worktree → newest round read; absent until first needed
 
     // The unread round of a worktree, if any.
     std::optional<RoundArrival> arrival(const QString& worktree) const;

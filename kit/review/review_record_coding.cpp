@@ -72,7 +72,8 @@ void writeMap(JsonWriter& out, const QMap<QString, Value>& map, WriteValue write
 template <typename Value, typename WriteValue>
 void writeList(JsonWriter& out, const QList<Value>& list, WriteValue writeValue) {
     out.beginArray();
-    for (const Value& value : list) writeValue(value);
+    for (const Value& value : list)
+        writeValue(value);
     out.endArray();
 }
 
@@ -81,7 +82,7 @@ void writeList(JsonWriter& out, const QList<Value>& list, WriteValue writeValue)
 // The members of one object being read: says which member the current key is, and which required
 // member never came.
 class Members {
-public:
+  public:
     Members(JsonReader& in, std::initializer_list<const char*> names) : in(in), count(int(names.size())) {
         std::copy(names.begin(), names.end(), required);
     }
@@ -92,7 +93,8 @@ public:
         for (int index = 0; index < count; ++index) {
             if (std::strcmp(required[index], name) == 0) {
                 found |= 1u << index;
-                if (in.null()) throw PlainError(QStringLiteral("member \"%1\" is null").arg(QLatin1String(name)));
+                if (in.null())
+                    throw PlainError(QStringLiteral("member \"%1\" is null").arg(QLatin1String(name)));
             }
         }
         return true;
@@ -105,7 +107,7 @@ public:
         }
     }
 
-private:
+  private:
     JsonReader& in;
     const char* required[16];
     int count;
@@ -127,14 +129,12 @@ QUuid readUuid(JsonReader& in) {
 }
 
 // An optional member: null and missing both mean absent.
-template <typename Read>
-auto readOptional(JsonReader& in, Read read) -> std::optional<decltype(read())> {
+template <typename Read> auto readOptional(JsonReader& in, Read read) -> std::optional<decltype(read())> {
     if (in.null()) return std::nullopt;
     return read();
 }
 
-template <typename FromRawValue>
-auto readEnum(JsonReader& in, FromRawValue fromRawValue, const char* what) {
+template <typename FromRawValue> auto readEnum(JsonReader& in, FromRawValue fromRawValue, const char* what) {
     const QString text = in.string();
     const auto value = fromRawValue(text);
     if (!value) throw PlainError(QStringLiteral("not a %1: %2").arg(QLatin1String(what), text));
@@ -147,18 +147,30 @@ ReviewNote readNote(JsonReader& in, QString& key) {
                          "updatedAt", "worktree"});
     in.beginObject();
     while (in.nextKey(key)) {
-        if (members.take(key, "body")) in.string(note.body);
-        else if (members.take(key, "createdAt")) note.createdAt = readDate(in);
-        else if (members.take(key, "excerpt")) in.string(note.excerpt);
-        else if (members.take(key, "id")) note.id = readUuid(in);
-        else if (members.take(key, "line")) note.line = in.integer();
-        else if (members.take(key, "lineText")) in.string(note.lineText);
-        else if (members.take(key, "path")) in.string(note.path);
-        else if (members.take(key, "side")) note.side = readEnum(in, &ReviewNote::sideFromRawValue, "side");
-        else if (members.take(key, "status")) note.status = readEnum(in, &ReviewNote::statusFromRawValue, "status");
-        else if (members.take(key, "updatedAt")) note.updatedAt = readDate(in);
-        else if (members.take(key, "worktree")) in.string(note.worktree);
-        else in.skip();
+        if (members.take(key, "body"))
+            in.string(note.body);
+        else if (members.take(key, "createdAt"))
+            note.createdAt = readDate(in);
+        else if (members.take(key, "excerpt"))
+            in.string(note.excerpt);
+        else if (members.take(key, "id"))
+            note.id = readUuid(in);
+        else if (members.take(key, "line"))
+            note.line = in.integer();
+        else if (members.take(key, "lineText"))
+            in.string(note.lineText);
+        else if (members.take(key, "path"))
+            in.string(note.path);
+        else if (members.take(key, "side"))
+            note.side = readEnum(in, &ReviewNote::sideFromRawValue, "side");
+        else if (members.take(key, "status"))
+            note.status = readEnum(in, &ReviewNote::statusFromRawValue, "status");
+        else if (members.take(key, "updatedAt"))
+            note.updatedAt = readDate(in);
+        else if (members.take(key, "worktree"))
+            in.string(note.worktree);
+        else
+            in.skip();
     }
     members.check();
     return note;
@@ -169,12 +181,18 @@ Round readRound(JsonReader& in, QString& key) {
     Members members(in, {"commit", "date", "label", "number", "tree"});
     in.beginObject();
     while (in.nextKey(key)) {
-        if (members.take(key, "commit")) in.string(round.commit);
-        else if (members.take(key, "date")) round.date = readDate(in);
-        else if (members.take(key, "label")) in.string(round.label);
-        else if (members.take(key, "number")) round.number = in.integer();
-        else if (members.take(key, "tree")) in.string(round.tree);
-        else in.skip();
+        if (members.take(key, "commit"))
+            in.string(round.commit);
+        else if (members.take(key, "date"))
+            round.date = readDate(in);
+        else if (members.take(key, "label"))
+            in.string(round.label);
+        else if (members.take(key, "number"))
+            round.number = in.integer();
+        else if (members.take(key, "tree"))
+            in.string(round.tree);
+        else
+            in.skip();
     }
     members.check();
     return round;
@@ -185,15 +203,24 @@ DiscardRecord readDiscard(JsonReader& in, QString& key) {
     Members members(in, {"date", "id", "patch", "path", "worktree"});
     in.beginObject();
     while (in.nextKey(key)) {
-        if (members.take(key, "blob")) record.blob = readOptional(in, [&] { return in.string(); });
-        else if (members.take(key, "date")) record.date = readDate(in);
-        else if (members.take(key, "id")) record.id = readUuid(in);
-        else if (members.take(key, "leftBlob")) record.leftBlob = readOptional(in, [&] { return in.string(); });
-        else if (members.take(key, "patch")) in.string(record.patch);
-        else if (members.take(key, "path")) in.string(record.path);
-        else if (members.take(key, "wholeFile")) record.wholeFile = readOptional(in, [&] { return in.boolean(); });
-        else if (members.take(key, "worktree")) in.string(record.worktree);
-        else in.skip();
+        if (members.take(key, "blob"))
+            record.blob = readOptional(in, [&] { return in.string(); });
+        else if (members.take(key, "date"))
+            record.date = readDate(in);
+        else if (members.take(key, "id"))
+            record.id = readUuid(in);
+        else if (members.take(key, "leftBlob"))
+            record.leftBlob = readOptional(in, [&] { return in.string(); });
+        else if (members.take(key, "patch"))
+            in.string(record.patch);
+        else if (members.take(key, "path"))
+            in.string(record.path);
+        else if (members.take(key, "wholeFile"))
+            record.wholeFile = readOptional(in, [&] { return in.boolean(); });
+        else if (members.take(key, "worktree"))
+            in.string(record.worktree);
+        else
+            in.skip();
     }
     members.check();
     return record;
@@ -212,11 +239,11 @@ QMap<QString, Value> readMap(JsonReader& in, ReadValue readValue) {
     return map;
 }
 
-template <typename Value, typename ReadValue>
-QList<Value> readList(JsonReader& in, ReadValue readValue) {
+template <typename Value, typename ReadValue> QList<Value> readList(JsonReader& in, ReadValue readValue) {
     QList<Value> list;
     in.beginArray();
-    while (in.nextElement()) list.append(readValue());
+    while (in.nextElement())
+        list.append(readValue());
     return list;
 }
 
@@ -228,7 +255,8 @@ QByteArray ReviewRecordCoding::encode(const ReviewRecord& record) {
     JsonWriter out(bytes);
     out.beginObject();
     out.key("bases"), writeMap(out, record.bases, [&](const QString& base) { out.string(base); });
-    out.key("discards"), writeList(out, record.discards, [&](const DiscardRecord& d) { writeDiscard(out, d); });
+    out.key("discards"),
+        writeList(out, record.discards, [&](const DiscardRecord& d) { writeDiscard(out, d); });
     if (record.lastWorktree) out.key("lastWorktree"), out.string(*record.lastWorktree);
     out.key("notes"), writeList(out, record.notes, [&](const ReviewNote& note) { writeNote(out, note); });
     if (record.readRounds)
@@ -236,7 +264,8 @@ QByteArray ReviewRecordCoding::encode(const ReviewRecord& record) {
     out.key("rounds"), writeMap(out, record.rounds, [&](const QList<Round>& rounds) {
         writeList(out, rounds, [&](const Round& round) { writeRound(out, round); });
     });
-    out.key("scopes"), writeMap(out, record.scopes, [&](DiffScope scope) { out.string(DiffScopes::rawValue(scope)); });
+    out.key("scopes"),
+        writeMap(out, record.scopes, [&](DiffScope scope) { out.string(DiffScopes::rawValue(scope)); });
     out.key("viewed"), writeMap(out, record.viewed, [&](const QMap<QString, QString>& files) {
         writeMap(out, files, [&](const QString& fingerprint) { out.string(fingerprint); });
     });
@@ -265,7 +294,8 @@ ReviewRecord ReviewRecordCoding::decode(const QByteArray& data) {
         } else if (members.take(key, "notes")) {
             record.notes = readList<ReviewNote>(in, [&] { return readNote(in, scratch); });
         } else if (members.take(key, "readRounds")) {
-            record.readRounds = readOptional(in, [&] { return readMap<qint64>(in, [&] { return in.integer(); }); });
+            record.readRounds =
+                readOptional(in, [&] { return readMap<qint64>(in, [&] { return in.integer(); }); });
         } else if (members.take(key, "rounds")) {
             record.rounds = readMap<QList<Round>>(
                 in, [&] { return readList<Round>(in, [&] { return readRound(in, scratch); }); });

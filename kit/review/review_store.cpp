@@ -50,7 +50,8 @@ void ReviewStore::setAside(const QString& reason) {
         target = fileUrl + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
     QFile file(fileUrl);
     if (!file.rename(target)) {
-        qWarning().noquote() << QStringLiteral("corvask: could not read review record %1 (%2), nor move it aside: %3")
+        qWarning().noquote() << QStringLiteral(
+                                    "corvask: could not read review record %1 (%2), nor move it aside: %3")
                                     .arg(fileUrl, reason, file.errorString());
         return;
     }
@@ -68,7 +69,8 @@ void ReviewStore::save(const ReviewRecord& record) {
         if (file.write(data) != data.size()) throw PlainError(file.errorString());
         if (!file.commit()) throw PlainError(file.errorString());
     } catch (const Error& error) {
-        qWarning().noquote() << QStringLiteral("corvask: could not save review record: ") + error.errorDescription();
+        qWarning().noquote() << QStringLiteral("corvask: could not save review record: ") +
+                                    error.errorDescription();
     }
 }
 

@@ -12,7 +12,7 @@ namespace corvask {
 // the data folder's "repositories" unless another is given. Load and save may run on any thread; the
 // store's lock keeps them one at a time.
 class ReviewStore {
-public:
+  public:
     explicit ReviewStore(const QString& repositoryPath, const std::optional<QString>& folder = std::nullopt);
     ReviewStore(const ReviewStore&) = delete;
     ReviewStore& operator=(const ReviewStore&) = delete;
@@ -26,7 +26,7 @@ public:
     // Writes the whole record atomically. A failure is only logged.
     void save(const ReviewRecord& record);
 
-private:
+  private:
     // Renames the file to <name>.unreadable-<UTC time> and logs it. Where that fails, so does any save, since
     // a save also renames within the same folder.
     void setAside(const QString& reason);

@@ -20,19 +20,16 @@
 namespace corvask {
 
 // How a pane identifier is stored in a tree's JSON form.
-template <typename Id>
-struct PaneIdCoding;
+template <typename Id> struct PaneIdCoding;
 
-template <>
-struct PaneIdCoding<QUuid> {
+template <> struct PaneIdCoding<QUuid> {
     static QJsonValue encode(const QUuid& id) { return UuidText::format(id); }
     static std::optional<QUuid> decode(const QJsonValue& value) {
         return value.isString() ? UuidText::parse(value.toString()) : std::nullopt;
     }
 };
 
-template <>
-struct PaneIdCoding<QString> {
+template <> struct PaneIdCoding<QString> {
     static QJsonValue encode(const QString& id) { return id; }
     static std::optional<QString> decode(const QJsonValue& value) {
         return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
@@ -41,9 +38,8 @@ struct PaneIdCoding<QString> {
 
 // The arrangement of the panes of a tab: leaves are panes holding one identifier each; a split divides its
 // area along an axis into equal shares for its children. Every operation returns a new tree.
-template <typename Id>
-class PaneTree {
-public:
+template <typename Id> class PaneTree {
+  public:
     static PaneTree pane(Id id) {
         PaneTree tree;
         tree.paneId = std::move(id);
@@ -58,9 +54,9 @@ public:
     }
 
     bool isSplit() const { return isSplitNode; }
-    const Id& id() const { return paneId; }                       // of a pane
-    PaneAxis axis() const { return splitAxis; }                   // of a split
-    const QList<PaneTree>& children() const { return nodes; }     // of a split
+    const Id& id() const { return paneId; }                   // of a pane
+    PaneAxis axis() const { return splitAxis; }               // of a split
+    const QList<PaneTree>& children() const { return nodes; } // of a split
 
     // Depth first, children in order: left to right, top to bottom.
     QList<Id> ids() const {
@@ -84,7 +80,8 @@ public:
             }
         }
         QList<PaneTree> children;
-        for (const PaneTree& child : nodes) children.append(child.splitting(target, axis, newId));
+        for (const PaneTree& child : nodes)
+            children.append(child.splitting(target, axis, newId));
         return split(splitAxis, children);
     }
 
@@ -96,8 +93,10 @@ public:
         for (const PaneTree& child : nodes) {
             const std::optional<PaneTree> left = child.removing(id);
             if (!left) continue;
-            if (left->isSplitNode && left->splitAxis == splitAxis) children.append(left->nodes);
-            else children.append(*left);
+            if (left->isSplitNode && left->splitAxis == splitAxis)
+                children.append(left->nodes);
+            else
+                children.append(*left);
         }
         if (children.isEmpty()) return std::nullopt;
         if (children.size() == 1) return children.first();
@@ -131,16 +130,24 @@ public:
             const double l = r.x, t = r.y, rt = r.x + r.width, b = r.y + r.height;
             double gap = 0;
             switch (direction) {
-            case PaneDirection::left: gap = left - rt; break;
-            case PaneDirection::right: gap = l - right; break;
-            case PaneDirection::up: gap = top - b; break;
-            case PaneDirection::down: gap = t - bottom; break;
+            case PaneDirection::left:
+                gap = left - rt;
+                break;
+            case PaneDirection::right:
+                gap = l - right;
+                break;
+            case PaneDirection::up:
+                gap = top - b;
+                break;
+            case PaneDirection::down:
+                gap = t - bottom;
+                break;
             }
             const bool overlaps = sideways ? t < bottom - epsilon && top + epsilon < b
                                            : l < right - epsilon && left + epsilon < rt;
             if (!overlaps || !(gap > -epsilon)) continue;
-            const double offset = sideways ? std::abs((r.height * 0.5 + t) - centreY)
-                                           : std::abs((r.width * 0.5 + l) - centreX);
+            const double offset =
+                sideways ? std::abs((r.height * 0.5 + t) - centreY) : std::abs((r.width * 0.5 + l) - centreX);
             if (!best || gap < bestGap || (gap == bestGap && offset < bestOffset)) {
                 best = candidate;
                 bestGap = gap;
@@ -173,7 +180,8 @@ public:
                 if (!left) break;
             }
             if (!left) continue;
-            for (const Id& id : left->ids()) placed.insert(id);
+            for (const Id& id : left->ids())
+                placed.insert(id);
             result.append(*left);
         }
         for (const Id& id : known) {
@@ -187,12 +195,14 @@ public:
     // {"pane":{"_0":id}} or {"split":{"_0":axis,"_1":[trees]}}.
     QJsonObject toJson() const {
         if (!isSplitNode)
-            return QJsonObject{
-                {QStringLiteral("pane"), QJsonObject{{QStringLiteral("_0"), PaneIdCoding<Id>::encode(paneId)}}}};
+            return QJsonObject{{QStringLiteral("pane"),
+                                QJsonObject{{QStringLiteral("_0"), PaneIdCoding<Id>::encode(paneId)}}}};
         QJsonArray children;
-        for (const PaneTree& child : nodes) children.append(child.toJson());
-        return QJsonObject{{QStringLiteral("split"), QJsonObject{{QStringLiteral("_0"), PaneAxes::rawValue(splitAxis)},
-                                                                 {QStringLiteral("_1"), children}}}};
+        for (const PaneTree& child : nodes)
+            children.append(child.toJson());
+        return QJsonObject{
+            {QStringLiteral("split"), QJsonObject{{QStringLiteral("_0"), PaneAxes::rawValue(splitAxis)},
+                                                  {QStringLiteral("_1"), children}}}};
     }
 
     // Throws PlainError when the value is not a tree in that form; keys other than "pane" and "split" are
@@ -202,9 +212,11 @@ public:
         const QJsonObject object = value.toObject();
         const bool hasPane = object.contains(QLatin1String("pane"));
         const bool hasSplit = object.contains(QLatin1String("split"));
-        if (hasPane == hasSplit) throw PlainError(QStringLiteral("Invalid number of keys found, expected one."));
+        if (hasPane == hasSplit)
+            throw PlainError(QStringLiteral("Invalid number of keys found, expected one."));
         const QJsonValue payload = object.value(hasPane ? QLatin1String("pane") : QLatin1String("split"));
-        if (!payload.isObject()) throw PlainError(QStringLiteral("Expected an object for a pane tree's payload."));
+        if (!payload.isObject())
+            throw PlainError(QStringLiteral("Expected an object for a pane tree's payload."));
         const QJsonObject fields = payload.toObject();
         const auto field = [&](const char* key) {
             const QJsonValue found = fields.value(QLatin1String(key));
@@ -220,11 +232,13 @@ public:
         const QJsonValue axisText = field("_0");
         const std::optional<PaneAxis> axis =
             axisText.isString() ? PaneAxes::fromRawValue(axisText.toString()) : std::nullopt;
-        if (!axis) throw PlainError(QStringLiteral("Not a pane axis: %1").arg(axisText.toVariant().toString()));
+        if (!axis)
+            throw PlainError(QStringLiteral("Not a pane axis: %1").arg(axisText.toVariant().toString()));
         const QJsonValue list = field("_1");
         if (!list.isArray()) throw PlainError(QStringLiteral("Expected an array of pane trees."));
         QList<PaneTree> children;
-        for (const QJsonValue& child : list.toArray()) children.append(fromJson(child));
+        for (const QJsonValue& child : list.toArray())
+            children.append(fromJson(child));
         return split(*axis, children);
     }
 
@@ -236,11 +250,12 @@ public:
     friend size_t qHash(const PaneTree& tree, size_t seed = 0) {
         if (!tree.isSplitNode) return qHashMulti(seed, 0, tree.paneId);
         size_t hash = qHashMulti(seed, 1, PaneAxes::rawValue(tree.splitAxis));
-        for (const PaneTree& child : tree.nodes) hash = qHash(child, hash);
+        for (const PaneTree& child : tree.nodes)
+            hash = qHash(child, hash);
         return hash;
     }
 
-private:
+  private:
     PaneTree() = default;
 
     void appendIds(QList<Id>& list) const {
@@ -248,7 +263,8 @@ private:
             list.append(paneId);
             return;
         }
-        for (const PaneTree& child : nodes) child.appendIds(list);
+        for (const PaneTree& child : nodes)
+            child.appendIds(list);
     }
 
     void layOut(const PaneRect& area, QHash<Id, PaneRect>& result) const {

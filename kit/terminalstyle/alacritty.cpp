@@ -15,8 +15,8 @@ const MiniTOML::Value* entry(const MiniTOML::Table& table, const QString& key) {
 }
 
 // One load's memory of merged files. Reading a file tests the chain only for the files it reaches, so its
-// merged table is the same whenever the chain agrees on those files. A file reached again along another import
-// path then reuses its table: a diamond of imports costs one reading per file, not one per path.
+// merged table is the same whenever the chain agrees on those files. A file reached again along another
+// import path then reuses its table: a diamond of imports costs one reading per file, not one per path.
 struct ImportReading {
     // Where files import each other densely, every set of files on the path can read differently, and the
     // readings grow exponentially with the files. Past this many a load reads no further imports.
@@ -41,7 +41,8 @@ MergeOutcome readMerged(const QString& path, const QSet<QString>& chain, ImportR
     const QString file = ConfigFiles::standardized(path);
     if (chain.contains(file)) return {std::nullopt, {file}};
     for (const ImportReading::Merged& known : reading.merged.value(file))
-        if (QSet<QString>(known.reached).intersect(chain) == known.chainPart) return {known.table, known.reached};
+        if (QSet<QString>(known.reached).intersect(chain) == known.chainPart)
+            return {known.table, known.reached};
 
     MergeOutcome outcome{std::nullopt, {file}};
     if (reading.readings == ImportReading::maximumReadings) return outcome;
@@ -60,7 +61,8 @@ MergeOutcome readMerged(const QString& path, const QSet<QString>& chain, ImportR
         longerChain.insert(file);
         const QString folder = ConfigFiles::folderOf(file);
         for (const QString& import : imports) {
-            const MergeOutcome imported = readMerged(ConfigFiles::resolvePath(import, folder), longerChain, reading);
+            const MergeOutcome imported =
+                readMerged(ConfigFiles::resolvePath(import, folder), longerChain, reading);
             outcome.reached.unite(imported.reached);
             if (imported.table) merged.insert(*imported.table);
         }

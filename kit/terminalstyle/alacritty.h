@@ -16,7 +16,8 @@ namespace Alacritty {
 QStringList configCandidates();
 
 // The style of the first candidate that can be read, even when it holds no colours; absent when none can.
-std::optional<TerminalStyle> style(const QStringList& candidates, const TextReader& reader = ConfigFiles::read);
+std::optional<TerminalStyle> style(const QStringList& candidates,
+                                   const TextReader& reader = ConfigFiles::read);
 
 // One file's table merged over its imports (later imports over earlier ones). `chain` holds the
 // standardized paths of the files that led here; a file already on it closes a cycle and gives nothing.

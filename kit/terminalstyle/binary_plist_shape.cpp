@@ -11,7 +11,7 @@ constexpr qsizetype trailerSize = 32;
 
 // The object table of a binary list and a walk over it that counts each object's subtree once.
 class Graph {
-public:
+  public:
     Graph(const QByteArray& bytes, int maximumDepth, quint64 maximumNodes)
         : bytes(bytes), maximumDepth(maximumDepth), maximumNodes(maximumNodes) {}
 
@@ -24,12 +24,13 @@ public:
         objectCount = *unsignedAt(trailer + 8, 8);
         const quint64 top = *unsignedAt(trailer + 16, 8);
         tableStart = *unsignedAt(trailer + 24, 8);
-        if (tableStart > quint64(trailer) || objectCount > (quint64(trailer) - tableStart) / quint64(offsetSize))
+        if (tableStart > quint64(trailer) ||
+            objectCount > (quint64(trailer) - tableStart) / quint64(offsetSize))
             return false;
         return visit(top, 0).has_value();
     }
 
-private:
+  private:
     struct Shape {
         quint64 nodes;
         int height; // levels below the object
@@ -39,7 +40,8 @@ private:
     std::optional<quint64> unsignedAt(quint64 at, int size) const {
         if (at > quint64(bytes.size()) || quint64(bytes.size()) - at < quint64(size)) return std::nullopt;
         quint64 value = 0;
-        for (int i = 0; i < size; ++i) value = value << 8 | quint8(bytes[qsizetype(at) + i]);
+        for (int i = 0; i < size; ++i)
+            value = value << 8 | quint8(bytes[qsizetype(at) + i]);
         return value;
     }
 
@@ -56,7 +58,8 @@ private:
         const auto marker = offset ? unsignedAt(*offset, 1) : std::nullopt;
         if (!marker) return std::nullopt;
         const int type = int(*marker >> 4);
-        if (type != 0xa && type != 0xc && type != 0xd) return Shape{1, 0}; // arrays, sets and dictionaries refer
+        if (type != 0xa && type != 0xc && type != 0xd)
+            return Shape{1, 0}; // arrays, sets and dictionaries refer
         quint64 count = *marker & 0xf;
         quint64 references = *offset + 1;
         if (count == 0xf) {

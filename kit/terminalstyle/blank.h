@@ -13,8 +13,10 @@ inline bool isBlank(QChar c) {
 
 inline QStringView trimmedBlank(QStringView text) {
     qsizetype begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
     return text.sliced(begin, end - begin);
 }
 

@@ -51,7 +51,8 @@ std::optional<long long> CNumber::parseInteger(QStringView text) {
     long long value = 0;
     for (const QChar c : digits) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        if (__builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, c.unicode() - '0', &value))
+        if (__builtin_mul_overflow(value, 10, &value) ||
+            __builtin_add_overflow(value, c.unicode() - '0', &value))
             return std::nullopt;
     }
     return text.startsWith(QLatin1Char('-')) ? -value : value;

@@ -25,8 +25,16 @@ QString appended(const QString& folder, QStringView text) {
 
 bool isLineBreak(QChar c) {
     switch (c.unicode()) {
-    case u'\n': case u'\r': case u'\v': case u'\f': case 0x85: case 0x2028: case 0x2029: return true;
-    default: return false;
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -45,7 +53,8 @@ QString ConfigFiles::resolvePath(const QString& text, const QString& folder) {
     return appended(folder, text);
 }
 
-std::optional<ConfigFiles::KeyValue> ConfigFiles::keyValue(const QString& line, std::optional<QChar> separator) {
+std::optional<ConfigFiles::KeyValue> ConfigFiles::keyValue(const QString& line,
+                                                           std::optional<QChar> separator) {
     const QStringView trimmed = trimmedBlank(line);
     if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) return std::nullopt;
 

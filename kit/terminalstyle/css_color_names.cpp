@@ -170,7 +170,8 @@ const QHash<QString, std::uint32_t>& cssColorNames() {
     static const QHash<QString, std::uint32_t> table = [] {
         QHash<QString, std::uint32_t> names;
         names.reserve(int(std::size(namedColors)));
-        for (const NamedColor& color : namedColors) names.insert(QString::fromLatin1(color.name), color.value);
+        for (const NamedColor& color : namedColors)
+            names.insert(QString::fromLatin1(color.name), color.value);
         return names;
     }();
     return table;

@@ -22,7 +22,8 @@ std::optional<TerminalColorSlot> namedSlot(const QString& key) {
 // "index=colour"; the colour part keeps any later "=".
 void applyPalette(const QString& value, TerminalColorMap& colors) {
     qsizetype start = 0;
-    while (start < value.size() && value[start] == QLatin1Char('=')) ++start; // empty pieces are dropped
+    while (start < value.size() && value[start] == QLatin1Char('='))
+        ++start; // empty pieces are dropped
     const qsizetype equals = value.indexOf(QLatin1Char('='), start);
     if (equals < 0 || equals + 1 >= value.size()) return;
     const auto index = CNumber::parseInteger(trimmedBlank(QStringView(value).sliced(start, equals - start)));
@@ -31,7 +32,8 @@ void applyPalette(const QString& value, TerminalColorMap& colors) {
         colors.insert(TerminalColorSlot::ansi(int(*index)), *color);
 }
 
-void readLines(const QString& text, const QString& folder, Ghostty::ConfigState& state, const TextReader& reader) {
+void readLines(const QString& text, const QString& folder, Ghostty::ConfigState& state,
+               const TextReader& reader) {
     for (const QString& line : ConfigFiles::lines(text))
         if (const auto pair = ConfigFiles::keyValue(line, QLatin1Char('=')))
             Ghostty::apply(pair->key, pair->value, folder, state, reader);
@@ -59,7 +61,8 @@ QStringList Ghostty::themeFolders() {
     QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dataDirs.isEmpty()) dataDirs = QStringLiteral("/usr/local/share:/usr/share");
     for (const QString& dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        if (dir.startsWith(QLatin1Char('/'))) folders.append(ConfigFiles::resolvePath(QStringLiteral("ghostty/themes"), dir));
+        if (dir.startsWith(QLatin1Char('/')))
+            folders.append(ConfigFiles::resolvePath(QStringLiteral("ghostty/themes"), dir));
     return folders;
 }
 
@@ -87,7 +90,8 @@ void Ghostty::apply(const QString& key, const QString& value, const QString& fol
     } else if (key == QLatin1String("theme")) {
         state.theme = value;
     } else if (key == QLatin1String("config-file")) {
-        const QString path = value.startsWith(QLatin1Char('?')) ? value.sliced(1) : value; // "?" marks optional
+        const QString path =
+            value.startsWith(QLatin1Char('?')) ? value.sliced(1) : value; // "?" marks optional
         include(ConfigFiles::resolvePath(path, folder), state, reader);
     }
 }
@@ -107,12 +111,14 @@ std::pair<QString, QString> Ghostty::themePair(const QString& theme) {
     return {theme, theme};
 }
 
-TerminalColorMap Ghostty::loadTheme(const QString& name, const QStringList& themeFolders, const TextReader& reader) {
+TerminalColorMap Ghostty::loadTheme(const QString& name, const QStringList& themeFolders,
+                                    const TextReader& reader) {
     QStringList candidates;
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('~')))
         candidates.append(ConfigFiles::resolvePath(name, QDir::homePath()));
     else
-        for (const QString& folder : themeFolders) candidates.append(ConfigFiles::resolvePath(name, folder));
+        for (const QString& folder : themeFolders)
+            candidates.append(ConfigFiles::resolvePath(name, folder));
 
     for (const QString& candidate : candidates) {
         ConfigState theme;

@@ -65,8 +65,10 @@ QList<QVariantMap> dynamicProfiles(const QByteArray& bytes) {
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
     std::optional<QVariant> top;
-    if (error.error == QJsonParseError::NoError) top = json.toVariant();
-    else top = PropertyList::parse(bytes);
+    if (error.error == QJsonParseError::NoError)
+        top = json.toVariant();
+    else
+        top = PropertyList::parse(bytes);
     const auto dictionary = top ? PropertyList::dictionary(*top) : std::nullopt;
     if (!dictionary) return {};
     return dictionaries(dictionary->value(QStringLiteral("Profiles"))).value_or(QList<QVariantMap>());
@@ -79,7 +81,8 @@ const QVariantMap* firstWith(const QList<QVariantMap>& profiles, const QString& 
 }
 
 const QVariantMap* parentProfile(const QVariantMap& profile, const QList<QVariantMap>& candidates,
-                                 const std::optional<QString>& defaultId, const QList<QVariantMap>& bookmarks) {
+                                 const std::optional<QString>& defaultId,
+                                 const QList<QVariantMap>& bookmarks) {
     if (const auto name = stringOf(profile, QStringLiteral("Dynamic Profile Parent Name")))
         return firstWith(candidates, nameKey, *name);
     if (const auto guid = stringOf(profile, QStringLiteral("Dynamic Profile Parent GUID")))
@@ -125,7 +128,8 @@ QString ITerm2::dynamicProfilesFolder() {
 
 QByteArrayList ITerm2::dynamicProfileData() {
     QByteArrayList data;
-    for (const QString& path : schemeFiles(dynamicProfilesFolder(), {QStringLiteral("json"), QStringLiteral("plist")})) {
+    for (const QString& path :
+         schemeFiles(dynamicProfilesFolder(), {QStringLiteral("json"), QStringLiteral("plist")})) {
         QFile file(path);
         // Regular files only: a FIFO would block the read, a link to a device could be endless.
         if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) data.append(file.readAll());
@@ -133,11 +137,13 @@ QByteArrayList ITerm2::dynamicProfileData() {
     return data;
 }
 
-QList<QVariantMap> ITerm2::allProfiles(const QVariantMap& preferences, const QByteArrayList& dynamicProfileFiles) {
+QList<QVariantMap> ITerm2::allProfiles(const QVariantMap& preferences,
+                                       const QByteArrayList& dynamicProfileFiles) {
     const QList<QVariantMap> bookmarks =
         dictionaries(preferences.value(QStringLiteral("New Bookmarks"))).value_or(QList<QVariantMap>());
     QList<QVariantMap> dynamic;
-    for (const QByteArray& bytes : dynamicProfileFiles) dynamic.append(dynamicProfiles(bytes));
+    for (const QByteArray& bytes : dynamicProfileFiles)
+        dynamic.append(dynamicProfiles(bytes));
     const QList<QVariantMap> candidates = bookmarks + dynamic;
     const std::optional<QString> defaultId = defaultGuid(preferences);
 
@@ -151,7 +157,8 @@ QList<QVariantMap> ITerm2::allProfiles(const QVariantMap& preferences, const QBy
     return result;
 }
 
-QList<TerminalProfile> ITerm2::profiles(const QByteArray& preferences, const QByteArrayList& dynamicProfileFiles) {
+QList<TerminalProfile> ITerm2::profiles(const QByteArray& preferences,
+                                        const QByteArrayList& dynamicProfileFiles) {
     const QVariantMap top = topDictionary(preferences);
     const std::optional<QString> defaultId = defaultGuid(top);
     QList<TerminalProfile> list;
@@ -168,7 +175,8 @@ TerminalStyle ITerm2::style(const std::optional<QString>& profile, const QByteAr
     const QVariantMap top = topDictionary(preferences);
     const QList<QVariantMap> all = allProfiles(top, dynamicProfileFiles);
     const std::optional<QString> wanted = profile ? profile : defaultGuid(top);
-    if (all.isEmpty()) throw TerminalSettingsError::profileNotFound(profile.value_or(QStringLiteral("default")));
+    if (all.isEmpty())
+        throw TerminalSettingsError::profileNotFound(profile.value_or(QStringLiteral("default")));
 
     const QVariantMap* chosen = wanted ? firstWith(all, guidKey, *wanted) : nullptr;
     if (!chosen) {
@@ -198,7 +206,8 @@ TerminalStyle ITerm2::colorStyle(const QVariantMap& dictionary) {
 }
 
 std::pair<std::optional<QString>, std::optional<double>> ITerm2::font(const QString& normalFont) {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
     const qsizetype space = normalFont.lastIndexOf(QLatin1Char(' '));
     if (space >= 0) {
         const QString tail = normalFont.sliced(space + 1);

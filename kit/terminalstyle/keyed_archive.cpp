@@ -51,7 +51,8 @@ std::optional<Archive> open(const QByteArray& bytes, const QString& className) {
     if (!objects || !roots) return std::nullopt;
     archive.objects = *objects;
     const auto rootReference = roots->constFind(QStringLiteral("root"));
-    if (rootReference == roots->constEnd() || rootReference->typeId() != qMetaTypeId<PlistUid>()) return std::nullopt;
+    if (rootReference == roots->constEnd() || rootReference->typeId() != qMetaTypeId<PlistUid>())
+        return std::nullopt;
     const auto root = archive.resolve(*rootReference);
     const auto rootObject = root ? PropertyList::dictionary(*root) : std::nullopt;
     if (!rootObject) return std::nullopt;

@@ -18,7 +18,8 @@ std::optional<TerminalColorSlot> namedSlot(const QString& key) {
 
 // family="Name" …, family='Name' …, family=Name …: the name alone; else the whole value.
 std::optional<QString> fontFamily(const QString& value) {
-    static const QRegularExpression family(QString::fromLatin1(R"re(family=(?:'([^']*)'|"([^"]*)"|(\S+)))re"));
+    static const QRegularExpression family(
+        QString::fromLatin1(R"re(family=(?:'([^']*)'|"([^"]*)"|(\S+)))re"));
     const QRegularExpressionMatch match = family.match(value);
     if (match.hasMatch()) {
         for (int group = 1; group <= 3; ++group)
@@ -49,7 +50,8 @@ bool Kitty::readFile(const QString& path, Reading& reading, const TextReader& re
     reading.visited.insert(identity);
     const QString folder = ConfigFiles::folderOf(file);
     for (const QString& line : ConfigFiles::lines(*text))
-        if (const auto pair = ConfigFiles::keyValue(line)) applyLine(pair->key, pair->value, folder, reading, reader);
+        if (const auto pair = ConfigFiles::keyValue(line))
+            applyLine(pair->key, pair->value, folder, reading, reader);
     return true;
 }
 
@@ -65,12 +67,14 @@ void Kitty::applyLine(const QString& key, const QString& value, const QString& f
         readFile(ConfigFiles::resolvePath(value, folder), reading, reader);
     } else if (key.startsWith(QLatin1String("color"))) {
         const auto index = CNumber::parseInteger(QStringView(key).sliced(5));
-        if (index && *index >= 0 && *index <= 15) setColor(reading.colors, TerminalColorSlot::ansi(int(*index)), value);
+        if (index && *index >= 0 && *index <= 15)
+            setColor(reading.colors, TerminalColorSlot::ansi(int(*index)), value);
     }
 }
 
 std::optional<TerminalColorMap> Kitty::themeColors(const QString& fileName, const QString& folder,
-                                                   const TerminalColorMap& mainColors, const TextReader& reader) {
+                                                   const TerminalColorMap& mainColors,
+                                                   const TextReader& reader) {
     Reading theme;
     if (!readFile(ConfigFiles::resolvePath(fileName, folder), theme, reader)) return std::nullopt;
     TerminalColorMap colors = mainColors;
@@ -84,7 +88,8 @@ std::optional<TerminalStyle> Kitty::style(const QString& configURL, const TextRe
     Reading main;
     if (!readFile(configURL, main, cachedReader)) return std::nullopt;
     const QString folder = ConfigFiles::folderOf(configURL);
-    const auto light = themeColors(QStringLiteral("light-theme.auto.conf"), folder, main.colors, cachedReader);
+    const auto light =
+        themeColors(QStringLiteral("light-theme.auto.conf"), folder, main.colors, cachedReader);
     const auto dark = themeColors(QStringLiteral("dark-theme.auto.conf"), folder, main.colors, cachedReader);
 
     TerminalStyle style;
@@ -92,8 +97,9 @@ std::optional<TerminalStyle> Kitty::style(const QString& configURL, const TextRe
         style.colors = *light;
         style.darkColors = dark;
     } else if (dark) {
-        style.colors = themeColors(QStringLiteral("no-preference-theme.auto.conf"), folder, main.colors, cachedReader)
-                           .value_or(main.colors);
+        style.colors =
+            themeColors(QStringLiteral("no-preference-theme.auto.conf"), folder, main.colors, cachedReader)
+                .value_or(main.colors);
         style.darkColors = dark;
     } else {
         style.colors = main.colors;

@@ -23,7 +23,9 @@ bool isWhitespace(char32_t c) {
 }
 
 bool isKeyCharacter(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     return QChar::isLetterOrNumber(c);
 }
 
@@ -51,7 +53,7 @@ QString fromPoints(const char32_t* begin, std::size_t count) {
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(const QString& source) : text(codePoints(source)), size(text.size()) {}
 
     Table read() {
@@ -87,7 +89,7 @@ public:
         return std::move(table);
     }
 
-private:
+  private:
     static constexpr char32_t noCharacter = 0xFFFFFFFF;
 
     bool atEnd() const { return pos >= size; }
@@ -99,7 +101,8 @@ private:
     }
 
     void skipBlank() {
-        while (!atEnd() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+        while (!atEnd() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
     }
 
     void skipTrivia() {
@@ -107,7 +110,8 @@ private:
             if (isWhitespace(text[pos])) {
                 ++pos;
             } else if (text[pos] == '#') {
-                while (!atEnd() && text[pos] != '\n') ++pos;
+                while (!atEnd() && text[pos] != '\n')
+                    ++pos;
             } else {
                 break;
             }
@@ -116,7 +120,8 @@ private:
 
     // Up to and including the next line feed.
     void skipLine() {
-        while (!atEnd() && text[pos] != '\n') ++pos;
+        while (!atEnd() && text[pos] != '\n')
+            ++pos;
         if (!atEnd()) ++pos;
     }
 
@@ -133,7 +138,8 @@ private:
                 parts.append(std::move(*part));
             } else {
                 const std::size_t start = pos;
-                while (!atEnd() && isKeyCharacter(text[pos])) ++pos;
+                while (!atEnd() && isKeyCharacter(text[pos]))
+                    ++pos;
                 if (pos == start) break;
                 parts.append(fromPoints(text.data() + start, pos - start));
             }

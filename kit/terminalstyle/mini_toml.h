@@ -15,14 +15,16 @@ namespace corvask {
 namespace MiniTOML {
 
 class Value {
-public:
+  public:
     enum class Kind { string, number, boolean, array };
     using Array = std::vector<Value>;
 
     static Value fromString(QString text) { return Value(Data(std::in_place_index<0>, std::move(text))); }
     static Value fromNumber(double number) { return Value(Data(std::in_place_index<1>, number)); }
     static Value fromBool(bool flag) { return Value(Data(std::in_place_index<2>, flag)); }
-    static Value fromArray(Array elements) { return Value(Data(std::in_place_index<3>, std::move(elements))); }
+    static Value fromArray(Array elements) {
+        return Value(Data(std::in_place_index<3>, std::move(elements)));
+    }
 
     Kind kind() const { return Kind(data.index()); }
     // Each is absent for a value of another kind.
@@ -37,7 +39,7 @@ public:
     // Numbers compare numerically, so a NaN is unequal to itself.
     friend bool operator==(const Value&, const Value&) = default;
 
-private:
+  private:
     using Data = std::variant<QString, double, bool, Array>;
     explicit Value(Data data) : data(std::move(data)) {}
     Data data;

@@ -48,8 +48,10 @@ std::optional<QVariant> convert(plist_t node, int depth) {
     case PLIST_STRING:
     case PLIST_KEY: {
         char* value = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING) plist_get_string_val(node, &value);
-        else plist_get_key_val(node, &value);
+        if (plist_get_node_type(node) == PLIST_STRING)
+            plist_get_string_val(node, &value);
+        else
+            plist_get_key_val(node, &value);
         QVariant result(text(value ? value : ""));
         free(value);
         return result;

@@ -44,7 +44,8 @@ std::optional<RGB> RGB::parseHex(const QString& text) {
 
     QString doubled;
     if (digits.size() == 3) {
-        for (const QChar c : digits) doubled.append(c).append(c);
+        for (const QChar c : digits)
+            doubled.append(c).append(c);
         digits = doubled;
     }
     if (digits.size() != 6) return std::nullopt;
@@ -87,7 +88,8 @@ bool RGB::isDark() const {
 }
 
 QJsonObject RGB::toJson() const {
-    return QJsonObject{{QStringLiteral("red"), red}, {QStringLiteral("green"), green}, {QStringLiteral("blue"), blue}};
+    return QJsonObject{
+        {QStringLiteral("red"), red}, {QStringLiteral("green"), green}, {QStringLiteral("blue"), blue}};
 }
 
 RGB RGB::fromJson(const QJsonObject& object) {
@@ -98,7 +100,8 @@ RGB RGB::fromJson(const QJsonObject& object) {
             throw PlainError(QStringLiteral("\"%1\" is not an integer from 0 to 255").arg(name));
         return std::uint8_t(number);
     };
-    return RGB(component(QStringLiteral("red")), component(QStringLiteral("green")), component(QStringLiteral("blue")));
+    return RGB(component(QStringLiteral("red")), component(QStringLiteral("green")),
+               component(QStringLiteral("blue")));
 }
 
 } // namespace corvask

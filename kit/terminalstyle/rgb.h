@@ -15,7 +15,8 @@ struct RGB {
     std::uint8_t blue = 0;
 
     constexpr RGB() = default;
-    constexpr RGB(std::uint8_t red, std::uint8_t green, std::uint8_t blue) : red(red), green(green), blue(blue) {}
+    constexpr RGB(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+        : red(red), green(green), blue(blue) {}
 
     // From 0xRRGGBB; bits above the 24 are ignored.
     static constexpr RGB fromNumber(std::uint32_t value) {
@@ -56,7 +57,8 @@ inline size_t qHash(const RGB& color, size_t seed = 0) {
     return qHashMulti(seed, color.red, color.green, color.blue);
 }
 
-// Lower-case colour name to 0xRRGGBB: the CSS names, with the X11 values of gray, grey, green, maroon and purple.
+// Lower-case colour name to 0xRRGGBB: the CSS names, with the X11 values of gray, grey, green, maroon and
+// purple.
 const QHash<QString, std::uint32_t>& cssColorNames();
 
 } // namespace corvask

@@ -18,8 +18,8 @@ QString extensionOf(const QString& name) {
 QStringList schemeFiles(const QString& folder, const QSet<QString>& extensions) {
     const QDir dir(folder);
     QStringList names;
-    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                             QDir::Unsorted))
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted))
         if (extensions.contains(extensionOf(name))) names.append(name);
 
     // The C locale would compare code points alone, numbers and case included.
@@ -31,7 +31,8 @@ QStringList schemeFiles(const QString& folder, const QSet<QString>& extensions) 
 
     QStringList files;
     files.reserve(names.size());
-    for (const QString& name : names) files.append(dir.filePath(name));
+    for (const QString& name : names)
+        files.append(dir.filePath(name));
     return files;
 }
 

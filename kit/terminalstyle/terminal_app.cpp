@@ -16,7 +16,8 @@ const QList<std::pair<TerminalColorSlot, QString>>& colorKeys() {
         const char* const names[] = {"Black", "Red", "Green", "Yellow", "Blue", "Magenta", "Cyan", "White"};
         QList<std::pair<TerminalColorSlot, QString>> built;
         for (int index = 0; index < 8; ++index) {
-            built.append({TerminalColorSlot::ansi(index), QStringLiteral("ANSI%1Color").arg(QLatin1String(names[index]))});
+            built.append({TerminalColorSlot::ansi(index),
+                          QStringLiteral("ANSI%1Color").arg(QLatin1String(names[index]))});
             built.append({TerminalColorSlot::ansi(index + 8),
                           QStringLiteral("ANSIBright%1Color").arg(QLatin1String(names[index]))});
         }
@@ -32,7 +33,8 @@ const QList<std::pair<TerminalColorSlot, QString>>& colorKeys() {
 QVariantMap topDictionary(const QByteArray& bytes) {
     const auto parsed = PropertyList::parse(bytes);
     const auto dictionary = parsed ? PropertyList::dictionary(*parsed) : std::nullopt;
-    if (!dictionary) throw TerminalSettingsError::unreadable(QStringLiteral("not a Terminal.app property list"));
+    if (!dictionary)
+        throw TerminalSettingsError::unreadable(QStringLiteral("not a Terminal.app property list"));
     return *dictionary;
 }
 
@@ -73,7 +75,8 @@ QList<TerminalProfile> TerminalApp::profiles(const QByteArray& preferences) {
     QStringList names = windowSettings(top).keys();
     std::sort(names.begin(), names.end()); // code points: capitals first
     QList<TerminalProfile> list;
-    for (const QString& name : names) list.append({name, name, defaultName == name});
+    for (const QString& name : names)
+        list.append({name, name, defaultName == name});
     return list;
 }
 

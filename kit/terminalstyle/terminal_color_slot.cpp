@@ -16,8 +16,10 @@ struct KindName {
 };
 
 constexpr KindName kindNames[] = {
-    {TerminalColorSlot::Kind::background, "background"}, {TerminalColorSlot::Kind::foreground, "foreground"},
-    {TerminalColorSlot::Kind::cursor, "cursor"},         {TerminalColorSlot::Kind::selection, "selection"},
+    {TerminalColorSlot::Kind::background, "background"},
+    {TerminalColorSlot::Kind::foreground, "foreground"},
+    {TerminalColorSlot::Kind::cursor, "cursor"},
+    {TerminalColorSlot::Kind::selection, "selection"},
     {TerminalColorSlot::Kind::ansi, "ansi"},
 };
 
@@ -42,7 +44,8 @@ TerminalColorSlot TerminalColorSlot::fromJson(const QJsonObject& object) {
     if (recognised != 1) throw PlainError(QStringLiteral("Invalid number of keys found, expected one."));
 
     const QJsonValue payload = object.value(QLatin1String(found->name));
-    if (!payload.isObject()) throw PlainError(QStringLiteral("Expected an object for \"%1\".").arg(QLatin1String(found->name)));
+    if (!payload.isObject())
+        throw PlainError(QStringLiteral("Expected an object for \"%1\".").arg(QLatin1String(found->name)));
     if (found->kind != Kind::ansi) return {found->kind, 0};
     const QJsonValue index = payload.toObject().value(QStringLiteral("_0"));
     const double number = index.toDouble();

@@ -9,8 +9,6 @@
 
 namespace corvask {
 
-
-
 // Where a colour goes in a terminal. ANSI 0-7 are the normal colours (black, red, green, yellow, blue,
 // magenta, cyan, white), 8-15 their bright forms; other indexes are carried but ignored by every consumer.
 struct TerminalColorSlot {

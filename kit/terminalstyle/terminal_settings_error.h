@@ -10,10 +10,12 @@ namespace corvask {
 // without a final full stop (unreadable) or the profile asked for (profileNotFound); the terminal look
 // words the sentence the user sees.
 class TerminalSettingsError : public std::exception {
-public:
+  public:
     enum class Kind { unreadable, profileNotFound };
 
-    static TerminalSettingsError unreadable(QString message) { return {Kind::unreadable, std::move(message)}; }
+    static TerminalSettingsError unreadable(QString message) {
+        return {Kind::unreadable, std::move(message)};
+    }
     static TerminalSettingsError profileNotFound(QString profile) {
         return {Kind::profileNotFound, std::move(profile)};
     }
@@ -28,8 +30,9 @@ public:
         return a.errorKind == b.errorKind && a.payload == b.payload;
     }
 
-private:
-    TerminalSettingsError(Kind kind, QString text) : errorKind(kind), payload(std::move(text)), utf8(payload.toUtf8()) {}
+  private:
+    TerminalSettingsError(Kind kind, QString text)
+        : errorKind(kind), payload(std::move(text)), utf8(payload.toUtf8()) {}
 
     Kind errorKind;
     QString payload;

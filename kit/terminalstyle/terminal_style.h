@@ -9,7 +9,7 @@ namespace corvask {
 
 // What one source contributes: any subset of colours, perhaps separate dark colours, perhaps a font.
 struct TerminalStyle {
-    TerminalColorMap colors;                   // light appearance, or both when darkColors is absent
+    TerminalColorMap colors;                    // light appearance, or both when darkColors is absent
     std::optional<TerminalColorMap> darkColors; // only when the source tells light and dark apart
     std::optional<QString> fontFamily;
     std::optional<double> fontSize; // points

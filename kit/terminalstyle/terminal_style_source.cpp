@@ -23,9 +23,9 @@ namespace {
 using Kind = TerminalStyleSource::Kind;
 
 constexpr std::pair<Kind, const char*> caseNames[] = {
-    {Kind::corvask, "corvask"}, {Kind::iTerm2, "iTerm2"},       {Kind::terminalApp, "terminalApp"},
-    {Kind::ghostty, "ghostty"}, {Kind::kitty, "kitty"},         {Kind::alacritty, "alacritty"},
-    {Kind::wezTerm, "wezTerm"}, {Kind::warp, "warp"},           {Kind::file, "file"},
+    {Kind::corvask, "corvask"}, {Kind::iTerm2, "iTerm2"}, {Kind::terminalApp, "terminalApp"},
+    {Kind::ghostty, "ghostty"}, {Kind::kitty, "kitty"},   {Kind::alacritty, "alacritty"},
+    {Kind::wezTerm, "wezTerm"}, {Kind::warp, "warp"},     {Kind::file, "file"},
 };
 
 TerminalSettingsError unreadable(const QString& message) {
@@ -57,9 +57,10 @@ TerminalStyle wezTermStyle(double timeLimit) {
                                              schemeFiles(WezTerm::schemesFolder(), {QStringLiteral("toml")}));
     if (!reading) throw unreadable(QStringLiteral("no WezTerm config was found"));
     if (reading->missingScheme && reading->style.colors.isEmpty())
-        throw unreadable(QStringLiteral("WezTerm's color scheme \"%1\" is built in, not a file corvask can read; "
-                                        "choose a color scheme file instead")
-                             .arg(*reading->missingScheme));
+        throw unreadable(
+            QStringLiteral("WezTerm's color scheme \"%1\" is built in, not a file corvask can read; "
+                           "choose a color scheme file instead")
+                .arg(*reading->missingScheme));
     return reading->style;
 }
 
@@ -67,8 +68,9 @@ TerminalStyle warpStyle() {
     const auto reading = Warp::readSettings(Warp::settingsFile());
     if (!reading) throw unreadable(QStringLiteral("no Warp settings were found"));
     if (reading->missingTheme && reading->style.colors.isEmpty())
-        throw unreadable(QStringLiteral("corvask has no colors for Warp's theme \"%1\"; choose a theme file instead")
-                             .arg(*reading->missingTheme));
+        throw unreadable(
+            QStringLiteral("corvask has no colors for Warp's theme \"%1\"; choose a theme file instead")
+                .arg(*reading->missingTheme));
     return reading->style;
 }
 
@@ -106,14 +108,17 @@ TerminalStyleSource TerminalStyleSource::fromJson(const QJsonObject& object) {
         found = {caseKind, *member};
     }
     if (recognised != 1) throw PlainError(QStringLiteral("Invalid number of keys found, expected one."));
-    if (!found->second.isObject()) throw PlainError(QStringLiteral("Expected an object for the style source."));
+    if (!found->second.isObject())
+        throw PlainError(QStringLiteral("Expected an object for the style source."));
     const QJsonObject payload = found->second.toObject();
 
     TerminalStyleSource source{found->first, std::nullopt, {}};
     if (source.kind == Kind::iTerm2 || source.kind == Kind::terminalApp) {
         const QJsonValue profile = payload.value(QStringLiteral("profile"));
-        if (profile.isString()) source.profile = profile.toString();
-        else if (!profile.isNull() && !profile.isUndefined()) throw PlainError(QStringLiteral("Expected a profile text."));
+        if (profile.isString())
+            source.profile = profile.toString();
+        else if (!profile.isNull() && !profile.isUndefined())
+            throw PlainError(QStringLiteral("Expected a profile text."));
     } else if (source.kind == Kind::file) {
         const QJsonValue path = payload.value(QStringLiteral("path"));
         if (!path.isString()) throw PlainError(QStringLiteral("Expected a path text."));
@@ -122,7 +127,8 @@ TerminalStyleSource TerminalStyleSource::fromJson(const QJsonObject& object) {
     return source;
 }
 
-std::optional<TerminalStyle> TerminalStyleSource::load(const TerminalStyleSource& source, double wezTermTimeLimit) {
+std::optional<TerminalStyle> TerminalStyleSource::load(const TerminalStyleSource& source,
+                                                       double wezTermTimeLimit) {
     switch (source.kind) {
     case Kind::corvask:
         return std::nullopt;
@@ -133,7 +139,8 @@ std::optional<TerminalStyle> TerminalStyleSource::load(const TerminalStyleSource
     case Kind::terminalApp:
         return TerminalApp::style(source.profile, readData(TerminalApp::preferencesURL()));
     case Kind::ghostty:
-        return required(Ghostty::load(Ghostty::configFiles(), Ghostty::themeFolders()), "no Ghostty config was found");
+        return required(Ghostty::load(Ghostty::configFiles(), Ghostty::themeFolders()),
+                        "no Ghostty config was found");
     case Kind::kitty:
         return required(Kitty::style(Kitty::configURL()), "no kitty.conf was found");
     case Kind::alacritty:
@@ -149,7 +156,9 @@ std::optional<TerminalStyle> TerminalStyleSource::load(const TerminalStyleSource
 }
 
 QList<TerminalStyleSource> TerminalStyleSource::available(const std::function<bool(const QString&)>& exists) {
-    const auto any = [&](const QStringList& paths) { return std::any_of(paths.begin(), paths.end(), exists); };
+    const auto any = [&](const QStringList& paths) {
+        return std::any_of(paths.begin(), paths.end(), exists);
+    };
     QList<TerminalStyleSource> sources;
     if (exists(ITerm2::preferencesURL())) sources.append(iTerm2());
     if (exists(TerminalApp::preferencesURL())) sources.append(terminalApp());
@@ -162,8 +171,8 @@ QList<TerminalStyleSource> TerminalStyleSource::available(const std::function<bo
 }
 
 const QSet<QString>& TerminalStyleSource::schemeExtensions() {
-    static const QSet<QString> extensions{QStringLiteral("itermcolors"), QStringLiteral("toml"), QStringLiteral("yaml"),
-                                          QStringLiteral("yml")};
+    static const QSet<QString> extensions{QStringLiteral("itermcolors"), QStringLiteral("toml"),
+                                          QStringLiteral("yaml"), QStringLiteral("yml")};
     return extensions;
 }
 

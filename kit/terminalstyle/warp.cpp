@@ -15,7 +15,8 @@ const char* const ansiNames[] = {"black", "red", "green", "yellow", "blue", "mag
 
 using YAML = QHash<QString, QString>;
 
-bool setColor(TerminalColorMap& colors, const TerminalColorSlot& slot, const YAML& values, const QString& key) {
+bool setColor(TerminalColorMap& colors, const TerminalColorSlot& slot, const YAML& values,
+              const QString& key) {
     const auto found = values.constFind(key);
     if (found == values.constEnd()) return false;
     if (const auto color = RGB::parseHex(*found)) {
@@ -67,7 +68,8 @@ std::optional<qsizetype> Warp::keySeparator(QStringView line) {
 }
 
 QString Warp::unquote(const QString& text) {
-    if (text.size() >= 2 && isQuote(text.front()) && text.back() == text.front()) return text.sliced(1, text.size() - 2);
+    if (text.size() >= 2 && isQuote(text.front()) && text.back() == text.front())
+        return text.sliced(1, text.size() - 2);
     return text;
 }
 
@@ -87,20 +89,25 @@ QHash<QString, QString> Warp::parseYAML(const QString& text) {
     YAML values;
     for (const QString& line : ConfigFiles::lines(text)) {
         qsizetype indentation = 0;
-        while (indentation < line.size() && line[indentation] == QLatin1Char(' ')) ++indentation;
+        while (indentation < line.size() && line[indentation] == QLatin1Char(' '))
+            ++indentation;
         const QStringView rest = QStringView(line).sliced(indentation);
         if (rest.isEmpty() || rest.front() == QLatin1Char('#') || rest.front() == QLatin1Char('-')) continue;
         const auto separator = keySeparator(rest);
         if (!separator) continue;
         const QString key = unquote(trimmedBlank(rest.first(*separator)).toString());
         const QString value = trimmedBlank(stripComment(rest.sliced(*separator + 1).toString())).toString();
-        while (!parents.isEmpty() && parents.back().indentation >= indentation) parents.removeLast();
+        while (!parents.isEmpty() && parents.back().indentation >= indentation)
+            parents.removeLast();
 
         QString dotted;
-        for (const Parent& parent : parents) dotted += parent.key + QLatin1Char('.');
+        for (const Parent& parent : parents)
+            dotted += parent.key + QLatin1Char('.');
         dotted += key;
-        if (value.isEmpty()) parents.append({key, indentation});
-        else values.insert(dotted, unquote(value));
+        if (value.isEmpty())
+            parents.append({key, indentation});
+        else
+            values.insert(dotted, unquote(value));
     }
     return values;
 }
@@ -119,8 +126,10 @@ TerminalStyle Warp::themeStyle(const QString& text) {
     }
     for (int index = 0; index < 8; ++index) {
         const QLatin1String name(ansiNames[index]);
-        setColor(colors, TerminalColorSlot::ansi(index), values, QStringLiteral("terminal_colors.normal.") + name);
-        setColor(colors, TerminalColorSlot::ansi(index + 8), values, QStringLiteral("terminal_colors.bright.") + name);
+        setColor(colors, TerminalColorSlot::ansi(index), values,
+                 QStringLiteral("terminal_colors.normal.") + name);
+        setColor(colors, TerminalColorSlot::ansi(index + 8), values,
+                 QStringLiteral("terminal_colors.bright.") + name);
     }
     if (!colors.contains(TerminalColorSlot::cursor())) {
         // The first accent key present decides, whether or not it holds a colour.
@@ -153,13 +162,15 @@ TerminalStyle Warp::base16Style(const QString& text) {
     const YAML values = parseYAML(text);
     TerminalStyle style;
     for (const Row& row : rows)
-        setColor(style.colors, row.slot, values, 
-                 QStringLiteral("base") + QString::number(row.base, 16).rightJustified(2, QLatin1Char('0')).toUpper());
+        setColor(style.colors, row.slot, values,
+                 QStringLiteral("base") +
+                     QString::number(row.base, 16).rightJustified(2, QLatin1Char('0')).toUpper());
     return style;
 }
 
-TerminalColorMap Warp::themeColors(const QString& key, const MiniTOML::Table& settings, const QString& settingsFile,
-                                   const TextReader& reader, std::optional<QString>& missing) {
+TerminalColorMap Warp::themeColors(const QString& key, const MiniTOML::Table& settings,
+                                   const QString& settingsFile, const TextReader& reader,
+                                   std::optional<QString>& missing) {
     if (const auto name = text(settings, key)) {
         const auto theme = builtInThemes().constFind(*name);
         if (theme != builtInThemes().constEnd()) return *theme;
@@ -181,14 +192,16 @@ TerminalColorMap Warp::themeColors(const QString& key, const MiniTOML::Table& se
     return builtInThemes().value(QStringLiteral("dark"));
 }
 
-std::optional<Warp::SettingsReading> Warp::readSettings(const QString& settingsFile, const TextReader& reader) {
+std::optional<Warp::SettingsReading> Warp::readSettings(const QString& settingsFile,
+                                                        const TextReader& reader) {
     const std::optional<QString> content = reader(settingsFile);
     if (!content) return std::nullopt;
     const MiniTOML::Table settings = MiniTOML::parse(*content);
 
     SettingsReading reading;
     TerminalStyle& style = reading.style;
-    style.fontFamily = text(settings, QStringLiteral("appearance.text.font_name")).value_or(QStringLiteral("Hack"));
+    style.fontFamily =
+        text(settings, QStringLiteral("appearance.text.font_name")).value_or(QStringLiteral("Hack"));
     const auto size = settings.constFind(QStringLiteral("appearance.text.font_size"));
     const std::optional<double> points = size == settings.constEnd() ? std::nullopt : size->number();
     style.fontSize = points && std::isfinite(*points) ? *points : 13; // inf or nan is no size
@@ -197,11 +210,11 @@ std::optional<Warp::SettingsReading> Warp::readSettings(const QString& settingsF
     if (system != settings.constEnd() && system->boolean() == true) {
         style.colors = themeColors(QStringLiteral("appearance.themes.selected_system_themes.light"), settings,
                                    settingsFile, reader, reading.missingTheme);
-        style.darkColors = themeColors(QStringLiteral("appearance.themes.selected_system_themes.dark"), settings,
-                                       settingsFile, reader, reading.missingTheme);
+        style.darkColors = themeColors(QStringLiteral("appearance.themes.selected_system_themes.dark"),
+                                       settings, settingsFile, reader, reading.missingTheme);
     } else {
-        style.colors =
-            themeColors(QStringLiteral("appearance.themes.theme"), settings, settingsFile, reader, reading.missingTheme);
+        style.colors = themeColors(QStringLiteral("appearance.themes.theme"), settings, settingsFile, reader,
+                                   reading.missingTheme);
     }
     return reading;
 }

@@ -13,7 +13,7 @@ namespace corvask {
 namespace Warp {
 
 struct SettingsReading {
-    TerminalStyle style;                // font family and size always set
+    TerminalStyle style;                 // font family and size always set
     std::optional<QString> missingTheme; // the last theme that could not be found
 };
 

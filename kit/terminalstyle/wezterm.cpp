@@ -12,8 +12,8 @@ namespace corvask {
 namespace {
 
 using WezTerm::colorKeys;
-using WezTerm::colorLists;
 using WezTerm::colorListLength;
+using WezTerm::colorLists;
 
 QRegularExpression pattern(const QString& text) {
     return QRegularExpression(text, QRegularExpression::UseUnicodePropertiesOption);
@@ -108,9 +108,12 @@ QString WezTerm::topLevelText(const QString& block) {
     QString text;
     int depth = 0;
     for (const QChar c : block) {
-        if (c == QLatin1Char('{')) ++depth;
-        else if (c == QLatin1Char('}')) --depth;
-        else if (depth == 0) text.append(c);
+        if (c == QLatin1Char('{'))
+            ++depth;
+        else if (c == QLatin1Char('}'))
+            --depth;
+        else if (depth == 0)
+            text.append(c);
     }
     return text;
 }
@@ -135,8 +138,8 @@ TerminalStyle WezTerm::schemeStyle(const QString& text) {
     return style;
 }
 
-std::optional<WezTerm::ConfigReading> WezTerm::readConfig(const QStringList& configs, const QStringList& schemes,
-                                                          const TextReader& reader) {
+std::optional<WezTerm::ConfigReading>
+WezTerm::readConfig(const QStringList& configs, const QStringList& schemes, const TextReader& reader) {
     // Every candidate is read, as the first readable one may lie anywhere in the list.
     std::optional<QString> text;
     for (const QString& config : configs) {
@@ -147,10 +150,13 @@ std::optional<WezTerm::ConfigReading> WezTerm::readConfig(const QStringList& con
     const QString stripped = stripComments(*text);
 
     ConfigReading reading;
-    static const QRegularExpression scheme = pattern(QStringLiteral("color_scheme\\s*=\\s*[\"']([^\"']+)[\"']"));
+    static const QRegularExpression scheme =
+        pattern(QStringLiteral("color_scheme\\s*=\\s*[\"']([^\"']+)[\"']"));
     if (const auto name = firstGroup(scheme, stripped)) {
-        if (auto colors = schemeColors(*name, schemes, reader)) reading.style.colors = std::move(*colors);
-        else reading.missingScheme = *name;
+        if (auto colors = schemeColors(*name, schemes, reader))
+            reading.style.colors = std::move(*colors);
+        else
+            reading.missingScheme = *name;
     }
     if (const auto block = colorsBlock(stripped)) readColorsTable(*block, reading.style.colors);
 

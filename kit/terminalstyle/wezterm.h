@@ -30,7 +30,7 @@ inline constexpr ColorList colorLists[] = {{"ansi", 0}, {"brights", 8}};
 inline constexpr int colorListLength = 8;
 
 struct ConfigReading {
-    TerminalStyle style;                 // no dark colours
+    TerminalStyle style;                  // no dark colours
     std::optional<QString> missingScheme; // named by the configuration, matched by no scheme file
 };
 

@@ -52,8 +52,10 @@ void readColors(const QJsonObject& object, TerminalColorMap& colors) {
         if (!value.isArray()) continue;
         const QJsonArray items = value.toArray();
         // One item that is no text spoils the whole list.
-        if (!std::all_of(items.begin(), items.end(), [](const QJsonValue& item) { return item.isString(); })) continue;
-        for (int position = 0; position < std::min<int>(WezTerm::colorListLength, int(items.size())); ++position)
+        if (!std::all_of(items.begin(), items.end(), [](const QJsonValue& item) { return item.isString(); }))
+            continue;
+        for (int position = 0; position < std::min<int>(WezTerm::colorListLength, int(items.size()));
+             ++position)
             if (const auto color = RGB::parseColor(items[position].toString()))
                 colors.insert(TerminalColorSlot::ansi(list.firstSlot + position), *color);
     }
@@ -63,7 +65,8 @@ std::optional<QString> fontFamily(const QJsonValue& font) {
     const QJsonValue list = font.toObject().value(QStringLiteral("font"));
     if (!font.isObject() || !list.isArray()) return std::nullopt;
     const QJsonArray entries = list.toArray();
-    if (entries.isEmpty() || !std::all_of(entries.begin(), entries.end(), [](const QJsonValue& e) { return e.isObject(); }))
+    if (entries.isEmpty() ||
+        !std::all_of(entries.begin(), entries.end(), [](const QJsonValue& e) { return e.isObject(); }))
         return std::nullopt;
     const QJsonValue family = entries.first().toObject().value(QStringLiteral("family"));
     if (!family.isString()) return std::nullopt;
@@ -77,8 +80,10 @@ TerminalSettingsError unreadable(const char* message) {
 } // namespace
 
 QStringList WezTerm::executables() {
-    QStringList folders = ShellEnvironment::current().value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    folders << QStringLiteral("/usr/bin") << QStringLiteral("/usr/local/bin") << QDir::homePath() + QStringLiteral("/.local/bin")
+    QStringList folders =
+        ShellEnvironment::current().value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    folders << QStringLiteral("/usr/bin") << QStringLiteral("/usr/local/bin")
+            << QDir::homePath() + QStringLiteral("/.local/bin")
             << QStringLiteral("/home/linuxbrew/.linuxbrew/bin");
     QStringList candidates;
     for (const QString& folder : folders) {
@@ -103,7 +108,8 @@ TerminalStyle WezTerm::parseReport(const QByteArray& bytes) {
         // A lone number or text is JSON too, only no object.
         QJsonParseError wrapped;
         const QJsonDocument single = QJsonDocument::fromJson("[" + bytes + "]", &wrapped);
-        if (wrapped.error != QJsonParseError::NoError || single.array().size() != 1) throw PlainError(error.errorString());
+        if (wrapped.error != QJsonParseError::NoError || single.array().size() != 1)
+            throw PlainError(error.errorString());
     }
     if (!document.isObject()) throw unreadable("WezTerm's report was not readable");
     const QJsonObject report = document.object();
@@ -142,7 +148,8 @@ TerminalStyle WezTerm::evaluate(const QString& config, const QString& executable
     request.environment->insert(QStringLiteral("CORVASK_WEZTERM_OUT"), out);
     request.readStandardOutput = false;
     request.readStandardError = false;
-    request.timeoutMs = timeoutSeconds > 0 ? int(std::min(std::ceil(timeoutSeconds * 1000), double(INT_MAX))) : 0;
+    request.timeoutMs =
+        timeoutSeconds > 0 ? int(std::min(std::ceil(timeoutSeconds * 1000), double(INT_MAX))) : 0;
     if (ChildProcess::run(request).timedOut) throw unreadable("WezTerm took too long to read its config");
 
     QFile report(out);

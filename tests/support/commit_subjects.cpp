@@ -4,7 +4,8 @@ namespace corvask::testing {
 
 QStringList subjects(const QList<Commit>& commits) {
     QStringList result;
-    for (const Commit& commit : commits) result << commit.subject;
+    for (const Commit& commit : commits)
+        result << commit.subject;
     return result;
 }
 

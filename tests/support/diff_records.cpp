@@ -12,8 +12,8 @@ QString number(const std::optional<int>& value) {
 QString describeLine(const DiffLine& line) {
     static const char markers[] = {' ', '+', '-'};
     return QStringLiteral("%1 %2 %3 |%4|%5")
-        .arg(QString(QLatin1Char(markers[int(line.kind)])), number(line.oldNumber), number(line.newNumber), line.text,
-             line.noNewlineAtEnd ? QStringLiteral(" (no newline)") : QString());
+        .arg(QString(QLatin1Char(markers[int(line.kind)])), number(line.oldNumber), number(line.newNumber),
+             line.text, line.noNewlineAtEnd ? QStringLiteral(" (no newline)") : QString());
 }
 
 QString describeHunk(const DiffHunk& hunk) {
@@ -23,7 +23,8 @@ QString describeHunk(const DiffHunk& hunk) {
                        .arg(hunk.newStart)
                        .arg(hunk.newCount)
                        .arg(hunk.section);
-    for (const DiffLine& line : hunk.lines) text += describeLine(line) + QLatin1Char('\n');
+    for (const DiffLine& line : hunk.lines)
+        text += describeLine(line) + QLatin1Char('\n');
     return text;
 }
 } // namespace
@@ -59,17 +60,20 @@ DiffLine withoutNewline(DiffLine line) {
     return line;
 }
 
-DiffHunk hunk(int oldStart, int oldCount, int newStart, int newCount, QList<DiffLine> lines, const QString& section) {
+DiffHunk hunk(int oldStart, int oldCount, int newStart, int newCount, QList<DiffLine> lines,
+              const QString& section) {
     return {oldStart, oldCount, newStart, newCount, section, std::move(lines)};
 }
 
 QString describe(const FileDiff& diff) {
-    QString text = QStringLiteral("%1 %2 -> %3 modes %4 -> %5%6%7\n")
-                       .arg(FileDiff::statusName(diff.status), diff.oldPath, diff.newPath,
-                            diff.oldMode.value_or(QStringLiteral("-")), diff.newMode.value_or(QStringLiteral("-")),
-                            diff.isBinary ? QStringLiteral(" binary") : QString(),
-                            diff.isConflicted ? QStringLiteral(" conflicted") : QString());
-    for (const DiffHunk& hunk : diff.hunks) text += describeHunk(hunk);
+    QString text =
+        QStringLiteral("%1 %2 -> %3 modes %4 -> %5%6%7\n")
+            .arg(FileDiff::statusName(diff.status), diff.oldPath, diff.newPath,
+                 diff.oldMode.value_or(QStringLiteral("-")), diff.newMode.value_or(QStringLiteral("-")),
+                 diff.isBinary ? QStringLiteral(" binary") : QString(),
+                 diff.isConflicted ? QStringLiteral(" conflicted") : QString());
+    for (const DiffHunk& hunk : diff.hunks)
+        text += describeHunk(hunk);
     return text;
 }
 

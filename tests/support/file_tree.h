@@ -8,7 +8,7 @@ namespace corvask::testing {
 
 // A temporary folder to lay out small file trees in; removed with the object.
 class FileTree {
-public:
+  public:
     FileTree();
 
     // The absolute path of `relative` inside the tree (the tree's own folder for an empty text).
@@ -16,7 +16,7 @@ public:
     // Writes `bytes` to `relative`, making folders as needed; returns the absolute path.
     QString write(const QString& relative, const QByteArray& bytes) const;
 
-private:
+  private:
     QTemporaryDir folder;
 };
 

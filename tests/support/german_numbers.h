@@ -9,7 +9,7 @@ namespace corvask::testing {
 // code that must read numbers with a point can be tried under a locale where strtod stops at the point.
 // The locale is built with localedef into a temporary folder; without it, `active` is false.
 class GermanNumbers {
-public:
+  public:
     GermanNumbers();
     ~GermanNumbers();
     GermanNumbers(const GermanNumbers&) = delete;
@@ -17,7 +17,7 @@ public:
 
     bool active() const { return isActive; }
 
-private:
+  private:
     QTemporaryDir locales;
     std::string previous;
     bool isActive = false;

@@ -24,8 +24,10 @@ void isolate() {
     homeFolder = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/corvask-test-XXXXXX"));
     std::atexit([] { delete homeFolder; });
     const QString root = homeFolder->path();
-    for (const char* folder : {".config", ".local/share", ".cache", "runtime"}) QDir(root).mkpath(QString::fromUtf8(folder));
-    QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char* folder : {".config", ".local/share", ".cache", "runtime"})
+        QDir(root).mkpath(QString::fromUtf8(folder));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const QString gitConfig = root + QStringLiteral("/.gitconfig");
     QFile config(gitConfig);
@@ -47,8 +49,8 @@ void isolate() {
     set("GIT_AUTHOR_DATE", QStringLiteral("@1700000000 +0000"));
     set("GIT_COMMITTER_DATE", QStringLiteral("@1700000000 +0000"));
     set("SHELL", QStringLiteral("/bin/sh"));
-    for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_EDITOR", "GIT_SEQUENCE_EDITOR",
-                             "EDITOR", "VISUAL", "GIT_ASKPASS", "SSH_ASKPASS"})
+    for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_EDITOR",
+                             "GIT_SEQUENCE_EDITOR", "EDITOR", "VISUAL", "GIT_ASKPASS", "SSH_ASKPASS"})
         qunsetenv(name);
     ShellEnvironment::useFixed(ProcessEnvironment::current());
 }

@@ -19,10 +19,10 @@ QString writeScript(const QString& folder, const QString& name, const QByteArray
 
 } // namespace corvask::testing
 
-#define CORVASK_TEST_MAIN(TestClass)                                                                        \
-    int main(int argc, char** argv) {                                                                       \
-        QCoreApplication app(argc, argv);                                                                   \
-        corvask::testing::isolate();                                                                        \
-        TestClass test;                                                                                     \
-        return QTest::qExec(&test, argc, argv);                                                             \
+#define CORVASK_TEST_MAIN(TestClass)                                                                         \
+    int main(int argc, char** argv) {                                                                        \
+        QCoreApplication app(argc, argv);                                                                    \
+        corvask::testing::isolate();                                                                         \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
     }

@@ -9,7 +9,7 @@ namespace corvask::testing {
 
 // Files held in memory for readers that take a TextReader; counts how often each path is asked for.
 class MemoryFiles {
-public:
+  public:
     explicit MemoryFiles(QHash<QString, QString> files);
 
     // Reads from these files; absent for any other path. Valid while this object lives.
@@ -17,7 +17,7 @@ public:
     // How often each path was asked for, missing ones included.
     const QHash<QString, int>& reads() const { return *counts; }
 
-private:
+  private:
     QHash<QString, QString> files;
     std::shared_ptr<QHash<QString, int>> counts = std::make_shared<QHash<QString, int>>();
 };

@@ -8,7 +8,8 @@ namespace corvask::testing {
 
 TempRepo::TempRepo() : TempRepo(Options{}) {}
 
-TempRepo::TempRepo(const Options& options) : folder(QDir::tempPath() + QStringLiteral("/corvask-repo-XXXXXX")) {
+TempRepo::TempRepo(const Options& options)
+    : folder(QDir::tempPath() + QStringLiteral("/corvask-repo-XXXXXX")) {
     root = QFileInfo(folder.path()).canonicalFilePath();
     if (!options.init) return;
     QStringList arguments{QStringLiteral("init"), QStringLiteral("--quiet")};

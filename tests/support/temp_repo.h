@@ -11,7 +11,7 @@ namespace corvask::testing {
 // A git repository in a temporary folder, removed with the object. Commits get dates one minute
 // apart, so history order never depends on the clock.
 class TempRepo {
-public:
+  public:
     struct Options {
         bool init = true;
         bool bare = false;
@@ -47,7 +47,7 @@ public:
     // The environment that the next commit gets (its dates).
     Environment nextCommitEnvironment();
 
-private:
+  private:
     QTemporaryDir folder;
     QString root;
     qint64 clock = 1700000000;

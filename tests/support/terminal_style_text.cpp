@@ -10,11 +10,21 @@ QString describe(const TerminalColorMap& colors) {
         const TerminalColorSlot& slot = entry.key();
         QString name;
         switch (slot.kind) {
-        case TerminalColorSlot::Kind::background: name = QStringLiteral("background"); break;
-        case TerminalColorSlot::Kind::foreground: name = QStringLiteral("foreground"); break;
-        case TerminalColorSlot::Kind::cursor: name = QStringLiteral("cursor"); break;
-        case TerminalColorSlot::Kind::selection: name = QStringLiteral("selection"); break;
-        case TerminalColorSlot::Kind::ansi: name = QStringLiteral("ansi") + QString::number(slot.index); break;
+        case TerminalColorSlot::Kind::background:
+            name = QStringLiteral("background");
+            break;
+        case TerminalColorSlot::Kind::foreground:
+            name = QStringLiteral("foreground");
+            break;
+        case TerminalColorSlot::Kind::cursor:
+            name = QStringLiteral("cursor");
+            break;
+        case TerminalColorSlot::Kind::selection:
+            name = QStringLiteral("selection");
+            break;
+        case TerminalColorSlot::Kind::ansi:
+            name = QStringLiteral("ansi") + QString::number(slot.index);
+            break;
         }
         entries.append(name + QLatin1Char('=') + entry.value().hexText());
     }

@@ -4,11 +4,12 @@
 
 #include <QApplication>
 
-#define CORVASK_WIDGETS_TEST_MAIN(TestClass)                                                                \
-    int main(int argc, char** argv) {                                                                       \
-        qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8()); \
-        QApplication app(argc, argv);                                                                       \
-        corvask::testing::isolate();                                                                        \
-        TestClass test;                                                                                     \
-        return QTest::qExec(&test, argc, argv);                                                             \
+#define CORVASK_WIDGETS_TEST_MAIN(TestClass)                                                                 \
+    int main(int argc, char** argv) {                                                                        \
+        qputenv("QT_QPA_PLATFORM",                                                                           \
+                qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());              \
+        QApplication app(argc, argv);                                                                        \
+        corvask::testing::isolate();                                                                         \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
     }

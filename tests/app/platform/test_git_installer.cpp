@@ -13,25 +13,26 @@ class FakePackageKit : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.PackageKit.Modify")
 
-public:
+  public:
     QStringList requested;
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void InstallPackageNames(uint xid, const QStringList& packages, const QString& interaction) {
         requested = packages;
         Q_EMIT called();
     }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void called();
 };
 
 class GitInstallerTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
-        if (!QDBusConnection::sessionBus().isConnected()) QSKIP("no session bus (run under dbus-run-session)");
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus (run under dbus-run-session)");
     }
 
     void withoutPackageKitTheUserIsTold() {
@@ -46,7 +47,8 @@ private Q_SLOTS:
     void asksPackageKitForGit() {
         QDBusConnection bus = QDBusConnection::sessionBus();
         FakePackageKit fake;
-        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/PackageKit"), &fake, QDBusConnection::ExportAllSlots));
+        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/PackageKit"), &fake,
+                                   QDBusConnection::ExportAllSlots));
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.PackageKit")));
         QSignalSpy spy(&fake, &FakePackageKit::called);
         GitInstaller::install();

@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 class KeystrokeFromKeyEventTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // What a key press does to a count of 5 unsent characters.
     void keyPresses_data() {
         QTest::addColumn<int>("key");
@@ -29,12 +29,17 @@ private Q_SLOTS:
         QTest::newRow("ctrl W") << int(Qt::Key_W) << ctrl << "\x17" << false << 4;
         QTest::newRow("ctrl H") << int(Qt::Key_H) << ctrl << "\b" << false << 4;
         QTest::newRow("ctrl A") << int(Qt::Key_A) << ctrl << "\x01" << false << 5;
-        QTest::newRow("ctrl shift C is a shortcut") << int(Qt::Key_C) << (ctrl | Qt::ShiftModifier) << "\x03" << false << 5;
-        QTest::newRow("super is a shortcut") << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::MetaModifier) << "a" << false << 5;
+        QTest::newRow("ctrl shift C is a shortcut")
+            << int(Qt::Key_C) << (ctrl | Qt::ShiftModifier) << "\x03" << false << 5;
+        QTest::newRow("super is a shortcut")
+            << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::MetaModifier) << "a" << false << 5;
         QTest::newRow("Return") << int(Qt::Key_Return) << none << "\r" << false << 0;
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << "\r" << false << 0;
-        QTest::newRow("shift Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "\r" << false << 6;
-        QTest::newRow("alt Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << "\r" << false << 6;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << "\r" << false << 0;
+        QTest::newRow("shift Return")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "\r" << false << 6;
+        QTest::newRow("alt Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << "\r"
+                                    << false << 6;
         QTest::newRow("escape") << int(Qt::Key_Escape) << none << "\x1b" << false << 5;
         QTest::newRow("arrow") << int(Qt::Key_Left) << none << "" << false << 5;
         QTest::newRow("tab") << int(Qt::Key_Tab) << none << "\t" << false << 6;
@@ -50,14 +55,14 @@ private Q_SLOTS:
     }
 
     void fields() {
-        const DraftTracker::Keystroke deleted =
-            keystrokeFromKeyEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f")), false);
+        const DraftTracker::Keystroke deleted = keystrokeFromKeyEvent(
+            QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f")), false);
         QCOMPARE(deleted.characters, QString(QChar(0xf728)));
-        const DraftTracker::Keystroke backspace =
-            keystrokeFromKeyEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")), false);
+        const DraftTracker::Keystroke backspace = keystrokeFromKeyEvent(
+            QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")), false);
         QCOMPARE(backspace.characters, QString(QChar(0x7f)));
-        const DraftTracker::Keystroke control =
-            keystrokeFromKeyEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, QStringLiteral("\x17")), false);
+        const DraftTracker::Keystroke control = keystrokeFromKeyEvent(
+            QKeyEvent(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, QStringLiteral("\x17")), false);
         QCOMPARE(control.characters, QStringLiteral("w"));
         QVERIFY(control.control && !control.command && !control.shift && !control.option);
     }

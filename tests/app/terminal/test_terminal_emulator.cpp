@@ -19,7 +19,8 @@ namespace {
 PtyLaunch bash(const QString& script, const QString& directory = {}) {
     PtyLaunch launch;
     launch.program = QStringLiteral("/bin/bash");
-    launch.arguments = {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"), script};
+    launch.arguments = {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"),
+                        script};
     launch.environment = {QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("TERM=xterm-256color")};
     launch.directory = directory;
     return launch;
@@ -73,11 +74,12 @@ class TerminalEmulatorTest : public QObject {
     bool waitForFile(const QString& name, qsizetype size, int ms = 10000) {
         QElapsedTimer clock;
         clock.start();
-        while (QFileInfo(folder.filePath(name)).size() < size && clock.elapsed() < ms) QTest::qWait(10);
+        while (QFileInfo(folder.filePath(name)).size() < size && clock.elapsed() < ms)
+            QTest::qWait(10);
         return QFileInfo(folder.filePath(name)).size() >= size;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void startsWithArgv0EnvironmentAndDirectory() {
         TerminalEmulator terminal(24, 120);
         QSignalSpy finished(&terminal, &TerminalEmulator::finished);
@@ -87,8 +89,10 @@ private Q_SLOTS:
         terminal.start(launch);
         QCOMPARE(finishedStatus(finished), 0);
         const QString text = screenText(terminal);
-        QVERIFY2(text.contains(QStringLiteral("[-bash|hello there|%1|/dev/pts/").arg(QDir(folder.path()).canonicalPath())),
-                 qPrintable(text));
+        QVERIFY2(
+            text.contains(
+                QStringLiteral("[-bash|hello there|%1|/dev/pts/").arg(QDir(folder.path()).canonicalPath())),
+            qPrintable(text));
     }
 
     void reportsExitStatus_data() {
@@ -128,9 +132,10 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QByteArray block;
             for (int i = 0; block.size() < (1 << 20); ++i)
-                block += "line " + QByteArray::number(i) + " \x1b[3" + QByteArray::number(i % 8) + "mcolour\x1b[0m "
-                         + QByteArray(i % 90, 'x') + '\n';
-            for (int i = 0; i < 50; ++i) file.write(block);
+                block += "line " + QByteArray::number(i) + " \x1b[3" + QByteArray::number(i % 8) +
+                         "mcolour\x1b[0m " + QByteArray(i % 90, 'x') + '\n';
+            for (int i = 0; i < 50; ++i)
+                file.write(block);
             file.close();
         }
         QCryptographicHash sent(QCryptographicHash::Sha1);
@@ -164,7 +169,8 @@ private Q_SLOTS:
         TerminalEmulator terminal;
         QSignalSpy titles(&terminal, &TerminalEmulator::titleChanged);
         QSignalSpy finished(&terminal, &TerminalEmulator::finished);
-        terminal.start(bash(QStringLiteral("printf '\\e]0;first\\a'; sleep 0.1; printf '\\e]2;second title\\e\\\\'")));
+        terminal.start(
+            bash(QStringLiteral("printf '\\e]0;first\\a'; sleep 0.1; printf '\\e]2;second title\\e\\\\'")));
         QCOMPARE(finishedStatus(finished), 0);
         QCOMPARE(titles.size(), 2);
         QCOMPARE(titles.at(0).at(0).toString(), QStringLiteral("first"));
@@ -182,8 +188,9 @@ private Q_SLOTS:
 
     void resizeReachesTheProgram() {
         TerminalEmulator terminal(24, 80);
-        terminal.start(bash(QStringLiteral("trap 'echo \"winch $(stty size)\"' WINCH; echo \"ready $(stty size)\"; "
-                                           "while :; do sleep 0.05; done")));
+        terminal.start(
+            bash(QStringLiteral("trap 'echo \"winch $(stty size)\"' WINCH; echo \"ready $(stty size)\"; "
+                                "while :; do sleep 0.05; done")));
         QVERIFY(waitForText(terminal, QStringLiteral("ready 24 80")));
         terminal.resize(30, 100);
         QVERIFY2(waitForText(terminal, QStringLiteral("winch 30 100")), qPrintable(screenText(terminal)));
@@ -197,7 +204,10 @@ private Q_SLOTS:
         QTest::newRow("plain") << false << "echo hi\n" << QByteArray("echo hi\n");
         QTest::newRow("closing marker stripped")
             << true << "a\x1b[201~b\x03\x7f\tc\r" << QByteArray("\x1b[200~a[201~b\tc\r\x1b[201~");
-        QTest::newRow("C1 removed") << false << QString::fromUtf8("x\xc2\x9b" "1y") << QByteArray("x1y");
+        QTest::newRow("C1 removed") << false
+                                    << QString::fromUtf8("x\xc2\x9b"
+                                                         "1y")
+                                    << QByteArray("x1y");
     }
     void pastesInsideMarkersOnlyWhenAsked() {
         QFETCH(bool, bracketed);
@@ -226,9 +236,10 @@ private Q_SLOTS:
         terminal.setWriteHook([&](const QByteArray& chunk) { chunks << chunk; });
         terminal.setDarkScheme(false); // nobody asked yet: nothing is sent
         QVERIFY(chunks.isEmpty());
-        terminal.start(bash(QStringLiteral("stty raw -echo; printf '\\e[?996n'; head -c 9 > query.bin; "
-                                           "printf '\\e[?2031h'; echo enabled; head -c 9 > change.bin; sleep 5"),
-                            folder.path()));
+        terminal.start(
+            bash(QStringLiteral("stty raw -echo; printf '\\e[?996n'; head -c 9 > query.bin; "
+                                "printf '\\e[?2031h'; echo enabled; head -c 9 > change.bin; sleep 5"),
+                 folder.path()));
         QVERIFY(waitForFile(QStringLiteral("query.bin"), 9));
         QCOMPARE(readFile(QStringLiteral("query.bin")), QByteArray("\x1b[?997;2n"));
         QVERIFY(waitForText(terminal, QStringLiteral("enabled")));
@@ -331,7 +342,8 @@ private Q_SLOTS:
 
     void findsThroughScrollback() {
         TerminalEmulator terminal(5, 20);
-        for (int i = 0; i < 50; ++i) terminal.feed("row " + QByteArray::number(i) + (i % 10 == 3 ? " Needle" : "") + "\r\n");
+        for (int i = 0; i < 50; ++i)
+            terminal.feed("row " + QByteArray::number(i) + (i % 10 == 3 ? " Needle" : "") + "\r\n");
         QVERIFY(terminal.scrollbackLines() > 40);
         const TerminalPosition end{terminal.lineCount() - 1, 0};
         QList<int> backward;
@@ -346,21 +358,29 @@ private Q_SLOTS:
         QCOMPARE(terminal.find(QStringLiteral("Needle"), {3, 0}, false, Qt::CaseSensitive)->column, 6);
         QVERIFY(!terminal.find(QStringLiteral("absent"), end, false));
         terminal.clearScrollback();
-        QVERIFY(!terminal.find(QStringLiteral("needle"), {0, 0}, false)); // the matches were all in the scroll-back
+        QVERIFY(!terminal.find(QStringLiteral("needle"), {0, 0},
+                               false)); // the matches were all in the scroll-back
     }
     void survivesHostileOutput_data() {
         QTest::addColumn<int>("columns");
         QTest::addColumn<QByteArray>("output");
         QTest::newRow("wide character in one column") << 1 << QByteArray("x\xe4\xb8\xad\r\n\xe4\xb8\xad");
-        QTest::newRow("wide character in no column") << 0 << QByteArray("\xe4\xb8\xad" "e\xcc\x81\xe4\xb8\xad");
+        QTest::newRow("wide character in no column") << 0
+                                                     << QByteArray("\xe4\xb8\xad"
+                                                                   "e\xcc\x81\xe4\xb8\xad");
         QTest::newRow("huge parameters")
-            << 10 << QByteArray("\x1b[99999999999999999999;99999999999H\x1b[1;99999999999r\x1b[999999999999@"
-                                "\x1b[99999999999L\x1b[99999999999b\x1b[99999999999S\x1b[99999999999T");
-        QTest::newRow("endless parameter list") << 10 << QByteArray("\x1b[") + QByteArray("1;").repeated(100000) + "m";
-        QTest::newRow("many sub-parameters") << 10 << QByteArray("\x1b[38:2") + QByteArray(":1").repeated(40) + "mx";
+            << 10
+            << QByteArray("\x1b[99999999999999999999;99999999999H\x1b[1;99999999999r\x1b[999999999999@"
+                          "\x1b[99999999999L\x1b[99999999999b\x1b[99999999999S\x1b[99999999999T");
+        QTest::newRow("endless parameter list")
+            << 10 << QByteArray("\x1b[") + QByteArray("1;").repeated(100000) + "m";
+        QTest::newRow("many sub-parameters")
+            << 10 << QByteArray("\x1b[38:2") + QByteArray(":1").repeated(40) + "mx";
         QTest::newRow("many leaders") << 10 << QByteArray("\x1b[") + QByteArray(100, '?') + "25h";
-        QTest::newRow("many intermediates") << 10 << QByteArray("\x1b[1") + QByteArray(100, ' ') + "q\x1b" + QByteArray(100, '(') + "B";
-        QTest::newRow("long string parameter") << 10 << QByteArray("\x1bP") + QByteArray("1;").repeated(1000) + "q\x1b\\";
+        QTest::newRow("many intermediates")
+            << 10 << QByteArray("\x1b[1") + QByteArray(100, ' ') + "q\x1b" + QByteArray(100, '(') + "B";
+        QTest::newRow("long string parameter")
+            << 10 << QByteArray("\x1bP") + QByteArray("1;").repeated(1000) + "q\x1b\\";
         QTest::newRow("endless string") << 10 << QByteArray("\x1b]0;") + QByteArray(300000, 'x') + "\a";
     }
     void survivesHostileOutput() {

@@ -31,7 +31,8 @@ QImage painted(TerminalPainter& painter, int rows, int columns, const QByteArray
     std::vector<VTermScreenCell> cells;
     for (int row = 0; row < rows; ++row) {
         terminal.lineCells(row, cells);
-        const auto rowOverlays = row < int(overlays.size()) ? std::span(overlays[size_t(row)]) : std::span<const TerminalPainter::Overlay>();
+        const auto rowOverlays = row < int(overlays.size()) ? std::span(overlays[size_t(row)])
+                                                            : std::span<const TerminalPainter::Overlay>();
         painter.paintRow(p, QPointF(0, row * painter.cellHeight()), cells, rowOverlays);
     }
     return image;
@@ -46,7 +47,8 @@ QRect cellPixels(const TerminalPainter& painter, int row, int column, int width 
 QSet<QRgb> coloursIn(const QImage& image, QRect rect) {
     QSet<QRgb> out;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x) out.insert(image.pixel(x, y));
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            out.insert(image.pixel(x, y));
     return out;
 }
 
@@ -55,7 +57,7 @@ QSet<QRgb> coloursIn(const QImage& image, QRect rect) {
 class TerminalPainterTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // Rows of coloured blanks cover the grid exactly, device pixel by device pixel, at any scale.
     void cellsFillWholeDevicePixels_data() {
         QTest::addColumn<qreal>("ratio");
@@ -83,7 +85,8 @@ private Q_SLOTS:
                 const int column = x / cell.width();
                 const QRgb expected = row < 3 && column < 6 ? order[(row + column / 2) % 3] : unpainted;
                 if (image.pixel(x, y) != expected)
-                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(image.pixel(x, y), 0, 16)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(image.pixel(x, y), 0, 16)));
             }
     }
 
@@ -93,9 +96,11 @@ private Q_SLOTS:
         TerminalViewColors colors;
         painter.setColors(colors);
         painter.setMinimumContrast(1);
-        // A full block in red, an underlined blank, a wide character on red before a green blank, reverse video.
+        // A full block in red, an underlined blank, a wide character on red before a green blank, reverse
+        // video.
         const QImage image = painted(painter, 1, 12,
-                                     "\x1b[31m\xe2\x96\x88\x1b[0m \x1b[4m \x1b[0m \x1b[41m\xe4\xb8\xad\x1b[42m \x1b[0m \x1b[7m \x1b[0m");
+                                     "\x1b[31m\xe2\x96\x88\x1b[0m \x1b[4m \x1b[0m "
+                                     "\x1b[41m\xe4\xb8\xad\x1b[42m \x1b[0m \x1b[7m \x1b[0m");
         const QRgb red = colors.ansi[1].rgb();
         const QRgb background = colors.background.rgb();
         const QRect block = cellPixels(painter, 0, 0);
@@ -116,7 +121,8 @@ private Q_SLOTS:
         const QColor match(0xd0, 0x7a, 0x00);
         const QImage image = painted(painter, 1, 8, "abcdefgh", {{{2, 6, selection}, {4, 5, match}}});
         const QRgb background = painter.colors().background.rgb();
-        const QRgb expected[8] = {background, background, selection.rgb(), selection.rgb(), match.rgb(), selection.rgb(), background, background};
+        const QRgb expected[8] = {background,  background,      selection.rgb(), selection.rgb(),
+                                  match.rgb(), selection.rgb(), background,      background};
         for (int column = 0; column < 8; ++column)
             QCOMPARE(image.pixel(cellPixels(painter, 0, column).topLeft()), expected[column]);
     }

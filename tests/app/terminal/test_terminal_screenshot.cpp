@@ -21,11 +21,12 @@ using namespace corvask;
 class TerminalScreenshotTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void screenshotOfBashWithColours() {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs Xvfb (xvfb-run) to run");
         QTemporaryDir folder;
-        for (const char* name : {"src", "docs", "build"}) QDir(folder.path()).mkdir(QString::fromUtf8(name));
+        for (const char* name : {"src", "docs", "build"})
+            QDir(folder.path()).mkdir(QString::fromUtf8(name));
         for (const char* name : {"README.md", "main.cpp", "notes.txt"}) {
             QFile file(folder.filePath(QString::fromUtf8(name)));
             file.open(QIODevice::WriteOnly);
@@ -47,18 +48,22 @@ private Q_SLOTS:
         launch.program = QStringLiteral("/bin/bash");
         launch.argv0 = QStringLiteral("-bash");
         launch.arguments = {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-i")};
-        launch.environment = {QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("TERM=xterm-256color"),
-                              QStringLiteral("COLORTERM=truecolor"), QStringLiteral("HOME=") + testing::home(),
-                              QStringLiteral("PS1=\\[\\e[1;32m\\]user@corvask\\[\\e[0m\\]:\\[\\e[1;34m\\]\\w\\[\\e[0m\\]$ ")};
+        launch.environment = {
+            QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("TERM=xterm-256color"),
+            QStringLiteral("COLORTERM=truecolor"), QStringLiteral("HOME=") + testing::home(),
+            QStringLiteral("PS1=\\[\\e[1;32m\\]user@corvask\\[\\e[0m\\]:\\[\\e[1;34m\\]\\w\\[\\e[0m\\]$ ")};
         launch.directory = folder.path();
         view.terminal().start(launch);
-        view.terminal().write("ls --color=always -l --time-style=+ | tail -n +2; printf '\\e[41m red \\e[42m green "
-                              "\\e[44m blue \\e[0m \\e[38;2;255;160;0mtrue colour\\e[0m \\xe2\\x94\\x8c\\xe2\\x94\\x80\\xe2"
-                              "\\x94\\x90 wide: \\xe4\\xb8\\xad\\xe6\\x96\\x87\\n'; echo DONE$((6*7))\r");
+        view.terminal().write(
+            "ls --color=always -l --time-style=+ | tail -n +2; printf '\\e[41m red \\e[42m green "
+            "\\e[44m blue \\e[0m \\e[38;2;255;160;0mtrue colour\\e[0m \\xe2\\x94\\x8c\\xe2\\x94\\x80\\xe2"
+            "\\x94\\x90 wide: \\xe4\\xb8\\xad\\xe6\\x96\\x87\\n'; echo DONE$((6*7))\r");
         QElapsedTimer clock;
         clock.start();
-        while (!view.terminal().text({0, 0}, {view.terminal().lineCount() - 1, 200}).contains(QStringLiteral("DONE42"))
-               && clock.elapsed() < 10000)
+        while (!view.terminal()
+                    .text({0, 0}, {view.terminal().lineCount() - 1, 200})
+                    .contains(QStringLiteral("DONE42")) &&
+               clock.elapsed() < 10000)
             QTest::qWait(20);
         QTest::qWait(200);
 
@@ -71,7 +76,8 @@ private Q_SLOTS:
 
         QSet<QRgb> colours;
         for (int y = 0; y < shot.height(); y += 2)
-            for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y) & 0xffffff);
+            for (int x = 0; x < shot.width(); x += 2)
+                colours.insert(shot.pixel(x, y) & 0xffffff);
         QVERIFY2(colours.size() > 20, "the screenshot shows coloured text");
     }
 };
@@ -84,9 +90,11 @@ int main(int argc, char** argv) {
             qputenv("CORVASK_UNDER_XVFB", "1");
             qputenv("QT_QPA_PLATFORM", "xcb");
             std::vector<QByteArray> arguments = {xvfbRun.toLocal8Bit(), "-a", "-s", "-screen 0 1024x768x24"};
-            for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i]);
+            for (int i = 0; i < argc; ++i)
+                arguments.emplace_back(argv[i]);
             std::vector<char*> pointers;
-            for (QByteArray& argument : arguments) pointers.push_back(argument.data());
+            for (QByteArray& argument : arguments)
+                pointers.push_back(argument.data());
             pointers.push_back(nullptr);
             execv(pointers[0], pointers.data());
         }

@@ -3,7 +3,6 @@
 #include "support/widgets_test_main.h"
 
 #include <QAction>
-#include <cmath>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QUrl>
+#include <cmath>
 
 using namespace corvask;
 
@@ -73,16 +73,18 @@ void drag(TerminalView& view, QPoint from, QPoint to) {
 class TerminalViewTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void keysSendXtermSequences_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        const int none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+        const int none = Qt::NoModifier, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier,
+                  alt = Qt::AltModifier;
         QTest::newRow("letter") << int(Qt::Key_A) << none << "a" << QByteArray("a");
         QTest::newRow("shifted letter") << int(Qt::Key_A) << shift << "A" << QByteArray("A");
-        QTest::newRow("non-ASCII") << int(Qt::Key_Eacute) << none << QString::fromUtf8("\xc3\xa9") << QByteArray("\xc3\xa9");
+        QTest::newRow("non-ASCII") << int(Qt::Key_Eacute) << none << QString::fromUtf8("\xc3\xa9")
+                                   << QByteArray("\xc3\xa9");
         QTest::newRow("return") << int(Qt::Key_Return) << none << "\r" << QByteArray("\r");
         QTest::newRow("tab") << int(Qt::Key_Tab) << none << "\t" << QByteArray("\t");
         QTest::newRow("back tab") << int(Qt::Key_Backtab) << shift << "" << QByteArray("\x1b[Z");
@@ -112,8 +114,12 @@ private Q_SLOTS:
         QTest::newRow("ctrl space") << int(Qt::Key_Space) << ctrl << "" << QByteArray(1, '\0');
         QTest::newRow("ctrl alt x") << int(Qt::Key_X) << (ctrl | alt) << "" << QByteArray("\x1b\x18");
         QTest::newRow("ctrl dot") << int(Qt::Key_Period) << ctrl << "." << QByteArray(".");
-        QTest::newRow("alt b") << int(Qt::Key_B) << alt << "b" << QByteArray("\x1b" "b");
-        QTest::newRow("alt shift b") << int(Qt::Key_B) << (alt | shift) << "B" << QByteArray("\x1b" "B");
+        QTest::newRow("alt b") << int(Qt::Key_B) << alt << "b"
+                               << QByteArray("\x1b"
+                                             "b");
+        QTest::newRow("alt shift b") << int(Qt::Key_B) << (alt | shift) << "B"
+                                     << QByteArray("\x1b"
+                                                   "B");
         QTest::newRow("alt dot") << int(Qt::Key_Period) << alt << "." << QByteArray("\x1b.");
         QTest::newRow("ctrl shift c copies") << int(Qt::Key_C) << (ctrl | shift) << "\x03" << QByteArray();
         QTest::newRow("shift page up scrolls") << int(Qt::Key_PageUp) << shift << "" << QByteArray();
@@ -148,7 +154,9 @@ private Q_SLOTS:
         unclaimed->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
         window.addAction(claimed);
         window.addAction(unclaimed);
-        view->setClaimedKeys([](QKeyCombination key) { return key == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_T); });
+        view->setClaimedKeys([](QKeyCombination key) {
+            return key == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_T);
+        });
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -184,7 +192,8 @@ private Q_SLOTS:
         auto view = shownView(10, 3);
         TerminalEmulator& terminal = view->terminal();
         terminal.setScrollbackLimit(5);
-        for (int i = 0; i < 8; ++i) terminal.feed("line " + QByteArray::number(i) + "\r\n");
+        for (int i = 0; i < 8; ++i)
+            terminal.feed("line " + QByteArray::number(i) + "\r\n");
         QTest::qWait(100);
         view->verticalScrollBar()->setValue(1); // "line 2" at the top
         drag(*view, cellStart(*view, 1, 0), cellStart(*view, 1, 6));
@@ -268,7 +277,8 @@ private Q_SLOTS:
         QCOMPARE(started.size(), 1);
         QInputMethodEvent commit;
         commit.setCommitString(QString::fromUtf8("\xe4\xbd\xa0"));
-        QCOMPARE(bytesOf(*view, [&] { QApplication::sendEvent(view.get(), &commit); }), QByteArray("\xe4\xbd\xa0"));
+        QCOMPARE(bytesOf(*view, [&] { QApplication::sendEvent(view.get(), &commit); }),
+                 QByteArray("\xe4\xbd\xa0"));
         QVERIFY(!view->hasMarkedText());
         QCOMPARE(committed.size(), 1);
         QCOMPARE(committed.at(0).at(0).toString(), QString::fromUtf8("\xe4\xbd\xa0"));
@@ -283,17 +293,21 @@ private Q_SLOTS:
         auto view = shownView(40, 10);
         view->setPasteConverter([](const QMimeData& data) {
             QStringList paths;
-            for (const QUrl& url : data.urls()) paths << url.toLocalFile().replace(QLatin1Char(' '), QStringLiteral("\\ "));
+            for (const QUrl& url : data.urls())
+                paths << url.toLocalFile().replace(QLatin1Char(' '), QStringLiteral("\\ "));
             return paths.join(QLatin1Char(' '));
         });
         auto* files = new QMimeData;
-        files->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b")), QUrl::fromLocalFile(QStringLiteral("/tmp/c"))});
+        files->setUrls(
+            {QUrl::fromLocalFile(QStringLiteral("/tmp/a b")), QUrl::fromLocalFile(QStringLiteral("/tmp/c"))});
         QGuiApplication::clipboard()->setMimeData(files);
         QCOMPARE(bytesOf(*view, [&] { view->paste(); }), QByteArray("/tmp/a\\ b /tmp/c"));
         QGuiApplication::clipboard()->setText(QStringLiteral("plain\x1b[201~"));
         view->terminal().feed("\x1b[?2004h");
-        QCOMPARE(bytesOf(*view, [&] { QTest::keyClick(view.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); }),
-                 QByteArray("\x1b[200~plain[201~\x1b[201~"));
+        QCOMPARE(
+            bytesOf(*view,
+                    [&] { QTest::keyClick(view.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); }),
+            QByteArray("\x1b[200~plain[201~\x1b[201~"));
     }
 
     void appliesColoursOnlyWhenTheyChange() {
@@ -321,7 +335,8 @@ private Q_SLOTS:
         QSignalSpy finished(&view->terminal(), &TerminalEmulator::finished);
         PtyLaunch launch;
         launch.program = QStringLiteral("/bin/bash");
-        launch.arguments = {QStringLiteral("--norc"), QStringLiteral("-c"), QStringLiteral("printf '\\e[31mred\\e[0m plain'")};
+        launch.arguments = {QStringLiteral("--norc"), QStringLiteral("-c"),
+                            QStringLiteral("printf '\\e[31mred\\e[0m plain'")};
         view->terminal().start(launch);
         QVERIFY(finished.wait(10000));
         QTest::qWait(50);

@@ -7,15 +7,27 @@ using namespace corvask;
 class CommitSummaryTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void readsGoodLinesAndSkipsTheRest() {
-        const QString text = QStringLiteral("a1b2c3d\x1f" "Fix\x1f" "1700000000\n"
+        const QString text = QStringLiteral("a1b2c3d\x1f"
+                                            "Fix\x1f"
+                                            "1700000000\n"
                                             "\n"
-                                            "bad\x1f" "with\x1f" "separator\x1f" "1700000000\n"
-                                            "nan1\x1f" "Not a date\x1f" "soon\n"
-                                            "e5f6\x1f" "\x1f" "1700000000.5\n"
-                                            "ws\x1f" "Spaced\x1f" " 1\n"
-                                            "two\x1f" "fields\n");
+                                            "bad\x1f"
+                                            "with\x1f"
+                                            "separator\x1f"
+                                            "1700000000\n"
+                                            "nan1\x1f"
+                                            "Not a date\x1f"
+                                            "soon\n"
+                                            "e5f6\x1f"
+                                            "\x1f"
+                                            "1700000000.5\n"
+                                            "ws\x1f"
+                                            "Spaced\x1f"
+                                            " 1\n"
+                                            "two\x1f"
+                                            "fields\n");
         QCOMPARE(CommitSummary::parseLines(text),
                  QList<CommitSummary>({{QStringLiteral("a1b2c3d"), QStringLiteral("Fix"),
                                         QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20), Qt::UTC)},

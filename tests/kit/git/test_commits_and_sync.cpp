@@ -11,12 +11,16 @@ using corvask::testing::TempRepo;
 namespace {
 
 QStringList remoteBranches(const TempRepo& remote) {
-    return remote.git({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname:short)"), QStringLiteral("refs/heads")})
+    return remote
+        .git({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname:short)"),
+              QStringLiteral("refs/heads")})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString upstreamOf(const TempRepo& repo) {
-    return repo.git({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("@{upstream}")}).trimmed();
+    return repo
+        .git({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("@{upstream}")})
+        .trimmed();
 }
 
 } // namespace
@@ -24,7 +28,7 @@ QString upstreamOf(const TempRepo& repo) {
 class CommitsAndSyncTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void commitAmendAndUndo() {
         TempRepo repo;
         const Repository repository = repo.repository();
@@ -52,8 +56,9 @@ private Q_SLOTS:
         repo.write(QStringLiteral("HEAD~1"), "untracked\n");
         repository.undoLastCommit();
         QCOMPARE(repository.lastCommitMessage(), QStringLiteral("#42 first\n\nbody with 'quotes' and $HOME"));
-        QCOMPARE(repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}),
-                 QStringLiteral("b\n"));
+        QCOMPARE(
+            repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}),
+            QStringLiteral("b\n"));
         QVERIFY(repo.exists(QStringLiteral("HEAD~1")));
         QVERIFY_THROWS_EXCEPTION(GitError, repository.undoLastCommit());
     }
@@ -65,17 +70,19 @@ private Q_SLOTS:
         const Repository repository = repo.repository();
         QCOMPARE(repository.tracking(), Repository::Tracking());
 
-        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("-u"), QStringLiteral("origin"),
-                  QStringLiteral("main")});
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("-u"),
+                  QStringLiteral("origin"), QStringLiteral("main")});
         QCOMPARE(repository.tracking(), (Repository::Tracking{QStringLiteral("origin/main"), 0, 0}));
         const QString theirs = repo.commit(QStringLiteral("theirs"));
         repo.git({QStringLiteral("update-ref"), QStringLiteral("refs/remotes/origin/main"), theirs});
         repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"), base});
-        for (int n = 0; n < 3; ++n) repo.commit(QStringLiteral("ours"));
+        for (int n = 0; n < 3; ++n)
+            repo.commit(QStringLiteral("ours"));
         QCOMPARE(repository.tracking(), (Repository::Tracking{QStringLiteral("origin/main"), 3, 1}));
 
         // A gone upstream and a detached HEAD have none.
-        repo.git({QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/remotes/origin/main")});
+        repo.git(
+            {QStringLiteral("update-ref"), QStringLiteral("-d"), QStringLiteral("refs/remotes/origin/main")});
         QCOMPARE(repository.tracking(), Repository::Tracking());
         repo.checkout(base);
         QCOMPARE(repository.tracking(), Repository::Tracking());
@@ -84,9 +91,12 @@ private Q_SLOTS:
     void pushingTheCurrentBranch_data() {
         QTest::addColumn<QStringList>("remotes");
         QTest::addColumn<QString>("pushedTo");
-        QTest::newRow("origin among others") << QStringList{QStringLiteral("a"), QStringLiteral("origin")} << QStringLiteral("origin");
-        QTest::newRow("one remote of another name") << QStringList{QStringLiteral("-foo")} << QStringLiteral("-foo");
-        QTest::newRow("several, none named origin") << QStringList{QStringLiteral("a"), QStringLiteral("b")} << QString();
+        QTest::newRow("origin among others")
+            << QStringList{QStringLiteral("a"), QStringLiteral("origin")} << QStringLiteral("origin");
+        QTest::newRow("one remote of another name")
+            << QStringList{QStringLiteral("-foo")} << QStringLiteral("-foo");
+        QTest::newRow("several, none named origin")
+            << QStringList{QStringLiteral("a"), QStringLiteral("b")} << QString();
         QTest::newRow("no remote") << QStringList() << QString();
     }
 
@@ -95,9 +105,11 @@ private Q_SLOTS:
         QFETCH(QString, pushedTo);
         TempRepo repo;
         repo.commit();
-        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"), QStringLiteral("feature/x")});
+        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
+                  QStringLiteral("feature/x")});
         QHash<QString, std::shared_ptr<TempRepo>> bare;
-        for (const QString& name : remotes) bare.insert(name, repo.addBareRemote(name));
+        for (const QString& name : remotes)
+            bare.insert(name, repo.addBareRemote(name));
         const Repository repository = repo.repository();
 
         if (pushedTo.isEmpty()) {
@@ -110,7 +122,8 @@ private Q_SLOTS:
         // With an upstream, a plain push follows it.
         const QString next = repo.commit(QStringLiteral("next"));
         repository.pushCurrentBranch();
-        QCOMPARE(bare[pushedTo]->git({QStringLiteral("rev-parse"), QStringLiteral("feature/x")}).trimmed(), next);
+        QCOMPARE(bare[pushedTo]->git({QStringLiteral("rev-parse"), QStringLiteral("feature/x")}).trimmed(),
+                 next);
     }
 
     void pushingADetachedHead() {
@@ -127,28 +140,36 @@ private Q_SLOTS:
         TempRepo repo;
         repo.commit();
         auto remote = repo.addBareRemote();
-        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("-u"), QStringLiteral("origin"),
-                  QStringLiteral("main")});
-        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"), QStringLiteral("main:gone")});
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("-u"),
+                  QStringLiteral("origin"), QStringLiteral("main")});
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
+                  QStringLiteral("main:gone")});
         QTemporaryDir other;
-        Git(other.path()).run({QStringLiteral("clone"), QStringLiteral("--quiet"), remote->path(), QStringLiteral(".")});
-        Git(other.path()).run({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
-                               QStringLiteral("-m"), QStringLiteral("from elsewhere")});
-        Git(other.path()).run({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
-                               QStringLiteral("main"), QStringLiteral(":gone")});
+        Git(other.path())
+            .run({QStringLiteral("clone"), QStringLiteral("--quiet"), remote->path(), QStringLiteral(".")});
+        Git(other.path())
+            .run({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
+                  QStringLiteral("-m"), QStringLiteral("from elsewhere")});
+        Git(other.path())
+            .run({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
+                  QStringLiteral("main"), QStringLiteral(":gone")});
         const Repository repository = repo.repository();
 
         repository.fetchAll();
         QCOMPARE(repository.tracking(), (Repository::Tracking{QStringLiteral("origin/main"), 0, 1}));
-        QCOMPARE(repository.branchNames(), QStringList({QStringLiteral("main"), QStringLiteral("origin/main")}));
+        QCOMPARE(repository.branchNames(),
+                 QStringList({QStringLiteral("main"), QStringLiteral("origin/main")}));
         repository.pull();
         QCOMPARE(repository.lastCommitMessage(), QStringLiteral("from elsewhere"));
 
         // Diverged: a fast-forward is impossible and nothing changes.
         repo.commit(QStringLiteral("mine"));
-        Git(other.path()).run({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
-                               QStringLiteral("-m"), QStringLiteral("theirs")});
-        Git(other.path()).run({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"), QStringLiteral("main")});
+        Git(other.path())
+            .run({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
+                  QStringLiteral("-m"), QStringLiteral("theirs")});
+        Git(other.path())
+            .run({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
+                  QStringLiteral("main")});
         QVERIFY_THROWS_EXCEPTION(GitError, repository.pull());
         QCOMPARE(repository.lastCommitMessage(), QStringLiteral("mine"));
         QCOMPARE(repository.originURL(), remote->path());
@@ -164,7 +185,8 @@ private Q_SLOTS:
         repo.git({QStringLiteral("update-ref"), QStringLiteral("refs/tags/-x"), first});
         const Repository repository = repo.repository();
         QCOMPARE(repository.fileData(QStringLiteral("a[1].txt"), first), binary);
-        QCOMPARE(repository.fileData(QStringLiteral("a[1].txt"), QStringLiteral("HEAD")), QByteArray("later\n"));
+        QCOMPARE(repository.fileData(QStringLiteral("a[1].txt"), QStringLiteral("HEAD")),
+                 QByteArray("later\n"));
         QCOMPARE(repository.fileData(QStringLiteral("a[1].txt"), QStringLiteral("-x")), binary);
         QCOMPARE(repository.fileData(QStringLiteral("missing"), QStringLiteral("HEAD")), std::nullopt);
         QCOMPARE(repository.fileData(QStringLiteral("a[1].txt"), QStringLiteral("nowhere")), std::nullopt);
@@ -225,17 +247,22 @@ private Q_SLOTS:
             return Git(path).run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
         };
 
-        repository.addWorktreeWithNewBranch(folder + QStringLiteral("/at head"), QStringLiteral("new-at-head"), std::nullopt);
-        repository.addWorktreeWithNewBranch(folder + QStringLiteral("/at base"), QStringLiteral("new-at-base"), base);
+        repository.addWorktreeWithNewBranch(folder + QStringLiteral("/at head"),
+                                            QStringLiteral("new-at-head"), std::nullopt);
+        repository.addWorktreeWithNewBranch(folder + QStringLiteral("/at base"),
+                                            QStringLiteral("new-at-base"), base);
         repository.addWorktree(folder + QStringLiteral("/existing"), QStringLiteral("existing"));
         QCOMPARE(headOf(folder + QStringLiteral("/at head")), head);
         QCOMPARE(headOf(folder + QStringLiteral("/at base")), base);
-        QCOMPARE(Repository(folder + QStringLiteral("/existing")).currentBranch(), QStringLiteral("existing"));
+        QCOMPARE(Repository(folder + QStringLiteral("/existing")).currentBranch(),
+                 QStringLiteral("existing"));
         QCOMPARE(repository.worktrees().size(), 4);
         // A branch checked out elsewhere cannot be checked out again.
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.addWorktree(folder + QStringLiteral("/again"), QStringLiteral("existing")));
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.addWorktreeWithNewBranch(folder + QStringLiteral("/bad"),
-                                                                               QStringLiteral("bad name"), std::nullopt));
+        QVERIFY_THROWS_EXCEPTION(
+            GitError, repository.addWorktree(folder + QStringLiteral("/again"), QStringLiteral("existing")));
+        QVERIFY_THROWS_EXCEPTION(
+            GitError, repository.addWorktreeWithNewBranch(folder + QStringLiteral("/bad"),
+                                                          QStringLiteral("bad name"), std::nullopt));
 
         repository.removeWorktree(folder + QStringLiteral("/at base"));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/at base")));

@@ -22,7 +22,8 @@ const FileDiff* byNewPath(const QList<FileDiff>& diffs, const QString& path) {
     return nullptr;
 }
 
-FileDiff fileDiff(const QString& oldPath, const QString& newPath, FileDiff::Status status, QList<DiffHunk> hunks = {}) {
+FileDiff fileDiff(const QString& oldPath, const QString& newPath, FileDiff::Status status,
+                  QList<DiffHunk> hunks = {}) {
     FileDiff diff;
     diff.oldPath = oldPath;
     diff.newPath = newPath;
@@ -33,7 +34,8 @@ FileDiff fileDiff(const QString& oldPath, const QString& newPath, FileDiff::Stat
 
 QString tenLines(const QString& tag) {
     QString text;
-    for (int i = 1; i <= 10; ++i) text += QStringLiteral("%1 line %2 of a file long enough to be similar\n").arg(tag).arg(i);
+    for (int i = 1; i <= 10; ++i)
+        text += QStringLiteral("%1 line %2 of a file long enough to be similar\n").arg(tag).arg(i);
     return text;
 }
 
@@ -42,7 +44,7 @@ QString tenLines(const QString& tag) {
 class DiffParserTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void linesNumbersAndMissingNewlines() {
         TempRepo repo;
         repo.write(QStringLiteral("a.txt"), "one\ntwo\nthree\n");
@@ -56,16 +58,19 @@ private Q_SLOTS:
         const QList<FileDiff> diffs = gitDiff(repo, {QStringLiteral("diff")});
         QCOMPARE(diffs.size(), 3);
         const auto modified = FileDiff::Status::modified;
-        QCOMPARE(diffs[0], fileDiff(QStringLiteral("a.txt"), QStringLiteral("a.txt"), modified,
-                                    {hunk(1, 3, 1, 4,
-                                          {contextLine(QStringLiteral("one"), 1, 1), removedLine(QStringLiteral("two"), 2),
-                                           addedLine(QStringLiteral("2"), 2), contextLine(QStringLiteral("three"), 3, 3),
-                                           withoutNewline(addedLine(QStringLiteral("four"), 4))})}));
-        QCOMPARE(diffs[1], fileDiff(QStringLiteral("b.txt"), QStringLiteral("b.txt"), modified,
-                                    {hunk(1, 2, 1, 3,
-                                          {contextLine(QStringLiteral("a"), 1, 1),
-                                           withoutNewline(removedLine(QStringLiteral("b"), 2)),
-                                           addedLine(QStringLiteral("b"), 2), addedLine(QStringLiteral("c"), 3)})}));
+        QCOMPARE(
+            diffs[0],
+            fileDiff(QStringLiteral("a.txt"), QStringLiteral("a.txt"), modified,
+                     {hunk(1, 3, 1, 4,
+                           {contextLine(QStringLiteral("one"), 1, 1), removedLine(QStringLiteral("two"), 2),
+                            addedLine(QStringLiteral("2"), 2), contextLine(QStringLiteral("three"), 3, 3),
+                            withoutNewline(addedLine(QStringLiteral("four"), 4))})}));
+        QCOMPARE(diffs[1],
+                 fileDiff(QStringLiteral("b.txt"), QStringLiteral("b.txt"), modified,
+                          {hunk(1, 2, 1, 3,
+                                {contextLine(QStringLiteral("a"), 1, 1),
+                                 withoutNewline(removedLine(QStringLiteral("b"), 2)),
+                                 addedLine(QStringLiteral("b"), 2), addedLine(QStringLiteral("c"), 3)})}));
         QCOMPARE(diffs[2], fileDiff(QStringLiteral("c.txt"), QStringLiteral("c.txt"), modified,
                                     {hunk(1, 1, 1, 1,
                                           {withoutNewline(removedLine(QStringLiteral("x"), 1)),
@@ -78,7 +83,8 @@ private Q_SLOTS:
     void hunkInTheMiddleCarriesSectionAndNumbers() {
         TempRepo repo;
         QByteArray text = "func main() {\n";
-        for (int i = 2; i <= 20; ++i) text += "    step" + QByteArray::number(i) + "\n";
+        for (int i = 2; i <= 20; ++i)
+            text += "    step" + QByteArray::number(i) + "\n";
         repo.commitFile(QStringLiteral("main.go"), text);
         repo.write(QStringLiteral("main.go"), text.replace("step15", "changed"));
 
@@ -96,22 +102,29 @@ private Q_SLOTS:
     void renamesAndCopiesWithAndWithoutEdits() {
         TempRepo repo;
         for (const char* name : {"pure", "edited", "source", "edit-source"})
-            repo.write(QString::fromUtf8(name) + QStringLiteral(".txt"), tenLines(QString::fromUtf8(name)).toUtf8());
+            repo.write(QString::fromUtf8(name) + QStringLiteral(".txt"),
+                       tenLines(QString::fromUtf8(name)).toUtf8());
         repo.commit();
         repo.git({QStringLiteral("mv"), QStringLiteral("pure.txt"), QStringLiteral("pure-moved.txt")});
         repo.git({QStringLiteral("mv"), QStringLiteral("edited.txt"), QStringLiteral("edited-moved.txt")});
-        repo.write(QStringLiteral("edited-moved.txt"), tenLines(QStringLiteral("edited")).replace(QStringLiteral("line 5 "), QStringLiteral("LINE 5 ")).toUtf8());
+        repo.write(QStringLiteral("edited-moved.txt"),
+                   tenLines(QStringLiteral("edited"))
+                       .replace(QStringLiteral("line 5 "), QStringLiteral("LINE 5 "))
+                       .toUtf8());
         repo.write(QStringLiteral("copy.txt"), repo.read(QStringLiteral("source.txt")));
-        repo.write(QStringLiteral("copy-edited.txt"), repo.read(QStringLiteral("edit-source.txt")) + "one more\n");
+        repo.write(QStringLiteral("copy-edited.txt"),
+                   repo.read(QStringLiteral("edit-source.txt")) + "one more\n");
         repo.git({QStringLiteral("add"), QStringLiteral("-A")});
 
-        const QList<FileDiff> diffs =
-            gitDiff(repo, {QStringLiteral("diff"), QStringLiteral("--cached")}, {QStringLiteral("-C"), QStringLiteral("--find-copies-harder")});
+        const QList<FileDiff> diffs = gitDiff(repo, {QStringLiteral("diff"), QStringLiteral("--cached")},
+                                              {QStringLiteral("-C"), QStringLiteral("--find-copies-harder")});
         QCOMPARE(diffs.size(), 4);
         QCOMPARE(*byNewPath(diffs, QStringLiteral("pure-moved.txt")),
-                 fileDiff(QStringLiteral("pure.txt"), QStringLiteral("pure-moved.txt"), FileDiff::Status::renamed));
-        QCOMPARE(*byNewPath(diffs, QStringLiteral("copy.txt")),
-                 fileDiff(QStringLiteral("source.txt"), QStringLiteral("copy.txt"), FileDiff::Status::copied));
+                 fileDiff(QStringLiteral("pure.txt"), QStringLiteral("pure-moved.txt"),
+                          FileDiff::Status::renamed));
+        QCOMPARE(
+            *byNewPath(diffs, QStringLiteral("copy.txt")),
+            fileDiff(QStringLiteral("source.txt"), QStringLiteral("copy.txt"), FileDiff::Status::copied));
 
         const FileDiff* editedRename = byNewPath(diffs, QStringLiteral("edited-moved.txt"));
         QCOMPARE(editedRename->oldPath, QStringLiteral("edited.txt"));
@@ -140,33 +153,40 @@ private Q_SLOTS:
 
         const QList<FileDiff> diffs = gitDiff(repo, {QStringLiteral("diff"), QStringLiteral("--cached")});
         QCOMPARE(diffs.size(), 4);
-        FileDiff modeChange = fileDiff(QStringLiteral("run.sh"), QStringLiteral("run.sh"), FileDiff::Status::modified);
+        FileDiff modeChange =
+            fileDiff(QStringLiteral("run.sh"), QStringLiteral("run.sh"), FileDiff::Status::modified);
         modeChange.oldMode = QStringLiteral("100644");
         modeChange.newMode = QStringLiteral("100755");
         QCOMPARE(*byNewPath(diffs, QStringLiteral("run.sh")), modeChange);
-        FileDiff deletedEmpty = fileDiff(QStringLiteral("gone-empty"), QStringLiteral("gone-empty"), FileDiff::Status::deleted);
+        FileDiff deletedEmpty =
+            fileDiff(QStringLiteral("gone-empty"), QStringLiteral("gone-empty"), FileDiff::Status::deleted);
         deletedEmpty.oldMode = QStringLiteral("100644");
         QCOMPARE(*byNewPath(diffs, QStringLiteral("gone-empty")), deletedEmpty);
         // The "+++ /dev/null" line leaves the path of the "diff --git" line.
-        FileDiff deleted = fileDiff(QStringLiteral("gone.txt"), QStringLiteral("gone.txt"), FileDiff::Status::deleted,
-                                    {hunk(1, 1, 0, 0, {removedLine(QStringLiteral("bye"), 1)})});
+        FileDiff deleted =
+            fileDiff(QStringLiteral("gone.txt"), QStringLiteral("gone.txt"), FileDiff::Status::deleted,
+                     {hunk(1, 1, 0, 0, {removedLine(QStringLiteral("bye"), 1)})});
         deleted.oldMode = QStringLiteral("100644");
         QCOMPARE(*byNewPath(diffs, QStringLiteral("gone.txt")), deleted);
-        FileDiff binary = fileDiff(QStringLiteral("pic.bin"), QStringLiteral("pic.bin"), FileDiff::Status::modified);
+        FileDiff binary =
+            fileDiff(QStringLiteral("pic.bin"), QStringLiteral("pic.bin"), FileDiff::Status::modified);
         binary.isBinary = true;
         QCOMPARE(*byNewPath(diffs, QStringLiteral("pic.bin")), binary);
 
-        const QList<FileDiff> patch = gitDiff(repo, {QStringLiteral("diff"), QStringLiteral("--cached")},
-                                              {QStringLiteral("--binary"), QStringLiteral("--"), QStringLiteral("pic.bin")});
+        const QList<FileDiff> patch =
+            gitDiff(repo, {QStringLiteral("diff"), QStringLiteral("--cached")},
+                    {QStringLiteral("--binary"), QStringLiteral("--"), QStringLiteral("pic.bin")});
         QCOMPARE(patch, QList<FileDiff>{binary});
 
         // Apart from the deletion, which rename detection would pair with it.
         repo.commit();
         repo.write(QStringLiteral("new-empty"), "");
         repo.git({QStringLiteral("add"), QStringLiteral("-A")});
-        FileDiff addedEmpty = fileDiff(QStringLiteral("new-empty"), QStringLiteral("new-empty"), FileDiff::Status::added);
+        FileDiff addedEmpty =
+            fileDiff(QStringLiteral("new-empty"), QStringLiteral("new-empty"), FileDiff::Status::added);
         addedEmpty.newMode = QStringLiteral("100644");
-        QCOMPARE(gitDiff(repo, {QStringLiteral("diff"), QStringLiteral("--cached")}), QList<FileDiff>{addedEmpty});
+        QCOMPARE(gitDiff(repo, {QStringLiteral("diff"), QStringLiteral("--cached")}),
+                 QList<FileDiff>{addedEmpty});
     }
 
     void carriageReturnsStayInTheText() {
@@ -179,27 +199,30 @@ private Q_SLOTS:
 
         const QList<FileDiff> diffs = gitDiff(repo, {QStringLiteral("diff")});
         QCOMPARE(diffs.size(), 2);
-        QCOMPARE(diffs[0].hunks[0].lines,
-                 QList<DiffLine>({contextLine(QStringLiteral("a\r"), 1, 1), removedLine(QStringLiteral("b\r"), 2),
-                                  addedLine(QStringLiteral("B\r"), 2)}));
+        QCOMPARE(diffs[0].hunks[0].lines, QList<DiffLine>({contextLine(QStringLiteral("a\r"), 1, 1),
+                                                           removedLine(QStringLiteral("b\r"), 2),
+                                                           addedLine(QStringLiteral("B\r"), 2)}));
         QCOMPARE(diffs[1].newPath, QStringLiteral("z.txt"));
         QCOMPARE(diffs[1].hunks[0].lines.last(), addedLine(QStringLiteral("zz"), 1));
     }
 
     void unusualNamesComeBackWhole() {
-        const QStringList names{QStringLiteral("with space.txt"), QStringLiteral("say \"hi\".txt"),
-                                QStringLiteral("tab\there.txt"), QString::fromUtf8("caf\u00e9.txt"),
-                                QStringLiteral("back\\slash.txt"), QStringLiteral("x b/y.txt"),
+        const QStringList names{QStringLiteral("with space.txt"),       QStringLiteral("say \"hi\".txt"),
+                                QStringLiteral("tab\there.txt"),        QString::fromUtf8("caf\u00e9.txt"),
+                                QStringLiteral("back\\slash.txt"),      QStringLiteral("x b/y.txt"),
                                 QStringLiteral("carriage\rreturn.txt"), QStringLiteral("bell\a\b\f\v.txt")};
         TempRepo repo;
-        for (const QString& name : names) repo.write(name, "old\n");
+        for (const QString& name : names)
+            repo.write(name, "old\n");
         repo.commit();
-        for (const QString& name : names) repo.write(name, "new " + name.toUtf8() + "\n");
+        for (const QString& name : names)
+            repo.write(name, "new " + name.toUtf8() + "\n");
 
         // With quotepath on, git also quotes the non-ASCII name with octal escapes.
-        for (const QStringList& command : {QStringList{QStringLiteral("diff")},
-                                           QStringList{QStringLiteral("-c"), QStringLiteral("core.quotepath=true"),
-                                                       QStringLiteral("diff")}}) {
+        for (const QStringList& command :
+             {QStringList{QStringLiteral("diff")},
+              QStringList{QStringLiteral("-c"), QStringLiteral("core.quotepath=true"),
+                          QStringLiteral("diff")}}) {
             const QList<FileDiff> diffs = gitDiff(repo, command);
             QStringList oldPaths, newPaths;
             for (const FileDiff& diff : diffs) {
@@ -222,8 +245,9 @@ private Q_SLOTS:
         QFile::setPermissions(repo.file(QStringLiteral("x b/y.txt")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         repo.git({QStringLiteral("add"), QStringLiteral("-A")});
-        const QList<FileDiff> diffs = gitDiff(repo, {QStringLiteral("-c"), QStringLiteral("core.quotepath=true"),
-                                                     QStringLiteral("diff"), QStringLiteral("--cached")});
+        const QList<FileDiff> diffs =
+            gitDiff(repo, {QStringLiteral("-c"), QStringLiteral("core.quotepath=true"),
+                           QStringLiteral("diff"), QStringLiteral("--cached")});
         QCOMPARE(diffs.size(), 2);
         QCOMPARE(byNewPath(diffs, renamed)->oldPath, QStringLiteral("back\\slash.txt"));
         QCOMPARE(byNewPath(diffs, QStringLiteral("x b/y.txt"))->oldPath, QStringLiteral("x b/y.txt"));
@@ -238,18 +262,20 @@ private Q_SLOTS:
                       QStringLiteral("160000,%1,sub").arg(commit)});
         };
         link(first);
-        repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("sub")});
+        repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("-m"),
+                  QStringLiteral("sub")});
         link(second);
 
         // The user's diff.submodule would print a summary line instead of a file diff.
-        for (const QString& format : {QStringLiteral("short"), QStringLiteral("log"), QStringLiteral("diff")}) {
+        for (const QString& format :
+             {QStringLiteral("short"), QStringLiteral("log"), QStringLiteral("diff")}) {
             repo.git({QStringLiteral("config"), QStringLiteral("diff.submodule"), format});
             const QList<FileDiff> diffs = gitDiff(repo, {QStringLiteral("diff"), QStringLiteral("--cached")});
-            QCOMPARE(diffs,
-                     QList<FileDiff>{fileDiff(QStringLiteral("sub"), QStringLiteral("sub"), FileDiff::Status::modified,
-                                              {hunk(1, 1, 1, 1,
-                                                    {removedLine(QStringLiteral("Subproject commit ") + first, 1),
-                                                     addedLine(QStringLiteral("Subproject commit ") + second, 1)})})});
+            QCOMPARE(diffs, QList<FileDiff>{fileDiff(
+                                QStringLiteral("sub"), QStringLiteral("sub"), FileDiff::Status::modified,
+                                {hunk(1, 1, 1, 1,
+                                      {removedLine(QStringLiteral("Subproject commit ") + first, 1),
+                                       addedLine(QStringLiteral("Subproject commit ") + second, 1)})})});
         }
     }
 
@@ -268,13 +294,16 @@ private Q_SLOTS:
 
         const QString text = repo.git(QStringList{QStringLiteral("diff")} + Repository::diffOptions());
         QVERIFY(text.startsWith(QStringLiteral("diff --cc c.txt\n")));
-        FileDiff conflicted = fileDiff(QStringLiteral("c.txt"), QStringLiteral("c.txt"), FileDiff::Status::modified);
+        FileDiff conflicted =
+            fileDiff(QStringLiteral("c.txt"), QStringLiteral("c.txt"), FileDiff::Status::modified);
         conflicted.isConflicted = true;
         const QList<FileDiff> diffs = DiffParser::parse(text);
         QCOMPARE(diffs.size(), 2);
         QCOMPARE(diffs[0], conflicted);
-        QCOMPARE(diffs[1], fileDiff(QStringLiteral("z.txt"), QStringLiteral("z.txt"), FileDiff::Status::modified,
-                                    {hunk(1, 1, 1, 1, {removedLine(QStringLiteral("z"), 1), addedLine(QStringLiteral("zz"), 1)})}));
+        QCOMPARE(diffs[1],
+                 fileDiff(QStringLiteral("z.txt"), QStringLiteral("z.txt"), FileDiff::Status::modified,
+                          {hunk(1, 1, 1, 1,
+                                {removedLine(QStringLiteral("z"), 1), addedLine(QStringLiteral("zz"), 1)})}));
     }
 
     void sharedOptionsOverrideTheUsersConfiguration() {
@@ -282,21 +311,26 @@ private Q_SLOTS:
         repo.write(QStringLiteral("top.txt"), "1\n");
         repo.write(QStringLiteral("sub/inner.txt"), tenLines(QStringLiteral("inner")).toUtf8());
         repo.commit();
-        for (const auto& [key, value] : {std::pair("diff.noprefix", "true"), std::pair("diff.mnemonicPrefix", "true"),
-                                         std::pair("diff.relative", "true"), std::pair("color.diff", "always"),
-                                         std::pair("diff.external", "false"), std::pair("diff.renames", "false")})
+        for (const auto& [key, value] :
+             {std::pair("diff.noprefix", "true"), std::pair("diff.mnemonicPrefix", "true"),
+              std::pair("diff.relative", "true"), std::pair("color.diff", "always"),
+              std::pair("diff.external", "false"), std::pair("diff.renames", "false")})
             repo.git({QStringLiteral("config"), QString::fromUtf8(key), QString::fromUtf8(value)});
         repo.write(QStringLiteral("top.txt"), "2\n");
         repo.git({QStringLiteral("mv"), QStringLiteral("sub/inner.txt"), QStringLiteral("sub/moved.txt")});
 
         // Run from the subfolder, where diff.relative would cut the paths and hide top.txt.
         const QList<FileDiff> diffs =
-            DiffParser::parse(Git(repo.file(QStringLiteral("sub"))).run(
-                QStringList{QStringLiteral("diff"), QStringLiteral("HEAD")} + Repository::diffOptions()));
+            DiffParser::parse(Git(repo.file(QStringLiteral("sub")))
+                                  .run(QStringList{QStringLiteral("diff"), QStringLiteral("HEAD")} +
+                                       Repository::diffOptions()));
         QCOMPARE(diffs.size(), 2);
-        QCOMPARE(diffs[0], fileDiff(QStringLiteral("sub/inner.txt"), QStringLiteral("sub/moved.txt"), FileDiff::Status::renamed));
-        QCOMPARE(diffs[1], fileDiff(QStringLiteral("top.txt"), QStringLiteral("top.txt"), FileDiff::Status::modified,
-                                    {hunk(1, 1, 1, 1, {removedLine(QStringLiteral("1"), 1), addedLine(QStringLiteral("2"), 1)})}));
+        QCOMPARE(diffs[0], fileDiff(QStringLiteral("sub/inner.txt"), QStringLiteral("sub/moved.txt"),
+                                    FileDiff::Status::renamed));
+        QCOMPARE(diffs[1],
+                 fileDiff(QStringLiteral("top.txt"), QStringLiteral("top.txt"), FileDiff::Status::modified,
+                          {hunk(1, 1, 1, 1,
+                                {removedLine(QStringLiteral("1"), 1), addedLine(QStringLiteral("2"), 1)})}));
     }
 
     // Rules that git's own output rarely or never shows.
@@ -328,8 +362,8 @@ private Q_SLOTS:
         QTest::newRow("last b/ splits unequal names")
             << QStringLiteral("diff --git a/x b/y b/z\nold mode 100644\nnew mode 100755\n")
             << QStringLiteral("modified x b/y -> z modes 100644 -> 100755\n");
-        QTest::newRow("a header without b/")
-            << QStringLiteral("diff --git one two\n") << QStringLiteral("modified one two -> one two modes - -> -\n");
+        QTest::newRow("a header without b/") << QStringLiteral("diff --git one two\n")
+                                             << QStringLiteral("modified one two -> one two modes - -> -\n");
         QTest::newRow("quoted header with one name")
             << QStringLiteral("diff --git \"a/q\\\"\"\nGIT binary patch\nliteral 1\n")
             << QStringLiteral("modified q\" -> q\" modes - -> - binary\n");
@@ -337,8 +371,9 @@ private Q_SLOTS:
             << QStringLiteral("diff --git a/p b/p\n--- a/x y\t\n+++ /dev/null\n")
             << QStringLiteral("modified x y -> p modes - -> -\n");
         QTest::newRow("combined header then a normal file")
-            << QStringLiteral("diff --combined \"c\\tx\"\n@@@ -1,1 -1,1 +1,1 @@@\n- a\n diff --git a/f b/f\n") + header +
-                   QStringLiteral("@@ -1 +1 @@\n-a\n")
+            << QStringLiteral(
+                   "diff --combined \"c\\tx\"\n@@@ -1,1 -1,1 +1,1 @@@\n- a\n diff --git a/f b/f\n") +
+                   header + QStringLiteral("@@ -1 +1 @@\n-a\n")
             << QStringLiteral("modified c\tx -> c\tx modes - -> - conflicted\n") + file +
                    QStringLiteral("@@ -1,1 +1,1 @@ \n- 1 - |a|\n");
     }
@@ -347,20 +382,22 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QString described;
-        for (const FileDiff& diff : DiffParser::parse(text)) described += describe(diff);
+        for (const FileDiff& diff : DiffParser::parse(text))
+            described += describe(diff);
         QCOMPARE(described, expected);
     }
 
     void ranges() {
         using Range = std::optional<std::pair<int, int>>;
         const QList<std::pair<QString, Range>> cases{
-            {QStringLiteral("3"), std::pair(3, 1)},        {QStringLiteral("0,0"), std::pair(0, 0)},
-            {QStringLiteral("10,7"), std::pair(10, 7)},    {QStringLiteral(",5"), std::pair(5, 1)},
-            {QStringLiteral("1,,2"), std::pair(1, 2)},     {QStringLiteral("4,x"), std::pair(4, 1)},
-            {QStringLiteral("x"), std::nullopt},           {QString(), std::nullopt},
-            {QStringLiteral(",,"), std::nullopt},          {QStringLiteral("99999999999"), std::nullopt},
+            {QStringLiteral("3"), std::pair(3, 1)},     {QStringLiteral("0,0"), std::pair(0, 0)},
+            {QStringLiteral("10,7"), std::pair(10, 7)}, {QStringLiteral(",5"), std::pair(5, 1)},
+            {QStringLiteral("1,,2"), std::pair(1, 2)},  {QStringLiteral("4,x"), std::pair(4, 1)},
+            {QStringLiteral("x"), std::nullopt},        {QString(), std::nullopt},
+            {QStringLiteral(",,"), std::nullopt},       {QStringLiteral("99999999999"), std::nullopt},
         };
-        for (const auto& [text, range] : cases) QCOMPARE(DiffParser::parseRange(text), range);
+        for (const auto& [text, range] : cases)
+            QCOMPARE(DiffParser::parseRange(text), range);
     }
 
     void quotedNames() {
@@ -379,7 +416,8 @@ private Q_SLOTS:
         for (const auto& [line, expected] : cases) {
             QuotedScanner scanner(QString::fromUtf8(line));
             QStringList tokens;
-            while (auto token = scanner.next()) tokens << *token;
+            while (auto token = scanner.next())
+                tokens << *token;
             QCOMPARE(tokens, expected);
         }
         QCOMPARE(DiffParser::unquoted(QStringLiteral("\"")), QStringLiteral("\""));

@@ -44,7 +44,8 @@ class DiffSyntaxTest : public QObject {
             QCOMPARE(file.lines, lines);
             QCOMPARE(file.tokens.size(), lines.size());
         }
-        const FileSyntax file(grammarFor(QStringLiteral("x.js")), QStringLiteral("let a = 1;\r\n// note\r\n"));
+        const FileSyntax file(grammarFor(QStringLiteral("x.js")),
+                              QStringLiteral("let a = 1;\r\n// note\r\n"));
         QVERIFY(hasKind(file.tokens[0], Kind::keyword));
         QVERIFY(hasKind(file.tokens[1], Kind::comment));
     }
@@ -86,14 +87,16 @@ class DiffSyntaxTest : public QObject {
 
     void givesNothingWithoutAMatchingFileLine() {
         DiffSyntax syntax;
-        syntax.new_ = FileSyntax(grammarFor(QStringLiteral("x.js")), QStringLiteral("let a = 1;\nlet b = 2;\n"));
+        syntax.new_ =
+            FileSyntax(grammarFor(QStringLiteral("x.js")), QStringLiteral("let a = 1;\nlet b = 2;\n"));
         const QList<std::pair<const char*, DiffLine>> cases{
             {"number 0", addedLine(QStringLiteral("let a = 1;"), 0)},
             {"past the end", addedLine(QStringLiteral("let a = 1;"), 4)},
             {"text changed since", addedLine(QStringLiteral("let a = 10;"), 1)},
             {"no new number", removedLine(QStringLiteral("let a = 1;"), 1)}, // and no old version
         };
-        for (const auto& [name, line] : cases) QVERIFY2(!syntax.tokens(line), name);
+        for (const auto& [name, line] : cases)
+            QVERIFY2(!syntax.tokens(line), name);
         QVERIFY(syntax.tokens(contextLine(QStringLiteral("let b = 2;"), 9, 2)));
         QVERIFY(syntax.tokens(addedLine(QString(), 3))); // the empty last line
     }
@@ -102,9 +105,11 @@ class DiffSyntaxTest : public QObject {
         const LineTokens keyword{token(1, 2)};
         QCOMPARE(DiffSyntax::expandingTabs(keyword, u"\tx = 1", 4), LineTokens{token(4, 5)});
         QCOMPARE(DiffSyntax::expandingTabs({token(2, 3)}, u"\t\tx", 4), LineTokens{token(8, 9)});
-        const LineTokens several{token(0, 3, Kind::type), token(4, 7, Kind::string), token(9, 10, Kind::number)};
-        QCOMPARE(DiffSyntax::expandingTabs(several, u"int\t\"a\"\t\t1", 4),
-                 (LineTokens{token(0, 3, Kind::type), token(7, 10, Kind::string), token(18, 19, Kind::number)}));
+        const LineTokens several{token(0, 3, Kind::type), token(4, 7, Kind::string),
+                                 token(9, 10, Kind::number)};
+        QCOMPARE(
+            DiffSyntax::expandingTabs(several, u"int\t\"a\"\t\t1", 4),
+            (LineTokens{token(0, 3, Kind::type), token(7, 10, Kind::string), token(18, 19, Kind::number)}));
         // Characters, not code units: the emoji before the tab is one column of the offsets.
         QCOMPARE(DiffSyntax::expandingTabs({token(2, 3)}, QStringLiteral("\U0001F44D\U0001F3FD\tx"), 4),
                  LineTokens{token(5, 6)});

@@ -19,7 +19,8 @@ FileDiff diffWith(QList<DiffLine> lines, int start = 1) {
 }
 
 FileDiff sample(int start = 1) {
-    return diffWith({contextLine(QStringLiteral("same"), start, start), addedLine(QStringLiteral("in"), start + 1),
+    return diffWith({contextLine(QStringLiteral("same"), start, start),
+                     addedLine(QStringLiteral("in"), start + 1),
                      removedLine(QStringLiteral("out"), start + 1)},
                     start);
 }
@@ -29,12 +30,13 @@ FileDiff sample(int start = 1) {
 class FileChangesTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void fingerprintFollowsOnlyTheVisibleChange() {
         const FileChanges base(QStringLiteral("new.txt"), sample());
         // Paths, markers and texts of staged then unstaged, in that order, then the reason.
         std::uint64_t state = Fnv1a::offsetBasis;
-        for (const char* text : {"old.txt", "new.txt", "+", "in", "-", "out"}) Fnv1a::mix(QString::fromUtf8(text), state);
+        for (const char* text : {"old.txt", "new.txt", "+", "in", "-", "out"})
+            Fnv1a::mix(QString::fromUtf8(text), state);
         QCOMPARE(base.fingerprint(), Fnv1a::hex(state));
 
         FileChanges moved(QStringLiteral("elsewhere"), sample(40), std::nullopt, true);
@@ -54,12 +56,14 @@ private Q_SLOTS:
         FileChanges both(QStringLiteral("new.txt"), sample(), sample());
         const QList<FileChanges> variants{base, editedLine, flippedKind, withReason, unstagedInstead, both};
         QSet<QString> keys;
-        for (const FileChanges& variant : variants) keys.insert(variant.fingerprint());
+        for (const FileChanges& variant : variants)
+            keys.insert(variant.fingerprint());
         // Moving the same diff from the index to the work tree keeps the key; everything else changes it.
         QCOMPARE(unstagedInstead.fingerprint(), base.fingerprint());
         QCOMPARE(keys.size(), variants.size() - 1);
 
-        QCOMPARE(FileChanges(QStringLiteral("f"), std::nullopt, std::nullopt, false, QStringLiteral("Binary")).fingerprint(),
+        QCOMPARE(FileChanges(QStringLiteral("f"), std::nullopt, std::nullopt, false, QStringLiteral("Binary"))
+                     .fingerprint(),
                  fnv1a(QStringLiteral("Binary")));
         QCOMPARE(FileChanges(QStringLiteral("f")).fingerprint(), QStringLiteral("cbf29ce484222325"));
     }
@@ -70,9 +74,10 @@ private Q_SLOTS:
             FileChanges::StageState expected;
         };
         using State = FileChanges::StageState;
-        for (const Case& c : {Case{true, true, false, State::partial}, Case{false, true, false, State::unstaged},
-                              Case{true, false, false, State::staged}, Case{true, false, true, State::partial},
-                              Case{false, false, false, State::unstaged}, Case{false, false, true, State::unstaged}}) {
+        for (const Case& c :
+             {Case{true, true, false, State::partial}, Case{false, true, false, State::unstaged},
+              Case{true, false, false, State::staged}, Case{true, false, true, State::partial},
+              Case{false, false, false, State::unstaged}, Case{false, false, true, State::unstaged}}) {
             const FileChanges changes(QStringLiteral("f"), c.staged ? std::optional(sample()) : std::nullopt,
                                       c.unstaged ? std::optional(sample()) : std::nullopt, c.untracked);
             QCOMPARE(changes.stageState(), c.expected);

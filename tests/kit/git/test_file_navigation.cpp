@@ -24,8 +24,8 @@ class FileNavigationTest : public QObject {
             std::optional<QString> expected;
         };
         const QList<Case> cases{
-            {some("a"), 1, some("b")},   {some("c"), 1, some("c")},      {some("a"), -1, some("a")},
-            {some("c"), -2, some("a")},  {some("b"), 5, some("c")},      {some("b"), 0, some("b")},
+            {some("a"), 1, some("b")},     {some("c"), 1, some("c")},    {some("a"), -1, some("a")},
+            {some("c"), -2, some("a")},    {some("b"), 5, some("c")},    {some("b"), 0, some("b")},
             {std::nullopt, -1, some("c")}, {std::nullopt, 1, some("a")}, {std::nullopt, 0, some("a")},
             {some("gone"), -1, some("c")}, {some("gone"), 2, some("a")},
         };
@@ -33,7 +33,8 @@ class FileNavigationTest : public QObject {
             QCOMPARE(FileNavigation::path(c.current, c.step, paths), c.expected);
         QCOMPARE(FileNavigation::path(some("a"), 1, {}), std::nullopt);
         // A path listed twice moves from its first place.
-        QCOMPARE(FileNavigation::path(some("x"), 1, {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x")}),
+        QCOMPARE(FileNavigation::path(some("x"), 1,
+                                      {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x")}),
                  some("y"));
     }
 

@@ -7,7 +7,7 @@ using namespace corvask;
 class Fnv1aTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void knownKeys() {
         QCOMPARE(fnv1a(QString()), QStringLiteral("af64724c8602eb6e"));
         QCOMPARE(fnv1a(QStringLiteral("abc")), QStringLiteral("fc182483ee0806dc"));
@@ -22,7 +22,8 @@ private Q_SLOTS:
     }
 
     void scopeRawValues() {
-        for (const DiffScope scope : DiffScopes::all) QCOMPARE(DiffScopes::fromRawValue(DiffScopes::rawValue(scope)), scope);
+        for (const DiffScope scope : DiffScopes::all)
+            QCOMPARE(DiffScopes::fromRawValue(DiffScopes::rawValue(scope)), scope);
         QCOMPARE(DiffScopes::fromRawValue(QStringLiteral("Staged")), std::nullopt);
     }
 };

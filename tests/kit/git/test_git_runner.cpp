@@ -1,10 +1,10 @@
 #include "kit/git/git.h"
 #include "kit/process/child_process.h"
-#include "support/temp_repo.h"
 #include "support/isolation.h"
+#include "support/temp_repo.h"
 
-#include <QtConcurrent>
 #include <QElapsedTimer>
+#include <QtConcurrent>
 
 using namespace corvask;
 using corvask::testing::TempRepo;
@@ -12,13 +12,15 @@ using corvask::testing::TempRepo;
 class GitRunnerTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void streamedOutputArrivesWhole() {
         TempRepo repo;
         QByteArray big;
-        for (int line = 0; big.size() < 300000; ++line) big += "line " + QByteArray::number(line) + '\n';
+        for (int line = 0; big.size() < 300000; ++line)
+            big += "line " + QByteArray::number(line) + '\n';
         repo.commitFile(QStringLiteral("big.txt"), big);
-        const QStringList arguments{QStringLiteral("cat-file"), QStringLiteral("blob"), QStringLiteral("HEAD:big.txt")};
+        const QStringList arguments{QStringLiteral("cat-file"), QStringLiteral("blob"),
+                                    QStringLiteral("HEAD:big.txt")};
         QByteArray streamed;
         int pieces = 0;
         repo.repository().git.runStreaming(arguments, [&](QByteArrayView bytes) {
@@ -27,7 +29,10 @@ private Q_SLOTS:
         });
         QCOMPARE(streamed, big);
         QVERIFY(pieces > 1);
-        QVERIFY_THROWS_EXCEPTION(GitError, repo.repository().git.runStreaming({QStringLiteral("cat-file"), QStringLiteral("blob"), QStringLiteral("HEAD:none")}, [](QByteArrayView) {}));
+        QVERIFY_THROWS_EXCEPTION(
+            GitError, repo.repository().git.runStreaming(
+                          {QStringLiteral("cat-file"), QStringLiteral("blob"), QStringLiteral("HEAD:none")},
+                          [](QByteArrayView) {}));
     }
 
     void errorCarriesExactFieldsAndRepairedText() {
@@ -73,7 +78,8 @@ private Q_SLOTS:
     void inputIsFedOnStandardInput() {
         TempRepo repo;
         const Git git(repo.path());
-        const QString hash = git.run({QStringLiteral("hash-object"), QStringLiteral("--stdin")}, QStringLiteral("hello\n"));
+        const QString hash =
+            git.run({QStringLiteral("hash-object"), QStringLiteral("--stdin")}, QStringLiteral("hello\n"));
         QCOMPARE(hash.trimmed(), QStringLiteral("ce013625030ba8dba906f756967f9e9ca394464a"));
         // Empty input is present input: a pipe that ends at once.
         QCOMPARE(git.run({QStringLiteral("hash-object"), QStringLiteral("--stdin")}, QString()).trimmed(),
@@ -83,35 +89,42 @@ private Q_SLOTS:
                  QStringLiteral("e69de29bb2d1d6434b8b29ae775ad8c2e48c5391"));
         // A large input that git reads whole.
         const QByteArray big(8 << 20, 'x');
-        const QString bigHash = QString::fromUtf8(git.runData({QStringLiteral("hash-object"), QStringLiteral("--stdin")}, big)).trimmed();
+        const QString bigHash =
+            QString::fromUtf8(git.runData({QStringLiteral("hash-object"), QStringLiteral("--stdin")}, big))
+                .trimmed();
         QCOMPARE(bigHash.size(), 40);
     }
 
     void environmentPrecedence() {
         TempRepo repo;
         repo.git({QStringLiteral("config"), QStringLiteral("alias.showenv"),
-                  QStringLiteral("!printf '%s|%s|%s|%s' \"$LC_ALL\" \"$GIT_TERMINAL_PROMPT\" \"$GIT_OPTIONAL_LOCKS\" \"$CORVASK_X\"")});
+                  QStringLiteral("!printf '%s|%s|%s|%s' \"$LC_ALL\" \"$GIT_TERMINAL_PROMPT\" "
+                                 "\"$GIT_OPTIONAL_LOCKS\" \"$CORVASK_X\"")});
         const Git git(repo.path());
         QCOMPARE(git.run({QStringLiteral("showenv")}), QStringLiteral("C.UTF-8|0|0|"));
         QCOMPARE(git.run({QStringLiteral("showenv")}, std::nullopt,
-                         {{QStringLiteral("LC_ALL"), QStringLiteral("C")}, {QStringLiteral("CORVASK_X"), QStringLiteral("y")}}),
+                         {{QStringLiteral("LC_ALL"), QStringLiteral("C")},
+                          {QStringLiteral("CORVASK_X"), QStringLiteral("y")}}),
                  QStringLiteral("C|0|0|y"));
     }
 
     void callerPrefixStaysAndOursIsHidden() {
         TempRepo repo;
         try {
-            repo.repository().git.run({QStringLiteral("-c"), QStringLiteral("a.b=c"), QStringLiteral("no-such-command")});
+            repo.repository().git.run(
+                {QStringLiteral("-c"), QStringLiteral("a.b=c"), QStringLiteral("no-such-command")});
             QFAIL("no error");
         } catch (const GitError& error) {
-            QCOMPARE(error.arguments, QStringList({QStringLiteral("-c"), QStringLiteral("a.b=c"), QStringLiteral("no-such-command")}));
+            QCOMPARE(error.arguments, QStringList({QStringLiteral("-c"), QStringLiteral("a.b=c"),
+                                                   QStringLiteral("no-such-command")}));
         }
         // The fixed prefix keeps a user's configuration out of parsed output.
         QVERIFY(Git::fixedPrefix().contains(QStringLiteral("log.showSignature=false")));
     }
 
     void missingDirectoryIsALaunchError() {
-        QVERIFY_THROWS_EXCEPTION(LaunchError, Git(QStringLiteral("/nonexistent/corvask")).run({QStringLiteral("status")}));
+        QVERIFY_THROWS_EXCEPTION(LaunchError,
+                                 Git(QStringLiteral("/nonexistent/corvask")).run({QStringLiteral("status")}));
     }
 
     void credentialPromptFailsInsteadOfHanging() {
@@ -128,22 +141,26 @@ private Q_SLOTS:
         }
         QVERIFY(timer.elapsed() < 20000);
         // No controlling terminal: a command that would open /dev/tty cannot reach one.
-        repo.git({QStringLiteral("config"), QStringLiteral("alias.tty"), QStringLiteral("!( : </dev/tty ) 2>/dev/null && echo has-tty || echo no-tty")});
+        repo.git({QStringLiteral("config"), QStringLiteral("alias.tty"),
+                  QStringLiteral("!( : </dev/tty ) 2>/dev/null && echo has-tty || echo no-tty")});
         QCOMPARE(repo.git({QStringLiteral("tty")}).trimmed(), QStringLiteral("no-tty"));
     }
 
     void concurrentRunsWithLargeOutputsFinish() {
         TempRepo repo;
         QByteArray content;
-        for (int i = 0; i < 40000; ++i) content += "line " + QByteArray::number(i) + " of a large file\n";
+        for (int i = 0; i < 40000; ++i)
+            content += "line " + QByteArray::number(i) + " of a large file\n";
         repo.commitFile(QStringLiteral("big.txt"), content);
         const Git git(repo.path());
         QList<QFuture<QByteArray>> runs;
         for (int i = 0; i < 16; ++i)
             runs << QtConcurrent::run([git] {
-                return git.runData({QStringLiteral("cat-file"), QStringLiteral("-p"), QStringLiteral("HEAD:big.txt")});
+                return git.runData(
+                    {QStringLiteral("cat-file"), QStringLiteral("-p"), QStringLiteral("HEAD:big.txt")});
             });
-        for (auto& run : runs) QCOMPARE(run.result(), content);
+        for (auto& run : runs)
+            QCOMPARE(run.result(), content);
     }
 
     void pipesDoNotLeakIntoOtherChildren() {

@@ -13,7 +13,9 @@ DiffHunk hunkOf(const char* markers) {
     DiffHunk hunk;
     for (const char* m = markers; *m; ++m) {
         DiffLine line;
-        line.kind = *m == '-' ? DiffLine::Kind::removed : *m == '+' ? DiffLine::Kind::added : DiffLine::Kind::context;
+        line.kind = *m == '-'   ? DiffLine::Kind::removed
+                    : *m == '+' ? DiffLine::Kind::added
+                                : DiffLine::Kind::context;
         hunk.lines.append(line);
     }
     return hunk;
@@ -21,14 +23,16 @@ DiffHunk hunkOf(const char* markers) {
 
 QString rangesText(const QList<Range>& ranges) {
     QStringList parts;
-    for (const Range& range : ranges) parts << QStringLiteral("%1..<%2").arg(range.lowerBound).arg(range.upperBound);
+    for (const Range& range : ranges)
+        parts << QStringLiteral("%1..<%2").arg(range.lowerBound).arg(range.upperBound);
     return QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
 
 // Words "w000," to "w099,": 200 tokens and 500 characters.
 QString numberedWords() {
     QString text;
-    for (int i = 0; i < 100; ++i) text += QStringLiteral("w%1,").arg(i, 3, 10, QLatin1Char('0'));
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("w%1,").arg(i, 3, 10, QLatin1Char('0'));
     return text;
 }
 
@@ -65,11 +69,11 @@ class InlineChangeTest : public QObject {
   private Q_SLOTS:
     void pairsRemovedLinesWithTheAddedLinesThatFollow() {
         const QList<std::pair<const char*, QHash<int, int>>> cases{
-            {"--+ ", {{0, 2}, {2, 0}}},                   // the second removed line stays unpaired
-            {"+-+", {{1, 2}, {2, 1}}},                    // an added line before any removal stays unpaired
+            {"--+ ", {{0, 2}, {2, 0}}}, // the second removed line stays unpaired
+            {"+-+", {{1, 2}, {2, 1}}},  // an added line before any removal stays unpaired
             {"--++", {{0, 2}, {2, 0}, {1, 3}, {3, 1}}},
-            {"-+-+", {{0, 1}, {1, 0}, {2, 3}, {3, 2}}},   // a removal after additions starts a new run
-            {"- +", {}},                                  // context separates them
+            {"-+-+", {{0, 1}, {1, 0}, {2, 3}, {3, 2}}}, // a removal after additions starts a new run
+            {"- +", {}},                                // context separates them
             {"", {}},
         };
         for (const auto& [markers, expected] : cases)
@@ -80,15 +84,15 @@ class InlineChangeTest : public QObject {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("other");
         QTest::addColumn<QList<Range>>("expected");
-        const auto row = [](const char* name, const QString& line, const QString& other, QList<Range> expected) {
-            QTest::newRow(name) << line << other << expected;
-        };
+        const auto row = [](const char* name, const QString& line, const QString& other,
+                            QList<Range> expected) { QTest::newRow(name) << line << other << expected; };
         row("identical", QStringLiteral("let x = 1"), QStringLiteral("let x = 1"), {});
         row("against empty", QStringLiteral("let x = 1"), QString(), {});
         row("empty against text", QString(), QStringLiteral("let x = 1"), {});
-        row("final digit", QStringLiteral("let total = count + 1"), QStringLiteral("let total = count + 2"), {{20, 21}});
-        row("final digit, other side", QStringLiteral("let total = count + 2"), QStringLiteral("let total = count + 1"),
+        row("final digit", QStringLiteral("let total = count + 1"), QStringLiteral("let total = count + 2"),
             {{20, 21}});
+        row("final digit, other side", QStringLiteral("let total = count + 2"),
+            QStringLiteral("let total = count + 1"), {{20, 21}});
         row("whole word", QStringLiteral("foo(bar)"), QStringLiteral("foo(baz)"), {{4, 7}});
         row("merged over spaces", QStringLiteral("a b c"), QStringLiteral("x y z"), {{0, 5}});
         row("apart over punctuation", QStringLiteral("a.b"), QStringLiteral("x.y"), {{0, 1}, {2, 3}});
@@ -108,7 +112,8 @@ class InlineChangeTest : public QObject {
         row("after a modified emoji", QStringLiteral("\U0001F44D\U0001F3FD = old"),
             QStringLiteral("\U0001F44D\U0001F3FD = new"), {{4, 7}});
         row("combining mark in a word", QStringLiteral("nai\u0308ve x"), QStringLiteral("naive x"), {{0, 5}});
-        row("canonically equal", QStringLiteral("caf\u00E9 au lait"), QStringLiteral("cafe\u0301 au lait"), {});
+        row("canonically equal", QStringLiteral("caf\u00E9 au lait"), QStringLiteral("cafe\u0301 au lait"),
+            {});
 
         // 200 × 200 tokens are still compared word by word; 201 × 200 take the character fallback,
         // widened to the whole word and not trimmed of the space it takes in.
@@ -116,8 +121,10 @@ class InlineChangeTest : public QObject {
         row("200 by 200 tokens", replaced(replaced(words, "w010", "x010"), "w050", "x050"), words,
             {{50, 54}, {250, 254}});
         row("201 by 200 tokens", replaced(words, "w050,", "w05q ,"), words, {{250, 255}});
-        row("fallback, pure insertion into the other", words + QStringLiteral("z"), words + QStringLiteral("qz"), {});
-        row("fallback, the inserted side", words + QStringLiteral("qz"), words + QStringLiteral("z"), {{500, 502}});
+        row("fallback, pure insertion into the other", words + QStringLiteral("z"),
+            words + QStringLiteral("qz"), {});
+        row("fallback, the inserted side", words + QStringLiteral("qz"), words + QStringLiteral("z"),
+            {{500, 502}});
         row("fallback, too little shared", words, QStringLiteral("y,") + replaced(words, "w", "v"), {});
     }
 
@@ -136,7 +143,8 @@ class InlineChangeTest : public QObject {
             const int alphabet = 1 + random.bounded(round % 3 == 0 ? 3 : 12);
             const auto tokens = [&](int count) {
                 std::vector<int> ids(static_cast<size_t>(count), 0);
-                for (int& id : ids) id = random.bounded(alphabet);
+                for (int& id : ids)
+                    id = random.bounded(alphabet);
                 return ids;
             };
             const int lengths[] = {0, 1, 63, 64, 65, 128, 129};

@@ -21,7 +21,8 @@ const FileChanges* entryOf(const QList<FileChanges>& changes, const QString& pat
 
 QStringList pathsOf(const QList<FileChanges>& changes) {
     QStringList paths;
-    for (const FileChanges& entry : changes) paths.append(entry.path());
+    for (const FileChanges& entry : changes)
+        paths.append(entry.path());
     return paths;
 }
 
@@ -50,7 +51,7 @@ FileDiff plainDiff(const QString& path, bool binary = false, bool conflicted = f
 class RepositoryChangesTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void uncommittedScopeMergesEveryRead() {
         TempRepo repo;
         repo.write(QStringLiteral("both.txt"), "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
@@ -70,9 +71,10 @@ private Q_SLOTS:
         repo.write(QStringLiteral("dir/untracked.txt"), "first\r\nsecond");
 
         const QList<FileChanges> changes = repo.repository().changes(DiffScope::uncommitted);
-        QCOMPARE(pathsOf(changes), QStringList({QStringLiteral("dir/untracked.txt"), QStringLiteral("both.txt"),
-                                                QStringLiteral("gone.txt"), QStringLiteral("image.bin"),
-                                                QStringLiteral("new name.txt")}));
+        QCOMPARE(pathsOf(changes),
+                 QStringList({QStringLiteral("dir/untracked.txt"), QStringLiteral("both.txt"),
+                              QStringLiteral("gone.txt"), QStringLiteral("image.bin"),
+                              QStringLiteral("new name.txt")}));
 
         const FileChanges& both = changes[1];
         QVERIFY(both.staged && both.unstaged);
@@ -107,24 +109,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
 
         const QString none;
-        QTest::newRow("empty") << QByteArray() << QList<DiffLine>{withoutNewline(addedLine(QString(), 1))} << none;
+        QTest::newRow("empty") << QByteArray() << QList<DiffLine>{withoutNewline(addedLine(QString(), 1))}
+                               << none;
         QTest::newRow("final line feed")
-            << QByteArray("a\nb\n") << QList<DiffLine>{addedLine(QStringLiteral("a"), 1), addedLine(QStringLiteral("b"), 2)}
-            << none;
+            << QByteArray("a\nb\n")
+            << QList<DiffLine>{addedLine(QStringLiteral("a"), 1), addedLine(QStringLiteral("b"), 2)} << none;
         QTest::newRow("carriage returns")
             << QByteArray("a\r\nb\r\n")
-            << QList<DiffLine>{addedLine(QStringLiteral("a\r"), 1), addedLine(QStringLiteral("b\r"), 2)} << none;
-        QTest::newRow("only a line feed") << QByteArray("\n") << QList<DiffLine>{addedLine(QString(), 1)} << none;
+            << QList<DiffLine>{addedLine(QStringLiteral("a\r"), 1), addedLine(QStringLiteral("b\r"), 2)}
+            << none;
+        QTest::newRow("only a line feed")
+            << QByteArray("\n") << QList<DiffLine>{addedLine(QString(), 1)} << none;
         QTest::newRow("byte order mark kept")
-            << QByteArray("\xEF\xBB\xBFx\n") << QList<DiffLine>{addedLine(QStringLiteral("\uFEFFx"), 1)} << none;
-        QTest::newRow("zero byte") << QByteArray("a\0b\n", 4) << QList<DiffLine>{} << QStringLiteral("Binary file");
-        QTest::newRow("invalid UTF-8") << QByteArray("caf\xE9\n") << QList<DiffLine>{} << QStringLiteral("Not UTF-8");
-        QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80\n") << QList<DiffLine>{} << QStringLiteral("Not UTF-8");
+            << QByteArray("\xEF\xBB\xBFx\n") << QList<DiffLine>{addedLine(QStringLiteral("\uFEFFx"), 1)}
+            << none;
+        QTest::newRow("zero byte") << QByteArray("a\0b\n", 4) << QList<DiffLine>{}
+                                   << QStringLiteral("Binary file");
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("caf\xE9\n") << QList<DiffLine>{} << QStringLiteral("Not UTF-8");
+        QTest::newRow("encoded surrogate")
+            << QByteArray("\xED\xA0\x80\n") << QList<DiffLine>{} << QStringLiteral("Not UTF-8");
         QTest::newRow("exactly the limit")
             << QByteArray(Repository::largeFileLimit - 1, 'x') + '\n'
-            << QList<DiffLine>{addedLine(QString(Repository::largeFileLimit - 1, QLatin1Char('x')), 1)} << none;
-        QTest::newRow("one byte over the limit") << QByteArray(Repository::largeFileLimit + 1, 'x') << QList<DiffLine>{}
-                                                 << QStringLiteral("Large file (2.1 MB)");
+            << QList<DiffLine>{addedLine(QString(Repository::largeFileLimit - 1, QLatin1Char('x')), 1)}
+            << none;
+        QTest::newRow("one byte over the limit")
+            << QByteArray(Repository::largeFileLimit + 1, 'x') << QList<DiffLine>{}
+            << QStringLiteral("Large file (2.1 MB)");
     }
 
     void untrackedEntries() {
@@ -155,14 +166,17 @@ private Q_SLOTS:
         repo.git({QStringLiteral("init"), QStringLiteral("--quiet"), QStringLiteral("sub")});
 
         const Repository repository = repo.repository();
-        QCOMPARE(repository.untrackedChange(QStringLiteral("pipe")).unreadableReason, QStringLiteral("Unreadable file"));
-        QCOMPARE(repository.untrackedChange(QStringLiteral("missing")).unreadableReason, QStringLiteral("Unreadable file"));
+        QCOMPARE(repository.untrackedChange(QStringLiteral("pipe")).unreadableReason,
+                 QStringLiteral("Unreadable file"));
+        QCOMPARE(repository.untrackedChange(QStringLiteral("missing")).unreadableReason,
+                 QStringLiteral("Unreadable file"));
         // A link is staged as the name it points to, whatever lies behind it.
         for (const auto& [link, target] : {std::pair{QStringLiteral("zeros"), QStringLiteral("/dev/zero")},
                                            std::pair{QStringLiteral("link"), QStringLiteral("tracked")}}) {
             const FileChanges entry = repository.untrackedChange(link);
             QCOMPARE(entry.unreadableReason, std::nullopt);
-            QCOMPARE(entry.unstaged, madeUp(link, {withoutNewline(addedLine(target, 1))}, QStringLiteral("120000")));
+            QCOMPARE(entry.unstaged,
+                     madeUp(link, {withoutNewline(addedLine(target, 1))}, QStringLiteral("120000")));
         }
 
         const QList<FileChanges> listed = repository.untrackedChanges();
@@ -176,7 +190,8 @@ private Q_SLOTS:
         repo.write(QStringLiteral("both.txt"), "base\n");
         repo.write(QStringLiteral(" lead space.txt"), "base\n");
         repo.write(QStringLiteral("modified.txt"), "base\n");
-        repo.write(QStringLiteral("rename me.txt"), "a text long enough to be seen as renamed\nacross lines\n");
+        repo.write(QStringLiteral("rename me.txt"),
+                   "a text long enough to be seen as renamed\nacross lines\n");
         repo.commit();
         repo.branch(QStringLiteral("side"));
         repo.write(QStringLiteral("both.txt"), "ours\n");
@@ -204,8 +219,9 @@ private Q_SLOTS:
                                         {QStringLiteral("modified.txt"), Kind::deletedByThem}}));
 
         const QList<FileChanges> changes = repository.changes(DiffScope::uncommitted);
-        QCOMPARE(pathsOf(changes), QStringList({QStringLiteral(" lead space.txt"), QStringLiteral("both.txt"),
-                                                QStringLiteral("modified.txt"), QStringLiteral("renamed.txt")}));
+        QCOMPARE(pathsOf(changes),
+                 QStringList({QStringLiteral(" lead space.txt"), QStringLiteral("both.txt"),
+                              QStringLiteral("modified.txt"), QStringLiteral("renamed.txt")}));
         const FileChanges& both = changes[1];
         QCOMPARE(both.conflict, ConflictedFile({QStringLiteral("both.txt"), Kind::bothModified}));
         QCOMPARE(both.unreadableReason, QStringLiteral("Conflicted"));
@@ -221,14 +237,19 @@ private Q_SLOTS:
         const ConflictedFile conflict{QStringLiteral("b"), ConflictedFile::Kind::bothAdded};
         const QList<FileChanges> merged = Repository::mergeChanges(
             {plainDiff(QStringLiteral("b"), true), plainDiff(QStringLiteral("a"), true)},
-            {plainDiff(QStringLiteral("a")), plainDiff(QStringLiteral("b"), false, true)},             {untrackedTwin, untrackedOnly, FileChanges(QStringLiteral("dir/z"), std::nullopt, std::nullopt, true, QStringLiteral("Binary file"))},
+            {plainDiff(QStringLiteral("a")), plainDiff(QStringLiteral("b"), false, true)},
+            {untrackedTwin, untrackedOnly,
+             FileChanges(QStringLiteral("dir/z"), std::nullopt, std::nullopt, true,
+                         QStringLiteral("Binary file"))},
             {conflict});
-        QCOMPARE(merged, QList<FileChanges>({untrackedOnly,
-                                             FileChanges(QStringLiteral("a"), plainDiff(QStringLiteral("a"), true),
-                                                         plainDiff(QStringLiteral("a")), false, QStringLiteral("Binary file")),
-                                             FileChanges(QStringLiteral("b"), plainDiff(QStringLiteral("b"), true),
-                                                         plainDiff(QStringLiteral("b"), false, true), false,
-                                                         QStringLiteral("Conflicted"), conflict)}));
+        QCOMPARE(merged,
+                 QList<FileChanges>(
+                     {untrackedOnly,
+                      FileChanges(QStringLiteral("a"), plainDiff(QStringLiteral("a"), true),
+                                  plainDiff(QStringLiteral("a")), false, QStringLiteral("Binary file")),
+                      FileChanges(QStringLiteral("b"), plainDiff(QStringLiteral("b"), true),
+                                  plainDiff(QStringLiteral("b"), false, true), false,
+                                  QStringLiteral("Conflicted"), conflict)}));
     }
 
     void stagedScopeShowsOnlyTheIndex() {
@@ -238,7 +259,8 @@ private Q_SLOTS:
         repo.write(QStringLiteral("b"), "new\n");
         repo.git({QStringLiteral("add"), QStringLiteral("b")});
         repo.write(QStringLiteral("c"), "untracked\n");
-        const QList<FileChanges> changes = repo.repository().changes(DiffScope::staged, QStringLiteral("no such base"));
+        const QList<FileChanges> changes =
+            repo.repository().changes(DiffScope::staged, QStringLiteral("no such base"));
         QCOMPARE(pathsOf(changes), QStringList({QStringLiteral("b")}));
         QCOMPARE(changes[0].staged->status, FileDiff::Status::added);
         QVERIFY(!changes[0].unstaged);
@@ -258,8 +280,8 @@ private Q_SLOTS:
         const Repository repository = repo.repository();
 
         const QList<FileChanges> changes = repository.changes(DiffScope::branch, QStringLiteral("main"));
-        QCOMPARE(pathsOf(changes), QStringList({QStringLiteral("a"), QStringLiteral("committed"), QStringLiteral("staged"),
-                                                QStringLiteral("untracked")}));
+        QCOMPARE(pathsOf(changes), QStringList({QStringLiteral("a"), QStringLiteral("committed"),
+                                                QStringLiteral("staged"), QStringLiteral("untracked")}));
         for (const FileChanges& entry : changes) {
             QVERIFY(entry.unstaged);
             QVERIFY(!entry.staged && !entry.conflict);
@@ -267,7 +289,8 @@ private Q_SLOTS:
         QVERIFY(changes[3].isUntracked);
 
         QCOMPARE(repository.changes(DiffScope::branch), repository.changes(DiffScope::uncommitted));
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.changes(DiffScope::branch, QStringLiteral("no-such-branch")));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 repository.changes(DiffScope::branch, QStringLiteral("no-such-branch")));
         QVERIFY_THROWS_EXCEPTION(GitError, repository.changes(DiffScope::branch, QStringLiteral("--all")));
     }
 

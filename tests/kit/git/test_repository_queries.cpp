@@ -20,7 +20,7 @@ QString canonical(const QString& path) {
 class RepositoryQueriesTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void emptyRepository() {
         TempRepo repo;
         const Repository repository = repo.repository();
@@ -38,7 +38,8 @@ private Q_SLOTS:
         const QString first = repo.commitFile(QStringLiteral("a"), "1\n");
         const Repository repository = repo.repository();
         QVERIFY(repository.hasCommits());
-        repo.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("feature/x")});
+        repo.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"),
+                  QStringLiteral("feature/x")});
         QCOMPARE(repository.currentBranch(), QStringLiteral("feature/x"));
         // A tag of the same name makes git's short form "heads/feature/x".
         repo.git({QStringLiteral("tag"), QStringLiteral("feature/x")});
@@ -59,8 +60,8 @@ private Q_SLOTS:
 
         QTemporaryDir linkedParent;
         const QString linked = canonical(linkedParent.path()) + QStringLiteral("/linked");
-        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"), QStringLiteral("-b"),
-                  QStringLiteral("side"), linked});
+        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"),
+                  QStringLiteral("-b"), QStringLiteral("side"), linked});
         QDir().mkpath(linked + QStringLiteral("/inner"));
         QCOMPARE(Repository::topLevel(linked + QStringLiteral("/inner")), linked);
     }
@@ -71,24 +72,29 @@ private Q_SLOTS:
         QTemporaryDir parent;
         const QString base = canonical(parent.path());
         const auto add = [&](const QStringList& arguments) {
-            repo.git(QStringList{QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet")} + arguments);
+            repo.git(
+                QStringList{QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet")} +
+                arguments);
         };
         add({QStringLiteral("-b"), QStringLiteral("topic"), base + QStringLiteral("/with branch")});
         add({QStringLiteral("--detach"), base + QStringLiteral("/detached")});
         add({QStringLiteral("-b"), QStringLiteral("held"), base + QStringLiteral("/locked")});
-        repo.git({QStringLiteral("worktree"), QStringLiteral("lock"), QStringLiteral("--reason"), QStringLiteral("usb stick"),
-                  base + QStringLiteral("/locked")});
+        repo.git({QStringLiteral("worktree"), QStringLiteral("lock"), QStringLiteral("--reason"),
+                  QStringLiteral("usb stick"), base + QStringLiteral("/locked")});
         add({QStringLiteral("-b"), QStringLiteral("gone"), base + QStringLiteral("/removed")});
         QDir(base + QStringLiteral("/removed")).removeRecursively();
 
         // Linked worktrees list the same way from inside any of them.
         for (const QString& folder : {repo.path(), base + QStringLiteral("/detached")}) {
-            QCOMPARE(Repository(folder).worktrees(),
-                     QList<Worktree>({{repo.path(), head, QStringLiteral("main"), true, false, false},
-                                      {base + QStringLiteral("/detached"), head, std::nullopt, false, false, false},
-                                      {base + QStringLiteral("/locked"), head, QStringLiteral("held"), false, true, false},
-                                      {base + QStringLiteral("/removed"), head, QStringLiteral("gone"), false, false, true},
-                                      {base + QStringLiteral("/with branch"), head, QStringLiteral("topic"), false, false, false}}));
+            QCOMPARE(
+                Repository(folder).worktrees(),
+                QList<Worktree>(
+                    {{repo.path(), head, QStringLiteral("main"), true, false, false},
+                     {base + QStringLiteral("/detached"), head, std::nullopt, false, false, false},
+                     {base + QStringLiteral("/locked"), head, QStringLiteral("held"), false, true, false},
+                     {base + QStringLiteral("/removed"), head, QStringLiteral("gone"), false, false, true},
+                     {base + QStringLiteral("/with branch"), head, QStringLiteral("topic"), false, false,
+                      false}}));
         }
 
         QTemporaryDir outside;
@@ -108,10 +114,13 @@ private Q_SLOTS:
         repo.git({QStringLiteral("tag"), QStringLiteral("origin/develop")});
         QCOMPARE(repository.defaultBranch(), QStringLiteral("origin/develop"));
 
-        repo.git({QStringLiteral("symbolic-ref"), QStringLiteral("--delete"), QStringLiteral("refs/remotes/origin/HEAD")});
-        repo.git({QStringLiteral("branch"), QStringLiteral("-m"), QStringLiteral("main"), QStringLiteral("master")});
+        repo.git({QStringLiteral("symbolic-ref"), QStringLiteral("--delete"),
+                  QStringLiteral("refs/remotes/origin/HEAD")});
+        repo.git({QStringLiteral("branch"), QStringLiteral("-m"), QStringLiteral("main"),
+                  QStringLiteral("master")});
         QCOMPARE(repository.defaultBranch(), QStringLiteral("master"));
-        repo.git({QStringLiteral("branch"), QStringLiteral("-m"), QStringLiteral("master"), QStringLiteral("trunk")});
+        repo.git({QStringLiteral("branch"), QStringLiteral("-m"), QStringLiteral("master"),
+                  QStringLiteral("trunk")});
         QCOMPARE(repository.defaultBranch(), std::nullopt);
     }
 
@@ -125,8 +134,9 @@ private Q_SLOTS:
         // Tags of the same names must not change how the branches are named.
         repo.git({QStringLiteral("tag"), QStringLiteral("topic")});
         repo.git({QStringLiteral("tag"), QStringLiteral("origin/main")});
-        QCOMPARE(repo.repository().branchNames(),
-                 QStringList({QStringLiteral("main"), QStringLiteral("topic"), QStringLiteral("origin/main")}));
+        QCOMPARE(
+            repo.repository().branchNames(),
+            QStringList({QStringLiteral("main"), QStringLiteral("topic"), QStringLiteral("origin/main")}));
     }
 
     void questionsAnswerEmptyOutsideARepository() {

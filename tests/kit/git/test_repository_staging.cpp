@@ -13,7 +13,8 @@ namespace {
 
 QByteArray numbered(int count, int changed = 0, const QByteArray& change = {}) {
     QByteArray text;
-    for (int i = 1; i <= count; ++i) text += (i == changed ? change : QByteArray::number(i)) + '\n';
+    for (int i = 1; i <= count; ++i)
+        text += (i == changed ? change : QByteArray::number(i)) + '\n';
     return text;
 }
 
@@ -41,7 +42,7 @@ QString cached(const TempRepo& repo) {
 class RepositoryStagingTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void linesAndHunksOfATrackedFile() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("f"), numbered(20));
@@ -50,19 +51,22 @@ private Q_SLOTS:
 
         FileChanges f = changesOf(repository, QStringLiteral("f"));
         QCOMPARE(f.unstaged->hunks.size(), 2);
-        repository.stage(f, lineWith(*f.unstaged, QStringLiteral("2")) + lineWith(*f.unstaged, QStringLiteral("two")));
+        repository.stage(f, lineWith(*f.unstaged, QStringLiteral("2")) +
+                                lineWith(*f.unstaged, QStringLiteral("two")));
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":f")}).toUtf8(), numbered(20, 2, "two"));
 
         // The other hunk is discarded; the index keeps the staged line.
         f = changesOf(repository, QStringLiteral("f"));
-        const std::optional<QString> patch = repository.discardLines(f, PatchBuilder::hunkLines(0, *f.unstaged));
+        const std::optional<QString> patch =
+            repository.discardLines(f, PatchBuilder::hunkLines(0, *f.unstaged));
         QVERIFY(patch);
         QCOMPARE(repo.read(QStringLiteral("f")), numbered(20, 2, "two"));
         repository.restoreLines(*patch);
         QCOMPARE(repo.read(QStringLiteral("f")), numbered(20, 2, "two").replace("18\n", "eighteen\n"));
 
         f = changesOf(repository, QStringLiteral("f"));
-        repository.unstage(f, lineWith(*f.staged, QStringLiteral("2")) + lineWith(*f.staged, QStringLiteral("two")));
+        repository.unstage(f, lineWith(*f.staged, QStringLiteral("2")) +
+                                  lineWith(*f.staged, QStringLiteral("two")));
         QCOMPARE(cached(repo), QString());
 
         // A selection without changed lines does nothing.
@@ -124,7 +128,8 @@ private Q_SLOTS:
     void modeChange() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("run"), "echo\n");
-        QFile::setPermissions(repo.file(QStringLiteral("run")), QFile::permissions(repo.file(QStringLiteral("run"))) | QFile::ExeOwner);
+        QFile::setPermissions(repo.file(QStringLiteral("run")),
+                              QFile::permissions(repo.file(QStringLiteral("run"))) | QFile::ExeOwner);
         const Repository repository = repo.repository();
         repository.stage(changesOf(repository, QStringLiteral("run")));
         QCOMPARE(repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--summary")}),
@@ -137,7 +142,8 @@ private Q_SLOTS:
         repo.commitFile(QStringLiteral("a[1].txt"), "1\n");
         repo.commitFile(QStringLiteral("*.txt"), "1\n");
         repo.commitFile(QStringLiteral("b.txt"), "1\n");
-        for (const QString& name : {QStringLiteral("a1.txt"), QStringLiteral("a[1].txt"), QStringLiteral("*.txt"), QStringLiteral("b.txt")})
+        for (const QString& name : {QStringLiteral("a1.txt"), QStringLiteral("a[1].txt"),
+                                    QStringLiteral("*.txt"), QStringLiteral("b.txt")})
             repo.write(name, "2\n");
         const Repository repository = repo.repository();
         repository.stage(changesOf(repository, QStringLiteral("a[1].txt")));
@@ -162,23 +168,29 @@ private Q_SLOTS:
         QVERIFY(QFile::link(QStringLiteral("elsewhere"), repo.file(QStringLiteral("link"))));
         const Repository repository = repo.repository();
 
-        const Repository::DiscardedFile text = repository.discardFile(changesOf(repository, QStringLiteral("crlf.txt")));
+        const Repository::DiscardedFile text =
+            repository.discardFile(changesOf(repository, QStringLiteral("crlf.txt")));
         QCOMPARE(repo.read(QStringLiteral("crlf.txt")), QByteArray("one\r\ntwo\r\n"));
         QCOMPARE(text.leftBlob, repository.blobID(QStringLiteral("crlf.txt")));
         repository.restoreFile(QStringLiteral("crlf.txt"), text.blob, text.leftBlob);
         QCOMPARE(repo.read(QStringLiteral("crlf.txt")), edited);
 
-        const Repository::DiscardedFile link = repository.discardFile(changesOf(repository, QStringLiteral("link")));
-        QCOMPARE(QFileInfo(repo.file(QStringLiteral("link"))).symLinkTarget(), repo.file(QStringLiteral("crlf.txt")));
+        const Repository::DiscardedFile link =
+            repository.discardFile(changesOf(repository, QStringLiteral("link")));
+        QCOMPARE(QFileInfo(repo.file(QStringLiteral("link"))).symLinkTarget(),
+                 repo.file(QStringLiteral("crlf.txt")));
         repository.restoreFile(QStringLiteral("link"), link.blob, link.leftBlob);
         QVERIFY(QFileInfo(repo.file(QStringLiteral("link"))).isSymLink());
-        QCOMPARE(QFile::symLinkTarget(repo.file(QStringLiteral("link"))), repo.file(QStringLiteral("elsewhere")));
+        QCOMPARE(QFile::symLinkTarget(repo.file(QStringLiteral("link"))),
+                 repo.file(QStringLiteral("elsewhere")));
 
         // Changed again after the discard: the undo is refused and writes nothing.
-        const Repository::DiscardedFile again = repository.discardFile(changesOf(repository, QStringLiteral("crlf.txt")));
+        const Repository::DiscardedFile again =
+            repository.discardFile(changesOf(repository, QStringLiteral("crlf.txt")));
         repo.write(QStringLiteral("crlf.txt"), "newer\n");
-        QVERIFY_THROWS_EXCEPTION(Repository::ChangedSinceDiscard,
-                                 repository.restoreFile(QStringLiteral("crlf.txt"), again.blob, again.leftBlob));
+        QVERIFY_THROWS_EXCEPTION(
+            Repository::ChangedSinceDiscard,
+            repository.restoreFile(QStringLiteral("crlf.txt"), again.blob, again.leftBlob));
         QCOMPARE(repo.read(QStringLiteral("crlf.txt")), QByteArray("newer\n"));
     }
 
@@ -188,14 +200,14 @@ private Q_SLOTS:
         repo.remove(QStringLiteral("gone"));
         const Repository repository = repo.repository();
         QCOMPARE(repository.blobID(QStringLiteral("gone")), QString());
-        const Repository::DiscardedFile discarded = repository.discardFile(changesOf(repository, QStringLiteral("gone")));
+        const Repository::DiscardedFile discarded =
+            repository.discardFile(changesOf(repository, QStringLiteral("gone")));
         QCOMPARE(discarded.blob, std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("gone")), QByteArray("kept\n"));
         QCOMPARE(discarded.leftBlob, repository.blobID(QStringLiteral("gone")));
         repository.restoreFile(QStringLiteral("gone"), discarded.blob, discarded.leftBlob);
         QVERIFY(!repo.exists(QStringLiteral("gone")));
     }
-
 
     // Lines next to the end of a file without a final line feed: the patch must keep each side's
     // lines apart.
@@ -206,12 +218,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QByteArray>("expected"); // the index after stage and unstage, the file after discard
 
-        QTest::newRow("stage a line after it") << QByteArray("x") << QByteArray("x\ny") << "stage" << "y" << QByteArray("x\ny");
-        QTest::newRow("stage the new last line") << QByteArray("a\nb") << QByteArray("a\nc") << "stage" << "c" << QByteArray("a\nb\nc");
-        QTest::newRow("stage the removal") << QByteArray("a\nb") << QByteArray("a\nc") << "stage" << "b" << QByteArray("a\n");
-        QTest::newRow("discard the removal") << QByteArray("a\nb") << QByteArray("a\nc") << "discard" << "b" << QByteArray("a\nb\nc");
-        QTest::newRow("discard a line after it") << QByteArray("x") << QByteArray("x\ny") << "discard" << "y" << QByteArray("x\n");
-        QTest::newRow("unstage the removal") << QByteArray("a\nb") << QByteArray("a\nc") << "unstage" << "b" << QByteArray("a\nb\nc");
+        QTest::newRow("stage a line after it") << QByteArray("x") << QByteArray("x\ny") << "stage"
+                                               << "y" << QByteArray("x\ny");
+        QTest::newRow("stage the new last line") << QByteArray("a\nb") << QByteArray("a\nc") << "stage"
+                                                 << "c" << QByteArray("a\nb\nc");
+        QTest::newRow("stage the removal") << QByteArray("a\nb") << QByteArray("a\nc") << "stage"
+                                           << "b" << QByteArray("a\n");
+        QTest::newRow("discard the removal") << QByteArray("a\nb") << QByteArray("a\nc") << "discard"
+                                             << "b" << QByteArray("a\nb\nc");
+        QTest::newRow("discard a line after it") << QByteArray("x") << QByteArray("x\ny") << "discard"
+                                                 << "y" << QByteArray("x\n");
+        QTest::newRow("unstage the removal") << QByteArray("a\nb") << QByteArray("a\nc") << "unstage"
+                                             << "b" << QByteArray("a\nb\nc");
     }
 
     void linesNextToAMissingFinalNewline() {
@@ -254,7 +272,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(PlainError, repository.discardLines(f));
         QCOMPARE(repo.read(QStringLiteral("f")), QByteArray("a\nb\ncaf\xe9\n"));
         repository.stage(f);
-        QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral(":f")}).trimmed(), repository.blobID(QStringLiteral("f")));
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral(":f")}).trimmed(),
+                 repository.blobID(QStringLiteral("f")));
     }
 
     void untrackedFileChangedAfterItWasShown() {
@@ -269,14 +288,17 @@ private Q_SLOTS:
     }
 
     void linesOfFilesWithOddNames() {
-        for (const QString& name : {QStringLiteral("tab\there"), QStringLiteral("line\nbreak"), QStringLiteral("back\\slash"),
-                                    QStringLiteral("\"quoted\""), QStringLiteral("caf\u00e9 b/x"), QStringLiteral("-dash")}) {
+        for (const QString& name :
+             {QStringLiteral("tab\there"), QStringLiteral("line\nbreak"), QStringLiteral("back\\slash"),
+              QStringLiteral("\"quoted\""), QStringLiteral("caf\u00e9 b/x"), QStringLiteral("-dash")}) {
             TempRepo repo;
             repo.commitFile(name, "1\n2\n");
             repo.write(name, "1\ntwo\n2\n3\n");
             const Repository repository = repo.repository();
-            repository.stage(changesOf(repository, name), lineWith(*changesOf(repository, name).unstaged, QStringLiteral("3")));
-            QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":") + name}).toUtf8(), QByteArray("1\n2\n3\n"));
+            repository.stage(changesOf(repository, name),
+                             lineWith(*changesOf(repository, name).unstaged, QStringLiteral("3")));
+            QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":") + name}).toUtf8(),
+                     QByteArray("1\n2\n3\n"));
             const FileChanges f = changesOf(repository, name);
             repository.unstage(f, lineWith(*f.staged, QStringLiteral("3")));
             QCOMPARE(cached(repo), QString());
@@ -288,7 +310,8 @@ private Q_SLOTS:
     // diff.suppressBlankEmpty would print a blank context line as an empty line.
     void linesBesideABlankLineWhateverTheConfiguration() {
         TempRepo repo;
-        repo.git({QStringLiteral("config"), QStringLiteral("diff.suppressBlankEmpty"), QStringLiteral("true")});
+        repo.git(
+            {QStringLiteral("config"), QStringLiteral("diff.suppressBlankEmpty"), QStringLiteral("true")});
         repo.commitFile(QStringLiteral("f"), "a\n\nb\n");
         repo.write(QStringLiteral("f"), "a\n\nB\n");
         const Repository repository = repo.repository();
@@ -312,12 +335,14 @@ private Q_SLOTS:
 
         // The added line went again; the same lines further down were committed and must stay.
         repo.write(QStringLiteral("f"), committed);
-        QVERIFY_THROWS_EXCEPTION(PlainError, repository.discardLines(shown, lineWith(*shown.unstaged, QStringLiteral("x"))));
+        QVERIFY_THROWS_EXCEPTION(
+            PlainError, repository.discardLines(shown, lineWith(*shown.unstaged, QStringLiteral("x"))));
         QCOMPARE(repo.read(QStringLiteral("f")), committed);
 
         // Lines added above move the hunk: refused too. Changes below it leave it where it was.
         repo.write(QStringLiteral("f"), "0\n" + other + withLine + other + withLine + other);
-        QVERIFY_THROWS_EXCEPTION(PlainError, repository.discardLines(shown, lineWith(*shown.unstaged, QStringLiteral("x"))));
+        QVERIFY_THROWS_EXCEPTION(
+            PlainError, repository.discardLines(shown, lineWith(*shown.unstaged, QStringLiteral("x"))));
         repo.write(QStringLiteral("f"), other + withLine + other + withLine + other + "9\n");
         QVERIFY(repository.discardLines(shown, lineWith(*shown.unstaged, QStringLiteral("x"))));
         QCOMPARE(repo.read(QStringLiteral("f")), committed + "9\n");
@@ -331,26 +356,32 @@ private Q_SLOTS:
         repo.write(QStringLiteral("f"), committed);
         repo.git({QStringLiteral("add"), QStringLiteral("f")});
         repo.write(QStringLiteral("f"), other + withLine + other + withLine + other);
-        QVERIFY_THROWS_EXCEPTION(PlainError, repository.unstage(staged, lineWith(*staged.staged, QStringLiteral("x"))));
+        QVERIFY_THROWS_EXCEPTION(PlainError,
+                                 repository.unstage(staged, lineWith(*staged.staged, QStringLiteral("x"))));
         // The line went into the index above, and the lower one left it.
         const QByteArray moved = other + withLine + other + bare + other;
         repo.write(QStringLiteral("f"), moved);
         repo.git({QStringLiteral("add"), QStringLiteral("f")});
         repo.write(QStringLiteral("f"), other + withLine + other + withLine + other);
-        QVERIFY_THROWS_EXCEPTION(PlainError, repository.stage(unstaged, lineWith(*unstaged.unstaged, QStringLiteral("x"))));
+        QVERIFY_THROWS_EXCEPTION(
+            PlainError, repository.stage(unstaged, lineWith(*unstaged.unstaged, QStringLiteral("x"))));
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":f")}).toUtf8(), moved);
         repo.git({QStringLiteral("reset"), QStringLiteral("--quiet")});
         repository.stage(unstaged, lineWith(*unstaged.unstaged, QStringLiteral("x")));
-        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":f")}).toUtf8(), other + withLine + other + withLine + other);
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":f")}).toUtf8(),
+                 other + withLine + other + withLine + other);
         repo.git({QStringLiteral("reset"), QStringLiteral("--quiet")});
         repo.write(QStringLiteral("f"), committed);
 
         // A byte order mark is part of the first line on both sides.
-        repo.commitFile(QStringLiteral("bom"), "\xef\xbb\xbf" "a\nb\n");
-        repo.write(QStringLiteral("bom"), "\xef\xbb\xbf" "a\nB\n");
+        repo.commitFile(QStringLiteral("bom"), "\xef\xbb\xbf"
+                                               "a\nb\n");
+        repo.write(QStringLiteral("bom"), "\xef\xbb\xbf"
+                                          "a\nB\n");
         const FileChanges bom = changesOf(repository, QStringLiteral("bom"));
         QVERIFY(repository.discardLines(bom));
-        QCOMPARE(repo.read(QStringLiteral("bom")), QByteArray("\xef\xbb\xbf" "a\nb\n"));
+        QCOMPARE(repo.read(QStringLiteral("bom")), QByteArray("\xef\xbb\xbf"
+                                                              "a\nb\n"));
 
         // The diff shows the lines of a converted file without their carriage returns.
         repo.git({QStringLiteral("config"), QStringLiteral("core.autocrlf"), QStringLiteral("true")});
@@ -387,7 +418,8 @@ private Q_SLOTS:
 
         repo.git({QStringLiteral("reset"), QStringLiteral("--quiet")});
         repository.stageEditedHunk(shown, 0, edited);
-        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":f")}).toUtf8(), numbered(20, 3, "3 edited"));
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":f")}).toUtf8(),
+                 numbered(20, 3, "3 edited"));
         QCOMPARE(repo.read(QStringLiteral("f")), numbered(20, 3, "three"));
     }
 };

@@ -15,15 +15,17 @@ using corvask::testing::TempRepo;
 namespace {
 
 QStringList roundRefs(const TempRepo& repo) {
-    return repo.git({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)"),
-                     QStringLiteral("refs/corvask/")})
+    return repo
+        .git({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)"),
+              QStringLiteral("refs/corvask/")})
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
 // "<mode> <path>" per file of a tree, with each blob's content.
 QStringList treeFiles(const TempRepo& repo, const QString& tree) {
     QStringList files;
-    const QStringList lines = repo.git({QStringLiteral("ls-tree"), QStringLiteral("-r"), tree}).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        repo.git({QStringLiteral("ls-tree"), QStringLiteral("-r"), tree}).split(u'\n', Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         const QStringList parts = line.split(u'\t');
         const QString blob = parts[0].section(u' ', 2, 2);
@@ -35,8 +37,11 @@ QStringList treeFiles(const TempRepo& repo, const QString& tree) {
 
 QStringList leftoverIndexes() {
     QStringList found;
-    for (const QString& folder : QDir(QDir::tempPath()).entryList({QStringLiteral("corvask-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
-        if (!QDir(QDir::tempPath() + QLatin1Char('/') + folder).entryList({QStringLiteral("corvask-index-*")}).isEmpty())
+    for (const QString& folder :
+         QDir(QDir::tempPath()).entryList({QStringLiteral("corvask-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!QDir(QDir::tempPath() + QLatin1Char('/') + folder)
+                 .entryList({QStringLiteral("corvask-index-*")})
+                 .isEmpty())
             found << folder;
     found << QDir(QDir::tempPath()).entryList({QStringLiteral("corvask-index-*")});
     return found;
@@ -49,7 +54,7 @@ class ReviewRoundsTest : public QObject {
 
     QTemporaryDir temporary;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // A private temporary folder, so leftovers are ours alone to find.
     void initTestCase() {
         QVERIFY(temporary.isValid());
@@ -58,7 +63,8 @@ private Q_SLOTS:
     }
 
     void prefixNamesTheStandardizedPath() {
-        const QString expected = QStringLiteral("refs/corvask/rounds/") + fnv1a(QStringLiteral("/x/repo")) + u'/';
+        const QString expected =
+            QStringLiteral("refs/corvask/rounds/") + fnv1a(QStringLiteral("/x/repo")) + u'/';
         for (const char* path : {"/x/repo", "/x/repo/", "/x/./repo", "/x/y/../repo", "//x/repo"})
             QCOMPARE(Repository::roundsRefPrefix(QString::fromUtf8(path)), expected);
         QVERIFY(Repository::roundsRefPrefix(QStringLiteral("/x/other")) != expected);
@@ -89,11 +95,12 @@ private Q_SLOTS:
         const QString status = repo.git({QStringLiteral("status"), QStringLiteral("--porcelain=v1")});
 
         const QString tree = repo.repository().snapshotTree();
-        QCOMPARE(treeFiles(repo, tree), QStringList({QStringLiteral(".gitignore=*.log"),
-                                                     QStringLiteral("dir/untracked[1].txt=untracked"),
-                                                     QStringLiteral("edited.txt=new"), QStringLiteral("kept.txt=kept"),
-                                                     QStringLiteral("staged.txt=beyond the index"),
-                                                     QStringLiteral("tracked.log=tracked and edited")}));
+        QCOMPARE(
+            treeFiles(repo, tree),
+            QStringList({QStringLiteral(".gitignore=*.log"), QStringLiteral("dir/untracked[1].txt=untracked"),
+                         QStringLiteral("edited.txt=new"), QStringLiteral("kept.txt=kept"),
+                         QStringLiteral("staged.txt=beyond the index"),
+                         QStringLiteral("tracked.log=tracked and edited")}));
         QCOMPARE(repo.read(QStringLiteral(".git/index")), index);
         QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain=v1")}), status);
         QCOMPARE(leftoverIndexes(), QStringList());
@@ -112,7 +119,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(GitError, repo.git({QStringLiteral("merge"), QStringLiteral("other")}));
         const QByteArray index = repo.read(QStringLiteral(".git/index"));
         repo.write(QStringLiteral("a.txt"), "resolved\n");
-        QCOMPARE(treeFiles(repo, repo.repository().snapshotTree()), QStringList{QStringLiteral("a.txt=resolved")});
+        QCOMPARE(treeFiles(repo, repo.repository().snapshotTree()),
+                 QStringList{QStringLiteral("a.txt=resolved")});
         QCOMPARE(repo.read(QStringLiteral(".git/index")), index);
         QCOMPARE(leftoverIndexes(), QStringList());
     }
@@ -122,7 +130,8 @@ private Q_SLOTS:
         repo.write(QStringLiteral("a.txt"), "a\n");
         repo.write(QStringLiteral("b/c.txt"), "c\n");
         const QString tree = repo.repository().snapshotTree();
-        QCOMPARE(treeFiles(repo, tree), QStringList({QStringLiteral("a.txt=a"), QStringLiteral("b/c.txt=c")}));
+        QCOMPARE(treeFiles(repo, tree),
+                 QStringList({QStringLiteral("a.txt=a"), QStringLiteral("b/c.txt=c")}));
         QVERIFY(!repo.exists(QStringLiteral(".git/index")));
         QCOMPARE(leftoverIndexes(), QStringList());
     }
@@ -132,7 +141,8 @@ private Q_SLOTS:
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         // The commit's tree object is missing, so filling the temporary index fails.
         const QString tree = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD^{tree}")}).trimmed();
-        QVERIFY(QFile::remove(repo.file(QStringLiteral(".git/objects/%1/%2").arg(tree.left(2), tree.mid(2)))));
+        QVERIFY(
+            QFile::remove(repo.file(QStringLiteral(".git/objects/%1/%2").arg(tree.left(2), tree.mid(2)))));
         QVERIFY_THROWS_EXCEPTION(GitError, repo.repository().snapshotTree());
         QCOMPARE(leftoverIndexes(), QStringList());
     }
@@ -161,12 +171,15 @@ private Q_SLOTS:
                           entry.unreadableReason.value_or(QString::number(entry.additions()) + u'+' +
                                                           QString::number(entry.deletions()) + u'-');
         }
-        QCOMPARE(listed, QStringList({QStringLiteral("Zeta/new.txt added 1+0-"), QStringLiteral("edited.txt modified 1+1-"),
-                                      QStringLiteral("gone.txt deleted 0+1-"), QStringLiteral("image.bin added Binary file"),
-                                      QStringLiteral("spaces.txt modified 1+1-")}));
+        QCOMPARE(listed,
+                 QStringList(
+                     {QStringLiteral("Zeta/new.txt added 1+0-"), QStringLiteral("edited.txt modified 1+1-"),
+                      QStringLiteral("gone.txt deleted 0+1-"), QStringLiteral("image.bin added Binary file"),
+                      QStringLiteral("spaces.txt modified 1+1-")}));
         repository.ignoresWhitespace = true;
         QStringList paths;
-        for (const FileChanges& entry : repository.changesSinceTree(round)) paths << entry.path();
+        for (const FileChanges& entry : repository.changesSinceTree(round))
+            paths << entry.path();
         QVERIFY(!paths.contains(QStringLiteral("spaces.txt")));
         QVERIFY(paths.contains(QStringLiteral("edited.txt")));
     }
@@ -183,13 +196,15 @@ private Q_SLOTS:
         repo.write(QStringLiteral("edited.txt"), "one\ntwo\n");
         setTime(repo.file(QStringLiteral("edited.txt")));
         repo.commit();
-        const QString before = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD^{tree}")}).trimmed();
+        const QString before =
+            repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD^{tree}")}).trimmed();
         repo.write(QStringLiteral("edited.txt"), "one\nTWO\n");
         setTime(repo.file(QStringLiteral("edited.txt")));
         setTime(repo.file(QStringLiteral(".git/index")));
 
         QStringList paths;
-        for (const FileChanges& entry : repo.repository().changesSinceTree(before)) paths << entry.path();
+        for (const FileChanges& entry : repo.repository().changesSinceTree(before))
+            paths << entry.path();
         QCOMPARE(paths, QStringList{QStringLiteral("edited.txt")});
     }
 
@@ -212,14 +227,18 @@ private Q_SLOTS:
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         const QString prefix = Repository::roundsRefPrefix(repo.path());
-        for (const QString& name : existing) repo.git({QStringLiteral("update-ref"), prefix + name, repo.head()});
+        for (const QString& name : existing)
+            repo.git({QStringLiteral("update-ref"), prefix + name, repo.head()});
         const Repository repository = repo.repository();
         const QString tree = repository.snapshotTree();
 
         const Repository::RecordedRound round = repository.recordRound(tree, repo.path(), floor);
         QCOMPARE(round.number, expected);
-        QCOMPARE(repo.git({QStringLiteral("rev-parse"), prefix + QString::number(expected)}).trimmed(), round.commit);
-        QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%T|%P|%B"), round.commit}).trimmed(),
+        QCOMPARE(repo.git({QStringLiteral("rev-parse"), prefix + QString::number(expected)}).trimmed(),
+                 round.commit);
+        QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%T|%P|%B"),
+                           round.commit})
+                     .trimmed(),
                  tree + QStringLiteral("||corvask round ") + QString::number(expected));
     }
 
@@ -245,8 +264,8 @@ private Q_SLOTS:
         repository.recordRound(tree, repo.path(), 0);
         repository.recordRound(tree, repo.path(), 0);
         repository.recordRound(tree, other, 0);
-        repo.git({QStringLiteral("update-ref"), Repository::roundsRefPrefix(repo.path()) + QStringLiteral("draft"),
-                  repo.head()});
+        repo.git({QStringLiteral("update-ref"),
+                  Repository::roundsRefPrefix(repo.path()) + QStringLiteral("draft"), repo.head()});
 
         repository.deleteRounds(repo.path() + u'/');
         QCOMPARE(roundRefs(repo), QStringList{Repository::roundsRefPrefix(other) + u'1'});

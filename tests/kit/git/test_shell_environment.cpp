@@ -17,16 +17,17 @@ class ShellEnvironmentTest : public QObject {
         return testing::writeScript(scripts.path(), QString::fromUtf8(name), "#!/bin/sh\n" + body);
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void parseTable() {
         const Environment base{{QStringLiteral("PATH"), QStringLiteral("/usr/bin")},
                                {QStringLiteral("HOME"), QStringLiteral("/home/u")},
                                {QStringLiteral("PWD"), QStringLiteral("/base")}};
         const QString marker = QString::fromUtf8(ShellEnvironment::marker);
-        const QString output = QStringLiteral("hello") + marker +
-                               QStringLiteral("PATH=/a:/b%1EDITOR=vi%1PWD=/tmp%1SHLVL=2%1_=/usr/bin/env%1A=b=c%1"
-                                              "noequals%1B=%1MULTI=one\ntwo%1%1")
-                                   .arg(QChar(0));
+        const QString output =
+            QStringLiteral("hello") + marker +
+            QStringLiteral("PATH=/a:/b%1EDITOR=vi%1PWD=/tmp%1SHLVL=2%1_=/usr/bin/env%1A=b=c%1"
+                           "noequals%1B=%1MULTI=one\ntwo%1%1")
+                .arg(QChar(0));
         const Environment result = ShellEnvironment::parse(output, marker, base);
         QCOMPARE(result.value(QStringLiteral("PATH")), QStringLiteral("/a:/b"));
         QCOMPARE(result.value(QStringLiteral("EDITOR")), QStringLiteral("vi"));
@@ -52,7 +53,8 @@ private Q_SLOTS:
         qunsetenv("CORVASK_CAPTURE_PROBE");
 
         const QString added = fakeShell("added", "printf '__CORVASK_ENV__FROM_SHELL=yes\\0'\n");
-        QCOMPARE(ShellEnvironment::capture(added, 5000).value(QStringLiteral("FROM_SHELL")), QStringLiteral("yes"));
+        QCOMPARE(ShellEnvironment::capture(added, 5000).value(QStringLiteral("FROM_SHELL")),
+                 QStringLiteral("yes"));
 
         const Environment own = ProcessEnvironment::current();
         const QString silent = fakeShell("silent", "printf 'FROM_SHELL=yes\\0'\n");
@@ -102,14 +104,17 @@ private Q_SLOTS:
             {QStringLiteral("a\nb's"), QStringLiteral("$'a\\nb\\'s'")},
             {QStringLiteral("x\x1b[201~"), QStringLiteral("$'x\\u001b[201~'")},
         };
-        for (const auto& [text, expected] : cases) QCOMPARE(ShellPath::quoted(text), expected);
+        for (const auto& [text, expected] : cases)
+            QCOMPARE(ShellPath::quoted(text), expected);
     }
 
     void quotedNamesSurviveARealShell() {
-        for (const QString& name : {QStringLiteral("a b(1)'$x`"), QStringLiteral("line\nbreak'\\"), QStringLiteral("tab\there")}) {
+        for (const QString& name :
+             {QStringLiteral("a b(1)'$x`"), QStringLiteral("line\nbreak'\\"), QStringLiteral("tab\there")}) {
             ChildProcessRequest request;
             request.program = QStringLiteral("/bin/bash");
-            request.arguments = {QStringLiteral("-c"), QStringLiteral("printf %s ") + ShellPath::quoted(name)};
+            request.arguments = {QStringLiteral("-c"),
+                                 QStringLiteral("printf %s ") + ShellPath::quoted(name)};
             QCOMPARE(QString::fromUtf8(ChildProcess::run(request).standardOutput), name);
         }
     }

@@ -8,7 +8,7 @@ using corvask::testing::TempRepo;
 class BisectTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void stepsLeftFollowTheCandidates() {
         const QList<std::pair<int, int>> cases{{0, 1}, {1, 1}, {3, 1}, {4, 2}, {7, 2}, {8, 3}, {1000, 9}};
         for (const auto& [candidates, steps] : cases) {
@@ -23,10 +23,12 @@ private Q_SLOTS:
     }
 
     void firstBadComesFromTheLatestLine() {
-        QCOMPARE(BisectStatus::firstBadInLog(QStringLiteral("git bisect start\n# first bad commit: [abc] subject\n")),
+        QCOMPARE(BisectStatus::firstBadInLog(
+                     QStringLiteral("git bisect start\n# first bad commit: [abc] subject\n")),
                  std::optional<QString>(QStringLiteral("abc")));
         // Only the latest line counts, even when it is cut short.
-        QCOMPARE(BisectStatus::firstBadInLog(QStringLiteral("# first bad commit: [abc] x\n# first bad commit: [de")),
+        QCOMPARE(BisectStatus::firstBadInLog(
+                     QStringLiteral("# first bad commit: [abc] x\n# first bad commit: [de")),
                  std::nullopt);
         QCOMPARE(BisectStatus::firstBadInLog(QStringLiteral("# bad: [abc] x\n")), std::nullopt);
     }
@@ -75,8 +77,8 @@ private Q_SLOTS:
         repo.commitFile(QStringLiteral("f"), "b\n", QStringLiteral("b"));
         repo.commitFile(QStringLiteral("f"), "c\n", QStringLiteral("c"));
         const QString linked = repo.path() + QStringLiteral("-linked");
-        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("--detach"),
-                  linked});
+        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"),
+                  QStringLiteral("--detach"), linked});
         const Repository other(linked);
         QVERIFY(other.bisectStart(QStringLiteral("HEAD"), first));
         QVERIFY(other.bisectStatus());

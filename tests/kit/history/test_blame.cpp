@@ -8,7 +8,8 @@ using corvask::testing::TempRepo;
 class BlameTest : public QObject {
     Q_OBJECT
 
-    static Commit commit(const QString& hash, const QString& author, const QString& email, const QString& body = {}) {
+    static Commit commit(const QString& hash, const QString& author, const QString& email,
+                         const QString& body = {}) {
         Commit c;
         c.hash = hash;
         c.author = author;
@@ -21,17 +22,21 @@ class BlameTest : public QObject {
         Blame blame;
         for (const auto& [hash, count] : linesPerHash)
             for (int i = 0; i < count; ++i)
-                blame.lines.append({hash.isEmpty() ? std::nullopt : std::optional<QString>(hash), QStringLiteral("x")});
-        for (const Commit& c : commits) blame.commits.insert(c.hash, c);
+                blame.lines.append(
+                    {hash.isEmpty() ? std::nullopt : std::optional<QString>(hash), QStringLiteral("x")});
+        for (const Commit& c : commits)
+            blame.commits.insert(c.hash, c);
         return blame;
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void porcelainParsing() {
         const QString zero(40, QLatin1Char('0'));
         const QString a(40, QLatin1Char('a'));
-        const QString output = a + QStringLiteral(" 1 1 2\nauthor A\nsummary s\nfilename f\n\t\tindented\r\n") + a +
-                               QStringLiteral(" 2 2\n\tsecond\n") + zero + QStringLiteral(" 3 3 1\nauthor Not Committed Yet\n\tedited\n");
+        const QString output = a +
+                               QStringLiteral(" 1 1 2\nauthor A\nsummary s\nfilename f\n\t\tindented\r\n") +
+                               a + QStringLiteral(" 2 2\n\tsecond\n") + zero +
+                               QStringLiteral(" 3 3 1\nauthor Not Committed Yet\n\tedited\n");
         const QList<BlameLine> lines = BlameLine::parsePorcelain(output);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], (BlameLine{a, QStringLiteral("\tindented\r")}));
@@ -40,13 +45,17 @@ private Q_SLOTS:
     }
 
     void sharesTable() {
-        const QString p1(40, QLatin1Char('1')), p2(40, QLatin1Char('2')), p3(40, QLatin1Char('3')), p4(40, QLatin1Char('4'));
+        const QString p1(40, QLatin1Char('1')), p2(40, QLatin1Char('2')), p3(40, QLatin1Char('3')),
+            p4(40, QLatin1Char('4'));
         const QString gone(40, QLatin1Char('9')), mine(40, QLatin1Char('5')), bot(40, QLatin1Char('6'));
         const QList<Commit> commits{
-            commit(p1, QStringLiteral("Ann"), QStringLiteral("ann@x")),   commit(p2, QStringLiteral("Bob"), QStringLiteral("bob@x")),
-            commit(p3, QStringLiteral("Cy"), QStringLiteral("cy@x")),     commit(p4, QStringLiteral("Di"), QStringLiteral("di@x")),
+            commit(p1, QStringLiteral("Ann"), QStringLiteral("ann@x")),
+            commit(p2, QStringLiteral("Bob"), QStringLiteral("bob@x")),
+            commit(p3, QStringLiteral("Cy"), QStringLiteral("cy@x")),
+            commit(p4, QStringLiteral("Di"), QStringLiteral("di@x")),
             commit(mine, QStringLiteral("Me"), QStringLiteral("Me@X.org")),
-            commit(bot, QStringLiteral("Me"), QStringLiteral("me@x.org"), QStringLiteral("Co-authored-by: Claude <noreply@anthropic.com>")),
+            commit(bot, QStringLiteral("Me"), QStringLiteral("me@x.org"),
+                   QStringLiteral("Co-authored-by: Claude <noreply@anthropic.com>")),
         };
         using K = LineAuthor::Kind;
         const Blame fourPeople = blameOf({{p1, 10}, {p2, 8}, {p3, 5}, {p4, 2}}, commits);
@@ -56,8 +65,10 @@ private Q_SLOTS:
                                      {LineAuthor::ofPerson(QStringLiteral("Cy")), 5},
                                      {LineAuthor::of(K::others), 2}}));
         const Blame withUnknown = blameOf({{p1, 10}, {p2, 8}, {p3, 5}, {p4, 2}, {gone, 1}}, commits);
-        QCOMPARE(withUnknown.authorShares(std::nullopt, 3).last(), (AuthorShare{LineAuthor::of(K::others), 3}));
-        QCOMPARE(fourPeople.authorShares(std::nullopt, 0), (QList<AuthorShare>{{LineAuthor::of(K::others), 25}}));
+        QCOMPARE(withUnknown.authorShares(std::nullopt, 3).last(),
+                 (AuthorShare{LineAuthor::of(K::others), 3}));
+        QCOMPARE(fourPeople.authorShares(std::nullopt, 0),
+                 (QList<AuthorShare>{{LineAuthor::of(K::others), 25}}));
 
         // The agent wins over "you"; e-mail compares without case; equal counts keep you first, others last.
         const Blame mixed = blameOf({{mine, 5}, {p1, 5}, {bot, 7}, {QString(), 1}, {gone, 5}}, commits);
@@ -73,8 +84,8 @@ private Q_SLOTS:
     void blameOfARealFile() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("f.txt"), "one\n\ttwo\n");
-        repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"), QStringLiteral("-m"),
-                  QStringLiteral("agent\n\nCo-authored-by: Codex <codex@openai.com>")});
+        repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
+                  QStringLiteral("-m"), QStringLiteral("agent\n\nCo-authored-by: Codex <codex@openai.com>")});
         repo.write(QStringLiteral("f.txt"), "one\n\ttwo\nthree\n");
         repo.git({QStringLiteral("add"), QStringLiteral("f.txt")});
         repo.commit(QStringLiteral("third line"));
@@ -88,7 +99,8 @@ private Q_SLOTS:
         QCOMPARE(blame.commits.value(*blame.lines[2].hash).subject, QStringLiteral("third line"));
         QCOMPARE(repository.userEmail(), QStringLiteral("test@example.com"));
         QCOMPARE(blame.authorShares(repository.userEmail(), 3),
-                 (QList<AuthorShare>{{LineAuthor::of(LineAuthor::Kind::you), 3}, {LineAuthor::of(LineAuthor::Kind::uncommitted), 1}}));
+                 (QList<AuthorShare>{{LineAuthor::of(LineAuthor::Kind::you), 3},
+                                     {LineAuthor::of(LineAuthor::Kind::uncommitted), 1}}));
 
         repo.write(QStringLiteral("new.txt"), "x\n");
         QVERIFY_THROWS_EXCEPTION(GitError, repository.blame(QStringLiteral("missing.txt")));

@@ -1,6 +1,6 @@
 #include "kit/git/repository.h"
-#include "kit/history/merge_tree.h"
 #include "kit/history/branch_ref.h"
+#include "kit/history/merge_tree.h"
 #include "support/commit_subjects.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 
 using namespace corvask;
-using corvask::testing::TempRepo;
 using corvask::testing::subjects;
+using corvask::testing::TempRepo;
 
 Q_DECLARE_METATYPE(std::optional<BranchRef>)
 
@@ -22,9 +22,16 @@ QString line(const QStringList& fields) {
 }
 
 BranchRef ref(BranchRef::Kind kind, const char* name, const QString& tip, qint64 seconds,
-              std::optional<QString> upstream = std::nullopt, bool gone = false, int ahead = 0, int behind = 0) {
-    return {kind, QString::fromUtf8(name), tip, QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC), std::move(upstream),
-            gone, ahead, behind};
+              std::optional<QString> upstream = std::nullopt, bool gone = false, int ahead = 0,
+              int behind = 0) {
+    return {kind,
+            QString::fromUtf8(name),
+            tip,
+            QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC),
+            std::move(upstream),
+            gone,
+            ahead,
+            behind};
 }
 
 qint64 committerSeconds(const TempRepo& repo, const QString& revision) {
@@ -53,7 +60,7 @@ struct Fork {
 class BranchesTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void parsesOneLine_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<BranchRef>>("expected");
@@ -63,14 +70,16 @@ private Q_SLOTS:
             << line({QStringLiteral("refs/heads/main"), hashA, QStringLiteral("1700000000"), origin,
                      QStringLiteral("[ahead 3, behind 12]")})
             << std::optional(ref(Kind::local, "main", hashA, 1700000000, origin, false, 3, 12));
-        QTest::newRow("behind only")
-            << line({QStringLiteral("refs/heads/main"), hashA, QStringLiteral("5"), origin, QStringLiteral("[behind 2]")})
-            << std::optional(ref(Kind::local, "main", hashA, 5, origin, false, 0, 2));
-        QTest::newRow("gone upstream")
-            << line({QStringLiteral("refs/heads/f/x"), hashA, QStringLiteral("5"), origin, QStringLiteral("[gone]")})
-            << std::optional(ref(Kind::local, "f/x", hashA, 5, origin, true));
+        QTest::newRow("behind only") << line({QStringLiteral("refs/heads/main"), hashA, QStringLiteral("5"),
+                                              origin, QStringLiteral("[behind 2]")})
+                                     << std::optional(
+                                            ref(Kind::local, "main", hashA, 5, origin, false, 0, 2));
+        QTest::newRow("gone upstream") << line({QStringLiteral("refs/heads/f/x"), hashA, QStringLiteral("5"),
+                                                origin, QStringLiteral("[gone]")})
+                                       << std::optional(ref(Kind::local, "f/x", hashA, 5, origin, true));
         QTest::newRow("track text without upstream")
-            << line({QStringLiteral("refs/heads/main"), hashA, QStringLiteral("5"), QString(), QStringLiteral("[ahead 1]")})
+            << line({QStringLiteral("refs/heads/main"), hashA, QStringLiteral("5"), QString(),
+                     QStringLiteral("[ahead 1]")})
             << std::optional(ref(Kind::local, "main", hashA, 5));
         QTest::newRow("remote branch carries no tracking")
             << line({QStringLiteral("refs/remotes/origin/feature/x"), hashA, QStringLiteral("5"), origin,
@@ -82,24 +91,27 @@ private Q_SLOTS:
         QTest::newRow("fractional date")
             << line({QStringLiteral("refs/tags/v1"), hashA, QStringLiteral("12.5"), QString(), QString()})
             << std::optional(BranchRef{Kind::tag, QStringLiteral("v1"), hashA,
-                                       QDateTime::fromMSecsSinceEpoch(12500, Qt::UTC), std::nullopt, false, 0, 0});
+                                       QDateTime::fromMSecsSinceEpoch(12500, Qt::UTC), std::nullopt, false, 0,
+                                       0});
         QTest::newRow("date that is no number")
             << line({QStringLiteral("refs/heads/a"), hashA, QStringLiteral("soon"), QString(), QString()})
             << std::optional(ref(Kind::local, "a", hashA, 0));
         QTest::newRow("local branch ending in HEAD")
-            << line({QStringLiteral("refs/heads/release/HEAD"), hashA, QStringLiteral("5"), QString(), QString()})
+            << line({QStringLiteral("refs/heads/release/HEAD"), hashA, QStringLiteral("5"), QString(),
+                     QString()})
             << std::optional(ref(Kind::local, "release/HEAD", hashA, 5));
-        QTest::newRow("a remote's HEAD")
-            << line({QStringLiteral("refs/remotes/origin/HEAD"), hashA, QStringLiteral("5"), QString(), QString()})
-            << std::optional<BranchRef>();
-        QTest::newRow("other refs")
-            << line({QStringLiteral("refs/notes/commits"), hashA, QStringLiteral("5"), QString(), QString()})
-            << std::optional<BranchRef>();
-        QTest::newRow("four fields")
-            << line({QStringLiteral("refs/heads/a"), hashA, QStringLiteral("5"), QString()}) << std::optional<BranchRef>();
-        QTest::newRow("six fields")
-            << line({QStringLiteral("refs/heads/a"), hashA, QStringLiteral("5"), QString(), QString(), QString()})
-            << std::optional<BranchRef>();
+        QTest::newRow("a remote's HEAD") << line({QStringLiteral("refs/remotes/origin/HEAD"), hashA,
+                                                  QStringLiteral("5"), QString(), QString()})
+                                         << std::optional<BranchRef>();
+        QTest::newRow("other refs") << line({QStringLiteral("refs/notes/commits"), hashA, QStringLiteral("5"),
+                                             QString(), QString()})
+                                    << std::optional<BranchRef>();
+        QTest::newRow("four fields") << line({QStringLiteral("refs/heads/a"), hashA, QStringLiteral("5"),
+                                              QString()})
+                                     << std::optional<BranchRef>();
+        QTest::newRow("six fields") << line({QStringLiteral("refs/heads/a"), hashA, QStringLiteral("5"),
+                                             QString(), QString(), QString()})
+                                    << std::optional<BranchRef>();
     }
 
     void parsesOneLine() {
@@ -107,7 +119,8 @@ private Q_SLOTS:
         QFETCH(std::optional<BranchRef>, expected);
         QCOMPARE(BranchRef::parseLine(text), expected);
         // A line that yields nothing costs only itself.
-        const QString good = line({QStringLiteral("refs/heads/z"), hashA, QStringLiteral("1"), QString(), QString()});
+        const QString good =
+            line({QStringLiteral("refs/heads/z"), hashA, QStringLiteral("1"), QString(), QString()});
         QList<BranchRef> both{ref(BranchRef::Kind::local, "z", hashA, 1)};
         if (expected) both.prepend(*expected);
         QCOMPARE(BranchRef::parseRefs(text + QStringLiteral("\n\n") + good + QStringLiteral("\n")), both);
@@ -133,13 +146,16 @@ private Q_SLOTS:
         TempRepo repo;
         auto remote = repo.addBareRemote();
         const QString first = repo.commitFile(QStringLiteral("a"), "1\n", QStringLiteral("first"));
-        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("-u"), QStringLiteral("origin"),
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("-u"),
+                  QStringLiteral("origin"), QStringLiteral("main")});
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
+                  QStringLiteral("main:gone"), QStringLiteral("main:refs/heads/feature/x")});
+        repo.git({QStringLiteral("remote"), QStringLiteral("set-head"), QStringLiteral("origin"),
                   QStringLiteral("main")});
-        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"), QStringLiteral("main:gone"),
-                  QStringLiteral("main:refs/heads/feature/x")});
-        repo.git({QStringLiteral("remote"), QStringLiteral("set-head"), QStringLiteral("origin"), QStringLiteral("main")});
-        repo.git({QStringLiteral("branch"), QStringLiteral("--track"), QStringLiteral("stale"), QStringLiteral("origin/gone")});
-        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"), QStringLiteral(":gone")});
+        repo.git({QStringLiteral("branch"), QStringLiteral("--track"), QStringLiteral("stale"),
+                  QStringLiteral("origin/gone")});
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
+                  QStringLiteral(":gone")});
         const QString second = repo.commitFile(QStringLiteral("a"), "2\n", QStringLiteral("second"));
         repo.git({QStringLiteral("update-ref"), QStringLiteral("refs/remotes/origin/main"), second});
         const QString remoteOnly = repo.commitFile(QStringLiteral("a"), "3\n", QStringLiteral("remote only"));
@@ -161,7 +177,8 @@ private Q_SLOTS:
         const QList<BranchRef> expected{
             ref(Kind::local, "main", local, committerSeconds(repo, local), origin, false, 1, 2),
             ref(Kind::remote, "origin/main", remoteOnly, committerSeconds(repo, remoteOnly)),
-            ref(Kind::local, "stale", first, committerSeconds(repo, first), QStringLiteral("origin/gone"), true),
+            ref(Kind::local, "stale", first, committerSeconds(repo, first), QStringLiteral("origin/gone"),
+                true),
             ref(Kind::remote, "origin/feature/x", first, committerSeconds(repo, first)),
             ref(Kind::tag, "-x", first, committerSeconds(repo, first)),
             ref(Kind::tag, "light", first, committerSeconds(repo, first)),
@@ -169,7 +186,8 @@ private Q_SLOTS:
             ref(Kind::tag, "annotated", second, 0),
         };
         // Equal dates keep no particular order: compare as sets, then check the newest come first.
-        QCOMPARE(QSet<BranchRef>(branches.cbegin(), branches.cend()), QSet<BranchRef>(expected.cbegin(), expected.cend()));
+        QCOMPARE(QSet<BranchRef>(branches.cbegin(), branches.cend()),
+                 QSet<BranchRef>(expected.cbegin(), expected.cend()));
         QCOMPARE(branches.size(), expected.size());
         QCOMPARE(branches.mid(0, 2), expected.mid(0, 2));
     }
@@ -187,7 +205,8 @@ private Q_SLOTS:
         auto remote = repo.addBareRemote();
         repo.checkout(QStringLiteral("topic"));
         repo.commitFile(QStringLiteral("t"), "1\n", QStringLiteral("pushed"));
-        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"), QStringLiteral("topic")});
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
+                  QStringLiteral("topic")});
         repo.commitFile(QStringLiteral("t"), "2\n", QStringLiteral("local one"));
         repo.commitFile(QStringLiteral("t"), "3\n", QStringLiteral("local two"));
         repo.checkout(QStringLiteral("main"));
@@ -198,7 +217,8 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("local two"), QStringLiteral("local one")}));
         // Another local branch at the same tip shares every commit.
         repo.branch(QStringLiteral("topic-copy"));
-        repo.git({QStringLiteral("branch"), QStringLiteral("-f"), QStringLiteral("topic-copy"), QStringLiteral("topic")});
+        repo.git({QStringLiteral("branch"), QStringLiteral("-f"), QStringLiteral("topic-copy"),
+                  QStringLiteral("topic")});
         QCOMPARE(repository.commitsOnlyOn(QStringLiteral("topic")), QStringList());
         QVERIFY_THROWS_EXCEPTION(GitError, repository.commitsOnlyOn(QStringLiteral("missing")));
 
@@ -226,8 +246,8 @@ private Q_SLOTS:
         repo.git({QStringLiteral("mv"), QStringLiteral("old name"), QStringLiteral("new name")});
         // An intent-to-add rename: git writes " R new\0old\0".
         repo.git({QStringLiteral("mv"), QStringLiteral("moved"), QStringLiteral("moved again")});
-        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--"), QStringLiteral("moved"),
-                  QStringLiteral("moved again")});
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--"),
+                  QStringLiteral("moved"), QStringLiteral("moved again")});
         repo.git({QStringLiteral("add"), QStringLiteral("--intent-to-add"), QStringLiteral("moved again")});
         repo.write(QStringLiteral("kept"), "changed\n");
         repo.write(QStringLiteral("folder/with blanks.txt"), "x\n");
@@ -235,8 +255,9 @@ private Q_SLOTS:
 
         QStringList paths = repository.uncommittedPaths();
         paths.sort();
-        QCOMPARE(paths, QStringList({QStringLiteral("folder/deeper/b"), QStringLiteral("folder/with blanks.txt"),
-                                     QStringLiteral("kept"), QStringLiteral("moved again"), QStringLiteral("new name")}));
+        QCOMPARE(paths, QStringList({QStringLiteral("folder/deeper/b"),
+                                     QStringLiteral("folder/with blanks.txt"), QStringLiteral("kept"),
+                                     QStringLiteral("moved again"), QStringLiteral("new name")}));
         QCOMPARE(Repository(repo.file(QStringLiteral("missing"))).uncommittedPaths(), QStringList());
     }
 
@@ -253,7 +274,8 @@ private Q_SLOTS:
         repo.write(QStringLiteral("untracked"), "new\n");
         repository.switchBranch(QStringLiteral("main"), true);
         QCOMPARE(repository.currentBranch(), QStringLiteral("main"));
-        QCOMPARE(stashList(repo), QStringList({QStringLiteral("On topic: corvask: before switching to main")}));
+        QCOMPARE(stashList(repo),
+                 QStringList({QStringLiteral("On topic: corvask: before switching to main")}));
         QCOMPARE(repository.uncommittedPaths(), QStringList());
 
         // Without the request, changes travel along.
@@ -275,7 +297,8 @@ private Q_SLOTS:
             QCOMPARE(error.arguments.first(), QStringLiteral("switch"));
             QVERIFY(error.errorDescription().contains(QStringLiteral("no-such-branch")));
             QVERIFY(error.errorDescription().endsWith(
-                QStringLiteral("The uncommitted changes are kept in the stash \"corvask: before switching to no-such-branch\".")));
+                QStringLiteral("The uncommitted changes are kept in the stash \"corvask: before switching to "
+                               "no-such-branch\".")));
         }
         QCOMPARE(repository.currentBranch(), QStringLiteral("main"));
         QCOMPARE(stashList(repo).size(), 1);
@@ -295,8 +318,8 @@ private Q_SLOTS:
         Fork fork;
         TempRepo& repo = fork.repo;
         auto remote = repo.addBareRemote();
-        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"), QStringLiteral("main:feature/x"),
-                  QStringLiteral("main:later")});
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
+                  QStringLiteral("main:feature/x"), QStringLiteral("main:later")});
         repo.git({QStringLiteral("fetch"), QStringLiteral("--quiet"), QStringLiteral("origin")});
         repo.git({QStringLiteral("update-ref"), QStringLiteral("refs/tags/-x"), fork.base});
         const QString second = repo.commitFile(QStringLiteral("b"), "1\n");
@@ -305,7 +328,9 @@ private Q_SLOTS:
             return repo.git({QStringLiteral("rev-parse"), QStringLiteral("refs/heads/") + name}).trimmed();
         };
         const auto upstreamOf = [&](const QString& name) {
-            return repo.git({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), name + QStringLiteral("@{upstream}")})
+            return repo
+                .git({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
+                      name + QStringLiteral("@{upstream}")})
                 .trimmed();
         };
 
@@ -313,8 +338,10 @@ private Q_SLOTS:
         repository.createBranch(QStringLiteral("from-tag"), QStringLiteral("-x"));
         QCOMPARE(repository.currentBranch(), QStringLiteral("from-tag"));
         QCOMPARE(tipOf(QStringLiteral("from-tag")), fork.base);
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.createBranch(QStringLiteral("bad name"), QStringLiteral("main")));
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.createBranch(QStringLiteral("-d"), QStringLiteral("main")));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 repository.createBranch(QStringLiteral("bad name"), QStringLiteral("main")));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 repository.createBranch(QStringLiteral("-d"), QStringLiteral("main")));
         QCOMPARE(repository.currentBranch(), QStringLiteral("from-tag"));
 
         repository.trackRemoteBranch(QStringLiteral("origin/later"), QStringLiteral("later"), false);
@@ -328,7 +355,8 @@ private Q_SLOTS:
 
         repository.renameBranch(QStringLiteral("later"), QStringLiteral("renamed"));
         QCOMPARE(upstreamOf(QStringLiteral("renamed")), QStringLiteral("origin/later"));
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.renameBranch(QStringLiteral("later"), QStringLiteral("again")));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 repository.renameBranch(QStringLiteral("later"), QStringLiteral("again")));
 
         // main's own commit is on no other branch: a plain delete refuses, a forced one does not.
         repository.switchBranch(QStringLiteral("from-tag"), false);
@@ -413,23 +441,28 @@ private Q_SLOTS:
         repo.checkout(QStringLiteral("main"));
 
         const MergePreview preview = repo.repository().mergePreview(QStringLiteral("topic"));
-        QCOMPARE(preview.files, QStringList({QStringLiteral("back\\slash"), quoted, QStringLiteral("tab\there")}));
+        QCOMPARE(preview.files,
+                 QStringList({QStringLiteral("back\\slash"), quoted, QStringLiteral("tab\there")}));
         QCOMPARE(preview.conflicts, QStringList{quoted});
-        QCOMPARE(MergeTree::conflicts(Git(repo.path()), QStringLiteral("HEAD"), QStringLiteral("topic")), QStringList{quoted});
-        QCOMPARE(MergeTree::conflicts(Git(repo.path()), QStringLiteral("HEAD~1"), QStringLiteral("HEAD"), QStringLiteral("topic")),
+        QCOMPARE(MergeTree::conflicts(Git(repo.path()), QStringLiteral("HEAD"), QStringLiteral("topic")),
+                 QStringList{quoted});
+        QCOMPARE(MergeTree::conflicts(Git(repo.path()), QStringLiteral("HEAD~1"), QStringLiteral("HEAD"),
+                                      QStringLiteral("topic")),
                  QStringList{quoted});
     }
 
     void previewOfUnrelatedHistories() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a"), "1\n");
-        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--orphan"), QStringLiteral("other")});
+        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--orphan"),
+                  QStringLiteral("other")});
         repo.commitFile(QStringLiteral("dir/b"), "1\n", QStringLiteral("other root"));
         repo.commitFile(QStringLiteral("c \"quoted\""), "1\n", QStringLiteral("other tip"));
         repo.checkout(QStringLiteral("main"));
 
         const MergePreview preview = repo.repository().mergePreview(QStringLiteral("other"));
-        QCOMPARE(subjects(preview.incoming), QStringList({QStringLiteral("other tip"), QStringLiteral("other root")}));
+        QCOMPARE(subjects(preview.incoming),
+                 QStringList({QStringLiteral("other tip"), QStringLiteral("other root")}));
         QCOMPARE(preview.files, QStringList({QStringLiteral("c \"quoted\""), QStringLiteral("dir/b")}));
         QVERIFY(!preview.fastForward);
         // git refuses to merge them: no answer.
@@ -463,21 +496,25 @@ private Q_SLOTS:
         repo.branch(QStringLiteral("start"));
         const Repository repository = repo.repository();
         const auto parents = [&] {
-            return repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%P")}).trimmed();
+            return repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%P")})
+                .trimmed();
         };
 
         repository.merge(QStringLiteral("topic"), MergeStyle::standard);
         QCOMPARE(repo.head(), topic);
 
-        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"), QStringLiteral("start")});
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"),
+                  QStringLiteral("start")});
         repository.merge(QStringLiteral("topic"), MergeStyle::noFastForward);
         QCOMPARE(parents(), fork.base + QLatin1Char(' ') + topic);
 
-        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"), QStringLiteral("start")});
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"),
+                  QStringLiteral("start")});
         repository.merge(QStringLiteral("topic"), MergeStyle::squash);
         QCOMPARE(repo.head(), fork.base);
-        QCOMPARE(repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}),
-                 QStringLiteral("t\n"));
+        QCOMPARE(
+            repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}),
+            QStringLiteral("t\n"));
         QVERIFY(!repository.isMerging());
         QVERIFY_THROWS_EXCEPTION(GitError, repository.merge(QStringLiteral("--abort"), MergeStyle::standard));
     }
@@ -493,7 +530,8 @@ private Q_SLOTS:
         const Repository repository = repo.repository();
 
         QVERIFY(!repository.isMerging());
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.merge(QStringLiteral("topic"), MergeStyle::noFastForward));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 repository.merge(QStringLiteral("topic"), MergeStyle::noFastForward));
         QVERIFY(repository.isMerging());
         repository.mergeAbort();
         QVERIFY(!repository.isMerging());

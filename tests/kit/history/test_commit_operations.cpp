@@ -11,17 +11,20 @@ using corvask::testing::TempRepo;
 namespace {
 
 QStringList logSubjects(const TempRepo& repo) {
-    return repo.git({QStringLiteral("log"), QStringLiteral("--format=%s")}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return repo.git({QStringLiteral("log"), QStringLiteral("--format=%s")})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QByteArray numberedLines(int from, int to) {
     QByteArray text;
-    for (int i = from; i <= to; ++i) text += QByteArray::number(i) + "\n";
+    for (int i = from; i <= to; ++i)
+        text += QByteArray::number(i) + "\n";
     return text;
 }
 
 QString staged(const TempRepo& repo) {
-    return repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}).trimmed();
+    return repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")})
+        .trimmed();
 }
 
 // main: base f; a side commit on "side" changes f's first line; main changes it otherwise.
@@ -50,12 +53,14 @@ void writeGitFile(const TempRepo& repo, const QString& name, const QByteArray& c
 class CommitOperationsTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void spans() {
         const CommitSpan one = CommitSpan::fromCommit(QStringLiteral("abc"), true);
-        QCOMPARE(one, (CommitSpan{QStringLiteral("abc^1"), QStringLiteral("abc"), {QStringLiteral("abc")}, true}));
+        QCOMPARE(one,
+                 (CommitSpan{QStringLiteral("abc^1"), QStringLiteral("abc"), {QStringLiteral("abc")}, true}));
         const CommitSpan range = CommitSpan::fromStart(QStringLiteral("a"), QStringLiteral("b"));
-        QCOMPARE(range, (CommitSpan{QStringLiteral("a"), QStringLiteral("b"), {QStringLiteral("a..b")}, false}));
+        QCOMPARE(range,
+                 (CommitSpan{QStringLiteral("a"), QStringLiteral("b"), {QStringLiteral("a..b")}, false}));
     }
 
     void numstatLines() {
@@ -79,11 +84,11 @@ private Q_SLOTS:
     void previewOfARevertSwapsTheCountsAndAppliesCleanly() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("f"), numberedLines(1, 4), QStringLiteral("base"));
-        const QString change =
-            repo.commitFile(QStringLiteral("f"), numberedLines(3, 4) + numberedLines(100, 109), QStringLiteral("change"));
+        const QString change = repo.commitFile(
+            QStringLiteral("f"), numberedLines(3, 4) + numberedLines(100, 109), QStringLiteral("change"));
         repo.commitFile(QStringLiteral("g"), "later\n");
-        const CommitOperationPreview preview =
-            repo.repository().commitOperationPreview(CommitOperation::revert, CommitSpan::fromCommit(change, false));
+        const CommitOperationPreview preview = repo.repository().commitOperationPreview(
+            CommitOperation::revert, CommitSpan::fromCommit(change, false));
         QCOMPARE(preview.files, QList<ChangedFile>({ChangedFile{QStringLiteral("f"), 2, 10}}));
         QCOMPARE(preview.conflicts, std::optional<QStringList>(QStringList()));
     }
@@ -92,8 +97,8 @@ private Q_SLOTS:
         TempRepo repo;
         const Diverged diverged = divergeOnTheFirstLine(repo);
         const Repository repository = repo.repository();
-        const CommitOperationPreview preview =
-            repository.commitOperationPreview(CommitOperation::cherryPick, CommitSpan::fromCommit(diverged.side, false));
+        const CommitOperationPreview preview = repository.commitOperationPreview(
+            CommitOperation::cherryPick, CommitSpan::fromCommit(diverged.side, false));
         QCOMPARE(preview.files, QList<ChangedFile>({ChangedFile{QStringLiteral("f"), 1, 1}}));
         QCOMPARE(preview.conflicts, std::optional<QStringList>(QStringList({QStringLiteral("f")})));
         // Nothing was written: the work tree and index are as they were.
@@ -101,14 +106,15 @@ private Q_SLOTS:
         QCOMPARE(repository.pendingOperation(), std::nullopt);
 
         // Reverting main's own change onto main applies cleanly.
-        const CommitOperationPreview revert =
-            repository.commitOperationPreview(CommitOperation::revert, CommitSpan::fromCommit(repo.head(), false));
+        const CommitOperationPreview revert = repository.commitOperationPreview(
+            CommitOperation::revert, CommitSpan::fromCommit(repo.head(), false));
         QCOMPARE(revert.conflicts, std::optional<QStringList>(QStringList()));
 
         // With no commit on the branch there is nothing to apply onto: no prediction.
-        repo.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("--orphan"), QStringLiteral("empty")});
-        const CommitOperationPreview unborn =
-            repository.commitOperationPreview(CommitOperation::cherryPick, CommitSpan::fromCommit(diverged.side, false));
+        repo.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("--orphan"),
+                  QStringLiteral("empty")});
+        const CommitOperationPreview unborn = repository.commitOperationPreview(
+            CommitOperation::cherryPick, CommitSpan::fromCommit(diverged.side, false));
         QCOMPARE(unborn.files.size(), 1);
         QCOMPARE(unborn.conflicts, std::nullopt);
     }
@@ -117,8 +123,9 @@ private Q_SLOTS:
         TempRepo repo;
         const QString root = repo.commit();
         // A root commit has no first parent to diff against.
-        QVERIFY_THROWS_EXCEPTION(GitError, repo.repository().commitOperationPreview(
-                                               CommitOperation::cherryPick, CommitSpan::fromCommit(root, false)));
+        QVERIFY_THROWS_EXCEPTION(
+            GitError, repo.repository().commitOperationPreview(CommitOperation::cherryPick,
+                                                               CommitSpan::fromCommit(root, false)));
     }
 
     void landings() {
@@ -135,7 +142,8 @@ private Q_SLOTS:
 
         // One commit per commit, each noting its source.
         repository.perform(CommitOperation::cherryPick, range, true, std::nullopt);
-        QCOMPARE(logSubjects(repo), QStringList({QStringLiteral("add b"), QStringLiteral("add a"), QStringLiteral("base")}));
+        QCOMPARE(logSubjects(repo),
+                 QStringList({QStringLiteral("add b"), QStringLiteral("add a"), QStringLiteral("base")}));
         QVERIFY(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%b")})
                     .contains(QStringLiteral("cherry picked from commit ") + second));
 
@@ -173,8 +181,9 @@ private Q_SLOTS:
         repo.write(QStringLiteral("f"), "work in progress\n");
         repo.git({QStringLiteral("add"), QStringLiteral("f")});
         const Repository repository = repo.repository();
-        QVERIFY_THROWS_EXCEPTION(Error, repository.perform(CommitOperation::cherryPick, CommitSpan::fromCommit(picked, false),
-                                                           true, QStringLiteral("picked g")));
+        QVERIFY_THROWS_EXCEPTION(Error, repository.perform(CommitOperation::cherryPick,
+                                                           CommitSpan::fromCommit(picked, false), true,
+                                                           QStringLiteral("picked g")));
         QCOMPARE(repo.head(), head);
         QCOMPARE(staged(repo), QStringLiteral("f"));
         QVERIFY(!repo.exists(QStringLiteral("g")));
@@ -189,10 +198,11 @@ private Q_SLOTS:
         repo.commitFile(QStringLiteral("side"), "s\n", QStringLiteral("side"));
         repo.checkout(QStringLiteral("main"));
         repo.commitFile(QStringLiteral("main"), "m\n", QStringLiteral("main"));
-        repo.git({QStringLiteral("merge"), QStringLiteral("--quiet"), QStringLiteral("--no-ff"), QStringLiteral("--no-edit"),
-                  QStringLiteral("side")});
+        repo.git({QStringLiteral("merge"), QStringLiteral("--quiet"), QStringLiteral("--no-ff"),
+                  QStringLiteral("--no-edit"), QStringLiteral("side")});
         const QString merge = repo.head();
-        repo.repository().perform(CommitOperation::revert, CommitSpan::fromCommit(merge, true), true, std::nullopt);
+        repo.repository().perform(CommitOperation::revert, CommitSpan::fromCommit(merge, true), true,
+                                  std::nullopt);
         QVERIFY(!repo.exists(QStringLiteral("side")));
         QVERIFY(repo.exists(QStringLiteral("main")));
         QVERIFY(logSubjects(repo).first().startsWith(QStringLiteral("Revert")));
@@ -204,8 +214,8 @@ private Q_SLOTS:
         const Repository repository = repo.repository();
         const QString before = repo.head();
         QVERIFY_THROWS_EXCEPTION(GitError, repository.perform(CommitOperation::cherryPick,
-                                                              CommitSpan::fromCommit(diverged.side, false), true,
-                                                              std::nullopt));
+                                                              CommitSpan::fromCommit(diverged.side, false),
+                                                              true, std::nullopt));
         QCOMPARE(repository.pendingOperation(), PendingOperation::commit(CommitOperation::cherryPick));
         repository.abortOperation(CommitOperation::cherryPick);
         QCOMPARE(repository.pendingOperation(), std::nullopt);

@@ -10,7 +10,8 @@ namespace {
 
 QStringList hashes(const QList<Commit>& commits) {
     QStringList result;
-    for (const Commit& commit : commits) result << commit.hash;
+    for (const Commit& commit : commits)
+        result << commit.hash;
     return result;
 }
 
@@ -23,8 +24,8 @@ struct Line {
         base = repo.commitFile(QStringLiteral("f.txt"), "one\n");
         second = repo.commitFile(QStringLiteral("f.txt"), "one\ntwo\n");
         third = repo.commitFile(QStringLiteral("g.txt"), "three\n");
-        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"), QStringLiteral("topic"),
-                  base});
+        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
+                  QStringLiteral("topic"), base});
         topic = repo.commitFile(QStringLiteral("t.txt"), "topic\n");
         repo.checkout(QStringLiteral("main"));
     }
@@ -35,7 +36,7 @@ struct Line {
 class ComparisonTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void ancestry() {
         Line line;
         const Repository repository = line.repo.repository();
@@ -85,8 +86,10 @@ private Q_SLOTS:
         const CommitComparison comparison = line.repo.repository().compare(line.topic, line.third);
         QVERIFY(!comparison.between);
         QStringList paths;
-        for (const FileDiff& diff : comparison.diff) paths << diff.newPath;
-        QCOMPARE(paths, QStringList({QStringLiteral("f.txt"), QStringLiteral("g.txt"), QStringLiteral("t.txt")}));
+        for (const FileDiff& diff : comparison.diff)
+            paths << diff.newPath;
+        QCOMPARE(paths,
+                 QStringList({QStringLiteral("f.txt"), QStringLiteral("g.txt"), QStringLiteral("t.txt")}));
     }
 
     void whitespaceIsIgnoredWhenAsked() {
@@ -101,7 +104,8 @@ private Q_SLOTS:
 
     void anUnknownRevisionThrows() {
         Line line;
-        QVERIFY_THROWS_EXCEPTION(GitError, line.repo.repository().compare(line.base, QStringLiteral("nowhere")));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 line.repo.repository().compare(line.base, QStringLiteral("nowhere")));
     }
 
     void betweenHoldsTheNewestThousand() {
@@ -109,13 +113,15 @@ private Q_SLOTS:
         const QString base = repo.commit(QStringLiteral("base"));
         QString stream;
         for (int i = 1; i <= 1002; ++i) {
-            stream += QStringLiteral("commit refs/heads/main\ncommitter C <c@example.com> %1 +0000\ndata 2\n%2\n")
-                          .arg(1800000000 + i)
-                          .arg(i % 10);
+            stream +=
+                QStringLiteral("commit refs/heads/main\ncommitter C <c@example.com> %1 +0000\ndata 2\n%2\n")
+                    .arg(1800000000 + i)
+                    .arg(i % 10);
             if (i == 1) stream += QStringLiteral("from %1\n").arg(base);
             stream += QLatin1Char('\n');
         }
-        repo.git({QStringLiteral("fast-import"), QStringLiteral("--quiet"), QStringLiteral("--force")}, stream);
+        repo.git({QStringLiteral("fast-import"), QStringLiteral("--quiet"), QStringLiteral("--force")},
+                 stream);
         const QString tip = repo.head();
         const CommitComparison comparison = repo.repository().compare(base, tip);
         QVERIFY(comparison.between);

@@ -11,13 +11,20 @@ QString text(const char* utf8) {
 
 QStringList lines(std::initializer_list<const char*> items) {
     QStringList result;
-    for (const char* item : items) result << QString::fromUtf8(item);
+    for (const char* item : items)
+        result << QString::fromUtf8(item);
     return result;
 }
 
-ConflictHunk hunk(QStringList ours, std::optional<QStringList> base, QStringList theirs, const char* oursLabel,
-                  const char* baseLabel, const char* theirsLabel, int line) {
-    return {std::move(ours), std::move(base), std::move(theirs), text(oursLabel), text(baseLabel), text(theirsLabel), line};
+ConflictHunk hunk(QStringList ours, std::optional<QStringList> base, QStringList theirs,
+                  const char* oursLabel, const char* baseLabel, const char* theirsLabel, int line) {
+    return {std::move(ours),
+            std::move(base),
+            std::move(theirs),
+            text(oursLabel),
+            text(baseLabel),
+            text(theirsLabel),
+            line};
 }
 
 const char* threeHunks = "top\n"
@@ -32,7 +39,7 @@ const char* threeHunks = "top\n"
 class ConflictTextTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void textWithoutRegionsIsOneCommonPiece() {
         for (const char* input : {"plain\ntext", "a\r\nb\r\n", "lone\rcarriage\n"}) {
             const ConflictText parsed(text(input));
@@ -45,7 +52,8 @@ private Q_SLOTS:
     }
 
     void splitLinesKeepsTerminators() {
-        QCOMPARE(ConflictText::splitLines(text("a\nb\r\nc\rd\n\ne")), lines({"a\n", "b\r\n", "c\rd\n", "\n", "e"}));
+        QCOMPARE(ConflictText::splitLines(text("a\nb\r\nc\rd\n\ne")),
+                 lines({"a\n", "b\r\n", "c\rd\n", "\n", "e"}));
         QCOMPARE(ConflictText::splitLines(text("a\n")), lines({"a\n"}));
     }
 
@@ -56,23 +64,30 @@ private Q_SLOTS:
             QList<ConflictText::Piece> pieces;
         };
         const QList<Case> cases{
-            {"labels", "<<<<<<< HEAD\nmine\n=======\nyours\n>>>>>>> feature/x\n",
+            {"labels",
+             "<<<<<<< HEAD\nmine\n=======\nyours\n>>>>>>> feature/x\n",
              {hunk(lines({"mine\n"}), std::nullopt, lines({"yours\n"}), "HEAD", "", "feature/x", 1)}},
-            {"diff3 base", "x\n<<<<<<< HEAD\nmine\n||||||| merged common ancestors\nold\n=======\nyours\n>>>>>>> b\ny\n",
+            {"diff3 base",
+             "x\n<<<<<<< HEAD\nmine\n||||||| merged common ancestors\nold\n=======\nyours\n>>>>>>> b\ny\n",
              {lines({"x\n"}),
-              hunk(lines({"mine\n"}), lines({"old\n"}), lines({"yours\n"}), "HEAD", "merged common ancestors", "b", 2),
+              hunk(lines({"mine\n"}), lines({"old\n"}), lines({"yours\n"}), "HEAD", "merged common ancestors",
+                   "b", 2),
               lines({"y\n"})}},
-            {"no labels, empty sides", "<<<<<<<\n=======\n>>>>>>>\n",
+            {"no labels, empty sides",
+             "<<<<<<<\n=======\n>>>>>>>\n",
              {hunk({}, std::nullopt, {}, "", "", "", 1)}},
-            {"CRLF", "a\r\n<<<<<<< HEAD\r\nmine\r\n=======\r\nyours\r\n>>>>>>> b\r\nz\r\n",
-             {lines({"a\r\n"}), hunk(lines({"mine\r\n"}), std::nullopt, lines({"yours\r\n"}), "HEAD", "", "b", 2),
+            {"CRLF",
+             "a\r\n<<<<<<< HEAD\r\nmine\r\n=======\r\nyours\r\n>>>>>>> b\r\nz\r\n",
+             {lines({"a\r\n"}),
+              hunk(lines({"mine\r\n"}), std::nullopt, lines({"yours\r\n"}), "HEAD", "", "b", 2),
               lines({"z\r\n"})}},
-            {"label keeps inner blanks", "<<<<<<<  two\t\n=======\n>>>>>>> b\n",
+            {"label keeps inner blanks",
+             "<<<<<<<  two\t\n=======\n>>>>>>> b\n",
              {hunk({}, std::nullopt, {}, " two\t", "", "b", 1)}},
             {"markers inside the other sections",
              "<<<<<<< a\n||||||| o\n|||||||\n<<<<<<< x\n=======\n=======\n<<<<<<< y\n|||||||\n>>>>>>> b\n",
-             {hunk({}, lines({"|||||||\n", "<<<<<<< x\n"}), lines({"=======\n", "<<<<<<< y\n", "|||||||\n"}), "a", "o",
-                   "b", 1)}},
+             {hunk({}, lines({"|||||||\n", "<<<<<<< x\n"}), lines({"=======\n", "<<<<<<< y\n", "|||||||\n"}),
+                   "a", "o", "b", 1)}},
             {"ordinary lines that look like markers",
              "<<<<<<< a\n<<<<<<<<\n=======  \n======= x\n=======x\n=======\n>>>>>>>>\n>>>>>>> b\n",
              {hunk(lines({"<<<<<<<<\n", "=======  \n", "======= x\n", "=======x\n"}), std::nullopt,
@@ -81,17 +96,20 @@ private Q_SLOTS:
              "<<<<<<< outer\nstray\n<<<<<<< inner\ni\n=======\nt\n>>>>>>> b\n",
              {lines({"<<<<<<< outer\n", "stray\n"}),
               hunk(lines({"i\n"}), std::nullopt, lines({"t\n"}), "inner", "", "b", 3)}},
-            {"no end marker", "a\n<<<<<<< HEAD\nmine\n=======\nyours\n",
+            {"no end marker",
+             "a\n<<<<<<< HEAD\nmine\n=======\nyours\n",
              {lines({"a\n", "<<<<<<< HEAD\n", "mine\n", "=======\n", "yours\n"})}},
             {"start marker on the last line", "a\n<<<<<<< HEAD", {lines({"a\n", "<<<<<<< HEAD"})}},
-            {"combining mark after the marker", "<<<<<<<\u0301 x\n=======\n>>>>>>> b\n",
+            {"combining mark after the marker",
+             "<<<<<<<\u0301 x\n=======\n>>>>>>> b\n",
              {lines({"<<<<<<<\u0301 x\n", "=======\n", ">>>>>>> b\n"})}},
         };
         for (const Case& test : cases) {
             const ConflictText parsed(text(test.input));
             if (parsed.pieces != test.pieces) QFAIL(test.name);
             // Every region that is resolved by nothing is written back as it was read here.
-            if (!text(test.input).contains(QLatin1Char('\r')) && !text(test.input).contains(QLatin1String("  two")))
+            if (!text(test.input).contains(QLatin1Char('\r')) &&
+                !text(test.input).contains(QLatin1String("  two")))
                 QCOMPARE(parsed.text(-1, ConflictChoice::ours), text(test.input));
         }
     }
@@ -100,7 +118,8 @@ private Q_SLOTS:
         const QString start = ConflictHunk::startMarker;
         QCOMPARE(ConflictHunk::markerLabel(text("<<<<<<<\r\n"), start), std::optional<QString>(QString()));
         QCOMPARE(ConflictHunk::markerLabel(text("<<<<<<< \n"), start), std::optional<QString>(QString()));
-        QCOMPARE(ConflictHunk::markerLabel(text("<<<<<<< a b \n"), start), std::optional<QString>(text("a b ")));
+        QCOMPARE(ConflictHunk::markerLabel(text("<<<<<<< a b \n"), start),
+                 std::optional<QString>(text("a b ")));
         QCOMPARE(ConflictHunk::markerLabel(text("<<<<<<<\ta\n"), start), std::nullopt);
         QCOMPARE(ConflictHunk::markerLabel(text(" <<<<<<<\n"), start), std::nullopt);
         QCOMPARE(ConflictHunk::markerLabel(text("<<<<<<"), start), std::nullopt);

@@ -10,25 +10,30 @@ using corvask::testing::TempRepo;
 namespace {
 
 QStringList unmerged(const TempRepo& repo) {
-    return repo.git({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U")})
+    return repo
+        .git({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U")})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // A merge of "side" into main that stops with: m both modified, d deleted by them, u deleted by
 // us, and two look-alike names "a[1].txt" and "a1.txt" both modified.
 void stopInAMerge(TempRepo& repo) {
-    for (const char* name : {"m", "d", "u", "a[1].txt", "a1.txt"}) repo.write(QString::fromUtf8(name), "base\n");
+    for (const char* name : {"m", "d", "u", "a[1].txt", "a1.txt"})
+        repo.write(QString::fromUtf8(name), "base\n");
     repo.commit(QStringLiteral("base"));
     repo.branch(QStringLiteral("side"));
-    for (const char* name : {"m", "d", "a[1].txt", "a1.txt"}) repo.write(QString::fromUtf8(name), "ours\n");
+    for (const char* name : {"m", "d", "a[1].txt", "a1.txt"})
+        repo.write(QString::fromUtf8(name), "ours\n");
     repo.remove(QStringLiteral("u"));
     repo.commit(QStringLiteral("ours"));
     repo.checkout(QStringLiteral("side"));
-    for (const char* name : {"m", "u", "a[1].txt", "a1.txt"}) repo.write(QString::fromUtf8(name), "theirs\n");
+    for (const char* name : {"m", "u", "a[1].txt", "a1.txt"})
+        repo.write(QString::fromUtf8(name), "theirs\n");
     repo.remove(QStringLiteral("d"));
     repo.commit(QStringLiteral("theirs"));
     repo.checkout(QStringLiteral("main"));
-    QVERIFY_THROWS_EXCEPTION(GitError, repo.git({QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("side")}));
+    QVERIFY_THROWS_EXCEPTION(
+        GitError, repo.git({QStringLiteral("merge"), QStringLiteral("--no-edit"), QStringLiteral("side")}));
 }
 
 } // namespace
@@ -36,7 +41,7 @@ void stopInAMerge(TempRepo& repo) {
 class ConflictsTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void takeSideForEachKind() {
         using Kind = ConflictedFile::Kind;
         struct Case {
@@ -72,9 +77,10 @@ private Q_SLOTS:
         TempRepo repo;
         stopInAMerge(repo);
         // Claimed to exist on our side, but git has no such stage: checkout fails and nothing is added.
-        QVERIFY_THROWS_EXCEPTION(GitError, repo.repository().takeSide(ConflictSide::ours,
-                                                                     ConflictedFile{QStringLiteral("u"),
-                                                                                    ConflictedFile::Kind::bothModified}));
+        QVERIFY_THROWS_EXCEPTION(
+            GitError,
+            repo.repository().takeSide(
+                ConflictSide::ours, ConflictedFile{QStringLiteral("u"), ConflictedFile::Kind::bothModified}));
         QVERIFY(unmerged(repo).contains(QStringLiteral("u")));
     }
 
@@ -109,12 +115,14 @@ private Q_SLOTS:
         const Repository repository = repo.repository();
         QCOMPARE(repository.conflictSides(PendingOperation::merge()),
                  (ConflictSides{QStringLiteral("main"), QStringLiteral("side")}));
-        QCOMPARE(repository.conflictSides(std::nullopt), (ConflictSides{QStringLiteral("main"), QStringLiteral("stash")}));
+        QCOMPARE(repository.conflictSides(std::nullopt),
+                 (ConflictSides{QStringLiteral("main"), QStringLiteral("stash")}));
         QCOMPARE(repository.conflictSides(std::nullopt).label(ConflictSide::theirs), QStringLiteral("stash"));
 
         // A commit that only a tag names is shown by its short hash.
         const QString sideTip = repo.git({QStringLiteral("rev-parse"), QStringLiteral("side")}).trimmed();
-        const QString shortTip = repo.git({QStringLiteral("rev-parse"), QStringLiteral("--short"), sideTip}).trimmed();
+        const QString shortTip =
+            repo.git({QStringLiteral("rev-parse"), QStringLiteral("--short"), sideTip}).trimmed();
         repo.git({QStringLiteral("tag"), QStringLiteral("v1"), QStringLiteral("side")});
         repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("side")});
         QCOMPARE(repository.conflictSides(PendingOperation::merge()).theirs, shortTip);

@@ -18,7 +18,8 @@ Commit node(const char* hash, const char* parents = "") {
     return commit;
 }
 
-GraphRow row(int lane, QList<int> passing, bool fromAbove, QList<int> joining, QList<int> toParents, int width) {
+GraphRow row(int lane, QList<int> passing, bool fromAbove, QList<int> joining, QList<int> toParents,
+             int width) {
     return {lane, fromAbove, width, std::move(passing), std::move(joining), std::move(toParents)};
 }
 
@@ -49,14 +50,14 @@ void compareRows(const QList<GraphRow>& actual, const QList<GraphRow>& expected)
 class GraphRowTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void rows_data() {
         QTest::addColumn<QList<Commit>>("commits");
         QTest::addColumn<QList<GraphRow>>("expected");
         QTest::newRow("empty") << QList<Commit>() << QList<GraphRow>();
         QTest::newRow("linear") << QList<Commit>{node("c", "b"), node("b", "a"), node("a")}
-                                << QList<GraphRow>{row(0, {}, false, {}, {0}, 1), row(0, {}, true, {}, {0}, 1),
-                                                   row(0, {}, true, {}, {}, 1)};
+                                << QList<GraphRow>{row(0, {}, false, {}, {0}, 1),
+                                                   row(0, {}, true, {}, {0}, 1), row(0, {}, true, {}, {}, 1)};
         QTest::newRow("two tips with one parent")
             << QList<Commit>{node("t1", "p"), node("t2", "p"), node("p")}
             << QList<GraphRow>{row(0, {}, false, {}, {0}, 1), row(1, {0}, false, {}, {1}, 2),
@@ -70,28 +71,26 @@ private Q_SLOTS:
         // one that nobody expects gets a new lane at the right. A root in the last lane trims it but
         // the row still counts it.
         QTest::newRow("holes, shared lanes and trimming")
-            << QList<Commit>{node("t1", "p1"), node("t2", "p2"), node("t3", "p3"), node("p2"), node("t4", "p4"),
-                             node("p1", "q p3"), node("p4", "q r"), node("p3"), node("q")}
-            << QList<GraphRow>{row(0, {}, false, {}, {0}, 1),
-                               row(1, {0}, false, {}, {1}, 2),
-                               row(2, {0, 1}, false, {}, {2}, 3),
-                               row(1, {0, 2}, true, {}, {}, 3),
-                               row(1, {0, 2}, false, {}, {1}, 3),
-                               row(0, {1, 2}, true, {}, {0, 2}, 3),
-                               row(1, {0, 2}, true, {}, {1, 3}, 4),
-                               row(2, {0, 1, 3}, true, {}, {}, 4),
+            << QList<Commit>{node("t1", "p1"),  node("t2", "p2"), node("t3", "p3"),
+                             node("p2"),        node("t4", "p4"), node("p1", "q p3"),
+                             node("p4", "q r"), node("p3"),       node("q")}
+            << QList<GraphRow>{row(0, {}, false, {}, {0}, 1),       row(1, {0}, false, {}, {1}, 2),
+                               row(2, {0, 1}, false, {}, {2}, 3),   row(1, {0, 2}, true, {}, {}, 3),
+                               row(1, {0, 2}, false, {}, {1}, 3),   row(0, {1, 2}, true, {}, {0, 2}, 3),
+                               row(1, {0, 2}, true, {}, {1, 3}, 4), row(2, {0, 1, 3}, true, {}, {}, 4),
                                row(0, {3}, true, {1}, {}, 4)};
         QTest::newRow("a further parent fills a hole")
-            << QList<Commit>{node("x", "a"), node("w", "e"), node("y", "b"), node("a"), node("e"), node("z", "c d")}
-            << QList<GraphRow>{row(0, {}, false, {}, {0}, 1), row(1, {0}, false, {}, {1}, 2),
+            << QList<Commit>{node("x", "a"), node("w", "e"), node("y", "b"),
+                             node("a"),      node("e"),      node("z", "c d")}
+            << QList<GraphRow>{row(0, {}, false, {}, {0}, 1),     row(1, {0}, false, {}, {1}, 2),
                                row(2, {0, 1}, false, {}, {2}, 3), row(0, {1, 2}, true, {}, {}, 3),
-                               row(1, {2}, true, {}, {}, 3), row(0, {2}, false, {}, {0, 1}, 3)};
+                               row(1, {2}, true, {}, {}, 3),      row(0, {2}, false, {}, {0, 1}, 3)};
         QTest::newRow("octopus merge")
-            << QList<Commit>{node("m", "a b c d"), node("d", "r"), node("b", "r"), node("a", "r"), node("c", "r"),
-                             node("r")}
+            << QList<Commit>{node("m", "a b c d"), node("d", "r"), node("b", "r"),
+                             node("a", "r"),       node("c", "r"), node("r")}
             << QList<GraphRow>{row(0, {}, false, {}, {0, 1, 2, 3}, 4), row(3, {0, 1, 2}, true, {}, {3}, 4),
-                               row(1, {0, 2, 3}, true, {}, {1}, 4), row(0, {1, 2, 3}, true, {}, {0}, 4),
-                               row(2, {0, 1, 3}, true, {}, {2}, 4), row(0, {}, true, {1, 2, 3}, {}, 4)};
+                               row(1, {0, 2, 3}, true, {}, {1}, 4),    row(0, {1, 2, 3}, true, {}, {0}, 4),
+                               row(2, {0, 1, 3}, true, {}, {2}, 4),    row(0, {}, true, {1, 2, 3}, {}, 4)};
         QTest::newRow("a root while a lane waits")
             << QList<Commit>{node("x", "a"), node("y"), node("a")}
             << QList<GraphRow>{row(0, {}, false, {}, {0}, 1), row(1, {0}, false, {}, {}, 2),
@@ -111,7 +110,8 @@ private Q_SLOTS:
         TempRepo repo;
         QByteArray stream;
         qint64 clock = 1700000000;
-        auto commit = [&](const QByteArray& ref, int mark, const QByteArray& message, const QList<int>& parents) {
+        auto commit = [&](const QByteArray& ref, int mark, const QByteArray& message,
+                          const QList<int>& parents) {
             clock += 60;
             const QByteArray when = QByteArray::number(clock) + " +0000\n";
             stream += "commit " + ref + "\nmark :" + QByteArray::number(mark) + "\n";
@@ -128,7 +128,8 @@ private Q_SLOTS:
                 commit("refs/heads/lane-" + QByteArray::number(lane), mark(lane, step), "c",
                        {step ? mark(lane, step - 1) : 1});
         QList<int> tips;
-        for (int lane = 0; lane < lanes; ++lane) tips << mark(lane, perLane - 1);
+        for (int lane = 0; lane < lanes; ++lane)
+            tips << mark(lane, perLane - 1);
         commit("refs/heads/main", 1000, "octopus", tips);
         repo.git({QStringLiteral("fast-import"), QStringLiteral("--quiet")}, QString::fromUtf8(stream));
 

@@ -1,5 +1,5 @@
-#include "kit/git/repository.h"
 #include "kit/git/github_remote.h"
+#include "kit/git/repository.h"
 #include "support/commit_subjects.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
@@ -21,13 +21,14 @@ const Author zed{QStringLiteral("Zed Quill"), QStringLiteral("zed@builders.org")
 QString commitAs(const TempRepo& repo, const QString& subject, const Author& author, qint64 seconds) {
     repo.git({QStringLiteral("add"), QStringLiteral("-A")});
     const QString date = QStringLiteral("@%1 +0000").arg(seconds);
-    Git(repo.path()).run({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
-                          QStringLiteral("-m"), subject},
-                         std::nullopt,
-                         {{QStringLiteral("GIT_AUTHOR_NAME"), author.name},
-                          {QStringLiteral("GIT_AUTHOR_EMAIL"), author.email},
-                          {QStringLiteral("GIT_AUTHOR_DATE"), date},
-                          {QStringLiteral("GIT_COMMITTER_DATE"), date}});
+    Git(repo.path())
+        .run({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
+              QStringLiteral("-m"), subject},
+             std::nullopt,
+             {{QStringLiteral("GIT_AUTHOR_NAME"), author.name},
+              {QStringLiteral("GIT_AUTHOR_EMAIL"), author.email},
+              {QStringLiteral("GIT_AUTHOR_DATE"), date},
+              {QStringLiteral("GIT_COMMITTER_DATE"), date}});
     return repo.head();
 }
 
@@ -49,7 +50,8 @@ struct Searchable {
     }
 
     void add(const QString& subject, const Author& author, qint64 seconds, const QStringList& files) {
-        for (const QString& name : files) repo.write(name, subject.toUtf8() + '\n');
+        for (const QString& name : files)
+            repo.write(name, subject.toUtf8() + '\n');
         hashOf.insert(subject, commitAs(repo, subject, author, seconds));
     }
 };
@@ -59,19 +61,23 @@ struct Searchable {
 class HistorySearchTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void findsByMessageAuthorAndPath_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("message, any case") << QStringLiteral("IMPORT") << QStringList{QStringLiteral("Initial import")};
+        QTest::newRow("message, any case")
+            << QStringLiteral("IMPORT") << QStringList{QStringLiteral("Initial import")};
         QTest::newRow("message and author, newest first")
-            << QStringLiteral("zed") << QStringList{QStringLiteral("Mention zed in notes"), QStringLiteral("Fix parser crash")};
-        QTest::newRow("author e-mail") << QStringLiteral("BUILDERS.org") << QStringList{QStringLiteral("Fix parser crash")};
+            << QStringLiteral("zed")
+            << QStringList{QStringLiteral("Mention zed in notes"), QStringLiteral("Fix parser crash")};
+        QTest::newRow("author e-mail")
+            << QStringLiteral("BUILDERS.org") << QStringList{QStringLiteral("Fix parser crash")};
         QTest::newRow("message and path of one commit, once")
             << QStringLiteral("parser") << QStringList{QStringLiteral("Fix parser crash")};
-        QTest::newRow("path in a folder, any case") << QStringLiteral("SRC/par") << QStringList{QStringLiteral("Fix parser crash")};
-        QTest::newRow("spaces around the query") << QStringLiteral(" \t notes.t\u00a0")
-                                                 << QStringList{QStringLiteral("Mention zed in notes")};
+        QTest::newRow("path in a folder, any case")
+            << QStringLiteral("SRC/par") << QStringList{QStringLiteral("Fix parser crash")};
+        QTest::newRow("spaces around the query")
+            << QStringLiteral(" \t notes.t\u00a0") << QStringList{QStringLiteral("Mention zed in notes")};
         QTest::newRow("brackets and star are literal in paths")
             << QStringLiteral("[1]*") << QStringList{QStringLiteral("Odd names")};
         QTest::newRow("question mark is literal in paths and messages")
@@ -87,7 +93,8 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QStringList, expected);
         const Searchable history;
-        QCOMPARE(subjects(history.repo.repository().searchLog(LogScope::head(), query, std::nullopt, 300)), expected);
+        QCOMPARE(subjects(history.repo.repository().searchLog(LogScope::head(), query, std::nullopt, 300)),
+                 expected);
     }
 
     void aBlankQueryGivesThePlainLog() {
@@ -114,10 +121,12 @@ private Q_SLOTS:
         repo.write(QStringLiteral("again.txt"), "x\n");
         commitAs(repo, QStringLiteral("quill again"), zed, 500);
         const Repository repository = repo.repository();
-        const QStringList all{QStringLiteral("quill again"), QStringLiteral("quill message"), QStringLiteral("tidy"),
-                              QStringLiteral("files"), QStringLiteral("older quill")};
-        QCOMPARE(subjects(repository.searchLog(LogScope::head(), QStringLiteral("Quill"), std::nullopt, 300)), all);
-        QCOMPARE(subjects(repository.searchLog(LogScope::head(), QStringLiteral("Quill"), std::nullopt, 2)), all.mid(0, 2));
+        const QStringList all{QStringLiteral("quill again"), QStringLiteral("quill message"),
+                              QStringLiteral("tidy"), QStringLiteral("files"), QStringLiteral("older quill")};
+        QCOMPARE(subjects(repository.searchLog(LogScope::head(), QStringLiteral("Quill"), std::nullopt, 300)),
+                 all);
+        QCOMPARE(subjects(repository.searchLog(LogScope::head(), QStringLiteral("Quill"), std::nullopt, 2)),
+                 all.mid(0, 2));
     }
 
     void aPathRestrictsTheSearchAndSkipsThePathSearch() {
@@ -135,9 +144,11 @@ private Q_SLOTS:
         // No rename following: the commit that added old.txt is not found.
         QCOMPARE(subjects(repository.searchLog(LogScope::head(), QStringLiteral("the"), path, 300)),
                  QStringList({QStringLiteral("edit the file"), QStringLiteral("rename the file")}));
-        QCOMPARE(subjects(repository.searchLog(LogScope::head(), QStringLiteral("new"), path, 300)), QStringList());
+        QCOMPARE(subjects(repository.searchLog(LogScope::head(), QStringLiteral("new"), path, 300)),
+                 QStringList());
         // A pathspec-looking name is only that file.
-        QCOMPARE(subjects(repository.searchLog(LogScope::head(), QStringLiteral("the"), QStringLiteral("*.txt"), 300)),
+        QCOMPARE(subjects(repository.searchLog(LogScope::head(), QStringLiteral("the"),
+                                               QStringLiteral("*.txt"), 300)),
                  QStringList());
     }
 
@@ -145,7 +156,8 @@ private Q_SLOTS:
         const Searchable history;
         TempRepo& repo = const_cast<TempRepo&>(history.repo);
         const QString initial = history.hashOf.value(QStringLiteral("Initial import"));
-        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--orphan"), QStringLiteral("lone")});
+        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--orphan"),
+                  QStringLiteral("lone")});
         commitAs(repo, QStringLiteral("lone root"), ann, 50);
         const Repository repository = repo.repository();
         const QString notes = QStringLiteral("notes.txt");
@@ -155,7 +167,8 @@ private Q_SLOTS:
             QCOMPARE(found[0].hash, initial);
         }
         QVERIFY(repository.searchLog(LogScope::head(), initial.left(3), notes, 300).isEmpty());
-        QVERIFY(repository.searchLog(LogScope::head(), initial.left(6) + QLatin1Char('g'), notes, 300).isEmpty());
+        QVERIFY(
+            repository.searchLog(LogScope::head(), initial.left(6) + QLatin1Char('g'), notes, 300).isEmpty());
         // Found both by the lookup and by its message, it is listed once.
         QCOMPARE(subjects(repository.searchLog(LogScope::all(), initial.left(8), std::nullopt, 300)),
                  QStringList{QStringLiteral("Initial import")});
@@ -163,10 +176,12 @@ private Q_SLOTS:
 
     void aFailingSearchThrows() {
         const Searchable history;
-        QVERIFY_THROWS_EXCEPTION(GitError, history.repo.repository().searchLog(LogScope::ref(QStringLiteral("nowhere")),
-                                                                               QStringLiteral("zed"), std::nullopt, 300));
-        QVERIFY_THROWS_EXCEPTION(GitError, history.repo.repository().searchCode(LogScope::ref(QStringLiteral("nowhere")),
-                                                                                QStringLiteral("zed"), std::nullopt, 300));
+        QVERIFY_THROWS_EXCEPTION(
+            GitError, history.repo.repository().searchLog(LogScope::ref(QStringLiteral("nowhere")),
+                                                          QStringLiteral("zed"), std::nullopt, 300));
+        QVERIFY_THROWS_EXCEPTION(
+            GitError, history.repo.repository().searchCode(LogScope::ref(QStringLiteral("nowhere")),
+                                                           QStringLiteral("zed"), std::nullopt, 300));
     }
 
     void codeSearchFindsAddingAndRemovingCommits() {
@@ -180,11 +195,13 @@ private Q_SLOTS:
         repo.write(QStringLiteral("new.txt"), "gone -x\n");
         commitAs(repo, QStringLiteral("removes"), ann, 400);
         const Repository repository = repo.repository();
-        QCOMPARE(subjects(repository.searchCode(LogScope::head(), QStringLiteral(" NEEDLE "), std::nullopt, 300)),
-                 QStringList({QStringLiteral("removes"), QStringLiteral("elsewhere"), QStringLiteral("adds")}));
+        QCOMPARE(
+            subjects(repository.searchCode(LogScope::head(), QStringLiteral(" NEEDLE "), std::nullopt, 300)),
+            QStringList({QStringLiteral("removes"), QStringLiteral("elsewhere"), QStringLiteral("adds")}));
         QCOMPARE(subjects(repository.searchCode(LogScope::head(), QStringLiteral("needle"), std::nullopt, 1)),
                  QStringList{QStringLiteral("removes")});
-        QCOMPARE(subjects(repository.searchCode(LogScope::head(), QStringLiteral("needle"), QStringLiteral("new.txt"), 300)),
+        QCOMPARE(subjects(repository.searchCode(LogScope::head(), QStringLiteral("needle"),
+                                                QStringLiteral("new.txt"), 300)),
                  QStringList({QStringLiteral("removes"), QStringLiteral("adds")}));
         QCOMPARE(subjects(repository.searchCode(LogScope::head(), QStringLiteral("-x"), std::nullopt, 300)),
                  QStringList{QStringLiteral("removes")});
@@ -193,12 +210,13 @@ private Q_SLOTS:
     void commitDiffs() {
         TempRepo repo;
         const QString root = repo.commitFile(QStringLiteral("a.txt"), "one\ntwo\nthree\n");
-        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"), QStringLiteral("topic")});
+        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
+                  QStringLiteral("topic")});
         repo.commitFile(QStringLiteral("t.txt"), "topic\n");
         repo.checkout(QStringLiteral("main"));
         repo.commitFile(QStringLiteral("m.txt"), "main\n");
-        repo.git({QStringLiteral("merge"), QStringLiteral("--quiet"), QStringLiteral("--no-ff"), QStringLiteral("-m"),
-                  QStringLiteral("merge"), QStringLiteral("topic")});
+        repo.git({QStringLiteral("merge"), QStringLiteral("--quiet"), QStringLiteral("--no-ff"),
+                  QStringLiteral("-m"), QStringLiteral("merge"), QStringLiteral("topic")});
         const QString merge = repo.head();
         repo.git({QStringLiteral("mv"), QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         const QString rename = repo.commit(QStringLiteral("rename"));
@@ -226,13 +244,16 @@ private Q_SLOTS:
         TempRepo repo;
         const QString base = repo.commit(QStringLiteral("base"));
         repo.commit(QStringLiteral("main only"));
-        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"), QStringLiteral("topic"), base});
+        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
+                  QStringLiteral("topic"), base});
         const QString first = repo.commit(QStringLiteral("first"));
         const QString second = repo.commit(QStringLiteral("second"));
         const Repository repository = repo.repository();
-        QCOMPARE(repository.hashesReachable(QStringLiteral("HEAD"), QStringLiteral("main")), QSet<QString>({first, second}));
+        QCOMPARE(repository.hashesReachable(QStringLiteral("HEAD"), QStringLiteral("main")),
+                 QSet<QString>({first, second}));
         QVERIFY(repository.hashesReachable(base, QStringLiteral("HEAD")).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.hashesReachable(QStringLiteral("HEAD"), QStringLiteral("nowhere")));
+        QVERIFY_THROWS_EXCEPTION(
+            GitError, repository.hashesReachable(QStringLiteral("HEAD"), QStringLiteral("nowhere")));
     }
 
     void branchesNewestFirstAndMadeWithoutSwitching() {
@@ -249,7 +270,8 @@ private Q_SLOTS:
         QCOMPARE(names.size(), 3);
         QCOMPARE(names.last(), QStringLiteral("older"));
         QVERIFY_THROWS_EXCEPTION(GitError, repository.createBranchAt(QStringLiteral("-f"), base));
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.createBranchAt(QStringLiteral("older"), QStringLiteral("HEAD")));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 repository.createBranchAt(QStringLiteral("older"), QStringLiteral("HEAD")));
         QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral("older")}).trimmed(), base);
 
         const TempRepo notARepository(TempRepo::Options{false, false, {}});
@@ -271,7 +293,8 @@ private Q_SLOTS:
         const QString hash = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
         QCOMPARE(GitHubRemote::commitURL(QStringLiteral("git@github.com:octo/kit.git"), hash),
                  QUrl(QStringLiteral("https://github.com/octo/kit/commit/") + hash));
-        QCOMPARE(GitHubRemote::commitURL(QStringLiteral("https://gitlab.com/octo/kit.git"), hash), std::nullopt);
+        QCOMPARE(GitHubRemote::commitURL(QStringLiteral("https://gitlab.com/octo/kit.git"), hash),
+                 std::nullopt);
         QCOMPARE(GitHubRemote::commitURL(QStringLiteral("https://github.com/oc to/kit"), hash), std::nullopt);
     }
 };

@@ -27,7 +27,7 @@ QStringList ignoredFiles(const TempRepo& repo) {
 class IgnorePatternsTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void proposedPatterns() {
         const QList<std::pair<QString, QStringList>> cases{
             {QStringLiteral("docs/guide/intro.md"),
@@ -136,7 +136,8 @@ private Q_SLOTS:
         targetFile.write("echo hello\n");
         targetFile.close();
         QVERIFY(QFile::link(target, linked.file(QStringLiteral(".gitignore"))));
-        QVERIFY_THROWS_EXCEPTION(PlainError, linked.repository().addToGitignore(QStringLiteral("$(touch pwned)")));
+        QVERIFY_THROWS_EXCEPTION(PlainError,
+                                 linked.repository().addToGitignore(QStringLiteral("$(touch pwned)")));
         QVERIFY(targetFile.open(QIODevice::ReadOnly));
         QCOMPARE(targetFile.readAll(), QByteArray("echo hello\n"));
         QVERIFY(QFileInfo(linked.file(QStringLiteral(".gitignore"))).isSymLink());

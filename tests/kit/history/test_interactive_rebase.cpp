@@ -30,7 +30,7 @@ class InteractiveRebaseTest : public QObject {
     QTemporaryDir scripts;
     QString editorMark;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         // An editor that leaves a mark and fails: the rebase must never start one.
         editorMark = scripts.filePath(QStringLiteral("editor-ran"));
@@ -54,8 +54,9 @@ private Q_SLOTS:
             words << RebaseStep::rawValue(action);
             QCOMPARE(RebaseStep::actionFromRawValue(words.last()), std::optional(action));
         }
-        QCOMPARE(words, QStringList({QStringLiteral("pick"), QStringLiteral("reword"), QStringLiteral("squash"),
-                                     QStringLiteral("fixup"), QStringLiteral("drop")}));
+        QCOMPARE(words,
+                 QStringList({QStringLiteral("pick"), QStringLiteral("reword"), QStringLiteral("squash"),
+                              QStringLiteral("fixup"), QStringLiteral("drop")}));
         QCOMPARE(RebaseStep::actionFromRawValue(QStringLiteral("Pick")), std::nullopt);
         QCOMPARE(RebaseStep::actionFromRawValue(QStringLiteral("edit")), std::nullopt);
     }
@@ -72,12 +73,14 @@ private Q_SLOTS:
         using A = RebaseStep::Action;
         const QString reworded = QStringLiteral("Reworded a\n\n# a line that stays\n");
         repo.repository().interactiveRebase(
-            base, {step(hash[QStringLiteral("d")], A::pick), step(hash[QStringLiteral("a")], A::reword, reworded),
-                   step(hash[QStringLiteral("b")], A::pick), step(hash[QStringLiteral("c")], A::squash), step(hash[QStringLiteral("f")], A::fixup),
-                   step(hash[QStringLiteral("e")], A::drop)});
+            base,
+            {step(hash[QStringLiteral("d")], A::pick), step(hash[QStringLiteral("a")], A::reword, reworded),
+             step(hash[QStringLiteral("b")], A::pick), step(hash[QStringLiteral("c")], A::squash),
+             step(hash[QStringLiteral("f")], A::fixup), step(hash[QStringLiteral("e")], A::drop)});
 
-        QCOMPARE(logSubjects(repo, base + QStringLiteral("..HEAD")),
-                 QStringList({QStringLiteral("add b"), QStringLiteral("Reworded a"), QStringLiteral("add d")}));
+        QCOMPARE(
+            logSubjects(repo, base + QStringLiteral("..HEAD")),
+            QStringList({QStringLiteral("add b"), QStringLiteral("Reworded a"), QStringLiteral("add d")}));
         QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B"),
                            QStringLiteral("HEAD~1")}),
                  reworded + QLatin1Char('\n'));
@@ -122,14 +125,16 @@ private Q_SLOTS:
         using A = RebaseStep::Action;
         const Repository repository = repo.repository();
         QVERIFY_THROWS_EXCEPTION(
-            GitError, repository.interactiveRebase(base, {step(second, A::pick),
-                                                         step(first, A::reword, QStringLiteral("First again"))}));
+            GitError,
+            repository.interactiveRebase(
+                base, {step(second, A::pick), step(first, A::reword, QStringLiteral("First again"))}));
         QCOMPARE(repository.pendingOperation(), std::optional(PendingOperation::rebase()));
         // The message file stays for the exec line that comes after the stop.
         const QString folder = repository.gitPath(QStringLiteral("corvask-rebase"));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/message-1")));
         // A second plan while this one is stopped is refused and leaves its files alone.
-        QVERIFY_THROWS_EXCEPTION(Error, repository.interactiveRebase(base, {step(first, A::pick), step(second, A::pick)}));
+        QVERIFY_THROWS_EXCEPTION(
+            Error, repository.interactiveRebase(base, {step(first, A::pick), step(second, A::pick)}));
         QCOMPARE(repository.pendingOperation(), std::optional(PendingOperation::rebase()));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/message-1")));
         repository.rebaseAbort();
@@ -178,10 +183,13 @@ private Q_SLOTS:
         source.commitFile(QStringLiteral("f"), "next\n", QStringLiteral("next"));
         Git(parent.path()).run({QStringLiteral("clone"), QStringLiteral("-q"), source.path(), folder});
         const Repository repository(folder);
-        const QString head = GitOutput::trimmingLineBreaks(repository.git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
-        repository.interactiveRebase(base, {step(head, RebaseStep::Action::reword, QStringLiteral("it's reworded"))});
-        QCOMPARE(repository.git.run({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
-                 QStringLiteral("it's reworded\n"));
+        const QString head = GitOutput::trimmingLineBreaks(
+            repository.git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
+        repository.interactiveRebase(
+            base, {step(head, RebaseStep::Action::reword, QStringLiteral("it's reworded"))});
+        QCOMPARE(
+            repository.git.run({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
+            QStringLiteral("it's reworded\n"));
     }
 };
 

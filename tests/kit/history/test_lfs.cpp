@@ -11,7 +11,7 @@ using corvask::testing::TempRepo;
 class LfsTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void detectionReadsOnlyTheTopAttributesFile() {
         struct Case {
             std::optional<QByteArray> attributes;

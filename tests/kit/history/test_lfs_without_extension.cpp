@@ -12,7 +12,7 @@ using corvask::testing::TempRepo;
 class LfsWithoutExtensionTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void missingExtensionIsNoticedAndPullFails() {
         TempRepo repo;
         repo.write(QStringLiteral(".gitattributes"), "*.bin filter=lfs diff=lfs merge=lfs -text\n");

@@ -16,7 +16,8 @@ const QByteArray hashC(40, 'c');
 
 QByteArray record(const QList<QByteArray>& fields) {
     QByteArray text;
-    for (const QByteArray& field : fields) text += field + '\0';
+    for (const QByteArray& field : fields)
+        text += field + '\0';
     return text + '\n';
 }
 
@@ -28,7 +29,8 @@ QByteArray record(const QByteArray& hash, const QByteArray& parents, const QByte
 
 QStringList hashes(const QList<Commit>& commits) {
     QStringList result;
-    for (const Commit& commit : commits) result << commit.hash;
+    for (const Commit& commit : commits)
+        result << commit.hash;
     return result;
 }
 
@@ -41,13 +43,13 @@ CommitRef ref(CommitRef::Kind kind, const char* name) {
 class LogTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void readsEveryField() {
-        const QList<Commit> commits = Commit::parseLog(
-            record({hashA, hashB + " " + hashC, "Ann \xc3\xa9", "ann@example.com", "1700000123",
-                    "HEAD -> refs/heads/main, tag: refs/tags/v1", "  Merge things  ",
-                    "\n\n  Para one\n\nPara two\n\n"}) +
-            record(hashB, "", "Root"));
+        const QList<Commit> commits =
+            Commit::parseLog(record({hashA, hashB + " " + hashC, "Ann \xc3\xa9", "ann@example.com",
+                                     "1700000123", "HEAD -> refs/heads/main, tag: refs/tags/v1",
+                                     "  Merge things  ", "\n\n  Para one\n\nPara two\n\n"}) +
+                             record(hashB, "", "Root"));
         QCOMPARE(commits.size(), 2);
         const Commit& merge = commits[0];
         QCOMPARE(merge.hash, QString::fromLatin1(hashA));
@@ -57,7 +59,8 @@ private Q_SLOTS:
         QCOMPARE(merge.date, QDateTime::fromSecsSinceEpoch(1700000123, Qt::UTC));
         QCOMPARE(merge.subject, QStringLiteral("  Merge things  "));
         QCOMPARE(merge.body, QStringLiteral("Para one\n\nPara two"));
-        QCOMPARE(merge.refs, QList<CommitRef>({ref(CommitRef::Kind::head, "main"), ref(CommitRef::Kind::tag, "v1")}));
+        QCOMPARE(merge.refs,
+                 QList<CommitRef>({ref(CommitRef::Kind::head, "main"), ref(CommitRef::Kind::tag, "v1")}));
         QCOMPARE(merge.shortHash(), QStringLiteral("aaaaaaa"));
         QCOMPARE(merge.summary(), (CommitSummary{QStringLiteral("aaaaaaa"), merge.subject, merge.date}));
         QVERIFY(merge.isMerge());
@@ -74,14 +77,15 @@ private Q_SLOTS:
         QTest::newRow("only field ends and line feeds") << QByteArray("\0\n\0\n\n", 5) << QStringList();
         QTest::newRow("other separators in the messages are text")
             << record(hashA, "", "one\x1fsplit\x1e", "body\x1e\x1f") + record(hashB, "") << QStringList{a, b};
-        QTest::newRow("time is not a number") << record(hashA, "", "s", "", "", "soon") + record(hashB, "")
-                                              << QStringList{b};
+        QTest::newRow("time is not a number")
+            << record(hashA, "", "s", "", "", "soon") + record(hashB, "") << QStringList{b};
         QTest::newRow("empty time") << record(hashA, "", "s", "", "", "") << QStringList();
         QTest::newRow("infinite time") << record(hashA, "", "s", "", "", "inf") << QStringList();
         QTest::newRow("fractional time") << record(hashA, "", "s", "", "", "12.5") << QStringList{a};
         QTest::newRow("seven fields") << record({hashA, "", "Ann", "a@x", "1", "", "s"}) << QStringList();
         // git ends every field; output cut short ends with a record that is not read.
-        QTest::newRow("last record cut short") << record(hashA, "") + record(hashB, "").chopped(2) << QStringList{a};
+        QTest::newRow("last record cut short")
+            << record(hashA, "") + record(hashB, "").chopped(2) << QStringList{a};
     }
 
     void leavesOutUnreadableRecords() {
@@ -98,17 +102,20 @@ private Q_SLOTS:
         QCOMPARE(Commit::parseLog(record(hashA, "", "s", "", "", "12.5"))[0].date.toMSecsSinceEpoch(), 12500);
         QVERIFY(Commit::fromRecord(record(hashA, "").chopped(2)).has_value());
         // Only line feeds before a record are dropped.
-        QCOMPARE(Commit::fromRecord("\n\n\r" + record(hashA, "").chopped(2))->hash, u'\r' + QString::fromLatin1(hashA));
+        QCOMPARE(Commit::fromRecord("\n\n\r" + record(hashA, "").chopped(2))->hash,
+                 u'\r' + QString::fromLatin1(hashA));
     }
 
     void streamingReadsAsTheWholeOutput() {
         const QByteArray output = "\n" + record(hashA, hashB, "first") + record(hashB, "", "odd\x1f") +
-                                  record(hashB, hashC, "\xc3\xa9t\xc3\xa9", "body\x1e kept") + record(hashC, "");
+                                  record(hashB, hashC, "\xc3\xa9t\xc3\xa9", "body\x1e kept") +
+                                  record(hashC, "");
         const QList<Commit> whole = Commit::parseLog(output);
         QCOMPARE(whole.size(), 4);
         for (const qsizetype piece : {1, 2, 7, 64, 1000}) {
             LogStream stream;
-            for (qsizetype at = 0; at < output.size(); at += piece) stream.feed(QByteArrayView(output).sliced(at, std::min(piece, output.size() - at)));
+            for (qsizetype at = 0; at < output.size(); at += piece)
+                stream.feed(QByteArrayView(output).sliced(at, std::min(piece, output.size() - at)));
             QVERIFY2(stream.finish() == whole, QByteArray::number(piece));
         }
         // A parent's text is shared with the record of that parent.
@@ -120,13 +127,15 @@ private Q_SLOTS:
         QByteArray output;
         const int count = 40000;
         for (int i = 0; i < count; ++i)
-            output += record(QByteArray::number(i).rightJustified(40, '0'), hashA, "Subject " + QByteArray::number(i),
-                             QByteArray(i % 97, '\x1e') + "body line\n\nmore");
+            output +=
+                record(QByteArray::number(i).rightJustified(40, '0'), hashA,
+                       "Subject " + QByteArray::number(i), QByteArray(i % 97, '\x1e') + "body line\n\nmore");
         QVERIFY(output.size() > 4 << 20);
         const QList<Commit> whole = Commit::parseLog(output);
         QCOMPARE(whole.size(), count);
         LogStream stream;
-        for (qsizetype at = 0; at < output.size(); at += 65536) stream.feed(QByteArrayView(output).sliced(at, std::min<qsizetype>(65536, output.size() - at)));
+        for (qsizetype at = 0; at < output.size(); at += 65536)
+            stream.feed(QByteArrayView(output).sliced(at, std::min<qsizetype>(65536, output.size() - at)));
         QVERIFY(stream.finish() == whole);
         QCOMPARE(whole.last().subject, QStringLiteral("Subject %1").arg(count - 1));
     }
@@ -149,8 +158,7 @@ private Q_SLOTS:
         QTest::newRow("spaces trimmed, names kept whole")
             << QString::fromUtf8("\u00a0tag: refs/tags/v1 ,  HEAD -> refs/heads/feature/x\u2003")
             << QList<CommitRef>{ref(K::tag, "v1"), ref(K::head, "feature/x")};
-        QTest::newRow("a line break is not trimmed")
-            << QStringLiteral("HEAD\n") << QList<CommitRef>();
+        QTest::newRow("a line break is not trimmed") << QStringLiteral("HEAD\n") << QList<CommitRef>();
         // Ref names may hold commas; git separates decorations with a comma and a space.
         QTest::newRow("commas inside names")
             << QStringLiteral("HEAD -> refs/heads/fix,typo, refs/remotes/origin/a,b, tag: refs/tags/v1,2")
@@ -168,10 +176,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("none") << QString() << QString();
         QTest::newRow("claude, any letter case")
-            << QStringLiteral("Fix.\n\nCo-Authored-By: Claude <noreply@anthropic.com>") << QStringLiteral("claude");
-        QTest::newRow("codex without spaces") << QStringLiteral("co-authored-by:codex") << QStringLiteral("codex");
+            << QStringLiteral("Fix.\n\nCo-Authored-By: Claude <noreply@anthropic.com>")
+            << QStringLiteral("claude");
+        QTest::newRow("codex without spaces")
+            << QStringLiteral("co-authored-by:codex") << QStringLiteral("codex");
         QTest::newRow("a person first")
-            << QStringLiteral("Co-authored-by: Ann <a@x>\nCo-authored-by: claude-code <c@x>") << QStringLiteral("claude");
+            << QStringLiteral("Co-authored-by: Ann <a@x>\nCo-authored-by: claude-code <c@x>")
+            << QStringLiteral("claude");
         QTest::newRow("another trailer") << QStringLiteral("Reviewed-by: Claude <c@x>") << QString();
         QTest::newRow("padded key and name")
             << QStringLiteral("\t Co-authored-by \t:  CODEX bot") << QStringLiteral("codex");
@@ -197,27 +208,30 @@ private Q_SLOTS:
         repo.checkout(QStringLiteral("side"));
         const QString side = repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Side"));
         repo.checkout(QStringLiteral("main"));
-        repo.git({QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("-q"), QStringLiteral("-m"),
-                  QStringLiteral("Merge side"), QStringLiteral("side")});
+        repo.git({QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("-q"),
+                  QStringLiteral("-m"), QStringLiteral("Merge side"), QStringLiteral("side")});
         const QString merge = repo.head();
         auto remote = repo.addBareRemote();
-        repo.git({QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
+        repo.git(
+            {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
         repo.git({QStringLiteral("fetch"), QStringLiteral("-q"), QStringLiteral("origin")});
-        repo.git({QStringLiteral("remote"), QStringLiteral("set-head"), QStringLiteral("origin"), QStringLiteral("main")});
+        repo.git({QStringLiteral("remote"), QStringLiteral("set-head"), QStringLiteral("origin"),
+                  QStringLiteral("main")});
         repo.git({QStringLiteral("tag"), QStringLiteral("v1"), root});
-        repo.git({QStringLiteral("tag"), QStringLiteral("-a"), QStringLiteral("-m"), QStringLiteral("annotated"),
-                  QStringLiteral("v2"), merge});
+        repo.git({QStringLiteral("tag"), QStringLiteral("-a"), QStringLiteral("-m"),
+                  QStringLiteral("annotated"), QStringLiteral("v2"), merge});
         repo.git({QStringLiteral("update-ref"), QStringLiteral("refs/corvask/rounds/1/1"), merge});
         repo.write(QStringLiteral("a.txt"), "dirty\n");
         repo.git({QStringLiteral("stash"), QStringLiteral("-q")});
-        repo.git({QStringLiteral("notes"), QStringLiteral("add"), QStringLiteral("-m"), QStringLiteral("n"), merge});
+        repo.git({QStringLiteral("notes"), QStringLiteral("add"), QStringLiteral("-m"), QStringLiteral("n"),
+                  merge});
 
         const QList<Commit> commits = repo.repository().log(LogScope::head(), std::nullopt, 100, 0);
         QCOMPARE(commits.size(), 4);
         using K = CommitRef::Kind;
         QCOMPARE(commits[0].hash, merge);
-        QCOMPARE(commits[0].refs, QList<CommitRef>({ref(K::head, "main"), ref(K::tag, "v2"),
-                                                    ref(K::remote, "origin/main")}));
+        QCOMPARE(commits[0].refs,
+                 QList<CommitRef>({ref(K::head, "main"), ref(K::tag, "v2"), ref(K::remote, "origin/main")}));
         QVERIFY(commits[0].isMerge());
         QCOMPARE(commits[0].parents[1], side);
         QCOMPARE(commits[1].refs, QList<CommitRef>({ref(K::branch, "side")}));
@@ -238,9 +252,11 @@ private Q_SLOTS:
     void separatorsInMessagesAreText() {
         TempRepo repo;
         const QString first = repo.commitFile(QStringLiteral("a"), "1", QStringLiteral("First"));
-        const QString second = repo.commitFile(QStringLiteral("a"), "2", QStringLiteral("Odd \u001f subject"));
-        const QString body = QStringLiteral("body\u001e\n") + first +
-                             QStringLiteral("\u001f\u001fMallory\u001fm@x\u001f1700000000\u001f\u001fPhantom\u001f");
+        const QString second =
+            repo.commitFile(QStringLiteral("a"), "2", QStringLiteral("Odd \u001f subject"));
+        const QString body =
+            QStringLiteral("body\u001e\n") + first +
+            QStringLiteral("\u001f\u001fMallory\u001fm@x\u001f1700000000\u001f\u001fPhantom\u001f");
         const QString third = repo.commitFile(QStringLiteral("a"), "3", QStringLiteral("Third\n\n") + body);
         const QList<Commit> commits = repo.repository().log(LogScope::head(), std::nullopt, 10, 0);
         QCOMPARE(hashes(commits), QStringList({third, second, first}));
@@ -257,10 +273,11 @@ private Q_SLOTS:
         const QString object = QStringLiteral("tree %1\nparent %2\nauthor Ann <a@x> 99999999999999999 +0000\n"
                                               "committer Ann <a@x> 1700000000 +0000\n\nFar ahead\n")
                                    .arg(tree, first);
-        const QString far = repo.git({QStringLiteral("hash-object"), QStringLiteral("-t"), QStringLiteral("commit"),
-                                      QStringLiteral("-w"), QStringLiteral("--stdin")},
-                                     object)
-                                .trimmed();
+        const QString far =
+            repo.git({QStringLiteral("hash-object"), QStringLiteral("-t"), QStringLiteral("commit"),
+                      QStringLiteral("-w"), QStringLiteral("--stdin")},
+                     object)
+                .trimmed();
         repo.git({QStringLiteral("update-ref"), QStringLiteral("HEAD"), far});
         const QList<Commit> commits = repo.repository().log(LogScope::head(), std::nullopt, 10, 0);
         QCOMPARE(hashes(commits), QStringList({far, first}));
@@ -270,7 +287,8 @@ private Q_SLOTS:
     void scopesPagesAndPaths() {
         TempRepo repo;
         QStringList main;
-        for (int i = 0; i < 5; ++i) main.prepend(repo.commitFile(QStringLiteral("a.txt"), QByteArray::number(i)));
+        for (int i = 0; i < 5; ++i)
+            main.prepend(repo.commitFile(QStringLiteral("a.txt"), QByteArray::number(i)));
         repo.branch(QStringLiteral("topic"));
         repo.checkout(QStringLiteral("topic"));
         const QString renamed = [&] {
@@ -285,16 +303,19 @@ private Q_SLOTS:
 
         QCOMPARE(hashes(repository.log(LogScope::head(), std::nullopt, 2, 1)), main.mid(1, 2));
         QCOMPARE(hashes(repository.log(LogScope::head(), std::nullopt, 10, 5)), QStringList());
-        QCOMPARE(hashes(repository.log(LogScope::all(), std::nullopt, 3, 0)), QStringList({star, renamed, main[0]}));
-        QCOMPARE(hashes(repository.log(LogScope::ref(QStringLiteral("topic")), std::nullopt, 1, 0)), QStringList{star});
+        QCOMPARE(hashes(repository.log(LogScope::all(), std::nullopt, 3, 0)),
+                 QStringList({star, renamed, main[0]}));
+        QCOMPARE(hashes(repository.log(LogScope::ref(QStringLiteral("topic")), std::nullopt, 1, 0)),
+                 QStringList{star});
         QCOMPARE(hashes(repository.log(LogScope::ref(QStringLiteral("main..topic")), std::nullopt, 10, 0)),
                  QStringList({star, renamed}));
         QCOMPARE(hashes(repository.log(LogScope::ref(QStringLiteral("--output=x")), std::nullopt, 10, 0)),
                  main.mid(3));
         QVERIFY(!repo.exists(QStringLiteral("x")));
         // The file is followed across its rename; the name is not a pattern.
-        QCOMPARE(hashes(repository.log(LogScope::ref(QStringLiteral("topic")), QStringLiteral("b[1].txt"), 3, 0)),
-                 QStringList({renamed, main[0], main[1]}));
+        QCOMPARE(
+            hashes(repository.log(LogScope::ref(QStringLiteral("topic")), QStringLiteral("b[1].txt"), 3, 0)),
+            QStringList({renamed, main[0], main[1]}));
         QCOMPARE(hashes(repository.log(LogScope::ref(QStringLiteral("topic")), QStringLiteral("*"), 10, 0)),
                  QStringList{star});
         QVERIFY(LogScope::ref(QStringLiteral("a")) == LogScope::ref(QStringLiteral("a")));
@@ -316,8 +337,8 @@ private Q_SLOTS:
         } catch (const GitError& error) {
             QStringList expected = Commit::logArguments();
             expected << QStringLiteral("-n") << QStringLiteral("300") << QStringLiteral("--skip=600")
-                     << QStringLiteral("--follow") << QStringLiteral("--end-of-options") << QStringLiteral("nowhere")
-                     << QStringLiteral("--") << QStringLiteral("a");
+                     << QStringLiteral("--follow") << QStringLiteral("--end-of-options")
+                     << QStringLiteral("nowhere") << QStringLiteral("--") << QStringLiteral("a");
             QCOMPARE(error.arguments, expected);
         }
     }

@@ -24,7 +24,7 @@ class PatchFilesTest : public QObject {
 
     QTemporaryDir files;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void exportsOneCommitOrARange() {
         TempRepo repo;
         const QString base = repo.commitFile(QStringLiteral("f"), "base\n", QStringLiteral("base"));
@@ -37,19 +37,22 @@ private Q_SLOTS:
         const QString range = repository.formatPatch(CommitSpan::fromStart(base, two));
         QCOMPARE(range.count(QStringLiteral("\nSubject: ")), 2);
         // A single revision that is itself a range is not cut to one commit.
-        const QString listed = repository.formatPatch({base, two, {base + QStringLiteral("..") + two}, false});
+        const QString listed =
+            repository.formatPatch({base, two, {base + QStringLiteral("..") + two}, false});
         QCOMPARE(listed, range);
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.formatPatch(CommitSpan::fromCommit(QStringLiteral("nowhere"), false)));
+        QVERIFY_THROWS_EXCEPTION(
+            GitError, repository.formatPatch(CommitSpan::fromCommit(QStringLiteral("nowhere"), false)));
     }
 
     void appliesAMailboxAsCommits() {
         TempRepo source;
         const QString base = source.commitFile(QStringLiteral("f"), "base\n", QStringLiteral("base"));
         for (int i = 1; i <= 3; ++i)
-            source.commitFile(QStringLiteral("f"), QByteArray::number(i) + "\n", QStringLiteral("change %1").arg(i));
-        const QString mailbox = writeFile(
-            files, QStringLiteral("three.patch"),
-            source.repository().formatPatch(CommitSpan::fromStart(base, source.head())).toUtf8());
+            source.commitFile(QStringLiteral("f"), QByteArray::number(i) + "\n",
+                              QStringLiteral("change %1").arg(i));
+        const QString mailbox =
+            writeFile(files, QStringLiteral("three.patch"),
+                      source.repository().formatPatch(CommitSpan::fromStart(base, source.head())).toUtf8());
 
         TempRepo target;
         target.commitFile(QStringLiteral("f"), "base\n", QStringLiteral("base"));
@@ -63,9 +66,9 @@ private Q_SLOTS:
         const QString base = source.commitFile(QStringLiteral("f"), "base\n", QStringLiteral("base"));
         source.commitFile(QStringLiteral("g"), "g\n", QStringLiteral("adds g"));
         source.commitFile(QStringLiteral("f"), "theirs\n", QStringLiteral("changes f"));
-        const QString mailbox = writeFile(
-            files, QStringLiteral("conflict.patch"),
-            source.repository().formatPatch(CommitSpan::fromStart(base, source.head())).toUtf8());
+        const QString mailbox =
+            writeFile(files, QStringLiteral("conflict.patch"),
+                      source.repository().formatPatch(CommitSpan::fromStart(base, source.head())).toUtf8());
 
         TempRepo target;
         target.commitFile(QStringLiteral("f"), "mine\n", QStringLiteral("unrelated base"));
@@ -74,7 +77,8 @@ private Q_SLOTS:
             target.repository().applyPatch(mailbox);
             QFAIL("applied");
         } catch (const PatchError& error) {
-            QVERIFY(error.message.startsWith(QStringLiteral("The patch did not apply, so nothing changed. git said: ")));
+            QVERIFY(error.message.startsWith(
+                QStringLiteral("The patch did not apply, so nothing changed. git said: ")));
             QVERIFY(error.message.size() > 60);
         }
         QCOMPARE(target.head(), head);
@@ -86,9 +90,9 @@ private Q_SLOTS:
         TempRepo source;
         const QString base = source.commitFile(QStringLiteral("f"), "base\n", QStringLiteral("base"));
         source.commitFile(QStringLiteral("f"), "theirs\n", QStringLiteral("changes f"));
-        const QString mailbox = writeFile(
-            files, QStringLiteral("stopped.patch"),
-            source.repository().formatPatch(CommitSpan::fromStart(base, source.head())).toUtf8());
+        const QString mailbox =
+            writeFile(files, QStringLiteral("stopped.patch"),
+                      source.repository().formatPatch(CommitSpan::fromStart(base, source.head())).toUtf8());
         TempRepo target;
         target.commitFile(QStringLiteral("f"), "mine\n", QStringLiteral("mine"));
         QVERIFY_THROWS_EXCEPTION(GitError, target.git({QStringLiteral("am"), mailbox}));
@@ -102,13 +106,15 @@ private Q_SLOTS:
         TempRepo repo;
         repo.commitFile(QStringLiteral("f"), "one\n", QStringLiteral("base"));
         repo.write(QStringLiteral("f"), "two\n");
-        const QString diff = writeFile(files, QStringLiteral("plain.diff"), repo.git({QStringLiteral("diff")}).toUtf8());
+        const QString diff =
+            writeFile(files, QStringLiteral("plain.diff"), repo.git({QStringLiteral("diff")}).toUtf8());
         repo.git({QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral("f")});
         const QString head = repo.head();
         QCOMPARE(repo.repository().applyPatch(diff), PatchApplication::changed());
         QCOMPARE(repo.head(), head);
-        QCOMPARE(repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}),
-                 QStringLiteral("f\n"));
+        QCOMPARE(
+            repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}),
+            QStringLiteral("f\n"));
 
         // Not UTF-8 or empty: treated as a diff, which git refuses.
         for (const QByteArray& content : {QByteArray("From \xff\xfe"), QByteArray()}) {
@@ -117,7 +123,8 @@ private Q_SLOTS:
                 repo.repository().applyPatch(path);
                 QFAIL("applied");
             } catch (const PatchError& error) {
-                QVERIFY(error.message.startsWith(QStringLiteral("The diff did not apply, so nothing changed. git said: ")));
+                QVERIFY(error.message.startsWith(
+                    QStringLiteral("The diff did not apply, so nothing changed. git said: ")));
             }
         }
     }
@@ -128,7 +135,8 @@ private Q_SLOTS:
         TempRepo repo;
         repo.commitFile(QStringLiteral("f"), "a\nb\nc\n", QStringLiteral("base"));
         repo.write(QStringLiteral("f"), "a\nB\nc\n");
-        const QString diff = writeFile(files, QStringLiteral("conflict.diff"), repo.git({QStringLiteral("diff")}).toUtf8());
+        const QString diff =
+            writeFile(files, QStringLiteral("conflict.diff"), repo.git({QStringLiteral("diff")}).toUtf8());
         repo.git({QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral("f")});
         repo.commitFile(QStringLiteral("f"), "a\nX\nc\n", QStringLiteral("mine"));
         try {

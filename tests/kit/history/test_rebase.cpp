@@ -10,8 +10,8 @@
 #include <QDir>
 
 using namespace corvask;
-using corvask::testing::TempRepo;
 using corvask::testing::subjects;
+using corvask::testing::TempRepo;
 
 namespace {
 
@@ -44,7 +44,7 @@ void makeFolder(const QString& path, const QMap<QString, QByteArray>& files) {
 class RebaseTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         // An editor that fails: any command that opens one fails with it, as a user's exported
         // GIT_EDITOR would beat `-c core.editor`.
@@ -57,7 +57,8 @@ private Q_SLOTS:
         TempRepo repo;
         divergeWithConflict(repo);
         const RebasePreview preview = repo.repository().rebasePreview(QStringLiteral("main"));
-        QCOMPARE(subjects(preview.replayed), QStringList({QStringLiteral("topic f"), QStringLiteral("topic g")}));
+        QCOMPARE(subjects(preview.replayed),
+                 QStringList({QStringLiteral("topic f"), QStringLiteral("topic g")}));
         QCOMPARE(subjects(preview.incoming), QStringList({QStringLiteral("main f")}));
         QCOMPARE(preview.conflicts, std::optional<QStringList>(QStringList({QStringLiteral("f")})));
     }
@@ -180,8 +181,8 @@ private Q_SLOTS:
         repo.commitFile(QStringLiteral("g"), "g\n", QStringLiteral("topic g"));
         repo.write(QStringLiteral("f"), "dirty\n");
         repo.repository().rebase(QStringLiteral("main"));
-        QCOMPARE(logSubjects(repo),
-                 QStringList({QStringLiteral("topic g"), QStringLiteral("main other"), QStringLiteral("base")}));
+        QCOMPARE(logSubjects(repo), QStringList({QStringLiteral("topic g"), QStringLiteral("main other"),
+                                                 QStringLiteral("base")}));
         QCOMPARE(repo.read(QStringLiteral("f")), QByteArray("dirty\n"));
     }
 
@@ -217,7 +218,8 @@ private Q_SLOTS:
         };
         const QString stopped = QStringLiteral("0123456789012345678901234567890123456789");
         const QList<Case> cases{
-            {"whole", {{"msgnum", "2\n"}, {"end", " 5 \n"}, {"stopped-sha", stopped.toLatin1() + "\n"}},
+            {"whole",
+             {{"msgnum", "2\n"}, {"end", " 5 \n"}, {"stopped-sha", stopped.toLatin1() + "\n"}},
              RebaseProgress{2, 5, stopped}},
             {"not stopped", {{"msgnum", "1"}, {"end", "3"}}, RebaseProgress{1, 3, std::nullopt}},
             {"signs", {{"msgnum", "+4"}, {"end", "-1"}}, RebaseProgress{4, -1, std::nullopt}},
@@ -229,7 +231,8 @@ private Q_SLOTS:
             {"sign alone", {{"msgnum", "+"}, {"end", "2"}}, std::nullopt},
             {"hex", {{"msgnum", "0x1"}, {"end", "2"}}, std::nullopt},
             {"too large", {{"msgnum", "1"}, {"end", "9223372036854775808"}}, std::nullopt},
-            {"largest", {{"msgnum", "1"}, {"end", "9223372036854775807"}},
+            {"largest",
+             {{"msgnum", "1"}, {"end", "9223372036854775807"}},
              RebaseProgress{1, 9223372036854775807, std::nullopt}},
             {"not UTF-8", {{"msgnum", "\xff"}, {"end", "2"}}, std::nullopt},
         };
@@ -245,10 +248,12 @@ private Q_SLOTS:
     void mergeFolderWinsOverApplyFolder() {
         TempRepo repo;
         repo.commit();
-        makeFolder(repo.file(QStringLiteral(".git/rebase-apply")), {{QStringLiteral("msgnum"), "1"}, {QStringLiteral("end"), "9"}});
+        makeFolder(repo.file(QStringLiteral(".git/rebase-apply")),
+                   {{QStringLiteral("msgnum"), "1"}, {QStringLiteral("end"), "9"}});
         QCOMPARE(repo.repository().rebaseState(),
                  std::optional<QString>(repo.file(QStringLiteral(".git/rebase-apply"))));
-        makeFolder(repo.file(QStringLiteral(".git/rebase-merge")), {{QStringLiteral("msgnum"), "2"}, {QStringLiteral("end"), "3"}});
+        makeFolder(repo.file(QStringLiteral(".git/rebase-merge")),
+                   {{QStringLiteral("msgnum"), "2"}, {QStringLiteral("end"), "3"}});
         QCOMPARE(repo.repository().rebaseState(),
                  std::optional<QString>(repo.file(QStringLiteral(".git/rebase-merge"))));
         QCOMPARE(repo.repository().rebaseProgress()->total, 3);
@@ -259,7 +264,8 @@ private Q_SLOTS:
     void stateFilesAreTrimmedAndMissingOnesAbsent() {
         TempRepo repo;
         const QString folder = repo.file(QStringLiteral("state"));
-        makeFolder(folder, {{QStringLiteral("head-name"), " refs/heads/topic\n\n"}, {QStringLiteral("empty"), ""}});
+        makeFolder(folder,
+                   {{QStringLiteral("head-name"), " refs/heads/topic\n\n"}, {QStringLiteral("empty"), ""}});
         QCOMPARE(readStateFile(QStringLiteral("head-name"), folder),
                  std::optional<QString>(QStringLiteral("refs/heads/topic")));
         QCOMPARE(readStateFile(QStringLiteral("empty"), folder), std::optional<QString>(QString()));
@@ -281,11 +287,12 @@ private Q_SLOTS:
         TempRepo other(TempRepo::Options{false, false, {}});
         other.git({QStringLiteral("clone"), QStringLiteral("--quiet"), remote->path(), QStringLiteral(".")});
         const QString theirs = other.commitFile(QStringLiteral("theirs"), "x\n");
-        other.git({QStringLiteral("push"), QStringLiteral("--quiet"), remote->path(), QStringLiteral("main")});
+        other.git(
+            {QStringLiteral("push"), QStringLiteral("--quiet"), remote->path(), QStringLiteral("main")});
         repo.git({QStringLiteral("fetch"), QStringLiteral("--quiet"), QStringLiteral("origin")});
 
-        repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--amend"), QStringLiteral("-m"),
-                  QStringLiteral("rewritten")});
+        repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--amend"),
+                  QStringLiteral("-m"), QStringLiteral("rewritten")});
         QVERIFY_THROWS_EXCEPTION(GitError, repository.forcePush(*seen));
         QCOMPARE(remote->git({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), theirs);
 

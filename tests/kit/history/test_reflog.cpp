@@ -18,7 +18,7 @@ QDateTime committerTime(const TempRepo& repo, const QString& hash) {
 class ReflogTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void entriesNewestFirst() {
         TempRepo repo;
         const QString first = repo.commit(QStringLiteral("first"));
@@ -70,8 +70,9 @@ private Q_SLOTS:
         QCOMPARE(plain->message, QString());
 
         // git takes dates far past any calendar; such a one is held at the furthest the log counts.
-        const auto far = ReflogEntry::parse(
-            line({hash, QStringLiteral("HEAD@{1}"), QStringLiteral("commit: x"), QStringLiteral("99999999999999999")}));
+        const auto far =
+            ReflogEntry::parse(line({hash, QStringLiteral("HEAD@{1}"), QStringLiteral("commit: x"),
+                                     QStringLiteral("99999999999999999")}));
         QVERIFY(far);
         QCOMPARE(far->date, QDateTime::fromSecsSinceEpoch(qint64(1e15), Qt::UTC));
 

@@ -8,7 +8,7 @@ using namespace corvask;
 class RelativeTimeTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void textsForAFixedClock() {
         // Sunday, 15 March 2026, noon UTC.
         const QDateTime now(QDate(2026, 3, 15), QTime(12, 0), Qt::UTC);

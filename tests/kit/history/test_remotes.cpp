@@ -20,8 +20,9 @@ QStringList refs(const TempRepo& repo, const QString& prefix) {
 
 // The remote the branch tracks; "" when none.
 QString upstreamOf(const TempRepo& repo, const QString& branch) {
-    return repo.git({QStringLiteral("config"), QStringLiteral("--default="), QStringLiteral("--get"),
-                     QStringLiteral("branch.%1.remote").arg(branch)})
+    return repo
+        .git({QStringLiteral("config"), QStringLiteral("--default="), QStringLiteral("--get"),
+              QStringLiteral("branch.%1.remote").arg(branch)})
         .trimmed();
 }
 
@@ -30,16 +31,20 @@ QString upstreamOf(const TempRepo& repo, const QString& branch) {
 class RemotesTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void readsRemoteListings_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QList<Remote>>("expected");
         QTest::newRow("fetch only and both, in order of first appearance")
-            << QStringLiteral("origin\tgit@h:o/r.git (fetch)\norigin\tgit@h:o/r.git (push)\nupstream\thttps://h/u (fetch)\n")
-            << QList<Remote>{{QStringLiteral("origin"), QStringLiteral("git@h:o/r.git"), QStringLiteral("git@h:o/r.git")},
-                             {QStringLiteral("upstream"), QStringLiteral("https://h/u"), QStringLiteral("https://h/u")}};
+            << QStringLiteral("origin\tgit@h:o/r.git (fetch)\norigin\tgit@h:o/r.git "
+                              "(push)\nupstream\thttps://h/u (fetch)\n")
+            << QList<Remote>{{QStringLiteral("origin"), QStringLiteral("git@h:o/r.git"),
+                              QStringLiteral("git@h:o/r.git")},
+                             {QStringLiteral("upstream"), QStringLiteral("https://h/u"),
+                              QStringLiteral("https://h/u")}};
         QTest::newRow("push only") << QStringLiteral("p\t/x (push)\n")
-                                   << QList<Remote>{{QStringLiteral("p"), QStringLiteral("/x"), QStringLiteral("/x")}};
+                                   << QList<Remote>{
+                                          {QStringLiteral("p"), QStringLiteral("/x"), QStringLiteral("/x")}};
         QTest::newRow("different push URL")
             << QStringLiteral("o\t/f (fetch)\no\t/p (push)\n")
             << QList<Remote>{{QStringLiteral("o"), QStringLiteral("/f"), QStringLiteral("/p")}};
@@ -48,9 +53,10 @@ private Q_SLOTS:
             << QList<Remote>{{QStringLiteral("o"), QStringLiteral("/b"), QStringLiteral("/d")}};
         QTest::newRow("URL with blanks stays whole")
             << QStringLiteral("o\t/my repos/r (fetch)\n")
-            << QList<Remote>{{QStringLiteral("o"), QStringLiteral("/my repos/r"), QStringLiteral("/my repos/r")}};
-        QTest::newRow("unreadable lines") << QStringLiteral("no tab (fetch)\nname\tnoblank\n\t/x (fetch)\nname\t\n\n")
-                                          << QList<Remote>();
+            << QList<Remote>{
+                   {QStringLiteral("o"), QStringLiteral("/my repos/r"), QStringLiteral("/my repos/r")}};
+        QTest::newRow("unreadable lines")
+            << QStringLiteral("no tab (fetch)\nname\tnoblank\n\t/x (fetch)\nname\t\n\n") << QList<Remote>();
         QTest::newRow("tab in the URL part")
             << QStringLiteral("o\t/a\tb (fetch)\n")
             << QList<Remote>{{QStringLiteral("o"), QStringLiteral("/a\tb"), QStringLiteral("/a\tb")}};
@@ -73,8 +79,10 @@ private Q_SLOTS:
             {"git@github.com:o/r.git", "git@github.com:o/r.git"},
             {"/srv/repos/r", "/srv/repos/r"},
         };
-        for (const auto& [url, shown] : cases) QCOMPARE(Remote::maskingPassword(QString::fromUtf8(url)), QString::fromUtf8(shown));
-        const Remote remote = Remote::parseVerbose(QStringLiteral("o\thttps://u:secret@h/r (fetch)\n")).first();
+        for (const auto& [url, shown] : cases)
+            QCOMPARE(Remote::maskingPassword(QString::fromUtf8(url)), QString::fromUtf8(shown));
+        const Remote remote =
+            Remote::parseVerbose(QStringLiteral("o\thttps://u:secret@h/r (fetch)\n")).first();
         QCOMPARE(remote.fetchURL, QStringLiteral("https://u:secret@h/r"));
         QCOMPARE(remote.id(), QStringLiteral("o"));
     }
@@ -87,20 +95,25 @@ private Q_SLOTS:
 
         repository.addRemote(QStringLiteral("-foo"), QStringLiteral("/srv/foo"));
         repository.addRemote(QStringLiteral("origin"), QStringLiteral("/srv/with blank"));
-        repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--push"), QStringLiteral("origin"),
-                  QStringLiteral("/srv/push")});
-        QCOMPARE(repository.remotes(),
-                 QList<Remote>({{QStringLiteral("-foo"), QStringLiteral("/srv/foo"), QStringLiteral("/srv/foo")},
-                                {QStringLiteral("origin"), QStringLiteral("/srv/with blank"), QStringLiteral("/srv/push")}}));
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.addRemote(QStringLiteral("origin"), QStringLiteral("/elsewhere")));
+        repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--push"),
+                  QStringLiteral("origin"), QStringLiteral("/srv/push")});
+        QCOMPARE(
+            repository.remotes(),
+            QList<Remote>({{QStringLiteral("-foo"), QStringLiteral("/srv/foo"), QStringLiteral("/srv/foo")},
+                           {QStringLiteral("origin"), QStringLiteral("/srv/with blank"),
+                            QStringLiteral("/srv/push")}}));
+        QVERIFY_THROWS_EXCEPTION(
+            GitError, repository.addRemote(QStringLiteral("origin"), QStringLiteral("/elsewhere")));
 
         repository.setRemoteURL(QStringLiteral("-foo"), QStringLiteral("/srv/moved"));
         repository.renameRemote(QStringLiteral("-foo"), QStringLiteral("-bar"));
         QCOMPARE(repository.remoteNames(), QStringList({QStringLiteral("-bar"), QStringLiteral("origin")}));
-        QCOMPARE(repository.remotes().first(),
-                 (Remote{QStringLiteral("-bar"), QStringLiteral("/srv/moved"), QStringLiteral("/srv/moved")}));
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.renameRemote(QStringLiteral("-foo"), QStringLiteral("x")));
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.setRemoteURL(QStringLiteral("none"), QStringLiteral("/x")));
+        QCOMPARE(repository.remotes().first(), (Remote{QStringLiteral("-bar"), QStringLiteral("/srv/moved"),
+                                                       QStringLiteral("/srv/moved")}));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 repository.renameRemote(QStringLiteral("-foo"), QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 repository.setRemoteURL(QStringLiteral("none"), QStringLiteral("/x")));
 
         repository.removeRemote(QStringLiteral("-bar"));
         QVERIFY_THROWS_EXCEPTION(GitError, repository.removeRemote(QStringLiteral("-bar")));
@@ -115,15 +128,16 @@ private Q_SLOTS:
         TempRepo repo;
         repo.commit();
         auto remote = repo.addBareRemote(QStringLiteral("-foo"));
-        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("--"), QStringLiteral("-foo"),
-                  QStringLiteral("main"), QStringLiteral("main:gone")});
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("--"),
+                  QStringLiteral("-foo"), QStringLiteral("main"), QStringLiteral("main:gone")});
         remote->git({QStringLiteral("branch"), QStringLiteral("new"), QStringLiteral("main")});
         remote->git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("gone")});
         const Repository repository = repo.repository();
 
         repository.fetch(QStringLiteral("-foo"));
-        QCOMPARE(refs(repo, QStringLiteral("refs/remotes")),
-                 QStringList({QStringLiteral("refs/remotes/-foo/main"), QStringLiteral("refs/remotes/-foo/new")}));
+        QCOMPARE(
+            refs(repo, QStringLiteral("refs/remotes")),
+            QStringList({QStringLiteral("refs/remotes/-foo/main"), QStringLiteral("refs/remotes/-foo/new")}));
         QVERIFY_THROWS_EXCEPTION(GitError, repository.fetch(QStringLiteral("nowhere")));
         QVERIFY_THROWS_EXCEPTION(GitError, repository.fetch(QStringLiteral("--all")));
     }
@@ -146,18 +160,21 @@ private Q_SLOTS:
         repository.push(QStringLiteral("+main"), QStringLiteral("origin"), false);
         QCOMPARE(refs(*origin, QStringLiteral("refs/heads")),
                  QStringList({QStringLiteral("refs/heads/+main"), QStringLiteral("refs/heads/main")}));
-        QCOMPARE(refs(*other, QStringLiteral("refs/heads")), QStringList({QStringLiteral("refs/heads/feature/a/b")}));
+        QCOMPARE(refs(*other, QStringLiteral("refs/heads")),
+                 QStringList({QStringLiteral("refs/heads/feature/a/b")}));
         QCOMPARE(other->git({QStringLiteral("rev-parse"), QStringLiteral("feature/a/b")}).trimmed(), head);
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.push(QStringLiteral("missing"), QStringLiteral("origin"), false));
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.push(QStringLiteral("main"), QStringLiteral("nowhere"), true));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 repository.push(QStringLiteral("missing"), QStringLiteral("origin"), false));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 repository.push(QStringLiteral("main"), QStringLiteral("nowhere"), true));
     }
 
     void deleteABranchOnItsRemote() {
         TempRepo repo;
         repo.commit();
         auto origin = repo.addBareRemote(QStringLiteral("-foo"));
-        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("--"), QStringLiteral("-foo"),
-                  QStringLiteral("main"), QStringLiteral("main:feature/a/b")});
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("--"),
+                  QStringLiteral("-foo"), QStringLiteral("main"), QStringLiteral("main:feature/a/b")});
         const Repository repository = repo.repository();
         const QString head = repo.head();
         const auto remoteRef = [&](BranchRef::Kind kind, const char* name) {
@@ -171,11 +188,14 @@ private Q_SLOTS:
         QCOMPARE(refs(*origin, QStringLiteral("refs/heads")).size(), 2);
 
         repository.deleteRemoteBranch(remoteRef(BranchRef::Kind::remote, "-foo/feature/a/b"));
-        QCOMPARE(refs(*origin, QStringLiteral("refs/heads")), QStringList({QStringLiteral("refs/heads/main")}));
-        QCOMPARE(refs(repo, QStringLiteral("refs/remotes")), QStringList({QStringLiteral("refs/remotes/-foo/main")}));
+        QCOMPARE(refs(*origin, QStringLiteral("refs/heads")),
+                 QStringList({QStringLiteral("refs/heads/main")}));
+        QCOMPARE(refs(repo, QStringLiteral("refs/remotes")),
+                 QStringList({QStringLiteral("refs/remotes/-foo/main")}));
         // A branch someone else deleted already is simply gone.
         repository.deleteRemoteBranch(remoteRef(BranchRef::Kind::remote, "-foo/feature/a/b"));
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.deleteRemoteBranch(remoteRef(BranchRef::Kind::remote, "nowhere/x")));
+        QVERIFY_THROWS_EXCEPTION(
+            GitError, repository.deleteRemoteBranch(remoteRef(BranchRef::Kind::remote, "nowhere/x")));
     }
 
     // Remote names may hold "/": "my/fork/feature" is the branch feature of my/fork, never the branch
@@ -185,12 +205,21 @@ private Q_SLOTS:
         repo.commit();
         auto my = repo.addBareRemote(QStringLiteral("my"));
         auto fork = repo.addBareRemote(QStringLiteral("my/fork"));
-        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("my"), QStringLiteral("main:fork/feature")});
-        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("my/fork"), QStringLiteral("main:feature")});
-        repo.repository().deleteRemoteBranch(
-            BranchRef{BranchRef::Kind::remote, QStringLiteral("my/fork/feature"), repo.head(), {}, std::nullopt, false, 0, 0});
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("my"),
+                  QStringLiteral("main:fork/feature")});
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("my/fork"),
+                  QStringLiteral("main:feature")});
+        repo.repository().deleteRemoteBranch(BranchRef{BranchRef::Kind::remote,
+                                                       QStringLiteral("my/fork/feature"),
+                                                       repo.head(),
+                                                       {},
+                                                       std::nullopt,
+                                                       false,
+                                                       0,
+                                                       0});
         QCOMPARE(refs(*fork, QStringLiteral("refs/heads")), QStringList());
-        QCOMPARE(refs(*my, QStringLiteral("refs/heads")), QStringList({QStringLiteral("refs/heads/fork/feature")}));
+        QCOMPARE(refs(*my, QStringLiteral("refs/heads")),
+                 QStringList({QStringLiteral("refs/heads/fork/feature")}));
     }
 
     void proposesFolderNames() {
@@ -214,7 +243,8 @@ private Q_SLOTS:
             {"https://h/o/.", std::nullopt},
         };
         for (const auto& [url, name] : cases) {
-            const std::optional<QString> expected = name ? std::optional(QString::fromUtf8(*name)) : std::nullopt;
+            const std::optional<QString> expected =
+                name ? std::optional(QString::fromUtf8(*name)) : std::nullopt;
             QCOMPARE(Clone::folderName(QString::fromUtf8(url)), expected);
         }
     }
@@ -236,17 +266,20 @@ private Q_SLOTS:
     void failedClonesLeaveTheParentFolder() {
         QTemporaryDir parent;
         const QString missing = parent.path() + QStringLiteral("/no-such-repository");
-        QVERIFY_THROWS_EXCEPTION(GitError, Clone::clone(missing, parent.path() + QStringLiteral("/made/copy")));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 Clone::clone(missing, parent.path() + QStringLiteral("/made/copy")));
         QVERIFY(QFileInfo(parent.path() + QStringLiteral("/made")).isDir());
         QVERIFY(!QFileInfo::exists(parent.path() + QStringLiteral("/made/copy")));
         // A URL that looks like an option is a URL.
-        QVERIFY_THROWS_EXCEPTION(GitError, Clone::clone(QStringLiteral("--help"), parent.path() + QStringLiteral("/x")));
+        QVERIFY_THROWS_EXCEPTION(
+            GitError, Clone::clone(QStringLiteral("--help"), parent.path() + QStringLiteral("/x")));
 
         // A file where a parent folder should be: git never runs.
         QFile file(parent.path() + QStringLiteral("/file"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QVERIFY_THROWS_EXCEPTION(PlainError, Clone::clone(missing, parent.path() + QStringLiteral("/file/sub/copy")));
+        QVERIFY_THROWS_EXCEPTION(PlainError,
+                                 Clone::clone(missing, parent.path() + QStringLiteral("/file/sub/copy")));
         QVERIFY(!QFileInfo::exists(parent.path() + QStringLiteral("/file/sub")));
     }
 };

@@ -4,13 +4,13 @@
 #include "support/temp_repo.h"
 
 using namespace corvask;
-using corvask::testing::TempRepo;
 using corvask::testing::subjects;
+using corvask::testing::TempRepo;
 
 class ResetTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void modesReadOnlyGitsWords() {
         for (const ResetMode mode : {ResetMode::soft, ResetMode::mixed, ResetMode::hard})
             QCOMPARE(ResetModes::fromRawValue(ResetModes::rawValue(mode)), std::optional(mode));
@@ -33,7 +33,8 @@ private Q_SLOTS:
         repo.write(QStringLiteral("untracked"), "u\n");
 
         const ResetPreview preview = repo.repository().resetPreview(QStringLiteral("other"));
-        QCOMPARE(subjects(preview.leaving), QStringList({QStringLiteral("mine 2"), QStringLiteral("mine 1")}));
+        QCOMPARE(subjects(preview.leaving),
+                 QStringList({QStringLiteral("mine 2"), QStringLiteral("mine 1")}));
         QCOMPARE(subjects(preview.arriving), QStringList({QStringLiteral("theirs")}));
         QCOMPARE(preview.pushedLeaving, 0); // no upstream
         QCOMPARE(preview.uncommitted, QStringList({QStringLiteral("c"), QStringLiteral("renamed")}));
@@ -49,12 +50,14 @@ private Q_SLOTS:
     void previewListsUntrackedFilesTheTargetWouldOverwrite() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a"), "a\n", QStringLiteral("base"));
-        const QString withNotes = repo.commitFile(QStringLiteral("dir/notes"), "old\n", QStringLiteral("notes"));
+        const QString withNotes =
+            repo.commitFile(QStringLiteral("dir/notes"), "old\n", QStringLiteral("notes"));
         repo.git({QStringLiteral("rm"), QStringLiteral("-q"), QStringLiteral("dir/notes")});
         repo.commit(QStringLiteral("drop notes"));
         repo.write(QStringLiteral("dir/notes"), "my own work\n");
         repo.write(QStringLiteral("other"), "u\n");
-        QCOMPARE(repo.repository().resetPreview(withNotes).uncommitted, QStringList({QStringLiteral("dir/notes")}));
+        QCOMPARE(repo.repository().resetPreview(withNotes).uncommitted,
+                 QStringList({QStringLiteral("dir/notes")}));
     }
 
     void pushedLeavingCountsWhatTheUpstreamHas() {
@@ -62,8 +65,8 @@ private Q_SLOTS:
         const QString base = repo.commitFile(QStringLiteral("a"), "a\n", QStringLiteral("base"));
         repo.commitFile(QStringLiteral("b"), "b\n", QStringLiteral("pushed"));
         const auto remote = repo.addBareRemote();
-        repo.git({QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("origin"),
-                  QStringLiteral("main")});
+        repo.git({QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("-u"),
+                  QStringLiteral("origin"), QStringLiteral("main")});
         const Repository repository = repo.repository();
         QCOMPARE(repository.resetPreview(base).pushedLeaving, 1);
         repo.commitFile(QStringLiteral("c"), "c\n", QStringLiteral("local"));
@@ -77,14 +80,16 @@ private Q_SLOTS:
         // 1005 commits in one fast-import stream, all pushed.
         QString stream;
         for (int i = 1; i <= 1005; ++i)
-            stream += QStringLiteral("commit refs/heads/main\ncommitter A <a@example.com> %1 +0000\ndata 2\nc\n%2")
-                          .arg(1700000000 + i)
-                          .arg(i == 1 ? QStringLiteral("from %1\n").arg(base) : QString());
-        repo.git({QStringLiteral("fast-import"), QStringLiteral("--quiet"), QStringLiteral("--force")}, stream);
+            stream +=
+                QStringLiteral("commit refs/heads/main\ncommitter A <a@example.com> %1 +0000\ndata 2\nc\n%2")
+                    .arg(1700000000 + i)
+                    .arg(i == 1 ? QStringLiteral("from %1\n").arg(base) : QString());
+        repo.git({QStringLiteral("fast-import"), QStringLiteral("--quiet"), QStringLiteral("--force")},
+                 stream);
         repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard")});
         const auto remote = repo.addBareRemote();
-        repo.git({QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("origin"),
-                  QStringLiteral("main")});
+        repo.git({QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("-u"),
+                  QStringLiteral("origin"), QStringLiteral("main")});
         const ResetPreview preview = repo.repository().resetPreview(base);
         QCOMPARE(preview.leaving.size(), 1000);
         QCOMPARE(preview.pushedLeaving, 1000);
@@ -104,12 +109,14 @@ private Q_SLOTS:
             repo.repository().reset(base, c.mode);
             QCOMPARE(repo.head(), base);
             QCOMPARE(repo.exists(QStringLiteral("b")), c.fileKept);
-            const QString staged = repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")});
+            const QString staged =
+                repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")});
             QCOMPARE(staged.trimmed() == QStringLiteral("b"), c.staged);
         }
         TempRepo repo;
         repo.commitFile(QStringLiteral("a"), "a\n");
-        QVERIFY_THROWS_EXCEPTION(GitError, repo.repository().reset(QStringLiteral("nowhere"), ResetMode::hard));
+        QVERIFY_THROWS_EXCEPTION(GitError,
+                                 repo.repository().reset(QStringLiteral("nowhere"), ResetMode::hard));
     }
 
     // A branch named like a folder of the work tree is still a revision to reset to.

@@ -46,7 +46,7 @@ QString writeCommit(const TempRepo& repo, const QString& extraHeaders) {
 class SignaturesTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void sshSignaturesInEveryState() {
         QTemporaryDir keys;
         const QString trusted = makeKey(keys.path(), QStringLiteral("trusted"));

@@ -9,11 +9,12 @@ class StashTest : public QObject {
     Q_OBJECT
 
     static QString stashed(TempRepo& repo, const QStringList& arguments) {
-        repo.git(QStringList{QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("-q")} + arguments);
+        repo.git(QStringList{QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("-q")} +
+                 arguments);
         return repo.git({QStringLiteral("rev-parse"), QStringLiteral("stash@{0}")}).trimmed();
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void recordsAndSubjects() {
         struct Case {
             QString subject;
@@ -22,9 +23,11 @@ private Q_SLOTS:
         };
         const QList<Case> cases{
             {QStringLiteral("On main: tidy up"), QStringLiteral("main"), QStringLiteral("tidy up")},
-            {QStringLiteral("WIP on main: abc1234 First"), QStringLiteral("main"), QStringLiteral("WIP on main: abc1234 First")},
+            {QStringLiteral("WIP on main: abc1234 First"), QStringLiteral("main"),
+             QStringLiteral("WIP on main: abc1234 First")},
             {QStringLiteral("On (no branch): x"), std::nullopt, QStringLiteral("x")},
-            {QStringLiteral("WIP on (no branch): abc y"), std::nullopt, QStringLiteral("WIP on (no branch): abc y")},
+            {QStringLiteral("WIP on (no branch): abc y"), std::nullopt,
+             QStringLiteral("WIP on (no branch): abc y")},
             {QStringLiteral("On main without colon"), std::nullopt, QStringLiteral("On main without colon")},
             {QStringLiteral("autostash"), std::nullopt, QStringLiteral("autostash")},
         };
@@ -34,8 +37,9 @@ private Q_SLOTS:
             QCOMPARE(message, c.message);
         }
         const QString nul(QChar(0));
-        const QString good = QStringLiteral("h") + nul + QStringLiteral("stash@{12}") + nul + QStringLiteral("1700000000") + nul +
-                             QStringLiteral("p1 p2 p3") + nul + QStringLiteral("On dev: m\n\na.txt\nb.txt\n");
+        const QString good = QStringLiteral("h") + nul + QStringLiteral("stash@{12}") + nul +
+                             QStringLiteral("1700000000") + nul + QStringLiteral("p1 p2 p3") + nul +
+                             QStringLiteral("On dev: m\n\na.txt\nb.txt\n");
         const auto stash = Stash::parseRecord(good);
         QVERIFY(stash);
         QCOMPARE(stash->index, 12);
@@ -43,10 +47,14 @@ private Q_SLOTS:
         QVERIFY(stash->hasUntracked);
         QCOMPARE(stash->branch, QStringLiteral("dev"));
         QCOMPARE(stash->date.toSecsSinceEpoch(), 1700000000);
-        for (const QString& bad : {QStringLiteral("h") + nul + QStringLiteral("stash@{x}") + nul + QStringLiteral("1") + nul + nul + QStringLiteral("s"),
-                                   QStringLiteral("h") + nul + QStringLiteral("stash@{}") + nul + QStringLiteral("1") + nul + nul + QStringLiteral("s"),
-                                   QStringLiteral("h") + nul + QStringLiteral("stash@{1}") + nul + QStringLiteral(" 1") + nul + nul + QStringLiteral("s"),
-                                   QStringLiteral("h") + nul + QStringLiteral("stash@{1}") + nul + QStringLiteral("1") + nul + QStringLiteral("s"),
+        for (const QString& bad : {QStringLiteral("h") + nul + QStringLiteral("stash@{x}") + nul +
+                                       QStringLiteral("1") + nul + nul + QStringLiteral("s"),
+                                   QStringLiteral("h") + nul + QStringLiteral("stash@{}") + nul +
+                                       QStringLiteral("1") + nul + nul + QStringLiteral("s"),
+                                   QStringLiteral("h") + nul + QStringLiteral("stash@{1}") + nul +
+                                       QStringLiteral(" 1") + nul + nul + QStringLiteral("s"),
+                                   QStringLiteral("h") + nul + QStringLiteral("stash@{1}") + nul +
+                                       QStringLiteral("1") + nul + QStringLiteral("s"),
                                    QStringLiteral("\n\n")})
             QVERIFY(!Stash::parseRecord(bad));
     }
@@ -94,7 +102,8 @@ private Q_SLOTS:
         repo.write(QStringLiteral("*.txt"), "star 2\n");
         repo.write(QStringLiteral("a.txt"), "a 2\n");
         const Repository repository = repo.repository();
-        repository.stashPush(QStringLiteral("  only the star \n"), false, QStringList{QStringLiteral("*.txt")});
+        repository.stashPush(QStringLiteral("  only the star \n"), false,
+                             QStringList{QStringLiteral("*.txt")});
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("a 2\n"));
         QCOMPARE(repo.read(QStringLiteral("*.txt")), QByteArray("star\n"));
         QCOMPARE(repository.stashes().first().message, QStringLiteral("only the star"));
@@ -121,22 +130,27 @@ private Q_SLOTS:
         QCOMPARE(seen[1].message, QStringLiteral("first"));
 
         // Another worktree pops the newest entry: "first" moves to stash@{0}.
-        repo.git({QStringLiteral("stash"), QStringLiteral("drop"), QStringLiteral("-q"), QStringLiteral("stash@{0}")});
+        repo.git({QStringLiteral("stash"), QStringLiteral("drop"), QStringLiteral("-q"),
+                  QStringLiteral("stash@{0}")});
         repository.applyStash(seen[1], false);
         QCOMPARE(repo.read(QStringLiteral("f.txt")), QByteArray("first\n"));
-        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--"), QStringLiteral("f.txt")});
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--"),
+                  QStringLiteral("f.txt")});
 
         try {
             repository.dropStash(seen[0]);
             QFAIL("no error");
         } catch (const StashGone& gone) {
-            QCOMPARE(gone.errorDescription(),
-                     QString::fromUtf8("The stash \u201csecond\u201d is gone. Another worktree may have popped or dropped it."));
+            QCOMPARE(
+                gone.errorDescription(),
+                QString::fromUtf8(
+                    "The stash \u201csecond\u201d is gone. Another worktree may have popped or dropped it."));
         }
         QCOMPARE(repository.stashes().size(), 1);
 
         repository.branchFromStash(QStringLiteral("from-stash"), seen[1]);
-        QCOMPARE(repo.git({QStringLiteral("branch"), QStringLiteral("--show-current")}).trimmed(), QStringLiteral("from-stash"));
+        QCOMPARE(repo.git({QStringLiteral("branch"), QStringLiteral("--show-current")}).trimmed(),
+                 QStringLiteral("from-stash"));
         QVERIFY(repository.stashes().isEmpty());
 
         repo.write(QStringLiteral("f.txt"), "third\n");

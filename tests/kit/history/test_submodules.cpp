@@ -32,7 +32,7 @@ struct Superproject {
 class SubmodulesTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void statusLines() {
         const QString id = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
         const QList<std::pair<QString, std::optional<Submodule>>> cases{

@@ -21,7 +21,7 @@ QStringList tags(const TempRepo& repo) {
 class TagsTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void blankMessageMakesALightweightTag() {
         TempRepo repo;
         const QString first = repo.commit(QStringLiteral("first"));

@@ -9,7 +9,7 @@ using namespace corvask;
 class ChildProcessTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void endsWithTheChildWhenADescendantHoldsTheOutputs_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<int>("status");
@@ -17,7 +17,8 @@ private Q_SLOTS:
         // A hook that starts a server in the background leaves it holding git's outputs.
         QTest::newRow("success") << "echo first; sleep 30 & echo last" << 0 << QByteArray("first\nlast\n");
         QTest::newRow("failure") << "sleep 30 & printf 'no newline'; exit 3" << 3 << QByteArray("no newline");
-        QTest::newRow("killed") << "sleep 30 & echo before; kill -KILL $$" << 128 + 9 << QByteArray("before\n");
+        QTest::newRow("killed") << "sleep 30 & echo before; kill -KILL $$" << 128 + 9
+                                << QByteArray("before\n");
     }
     void endsWithTheChildWhenADescendantHoldsTheOutputs() {
         QFETCH(QString, script);

@@ -9,14 +9,17 @@ Q_DECLARE_METATYPE(Id)
 class AgentConversationTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void id_data() {
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<Id>("expected");
         QTest::newRow("session id") << QByteArray(R"({"session_id":"abc-123","cwd":"/x"})") << Id("abc-123");
-        QTest::newRow("session id first") << QByteArray(R"({"thread-id":"t1","session_id":"s1"})") << Id("s1");
-        QTest::newRow("space falls through") << QByteArray(R"({"session_id":"a b","thread-id":"t1"})") << Id("t1");
-        QTest::newRow("null falls through") << QByteArray(R"({"session_id":null,"thread-id":"t1"})") << Id("t1");
+        QTest::newRow("session id first")
+            << QByteArray(R"({"thread-id":"t1","session_id":"s1"})") << Id("s1");
+        QTest::newRow("space falls through")
+            << QByteArray(R"({"session_id":"a b","thread-id":"t1"})") << Id("t1");
+        QTest::newRow("null falls through")
+            << QByteArray(R"({"session_id":null,"thread-id":"t1"})") << Id("t1");
         QTest::newRow("empty") << QByteArray(R"({"session_id":""})") << Id();
         QTest::newRow("underscore") << QByteArray(R"({"session_id":"a_b"})") << Id();
         QTest::newRow("shell text") << QByteArray(R"({"session_id":"x;rm -rf ~"})") << Id();

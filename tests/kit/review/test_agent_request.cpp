@@ -7,7 +7,8 @@ using namespace corvask;
 
 namespace {
 
-ReviewNote note(const QString& path, qint64 line, ReviewNote::Side side, const QString& excerpt, const QString& body) {
+ReviewNote note(const QString& path, qint64 line, ReviewNote::Side side, const QString& excerpt,
+                const QString& body) {
     return ReviewNote::make(QStringLiteral("/w"), path, side, line, QString(), excerpt, body);
 }
 
@@ -23,22 +24,38 @@ Q_DECLARE_METATYPE(Branch)
 class AgentRequestTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QString app() const { return testing::home() + QStringLiteral("/app"); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void abbreviatingHome_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("the home itself") << "/Users/ann" << "/Users/ann" << "~";
-        QTest::newRow("inside the home") << "/Users/ann/src/app" << "/Users/ann" << "~/src/app";
-        QTest::newRow("trailing slash") << "/Users/ann/" << "/Users/ann" << "~/";
-        QTest::newRow("longer name") << "/Users/anna/app" << "/Users/ann" << "/Users/anna/app";
-        QTest::newRow("longer name, no slash after") << "/home/alice/x" << "/home/al" << "/home/alice/x";
-        QTest::newRow("elsewhere") << "/tmp/x" << "/Users/ann" << "/tmp/x";
-        QTest::newRow("home further in") << "/x/Users/ann/y" << "/Users/ann" << "/x/Users/ann/y";
-        QTest::newRow("no home") << "/tmp/x" << "" << "/tmp/x";
+        QTest::newRow("the home itself") << "/Users/ann"
+                                         << "/Users/ann"
+                                         << "~";
+        QTest::newRow("inside the home") << "/Users/ann/src/app"
+                                         << "/Users/ann"
+                                         << "~/src/app";
+        QTest::newRow("trailing slash") << "/Users/ann/"
+                                        << "/Users/ann"
+                                        << "~/";
+        QTest::newRow("longer name") << "/Users/anna/app"
+                                     << "/Users/ann"
+                                     << "/Users/anna/app";
+        QTest::newRow("longer name, no slash after") << "/home/alice/x"
+                                                     << "/home/al"
+                                                     << "/home/alice/x";
+        QTest::newRow("elsewhere") << "/tmp/x"
+                                   << "/Users/ann"
+                                   << "/tmp/x";
+        QTest::newRow("home further in") << "/x/Users/ann/y"
+                                         << "/Users/ann"
+                                         << "/x/Users/ann/y";
+        QTest::newRow("no home") << "/tmp/x"
+                                 << ""
+                                 << "/tmp/x";
     }
     void abbreviatingHome() {
         QFETCH(QString, path);
@@ -55,18 +72,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString lead = QStringLiteral("Please address these review comments in the worktree at ");
         const ReviewNote fix = note("a.txt", 12, ReviewNote::Side::new_, "", "Fix this");
-        QTest::newRow("one note")
-            << QList<ReviewNote>{fix} << app() << Branch() << QString()
-            << lead + "~/app" + instruction + "\n1. a.txt:12\nFix this\n";
+        QTest::newRow("one note") << QList<ReviewNote>{fix} << app() << Branch() << QString()
+                                  << lead + "~/app" + instruction + "\n1. a.txt:12\nFix this\n";
         QTest::newRow("removed line, empty branch, blank addendum")
-            << QList<ReviewNote>{note("a.txt", 12, ReviewNote::Side::old, "", "Fix this")} << app() << Branch("")
-            << QString(" \n\t ") << lead + "~/app (branch )" + instruction + "\n1. a.txt:12 (removed line)\nFix this\n";
+            << QList<ReviewNote>{note("a.txt", 12, ReviewNote::Side::old, "", "Fix this")} << app()
+            << Branch("") << QString(" \n\t ")
+            << lead + "~/app (branch )" + instruction + "\n1. a.txt:12 (removed line)\nFix this\n";
         QTest::newRow("no notes, outside the home")
             << QList<ReviewNote>{} << "/srv/app" << Branch() << "  Run the tests.\n "
             << lead + "/srv/app" + instruction + "Run the tests.\n";
 
-        const ReviewNote suggesting = note("src/a.c", 3, ReviewNote::Side::new_, "@@ -1,2 +1,2 @@\n-int a;\n+int b;",
-                                           "  Use this:\n```suggestion\nint c;\n```\n  ");
+        const ReviewNote suggesting =
+            note("src/a.c", 3, ReviewNote::Side::new_, "@@ -1,2 +1,2 @@\n-int a;\n+int b;",
+                 "  Use this:\n```suggestion\nint c;\n```\n  ");
         const ReviewNote hostile = note("b.txt", 7, ReviewNote::Side::old, "",
                                         QStringLiteral("Drop\r\nthis \x1b[201~ now\u2028ok\x9b"));
         QTest::newRow("excerpt, suggestion, addendum, controls")
@@ -80,11 +98,12 @@ private Q_SLOTS:
                    "\n2. b.txt:7 (removed line)\n"
                    "Drop\nthis [201~ now\nok\n";
         QTest::newRow("suggestion is case-sensitive")
-            << QList<ReviewNote>{note("a", 1, ReviewNote::Side::new_, "", "```Suggestion x")} << app() << Branch()
-            << QString() << lead + "~/app" + instruction + "\n1. a:1\n```Suggestion x\n";
+            << QList<ReviewNote>{note("a", 1, ReviewNote::Side::new_, "", "```Suggestion x")} << app()
+            << Branch() << QString() << lead + "~/app" + instruction + "\n1. a:1\n```Suggestion x\n";
         QTest::newRow("percent signs in paths")
-            << QList<ReviewNote>{note("a%2%1.txt", 5, ReviewNote::Side::new_, "", "b")} << app() << Branch("%1")
-            << QString() << lead + "~/app (branch %1)" + instruction + "\n1. a%2%1.txt:5\nb\n";
+            << QList<ReviewNote>{note("a%2%1.txt", 5, ReviewNote::Side::new_, "", "b")} << app()
+            << Branch("%1") << QString()
+            << lead + "~/app (branch %1)" + instruction + "\n1. a%2%1.txt:5\nb\n";
     }
     void review() {
         QFETCH(QList<ReviewNote>, notes);
@@ -96,24 +115,33 @@ private Q_SLOTS:
     }
 
     void conflict() {
-        const QString tail = QStringLiteral(". Keep what both sides meant to do, remove the conflict markers, stage the "
-                                            "file once it is resolved, and tell me what you chose where the sides "
-                                            "disagreed.\n");
-        QCOMPARE(AgentRequest::conflict(QStringLiteral("src/x.c"), app(), QStringLiteral("main")),
-                 QStringLiteral("Please resolve the conflict in src/x.c, in the worktree at ~/app (branch main)") + tail);
-        QCOMPARE(AgentRequest::conflict(QStringLiteral("odd\x1b\r\nname"), QStringLiteral("/srv/app"), std::nullopt),
-                 QStringLiteral("Please resolve the conflict in odd\nname, in the worktree at /srv/app") + tail);
+        const QString tail =
+            QStringLiteral(". Keep what both sides meant to do, remove the conflict markers, stage the "
+                           "file once it is resolved, and tell me what you chose where the sides "
+                           "disagreed.\n");
+        QCOMPARE(
+            AgentRequest::conflict(QStringLiteral("src/x.c"), app(), QStringLiteral("main")),
+            QStringLiteral("Please resolve the conflict in src/x.c, in the worktree at ~/app (branch main)") +
+                tail);
+        QCOMPARE(AgentRequest::conflict(QStringLiteral("odd\x1b\r\nname"), QStringLiteral("/srv/app"),
+                                        std::nullopt),
+                 QStringLiteral("Please resolve the conflict in odd\nname, in the worktree at /srv/app") +
+                     tail);
     }
 
     void sanitized_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("tab and line feed stay") << "a\tb\nc" << "a\tb\nc";
-        QTest::newRow("carriage return goes") << "a\r\nb\rc" << "a\nbc";
-        QTest::newRow("paste end marker") << "x\x1b[201~\ry" << "x[201~y";
+        QTest::newRow("tab and line feed stay") << "a\tb\nc"
+                                                << "a\tb\nc";
+        QTest::newRow("carriage return goes") << "a\r\nb\rc"
+                                              << "a\nbc";
+        QTest::newRow("paste end marker") << "x\x1b[201~\ry"
+                                          << "x[201~y";
         QTest::newRow("other C0 and DEL") << QStringLiteral("\x01\x02\x03\x04\x08\x0b\x0c\x1f\x7f!") << "!";
-        QTest::newRow("NUL") << QString(QChar(0)) + "x" << "x";
+        QTest::newRow("NUL") << QString(QChar(0)) + "x"
+                             << "x";
         QTest::newRow("C1 controls") << QStringLiteral("a\u0080\u0085\u009b\u009fb") << "ab";
         QTest::newRow("separators become line feeds") << QStringLiteral("a\u2028b\u2029c") << "a\nb\nc";
         QTest::newRow("other text stays") << QStringLiteral("é\u00a0😀 ~") << QStringLiteral("é\u00a0😀 ~");

@@ -9,7 +9,7 @@ namespace {
 // A key press; `modifiers` holds the letters c(ontrol), o(ption), s(hift), m (command), i(nput method).
 Keystroke key(const QString& characters, const char* modifiers = "", bool isReturn = false) {
     const QByteArray held(modifiers);
-    return Keystroke{isReturn,          characters,        held.contains('c'), held.contains('o'),
+    return Keystroke{isReturn,           characters,         held.contains('c'), held.contains('o'),
                      held.contains('s'), held.contains('m'), held.contains('i')};
 }
 
@@ -31,12 +31,13 @@ Q_DECLARE_METATYPE(Keystroke)
 class DraftTrackerTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void apply_data() {
         QTest::addColumn<Keystroke>("keystroke");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("expected");
-        const QString backspace(QChar(DraftTracker::backspace)), forwardDelete(QChar(DraftTracker::forwardDelete));
+        const QString backspace(QChar(DraftTracker::backspace)),
+            forwardDelete(QChar(DraftTracker::forwardDelete));
         QTest::newRow("command Return") << returnKey("m") << 5 << 5;
         QTest::newRow("command letter") << key("a", "m") << 5 << 5;
         QTest::newRow("composing") << key("a", "i") << 2 << 2;
@@ -88,7 +89,8 @@ private Q_SLOTS:
         QTest::newRow("no closer") << opener() + "abc" << 0 << 3;
         QTest::newRow("no opener") << QByteArray("hello") << 4 << 4;
         QTest::newRow("opener cut short") << QByteArray("\x1b[200hello") << 4 << 4;
-        QTest::newRow("graphemes") << opener() + QStringLiteral("he\u0301llo 👩\u200d👩\u200d👧").toUtf8() + closer()
+        QTest::newRow("graphemes") << opener() + QStringLiteral("he\u0301llo 👩\u200d👩\u200d👧").toUtf8() +
+                                          closer()
                                    << 1 << 8;
         QTest::newRow("invalid bytes") << opener() + "\xff\xfe" + closer() << 0 << 2;
     }

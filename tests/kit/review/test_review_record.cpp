@@ -11,13 +11,15 @@ const QString other = QStringLiteral("/work/other");
 
 Round roundNumber(qint64 number) {
     return Round{number, QStringLiteral("tree%1").arg(number), QStringLiteral("commit%1").arg(number),
-                 QDateTime::fromSecsSinceEpoch(1700000000 + number, Qt::UTC), QStringLiteral("Agent finished")};
+                 QDateTime::fromSecsSinceEpoch(1700000000 + number, Qt::UTC),
+                 QStringLiteral("Agent finished")};
 }
 
 // A record whose worktree has the given rounds and, when given, read number.
 ReviewRecord withRounds(QList<qint64> numbers, std::optional<qint64> read) {
     ReviewRecord record;
-    for (const qint64 number : numbers) record.rounds[tree].append(roundNumber(number));
+    for (const qint64 number : numbers)
+        record.rounds[tree].append(roundNumber(number));
     if (read) record.readRounds = QMap<QString, qint64>{{tree, *read}};
     return record;
 }
@@ -28,8 +30,8 @@ std::optional<qint64> readNumber(const ReviewRecord& record) {
 }
 
 ReviewNote note(const QString& worktree, const QString& path, ReviewNote::Status status) {
-    ReviewNote made = ReviewNote::make(worktree, path, ReviewNote::Side::new_, 1, QStringLiteral("x"), QString(),
-                                       QStringLiteral("body"));
+    ReviewNote made = ReviewNote::make(worktree, path, ReviewNote::Side::new_, 1, QStringLiteral("x"),
+                                       QString(), QStringLiteral("body"));
     made.status = status;
     return made;
 }
@@ -44,17 +46,20 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 class ReviewRecordTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void arrival_data() {
         QTest::addColumn<ReviewRecord>("record");
         QTest::addColumn<Arrival>("expected");
-        QTest::newRow("read 1 of 3") << withRounds({1, 2, 3}, 1) << Arrival(RoundArrival{roundNumber(3), roundNumber(1)});
-        QTest::newRow("read 0 of 3") << withRounds({1, 2, 3}, 0) << Arrival(RoundArrival{roundNumber(3), std::nullopt});
+        QTest::newRow("read 1 of 3") << withRounds({1, 2, 3}, 1)
+                                     << Arrival(RoundArrival{roundNumber(3), roundNumber(1)});
+        QTest::newRow("read 0 of 3") << withRounds({1, 2, 3}, 0)
+                                     << Arrival(RoundArrival{roundNumber(3), std::nullopt});
         QTest::newRow("all read") << withRounds({1, 2, 3}, 3) << Arrival();
         QTest::newRow("read beyond the last") << withRounds({1, 2}, 7) << Arrival();
         QTest::newRow("no read map") << withRounds({1, 2}, std::nullopt) << Arrival();
         QTest::newRow("no rounds") << withRounds({}, 0) << Arrival();
-        QTest::newRow("gap in numbers") << withRounds({2, 5, 9}, 4) << Arrival(RoundArrival{roundNumber(9), roundNumber(2)});
+        QTest::newRow("gap in numbers")
+            << withRounds({2, 5, 9}, 4) << Arrival(RoundArrival{roundNumber(9), roundNumber(2)});
     }
     void arrival() {
         QFETCH(ReviewRecord, record);
@@ -67,17 +72,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("unread");
         QTest::addColumn<std::optional<qint64>>("readAfter");
         QTest::addColumn<Arrival>("expected");
-        QTest::newRow("by the user, all read") << withRounds({1, 2}, 2) << false << std::optional<qint64>(3) << Arrival();
-        QTest::newRow("by an agent, all read")
-            << withRounds({1, 2}, 2) << true << std::optional<qint64>(2) << Arrival(RoundArrival{roundNumber(3), roundNumber(2)});
+        QTest::newRow("by the user, all read")
+            << withRounds({1, 2}, 2) << false << std::optional<qint64>(3) << Arrival();
+        QTest::newRow("by an agent, all read") << withRounds({1, 2}, 2) << true << std::optional<qint64>(2)
+                                               << Arrival(RoundArrival{roundNumber(3), roundNumber(2)});
         QTest::newRow("by the user while 3 is unread")
             << withRounds({1, 2, 3}, 2) << false << std::optional<qint64>(2)
             << Arrival(RoundArrival{roundNumber(4), roundNumber(2)});
         QTest::newRow("first ever, by an agent")
             << withRounds({}, std::nullopt) << true << std::optional<qint64>(0)
             << Arrival(RoundArrival{roundNumber(1), std::nullopt});
-        QTest::newRow("first ever, by the user") << withRounds({}, std::nullopt) << false << std::optional<qint64>(1)
-                                                 << Arrival();
+        QTest::newRow("first ever, by the user")
+            << withRounds({}, std::nullopt) << false << std::optional<qint64>(1) << Arrival();
         QTest::newRow("no read entry yet, by an agent")
             << withRounds({1, 2}, std::nullopt) << true << std::optional<qint64>(2)
             << Arrival(RoundArrival{roundNumber(3), roundNumber(2)});
@@ -87,7 +93,8 @@ private Q_SLOTS:
         QFETCH(bool, unread);
         QFETCH(std::optional<qint64>, readAfter);
         QFETCH(Arrival, expected);
-        const qint64 number = record.rounds.value(tree).isEmpty() ? 1 : record.rounds.value(tree).last().number + 1;
+        const qint64 number =
+            record.rounds.value(tree).isEmpty() ? 1 : record.rounds.value(tree).last().number + 1;
         record.addRound(roundNumber(number), tree, unread);
         QCOMPARE(record.rounds.value(tree).last(), roundNumber(number));
         QCOMPARE(readNumber(record), readAfter);
@@ -130,7 +137,8 @@ private Q_SLOTS:
         const ReviewNote second = note(other, QStringLiteral("b"), ReviewNote::Status::open);
         record.notes = {note(tree, QStringLiteral("a"), ReviewNote::Status::open), first,
                         note(tree, QStringLiteral("c"), ReviewNote::Status::open), second};
-        const DiscardRecord kept = DiscardRecord::lineDiscard(other, QStringLiteral("b"), QStringLiteral("patch"));
+        const DiscardRecord kept =
+            DiscardRecord::lineDiscard(other, QStringLiteral("b"), QStringLiteral("patch"));
         record.discards = {DiscardRecord::lineDiscard(tree, QStringLiteral("a"), QStringLiteral("p")), kept};
         record.scopes = {{tree, DiffScope::branch}, {other, DiffScope::staged}};
         record.bases = {{tree, QStringLiteral("main")}, {other, QStringLiteral("dev")}};
@@ -155,10 +163,12 @@ private Q_SLOTS:
             return record;
         };
         ReviewRecord record;
-        record.discards = {dated(1209601), dated(1209600), dated(0), dated(-3600), dated(20 * 86400), dated(5)};
+        record.discards = {dated(1209601), dated(1209600),    dated(0),
+                           dated(-3600),   dated(20 * 86400), dated(5)};
         record.pruneDiscards(now);
         QStringList left;
-        for (const DiscardRecord& discard : record.discards) left << discard.path;
+        for (const DiscardRecord& discard : record.discards)
+            left << discard.path;
         QCOMPARE(left, (QStringList{"1209600", "0", "-3600", "5"}));
 
         // Half a second past the lifetime is past it.
@@ -169,7 +179,8 @@ private Q_SLOTS:
     }
 
     void discardRecordForms() {
-        const DiscardRecord line = DiscardRecord::lineDiscard(tree, QStringLiteral("a"), QStringLiteral("patch"));
+        const DiscardRecord line =
+            DiscardRecord::lineDiscard(tree, QStringLiteral("a"), QStringLiteral("patch"));
         QVERIFY(!line.blob && !line.wholeFile && !line.leftBlob);
         const DiscardRecord whole =
             DiscardRecord::wholeFileDiscard(tree, QStringLiteral("a"), std::nullopt, QStringLiteral("left"));
@@ -181,9 +192,9 @@ private Q_SLOTS:
 
     void noteGroups() {
         const QString a = QStringLiteral("a.txt"), b = QStringLiteral("b.txt");
-        const QList<ReviewNote> notes = {note(tree, a, ReviewNote::Status::open), note(tree, b, ReviewNote::Status::resolved),
-                                         note(tree, b, ReviewNote::Status::verifying),
-                                         note(tree, a, ReviewNote::Status::requested)};
+        const QList<ReviewNote> notes = {
+            note(tree, a, ReviewNote::Status::open), note(tree, b, ReviewNote::Status::resolved),
+            note(tree, b, ReviewNote::Status::verifying), note(tree, a, ReviewNote::Status::requested)};
         const QList<ReviewNote> unresolved = {notes[0], notes[2], notes[3]};
         QCOMPARE(NoteGroups::make(notes, std::nullopt), (NoteGroups{unresolved, {}}));
         QCOMPARE(NoteGroups::make(notes, QSet<QString>()), (NoteGroups{{}, unresolved}));

@@ -1,8 +1,8 @@
 #include "kit/app_support.h"
 #include "kit/error.h"
+#include "kit/process/child_process.h"
 #include "kit/review/review_record_coding.h"
 #include "kit/review/review_store.h"
-#include "kit/process/child_process.h"
 #include "support/german_numbers.h"
 #include "support/isolation.h"
 
@@ -40,8 +40,9 @@ QDateTime utc(const char* text) {
 }
 
 bool isEmpty(const ReviewRecord& record) {
-    return record.viewed.isEmpty() && record.notes.isEmpty() && record.rounds.isEmpty() && record.discards.isEmpty() &&
-           record.scopes.isEmpty() && record.bases.isEmpty() && !record.lastWorktree && !record.readRounds;
+    return record.viewed.isEmpty() && record.notes.isEmpty() && record.rounds.isEmpty() &&
+           record.discards.isEmpty() && record.scopes.isEmpty() && record.bases.isEmpty() &&
+           !record.lastWorktree && !record.readRounds;
 }
 
 // File modes do not stop root: runs one test function of this program again as the user nobody.
@@ -51,16 +52,19 @@ void runAsNobody(const QString& testFunction) {
     ChildProcessRequest request;
     request.program = setpriv;
     request.arguments = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                         QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(), testFunction};
+                         QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                         testFunction};
     request.directory = QStringLiteral("/");
     const ChildProcessResult result = ChildProcess::run(request);
     QVERIFY2(result.exitStatus == 0, result.standardOutput + result.standardError);
-    QVERIFY2(result.standardOutput.contains("PASS   : ReviewStoreTest::" + testFunction.section(QLatin1Char(':'), 0, 0).toUtf8()),
+    QVERIFY2(result.standardOutput.contains("PASS   : ReviewStoreTest::" +
+                                            testFunction.section(QLatin1Char(':'), 0, 0).toUtf8()),
              result.standardOutput.constData());
 }
 
 void expectSaveFailure() {
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^corvask: could not save review record: .+")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^corvask: could not save review record: .+")));
 }
 
 } // namespace
@@ -68,11 +72,12 @@ void expectSaveFailure() {
 class ReviewStoreTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void fileIsNamedByThePathInTheDataFolder() {
         QCOMPARE(AppSupport::directory(), testing::home() + QStringLiteral("/.local/share/corvask"));
         QCOMPARE(ReviewStore(QStringLiteral("/tmp/repo")).url(),
-                 testing::home() + QStringLiteral("/.local/share/corvask/repositories/affd5f35d8945415.json"));
+                 testing::home() +
+                     QStringLiteral("/.local/share/corvask/repositories/affd5f35d8945415.json"));
         QCOMPARE(ReviewStore(QStringLiteral("/tmp/repo"), QStringLiteral("/x")).url(),
                  QStringLiteral("/x/affd5f35d8945415.json"));
     }
@@ -92,7 +97,8 @@ private Q_SLOTS:
         QCOMPARE(record.discards.at(0).wholeFile, std::nullopt);
         QCOMPARE(record.discards.at(1).wholeFile, std::optional<bool>(true));
         QCOMPARE(record.discards.at(1).leftBlob, std::optional<QString>(QString()));
-        QCOMPARE(record.rounds.value(QStringLiteral("/work/app")).at(1).label, QStringLiteral("Agent finished"));
+        QCOMPARE(record.rounds.value(QStringLiteral("/work/app")).at(1).label,
+                 QStringLiteral("Agent finished"));
         QVERIFY(record.rounds.contains(QStringLiteral("/work/app-fix")));
         QCOMPARE(record.scopes.value(QStringLiteral("/work/app-fix")), DiffScope::staged);
         QCOMPARE(record.readRounds->value(QStringLiteral("/work/app")), 1);
@@ -105,8 +111,8 @@ private Q_SLOTS:
                  QByteArray(R"({"bases":{},"discards":[],"notes":[],"rounds":{},"scopes":{},"viewed":{}})"));
 
         // Fractions of a second are dropped, towards the past also before 1970.
-        ReviewNote note = ReviewNote::make(QStringLiteral("/w"), QStringLiteral("a"), ReviewNote::Side::new_, 1,
-                                           QString(), QString(), QString());
+        ReviewNote note = ReviewNote::make(QStringLiteral("/w"), QStringLiteral("a"), ReviewNote::Side::new_,
+                                           1, QString(), QString(), QString());
         note.id = QUuid(QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430c8"));
         note.createdAt = utc("2025-03-14T09:26:53.750Z");
         note.updatedAt = utc("1969-12-31T23:59:59.500Z");
@@ -126,12 +132,18 @@ private Q_SLOTS:
     void decodingRejectsMalformedFiles_data() {
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
-        QTest::newRow("required top-level member missing") << QByteArray(R"("scopes":)") << QByteArray(R"("scopez":)");
-        QTest::newRow("required note member missing") << QByteArray(R"("lineText":"let tmp = 2",)") << QByteArray();
-        QTest::newRow("required round member null") << QByteArray(R"("number":1)") << QByteArray(R"("number":null)");
-        QTest::newRow("string where an integer belongs") << QByteArray(R"("line":12)") << QByteArray(R"("line":"12")");
-        QTest::newRow("integer where a string belongs") << QByteArray(R"("path":"a.txt")") << QByteArray(R"("path":1)");
-        QTest::newRow("number that is not whole") << QByteArray(R"("line":12)") << QByteArray(R"("line":12.5)");
+        QTest::newRow("required top-level member missing")
+            << QByteArray(R"("scopes":)") << QByteArray(R"("scopez":)");
+        QTest::newRow("required note member missing")
+            << QByteArray(R"("lineText":"let tmp = 2",)") << QByteArray();
+        QTest::newRow("required round member null")
+            << QByteArray(R"("number":1)") << QByteArray(R"("number":null)");
+        QTest::newRow("string where an integer belongs")
+            << QByteArray(R"("line":12)") << QByteArray(R"("line":"12")");
+        QTest::newRow("integer where a string belongs")
+            << QByteArray(R"("path":"a.txt")") << QByteArray(R"("path":1)");
+        QTest::newRow("number that is not whole")
+            << QByteArray(R"("line":12)") << QByteArray(R"("line":12.5)");
         QTest::newRow("integer beyond 64 bits")
             << QByteArray(R"("line":-9223372036854775808)") << QByteArray(R"("line":-9223372036854775809)");
         QTest::newRow("date with a fraction")
@@ -140,17 +152,19 @@ private Q_SLOTS:
             << QByteArray(R"("2025-03-14T09:26:53Z")") << QByteArray(R"("2025-03-14T09:26:53")");
         QTest::newRow("impossible date")
             << QByteArray(R"("2025-03-14T09:26:53Z")") << QByteArray(R"("2025-02-30T09:26:53Z")");
-        QTest::newRow("UUID in braces")
-            << QByteArray(R"("6BA7B810-9DAD-11D1-80B4-00C04FD430C8")")
-            << QByteArray(R"("{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}")");
-        QTest::newRow("status outside the list") << QByteArray(R"("status":"open")") << QByteArray(R"("status":"done")");
+        QTest::newRow("UUID in braces") << QByteArray(R"("6BA7B810-9DAD-11D1-80B4-00C04FD430C8")")
+                                        << QByteArray(R"("{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}")");
+        QTest::newRow("status outside the list")
+            << QByteArray(R"("status":"open")") << QByteArray(R"("status":"done")");
         QTest::newRow("scope outside the list") << QByteArray(R"("branch")") << QByteArray(R"("Branch")");
-        QTest::newRow("boolean as text") << QByteArray(R"("wholeFile":true)") << QByteArray(R"("wholeFile":"true")");
-        QTest::newRow("map of the wrong type") << QByteArray(R"("readRounds":{)") << QByteArray(R"("readRounds":[{)");
+        QTest::newRow("boolean as text")
+            << QByteArray(R"("wholeFile":true)") << QByteArray(R"("wholeFile":"true")");
+        QTest::newRow("map of the wrong type")
+            << QByteArray(R"("readRounds":{)") << QByteArray(R"("readRounds":[{)");
         QTest::newRow("data after the object") << QByteArray(R"({}}})") << QByteArray(R"({}}} x)");
         QTest::newRow("unterminated") << QByteArray(R"({}}})") << QByteArray(R"({}})");
-        QTest::newRow("trailing comma") << QByteArray(R"("a.txt":"89bc907b544c769")")
-                                        << QByteArray(R"("a.txt":"89bc907b544c769",)");
+        QTest::newRow("trailing comma")
+            << QByteArray(R"("a.txt":"89bc907b544c769")") << QByteArray(R"("a.txt":"89bc907b544c769",)");
         QTest::newRow("invalid UTF-8") << QByteArray("Ünïcödé") << QByteArray("\xc3\x28nicode");
         QTest::newRow("unpaired surrogate escape") << QByteArray("😀") << QByteArray(R"(\ud83d)");
         QTest::newRow("raw control character") << QByteArray(R"(\u001b)") << QByteArray("\x1b");
@@ -167,17 +181,21 @@ private Q_SLOTS:
     void decodingAcceptsEquivalentForms_data() {
         QTest::addColumn<QByteArray>("from");
         QTest::addColumn<QByteArray>("to");
-        QTest::newRow("extra members") << QByteArray(R"({"bases":)") << QByteArray(R"({"extra":[{"x":null}],"bases":)");
+        QTest::newRow("extra members")
+            << QByteArray(R"({"bases":)") << QByteArray(R"({"extra":[{"x":null}],"bases":)");
         QTest::newRow("white space") << QByteArray(R"("line":12,)") << QByteArray(" \"line\" :\n\t12 ,\r\n");
         QTest::newRow("lower-case UUID") << QByteArray("6BA7B810-9DAD-11D1-80B4-00C04FD430C8")
                                          << QByteArray("6ba7b810-9dad-11d1-80b4-00c04fd430c8");
-        QTest::newRow("whole number with a fraction") << QByteArray(R"("line":12)") << QByteArray(R"("line":1.2e1)");
+        QTest::newRow("whole number with a fraction")
+            << QByteArray(R"("line":12)") << QByteArray(R"("line":1.2e1)");
         QTest::newRow("date with an offset")
             << QByteArray(R"("2025-03-14T09:26:53Z")") << QByteArray(R"("2025-03-14T10:26:53+01:00")");
-        QTest::newRow("escaped characters") << QByteArray("Ünïcödé 😀") << QByteArray(R"(\u00dcn\u00efc\u00f6d\u00e9 \ud83d\ude00)");
-        QTest::newRow("unescaped slash") << QByteArray(R"("src\/main.swift")") << QByteArray(R"("src/main.swift")");
-        QTest::newRow("member order") << QByteArray(R"("side":"new","status":"open")")
-                                      << QByteArray(R"("status":"open","side":"new")");
+        QTest::newRow("escaped characters")
+            << QByteArray("Ünïcödé 😀") << QByteArray(R"(\u00dcn\u00efc\u00f6d\u00e9 \ud83d\ude00)");
+        QTest::newRow("unescaped slash")
+            << QByteArray(R"("src\/main.swift")") << QByteArray(R"("src/main.swift")");
+        QTest::newRow("member order")
+            << QByteArray(R"("side":"new","status":"open")") << QByteArray(R"("status":"open","side":"new")");
     }
     void decodingAcceptsEquivalentForms() {
         QFETCH(QByteArray, from);
@@ -226,16 +244,19 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/data")));
 
         ReviewRecord record = ReviewRecordCoding::decode(fixture());
-        DiscardRecord old = DiscardRecord::lineDiscard(QStringLiteral("/w"), QStringLiteral("old.txt"), QString());
+        DiscardRecord old =
+            DiscardRecord::lineDiscard(QStringLiteral("/w"), QStringLiteral("old.txt"), QString());
         old.date = QDateTime::currentDateTimeUtc().addDays(-15);
-        DiscardRecord recent = DiscardRecord::lineDiscard(QStringLiteral("/w"), QStringLiteral("recent.txt"), QString());
+        DiscardRecord recent =
+            DiscardRecord::lineDiscard(QStringLiteral("/w"), QStringLiteral("recent.txt"), QString());
         recent.date = QDateTime::currentDateTimeUtc().addDays(-13);
         record.discards = {old, recent};
         store.save(record);
 
         for (const QString& created : {dir.path() + QStringLiteral("/data"), folder})
-            QCOMPARE(QFile::permissions(created) & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                               QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+            QCOMPARE(QFile::permissions(created) & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                               QFile::ExeOwner | QFile::ReadUser |
+                                                               QFile::WriteUser | QFile::ExeUser);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("affd5f35d8945415.json")});
 
         // Old discards leave the loaded record, but the file keeps them until the next save.
@@ -255,9 +276,9 @@ private Q_SLOTS:
         damaged.replace(R"("status":"open")", R"("status":"done")");
         writeFile(store.url(), damaged);
 
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("^corvask: could not read review record .*not a status: "
-                                                               "done.*moved it to .*\\.json\\.unreadable-\\d{8}T\\d{6}Z$")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^corvask: could not read review record .*not a status: "
+                                               "done.*moved it to .*\\.json\\.unreadable-\\d{8}T\\d{6}Z$")));
         QVERIFY(isEmpty(store.load()));
         QVERIFY(!QFileInfo::exists(store.url()));
         const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files);

@@ -28,8 +28,7 @@ QString json(const QJsonObject& object) {
 } // namespace
 
 namespace QTest {
-template <>
-char* toString(const Tree& tree) {
+template <> char* toString(const Tree& tree) {
     return qstrdup(json(tree.toJson()).toUtf8().constData());
 }
 } // namespace QTest
@@ -44,7 +43,7 @@ Q_DECLARE_METATYPE(QList<Tree>)
 class PaneTreeTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void splitting_data() {
         QTest::addColumn<Tree>("tree");
         QTest::addColumn<QString>("target");
@@ -80,11 +79,11 @@ private Q_SLOTS:
         QTest::newRow("one of two") << H({P("A"), P("B")}) << "A" << MaybeTree(P("B"));
         QTest::newRow("nested splits dissolve")
             << H({P("A"), V({P("B"), H({P("C"), P("D")})})}) << "B" << MaybeTree(H({P("A"), P("C"), P("D")}));
-        QTest::newRow("inner split shrinks") << H({P("A"), V({P("B"), P("C"), P("D")})}) << "C"
-                                             << MaybeTree(H({P("A"), V({P("B"), P("D")})}));
+        QTest::newRow("inner split shrinks")
+            << H({P("A"), V({P("B"), P("C"), P("D")})}) << "C" << MaybeTree(H({P("A"), V({P("B"), P("D")})}));
         QTest::newRow("every pane of the id") << V({P("A"), H({P("B"), P("A")})}) << "A" << MaybeTree(P("B"));
-        QTest::newRow("decoded single-child split") << H({V({P("A"), P("B"), P("C")})}) << "C"
-                                                    << MaybeTree(V({P("A"), P("B")}));
+        QTest::newRow("decoded single-child split")
+            << H({V({P("A"), P("B"), P("C")})}) << "C" << MaybeTree(V({P("A"), P("B")}));
         QTest::newRow("not in the tree") << H({P("A"), P("B")}) << "X" << MaybeTree(H({P("A"), P("B")}));
     }
     void removing() {
@@ -111,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(nested.value(QStringLiteral("D")), (PaneRect{210, 20, 100, 100}));
 
         // The first pane of a repeated id wins; a split without children has no panes.
-        QCOMPARE(V({P("A"), P("A")}).rects(PaneRect{0, 0, 1, 1}).value(QStringLiteral("A")), (PaneRect{0, 0, 1, 0.5}));
+        QCOMPARE(V({P("A"), P("A")}).rects(PaneRect{0, 0, 1, 1}).value(QStringLiteral("A")),
+                 (PaneRect{0, 0, 1, 0.5}));
         QVERIFY(H({}).rects(PaneRect{0, 0, 1, 1}).isEmpty());
     }
 
@@ -142,7 +142,8 @@ private Q_SLOTS:
         QTest::newRow("equal offsets, first wins") << uneven << "B" << D::right << MaybeId("D");
         QTest::newRow("overlapping bottom") << uneven << "C" << D::right << MaybeId("E");
         QTest::newRow("closest centre") << uneven << "E" << D::left << MaybeId("C");
-        QTest::newRow("thirds computed with rounding") << V({P("A"), P("B"), P("C")}) << "C" << D::up << MaybeId("B");
+        QTest::newRow("thirds computed with rounding")
+            << V({P("A"), P("B"), P("C")}) << "C" << D::up << MaybeId("B");
     }
     void neighbor() {
         QFETCH(Tree, tree);
@@ -154,7 +155,9 @@ private Q_SLOTS:
 
     void cycled() {
         const Tree row = H({P("A"), V({P("B"), P("C")})});
-        const auto cycle = [&](const char* from, qint64 offset) { return row.cycled(QString::fromLatin1(from), offset); };
+        const auto cycle = [&](const char* from, qint64 offset) {
+            return row.cycled(QString::fromLatin1(from), offset);
+        };
         QCOMPARE(cycle("A", -1), MaybeId("C"));
         QCOMPARE(cycle("C", 1), MaybeId("A"));
         QCOMPARE(cycle("A", 5), MaybeId("C"));
@@ -173,9 +176,10 @@ private Q_SLOTS:
         QTest::newRow("an id is placed once; the unplaced follow")
             << QList<Tree>{H({P("A"), P("B")}), V({P("B"), P("C")})} << QStringList{"A", "B", "C", "D"}
             << QList<Tree>{H({P("A"), P("B")}), P("C"), P("D")};
-        QTest::newRow("unknown ids go") << QList<Tree>{H({P("A"), P("X")})} << QStringList{"A"}
-                                        << QList<Tree>{P("A")};
-        QTest::newRow("nothing saved") << QList<Tree>{} << QStringList{"B", "A"} << QList<Tree>{P("B"), P("A")};
+        QTest::newRow("unknown ids go")
+            << QList<Tree>{H({P("A"), P("X")})} << QStringList{"A"} << QList<Tree>{P("A")};
+        QTest::newRow("nothing saved")
+            << QList<Tree>{} << QStringList{"B", "A"} << QList<Tree>{P("B"), P("A")};
         QTest::newRow("a tree of strangers disappears")
             << QList<Tree>{H({P("X"), P("Y")}), V({P("A"), P("B")})} << QStringList{"A", "B"}
             << QList<Tree>{V({P("A"), P("B")})};
@@ -210,7 +214,8 @@ private Q_SLOTS:
             PaneAxis::horizontal,
             {UuidTree::pane(a), UuidTree::split(PaneAxis::vertical, {UuidTree::pane(b), UuidTree::pane(c)})});
         const QJsonObject encoded = tree.toJson();
-        const QString onePane = QString::fromUtf8(R"({"pane":{"_0":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8"}})");
+        const QString onePane =
+            QString::fromUtf8(R"({"pane":{"_0":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8"}})");
         const QString splitStart = QString::fromUtf8(R"({"split":{"_0":"horizontal","_1":[{"pane")");
         QCOMPARE(json(UuidTree::pane(a).toJson()), onePane);
         QVERIFY(json(encoded).startsWith(splitStart));
@@ -229,16 +234,19 @@ private Q_SLOTS:
         const QByteArray id = R"("6BA7B810-9DAD-11D1-80B4-00C04FD430C8")";
         QTest::newRow("no keys") << QByteArray("{}") << count;
         QTest::newRow("only unknown keys") << QByteArray(R"({"tab":{}})") << count;
-        QTest::newRow("both keys") << R"({"pane":{"_0":)" + id + R"(},"split":{"_0":"vertical","_1":[]}})" << count;
+        QTest::newRow("both keys") << R"({"pane":{"_0":)" + id + R"(},"split":{"_0":"vertical","_1":[]}})"
+                                   << count;
         QTest::newRow("axis text") << QByteArray(R"({"split":{"_0":"diagonal","_1":[]}})") << QString();
         QTest::newRow("axis missing") << QByteArray(R"({"split":{"_1":[]}})") << QString();
         QTest::newRow("children missing") << QByteArray(R"({"split":{"_0":"vertical"}})") << QString();
-        QTest::newRow("children not a list") << QByteArray(R"({"split":{"_0":"vertical","_1":{}}})") << QString();
+        QTest::newRow("children not a list")
+            << QByteArray(R"({"split":{"_0":"vertical","_1":{}}})") << QString();
         QTest::newRow("id missing") << QByteArray(R"({"pane":{}})") << QString();
         QTest::newRow("id not a UUID") << QByteArray(R"({"pane":{"_0":"session-1"}})") << QString();
         QTest::newRow("id a number") << QByteArray(R"({"pane":{"_0":1}})") << QString();
         QTest::newRow("payload not an object") << QByteArray(R"({"pane":)" + id + "}") << QString();
-        QTest::newRow("bad child") << R"({"split":{"_0":"vertical","_1":[{"pane":{"_0":)" + id + R"(}},{}]}})" << count;
+        QTest::newRow("bad child") << R"({"split":{"_0":"vertical","_1":[{"pane":{"_0":)" + id + R"(}},{}]}})"
+                                   << count;
         QTest::newRow("not an object") << QByteArray(R"([{"pane":{"_0":)" + id + "}}]") << QString();
     }
     void decodingErrors() {
@@ -246,7 +254,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const QJsonDocument document = QJsonDocument::fromJson(text);
         QVERIFY(!document.isNull());
-        const QJsonValue value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        const QJsonValue value =
+            document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
         try {
             PaneTree<QUuid>::fromJson(value);
             QFAIL("decoded");

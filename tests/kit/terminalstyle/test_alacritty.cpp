@@ -14,24 +14,31 @@ using testing::FileTree;
 class AlacrittyTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void styleFromTable_data() {
         QTest::addColumn<QString>("toml");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
         QTest::newRow("every slot")
-            << "[colors.primary]\nbackground = '#111111'\nforeground = '0x222222'\n[colors.cursor]\ncursor = '#abc'\n"
+            << "[colors.primary]\nbackground = '#111111'\nforeground = '0x222222'\n[colors.cursor]\ncursor = "
+               "'#abc'\n"
                "[colors.selection]\nbackground = '#444444'\n"
-               "[colors.normal]\nblack = '#000000'\nwhite = '#000007'\n[colors.bright]\nblack = '#000008'\nwhite = '#00000f'\n"
+               "[colors.normal]\nblack = '#000000'\nwhite = '#000007'\n[colors.bright]\nblack = "
+               "'#000008'\nwhite = '#00000f'\n"
                "[font]\nnormal = { family = 'Fira Code', style = 'Regular' }\nsize = 12"
-            << "background=#111111 foreground=#222222 cursor=#AABBCC selection=#444444 ansi0=#000000 ansi7=#000007 "
+            << "background=#111111 foreground=#222222 cursor=#AABBCC selection=#444444 ansi0=#000000 "
+               "ansi7=#000007 "
                "ansi8=#000008 ansi15=#00000F | font=Fira Code | size=12";
         QTest::newRow("values of the wrong kind")
             << "colors.primary.background = 'red'\ncolors.cursor.cursor = 'CellForeground'\n"
-               "colors.primary.foreground = 3\ncolors.normal.red = ['#ff0000']\nfont.normal.family = 1\nfont.size = '12'"
+               "colors.primary.foreground = 3\ncolors.normal.red = ['#ff0000']\nfont.normal.family = "
+               "1\nfont.size = '12'"
             << "";
-        QTest::newRow("float size") << "font.size = 11.5" << " | size=11.5";
-        QTest::newRow("infinite size") << "font.size = inf" << "";
+        QTest::newRow("float size") << "font.size = 11.5"
+                                    << " | size=11.5";
+        QTest::newRow("infinite size") << "font.size = inf"
+                                       << "";
     }
 
     void styleFromTable() {
@@ -42,28 +49,34 @@ private Q_SLOTS:
 
     void imports() {
         FileTree tree;
-        tree.write(QStringLiteral("themes/theme.toml"),
-                   "import = ['nested.toml']\n[colors.primary]\nbackground = '#999999'\nforeground = '#888888'\n"
-                   "[colors.normal]\nred = '#990000'\n");
-        tree.write(QStringLiteral("themes/nested.toml"), "colors.normal.green = '#009900'\n"); // relative to themes/
+        tree.write(
+            QStringLiteral("themes/theme.toml"),
+            "import = ['nested.toml']\n[colors.primary]\nbackground = '#999999'\nforeground = '#888888'\n"
+            "[colors.normal]\nred = '#990000'\n");
+        tree.write(QStringLiteral("themes/nested.toml"),
+                   "colors.normal.green = '#009900'\n"); // relative to themes/
         tree.write(QStringLiteral("nested.toml"), "colors.normal.green = '#ffffff'\n");
         tree.write(QStringLiteral("later.toml"), "[colors.normal]\nred = '#aa0000'\n");
-        const QString main = tree.write(QStringLiteral("alacritty.toml"),
-                                        "[general]\nimport = ['themes/theme.toml', 'missing.toml', 'later.toml']\n"
-                                        "[colors.primary]\nbackground = '#111111'\n");
+        const QString main =
+            tree.write(QStringLiteral("alacritty.toml"),
+                       "[general]\nimport = ['themes/theme.toml', 'missing.toml', 'later.toml']\n"
+                       "[colors.primary]\nbackground = '#111111'\n");
         QCOMPARE(describe(Alacritty::style({main})),
                  QStringLiteral("background=#111111 foreground=#888888 ansi1=#AA0000 ansi2=#009900"));
     }
 
     void importCycle() {
         FileTree tree;
-        tree.write(QStringLiteral("b.toml"), "import = ['./x/../a.toml']\ncolors.primary.background = '#222222'\n"
-                                             "colors.primary.foreground = '#222222'\n");
-        const QString a = tree.write(QStringLiteral("a.toml"), "import = 'b.toml'\ncolors.primary.background = '#111111'\n");
+        tree.write(QStringLiteral("b.toml"),
+                   "import = ['./x/../a.toml']\ncolors.primary.background = '#222222'\n"
+                   "colors.primary.foreground = '#222222'\n");
+        const QString a = tree.write(QStringLiteral("a.toml"),
+                                     "import = 'b.toml'\ncolors.primary.background = '#111111'\n");
         QCOMPARE(describe(Alacritty::style({a})), QStringLiteral("background=#111111 foreground=#222222"));
         const auto table = Alacritty::readTable(tree.path(QStringLiteral("b.toml")), {a});
         QVERIFY(table);
-        QCOMPARE(table->value(QStringLiteral("colors.primary.background"), MiniTOML::Value::fromString({})).string(),
+        QCOMPARE(table->value(QStringLiteral("colors.primary.background"), MiniTOML::Value::fromString({}))
+                     .string(),
                  QStringLiteral("#222222"));
         QCOMPARE(Alacritty::readTable(a, {a}), std::nullopt);
     }
@@ -71,16 +84,20 @@ private Q_SLOTS:
     void generalImportHidesImport() {
         FileTree tree;
         tree.write(QStringLiteral("theme.toml"), "colors.primary.background = '#111111'\n");
-        const QString main = tree.write(QStringLiteral("alacritty.toml"), "general.import = []\nimport = ['theme.toml']\n");
+        const QString main =
+            tree.write(QStringLiteral("alacritty.toml"), "general.import = []\nimport = ['theme.toml']\n");
         QCOMPARE(describe(Alacritty::style({main})), QString());
     }
 
     void firstReadableCandidateWins() {
         FileTree tree;
         const QString empty = tree.write(QStringLiteral("first.toml"), "[window]\nopacity = 0.9\n");
-        const QString full = tree.write(QStringLiteral("third.toml"), "colors.primary.background = '#111111'\n");
-        const QString broken = tree.write(QStringLiteral("broken.toml"), "colors.primary.background = '#222222'\xff\n");
-        QCOMPARE(describe(Alacritty::style({tree.path(QStringLiteral("missing.toml")), broken, empty, full})), QString());
+        const QString full =
+            tree.write(QStringLiteral("third.toml"), "colors.primary.background = '#111111'\n");
+        const QString broken =
+            tree.write(QStringLiteral("broken.toml"), "colors.primary.background = '#222222'\xff\n");
+        QCOMPARE(describe(Alacritty::style({tree.path(QStringLiteral("missing.toml")), broken, empty, full})),
+                 QString());
         QCOMPARE(describe(Alacritty::style({tree.path(QStringLiteral("missing.toml")), full})),
                  QStringLiteral("background=#111111"));
         QCOMPARE(Alacritty::style({tree.path(QStringLiteral("missing.toml"))}), std::nullopt);
@@ -95,7 +112,8 @@ private Q_SLOTS:
                               home + QStringLiteral("/.config/alacritty/alacritty.toml"),
                               home + QStringLiteral("/.alacritty.toml")}));
         qunsetenv("XDG_CONFIG_HOME");
-        QCOMPARE(Alacritty::configCandidates().first(), home + QStringLiteral("/.config/alacritty/alacritty.toml"));
+        QCOMPARE(Alacritty::configCandidates().first(),
+                 home + QStringLiteral("/.config/alacritty/alacritty.toml"));
         qputenv("XDG_CONFIG_HOME", saved);
     }
 
@@ -103,13 +121,15 @@ private Q_SLOTS:
     void sharedImportIsReadOnce() {
         const testing::MemoryFiles files({
             {QStringLiteral("/c/alacritty.toml"), QStringLiteral("import = ['a.toml', 'b.toml']")},
-            {QStringLiteral("/c/a.toml"), QStringLiteral("import = ['common.toml']\ncolors.normal.red = '#010000'")},
+            {QStringLiteral("/c/a.toml"),
+             QStringLiteral("import = ['common.toml']\ncolors.normal.red = '#010000'")},
             {QStringLiteral("/c/b.toml"), QStringLiteral("import = ['common.toml']")},
             {QStringLiteral("/c/common.toml"), QStringLiteral("colors.normal.red = '#020000'")},
         });
         const TextReader reader = files.reader();
         const QHash<QString, int>& reads = files.reads();
-        QCOMPARE(describe(Alacritty::style({QStringLiteral("/c/alacritty.toml")}, reader)), QStringLiteral("ansi1=#020000"));
+        QCOMPARE(describe(Alacritty::style({QStringLiteral("/c/alacritty.toml")}, reader)),
+                 QStringLiteral("ansi1=#020000"));
         QCOMPARE(reads.value(QStringLiteral("/c/common.toml")), 1);
     }
 
@@ -122,12 +142,14 @@ private Q_SLOTS:
                          QStringLiteral("import = ['f%1.toml', './f%1.toml']\ncolors.normal.red = '#%2'")
                              .arg(level + 1)
                              .arg(level, 6, 10, QLatin1Char('0')));
-        texts.insert(QStringLiteral("/d/f40.toml"), QStringLiteral("colors.normal.blue = '#000040'\nimport = ['f0.toml']"));
+        texts.insert(QStringLiteral("/d/f40.toml"),
+                     QStringLiteral("colors.normal.blue = '#000040'\nimport = ['f0.toml']"));
         const testing::MemoryFiles files(texts);
         QCOMPARE(describe(Alacritty::style({QStringLiteral("/d/f0.toml")}, files.reader())),
                  QStringLiteral("ansi1=#000000 ansi4=#000040"));
         QCOMPARE(files.reads().size(), 41);
-        for (const int count : files.reads()) QCOMPARE(count, 1);
+        for (const int count : files.reads())
+            QCOMPARE(count, 1);
         QCOMPARE(describe(Alacritty::style({QStringLiteral("/d/f1.toml")}, files.reader())),
                  QStringLiteral("ansi1=#000001 ansi4=#000040"));
     }
@@ -137,16 +159,19 @@ private Q_SLOTS:
     void everyFileImportingEveryOtherStaysBounded() {
         constexpr int count = 16;
         QStringList names;
-        for (int i = 0; i < count; ++i) names.append(QStringLiteral("'f%1.toml'").arg(i));
+        for (int i = 0; i < count; ++i)
+            names.append(QStringLiteral("'f%1.toml'").arg(i));
         QHash<QString, QString> texts;
         for (int i = 0; i < count; ++i)
-            texts.insert(QStringLiteral("/k/f%1.toml").arg(i), QStringLiteral("import = [%1]\ncolors.normal.red = '#%2'")
-                                                                    .arg(names.join(QLatin1Char(',')))
-                                                                    .arg(i, 6, 10, QLatin1Char('0')));
+            texts.insert(QStringLiteral("/k/f%1.toml").arg(i),
+                         QStringLiteral("import = [%1]\ncolors.normal.red = '#%2'")
+                             .arg(names.join(QLatin1Char(',')))
+                             .arg(i, 6, 10, QLatin1Char('0')));
         const testing::MemoryFiles files(texts);
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(describe(Alacritty::style({QStringLiteral("/k/f0.toml")}, files.reader())), QStringLiteral("ansi1=#000000"));
+        QCOMPARE(describe(Alacritty::style({QStringLiteral("/k/f0.toml")}, files.reader())),
+                 QStringLiteral("ansi1=#000000"));
         QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     }
 };

@@ -29,7 +29,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 class ConfigFilesTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void configHome() {
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", "");
@@ -44,13 +44,20 @@ private Q_SLOTS:
     void resolvePath_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected"); // "HOME" stands for the home folder
-        QTest::newRow("tilde") << "~" << "HOME";
-        QTest::newRow("tilde slash") << "~/themes/x" << "HOME/themes/x";
-        QTest::newRow("absolute") << "/etc/x" << "/etc/x";
-        QTest::newRow("relative") << "themes/x" << "/base/dir/themes/x";
-        QTest::newRow("other user") << "~other/x" << "/base/dir/~other/x";
-        QTest::newRow("dots kept") << "../x" << "/base/dir/../x";
-        QTest::newRow("empty") << "" << "/base/dir";
+        QTest::newRow("tilde") << "~"
+                               << "HOME";
+        QTest::newRow("tilde slash") << "~/themes/x"
+                                     << "HOME/themes/x";
+        QTest::newRow("absolute") << "/etc/x"
+                                  << "/etc/x";
+        QTest::newRow("relative") << "themes/x"
+                                  << "/base/dir/themes/x";
+        QTest::newRow("other user") << "~other/x"
+                                    << "/base/dir/~other/x";
+        QTest::newRow("dots kept") << "../x"
+                                   << "/base/dir/../x";
+        QTest::newRow("empty") << ""
+                               << "/base/dir";
     }
 
     void resolvePath() {
@@ -74,28 +81,32 @@ private Q_SLOTS:
         }
         QTest::newRow("ghostty form") << "background = #282c34  " << true << pair("background", "#282c34");
         QTest::newRow("kitty form") << "background #282c34" << false << pair("background", "#282c34");
-        QTest::newRow("kitty wide gap") << "font_family   Fira Code" << false << pair("font_family", "Fira Code");
+        QTest::newRow("kitty wide gap")
+            << "font_family   Fira Code" << false << pair("font_family", "Fira Code");
         QTest::newRow("kitty tab") << "\tcolor1\t#ff0000" << false << pair("color1", "#ff0000");
         QTest::newRow("lone word =") << "theme" << true << none;
         QTest::newRow("lone word space") << "theme" << false << none;
         QTest::newRow("empty value") << "theme =" << true << pair("theme", "");
         QTest::newRow("empty key") << "= x" << true << pair("", "x");
         QTest::newRow("later separators") << "palette = 1=#ff0000" << true << pair("palette", "1=#ff0000");
-        QTest::newRow("double quotes") << "font-family = \"Fira Code\"" << true << pair("font-family", "Fira Code");
+        QTest::newRow("double quotes")
+            << "font-family = \"Fira Code\"" << true << pair("font-family", "Fira Code");
         QTest::newRow("single quotes") << "font-family = 'A'" << true << pair("font-family", "A");
         QTest::newRow("two quotes") << "x = \"\"" << true << pair("x", "");
         QTest::newRow("one quote") << "x = \"" << true << pair("x", "\"");
         QTest::newRow("mixed quotes") << "x = \"a'" << true << pair("x", "\"a'");
         QTest::newRow("one pair only") << "x = \"\"a\"\"" << true << pair("x", "\"a\"");
         QTest::newRow("inner escape kept") << "x = \"a\\\"b\"" << true << pair("x", "a\\\"b");
-        QTest::newRow("comment in value") << "background = #000000 # black" << true << pair("background", "#000000 # black");
+        QTest::newRow("comment in value")
+            << "background = #000000 # black" << true << pair("background", "#000000 # black");
     }
 
     void keyValue() {
         QFETCH(QString, line);
         QFETCH(bool, equals);
         QFETCH(Pair, expected);
-        QCOMPARE(ConfigFiles::keyValue(line, equals ? std::optional(QLatin1Char('=')) : std::nullopt), expected);
+        QCOMPARE(ConfigFiles::keyValue(line, equals ? std::optional(QLatin1Char('=')) : std::nullopt),
+                 expected);
     }
 
     void read() {
@@ -135,7 +146,8 @@ private Q_SLOTS:
 
     void linesSplitAtEveryBreak() {
         const QString text = QStringLiteral("a\nb\rc\r\nd\ve\ff\u0085g\u2028h\u2029i\n\n\r\n  \nj");
-        QCOMPARE(ConfigFiles::lines(text), (QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "  ", "j"}));
+        QCOMPARE(ConfigFiles::lines(text),
+                 (QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "  ", "j"}));
         QCOMPARE(ConfigFiles::lines(QString()), QStringList());
     }
 
@@ -177,7 +189,8 @@ private Q_SLOTS:
     void colorTableHoldsTheCssNames() {
         const auto& names = cssColorNames();
         QCOMPARE(names.size(), 148);
-        for (const char* name : {"darkslategray", "darkslategrey", "lightgrey", "lightgray", "dimgrey", "slategrey", "aliceblue"})
+        for (const char* name : {"darkslategray", "darkslategrey", "lightgrey", "lightgray", "dimgrey",
+                                 "slategrey", "aliceblue"})
             QVERIFY2(names.contains(QString::fromLatin1(name)), name);
         QCOMPARE(names.value(QStringLiteral("lime")), names.value(QStringLiteral("green")));
     }

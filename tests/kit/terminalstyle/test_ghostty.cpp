@@ -24,29 +24,32 @@ std::optional<TerminalStyle> loadConfig(const FileTree& tree, const QByteArray& 
 class GhosttyTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void settings_data() {
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty") << QByteArray() << "";
-        QTest::newRow("named slots") << QByteArray("background = 282c34\nforeground = \"#282c34\"\ncursor-color = red\n"
-                                                   "selection-background = '#abc'\nselection-foreground = #000000")
-                                     << "background=#282C34 foreground=#282C34 cursor=#FF0000 selection=#AABBCC";
-        QTest::newRow("bad colour keeps earlier") << QByteArray("background = #111111\nbackground = notacolor")
-                                                  << "background=#111111";
+        QTest::newRow("named slots")
+            << QByteArray("background = 282c34\nforeground = \"#282c34\"\ncursor-color = red\n"
+                          "selection-background = '#abc'\nselection-foreground = #000000")
+            << "background=#282C34 foreground=#282C34 cursor=#FF0000 selection=#AABBCC";
+        QTest::newRow("bad colour keeps earlier")
+            << QByteArray("background = #111111\nbackground = notacolor") << "background=#111111";
         QTest::newRow("palette forms")
-            << QByteArray("palette = 3=#ff0000\npalette = 4 = #00ff00\npalette = +2=red\npalette = ==5=#000005\n"
-                          "palette = 6==#000006\npalette = 16=#ffffff\npalette = -1=#000000\npalette = x=#000000\n"
-                          "palette = =#000000\npalette = 7=\npalette = 0=0=0")
+            << QByteArray(
+                   "palette = 3=#ff0000\npalette = 4 = #00ff00\npalette = +2=red\npalette = ==5=#000005\n"
+                   "palette = 6==#000006\npalette = 16=#ffffff\npalette = -1=#000000\npalette = x=#000000\n"
+                   "palette = =#000000\npalette = 7=\npalette = 0=0=0")
             << "ansi2=#FF0000 ansi3=#FF0000 ansi4=#00FF00 ansi5=#000005";
-        QTest::newRow("first font family wins") << QByteArray("font-family = \nfont-family = A\nfont-family = B")
-                                                << " | font=A";
+        QTest::newRow("first font family wins")
+            << QByteArray("font-family = \nfont-family = A\nfont-family = B") << " | font=A";
         QTest::newRow("font size") << QByteArray("font-size = 13.5") << " | size=13.5";
         QTest::newRow("bad size clears") << QByteArray("font-size = 14\nfont-size = big") << "";
         QTest::newRow("size with space") << QByteArray("font-size = \" 14\"") << "";
         QTest::newRow("nan size") << QByteArray("font-size = nan") << "";
         QTest::newRow("lines and comments")
-            << QByteArray("# background = #ffffff\nbackground #ffffff\r\nforeground = #000001\rcursor-color = #000002\v"
+            << QByteArray("# background = #ffffff\nbackground #ffffff\r\nforeground = #000001\rcursor-color "
+                          "= #000002\v"
                           "palette = 1=#000003\f\xe2\x80\xa8palette = 2=#000004\n\n")
             << "foreground=#000001 cursor=#000002 ansi1=#000003 ansi2=#000004";
     }
@@ -60,15 +63,18 @@ private Q_SLOTS:
 
     void noConfiguration() {
         FileTree tree;
-        QCOMPARE(Ghostty::load({tree.path(QStringLiteral("a")), tree.path(QStringLiteral("b"))}, {}), std::nullopt);
+        QCOMPARE(Ghostty::load({tree.path(QStringLiteral("a")), tree.path(QStringLiteral("b"))}, {}),
+                 std::nullopt);
         tree.write(QStringLiteral("latin1"), "background = caf\xe9\n");
         QCOMPARE(Ghostty::load({tree.path(QStringLiteral("latin1"))}, {}), std::nullopt);
     }
 
     void bothConfigurationFiles() {
         FileTree tree;
-        const QString first = tree.write(QStringLiteral("first"), "background = #111111\nfont-family = One\ntheme = A\n");
-        const QString second = tree.write(QStringLiteral("second"), "background = #222222\nfont-family = Two\ntheme = B\n");
+        const QString first =
+            tree.write(QStringLiteral("first"), "background = #111111\nfont-family = One\ntheme = A\n");
+        const QString second =
+            tree.write(QStringLiteral("second"), "background = #222222\nfont-family = Two\ntheme = B\n");
         tree.write(QStringLiteral("themes/A"), "foreground = #aaaaaa\n");
         tree.write(QStringLiteral("themes/B"), "foreground = #bbbbbb\n");
         QCOMPARE(describe(Ghostty::load({first, second}, {tree.path(QStringLiteral("themes"))})),
@@ -82,30 +88,36 @@ private Q_SLOTS:
                    "config-file = deeper.conf\n");
         tree.write(QStringLiteral("sub/deeper.conf"), "cursor-color = #333333\n"); // relative to sub/
         tree.write(QStringLiteral("deeper.conf"), "cursor-color = #ffffff\n");
-        QCOMPARE(describe(loadConfig(tree, "background = #111111\nconfig-file = ?missing.conf\nconfig-file = missing.conf\n"
-                                           "config-file = sub/extra.conf\nforeground = #444444\nfont-family = Own\n")),
-                 QStringLiteral("background=#222222 foreground=#444444 cursor=#333333 | font=Included | size=20"));
+        QCOMPARE(
+            describe(loadConfig(
+                tree, "background = #111111\nconfig-file = ?missing.conf\nconfig-file = missing.conf\n"
+                      "config-file = sub/extra.conf\nforeground = #444444\nfont-family = Own\n")),
+            QStringLiteral("background=#222222 foreground=#444444 cursor=#333333 | font=Included | size=20"));
     }
 
     void includeCycles() {
         FileTree tree;
-        const QString self = tree.write(QStringLiteral("self"), "palette = 1=#000001\nconfig-file = self\nconfig-file = other\n");
+        const QString self = tree.write(QStringLiteral("self"),
+                                        "palette = 1=#000001\nconfig-file = self\nconfig-file = other\n");
         tree.write(QStringLiteral("other"), "config-file = ./self\nbackground = #000002\n");
         QCOMPARE(describe(Ghostty::load({self}, {})), QStringLiteral("background=#000002 ansi1=#000001"));
 
         // An include of the second configuration file makes the loop skip it afterwards.
-        const QString first = tree.write(QStringLiteral("first"), "config-file = second\nforeground = #000003\n");
+        const QString first =
+            tree.write(QStringLiteral("first"), "config-file = second\nforeground = #000003\n");
         const QString second = tree.write(QStringLiteral("second"), "foreground = #000004\n");
         QCOMPARE(describe(Ghostty::load({first, second}, {})), QStringLiteral("foreground=#000003"));
     }
 
-    // Links back to the folder give one file endless names; 2^40 of them here, as the system follows 40 links.
+    // Links back to the folder give one file endless names; 2^40 of them here, as the system follows 40
+    // links.
     void fileNamedThroughLinksIsReadOnce() {
         FileTree tree;
         QVERIFY(QFile::link(QStringLiteral("."), tree.path(QStringLiteral("a"))));
         QVERIFY(QFile::link(QStringLiteral("."), tree.path(QStringLiteral("b"))));
         const QString config =
-            tree.write(QStringLiteral("config"), "background = #111111\nconfig-file = a/config\nconfig-file = b/config\n");
+            tree.write(QStringLiteral("config"),
+                       "background = #111111\nconfig-file = a/config\nconfig-file = b/config\n");
         QCOMPARE(describe(Ghostty::load({config}, {})), QStringLiteral("background=#111111"));
     }
 
@@ -119,12 +131,17 @@ private Q_SLOTS:
         QTest::newRow("light and dark")
             << QByteArray("theme = light:Day, dark:Night\nbackground = #ffffff")
             << "background=#FFFFFF foreground=#0000DA | dark: background=#FFFFFF foreground=#00000E";
-        QTest::newRow("same name twice") << QByteArray("theme = light:Same,dark:Same") << "background=#000005";
-        QTest::newRow("dark only") << QByteArray("theme = dark:Night") << "background=#00000E foreground=#00000E";
+        QTest::newRow("same name twice")
+            << QByteArray("theme = light:Same,dark:Same") << "background=#000005";
+        QTest::newRow("dark only") << QByteArray("theme = dark:Night")
+                                   << "background=#00000E foreground=#00000E";
         QTest::newRow("path in home") << QByteArray("theme = ~/themes/mine") << "background=#000007";
-        QTest::newRow("missing theme") << QByteArray("theme = Missing\nbackground = #101010") << "background=#101010";
-        QTest::newRow("later theme wins") << QByteArray("theme = Dracula\ntheme = Bundled") << "background=#000002";
-        QTest::newRow("theme font ignored") << QByteArray("theme = Dracula\nfont-size = 9") << "background=#000001 ansi1=#000001 | size=9";
+        QTest::newRow("missing theme")
+            << QByteArray("theme = Missing\nbackground = #101010") << "background=#101010";
+        QTest::newRow("later theme wins")
+            << QByteArray("theme = Dracula\ntheme = Bundled") << "background=#000002";
+        QTest::newRow("theme font ignored")
+            << QByteArray("theme = Dracula\nfont-size = 9") << "background=#000001 ansi1=#000001 | size=9";
     }
 
     void themes() {
@@ -152,13 +169,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("light");
         QTest::addColumn<QString>("dark");
-        QTest::newRow("plain") << "Dracula" << "Dracula" << "Dracula";
-        QTest::newRow("both") << "light:Day,dark:Night" << "Day" << "Night";
-        QTest::newRow("spaced and reversed") << " dark:Night , light:Day " << "Day" << "Night";
-        QTest::newRow("later wins") << "light:A,light:B" << "B" << "B";
-        QTest::newRow("prefix case") << "Light:Day,dark:Night" << "Night" << "Night";
-        QTest::newRow("no prefix kept whole") << "a, b" << "a, b" << "a, b";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("plain") << "Dracula"
+                               << "Dracula"
+                               << "Dracula";
+        QTest::newRow("both") << "light:Day,dark:Night"
+                              << "Day"
+                              << "Night";
+        QTest::newRow("spaced and reversed") << " dark:Night , light:Day "
+                                             << "Day"
+                                             << "Night";
+        QTest::newRow("later wins") << "light:A,light:B"
+                                    << "B"
+                                    << "B";
+        QTest::newRow("prefix case") << "Light:Day,dark:Night"
+                                     << "Night"
+                                     << "Night";
+        QTest::newRow("no prefix kept whole") << "a, b"
+                                              << "a, b"
+                                              << "a, b";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
 
     void themePair() {
@@ -174,15 +205,17 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", "/xdg");
         qunsetenv("XDG_DATA_DIRS");
         QCOMPARE(Ghostty::configFiles(),
-                 (QStringList{QStringLiteral("/xdg/ghostty/config"),
-                              home + QStringLiteral("/Library/Application Support/com.mitchellh.ghostty/config")}));
+                 (QStringList{
+                     QStringLiteral("/xdg/ghostty/config"),
+                     home + QStringLiteral("/Library/Application Support/com.mitchellh.ghostty/config")}));
         QCOMPARE(Ghostty::themeFolders(),
                  (QStringList{QStringLiteral("/xdg/ghostty/themes"),
                               QStringLiteral("/Applications/Ghostty.app/Contents/Resources/ghostty/themes"),
-                              QStringLiteral("/usr/local/share/ghostty/themes"), QStringLiteral("/usr/share/ghostty/themes")}));
+                              QStringLiteral("/usr/local/share/ghostty/themes"),
+                              QStringLiteral("/usr/share/ghostty/themes")}));
         qputenv("XDG_DATA_DIRS", "/opt/share:relative::/usr/share/");
-        QCOMPARE(Ghostty::themeFolders().mid(2),
-                 (QStringList{QStringLiteral("/opt/share/ghostty/themes"), QStringLiteral("/usr/share/ghostty/themes")}));
+        QCOMPARE(Ghostty::themeFolders().mid(2), (QStringList{QStringLiteral("/opt/share/ghostty/themes"),
+                                                              QStringLiteral("/usr/share/ghostty/themes")}));
         qputenv("XDG_CONFIG_HOME", savedConfig);
         qputenv("XDG_DATA_DIRS", savedData);
         if (savedData.isEmpty()) qunsetenv("XDG_DATA_DIRS");
@@ -191,7 +224,8 @@ private Q_SLOTS:
     // Configuration, includes and themes all come through the given reader, each once per load.
     void readsThroughTheGivenReader() {
         const testing::MemoryFiles files({
-            {QStringLiteral("/g/config"), QStringLiteral("config-file = colors\ntheme = light:Day,dark:Night")},
+            {QStringLiteral("/g/config"),
+             QStringLiteral("config-file = colors\ntheme = light:Day,dark:Night")},
             {QStringLiteral("/g/colors"), QStringLiteral("background = #010101")},
             {QStringLiteral("/t/Day"), QStringLiteral("config-file = /g/colors\nforeground = #020202")},
             {QStringLiteral("/t/Night"), QStringLiteral("config-file = /g/colors\nforeground = #030303")},
@@ -199,7 +233,8 @@ private Q_SLOTS:
         const TextReader reader = files.reader();
         const QHash<QString, int>& reads = files.reads();
         QCOMPARE(describe(Ghostty::load({QStringLiteral("/g/config")}, {QStringLiteral("/t")}, reader)),
-                 QStringLiteral("background=#010101 foreground=#020202 | dark: background=#010101 foreground=#030303"));
+                 QStringLiteral(
+                     "background=#010101 foreground=#020202 | dark: background=#010101 foreground=#030303"));
         QCOMPARE(reads.value(QStringLiteral("/g/colors")), 1);
     }
 };

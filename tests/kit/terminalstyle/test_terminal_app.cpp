@@ -22,7 +22,8 @@ QString styleOrError(const std::optional<QString>& profile, const QByteArray& pr
     try {
         return describe(TerminalApp::style(profile, preferences));
     } catch (const TerminalSettingsError& error) {
-        return (error.kind() == TerminalSettingsError::Kind::profileNotFound ? "not found: " : "unreadable: ") +
+        return (error.kind() == TerminalSettingsError::Kind::profileNotFound ? "not found: "
+                                                                             : "unreadable: ") +
                error.text();
     }
 }
@@ -39,7 +40,7 @@ QString profileList(const QByteArray& preferences) {
 class TerminalAppTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void profilesInCodePointOrder() {
         QCOMPARE(profileList(fixture("terminal-app.plist")), QStringLiteral("Homebrew, Pro*, basic"));
         QCOMPARE(profileList(fixture("terminal-app-mixed.plist")), QString());
@@ -50,27 +51,41 @@ private Q_SLOTS:
         QTest::addColumn<QString>("profile"); // empty: none asked for
         QTest::addColumn<QString>("expected");
         // Damaged, foreign and unconvertible archives leave their slots out.
-        QTest::newRow("default profile") << "terminal-app.plist" << ""
-                                         << "background=#1A334D foreground=#808080 cursor=#FF0080 ansi1=#FF0000 "
-                                            "ansi15=#FFFFFF | font=SFMono-Regular | size=13";
-        QTest::newRow("font slot holding a colour") << "terminal-app.plist" << "Homebrew" << "background=#000000";
-        QTest::newRow("empty profile") << "terminal-app.plist" << "basic" << "";
-        QTest::newRow("case matters") << "terminal-app.plist" << "pro" << "not found: pro";
-        QTest::newRow("no default falls to Basic") << "terminal-app-mixed.plist" << "" << "not found: Basic";
-        QTest::newRow("one value not a profile") << "terminal-app-mixed.plist" << "Pro" << "not found: Pro";
+        QTest::newRow("default profile")
+            << "terminal-app.plist"
+            << ""
+            << "background=#1A334D foreground=#808080 cursor=#FF0080 ansi1=#FF0000 "
+               "ansi15=#FFFFFF | font=SFMono-Regular | size=13";
+        QTest::newRow("font slot holding a colour") << "terminal-app.plist"
+                                                    << "Homebrew"
+                                                    << "background=#000000";
+        QTest::newRow("empty profile") << "terminal-app.plist"
+                                       << "basic"
+                                       << "";
+        QTest::newRow("case matters") << "terminal-app.plist"
+                                      << "pro"
+                                      << "not found: pro";
+        QTest::newRow("no default falls to Basic") << "terminal-app-mixed.plist"
+                                                   << ""
+                                                   << "not found: Basic";
+        QTest::newRow("one value not a profile") << "terminal-app-mixed.plist"
+                                                 << "Pro"
+                                                 << "not found: Pro";
     }
 
     void styles() {
         QFETCH(QString, file);
         QFETCH(QString, profile);
         QFETCH(QString, expected);
-        QCOMPARE(styleOrError(profile.isEmpty() ? std::nullopt : std::optional(profile), fixture(file)), expected);
+        QCOMPARE(styleOrError(profile.isEmpty() ? std::nullopt : std::optional(profile), fixture(file)),
+                 expected);
     }
 
     void unreadablePreferences() {
-        for (const QByteArray& bytes : {QByteArray("junk"), fixture("array.itermcolors"),
-                                        fixture("terminal-app.plist").left(300)}) {
-            QCOMPARE(styleOrError(std::nullopt, bytes), QStringLiteral("unreadable: not a Terminal.app property list"));
+        for (const QByteArray& bytes :
+             {QByteArray("junk"), fixture("array.itermcolors"), fixture("terminal-app.plist").left(300)}) {
+            QCOMPARE(styleOrError(std::nullopt, bytes),
+                     QStringLiteral("unreadable: not a Terminal.app property list"));
             QVERIFY_THROWS_EXCEPTION(TerminalSettingsError, TerminalApp::profiles(bytes));
         }
     }

@@ -31,7 +31,7 @@ QJsonObject object(const char* json) {
 class TerminalStyleTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void hexText() {
         QCOMPARE(RGB(10, 171, 255).hexText(), QStringLiteral("#0AABFF"));
         QCOMPARE(RGB().hexText(), QStringLiteral("#000000"));
@@ -107,11 +107,12 @@ private Q_SLOTS:
     }
 
     void slotJson() {
-        QCOMPARE(QJsonDocument(Slot::cursor().toJson()).toJson(QJsonDocument::Compact), QByteArray(R"({"cursor":{}})"));
+        QCOMPARE(QJsonDocument(Slot::cursor().toJson()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"({"cursor":{}})"));
         QCOMPARE(QJsonDocument(Slot::ansi(3).toJson()).toJson(QJsonDocument::Compact),
                  QByteArray(R"({"ansi":{"_0":3}})"));
-        for (const Slot slot : {Slot::background(), Slot::foreground(), Slot::cursor(), Slot::selection(), Slot::ansi(15),
-                                Slot::ansi(-1)})
+        for (const Slot slot : {Slot::background(), Slot::foreground(), Slot::cursor(), Slot::selection(),
+                                Slot::ansi(15), Slot::ansi(-1)})
             QCOMPARE(Slot::fromJson(slot.toJson()), slot);
         QCOMPARE(Slot::fromJson(object(R"({"selection":{},"other":1})")), Slot::selection());
         for (const char* bad : {R"({})", R"({"other":{}})", R"({"cursor":{},"background":{}})"}) {
@@ -119,7 +120,8 @@ private Q_SLOTS:
                 Slot::fromJson(object(bad));
                 QFAIL(bad);
             } catch (const PlainError& error) {
-                QCOMPARE(error.errorDescription(), QStringLiteral("Invalid number of keys found, expected one."));
+                QCOMPARE(error.errorDescription(),
+                         QStringLiteral("Invalid number of keys found, expected one."));
             }
         }
         QVERIFY_THROWS_EXCEPTION(PlainError, Slot::fromJson(object(R"({"ansi":{}})")));
@@ -168,8 +170,10 @@ private Q_SLOTS:
         QTest::newRow("empty, dark") << TerminalStyle{} << true << dark;
         QTest::newRow("empty, light") << TerminalStyle{} << false << light;
         const TerminalStyle whiteOnly{{{Slot::background(), white}}, {}, {}, {}};
-        QTest::newRow("white background, dark") << whiteOnly << true << with(light, Slot::background(), white);
-        QTest::newRow("white background, light") << whiteOnly << false << with(light, Slot::background(), white);
+        QTest::newRow("white background, dark")
+            << whiteOnly << true << with(light, Slot::background(), white);
+        QTest::newRow("white background, light")
+            << whiteOnly << false << with(light, Slot::background(), white);
         // #808080 is not dark by isDark, yet takes the dark base; 149 is the first grey with the light base.
         const TerminalStyle midGrey{{{Slot::background(), grey(128)}}, {}, {}, {}};
         QTest::newRow("grey 128, light") << midGrey << false << with(dark, Slot::background(), grey(128));
@@ -178,14 +182,17 @@ private Q_SLOTS:
         const TerminalStyle grey149{{{Slot::background(), grey(149)}}, {}, {}, {}};
         QTest::newRow("grey 149") << grey149 << true << with(light, Slot::background(), grey(149));
 
-        const TerminalStyle both{{{Slot::background(), white}}, TerminalColorMap{{Slot::background(), black}}, {}, {}};
+        const TerminalStyle both{
+            {{Slot::background(), white}}, TerminalColorMap{{Slot::background(), black}}, {}, {}};
         QTest::newRow("dark map, dark") << both << true << with(dark, Slot::background(), black);
         QTest::newRow("dark map, light") << both << false << with(light, Slot::background(), white);
 
-        const TerminalStyle ansi{{{Slot::ansi(16), white}, {Slot::ansi(-1), white}, {Slot::ansi(15), black}}, {}, {}, {}};
+        const TerminalStyle ansi{
+            {{Slot::ansi(16), white}, {Slot::ansi(-1), white}, {Slot::ansi(15), black}}, {}, {}, {}};
         QTest::newRow("ansi indexes") << ansi << true << with(dark, Slot::ansi(15), black);
 
-        const TerminalStyle emptyDark{{{Slot::background(), white}, {Slot::foreground(), white}}, TerminalColorMap{}, {}, {}};
+        const TerminalStyle emptyDark{
+            {{Slot::background(), white}, {Slot::foreground(), white}}, TerminalColorMap{}, {}, {}};
         QTest::newRow("empty dark map") << emptyDark << true << dark;
 
         const TerminalStyle all{{{Slot::foreground(), RGB(1, 1, 1)},
@@ -229,7 +236,8 @@ private Q_SLOTS:
 
         const auto missing = TerminalSettingsError::unreadable(QStringLiteral("no kitty.conf was found"));
         QCOMPARE(missing, TerminalSettingsError::unreadable(QStringLiteral("no kitty.conf was found")));
-        QVERIFY(!(missing == TerminalSettingsError::profileNotFound(QStringLiteral("no kitty.conf was found"))));
+        QVERIFY(
+            !(missing == TerminalSettingsError::profileNotFound(QStringLiteral("no kitty.conf was found"))));
         QCOMPARE(missing.kind(), TerminalSettingsError::Kind::unreadable);
         QCOMPARE(missing.text(), QStringLiteral("no kitty.conf was found"));
     }

@@ -35,7 +35,8 @@ QString load(const TerminalStyleSource& source, double limit = 10) {
 
 QString decode(const QByteArray& json) {
     try {
-        const TerminalStyleSource source = TerminalStyleSource::fromJson(QJsonDocument::fromJson(json).object());
+        const TerminalStyleSource source =
+            TerminalStyleSource::fromJson(QJsonDocument::fromJson(json).object());
         return QString::fromUtf8(QJsonDocument(source.toJson()).toJson(QJsonDocument::Compact));
     } catch (const PlainError& error) {
         return QStringLiteral("fails: ") + error.errorDescription();
@@ -49,9 +50,10 @@ const TerminalStyleSource wezTerm{Kind::wezTerm, std::nullopt, {}};
 class TerminalStyleSourceTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void cleanup() {
-        for (const char* folder : {".config", "Library", ".warp", ".local"}) QDir(home(folder)).removeRecursively();
+        for (const char* folder : {".config", "Library", ".warp", ".local"})
+            QDir(home(folder)).removeRecursively();
         QFile::remove(home(".wezterm.lua"));
     }
 
@@ -64,15 +66,17 @@ private Q_SLOTS:
         QTest::newRow("null profile") << QByteArray(R"({"iTerm2":{"profile":null}})") << R"({"iTerm2":{}})";
         QTest::newRow("profile") << QByteArray(R"({"terminalApp":{"profile":"Pro","x":1}})")
                                  << R"({"terminalApp":{"profile":"Pro"}})";
-        QTest::newRow("file") << QByteArray(R"({"file":{"path":"/x/a.toml"}})") << R"({"file":{"path":"/x/a.toml"}})";
+        QTest::newRow("file") << QByteArray(R"({"file":{"path":"/x/a.toml"}})")
+                              << R"({"file":{"path":"/x/a.toml"}})";
         const QString count = "fails: Invalid number of keys found, expected one.";
         QTest::newRow("empty") << QByteArray("{}") << count;
         QTest::newRow("unknown") << QByteArray(R"({"unknown":{}})") << count;
         QTest::newRow("two cases") << QByteArray(R"({"kitty":{},"warp":{}})") << count;
         QTest::newRow("file without path") << QByteArray(R"({"file":{}})") << "fails: Expected a path text.";
-        QTest::newRow("not an object") << QByteArray(R"({"kitty":true})")
-                                       << "fails: Expected an object for the style source.";
-        QTest::newRow("profile number") << QByteArray(R"({"iTerm2":{"profile":3}})") << "fails: Expected a profile text.";
+        QTest::newRow("not an object")
+            << QByteArray(R"({"kitty":true})") << "fails: Expected an object for the style source.";
+        QTest::newRow("profile number")
+            << QByteArray(R"({"iTerm2":{"profile":3}})") << "fails: Expected a profile text.";
     }
 
     void json() {
@@ -90,23 +94,28 @@ private Q_SLOTS:
 
     void available() {
         QCOMPARE(TerminalStyleSource::available([](const QString&) { return false; }), {});
-        QCOMPARE(TerminalStyleSource::available([](const QString& path) { return path == home(".wezterm.lua"); }),
-                 QList<TerminalStyleSource>{wezTerm});
+        QCOMPARE(
+            TerminalStyleSource::available([](const QString& path) { return path == home(".wezterm.lua"); }),
+            QList<TerminalStyleSource>{wezTerm});
         QList<Kind> kinds;
-        for (const TerminalStyleSource& source : TerminalStyleSource::available([](const QString&) { return true; }))
+        for (const TerminalStyleSource& source :
+             TerminalStyleSource::available([](const QString&) { return true; }))
             kinds.append(source.kind);
-        QCOMPARE(kinds, (QList<Kind>{Kind::iTerm2, Kind::terminalApp, Kind::ghostty, Kind::kitty, Kind::alacritty,
-                                     Kind::wezTerm, Kind::warp}));
+        QCOMPARE(kinds, (QList<Kind>{Kind::iTerm2, Kind::terminalApp, Kind::ghostty, Kind::kitty,
+                                     Kind::alacritty, Kind::wezTerm, Kind::warp}));
     }
 
     void missingConfigurations() {
         QCOMPARE(load({Kind::corvask, std::nullopt, {}}), QStringLiteral("none"));
-        QCOMPARE(load({Kind::ghostty, std::nullopt, {}}), QStringLiteral("error: no Ghostty config was found"));
+        QCOMPARE(load({Kind::ghostty, std::nullopt, {}}),
+                 QStringLiteral("error: no Ghostty config was found"));
         QCOMPARE(load({Kind::kitty, std::nullopt, {}}), QStringLiteral("error: no kitty.conf was found"));
-        QCOMPARE(load({Kind::alacritty, std::nullopt, {}}), QStringLiteral("error: no alacritty.toml was found"));
+        QCOMPARE(load({Kind::alacritty, std::nullopt, {}}),
+                 QStringLiteral("error: no alacritty.toml was found"));
         QCOMPARE(load(wezTerm), QStringLiteral("error: no WezTerm config was found"));
         QCOMPARE(load({Kind::warp, std::nullopt, {}}), QStringLiteral("error: no Warp settings were found"));
-        writeHome("Library/Application Support/iTerm2/DynamicProfiles/a.json", R"({"Profiles":[{"Guid":"x"}]})");
+        writeHome("Library/Application Support/iTerm2/DynamicProfiles/a.json",
+                  R"({"Profiles":[{"Guid":"x"}]})");
         QCOMPARE(load(TerminalStyleSource::iTerm2()),
                  "error: " + home("Library/Preferences/com.googlecode.iterm2.plist") + " could not be read");
         QCOMPARE(load(TerminalStyleSource::terminalApp("Pro")),
@@ -117,10 +126,13 @@ private Q_SLOTS:
         writeHome(".config/kitty/kitty.conf", "background #010203\n");
         QCOMPARE(load({Kind::kitty, std::nullopt, {}}), QStringLiteral("background=#010203"));
         writeHome(".warp/settings.toml", "appearance.themes.theme = 'Dracula'\n");
-        QCOMPARE(load({Kind::warp, std::nullopt, {}}),
-                 QStringLiteral("error: corvask has no colors for Warp's theme \"Dracula\"; choose a theme file instead"));
-        writeHome(".warp/settings.toml", "appearance.themes = { system_theme = true, selected_system_themes = "
-                                         "{ light = 'light', dark = 'Nope' } }\n");
+        QCOMPARE(
+            load({Kind::warp, std::nullopt, {}}),
+            QStringLiteral(
+                "error: corvask has no colors for Warp's theme \"Dracula\"; choose a theme file instead"));
+        writeHome(".warp/settings.toml",
+                  "appearance.themes = { system_theme = true, selected_system_themes = "
+                  "{ light = 'light', dark = 'Nope' } }\n");
         QVERIFY(load({Kind::warp, std::nullopt, {}}).startsWith("background=#FFFFFF"));
         writeHome("Library/Preferences/com.googlecode.iterm2.plist", "junk");
         QCOMPARE(load(TerminalStyleSource::iTerm2()), QStringLiteral("error: not an iTerm2 property list"));
@@ -128,10 +140,12 @@ private Q_SLOTS:
 
     void wezTermStaticAndEvaluated() {
         writeHome(".wezterm.lua", "return { color_scheme = 'Builtin Dark' } -- font_size = 3");
-        const QString builtIn = "error: WezTerm's color scheme \"Builtin Dark\" is built in, not a file corvask can "
-                                "read; choose a color scheme file instead";
+        const QString builtIn =
+            "error: WezTerm's color scheme \"Builtin Dark\" is built in, not a file corvask can "
+            "read; choose a color scheme file instead";
         QCOMPARE(load(wezTerm), builtIn);
-        writeHome(".config/wezterm/colors/dark.toml", "metadata.name = 'Builtin Dark'\ncolors.background = '#0a0a0a'");
+        writeHome(".config/wezterm/colors/dark.toml",
+                  "metadata.name = 'Builtin Dark'\ncolors.background = '#0a0a0a'");
         QCOMPARE(load(wezTerm), QStringLiteral("background=#0A0A0A"));
 
         // An installed wezterm answers first; when it fails, the static reading stands in.
@@ -139,12 +153,14 @@ private Q_SLOTS:
         testing::writeScript(home(".local/bin"), "wezterm",
                              "#!/bin/sh\nLUA_PATH='" CORVASK_TEST_DATA "/kit/terminalstyle/wezterm/?.lua;;' "
                              "exec lua5.4 \"$2\"\n");
-        QCOMPARE(load(wezTerm), QStringLiteral("background=#101010 foreground=#FF0000 ansi0=#000000 ansi1=#111111"));
+        QCOMPARE(load(wezTerm),
+                 QStringLiteral("background=#101010 foreground=#FF0000 ansi0=#000000 ansi1=#111111"));
         testing::writeScript(home(".local/bin"), "wezterm", "#!/bin/sh\nexec sleep 20\n");
         QCOMPARE(load(wezTerm, 0.3), QStringLiteral("background=#0A0A0A"));
         QFile::remove(home(".config/wezterm/colors/dark.toml"));
         QCOMPARE(load(wezTerm, 0.3), builtIn);
-        writeHome(".wezterm.lua", "x = { colors = { background = '#00ff00' } }\ncolor_scheme = 'Builtin Dark'");
+        writeHome(".wezterm.lua",
+                  "x = { colors = { background = '#00ff00' } }\ncolor_scheme = 'Builtin Dark'");
         QCOMPARE(load(wezTerm, 0.3), QStringLiteral("background=#00FF00"));
     }
 
@@ -154,19 +170,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("itermcolors in capitals")
             << "Theme.ITERMCOLORS"
-            << QByteArray("<plist><dict><key>Background Color</key><dict><key>Red Component</key><real>1</real>"
-                          "<key>Green Component</key><real>0</real><key>Blue Component</key><integer>0</integer>"
-                          "</dict></dict></plist>")
+            << QByteArray(
+                   "<plist><dict><key>Background Color</key><dict><key>Red Component</key><real>1</real>"
+                   "<key>Green Component</key><real>0</real><key>Blue Component</key><integer>0</integer>"
+                   "</dict></dict></plist>")
             << "background=#FF0000";
         QTest::newRow("itermcolors array") << "a.itermcolors" << QByteArray("<plist><array/></plist>")
                                            << "error: not an iTerm2 property list";
-        QTest::newRow("itermcolors junk") << "b.itermcolors" << QByteArray("junk") << "error: not an iTerm2 property list";
-        QTest::newRow("toml") << "s.toml" << QByteArray("colors.background = '#0000ff'") << "background=#0000FF";
+        QTest::newRow("itermcolors junk")
+            << "b.itermcolors" << QByteArray("junk") << "error: not an iTerm2 property list";
+        QTest::newRow("toml") << "s.toml" << QByteArray("colors.background = '#0000ff'")
+                              << "background=#0000FF";
         QTest::newRow("yml") << "t.yml" << QByteArray("background: '#00ff00'") << "background=#00FF00";
         QTest::newRow("yaml without colours") << "t.yaml" << QByteArray("name: x") << "";
         QTest::newRow("toml not UTF-8") << "bad.toml" << QByteArray("\xff") << "error: %1 could not be read";
-        QTest::newRow("other extension") << "theme.conf" << QByteArray("x") << "error: theme.conf is not a color scheme corvask reads";
-        QTest::newRow("no extension") << "README" << QByteArray("x") << "error: README is not a color scheme corvask reads";
+        QTest::newRow("other extension")
+            << "theme.conf" << QByteArray("x") << "error: theme.conf is not a color scheme corvask reads";
+        QTest::newRow("no extension")
+            << "README" << QByteArray("x") << "error: README is not a color scheme corvask reads";
     }
 
     void schemeFiles() {

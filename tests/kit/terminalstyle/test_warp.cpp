@@ -24,7 +24,8 @@ QString builtIn(const char* name) {
 
 QString yaml(const QHash<QString, QString>& values) {
     QStringList entries;
-    for (auto it = values.begin(); it != values.end(); ++it) entries.append(it.key() + QLatin1Char('=') + it.value());
+    for (auto it = values.begin(); it != values.end(); ++it)
+        entries.append(it.key() + QLatin1Char('=') + it.value());
     entries.sort();
     return entries.join(QLatin1Char(';'));
 }
@@ -34,21 +35,30 @@ QString yaml(const QHash<QString, QString>& values) {
 class WarpTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void yamlSubset_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nesting") << "a:\n  b:\n    c: 1\n  d: 2\ne: 3" << "a.b.c=1;a.d=2;e=3";
-        QTest::newRow("sibling parent closes") << "a:\n  b:\n  c: 1" << "a.c=1";
-        QTest::newRow("quotes") << "'k': \"v\"\n\"a:b\": 'x'\nq: 'unclosed" << "a:b=x;k=v;q='unclosed";
-        QTest::newRow("later colon") << "time: 10:30\nurl:http://x" << "time=10:30";
+        QTest::newRow("nesting") << "a:\n  b:\n    c: 1\n  d: 2\ne: 3"
+                                 << "a.b.c=1;a.d=2;e=3";
+        QTest::newRow("sibling parent closes") << "a:\n  b:\n  c: 1"
+                                               << "a.c=1";
+        QTest::newRow("quotes") << "'k': \"v\"\n\"a:b\": 'x'\nq: 'unclosed"
+                                << "a:b=x;k=v;q='unclosed";
+        QTest::newRow("later colon") << "time: 10:30\nurl:http://x"
+                                     << "time=10:30";
         QTest::newRow("comments") << "# c\nbg: #000000\nfg: \"#111111\"  # note\nx: a#b\ny: '#1' #c"
                                   << "fg=#111111;x=a#b;y=#1";
-        QTest::newRow("unquoted hash makes a parent") << "background: #000000\n  top: '#111'" << "background.top=#111";
-        QTest::newRow("sequences and markers") << "---\n- a: 1\nk: v" << "k=v";
-        QTest::newRow("tabs are no indentation") << "a:\n\tb: 1" << "b=1";
-        QTest::newRow("later duplicate wins") << "a: 1\na: 2" << "a=2";
-        QTest::newRow("carriage returns") << "a:\r\n  b: 1\r\n" << "a.b=1";
+        QTest::newRow("unquoted hash makes a parent") << "background: #000000\n  top: '#111'"
+                                                      << "background.top=#111";
+        QTest::newRow("sequences and markers") << "---\n- a: 1\nk: v"
+                                               << "k=v";
+        QTest::newRow("tabs are no indentation") << "a:\n\tb: 1"
+                                                 << "b=1";
+        QTest::newRow("later duplicate wins") << "a: 1\na: 2"
+                                              << "a=2";
+        QTest::newRow("carriage returns") << "a:\r\n  b: 1\r\n"
+                                          << "a.b=1";
     }
 
     void yamlSubset() {
@@ -60,20 +70,27 @@ private Q_SLOTS:
     void themeText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "background: '#010101'\nforeground: '#020202'\ncursor: '#030303'\naccent: '#040404'\n"
-                                  "terminal_colors:\n  normal:\n    black: '#000010'\n    white: '#000017'\n"
-                                  "  bright:\n    red: '#000019'\n    purple: '#ffffff'\n"
-                               << "background=#010101 foreground=#020202 cursor=#030303 ansi0=#000010 ansi7=#000017 "
-                                  "ansi9=#000019";
+        QTest::newRow("plain")
+            << "background: '#010101'\nforeground: '#020202'\ncursor: '#030303'\naccent: '#040404'\n"
+               "terminal_colors:\n  normal:\n    black: '#000010'\n    white: '#000017'\n"
+               "  bright:\n    red: '#000019'\n    purple: '#ffffff'\n"
+            << "background=#010101 foreground=#020202 cursor=#030303 ansi0=#000010 ansi7=#000017 "
+               "ansi9=#000019";
         QTest::newRow("gradient and accent pair")
-            << "background:\n  top: '#111111'\n  bottom: '#222222'\naccent:\n  left: '#333333'\n  right: '#444444'"
+            << "background:\n  top: '#111111'\n  bottom: '#222222'\naccent:\n  left: '#333333'\n  right: "
+               "'#444444'"
             << "background=#111111 cursor=#333333";
-        QTest::newRow("left gradient") << "background:\n  left: '#111111'\n  right: '#222222'" << "background=#111111";
-        QTest::newRow("top then left") << "background:\n  top: '#111111'\n  left: '#222222'" << "background=#222222";
+        QTest::newRow("left gradient") << "background:\n  left: '#111111'\n  right: '#222222'"
+                                       << "background=#111111";
+        QTest::newRow("top then left") << "background:\n  top: '#111111'\n  left: '#222222'"
+                                       << "background=#222222";
         QTest::newRow("bad accent stops the search")
-            << "accent: nope\naccent_x: 1\naccent:\n  left: '#333333'" << "";
-        QTest::newRow("first accent key decides") << "accent:\n  top: '#333333'\n  left: '#444444'" << "cursor=#444444";
-        QTest::newRow("no colour keys") << "name: Ocean\ndetails: darker" << "";
+            << "accent: nope\naccent_x: 1\naccent:\n  left: '#333333'"
+            << "";
+        QTest::newRow("first accent key decides") << "accent:\n  top: '#333333'\n  left: '#444444'"
+                                                  << "cursor=#444444";
+        QTest::newRow("no colour keys") << "name: Ocean\ndetails: darker"
+                                        << "";
     }
 
     void themeText() {
@@ -90,10 +107,11 @@ private Q_SLOTS:
                              QString::number(i, 16).rightJustified(2, '0').repeated(3));
         text.replace(QLatin1String("base0B: \"0b0b0b\""), QLatin1String("base0B: \"green\""));
         QCOMPARE(describe(Warp::base16Style(text)),
-                 QStringLiteral("background=#000000 foreground=#050505 cursor=#050505 selection=#020202 "
-                                "ansi0=#000000 ansi1=#080808 ansi3=#0A0A0A ansi4=#0D0D0D ansi5=#0E0E0E ansi6=#0C0C0C "
-                                "ansi7=#050505 ansi8=#030303 ansi9=#080808 ansi11=#0A0A0A ansi12=#0D0D0D "
-                                "ansi13=#0E0E0E ansi14=#0C0C0C ansi15=#070707"));
+                 QStringLiteral(
+                     "background=#000000 foreground=#050505 cursor=#050505 selection=#020202 "
+                     "ansi0=#000000 ansi1=#080808 ansi3=#0A0A0A ansi4=#0D0D0D ansi5=#0E0E0E ansi6=#0C0C0C "
+                     "ansi7=#050505 ansi8=#030303 ansi9=#080808 ansi11=#0A0A0A ansi12=#0D0D0D "
+                     "ansi13=#0E0E0E ansi14=#0C0C0C ansi15=#070707"));
     }
 
     void builtInThemes_data() {
@@ -117,17 +135,27 @@ private Q_SLOTS:
             const char* named;
             QString palette;
         } rows[] = {
-            {"dark", "#000000 #FFFFFF #00C2FF", a},           {"dracula", "#282A36 #F8F8F2 #FF79C6", b},
-            {"fancy_dracula", "#252630 #FFFFFF #BCA1F6", b},  {"cyber_wave", "#002633 #FFFFFF #007972", a},
-            {"solarized_dark", "#002B36 #F8F8F2 #CB4B16", c}, {"willow_dream", "#206169 #FFFFFF #F9AEA8", a},
-            {"light", "#FFFFFF #111111 #00C2FF", d},          {"dark_city", "#0C252D #FFFFFF #E9072D", a},
-            {"gruvbox_dark", "#282828 #EBDBB2 #FC802D", e},   {"red_rock", "#342425 #FFFFFF #9F4147", a},
-            {"jelly_fish", "#1B1718 #FFFFFF #005386", a},     {"leafy", "#000000 #FFFFFF #55972D", a},
-            {"koi", "#211719 #FFFFFF #FF3131", a},            {"solarized_light", "#FDF6E3 #586E75 #66B5A9", c},
-            {"snowy", "#FFFFFF #000000 #647E90", d},          {"gruvbox_light", "#FBF1C7 #3C3836 #AD3B14", f},
-            {"pink_city", "#FBEFF6 #000000 #E10087", d},      {"marble", "#E3E3E3 #000000 #585858", d},
+            {"dark", "#000000 #FFFFFF #00C2FF", a},
+            {"dracula", "#282A36 #F8F8F2 #FF79C6", b},
+            {"fancy_dracula", "#252630 #FFFFFF #BCA1F6", b},
+            {"cyber_wave", "#002633 #FFFFFF #007972", a},
+            {"solarized_dark", "#002B36 #F8F8F2 #CB4B16", c},
+            {"willow_dream", "#206169 #FFFFFF #F9AEA8", a},
+            {"light", "#FFFFFF #111111 #00C2FF", d},
+            {"dark_city", "#0C252D #FFFFFF #E9072D", a},
+            {"gruvbox_dark", "#282828 #EBDBB2 #FC802D", e},
+            {"red_rock", "#342425 #FFFFFF #9F4147", a},
+            {"jelly_fish", "#1B1718 #FFFFFF #005386", a},
+            {"leafy", "#000000 #FFFFFF #55972D", a},
+            {"koi", "#211719 #FFFFFF #FF3131", a},
+            {"solarized_light", "#FDF6E3 #586E75 #66B5A9", c},
+            {"snowy", "#FFFFFF #000000 #647E90", d},
+            {"gruvbox_light", "#FBF1C7 #3C3836 #AD3B14", f},
+            {"pink_city", "#FBEFF6 #000000 #E10087", d},
+            {"marble", "#E3E3E3 #000000 #585858", d},
         };
-        for (const auto& row : rows) QTest::newRow(row.name) << row.name << row.named << row.palette;
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << row.name << row.named << row.palette;
     }
 
     void builtInThemes() {
@@ -142,7 +170,8 @@ private Q_SLOTS:
             colors.append(found->value(slot).hexText());
         QCOMPARE(colors.join(' '), named);
         colors.clear();
-        for (int i = 0; i < 16; ++i) colors.append(found->value(TerminalColorSlot::ansi(i)).hexText());
+        for (int i = 0; i < 16; ++i)
+            colors.append(found->value(TerminalColorSlot::ansi(i)).hexText());
         QCOMPARE(colors.join(' '), palette);
         QCOMPARE(found->size(), 19); // no selection colour
         QCOMPARE(Warp::builtInThemes().size(), 18);
@@ -156,39 +185,45 @@ private Q_SLOTS:
         QTest::newRow("no theme keys") << "" << dark + font;
         QTest::newRow("font") << "[appearance.text]\nfont_name = 'Iosevka'\nfont_size = 15.5"
                               << dark + " | font=Iosevka | size=15.5";
-        QTest::newRow("font of other kinds") << "appearance.text = { font_name = 3, font_size = '15' }" << dark + font;
+        QTest::newRow("font of other kinds")
+            << "appearance.text = { font_name = 3, font_size = '15' }" << dark + font;
         QTest::newRow("size not finite") << "appearance.text.font_size = inf" << dark + font;
         QTest::newRow("size not a number") << "appearance.text.font_size = nan" << dark + font;
-        QTest::newRow("built-in name") << "[appearance.themes]\ntheme = 'dracula'" << builtIn("dracula") + font;
-        QTest::newRow("capitalised name") << "[appearance.themes]\ntheme = 'Dracula'" << font + " | missing=Dracula";
+        QTest::newRow("built-in name")
+            << "[appearance.themes]\ntheme = 'dracula'" << builtIn("dracula") + font;
+        QTest::newRow("capitalised name")
+            << "[appearance.themes]\ntheme = 'Dracula'" << font + " | missing=Dracula";
         QTest::newRow("system light and dark")
-            << "[appearance.themes]\nsystem_theme = true\nselected_system_themes = { light = 'light', dark = 'dracula' }"
+            << "[appearance.themes]\nsystem_theme = true\nselected_system_themes = { light = 'light', dark = "
+               "'dracula' }"
             << builtIn("light") + " | dark: " + builtIn("dracula") + font;
         QTest::newRow("system without themes")
             << "appearance.themes.system_theme = true" << dark + " | dark: " + dark + font;
-        QTest::newRow("missing dark only")
-            << "appearance.themes = { system_theme = true, selected_system_themes = { light = 'light', dark = 'x' } }"
-            << builtIn("light") + " | dark: " + font + " | missing=x";
-        QTest::newRow("later miss wins")
-            << "appearance.themes = { system_theme = true, selected_system_themes = { light = 'a', dark = 'b' } }"
-            << " | dark: " + font + " | missing=b";
-        QTest::newRow("system theme not boolean") << "appearance.themes = { system_theme = 'true', theme = 'koi' }"
-                                                  << builtIn("koi") + font;
+        QTest::newRow("missing dark only") << "appearance.themes = { system_theme = true, "
+                                              "selected_system_themes = { light = 'light', dark = 'x' } }"
+                                           << builtIn("light") + " | dark: " + font + " | missing=x";
+        QTest::newRow("later miss wins") << "appearance.themes = { system_theme = true, "
+                                            "selected_system_themes = { light = 'a', dark = 'b' } }"
+                                         << " | dark: " + font + " | missing=b";
+        QTest::newRow("system theme not boolean")
+            << "appearance.themes = { system_theme = 'true', theme = 'koi' }" << builtIn("koi") + font;
         QTest::newRow("relative custom")
             << "[appearance.themes.theme.custom]\nname = 'Ocean'\npath = 'themes/ocean.yaml'"
             << "background=#0000AA" + font;
         QTest::newRow("home custom") << "appearance.themes.theme.custom.path = '~/deep.yaml'"
                                      << "background=#0000BB" + font;
-        QTest::newRow("unreadable named") << "appearance.themes.theme.custom = { path = 'gone.yaml', name = 'Gone' }"
-                                          << font + " | missing=Gone";
-        QTest::newRow("unreadable unnamed") << "appearance.themes.theme.custom = { path = 'themes/gone.yaml' }"
-                                            << font + " | missing=gone.yaml";
-        QTest::newRow("custom before base16")
-            << "[appearance.themes.theme]\ncustom_base16 = { path = 'b16.yaml' }\ncustom = { path = 'themes/ocean.yaml' }"
-            << "background=#0000AA" + font;
-        QTest::newRow("base16") << "appearance.themes.theme.custom_base16.path = '/abs/b16.yaml'"
-                                << "background=#0C0C0C foreground=#050505 cursor=#050505 ansi0=#0C0C0C ansi7=#050505"
-                                       + font;
+        QTest::newRow("unreadable named")
+            << "appearance.themes.theme.custom = { path = 'gone.yaml', name = 'Gone' }"
+            << font + " | missing=Gone";
+        QTest::newRow("unreadable unnamed")
+            << "appearance.themes.theme.custom = { path = 'themes/gone.yaml' }"
+            << font + " | missing=gone.yaml";
+        QTest::newRow("custom before base16") << "[appearance.themes.theme]\ncustom_base16 = { path = "
+                                                 "'b16.yaml' }\ncustom = { path = 'themes/ocean.yaml' }"
+                                              << "background=#0000AA" + font;
+        QTest::newRow("base16")
+            << "appearance.themes.theme.custom_base16.path = '/abs/b16.yaml'"
+            << "background=#0C0C0C foreground=#050505 cursor=#050505 ansi0=#0C0C0C ansi7=#050505" + font;
         QTest::newRow("path of another kind") << "appearance.themes.theme.custom.path = 1" << dark + font;
     }
 

@@ -25,7 +25,8 @@ QString describe(const std::optional<WezTerm::ConfigReading>& reading) {
 
 QStringList names(const QStringList& files) {
     QStringList result;
-    for (const QString& file : files) result.append(QFileInfo(file).fileName());
+    for (const QString& file : files)
+        result.append(QFileInfo(file).fileName());
     return result;
 }
 
@@ -34,32 +35,43 @@ QStringList names(const QStringList& files) {
 class WezTermTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void configText_data() {
         QTest::addColumn<QString>("lua");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing") << "return {}" << "";
-        QTest::newRow("font size") << "config.font_size = 13.5" << " | size=13.5";
-        QTest::newRow("two decimal points") << "config.font_size = 1.2.3" << "";
-        QTest::newRow("plain font") << "config.font = wezterm.font 'Fira Code'" << " | font=Fira Code";
-        QTest::newRow("font table") << "config.font = wezterm.font({ family = \"JetBrains Mono\", weight = 'Bold' })"
-                                    << " | font=JetBrains Mono";
+        QTest::newRow("nothing") << "return {}"
+                                 << "";
+        QTest::newRow("font size") << "config.font_size = 13.5"
+                                   << " | size=13.5";
+        QTest::newRow("two decimal points") << "config.font_size = 1.2.3"
+                                            << "";
+        QTest::newRow("plain font") << "config.font = wezterm.font 'Fira Code'"
+                                    << " | font=Fira Code";
+        QTest::newRow("font table")
+            << "config.font = wezterm.font({ family = \"JetBrains Mono\", weight = 'Bold' })"
+            << " | font=JetBrains Mono";
         QTest::newRow("fallback list") << "font = wezterm.font_with_fallback { 'Iosevka', 'Noto Emoji' }"
                                        << " | font=Iosevka";
-        QTest::newRow("commented out") << "-- config.font_size = 20\nlocal x = 1 -- font_size = 21" << "";
-        QTest::newRow("dashes cut quoted text") << "font = wezterm.font 'A--B'" << "";
+        QTest::newRow("commented out") << "-- config.font_size = 20\nlocal x = 1 -- font_size = 21"
+                                       << "";
+        QTest::newRow("dashes cut quoted text") << "font = wezterm.font 'A--B'"
+                                                << "";
         QTest::newRow("colors table")
             << "config.colors = {\n  background = '#000000',\n  tab_bar = { background = '#ffffff' },\n"
                "  foreground = \"#ABC\", cursor_bg = 'nope', selection_bg = '0x102030',\n}"
             << "background=#000000 foreground=#AABBCC selection=#102030";
-        QTest::newRow("nested table only") << "colors = { tab_bar = { background = '#ffffff' } }" << "";
+        QTest::newRow("nested table only") << "colors = { tab_bar = { background = '#ffffff' } }"
+                                           << "";
         QTest::newRow("lists drop what is no colour")
-            << "colors = { ansi = { '#000', 'word', '#0f0' }, brights = {'#100','#200','#300','#400','#500','#600',"
+            << "colors = { ansi = { '#000', 'word', '#0f0' }, brights = "
+               "{'#100','#200','#300','#400','#500','#600',"
                "'#700','#800','#900'} }"
             << "ansi0=#000000 ansi1=#00FF00 ansi8=#110000 ansi9=#220000 ansi10=#330000 ansi11=#440000 "
                "ansi12=#550000 ansi13=#660000 ansi14=#770000 ansi15=#880000";
-        QTest::newRow("unclosed table") << "colors = { background = '#000000'" << "";
-        QTest::newRow("word ending in colors") << "mycolors = { background = '#000000' }" << "";
+        QTest::newRow("unclosed table") << "colors = { background = '#000000'"
+                                        << "";
+        QTest::newRow("word ending in colors") << "mycolors = { background = '#000000' }"
+                                               << "";
     }
 
     void configText() {
@@ -71,8 +83,9 @@ private Q_SLOTS:
 
     void firstReadableCandidateWinsButAllAreRead() {
         MemoryFiles files({{"/home/.wezterm.lua", "font_size = 11"}, {config, "font_size = 12"}});
-        QCOMPARE(describe(WezTerm::readConfig({"/missing", "/home/.wezterm.lua", config}, {}, files.reader())),
-                 QStringLiteral(" | size=11"));
+        QCOMPARE(
+            describe(WezTerm::readConfig({"/missing", "/home/.wezterm.lua", config}, {}, files.reader())),
+            QStringLiteral(" | size=11"));
         QCOMPARE(files.reads().value(config), 1);
         QCOMPARE(describe(WezTerm::readConfig({"/missing"}, {}, files.reader())), QStringLiteral("none"));
     }
@@ -80,18 +93,24 @@ private Q_SLOTS:
     void schemeLookup_data() {
         QTest::addColumn<QString>("lua");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("by file name") << "config.color_scheme = 'Batman'" << "background=#111111";
-        QTest::newRow("by metadata name") << "config.color_scheme = \"Robin\"" << "background=#222222";
-        QTest::newRow("first of two matches") << "color_scheme = 'Twice'" << "background=#333333";
-        QTest::newRow("commented out") << "-- color_scheme = 'Batman'" << "";
-        QTest::newRow("built in") << "color_scheme = 'Builtin Dark'" << " | missing=Builtin Dark";
+        QTest::newRow("by file name") << "config.color_scheme = 'Batman'"
+                                      << "background=#111111";
+        QTest::newRow("by metadata name") << "config.color_scheme = \"Robin\""
+                                          << "background=#222222";
+        QTest::newRow("first of two matches") << "color_scheme = 'Twice'"
+                                              << "background=#333333";
+        QTest::newRow("commented out") << "-- color_scheme = 'Batman'"
+                                       << "";
+        QTest::newRow("built in") << "color_scheme = 'Builtin Dark'"
+                                  << " | missing=Builtin Dark";
         QTest::newRow("built in with colors")
             << "color_scheme = 'Builtin Dark'\ncolors = { foreground = '#010203' }"
             << "foreground=#010203 | missing=Builtin Dark";
         QTest::newRow("colors override scheme")
             << "color_scheme = 'Batman'\ncolors = { background = '#444444', ansi = { '#555555' } }"
             << "background=#444444 ansi0=#555555";
-        QTest::newRow("empty scheme file is found") << "color_scheme = 'Blank'" << "";
+        QTest::newRow("empty scheme file is found") << "color_scheme = 'Blank'"
+                                                    << "";
     }
 
     void schemeLookup() {
@@ -106,24 +125,29 @@ private Q_SLOTS:
             {"/s/scheme 10.toml", "metadata.name = 'Twice'\ncolors.background = '#999999'"},
             {"/s/number.toml", "metadata.name = 7"},
         });
-        const QStringList schemes = {"/s/unreadable.toml", "/s/number.toml", "/s/batman.toml", "/s/Batman.toml",
-                                     "/s/Blank.toml", "/s/scheme 2.toml", "/s/scheme 10.toml"};
+        const QStringList schemes = {"/s/unreadable.toml", "/s/number.toml", "/s/batman.toml",
+                                     "/s/Batman.toml",     "/s/Blank.toml",  "/s/scheme 2.toml",
+                                     "/s/scheme 10.toml"};
         QCOMPARE(describe(WezTerm::readConfig({config}, schemes, files.reader())), expected);
     }
 
     void schemeFile_data() {
         QTest::addColumn<QString>("toml");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("named colours") << "[colors]\nbackground = '#010101'\nforeground = '#020202'\n"
-                                          "cursor_bg = '#030303'\nselection_bg = '#040404'\ncursor_fg = '#050505'"
-                                       << "background=#010101 foreground=#020202 cursor=#030303 selection=#040404";
-        QTest::newRow("wrong kinds") << "colors.background = 5\ncolors.ansi = [1, 2]" << "";
+        QTest::newRow("named colours")
+            << "[colors]\nbackground = '#010101'\nforeground = '#020202'\n"
+               "cursor_bg = '#030303'\nselection_bg = '#040404'\ncursor_fg = '#050505'"
+            << "background=#010101 foreground=#020202 cursor=#030303 selection=#040404";
+        QTest::newRow("wrong kinds") << "colors.background = 5\ncolors.ansi = [1, 2]"
+                                     << "";
         QTest::newRow("unparsable keeps positions") << "colors.ansi = ['#000', 'word', '#0f0']"
                                                     << "ansi0=#000000 ansi2=#00FF00";
-        QTest::newRow("single text") << "colors.brights = '#fff'" << "ansi8=#FFFFFF";
+        QTest::newRow("single text") << "colors.brights = '#fff'"
+                                     << "ansi8=#FFFFFF";
         QTest::newRow("nine entries")
             << "colors.ansi = ['#1', '#100','#200','#300','#400','#500','#600','#700','#800']"
-            << "ansi1=#110000 ansi2=#220000 ansi3=#330000 ansi4=#440000 ansi5=#550000 ansi6=#660000 ansi7=#770000";
+            << "ansi1=#110000 ansi2=#220000 ansi3=#330000 ansi4=#440000 ansi5=#550000 ansi6=#660000 "
+               "ansi7=#770000";
     }
 
     void schemeFile() {
@@ -136,15 +160,16 @@ private Q_SLOTS:
         QCOMPARE(WezTerm::colorsBlock(QStringLiteral("colors={a={b}")), std::nullopt);
         QCOMPARE(WezTerm::colorsBlock(QStringLiteral("x.colors = {a={b}} }")), QStringLiteral("a={b}"));
         QCOMPARE(WezTerm::colorsBlock(QStringLiteral("colors = {")), std::nullopt);
-        QCOMPARE(WezTerm::topLevelText(QStringLiteral("a=1, t={b=2, {c}}, d=3")), QStringLiteral("a=1, t=, d=3"));
+        QCOMPARE(WezTerm::topLevelText(QStringLiteral("a=1, t={b=2, {c}}, d=3")),
+                 QStringLiteral("a=1, t=, d=3"));
         QCOMPARE(WezTerm::stripComments(QStringLiteral("a -- x\r\n\r\n--[[ block\nb\u2028c")),
                  QStringLiteral("a \n\nb\nc"));
     }
 
     void schemeFilesSortLikeAFileManager() {
         FileTree tree;
-        for (const char* name : {"scheme 10.toml", "scheme 2.toml", "b.TOML", "A.toml", ".hidden.toml", "c.txt",
-                                 "d.toml.bak", "toml"})
+        for (const char* name : {"scheme 10.toml", "scheme 2.toml", "b.TOML", "A.toml", ".hidden.toml",
+                                 "c.txt", "d.toml.bak", "toml"})
             tree.write(QLatin1String(name), "");
         QCOMPARE(names(schemeFiles(tree.path(), {"toml"})),
                  (QStringList{".hidden.toml", "A.toml", "b.TOML", "scheme 2.toml", "scheme 10.toml"}));
@@ -170,8 +195,8 @@ private Q_SLOTS:
     void linuxLocations() {
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", "/xdg");
-        QCOMPARE(WezTerm::configFiles(),
-                 (QStringList{testing::home() + QStringLiteral("/.wezterm.lua"), "/xdg/wezterm/wezterm.lua"}));
+        QCOMPARE(WezTerm::configFiles(), (QStringList{testing::home() + QStringLiteral("/.wezterm.lua"),
+                                                      "/xdg/wezterm/wezterm.lua"}));
         QCOMPARE(WezTerm::schemesFolder(), QStringLiteral("/xdg/wezterm/colors"));
         qputenv("XDG_CONFIG_HOME", saved);
     }

@@ -55,7 +55,7 @@ class WezTermEvaluationTest : public QObject {
         return outcome([&] { return WezTerm::evaluate(config, wezterm, limit); });
     }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         QVERIFY(QDir().mkpath(tree.path("tmp")));
         qputenv("TMPDIR", tree.path("tmp").toUtf8());
@@ -72,14 +72,16 @@ private Q_SLOTS:
                           "return { color_scheme = 'Builtin Dark', font_size = helper.size,\n"
                           "  colors = { foreground = '#00ff00', brights = { '#ffffff', 5 } },\n"
                           "  font = wezterm.font 'JetBrains Mono' }")
-            << "background=#101010 foreground=#00FF00 ansi0=#000000 ansi1=#111111 | font=JetBrains Mono | size=12.5";
+            << "background=#101010 foreground=#00FF00 ansi0=#000000 ansi1=#111111 | font=JetBrains Mono | "
+               "size=12.5";
         QTest::newRow("own scheme beats built-in")
             << QByteArray("return { color_scheme = 'Builtin Light',\n"
                           "  color_schemes = { ['Builtin Light'] = { background = 'navy' } } }")
             << "background=#000080";
         QTest::newRow("unknown scheme") << QByteArray("return { color_scheme = 'Nope' }") << "";
         QTest::newRow("no table returned") << QByteArray("local x = 1") << "";
-        QTest::newRow("lua error") << QByteArray("error('boom')") << "unreadable: WezTerm could not run its config";
+        QTest::newRow("lua error") << QByteArray("error('boom')")
+                                   << "unreadable: WezTerm could not run its config";
     }
 
     void configurations() {
@@ -103,8 +105,8 @@ private Q_SLOTS:
             << QByteArray("#!/bin/sh\ntrap '' TERM HUP\nd=$(dirname \"$CORVASK_WEZTERM_OUT\")\n"
                           "while :; do touch \"$d/alive\" 2>/dev/null; sleep 0.05; done\n")
             << "unreadable: WezTerm took too long to read its config";
-        QTest::newRow("prints nothing") << QByteArray("#!/bin/sh\nexit 0\n")
-                                        << "unreadable: WezTerm did not report its config";
+        QTest::newRow("prints nothing")
+            << QByteArray("#!/bin/sh\nexit 0\n") << "unreadable: WezTerm did not report its config";
         QTest::newRow("not JSON") << QByteArray("#!/bin/sh\nprintf 'loaded' > \"$CORVASK_WEZTERM_OUT\"\n")
                                   << "not JSON";
         QTest::newRow("exit status is not looked at")
@@ -136,22 +138,23 @@ private Q_SLOTS:
         QTest::newRow("lone number") << QByteArray("5") << "unreadable: WezTerm's report was not readable";
         QTest::newRow("not JSON") << QByteArray("{") << "not JSON";
         QTest::newRow("empty") << QByteArray("") << "not JSON";
-        QTest::newRow("loaded false") << json("{'loaded': false, 'font_size': 3}")
-                                      << "unreadable: WezTerm could not run its config";
+        QTest::newRow("loaded false")
+            << json("{'loaded': false, 'font_size': 3}") << "unreadable: WezTerm could not run its config";
         QTest::newRow("loaded not boolean") << json("{'loaded': 0, 'font_size': 3}") << " | size=3";
         QTest::newRow("colours")
             << json("{'scheme': {'background': 'red', 'cursor_bg': '#123', 'selection_bg': 5,"
-                          "'ansi': ['#000001','#000002','#000003','#000004','#000005','#000006','#000007',"
-                          "'#000008','#000009'], 'brights': ['#fff', 1]},"
-                          "'colors': {'background': 'nonsense', 'foreground': 'White', 'ansi': ['x', '#0000ff']}}")
-            << "background=#FF0000 foreground=#FFFFFF cursor=#112233 ansi0=#000001 ansi1=#0000FF ansi2=#000003 "
+                    "'ansi': ['#000001','#000002','#000003','#000004','#000005','#000006','#000007',"
+                    "'#000008','#000009'], 'brights': ['#fff', 1]},"
+                    "'colors': {'background': 'nonsense', 'foreground': 'White', 'ansi': ['x', '#0000ff']}}")
+            << "background=#FF0000 foreground=#FFFFFF cursor=#112233 ansi0=#000001 ansi1=#0000FF "
+               "ansi2=#000003 "
                "ansi3=#000004 ansi4=#000005 ansi5=#000006 ansi6=#000007 ansi7=#000008";
         QTest::newRow("parts of other kinds")
             << json("{'scheme': [], 'colors': 'x', 'font_size': '12', 'font': {'font': 'Hack'}}") << "";
         QTest::newRow("font") << json("{'font': {'font': [{'family': 'Hack'}, {'family': 'Emoji'}]}}")
                               << " | font=Hack";
-        QTest::newRow("font list with a non-object") << json("{'font': {'font': [{'family': 'Hack'}, 1]}}")
-                                                     << "";
+        QTest::newRow("font list with a non-object")
+            << json("{'font': {'font': [{'family': 'Hack'}, 1]}}") << "";
     }
 
     void reports() {
