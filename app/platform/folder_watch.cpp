@@ -124,7 +124,9 @@ void FolderWatch::readEvents() {
     QStringList paths;
     QStringList newFolders;
     alignas(inotify_event) char buffer[64 * 1024];
-    for (;;) {
+    // A bounded number of reads per wake-up, so a flood of events cannot hold the main thread; the
+    // notifier wakes us again for the rest.
+    for (int reads = 0; reads < 16; ++reads) {
         const ssize_t length = read(m_fd, buffer, sizeof buffer);
         if (length <= 0) break;
         for (ssize_t at = 0; at < length;) {
