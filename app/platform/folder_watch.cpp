@@ -69,9 +69,7 @@ int FolderWatch::watchCount() const {
 
 bool FolderWatch::isWatching(const QString& folder) const {
     std::lock_guard guard(m_lock);
-    for (const QString& watched : m_folders)
-        if (watched == folder) return true;
-    return false;
+    return m_watches.contains(folder);
 }
 
 bool FolderWatch::addWatch(const QString& folder) {
@@ -81,7 +79,10 @@ bool FolderWatch::addWatch(const QString& folder) {
         return false;
     }
     std::lock_guard guard(m_lock);
+    // A folder moved inside the tree keeps its watch under its new path.
+    if (const auto known = m_folders.constFind(wd); known != m_folders.constEnd()) m_watches.remove(*known);
     m_folders.insert(wd, folder);
+    m_watches.insert(folder, wd);
     return true;
 }
 
@@ -123,6 +124,7 @@ void FolderWatch::walk(const QStringList& folders) {
 void FolderWatch::readEvents() {
     QStringList paths;
     QStringList newFolders;
+    bool overflowed = false;
     alignas(inotify_event) char buffer[64 * 1024];
     // A bounded number of reads per wake-up, so a flood of events cannot hold the main thread; the
     // notifier wakes us again for the rest.
@@ -133,6 +135,8 @@ void FolderWatch::readEvents() {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event)) + event->len;
             if (event->mask & IN_Q_OVERFLOW) {
+                // Folders made while events were lost are found by walking the trees again.
+                overflowed = true;
                 if (!m_roots.isEmpty()) paths << m_roots.first();
                 continue;
             }
@@ -140,7 +144,11 @@ void FolderWatch::readEvents() {
             {
                 std::lock_guard guard(m_lock);
                 folder = m_folders.value(event->wd);
-                if (event->mask & IN_IGNORED) m_folders.remove(event->wd);
+                if (event->mask & IN_IGNORED) {
+                    m_folders.remove(event->wd);
+                    // The path may already belong to a new folder of the same name.
+                    if (m_watches.value(folder) == event->wd) m_watches.remove(folder);
+                }
             }
             if (folder.isEmpty() || (event->mask & IN_IGNORED)) continue;
             const QString path =
@@ -150,6 +158,7 @@ void FolderWatch::readEvents() {
             paths << path;
         }
     }
+    if (overflowed) newFolders = m_roots;
     if (!newFolders.isEmpty()) m_walker.start([this, newFolders] { walk(newFolders); });
     if (!paths.isEmpty()) Q_EMIT changed(paths);
 }

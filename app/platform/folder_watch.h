@@ -17,7 +17,7 @@ namespace corvask {
 // watches when the system's table fills up), the folders below them added off the main thread,
 // breadth first, and new folders added as they appear. Reports each read of the event queue as one
 // batch of full paths, on the main thread. A queue overflow reports the first root, since anything
-// may have changed.
+// may have changed, and walks the trees again for folders made meanwhile.
 class FolderWatch : public QObject {
     Q_OBJECT
 
@@ -56,6 +56,7 @@ class FolderWatch : public QObject {
     std::atomic<bool> m_tableFull{false};
     mutable std::mutex m_lock;
     QHash<int, QString> m_folders; // watch descriptor -> folder
+    QHash<QString, int> m_watches; // folder -> watch descriptor
 };
 
 } // namespace corvask

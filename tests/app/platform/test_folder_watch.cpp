@@ -70,7 +70,10 @@ class FolderWatchTest : public QObject {
             QVERIFY(fd >= 0);
             ::close(fd);
         }
+        // Its events are lost with the overflow; the walk after it finds the folder.
+        QVERIFY(QDir(tree.path()).mkpath(QStringLiteral("made/meanwhile")));
         QTRY_VERIFY_WITH_TIMEOUT(batches.count() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isWatching(tree.path(QStringLiteral("made/meanwhile"))), 20000);
         bool sawRoot = false;
         for (const QList<QVariant>& batch : std::as_const(batches))
             sawRoot = sawRoot || batch.first().toStringList().contains(tree.path());
