@@ -46,7 +46,7 @@ void watcherSetup(const Context& context) {
         QElapsedTimer timer;
         timer.start();
         auto watcher = std::make_unique<FileWatcher>(QStringList{root}, 0.4, [] {});
-        const_cast<FolderWatch*>(watcher->stream())->waitUntilReady();
+        watcher->stream()->waitUntilReady();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         watched = watcher->stream()->watchCount();
     }

@@ -32,7 +32,7 @@ class FolderWatch : public QObject {
     bool isValid() const { return m_fd >= 0; }
     // True once the first walk over every root has finished.
     bool isReady() const { return m_ready.load(); }
-    // Blocks until the first walk has finished.
+    // Blocks until every walk started so far has finished (tests and benchmarks).
     void waitUntilReady();
     int watchCount() const;
     bool isWatching(const QString& folder) const;

@@ -39,7 +39,7 @@ class FileWatcher {
     void handleEvents(const QStringList& paths);
 
     // The folder watch behind this watcher; null when there are no paths.
-    const FolderWatch* stream() const { return m_stream.get(); }
+    FolderWatch* stream() const { return m_stream.get(); }
 
   private:
     void schedule();

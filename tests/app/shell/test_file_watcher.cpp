@@ -48,7 +48,7 @@ class ManualTimer : public FileWatcher::Timer {
 
 std::unique_ptr<FileWatcher> watch(const QStringList& paths, double latency, int& calls) {
     auto watcher = std::make_unique<FileWatcher>(paths, latency, [&calls] { ++calls; });
-    const_cast<FolderWatch*>(watcher->stream())->waitUntilReady();
+    watcher->stream()->waitUntilReady();
     return watcher;
 }
 
