@@ -8,6 +8,7 @@
 #include <QPixmapCache>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QWidget>
 
 #include <cmath>
 
@@ -132,13 +133,15 @@ QPixmap tinted(const QString& name, const QColor& color, int pixels, SymbolWeigh
 
 class SymbolIconEngine : public QIconEngine {
   public:
-    SymbolIconEngine(QString name, std::function<QColor()> color, SymbolWeight weight)
+    // `color` is given the widget the icon is painted on, when there is one.
+    SymbolIconEngine(QString name, std::function<QColor(const QWidget*)> color, SymbolWeight weight)
         : m_name(std::move(name)), m_color(std::move(color)), m_weight(weight) {}
 
     QIconEngine* clone() const override { return new SymbolIconEngine(m_name, m_color, m_weight); }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        Symbols::paint(painter, rect, m_name, colorFor(mode), m_weight);
+        Symbols::paint(painter, rect, m_name, colorFor(mode, dynamic_cast<const QWidget*>(painter->device())),
+                       m_weight);
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
@@ -149,7 +152,7 @@ class SymbolIconEngine : public QIconEngine {
         const int side = qMin(size.width(), size.height());
         QPixmap result(size * scale);
         result.fill(Qt::transparent);
-        const QPixmap symbol = Symbols::pixmap(m_name, colorFor(mode), side, scale, m_weight);
+        const QPixmap symbol = Symbols::pixmap(m_name, colorFor(mode, nullptr), side, scale, m_weight);
         QPainter painter(&result);
         painter.drawPixmap(
             QPointF((result.width() - symbol.width()) / 2.0, (result.height() - symbol.height()) / 2.0),
@@ -164,14 +167,14 @@ class SymbolIconEngine : public QIconEngine {
     bool isNull() override { return !exists(m_name); }
 
   private:
-    QColor colorFor(QIcon::Mode mode) const {
-        QColor color = m_color();
+    QColor colorFor(QIcon::Mode mode, const QWidget* widget) const {
+        QColor color = m_color(widget);
         if (mode == QIcon::Disabled) color.setAlphaF(color.alphaF() * 0.4f);
         return color;
     }
 
     QString m_name;
-    std::function<QColor()> m_color;
+    std::function<QColor(const QWidget*)> m_color;
     SymbolWeight m_weight;
 };
 
@@ -207,12 +210,12 @@ void paint(QPainter* painter, const QRectF& rect, const QString& name, const QCo
 
 QIcon icon(const QString& name, const QColor& color, SymbolWeight weight) {
     return QIcon(new SymbolIconEngine(
-        name, [color] { return color; }, weight));
+        name, [color](const QWidget*) { return color; }, weight));
 }
 
 QIcon icon(const QString& name, Color token, SymbolWeight weight) {
     return QIcon(new SymbolIconEngine(
-        name, [token] { return Tokens::color(token); }, weight));
+        name, [token](const QWidget* widget) { return Tokens::color(token, widget); }, weight));
 }
 
 } // namespace corvask::Symbols

@@ -33,7 +33,8 @@ QPixmap pixmap(const QString& name, const QColor& color, int size, qreal deviceP
 // An icon tinted with a fixed colour; the disabled mode draws it faded.
 QIcon icon(const QString& name, const QColor& color, SymbolWeight weight = SymbolWeight::regular);
 // An icon tinted with a colour token, resolved whenever the icon is drawn, so it follows the
-// application's light or dark appearance.
+// application's light or dark appearance (and a forced one where it is painted straight onto a
+// widget; QIcon::pixmap knows no widget and takes the application's).
 QIcon icon(const QString& name, Color token, SymbolWeight weight = SymbolWeight::regular);
 
 } // namespace Symbols

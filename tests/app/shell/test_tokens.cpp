@@ -278,6 +278,26 @@ class TokensTest : public QObject {
         setSystemPalette(true);
         QCOMPARE(colorOf(icon, QIcon::Normal).rgb(), Tokens::color(Color::ink, true).rgb());
         setSystemPalette(false);
+
+        // Painted onto a widget of a forced subtree, it takes that appearance.
+        class Holder : public QWidget {
+          public:
+            QIcon shown;
+            void paintEvent(QPaintEvent*) override {
+                QPainter painter(this);
+                shown.paint(&painter, rect());
+            }
+        } holder;
+        holder.shown = icon;
+        holder.resize(32, 32);
+        Tokens::forceAppearance(&holder, true);
+        QImage painted = holder.grab().toImage();
+        QColor found(0, 0, 0, 0);
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                if (painted.pixelColor(x, y).lightness() > found.lightness())
+                    found = painted.pixelColor(x, y);
+        QCOMPARE(found.rgb(), Tokens::color(Color::ink, true).rgb());
     }
 
     void sheetOfTokensAndSymbols() {
