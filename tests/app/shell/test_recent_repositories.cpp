@@ -97,6 +97,9 @@ class RecentRepositoriesTest : public QObject {
             << "/r/b/" << QStringList{"/r/a", "/r/c"} << QStringList{"/r/a", "/r/c"};
         QTest::newRow("removing an absent folder saves the list as it is") << QVariant(abc) << "remove"
                                                                            << "/r/zzz" << abc << abc;
+        QTest::newRow("commas and quotes in a name")
+            << QVariant() << "add"
+            << "/r/a, \"b\"; c" << QStringList{"/r/a, \"b\"; c"} << QStringList{"/r/a, \"b\"; c"};
         QTest::newRow("links are not resolved") << QVariant(QStringList{"/r/a", "/r/link-to-a"}) << ""
                                                 << "" << QStringList{"/r/a", "/r/link-to-a"} << QStringList{};
     }
@@ -113,8 +116,11 @@ class RecentRepositoriesTest : public QObject {
         if (action == QLatin1String("remove")) recents.remove(folder(path));
         QCOMPARE(paths(recents.urls()), listAfter);
         if (!action.isEmpty()) QCOMPARE(stored(), storedAfter);
-        // What was saved loads back as the same list (a stored path has no trailing slash).
-        if (!action.isEmpty()) QCOMPARE(RecentRepositories().urls().size(), listAfter.size());
+        // What was saved loads back (a stored path has no trailing slash).
+        if (!action.isEmpty()) {
+            QStringList reloaded = paths(RecentRepositories().urls());
+            QCOMPARE(reloaded, storedAfter);
+        }
     }
 
     void tellsObserversOnlyOfRealChanges() {
