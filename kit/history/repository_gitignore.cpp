@@ -1,7 +1,6 @@
 #include "kit/git/bounded_file.h"
 #include "kit/git/repository.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 

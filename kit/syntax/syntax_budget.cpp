@@ -12,7 +12,7 @@ namespace {
 
 // Allowances per UTF-16 unit of the text, each with a floor for short texts. Ordinary source code
 // stays far below them: about a tenth of a progress call, a few hundred bytes of parser memory, a
-// depth sum of 3 to 15 and no long error runs per unit. The hostile shapes exceed one of them within
+// depth sum of 3 to 30 and no long error runs per unit. The hostile shapes exceed one of them within
 // the first few thousand units.
 
 // Progress calls, each about 100 steps of the parser or the query cursor.
@@ -23,7 +23,7 @@ constexpr quint64 memoryFloor = 1 << 20;
 constexpr quint64 memoryPerUnit = 512;
 // The tree's shape: the sum of every node's depth, and the squared child counts of error nodes.
 constexpr quint64 shapeFloor = 1 << 16;
-constexpr quint64 depthPerUnit = 24;
+constexpr quint64 depthPerUnit = 64;
 constexpr quint64 errorRunPerUnit = 32;
 // Matches in progress at once; a cursor that has to drop some gives up.
 constexpr uint32_t matchLimit = 256;

@@ -134,11 +134,11 @@ QList<LineTokens> SyntaxGrammar::tokens(const QString& text) const {
     if (embedded && embedded->nodes && embedded->highlights) {
         const std::vector<TSRange> ranges = embeddedRanges(*embedded->nodes, tree.get(), budget);
         const Tree inner = ranges.empty() ? nullptr : parse(embedded->language, text, budget, ranges);
-        // Painted into a copy: a pass that runs out of budget halfway leaves the first pass's colours.
-        std::vector<quint8> layered = kinds;
-        if (inner && budget.admits(inner.get()) &&
-            paint(*embedded->highlights, inner.get(), text, layered, budget))
-            kinds = std::move(layered);
+        if (inner && budget.admits(inner.get())) {
+            // Painted into a copy: a pass that runs out of budget halfway leaves the first pass's colours.
+            std::vector<quint8> layered = kinds;
+            if (paint(*embedded->highlights, inner.get(), text, layered, budget)) kinds = std::move(layered);
+        }
     }
 
     QList<LineTokens> result;
