@@ -121,13 +121,17 @@ bool SyntaxBudget::admits(const TSTree* tree) {
     quint64 depthSum = 0;
     quint64 errorRuns = 0;
     quint64 depth = 0;
-    TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree));
+    const TSNode root = ts_tree_root_node(tree);
+    const bool hasErrors = ts_node_has_error(root);
+    TSTreeCursor cursor = ts_tree_cursor_new(root);
     for (bool more = true; more;) {
-        const TSNode node = ts_tree_cursor_current_node(&cursor);
         depthSum += depth;
-        if (ts_node_is_error(node)) {
-            const quint64 children = ts_node_child_count(node);
-            errorRuns += children * children;
+        if (hasErrors) {
+            const TSNode node = ts_tree_cursor_current_node(&cursor);
+            if (ts_node_is_error(node)) {
+                const quint64 children = ts_node_child_count(node);
+                errorRuns += children * children;
+            }
         }
         if (depthSum > depthAllowance || errorRuns > errorAllowance) {
             exhausted = true;
@@ -168,8 +172,9 @@ bool SyntaxBudget::completed(const TSQueryCursor* cursor) {
     return !exhausted;
 }
 
+// Asking for the time costs more than a progress step, so only every so many calls do.
 bool SyntaxBudget::pastDeadline() {
-    return threadTimeNs() > deadlineNs;
+    return (parseCalls + queryCalls) % 32 == 0 && threadTimeNs() > deadlineNs;
 }
 
 } // namespace corvask
