@@ -60,6 +60,7 @@ class RepositoryModel : public QObject {
     using HunkEdit = corvask::HunkEdit;
 
     // The registry passes the real file watcher's factory; the model watches nothing before start.
+    // The session store and its agent-finished handler come with the review rounds.
     RepositoryModel(const QUrl& root, WatcherFactory watcherFactory, QObject* parent = nullptr);
     ~RepositoryModel() override;
 
@@ -164,6 +165,8 @@ class RepositoryModel : public QObject {
     const ReviewRecord& record() const;
     void setRecord(const ReviewRecord& record);
     const RoundView& roundView() const;
+    // A real change also marks the changes as not current. The review rounds make this the operation
+    // that also marks rounds read and refreshes.
     void setRoundView(const RoundView& view);
     bool hasLoaded() const;
     void setHasLoaded(bool loaded);
@@ -337,7 +340,6 @@ class RepositoryModel : public QObject {
     void saveRecord();
     std::optional<QString> headOf(const QString& worktreePath) const;
 
-    // The session store and the agent-finished handler come with the review rounds.
     std::unique_ptr<State> d;
 };
 

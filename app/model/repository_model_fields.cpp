@@ -160,7 +160,9 @@ const RoundView& RepositoryModel::roundView() const {
 }
 
 void RepositoryModel::setRoundView(const RoundView& value) {
-    assignChanged(this, d->roundView, value, &RepositoryModel::roundViewChanged);
+    // The changes on show were read for the last view until a load reads them again.
+    if (assignChanged(this, d->roundView, value, &RepositoryModel::roundViewChanged))
+        setChangesAreCurrent(false);
 }
 
 bool RepositoryModel::hasLoaded() const {

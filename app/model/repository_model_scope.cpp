@@ -7,12 +7,12 @@ DiffScope RepositoryModel::scope() const {
 }
 
 QCoro::Task<> RepositoryModel::setScope(DiffScope scope) {
-    const bool changesWhatIsShown = this->scope() != scope || !d->roundView.isAll();
+    const bool changesScope = this->scope() != scope;
     d->record.scopes.insert(d->selectedPath, scope);
     saveRecord();
     setRoundView(RoundView::all());
     // The changes on show belong to the last scope until the refresh below has read them again.
-    if (changesWhatIsShown) setChangesAreCurrent(false);
+    if (changesScope) setChangesAreCurrent(false);
     setSelection({});
     setNotice(std::nullopt);
     QCoro::Task<> refreshing = refresh();

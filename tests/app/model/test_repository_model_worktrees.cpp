@@ -117,18 +117,28 @@ class RepositoryModelWorktreesTest : public QObject {
         model->setNotice(QStringLiteral("old"));
         model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         LoadCounter loads(*model);
-        run(model->setScope(DiffScope::staged));
+        QVERIFY(model->changesAreCurrent());
+        QCoro::Task<> changing = model->setScope(DiffScope::staged);
+        QVERIFY(!model->changesAreCurrent()); // until the load reads the new scope
+        run(std::move(changing));
+        QVERIFY(model->changesAreCurrent());
         QCOMPARE(model->scope(), DiffScope::staged);
         QCOMPARE(ReviewStore(linked.repo.path()).load().scopes.value(linked.repo.path()), DiffScope::staged);
         QCOMPARE(model->notice(), std::nullopt);
         QVERIFY(model->selection().isEmpty());
         QCOMPARE(loads.count, 1);
 
-        // The same scope again still clears, and still refreshes.
+        // The same scope again still clears, and still refreshes, but the changes stay current.
         model->setNotice(QStringLiteral("again"));
-        run(model->setScope(DiffScope::staged));
+        QCoro::Task<> again = model->setScope(DiffScope::staged);
+        QVERIFY(model->changesAreCurrent());
+        run(std::move(again));
         QCOMPARE(model->notice(), std::nullopt);
         QCOMPARE(loads.count, 2);
+
+        const CommitSummary commit{QStringLiteral("abc"), QStringLiteral("s"), {}};
+        model->setRoundView(RoundView::sinceCommit(commit));
+        QVERIFY(!model->changesAreCurrent());
 
         run(model->selectWorktree(linked.linked));
         QCOMPARE(model->scope(), DiffScope::uncommitted);
