@@ -1,7 +1,7 @@
 #include "kit/git/git.h"
 
-#include "kit/git/shell_environment.h"
 #include "kit/process/child_process.h"
+#include "kit/process/shell_environment.h"
 
 namespace corvask {
 

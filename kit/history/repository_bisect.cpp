@@ -1,5 +1,6 @@
 #include "kit/git/git_output.h"
 #include "kit/git/repository.h"
+#include "kit/history/bisect_status.h"
 
 #include <QFile>
 
@@ -41,7 +42,7 @@ std::optional<BisectStatus> Repository::bisectStatus() const {
     try {
         const QString suspects =
             git.run({QStringLiteral("bisect"), QStringLiteral("visualize"), QStringLiteral("--format=%H")});
-        status.candidates = std::max<int>(1, suspects.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+        status.candidates = std::max<int>(1, GitOutput::lines(suspects).size());
     } catch (...) {
     }
     return status;

@@ -1,5 +1,6 @@
 #include "kit/git/repository.h"
 #include "kit/git/shell_path.h"
+#include "kit/history/rebase_step.h"
 
 #include <QDir>
 #include <QRegularExpression>

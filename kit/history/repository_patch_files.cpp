@@ -1,5 +1,9 @@
 #include "kit/git/repository.h"
 
+#include "kit/git/git_output.h"
+#include "kit/history/commit_span.h"
+#include "kit/history/patch_application.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -17,10 +21,8 @@ int commitCount(const Git& git) {
 // Paths with conflicts in the index; none when git cannot tell.
 QStringList unmergedPaths(const Git& git) {
     try {
-        return git
-            .run({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U"),
-                  QStringLiteral("-z")})
-            .split(QChar(0), Qt::SkipEmptyParts);
+        return GitOutput::zeroSeparated(git.run({QStringLiteral("diff"), QStringLiteral("--name-only"),
+                                                 QStringLiteral("--diff-filter=U"), QStringLiteral("-z")}));
     } catch (const GitError&) {
         return {};
     }

@@ -1,5 +1,11 @@
 #include "kit/git/git_output.h"
+
+#include "kit/git/git_arguments.h"
 #include "kit/git/repository.h"
+#include "kit/history/commit.h"
+#include "kit/history/log_scope.h"
+#include "kit/history/reset_mode.h"
+#include "kit/history/reset_preview.h"
 
 #include <QtConcurrent>
 
@@ -21,13 +27,13 @@ std::optional<int> count(const Git& git, const QStringList& arguments) {
 
 // Untracked files that the target tracks: a hard reset writes the target's version over them.
 QStringList untrackedFilesTrackedBy(const Git& git, const QString& target) {
-    const QStringList untracked = git.run({QStringLiteral("ls-files"), QStringLiteral("-z"),
-                                           QStringLiteral("--others"), QStringLiteral("--exclude-standard")})
-                                      .split(QChar(0), Qt::SkipEmptyParts);
+    const QStringList untracked =
+        GitOutput::zeroSeparated(git.run({QStringLiteral("ls-files"), QStringLiteral("-z"),
+                                          QStringLiteral("--others"), QStringLiteral("--exclude-standard")}));
     if (untracked.isEmpty()) return {};
     const QString tree =
         git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                 QStringLiteral("--end-of-options"), target + QStringLiteral("^{tree}")})
+                 GitArguments::endOfOptions(), target + QStringLiteral("^{tree}")})
             .trimmed();
     // One question per line on standard input; a name with a line break cannot be asked so.
     QStringList asked;

@@ -1,8 +1,8 @@
 #include "kit/terminalstyle/wezterm_evaluation.h"
 
 #include "kit/error.h"
-#include "kit/git/shell_environment.h"
 #include "kit/process/child_process.h"
+#include "kit/process/shell_environment.h"
 #include "kit/temporary_item.h"
 #include "kit/terminalstyle/terminal_settings_error.h"
 #include "kit/terminalstyle/wezterm.h"
