@@ -1,6 +1,7 @@
 #include "kit/git/git.h"
 
 #include "kit/process/child_process.h"
+#include "kit/process/git_variables.h"
 #include "kit/process/shell_environment.h"
 
 namespace corvask {
@@ -40,7 +41,9 @@ void Git::runStreaming(const QStringList& arguments, const std::function<void(QB
 QByteArray Git::runSynchronously(const QStringList& arguments, const QString& directory,
                                  const std::optional<QByteArray>& input, const Environment& environment,
                                  const std::function<void(QByteArrayView)>& onOutput) {
-    Environment env = ShellEnvironment::current();
+    // Variables that a hook or a shell of another repository exported would send every command
+    // there; only a caller's own (a snapshot's temporary index) may name another place.
+    Environment env = GitVariables::withoutLocal(ShellEnvironment::current());
     // gettext reads LANGUAGE before LC_ALL: git would answer in the user's language and its failures
     // would match none of the known phrases.
     env.remove(QStringLiteral("LANGUAGE"));
