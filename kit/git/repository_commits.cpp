@@ -4,6 +4,8 @@
 #include "kit/git/git_output.h"
 #include "kit/git/git_questions.h"
 
+#include <QDir>
+
 namespace corvask {
 
 namespace {
@@ -129,12 +131,23 @@ void Repository::addWorktreeWithNewBranch(const QString& path, const QString& br
     QStringList arguments{QStringLiteral("worktree"),   QStringLiteral("add"),
                           QStringLiteral("-b"),         branch,
                           GitArguments::endOfOptions(), path};
-    if (base) arguments << *base;
+    // The start point goes on to a `git branch` that sees no --end-of-options.
+    if (base) arguments << GitArguments::revision(git, *base);
     git.run(arguments);
 }
 
 void Repository::addWorktree(const QString& path, const QString& branch) const {
-    git.run({QStringLiteral("worktree"), QStringLiteral("add"), GitArguments::endOfOptions(), path, branch});
+    if (!branch.startsWith(QLatin1Char('-'))) {
+        git.run(
+            {QStringLiteral("worktree"), QStringLiteral("add"), GitArguments::endOfOptions(), path, branch});
+        return;
+    }
+    // worktree add takes no branch name starting with "-" (a fetched one can) and would leave the new
+    // worktree detached: it starts detached at the branch's tip and then switches to the branch.
+    git.run({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--detach"),
+             GitArguments::endOfOptions(), path, QStringLiteral("refs/heads/") + branch});
+    Git(QDir(directory()).absoluteFilePath(path))
+        .run({QStringLiteral("switch"), QStringLiteral("--quiet"), GitArguments::endOfOptions(), branch});
 }
 
 void Repository::removeWorktree(const QString& path) const {

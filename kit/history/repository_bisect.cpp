@@ -1,5 +1,7 @@
-#include "kit/git/git_output.h"
 #include "kit/git/repository.h"
+
+#include "kit/git/git_arguments.h"
+#include "kit/git/git_output.h"
 #include "kit/history/bisect_status.h"
 
 #include <QFile>
@@ -7,7 +9,9 @@
 namespace corvask {
 
 std::optional<BisectStatus> Repository::bisectStart(const QString& bad, const QString& good) const {
-    git.run({QStringLiteral("bisect"), QStringLiteral("start"), bad, good});
+    // bisect takes no --end-of-options.
+    git.run({QStringLiteral("bisect"), QStringLiteral("start"), GitArguments::revision(git, bad),
+             GitArguments::revision(git, good)});
     return bisectStatus();
 }
 

@@ -69,7 +69,9 @@ void Repository::perform(CommitOperation operation, const CommitSpan& span, bool
         if (operation == CommitOperation::revert) arguments << QStringLiteral("--no-edit");
     }
     if (span.isMerge) arguments << QStringLiteral("-m") << QStringLiteral("1");
-    arguments << GitArguments::endOfOptions() << span.revisions;
+    // cherry-pick and revert read a revision starting with "-" as an option even after --end-of-options.
+    for (const QString& revision : span.revisions)
+        arguments << GitArguments::revision(git, revision);
     git.run(arguments);
     if (commit && message) git.run({QStringLiteral("commit"), QStringLiteral("-m"), *message});
 }

@@ -1,5 +1,7 @@
 #include "kit/git/repository.h"
 
+#include "kit/git/git_arguments.h"
+
 #include "kit/git/git_output.h"
 #include "kit/history/commit_span.h"
 #include "kit/history/patch_application.h"
@@ -43,7 +45,7 @@ QString Repository::formatPatch(const CommitSpan& span) const {
     QStringList arguments{QStringLiteral("format-patch"), QStringLiteral("--stdout")};
     if (span.revisions.size() == 1 && !span.revisions.first().contains(QStringLiteral("..")))
         arguments << QStringLiteral("-1");
-    return git.run(arguments + span.revisions);
+    return git.run(arguments << GitArguments::endOfOptions() << span.revisions);
 }
 
 PatchApplication Repository::applyPatch(const QString& path) const {

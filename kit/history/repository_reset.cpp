@@ -77,10 +77,11 @@ ResetPreview Repository::resetPreview(const QString& target) const {
     if (!preview.leaving.isEmpty() && tracking().upstream) {
         // Both counts uncapped, so the difference holds beyond the listed commits; clamped to the list.
         const QString range = target + QStringLiteral("..HEAD");
-        const std::optional<int> all =
-            count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"), range});
-        const std::optional<int> unpushed = count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"),
-                                                        range, QStringLiteral("^@{upstream}")});
+        const std::optional<int> all = count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"),
+                                                   GitArguments::endOfOptions(), range});
+        const std::optional<int> unpushed =
+            count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"), GitArguments::endOfOptions(),
+                        range, QStringLiteral("^@{upstream}")});
         if (all && unpushed)
             preview.pushedLeaving = std::clamp(*all - *unpushed, 0, int(preview.leaving.size()));
     }
@@ -90,9 +91,9 @@ ResetPreview Repository::resetPreview(const QString& target) const {
 
 void Repository::reset(const QString& target, ResetMode mode) const {
     // The closing "--": a target that is also a file name (a branch "docs" beside a folder "docs") is
-    // still read as the revision.
+    // still read as the revision. reset takes no --end-of-options.
     git.run({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--") + ResetModes::rawValue(mode),
-             target, QStringLiteral("--")});
+             GitArguments::revision(git, target), QStringLiteral("--")});
 }
 
 } // namespace corvask
