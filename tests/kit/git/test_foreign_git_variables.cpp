@@ -9,12 +9,6 @@ using namespace corvask::testing;
 
 namespace {
 
-FileChanges changesOf(const Repository& repository, const QString& path) {
-    for (const FileChanges& entry : repository.changes(DiffScope::uncommitted))
-        if (entry.path() == path) return entry;
-    qFatal("no changes for %s", qPrintable(path));
-}
-
 QStringList changedPaths(const Repository& repository) {
     QStringList paths;
     for (const FileChanges& entry : repository.changes(DiffScope::uncommitted))
