@@ -97,8 +97,9 @@ QStringList Repository::commitsOnlyOn(const QString& branch) const {
 
 QStringList Repository::uncommittedPaths() const {
     try {
-        return statusPaths(git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"),
-                                    QStringLiteral("-z"), QStringLiteral("--untracked-files=all")}));
+        return statusPaths(
+            git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("--renames"),
+                     QStringLiteral("-z"), QStringLiteral("--untracked-files=all")}));
     } catch (...) {
         return {};
     }
