@@ -7,21 +7,17 @@
 namespace corvask {
 
 // A colour as the program set it: the theme's own foreground or background, one of the 256 indexed
-// colours, or an exact colour.
+// colours, or an exact colour. It takes four bytes, as in libvterm, so that cells convert cheaply: an
+// indexed colour keeps its index where an exact colour keeps its red.
 struct TerminalColor {
     enum class Kind : quint8 { defaultColor, indexed, rgb };
 
     Kind kind = Kind::defaultColor;
-    quint8 index = 0; // of an indexed colour
-    quint8 red = 0;   // of an exact colour
+    quint8 red = 0; // of an exact colour (all three 0 for the others)
     quint8 green = 0;
     quint8 blue = 0;
 
-    static TerminalColor ofIndex(int index) { return {Kind::indexed, static_cast<quint8>(index), 0, 0, 0}; }
-    static TerminalColor ofRgb(int red, int green, int blue) {
-        return {Kind::rgb, 0, static_cast<quint8>(red), static_cast<quint8>(green),
-                static_cast<quint8>(blue)};
-    }
+    int index() const { return red; } // of an indexed colour
     friend bool operator==(const TerminalColor&, const TerminalColor&) = default;
 };
 
@@ -31,16 +27,17 @@ struct TerminalCell {
     // The first character of the right half of a wide character.
     static constexpr char32_t wideContinuation = static_cast<char32_t>(-1);
 
+    // In libvterm's order and widths, so the emulator takes them over whole.
     struct Attributes {
-        quint16 bold : 1 = 0;
-        quint16 underline : 2 = 0; // off, single, double, curly
-        quint16 italic : 1 = 0;
-        quint16 blink : 1 = 0;
-        quint16 reverse : 1 = 0;
-        quint16 strike : 1 = 0;
-        quint16 font : 4 = 0;             // alternative fonts 1 to 9
-        quint16 doubleWidthLine : 1 = 0;  // on a double-width (or double-height) line
-        quint16 doubleHeightLine : 2 = 0; // the top (1) or bottom (2) half of a double-height line
+        unsigned int bold : 1 = 0;
+        unsigned int underline : 2 = 0; // off, single, double, curly
+        unsigned int italic : 1 = 0;
+        unsigned int blink : 1 = 0;
+        unsigned int reverse : 1 = 0;
+        unsigned int strike : 1 = 0;
+        unsigned int font : 4 = 0;             // alternative fonts 1 to 9
+        unsigned int doubleWidthLine : 1 = 0;  // on a double-width (or double-height) line
+        unsigned int doubleHeightLine : 2 = 0; // the top (1) or bottom (2) half of a double-height line
         friend bool operator==(const Attributes&, const Attributes&) = default;
     };
 

@@ -7,6 +7,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -19,12 +20,26 @@ constexpr int fewestColumns = 2;         // libvterm crashes on a wide character
 
 static_assert(TerminalCell::maxChars == VTERM_MAX_CHARS_PER_CELL);
 
-// libvterm's cells and ours. Its cells may hold stale characters after the first 0; ours are 0 there.
-
-TerminalColor colorFrom(const VTermColor& color, bool foreground) {
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color)) return {};
-    if (VTERM_COLOR_IS_INDEXED(&color)) return TerminalColor::ofIndex(color.indexed.idx);
-    return TerminalColor::ofRgb(color.rgb.red, color.rgb.green, color.rgb.blue);
+// A colour holding libvterm's bytes (its type where our kind goes) as ours. Without branches:
+// neighbouring cells change colours all the time, which a branch would guess wrong.
+template <int DefaultFlag> TerminalColor adopted(TerminalColor color) {
+    using Kind = TerminalColor::Kind;
+    static constexpr auto kinds = [] {
+        std::array<Kind, 8> out{};
+        for (int type = 0; type < 8; ++type)
+            out[size_t(type)] = (type & DefaultFlag)           ? Kind::defaultColor
+                                : (type & VTERM_COLOR_INDEXED) ? Kind::indexed
+                                                               : Kind::rgb;
+        return out;
+    }();
+    TerminalColor out;
+    out.kind = kinds[static_cast<quint8>(color.kind) & 7];
+    const quint8 keepFirst = out.kind == Kind::defaultColor ? 0 : 0xff;
+    const quint8 keepRest = out.kind == Kind::rgb ? 0xff : 0;
+    out.red = color.red & keepFirst; // or the index
+    out.green = color.green & keepRest;
+    out.blue = color.blue & keepRest;
+    return out;
 }
 
 VTermColor vtermColor(const TerminalColor& color, const VTermColor& defaultColor) {
@@ -33,7 +48,7 @@ VTermColor vtermColor(const TerminalColor& color, const VTermColor& defaultColor
     case TerminalColor::Kind::defaultColor:
         break;
     case TerminalColor::Kind::indexed:
-        vterm_color_indexed(&out, color.index);
+        vterm_color_indexed(&out, static_cast<uint8_t>(color.index()));
         break;
     case TerminalColor::Kind::rgb:
         vterm_color_rgb(&out, color.red, color.green, color.blue);
@@ -42,23 +57,30 @@ VTermColor vtermColor(const TerminalColor& color, const VTermColor& defaultColor
     return out;
 }
 
-void copyCell(const VTermScreenCell& in, TerminalCell& out) {
-    out.chars = {};
-    for (size_t i = 0; i < out.chars.size() && in.chars[i]; ++i)
-        out.chars[i] = in.chars[i];
-    out.width = static_cast<quint8>(in.width);
-    TerminalCell::Attributes& a = out.attributes;
-    a.bold = in.attrs.bold;
-    a.underline = in.attrs.underline;
-    a.italic = in.attrs.italic;
-    a.blink = in.attrs.blink;
-    a.reverse = in.attrs.reverse;
-    a.strike = in.attrs.strike;
-    a.font = in.attrs.font;
-    a.doubleWidthLine = in.attrs.dwl;
-    a.doubleHeightLine = in.attrs.dhl;
-    out.foreground = colorFrom(in.fg, true);
-    out.background = colorFrom(in.bg, false);
+// Our cells are laid out as libvterm's, so libvterm writes a cell straight into ours, which is then put
+// right in place: the colours get our kinds, and what follows the last character (left from an earlier
+// cell) is cleared. Copying libvterm's cell instead would cost as much again as reading it.
+static_assert(sizeof(TerminalCell) == sizeof(VTermScreenCell));
+static_assert(offsetof(TerminalCell, width) == offsetof(VTermScreenCell, width));
+static_assert(offsetof(TerminalCell, attributes) == offsetof(VTermScreenCell, attrs));
+static_assert(offsetof(TerminalCell, foreground) == offsetof(VTermScreenCell, fg));
+static_assert(offsetof(TerminalCell, background) == offsetof(VTermScreenCell, bg));
+static_assert(sizeof(TerminalCell::Attributes) == sizeof(VTermScreenCellAttrs));
+static_assert(sizeof(TerminalColor) == sizeof(VTermColor));
+static_assert(offsetof(VTermColor, indexed.idx) == offsetof(VTermColor, rgb.red));
+
+VTermScreenCell* asVterm(TerminalCell& cell) {
+    return reinterpret_cast<VTermScreenCell*>(&cell);
+}
+
+void adopt(TerminalCell& cell) {
+    char32_t keep = ~char32_t(0);
+    for (char32_t& c : cell.chars) {
+        c &= keep;
+        keep &= c != 0 ? ~char32_t(0) : 0;
+    }
+    cell.foreground = adopted<VTERM_COLOR_DEFAULT_FG>(cell.foreground);
+    cell.background = adopted<VTERM_COLOR_DEFAULT_BG>(cell.background);
 }
 
 VTermScreenCell vtermCell(const TerminalCell& in, const VTermColor& defaultForeground,
@@ -67,16 +89,7 @@ VTermScreenCell vtermCell(const TerminalCell& in, const VTermColor& defaultForeg
     for (size_t i = 0; i < in.chars.size(); ++i)
         out.chars[i] = in.chars[i];
     out.width = static_cast<char>(in.width);
-    const TerminalCell::Attributes& a = in.attributes;
-    out.attrs.bold = a.bold;
-    out.attrs.underline = a.underline;
-    out.attrs.italic = a.italic;
-    out.attrs.blink = a.blink;
-    out.attrs.reverse = a.reverse;
-    out.attrs.strike = a.strike;
-    out.attrs.font = a.font;
-    out.attrs.dwl = a.doubleWidthLine;
-    out.attrs.dhl = a.doubleHeightLine;
+    std::memcpy(&out.attrs, &in.attributes, sizeof out.attrs);
     out.fg = vtermColor(in.foreground, defaultForeground);
     out.bg = vtermColor(in.background, defaultBackground);
     return out;
@@ -450,10 +463,10 @@ void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) con
     }
     cells.resize(static_cast<size_t>(columnCount)); // every cell is overwritten below
     const int row = line - scrollbackLines();
-    VTermScreenCell cell;
     for (int column = 0; column < columnCount; ++column) {
-        vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
-        copyCell(cell, cells[static_cast<size_t>(column)]);
+        TerminalCell& cell = cells[static_cast<size_t>(column)];
+        vterm_screen_get_cell(screen, VTermPos{row, column}, asVterm(cell));
+        adopt(cell);
     }
 }
 
@@ -663,8 +676,9 @@ int TerminalEmulator::Callbacks::onPushLine(int columns, const VTermScreenCell* 
         ++self->dropped;
     }
     line.cells.resize(static_cast<size_t>(used));
-    for (int column = 0; column < used; ++column)
-        copyCell(cells[column], line.cells[static_cast<size_t>(column)]);
+    std::memcpy(asVterm(*line.cells.data()), cells, sizeof(TerminalCell) * static_cast<size_t>(used));
+    for (TerminalCell& cell : line.cells)
+        adopt(cell);
     line.wrapped = wrapped;
     self->scrollback.push_back(std::move(line));
     return 1;

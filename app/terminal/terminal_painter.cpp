@@ -132,7 +132,7 @@ QRgb TerminalPainter::colorOf(const TerminalColor& color, bool foreground) const
     case TerminalColor::Kind::defaultColor:
         return foreground ? defaultForeground : defaultBackground;
     case TerminalColor::Kind::indexed:
-        return indexed[color.index];
+        return indexed[static_cast<size_t>(color.index())];
     case TerminalColor::Kind::rgb:
         break;
     }

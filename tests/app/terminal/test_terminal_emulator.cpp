@@ -353,6 +353,49 @@ class TerminalEmulatorTest : public QObject {
         QCOMPARE(terminal.text({row, 0}, {row + 2, 0}), QStringLiteral("vwxyz12\n"));
     }
 
+    // A cell keeps what the program set on it, on the screen, in the scroll-back and back on the screen.
+    void cellsKeepTheirLook() {
+        TerminalEmulator terminal(3, 20);
+        terminal.feed("\x1b[1mB\x1b[0;4mU\x1b[0;3mI\x1b[0;5mK\x1b[0;7mR\x1b[0;9mS\x1b[0;11mF\x1b[0;31mr"
+                      "\x1b[0;38;5;200mx\x1b[0;38;2;1;2;3mt\x1b[0;44mb\x1b[m.\xe4\xb8\xad\r\n"
+                      "\x1b#6e\xcc\x81\xcc\xa3");
+        using Kind = TerminalColor::Kind;
+        std::vector<TerminalCell> cells;
+        // libvterm keeps a line's double width with the line, not its cells: it is gone once the line
+        // comes back from the scroll-back.
+        const auto check = [&](int line, bool doubleWidth) {
+            terminal.lineCells(line + 1, cells); // leaves three characters in the cell
+            QCOMPARE(cells[0].chars, (std::array<char32_t, 6>{U'e', 0x301, 0x323}));
+            QCOMPARE(bool(cells[0].attributes.doubleWidthLine), doubleWidth);
+            terminal.lineCells(line, cells);
+            QCOMPARE(cells[0].chars, (std::array<char32_t, 6>{U'B'}));
+            QVERIFY(cells[0].attributes.bold);
+            QCOMPARE(cells[1].attributes.underline, 1u);
+            QVERIFY(cells[2].attributes.italic);
+            QVERIFY(cells[3].attributes.blink);
+            QVERIFY(cells[4].attributes.reverse);
+            QVERIFY(cells[5].attributes.strike);
+            QCOMPARE(cells[6].attributes.font, 1u);
+            QCOMPARE(cells[7].foreground, (TerminalColor{Kind::indexed, 1, 0, 0}));
+            QCOMPARE(cells[8].foreground, (TerminalColor{Kind::indexed, 200, 0, 0}));
+            QCOMPARE(cells[9].foreground, (TerminalColor{Kind::rgb, 1, 2, 3}));
+            QCOMPARE(cells[10].background, (TerminalColor{Kind::indexed, 4, 0, 0}));
+            QCOMPARE(cells[10].foreground, TerminalColor{});
+            QCOMPARE(cells[11].attributes, TerminalCell::Attributes{});
+            QCOMPARE(cells[12].width, 2);
+            QCOMPARE(cells[12].chars[0], char32_t(0x4e2d));
+            QCOMPARE(cells[13].chars[0], TerminalCell::wideContinuation);
+            QCOMPARE(cells[14], TerminalCell{});
+        };
+        check(0, true);
+        terminal.feed("\r\n\r\n\r\n");
+        QCOMPARE(terminal.scrollbackLines(), 2);
+        check(0, true);
+        terminal.resize(5, 20);
+        QCOMPARE(terminal.scrollbackLines(), 0);
+        check(0, false);
+    }
+
     void findsThroughScrollback() {
         TerminalEmulator terminal(5, 20);
         for (int i = 0; i < 50; ++i)
