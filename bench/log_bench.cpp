@@ -95,8 +95,7 @@ void logWhole(const Context& context) {
     ours();
     const qint64 peak = statusKilobytes("VmHWM");
 
-    const double oursMs = medianMs(runs, ours);
-    const double gitMs = medianMs(runs, [&] { gitLog(repo, LogScope::all()); });
+    const auto [oursMs, gitMs] = medianPairMs(runs, ours, [&] { gitLog(repo, LogScope::all()); });
     report(QStringLiteral("log-whole"), oursMs, gitMs, 1.3);
     std::printf("log-whole: %lld commits, peak memory %.0f bytes per commit\n", (long long)commits,
                 commits ? double(peak - before) * 1024 / double(commits) : 0.0);
