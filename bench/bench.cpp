@@ -21,16 +21,37 @@ bool add(const char* name, Benchmark benchmark) {
     return true;
 }
 
-double medianMs(int runs, const std::function<void()>& body) {
-    std::vector<double> times;
-    for (int i = 0; i < std::max(1, runs); ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        body();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
+namespace {
+
+double elapsedMs(const std::function<void()>& body) {
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+} // namespace
+
+double medianMs(int runs, const std::function<void()>& body) {
+    std::vector<double> times;
+    for (int i = 0; i < std::max(1, runs); ++i)
+        times.push_back(elapsedMs(body));
+    return median(std::move(times));
+}
+
+std::pair<double, double> medianPairMs(int runs, const std::function<void()>& first,
+                                       const std::function<void()>& second) {
+    std::vector<double> firstTimes, secondTimes;
+    for (int i = 0; i < std::max(1, runs); ++i) {
+        firstTimes.push_back(elapsedMs(first));
+        secondTimes.push_back(elapsedMs(second));
+    }
+    return {median(std::move(firstTimes)), median(std::move(secondTimes))};
 }
 
 void report(const QString& name, double oursMs, double peerMs, double target, const QString& peer) {

@@ -21,6 +21,11 @@ bool add(const char* name, Benchmark benchmark);
 // Median wall time of `runs` calls, in milliseconds.
 double medianMs(int runs, const std::function<void()>& body);
 
+// Medians of `runs` calls of each body, called in turn, so a machine that grows busier or quieter
+// meanwhile weighs on both alike.
+std::pair<double, double> medianPairMs(int runs, const std::function<void()>& first,
+                                       const std::function<void()>& second);
+
 // Prints "NAME: ours=… ms git=… ms ratio=… target<=…".
 void report(const QString& name, double oursMs, double peerMs, double target,
             const QString& peer = QStringLiteral("git"));

@@ -1,4 +1,5 @@
 #include "bench/bench.h"
+#include "bench/merge_history.h"
 #include "bench/repo_generator.h"
 
 #include "kit/git/repository.h"
@@ -7,6 +8,18 @@
 namespace corvask::bench {
 namespace {
 
+void compare(const QString& name, const QString& repo) {
+    const Repository repository(repo);
+    // The one command the list reads.
+    const QStringList forEachRef =
+        QStringList{QStringLiteral("git")} + Git::fixedPrefix().mid(1) + BranchRef::listArguments();
+    const auto [ours, git] = medianPairMs(
+        7, [&] { repository.branches(); }, [&] { runQuietly(repo, forEachRef); });
+    report(name, ours, git, 1.2);
+}
+
+// Many tags and tracking branches on a linear history; then the refs of a busy project, half of
+// its tags annotated.
 void branches(const Context& context) {
     RepoShape shape;
     shape.commits = context.size(5000, 100);
@@ -17,21 +30,9 @@ void branches(const Context& context) {
     shape.tags = context.size(5000, 50);
     shape.tracking = true;
     shape.checkout = false;
-    const QString repo = generatedRepository(context, shape);
-    const Repository repository(repo);
-
-    const QStringList forEachRef =
-        QStringList{QStringLiteral("git")} + Git::fixedPrefix().mid(1) +
-        QStringList{QStringLiteral("for-each-ref"),
-                    QStringLiteral("--sort=-committerdate"),
-                    QStringLiteral("--format=%(refname)%00%(objectname)%00%(committerdate:unix)%00%(upstream:"
-                                   "short)%00%(upstream:track)"),
-                    QStringLiteral("refs/heads"),
-                    QStringLiteral("refs/remotes"),
-                    QStringLiteral("refs/tags")};
-    const double ours = medianMs(7, [&] { repository.branches(); });
-    const double git = medianMs(7, [&] { runQuietly(repo, forEachRef); });
-    report(QStringLiteral("branches"), ours, git, 1.2);
+    compare(QStringLiteral("branches"), generatedRepository(context, shape));
+    compare(QStringLiteral("branches-merges"),
+            generatedMergeHistory(context, MergeHistoryShape::busyProject(context)));
 }
 
 } // namespace

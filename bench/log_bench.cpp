@@ -1,4 +1,5 @@
 #include "bench/bench.h"
+#include "bench/merge_history.h"
 #include "bench/repo_generator.h"
 
 #include "kit/git/repository.h"
@@ -38,6 +39,17 @@ qint64 statusKilobytes(const char* field) {
 void resetPeakMemory() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// The raw log of the whole scope, written where git writes when nobody reads it.
+void gitLog(const QString& repo, const LogScope& scope) {
+    QProcess git;
+    git.setWorkingDirectory(repo);
+    git.setStandardOutputFile(QProcess::nullDevice());
+    git.setStandardErrorFile(QProcess::nullDevice());
+    const QStringList command = gitCommand(logArguments(INT_MAX, 0, scope));
+    git.start(command.first(), command.mid(1));
+    git.waitForFinished(-1);
 }
 
 void logPage(const Context& context) {
@@ -83,24 +95,48 @@ void logWhole(const Context& context) {
     ours();
     const qint64 peak = statusKilobytes("VmHWM");
 
-    const double oursMs = medianMs(runs, ours);
-    const double gitMs = medianMs(runs, [&] {
-        QProcess git;
-        git.setWorkingDirectory(repo);
-        git.setStandardOutputFile(QProcess::nullDevice());
-        git.setStandardErrorFile(QProcess::nullDevice());
-        const QStringList command = gitCommand(logArguments(INT_MAX, 0, LogScope::all()));
-        git.start(command.first(), command.mid(1));
-        git.waitForFinished(-1);
-    });
+    const auto [oursMs, gitMs] = medianPairMs(runs, ours, [&] { gitLog(repo, LogScope::all()); });
     report(QStringLiteral("log-whole"), oursMs, gitMs, 1.3);
     std::printf("log-whole: %lld commits, peak memory %.0f bytes per commit\n", (long long)commits,
                 commits ? double(peak - before) * 1024 / double(commits) : 0.0);
     std::fflush(stdout);
 }
 
+// The whole log with its graph, as the history window reads it, of a history of merged topics and
+// thousands of refs whose graph grows wide.
+void logMerges(const Context& context) {
+    const QString repo = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
+    const Repository repository(repo);
+    const int runs = 7;
+    for (const auto& [scope, name] : {std::pair{LogScope::all(), QStringLiteral("log-merges")},
+                                      std::pair{LogScope::head(), QStringLiteral("log-merges (head)")}}) {
+        const auto [oursMs, gitMs] = medianPairMs(
+            runs,
+            [&] {
+                const QList<Commit> log = repository.log(scope, std::nullopt, INT_MAX, 0);
+                const QList<GraphRow> rows = GraphRow::rows(log);
+            },
+            [&] { gitLog(repo, scope); });
+        report(name, oursMs, gitMs, 1.2);
+
+        const QList<Commit> log = repository.log(scope, std::nullopt, INT_MAX, 0);
+        QList<GraphRow> rows;
+        const double graphMs = medianMs(runs, [&] { rows = GraphRow::rows(log); });
+        int widest = 0;
+        for (const GraphRow& row : std::as_const(rows))
+            widest = std::max(widest, row.width);
+        std::printf(
+            "%s: %lld commits, %lld merges, widest row %d lanes, graph alone %.2f ms\n", qPrintable(name),
+            (long long)log.size(),
+            (long long)std::count_if(log.cbegin(), log.cend(), [](const Commit& c) { return c.isMerge(); }),
+            widest, graphMs);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
+CORVASK_BENCHMARK("log-merges", logMerges);
 CORVASK_BENCHMARK("log-page", logPage);
 CORVASK_BENCHMARK("log-whole", logWhole);
 

@@ -1,5 +1,7 @@
 #include "bench/repo_generator.h"
 
+#include "bench/import_stream.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,50 +43,6 @@ QByteArray generatedFileText(int file, int version, int lines, int stride) {
 
 namespace {
 
-// Appends piece by piece into one buffer: a million-commit stream must not cost a temporary per field.
-class Stream {
-  public:
-    QByteArray text;
-    int nextMark = 1;
-    qint64 clock = 1600000000;
-
-    int blob(const QByteArray& data) {
-        const int mark = nextMark++;
-        text.append("blob\nmark :").append(QByteArray::number(mark)).append("\ndata ");
-        text.append(QByteArray::number(data.size())).append('\n').append(data).append('\n');
-        return mark;
-    }
-
-    int commit(const QByteArray& ref, const QByteArray& message, int parent, int mergeParent,
-               const QList<QPair<QByteArray, int>>& files) {
-        const int mark = nextMark++;
-        clock += 60;
-        const QByteArray when = QByteArray::number(clock);
-        text.append("commit ").append(ref).append("\nmark :").append(QByteArray::number(mark)).append('\n');
-        text.append("author Bench Author <bench@example.com> ").append(when).append(" +0000\n");
-        text.append("committer Bench Author <bench@example.com> ").append(when).append(" +0000\n");
-        text.append("data ")
-            .append(QByteArray::number(message.size()))
-            .append('\n')
-            .append(message)
-            .append('\n');
-        if (parent) text.append("from :").append(QByteArray::number(parent)).append('\n');
-        if (mergeParent) text.append("merge :").append(QByteArray::number(mergeParent)).append('\n');
-        for (const auto& [path, blobMark] : files)
-            text.append("M 100644 :")
-                .append(QByteArray::number(blobMark))
-                .append(' ')
-                .append(path)
-                .append('\n');
-        text.append('\n');
-        return mark;
-    }
-
-    void reset(const QByteArray& ref, int mark) {
-        text.append("reset ").append(ref).append("\nfrom :").append(QByteArray::number(mark)).append("\n\n");
-    }
-};
-
 QByteArray filePath(int file) {
     return "src/dir" + QByteArray::number(file % 20) + "/file" + QByteArray::number(file) + ".txt";
 }
@@ -99,7 +57,7 @@ QString generatedRepository(const Context& context, const RepoShape& shape) {
     runQuietly(path, {QStringLiteral("git"), QStringLiteral("init"), QStringLiteral("--quiet"),
                       QStringLiteral("--initial-branch=main")});
 
-    Stream stream;
+    ImportStream stream;
     QList<int> commitMarks;
     QList<QPair<QByteArray, int>> initial;
     for (int file = 0; file < shape.files; ++file)

@@ -57,6 +57,16 @@ QString BranchRef::localName() const {
     return slash < 0 ? name : name.mid(slash + 1);
 }
 
+QStringList BranchRef::listArguments() {
+    // A tag object has no committer date of its own: it takes the one of the object it names.
+    return {
+        QStringLiteral("for-each-ref"),
+        QStringLiteral("--format=%(refname)%00%(if)%(*objectname)%(then)%(*objectname)%00%(*committerdate:"
+                       "unix)%(else)%(objectname)%00%(committerdate:unix)%(end)%00%(upstream:short)%00%("
+                       "upstream:track)"),
+        QStringLiteral("refs/heads"), QStringLiteral("refs/remotes"), QStringLiteral("refs/tags")};
+}
+
 QList<BranchRef> BranchRef::parseRefs(QStringView output) {
     QList<BranchRef> refs;
     for (const QStringView line : output.tokenize(u'\n', Qt::SkipEmptyParts))

@@ -16,7 +16,7 @@ struct BranchRef {
     Kind kind = Kind::local;
     QString name;                    // "main", "origin/main", "v1.0"; a local name may hold "/"
     QString tip;                     // full commit hash; a tag's is peeled to the commit it names
-    QDateTime date;                  // committer time of the tip, UTC; the epoch when git gave none
+    QDateTime date;                  // committer time of the tip, UTC; the epoch when it names no commit
     std::optional<QString> upstream; // short name; only local branches have one
     bool upstreamGone = false;       // configured, but its ref no longer exists
     int ahead = 0;
@@ -27,6 +27,10 @@ struct BranchRef {
     // A remote branch's name without its remote ("origin/feature/x" gives "feature/x"); any other
     // name as it is.
     QString localName() const;
+
+    // "for-each-ref" and its arguments for every branch, remote branch and tag, in name order: the
+    // fields `parseRefs` reads, a tag's object and date already peeled one level to what it names.
+    static QStringList listArguments();
 
     // The refname, objectname, committer date, upstream and track fields of for-each-ref, split by
     // NUL, one ref a line, in output order. Lines of any other shape and remotes' symbolic HEADs are

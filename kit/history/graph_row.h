@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/history/graph_columns.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -7,17 +9,18 @@
 namespace corvask {
 
 struct Commit;
+class GraphLanes;
 
 // One row of the commit graph beside the log: where the commit's dot sits and which lines
 // cross, end in or leave the row. Columns are numbered from 0 at the left.
 struct GraphRow {
-    // Column slots between rows: the hash the line in that column runs down to, or empty.
-    using Lanes = QList<QString>;
+    // The columns between rows and the hash the line in each runs down to.
+    using Lanes = GraphLanes;
 
     int lane = 0;           // column of the commit's dot
     bool fromAbove = false; // a line comes down into the commit's own column
     int width = 0;          // columns the row needs
-    QList<int> passing;     // ascending; lines that run straight through without touching the commit
+    GraphColumns passing;   // lines that run straight through without touching the commit
     QList<int> joining;     // ascending, right of `lane`; other lines that end in this commit
     QList<int> toParents;   // `lane` for the first parent, then one column per further parent
 

@@ -13,27 +13,54 @@ namespace corvask {
 
 namespace {
 
-// Peels every tag to the commit it names with one command. A tag that names no commit (a tree or
-// a blob, as some old repositories have) keeps the object name it points to.
-void peelTags(const Git& git, QList<BranchRef>& refs) {
+// The committer time of a commit object's text, in seconds; 0 when it has none.
+qint64 committerSeconds(QByteArrayView commit) {
+    qsizetype at = 0;
+    while (at < commit.size()) {
+        qsizetype end = commit.indexOf('\n', at);
+        if (end < 0) end = commit.size();
+        const QByteArrayView line = commit.sliced(at, end - at);
+        if (line.isEmpty()) break; // the message starts
+        if (line.startsWith("committer ")) {
+            // "committer <name> <<address>> <seconds> <zone>"
+            const qsizetype zone = line.lastIndexOf(' ');
+            const qsizetype seconds = zone > 0 ? line.first(zone).lastIndexOf(' ') : -1;
+            return seconds < 0 ? 0 : line.sliced(seconds + 1, zone - seconds - 1).toLongLong();
+        }
+        at = end + 1;
+    }
+    return 0;
+}
+
+// A tag that for-each-ref could not date names no commit, or names another tag (it peels one level
+// only). Peels all of them to the end with one command: a tag of a commit takes the commit and its
+// date, one of a tree or a blob the object it names.
+void peelUndatedTags(const Git& git, QList<BranchRef>& refs) {
     QList<qsizetype> tags;
-    QString input;
+    QByteArray input;
     for (qsizetype index = 0; index < refs.size(); ++index) {
-        if (refs[index].kind != BranchRef::Kind::tag) continue;
+        if (refs[index].kind != BranchRef::Kind::tag || refs[index].date.toSecsSinceEpoch() != 0) continue;
         tags.append(index);
-        input += refs[index].tip + QStringLiteral("^{commit}\n");
+        input += refs[index].tip.toLatin1() + "^{}\n";
     }
     if (tags.isEmpty()) return;
-    // The listed objects on standard input: any number of tags fits, no ref is looked up again, and
-    // one that cannot be peeled gets a "missing" line of its own instead of failing the whole list.
-    const QString output = git.run({QStringLiteral("cat-file"), QStringLiteral("--batch-check=%(objectname)"),
-                                    QStringLiteral("--buffer")},
-                                   input);
-    qsizetype position = 0;
-    for (const QStringView line : QStringView(output).tokenize(u'\n', Qt::SkipEmptyParts)) {
-        if (position == tags.size()) break;
-        BranchRef& tag = refs[tags[position++]];
-        if (!line.contains(u' ')) tag.tip = line.toString();
+    // Each object comes back as "<name> <type> <size>", its contents and a line feed; one that
+    // cannot be peeled as a "missing" line of its own instead of failing the whole list.
+    const QByteArray output = git.runData({QStringLiteral("cat-file"), QStringLiteral("--batch")}, input);
+    qsizetype at = 0;
+    for (const qsizetype index : std::as_const(tags)) {
+        const qsizetype lineEnd = output.indexOf('\n', at);
+        if (lineEnd < 0) break;
+        const QList<QByteArray> header = output.sliced(at, lineEnd - at).split(' ');
+        at = lineEnd + 1;
+        if (header.size() != 3) continue;
+        const qsizetype size = header[2].toLongLong();
+        if (size < 0 || at + size > output.size()) break;
+        BranchRef& tag = refs[index];
+        tag.tip = QString::fromLatin1(header[0]);
+        if (header[1] == "commit")
+            tag.date = QDateTime::fromSecsSinceEpoch(committerSeconds(output.sliced(at, size)), Qt::UTC);
+        at += size + 1;
     }
 }
 
@@ -72,12 +99,11 @@ bool sharesNoCommitWithHead(const Git& git, const QString& revision) {
 } // namespace
 
 QList<BranchRef> Repository::branches() const {
-    QList<BranchRef> refs = BranchRef::parseRefs(
-        git.run({QStringLiteral("for-each-ref"), QStringLiteral("--sort=-committerdate"),
-                 QStringLiteral("--format=%(refname)%00%(objectname)%00%(committerdate:unix)%00%(upstream:"
-                                "short)%00%(upstream:track)"),
-                 QStringLiteral("refs/heads"), QStringLiteral("refs/remotes"), QStringLiteral("refs/tags")}));
-    peelTags(git, refs);
+    QList<BranchRef> refs = BranchRef::parseRefs(git.run(BranchRef::listArguments()));
+    peelUndatedTags(git, refs);
+    // Newest first; refs of one date stay in name order, as git sorts them.
+    std::stable_sort(refs.begin(), refs.end(),
+                     [](const BranchRef& a, const BranchRef& b) { return a.date > b.date; });
     return refs;
 }
 

@@ -183,6 +183,9 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
         posix_spawn(&pid, program.constData(), actions, &spawn.attributes, argv.finish(), environment);
     if (failed != 0) throw LaunchError(request.program, failed);
 
+    // Output read piece by piece is large: a larger pipe lets the child write on while this reader
+    // waits for its turn, instead of stopping every 64 KiB. Where the system refuses, the pipe stays.
+    if (out && request.onOutput) fcntl(out->read, F_SETPIPE_SZ, 1 << 20);
     if (out) out->closeWrite();
     if (err) err->closeWrite();
     if (in) in->closeRead();

@@ -186,13 +186,78 @@ class BranchesTest : public QObject {
             ref(Kind::tag, "-x", first, committerSeconds(repo, first)),
             ref(Kind::tag, "light", first, committerSeconds(repo, first)),
             ref(Kind::tag, "tree", tree, 0),
-            ref(Kind::tag, "annotated", second, 0),
+            ref(Kind::tag, "annotated", second, committerSeconds(repo, second)),
         };
         // Equal dates keep no particular order: compare as sets, then check the newest come first.
         QCOMPARE(QSet<BranchRef>(branches.cbegin(), branches.cend()),
                  QSet<BranchRef>(expected.cbegin(), expected.cend()));
         QCOMPARE(branches.size(), expected.size());
         QCOMPARE(branches.mid(0, 2), expected.mid(0, 2));
+    }
+
+    // A tag takes the commit it names and that commit's date, however many tags lie between, and
+    // sorts among the branches by that date; one that names a tree or a blob names that object and
+    // has no date.
+    void tagsAreDatedByWhatTheyName() {
+        TempRepo repo;
+        const QString old = repo.commitFile(QStringLiteral("a"), "1\n", QStringLiteral("old"));
+        repo.branch(QStringLiteral("stale"));
+        const QString latest = repo.commitFile(QStringLiteral("a"), "2\n", QStringLiteral("latest"));
+        const QString tree = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD^{tree}")}).trimmed();
+        const QString blob = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD:a")}).trimmed();
+        auto tag = [&](const char* name, const QString& target, bool annotated) {
+            QStringList arguments{QStringLiteral("tag")};
+            if (annotated)
+                arguments << QStringLiteral("-a") << QStringLiteral("-m") << QStringLiteral("note");
+            repo.git(arguments << QString::fromUtf8(name) << target);
+        };
+        struct Case {
+            const char* name;
+            QString tip;
+            qint64 seconds;
+        };
+        const qint64 oldSeconds = committerSeconds(repo, old), latestSeconds = committerSeconds(repo, latest);
+        const QList<Case> cases{
+            {"light", latest, latestSeconds},
+            {"annotated", latest, latestSeconds},
+            {"annotated-old", old, oldSeconds},
+            {"tag-of-tag", latest, latestSeconds},
+            {"tag-of-tag-of-tag", latest, latestSeconds},
+            {"light-of-tag", latest, latestSeconds},
+            {"light-tree", tree, 0},
+            {"annotated-tree", tree, 0},
+            {"annotated-blob", blob, 0},
+            {"tag-of-blob-tag", blob, 0},
+        };
+        tag("light", latest, false);
+        tag("annotated", latest, true);
+        tag("annotated-old", old, true);
+        tag("tag-of-tag", QStringLiteral("refs/tags/annotated"), true);
+        tag("tag-of-tag-of-tag", QStringLiteral("refs/tags/tag-of-tag"), true);
+        tag("light-of-tag", QStringLiteral("refs/tags/annotated"), false);
+        tag("light-tree", tree, false);
+        tag("annotated-tree", tree, true);
+        tag("annotated-blob", blob, true);
+        tag("tag-of-blob-tag", QStringLiteral("refs/tags/annotated-blob"), true);
+
+        const QList<BranchRef> refs = repo.repository().branches();
+        QCOMPARE(refs.size(), cases.size() + 2);
+        for (const Case& expected : cases) {
+            const auto found = std::find_if(refs.cbegin(), refs.cend(), [&](const BranchRef& ref) {
+                return ref.kind == BranchRef::Kind::tag && ref.name == QString::fromUtf8(expected.name);
+            });
+            QVERIFY2(found != refs.cend(), expected.name);
+            QVERIFY2(found->tip == expected.tip, expected.name);
+            QVERIFY2(found->date == QDateTime::fromSecsSinceEpoch(expected.seconds, Qt::UTC), expected.name);
+        }
+        // Newest first; one date in name order, branches before tags.
+        QStringList order;
+        for (const BranchRef& ref : refs)
+            order << ref.id();
+        QCOMPARE(order, (QStringList{"local:main", "tag:annotated", "tag:light", "tag:light-of-tag",
+                                     "tag:tag-of-tag", "tag:tag-of-tag-of-tag", "local:stale",
+                                     "tag:annotated-old", "tag:annotated-blob", "tag:annotated-tree",
+                                     "tag:light-tree", "tag:tag-of-blob-tag"}));
     }
 
     void emptyRepositoryHasNoBranches() {

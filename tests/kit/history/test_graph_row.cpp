@@ -5,6 +5,8 @@
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
+#include <random>
+
 using namespace corvask;
 using corvask::testing::TempRepo;
 
@@ -43,6 +45,72 @@ void compareRows(const QList<GraphRow>& actual, const QList<GraphRow>& expected)
         QVERIFY2(a.toParents == e.toParents, where);
         QVERIFY2(a.width == e.width, where);
     }
+}
+
+// The lane walk as written down, one linear search per hash: the reference the layout must match.
+QList<GraphRow> plainRows(const QList<Commit>& commits) {
+    QList<GraphRow> rows;
+    QList<QString> lanes;
+    auto slotFor = [&lanes](const QString& hash, bool* found = nullptr) {
+        const qsizetype held = lanes.indexOf(hash);
+        if (found) *found = held >= 0;
+        if (held >= 0) return int(held);
+        const qsizetype empty = lanes.indexOf(QString());
+        if (empty >= 0) return int(empty);
+        lanes.append(QString());
+        return int(lanes.size() - 1);
+    };
+    for (const Commit& commit : commits) {
+        GraphRow row;
+        row.lane = slotFor(commit.hash, &row.fromAbove);
+        const int before = int(lanes.size());
+        QList<int> passing;
+        for (int index = 0; index < before; ++index) {
+            if (index == row.lane || lanes[index].isEmpty()) continue;
+            if (lanes[index] == commit.hash) {
+                row.joining.append(index);
+                lanes[index].clear();
+            } else {
+                passing.append(index);
+            }
+        }
+        lanes[row.lane] = commit.parents.value(0);
+        if (!commit.parents.isEmpty()) row.toParents.append(row.lane);
+        for (qsizetype parent = 1; parent < commit.parents.size(); ++parent) {
+            const int slot = slotFor(commit.parents[parent]);
+            lanes[slot] = commit.parents[parent];
+            row.toParents.append(slot);
+        }
+        while (!lanes.isEmpty() && lanes.last().isEmpty())
+            lanes.removeLast();
+        row.width = std::max({before, int(lanes.size()), row.lane + 1});
+        row.passing = passing;
+        rows.append(row);
+    }
+    return rows;
+}
+
+// A made-up history in log order: each commit's parents come later in the list or not at all (the
+// log was cut short), with roots, merges of up to four parents and children sharing parents. The
+// first `tips` commits reach far down, so that many lines run side by side.
+QList<Commit> tangledHistory(int count, int tips, unsigned seed) {
+    std::mt19937 dice(seed);
+    auto name = [](int index) { return QStringLiteral("c%1").arg(index); };
+    QList<Commit> commits;
+    for (int index = 0; index < count; ++index) {
+        Commit commit;
+        commit.hash = name(index);
+        const unsigned kind = dice() % 10;
+        const int parents = kind == 0 ? 0 : kind <= 2 ? 2 + int(dice() % 3) : 1;
+        for (int parent = 0; parent < parents; ++parent) {
+            const int reach = index < tips      ? count / 2 + int(dice() % unsigned(count / 2))
+                              : dice() % 5 == 0 ? int(dice() % unsigned(count))
+                                                : 1 + int(dice() % 3);
+            commit.parents << name(index + reach);
+        }
+        commits << commit;
+    }
+    return commits;
 }
 
 } // namespace
@@ -143,6 +211,28 @@ class GraphRowTest : public QObject {
                 expected << row(lane, columns(0, lanes, lane), true, {}, {lane}, lanes);
         expected << row(0, {}, true, columns(1, lanes), {}, lanes);
         compareRows(GraphRow::rows(commits), expected);
+    }
+
+    // Hundreds of lines side by side, holes, shared parents, merges and roots: every row is the one
+    // the plain walk gives, and a row's columns never change once a later row is laid out.
+    void tangledHistoriesMatchThePlainWalk_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("tips");
+        QTest::newRow("narrow") << 3000 << 10;
+        QTest::newRow("wider than one leaf") << 3000 << 700;
+    }
+
+    void tangledHistoriesMatchThePlainWalk() {
+        QFETCH(int, count);
+        QFETCH(int, tips);
+        const QList<Commit> commits = tangledHistory(count, tips, 28);
+        const QList<GraphRow> rows = GraphRow::rows(commits);
+        const QList<GraphRow> expected = plainRows(commits);
+        compareRows(rows, expected);
+        QVERIFY(
+            std::any_of(rows.cbegin(), rows.cend(), [&](const GraphRow& row) { return row.width >= tips; }));
+        for (qsizetype index = 0; index < rows.size(); ++index)
+            QVERIFY2(qHash(rows[index]) == qHash(expected[index]), QByteArray::number(index));
     }
 };
 
