@@ -11,6 +11,8 @@ CaptionLabel::CaptionLabel(const QString& text, QWidget* parent) : QLabel(text, 
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Wrapped text takes the height its lines need, not a share of spare room.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setFont(Font::style(TextStyle::caption));
 }
 

@@ -40,6 +40,7 @@ class TogglingLabel : public QLabel {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         setBuddy(box);
     }
 
