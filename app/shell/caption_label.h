@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/shell/tokens.h"
+
+#include <QLabel>
+
+namespace corvask {
+
+// Plain wrapped text in the caption font, drawn in a colour token that is read at paint time, so it
+// follows the light or dark appearance.
+class CaptionLabel : public QLabel {
+    Q_OBJECT
+
+  public:
+    explicit CaptionLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    Color color() const { return m_color; }
+    void setColor(Color color);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    Color m_color = Color::inkSecondary;
+};
+
+} // namespace corvask

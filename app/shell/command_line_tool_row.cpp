@@ -1,0 +1,99 @@
+#include "app/shell/command_line_tool_row.h"
+
+#include "app/shell/caption_label.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace corvask {
+
+CommandLineToolRow::CommandLineToolRow(CommandLineTool tool, QWidget* parent)
+    : QWidget(parent), m_tool(std::move(tool)), m_button(new QPushButton(this)),
+      m_caption(new CaptionLabel({}, this)) {
+    m_button->setObjectName(QStringLiteral("commandLineToolButton"));
+    m_caption->setObjectName(QStringLiteral("commandLineToolCaption"));
+    m_caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    connect(m_button, &QPushButton::clicked, this, &CommandLineToolRow::perform);
+
+    // The button keeps its row's height when there is none to show.
+    auto* buttonRow = new QWidget(this);
+    auto* buttonLayout = new QHBoxLayout(buttonRow);
+    buttonLayout->setContentsMargins(0, 0, 0, 0);
+    buttonLayout->addWidget(m_button);
+    buttonLayout->addStretch();
+    buttonRow->setMinimumHeight(m_button->sizeHint().height());
+
+    auto* form = new QFormLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->addRow(tr("Command line tool"), buttonRow);
+    form->addRow(QString(), m_caption);
+    present();
+}
+
+QString CommandLineToolRow::caption() const {
+    if (m_failure) return *m_failure;
+    const QString link = m_tool.link();
+    switch (m_status.kind) {
+    case CommandLineTool::Status::notInstalled:
+        return QStringLiteral("Adds corvask to %1, so “corvask .” opens a repository from the terminal. The "
+                              "system may ask for your password.")
+            .arg(m_tool.linkFolder());
+    case CommandLineTool::Status::installed:
+        return QStringLiteral("Linked at %1. Run “corvask .” in a repository.").arg(link);
+    case CommandLineTool::Status::occupied:
+        return QStringLiteral("%1 is a file corvask did not install. Remove it to install the command.")
+            .arg(link);
+    case CommandLineTool::Status::linkedElsewhere:
+        return QStringLiteral("%1 links to %2. Installing points it at this copy of corvask.")
+            .arg(link, m_status.path);
+    }
+    return {};
+}
+
+void CommandLineToolRow::refresh() {
+    m_status = m_tool.status();
+    present();
+}
+
+void CommandLineToolRow::perform() {
+    try {
+        if (m_status.kind == CommandLineTool::Status::installed)
+            m_tool.uninstall();
+        else
+            m_tool.install();
+        m_failure.reset();
+    } catch (const CommandLineTool::Failure& failure) {
+        m_failure = failure.message;
+    }
+    refresh();
+}
+
+void CommandLineToolRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void CommandLineToolRow::present() {
+    switch (m_status.kind) {
+    case CommandLineTool::Status::notInstalled:
+    case CommandLineTool::Status::linkedElsewhere:
+        m_button->setText(tr("Install corvask Command…"));
+        m_button->setVisible(true);
+        break;
+    case CommandLineTool::Status::installed:
+        m_button->setText(tr("Uninstall"));
+        m_button->setVisible(true);
+        break;
+    case CommandLineTool::Status::occupied:
+        m_button->setVisible(false);
+        break;
+    }
+    m_caption->setText(caption());
+    m_caption->setColor(m_failure ? Color::negative : Color::inkSecondary);
+}
+
+} // namespace corvask

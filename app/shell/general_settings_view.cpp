@@ -1,0 +1,172 @@
+#include "app/shell/general_settings_view.h"
+
+#include "app/model/user_defaults.h"
+#include "app/shell/caption_label.h"
+#include "app/shell/external_editor.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+namespace {
+
+constexpr int addendumMaximumLines = 4;
+
+QVariant stored(const QString& key, const QVariant& fallback) {
+    return QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(key, fallback);
+}
+
+void store(const QString& key, const QVariant& value) {
+    QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue(key, value);
+}
+
+// A check box whose text wraps: Qt's own keeps its text on one line, too wide for the window.
+// Clicking the text toggles the box, as it would on a plain check box.
+class TogglingLabel : public QLabel {
+  public:
+    TogglingLabel(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent), m_box(box) {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        setBuddy(box);
+    }
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) m_box->click();
+    }
+
+  private:
+    QCheckBox* m_box;
+};
+
+QWidget* toggle(const QString& objectName, const QString& text, const QString& key, bool fallback,
+                QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* box = new QCheckBox(row);
+    box->setObjectName(objectName);
+    box->setAccessibleName(text);
+    box->setChecked(stored(key, fallback).toBool());
+    QObject::connect(box, &QCheckBox::toggled, box, [key](bool on) { store(key, on); });
+    auto* label = new TogglingLabel(text, box, row);
+    // The box sits centred on the first line of the text.
+    const int offset = box->sizeHint().height() - label->fontMetrics().lineSpacing();
+    label->setContentsMargins(0, qMax(0, offset / 2), 0, 0);
+    auto* boxColumn = new QVBoxLayout;
+    boxColumn->setContentsMargins(0, qMax(0, -offset / 2), 0, 0);
+    boxColumn->addWidget(box);
+    boxColumn->addStretch();
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(row->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
+    layout->addLayout(boxColumn);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+} // namespace
+
+GeneralSettingsView::GeneralSettingsView(QWidget* parent)
+    : QWidget(parent), m_addendum(new QPlainTextEdit(this)) {
+    setObjectName(QStringLiteral("generalSettings"));
+    setFixedWidth(width);
+
+    auto* form = new QFormLayout(this);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+
+    auto* editor = new QComboBox(this);
+    editor->setObjectName(QStringLiteral("externalEditor"));
+    for (const ExternalEditor& each : ExternalEditor::allCases())
+        editor->addItem(each.displayName(), each.rawValue());
+    editor->setCurrentIndex(
+        editor->findData(stored(QStringLiteral("externalEditor"), QStringLiteral("system"))));
+    connect(editor, &QComboBox::activated, this,
+            [editor](int index) { store(QStringLiteral("externalEditor"), editor->itemData(index)); });
+    auto* editorRow = new QHBoxLayout;
+    editorRow->addWidget(editor);
+    editorRow->addStretch();
+    form->addRow(tr("Open files in"), editorRow);
+    form->addRow(QString(),
+                 new CaptionLabel(tr("Editors other than the default app open through their command "
+                                     "line tool (code, cursor, zed, xed, subl), found on your login "
+                                     "shell's PATH."),
+                                  this));
+
+    form->addRow(QString(), toggle(QStringLiteral("splitDiff"),
+                                   tr("Prefer side-by-side diffs when the window is wide enough"),
+                                   QStringLiteral("splitDiff"), false, this));
+
+    auto* collapse = new QSpinBox(this);
+    collapse->setObjectName(QStringLiteral("collapseLines"));
+    collapse->setRange(collapseMinimum, collapseMaximum);
+    collapse->setSingleStep(collapseStep);
+    collapse->setValue(stored(QStringLiteral("collapseLines"), collapseDefault).toInt());
+    // Typed digits are stored when the field is left or Return is pressed, not one keystroke at a time.
+    collapse->setKeyboardTracking(false);
+    connect(collapse, &QSpinBox::valueChanged, this,
+            [](int lines) { store(QStringLiteral("collapseLines"), lines); });
+    auto* collapseRow = new QHBoxLayout;
+    collapseRow->addWidget(new QLabel(tr("Collapse files with more than"), this));
+    collapseRow->addWidget(collapse);
+    collapseRow->addWidget(new QLabel(tr("lines"), this));
+    collapseRow->addStretch();
+    form->addRow(QString(), collapseRow);
+
+    form->addRow(QString(),
+                 toggle(QStringLiteral("notifyAgents"),
+                        tr("Notify me when an agent finishes or needs permission while corvask is in "
+                           "the background"),
+                        QStringLiteral("notifyAgents"), true, this));
+    form->addRow(QString(),
+                 toggle(QStringLiteral("openReviewOnFinish"), tr("Open the review when an agent finishes"),
+                        QStringLiteral("openReviewOnFinish"), false, this));
+
+    m_addendum->setObjectName(QStringLiteral("requestAddendum"));
+    m_addendum->setPlaceholderText(tr("e.g., Run the tests when you are done."));
+    m_addendum->setTabChangesFocus(true);
+    m_addendum->setPlainText(stored(QStringLiteral("requestAddendum"), QString()).toString());
+    m_addendum->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_addendum, &QPlainTextEdit::textChanged, this, [this] {
+        store(QStringLiteral("requestAddendum"), m_addendum->toPlainText());
+        fitAddendum();
+    });
+    connect(m_addendum->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &GeneralSettingsView::fitAddendum);
+    form->addRow(tr("Add to every request"), m_addendum);
+    form->addRow(QString(),
+                 new CaptionLabel(tr("Sent with the review notes each time they go to an agent."), this));
+    fitAddendum();
+}
+
+// One to four lines tall, following the wrapped text; longer text scrolls.
+void GeneralSettingsView::fitAddendum() {
+    // The plain-text layout measures its document in lines.
+    const int lines = qBound(1, int(m_addendum->document()->documentLayout()->documentSize().height()),
+                             addendumMaximumLines);
+    const QMargins margins = m_addendum->contentsMargins();
+    const int height = lines * m_addendum->fontMetrics().lineSpacing() +
+                       int(2 * m_addendum->document()->documentMargin()) + margins.top() + margins.bottom();
+    if (m_addendum->height() != height || m_addendum->minimumHeight() != height)
+        m_addendum->setFixedHeight(height);
+}
+
+QSize GeneralSettingsView::sizeHint() const {
+    return {GeneralSettingsView::width, layout()->heightForWidth(GeneralSettingsView::width)};
+}
+
+} // namespace corvask

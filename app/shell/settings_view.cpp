@@ -1,0 +1,95 @@
+#include "app/shell/settings_view.h"
+
+#include "app/model/user_defaults.h"
+#include "app/shell/general_settings_view.h"
+#include "app/shell/launch_settings_view.h"
+#include "app/shell/symbols.h"
+
+#include <QPointer>
+#include <QSettings>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+namespace {
+
+const QString tabKey = QStringLiteral("settingsTab");
+const QStringList tabIdentifiers = {QStringLiteral("general"), QStringLiteral("terminal"),
+                                    QStringLiteral("launch")};
+
+// A tab widget as tall as its current page, not its tallest: the window fits each tab.
+class FittingTabs : public QTabWidget {
+  public:
+    using QTabWidget::QTabWidget;
+
+    QSize sizeHint() const override {
+        QSize whole = QTabWidget::sizeHint();
+        if (!currentWidget()) return whole;
+        auto height = [](const QWidget* page) {
+            return page->sizeHint().expandedTo(page->minimumSize()).height();
+        };
+        int tallest = 0;
+        for (int index = 0; index < count(); ++index)
+            tallest = qMax(tallest, height(widget(index)));
+        whole.rheight() -= tallest - height(currentWidget());
+        return whole;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The pages answer their height at their fixed width in sizeHint already.
+    bool hasHeightForWidth() const override { return false; }
+};
+
+QPointer<SettingsView>& current() {
+    static QPointer<SettingsView> view;
+    return view;
+}
+
+} // namespace
+
+SettingsView::SettingsView(QWidget* parent)
+    : QWidget(parent, Qt::Window), m_tabs(new FittingTabs(this)), m_general(new GeneralSettingsView),
+      m_terminal(new QWidget), m_launch(new LaunchSettingsView) {
+    setObjectName(QString::fromLatin1(windowObjectName));
+    setWindowTitle(tr("Settings"));
+    m_terminal->setObjectName(QStringLiteral("terminalSettings"));
+    m_terminal->setMinimumSize(GeneralSettingsView::width, 120);
+
+    m_tabs->setDocumentMode(false);
+    m_tabs->addTab(m_general, Symbols::icon(QStringLiteral("gearshape"), Color::ink), tr("General"));
+    m_tabs->addTab(m_terminal, Symbols::icon(QStringLiteral("terminal"), Color::ink), tr("Terminal"));
+    m_tabs->addTab(m_launch, Symbols::icon(QStringLiteral("command"), Color::ink), tr("Launch"));
+
+    QSettings defaults(UserDefaults::fileName(), QSettings::IniFormat);
+    // An identifier that names no tab leaves the first one showing.
+    m_tabs->setCurrentIndex(
+        qMax(0, int(tabIdentifiers.indexOf(defaults.value(tabKey, tabIdentifiers.first()).toString()))));
+    connect(m_tabs, &QTabWidget::currentChanged, this, [](int index) {
+        if (index >= 0 && index < tabIdentifiers.size())
+            QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue(tabKey, tabIdentifiers[index]);
+    });
+
+    connect(m_tabs, &QTabWidget::currentChanged, m_tabs, &QWidget::updateGeometry);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_tabs);
+}
+
+SettingsView* SettingsView::shared() {
+    return current().data();
+}
+
+SettingsView* SettingsView::showShared() {
+    QPointer<SettingsView>& view = current();
+    if (!view) {
+        view = new SettingsView;
+        view->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    view->show();
+    view->raise();
+    view->activateWindow();
+    return view;
+}
+
+} // namespace corvask

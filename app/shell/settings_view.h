@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QTabWidget;
+
+namespace corvask {
+
+class GeneralSettingsView;
+class LaunchSettingsView;
+
+// The one settings window: tabs General, Terminal and Launch, opening at the tab last chosen
+// (the user default "settingsTab"). Closing it deletes it; the next one is built from the stored
+// values.
+class SettingsView : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit SettingsView(QWidget* parent = nullptr);
+
+    // Shows the settings window, making it when none is open, and brings it to the front.
+    static SettingsView* showShared();
+    // The open settings window, or null.
+    static SettingsView* shared();
+
+    // The window's object name, by which the shortcut monitor knows it (Escape closes it).
+    static constexpr const char* windowObjectName = "settingsWindow";
+
+    QTabWidget* tabs() const { return m_tabs; }
+    // Where the Terminal tab's pane goes.
+    QWidget* terminalTab() const { return m_terminal; }
+    LaunchSettingsView* launchTab() const { return m_launch; }
+
+  private:
+    QTabWidget* m_tabs;
+    GeneralSettingsView* m_general;
+    QWidget* m_terminal;
+    LaunchSettingsView* m_launch;
+};
+
+} // namespace corvask
