@@ -1,6 +1,6 @@
 #include "app/shell/command_line_tool.h"
 
-#include "kit/git/shell_environment.h"
+#include "kit/process/shell_environment.h"
 
 #include <QCoreApplication>
 #include <QDir>
