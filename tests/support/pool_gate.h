@@ -14,7 +14,7 @@ class PoolGate {
         gitPool().waitForDone();
         threads = gitPool().maxThreadCount();
         gitPool().setMaxThreadCount(1);
-        QtConcurrent::run(&gitPool(), [this] { gate.acquire(); });
+        held = QtConcurrent::run(&gitPool(), [this] { gate.acquire(); });
     }
     ~PoolGate() {
         open();
@@ -32,6 +32,7 @@ class PoolGate {
 
   private:
     QSemaphore gate;
+    QFuture<void> held;
     int threads = 0;
     bool opened = false;
 };

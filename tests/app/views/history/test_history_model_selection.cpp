@@ -364,6 +364,33 @@ class HistoryModelSelectionTest : public QObject {
         QCOMPARE(model.shares().first(), (AuthorShare{LineAuthor::of(LineAuthor::Kind::you), 10}));
     }
 
+    // The same path in the worktree the history switched to is another file: a blame read in the first
+    // worktree never shows there.
+    void aBlameOfALeftWorktreeIsDropped() {
+        TempRepo first;
+        first.commitFile(QStringLiteral("f.txt"), "1\n2\n3\n");
+        TempRepo second;
+        second.commitFile(QStringLiteral("f.txt"), "1\n");
+        HistoryModel model;
+        run(loadModel(model, first));
+        run(model.showFile(QStringLiteral("f.txt"), HistoryModel::FileTab::blame, std::nullopt));
+        Published published(model);
+        QCoro::Task<> switching, showing;
+        {
+            PoolGate gate;
+            QCoro::Task<> slow = model.loadBlame();
+            switching = loadModel(model, second);
+            showing = model.showFile(QStringLiteral("f.txt"), HistoryModel::FileTab::blame, std::nullopt);
+            gate.open();
+            run(std::move(slow));
+        }
+        run(std::move(switching));
+        run(std::move(showing));
+        for (const qsizetype count : published.blames)
+            QCOMPARE(count, 1);
+        QCOMPARE(model.blame()->lines.size(), 1);
+    }
+
     void aBlameOfAFileLeftIsDropped() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
