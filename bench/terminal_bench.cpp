@@ -136,7 +136,8 @@ void paint(const Context& context) {
     const int columns = 200;
     const int frames = context.size(100, 3);
 
-    TerminalView view;
+    TerminalEmulator shown;
+    TerminalView view(&shown);
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setPixelSize(13);
     view.setTerminalFont(font);
@@ -147,7 +148,7 @@ void paint(const Context& context) {
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     QCoreApplication::processEvents();
-    if (view.terminal().rows() != rows || view.terminal().columns() != columns) std::abort();
+    if (shown.rows() != rows || shown.columns() != columns) std::abort();
     QImage image(view.viewport()->size(), QImage::Format_RGB32);
 
     std::vector<QByteArray> screens;
@@ -159,7 +160,7 @@ void paint(const Context& context) {
     int frame = 0;
     const double paint = medianMs(frames,
                                   [&] {
-                                      view.terminal().feed(screens[frame++ % frames]);
+                                      shown.feed(screens[frame++ % frames]);
                                       view.viewport()->render(&image);
                                   }) -
                          feed;

@@ -333,8 +333,8 @@ class RepositoryModel : public QObject {
     QCoro::Task<> load();
     QCoro::Task<> runRefreshLoop();
     QCoro::Task<> loadConflicts(QList<FileChanges> changes, Repository repository);
-    // Restarts the syntax highlighting of the changes; the highlighting task comes with the diff
-    // views.
+    // Restarts the syntax highlighting of the changes; the highlighting task itself comes with the
+    // syntax highlighting of diffs.
     void highlightSyntax(const QList<FileChanges>& changes);
     // Tells observers of the record, which was changed in place, and saves it.
     void saveRecord();

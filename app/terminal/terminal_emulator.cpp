@@ -4,7 +4,10 @@
 
 #include <QSocketNotifier>
 
+#include <vterm.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -15,27 +18,151 @@ namespace {
 constexpr qsizetype sliceSize = 1 << 18; // fed per turn of the event loop
 constexpr int fewestColumns = 2;         // libvterm crashes on a wide character that has no two columns
 
-VTermScreenCell blank() {
-    VTermScreenCell cell{};
-    cell.width = 1;
-    vterm_color_rgb(&cell.fg, 0, 0, 0);
-    cell.fg.type = VTERM_COLOR_DEFAULT_FG;
-    vterm_color_rgb(&cell.bg, 0, 0, 0);
-    cell.bg.type = VTERM_COLOR_DEFAULT_BG;
-    return cell;
+static_assert(TerminalCell::maxChars == VTERM_MAX_CHARS_PER_CELL);
+
+// A colour holding libvterm's bytes (its type where our kind goes) as ours. Without branches:
+// neighbouring cells change colours all the time, which a branch would guess wrong.
+template <int DefaultFlag> TerminalColor adopted(TerminalColor color) {
+    using Kind = TerminalColor::Kind;
+    static constexpr auto kinds = [] {
+        std::array<Kind, 8> out{};
+        for (int type = 0; type < 8; ++type)
+            out[size_t(type)] = (type & DefaultFlag)           ? Kind::defaultColor
+                                : (type & VTERM_COLOR_INDEXED) ? Kind::indexed
+                                                               : Kind::rgb;
+        return out;
+    }();
+    TerminalColor out;
+    out.kind = kinds[static_cast<quint8>(color.kind) & 7];
+    const quint8 keepFirst = out.kind == Kind::defaultColor ? 0 : 0xff;
+    const quint8 keepRest = out.kind == Kind::rgb ? 0xff : 0;
+    out.red = color.red & keepFirst; // or the index
+    out.green = color.green & keepRest;
+    out.blue = color.blue & keepRest;
+    return out;
+}
+
+VTermColor vtermColor(const TerminalColor& color, const VTermColor& defaultColor) {
+    VTermColor out = defaultColor;
+    switch (color.kind) {
+    case TerminalColor::Kind::defaultColor:
+        break;
+    case TerminalColor::Kind::indexed:
+        vterm_color_indexed(&out, static_cast<uint8_t>(color.index()));
+        break;
+    case TerminalColor::Kind::rgb:
+        vterm_color_rgb(&out, color.red, color.green, color.blue);
+        break;
+    }
+    return out;
+}
+
+// Our cells are laid out as libvterm's, so libvterm writes a cell straight into ours, which is then put
+// right in place: the colours get our kinds, and what follows the last character (left from an earlier
+// cell) is cleared. Copying libvterm's cell instead would cost as much again as reading it.
+static_assert(sizeof(TerminalCell) == sizeof(VTermScreenCell));
+static_assert(offsetof(TerminalCell, width) == offsetof(VTermScreenCell, width));
+static_assert(offsetof(TerminalCell, attributes) == offsetof(VTermScreenCell, attrs));
+static_assert(offsetof(TerminalCell, foreground) == offsetof(VTermScreenCell, fg));
+static_assert(offsetof(TerminalCell, background) == offsetof(VTermScreenCell, bg));
+static_assert(sizeof(TerminalCell::Attributes) == sizeof(VTermScreenCellAttrs));
+static_assert(sizeof(TerminalColor) == sizeof(VTermColor));
+static_assert(offsetof(VTermColor, indexed.idx) == offsetof(VTermColor, rgb.red));
+
+VTermScreenCell* asVterm(TerminalCell& cell) {
+    return reinterpret_cast<VTermScreenCell*>(&cell);
+}
+
+void adopt(TerminalCell& cell) {
+    char32_t keep = ~char32_t(0);
+    for (char32_t& c : cell.chars) {
+        c &= keep;
+        keep &= c != 0 ? ~char32_t(0) : 0;
+    }
+    cell.foreground = adopted<VTERM_COLOR_DEFAULT_FG>(cell.foreground);
+    cell.background = adopted<VTERM_COLOR_DEFAULT_BG>(cell.background);
+}
+
+VTermScreenCell vtermCell(const TerminalCell& in, const VTermColor& defaultForeground,
+                          const VTermColor& defaultBackground) {
+    VTermScreenCell out{};
+    for (size_t i = 0; i < in.chars.size(); ++i)
+        out.chars[i] = in.chars[i];
+    out.width = static_cast<char>(in.width);
+    std::memcpy(&out.attrs, &in.attributes, sizeof out.attrs);
+    out.fg = vtermColor(in.foreground, defaultForeground);
+    out.bg = vtermColor(in.background, defaultBackground);
+    return out;
+}
+
+VTermKey vtermKey(TerminalKey key) {
+    switch (key) {
+    case TerminalKey::enter:
+        return VTERM_KEY_ENTER;
+    case TerminalKey::keypadEnter:
+        return VTERM_KEY_KP_ENTER;
+    case TerminalKey::tab:
+        return VTERM_KEY_TAB;
+    case TerminalKey::backspace:
+        return VTERM_KEY_BACKSPACE;
+    case TerminalKey::escape:
+        return VTERM_KEY_ESCAPE;
+    case TerminalKey::up:
+        return VTERM_KEY_UP;
+    case TerminalKey::down:
+        return VTERM_KEY_DOWN;
+    case TerminalKey::left:
+        return VTERM_KEY_LEFT;
+    case TerminalKey::right:
+        return VTERM_KEY_RIGHT;
+    case TerminalKey::insert:
+        return VTERM_KEY_INS;
+    case TerminalKey::deleteKey:
+        return VTERM_KEY_DEL;
+    case TerminalKey::home:
+        return VTERM_KEY_HOME;
+    case TerminalKey::end:
+        return VTERM_KEY_END;
+    case TerminalKey::pageUp:
+        return VTERM_KEY_PAGEUP;
+    case TerminalKey::pageDown:
+        return VTERM_KEY_PAGEDOWN;
+    default:
+        break;
+    }
+    const int function = static_cast<int>(key) - static_cast<int>(TerminalKey::f1) + 1;
+    return static_cast<VTermKey>(VTERM_KEY_FUNCTION(function));
+}
+
+VTermModifier vtermModifiers(TerminalModifiers modifiers) {
+    int out = VTERM_MOD_NONE;
+    if (modifiers & TerminalModifier::shift) out |= VTERM_MOD_SHIFT;
+    if (modifiers & TerminalModifier::alt) out |= VTERM_MOD_ALT;
+    if (modifiers & TerminalModifier::control) out |= VTERM_MOD_CTRL;
+    return static_cast<VTermModifier>(out);
 }
 
 } // namespace
 
+struct TerminalEmulator::Callbacks {
+    static int onDamage(VTermRect rect, void* user);
+    static int onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void* user);
+    static int onProperty(VTermProp prop, VTermValue* value, void* user);
+    static int onBell(void* user);
+    static int onPushLine(int columns, const VTermScreenCell* cells, void* user);
+    static int onPopLine(int columns, VTermScreenCell* cells, void* user);
+    static void onOutput(const char* bytes, size_t length, void* user);
+};
+
 TerminalEmulator::TerminalEmulator(int rows, int columns, QObject* parent)
     : QObject(parent), rowCount(std::max(rows, 1)), columnCount(std::max(columns, fewestColumns)) {
     static const VTermScreenCallbacks callbacks = {
-        &TerminalEmulator::onDamage, nullptr, &TerminalEmulator::onMoveCursor, &TerminalEmulator::onProperty,
-        &TerminalEmulator::onBell,   nullptr, &TerminalEmulator::onPushLine,   &TerminalEmulator::onPopLine,
+        &Callbacks::onDamage, nullptr, &Callbacks::onMoveCursor, &Callbacks::onProperty,
+        &Callbacks::onBell,   nullptr, &Callbacks::onPushLine,   &Callbacks::onPopLine,
     };
     vt = vterm_new(rowCount, columnCount);
     vterm_set_utf8(vt, 1);
-    vterm_output_set_callback(vt, &TerminalEmulator::onOutput, this);
+    vterm_output_set_callback(vt, &Callbacks::onOutput, this);
     state = vterm_obtain_state(vt);
     screen = vterm_obtain_screen(vt);
     vterm_screen_set_callbacks(screen, &callbacks, this);
@@ -164,18 +291,18 @@ void TerminalEmulator::flushOutgoing() {
     writable->setEnabled(true);
 }
 
-void TerminalEmulator::onOutput(const char* bytes, size_t length, void* user) {
+void TerminalEmulator::Callbacks::onOutput(const char* bytes, size_t length, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     (self->capturing ? self->captured : self->outgoing).append(bytes, static_cast<qsizetype>(length));
 }
 
-void TerminalEmulator::sendKey(VTermKey key, VTermModifier modifiers) {
-    vterm_keyboard_key(vt, key, modifiers);
+void TerminalEmulator::sendKey(TerminalKey key, TerminalModifiers modifiers) {
+    vterm_keyboard_key(vt, vtermKey(key), vtermModifiers(modifiers));
     write(std::exchange(outgoing, {}));
 }
 
-void TerminalEmulator::sendCharacter(char32_t character, VTermModifier modifiers) {
-    vterm_keyboard_unichar(vt, character, modifiers);
+void TerminalEmulator::sendCharacter(char32_t character, TerminalModifiers modifiers) {
+    vterm_keyboard_unichar(vt, character, vtermModifiers(modifiers));
     write(std::exchange(outgoing, {}));
 }
 
@@ -200,13 +327,13 @@ void TerminalEmulator::paste(const QString& text) {
         write(body);
 }
 
-void TerminalEmulator::mouseMove(int row, int column, VTermModifier modifiers) {
-    vterm_mouse_move(vt, row, column, modifiers);
+void TerminalEmulator::mouseMove(int row, int column, TerminalModifiers modifiers) {
+    vterm_mouse_move(vt, row, column, vtermModifiers(modifiers));
     write(std::exchange(outgoing, {}));
 }
 
-void TerminalEmulator::mouseButton(int button, bool pressed, VTermModifier modifiers) {
-    vterm_mouse_button(vt, button, pressed, modifiers);
+void TerminalEmulator::mouseButton(int button, bool pressed, TerminalModifiers modifiers) {
+    vterm_mouse_button(vt, button, pressed, vtermModifiers(modifiers));
     write(std::exchange(outgoing, {}));
 }
 
@@ -234,7 +361,7 @@ void TerminalEmulator::reportScheme() {
 
 void TerminalEmulator::feed(QByteArrayView bytes) {
     feedVterm(bytes.data(), bytes.size());
-    emit screenChanged();
+    announceChange();
 }
 
 void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize) {
@@ -283,7 +410,10 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
 }
 
 void TerminalEmulator::resyncCursor() {
-    vterm_state_get_cursorpos(state, &cursorPos);
+    VTermPos position;
+    vterm_state_get_cursorpos(state, &position);
+    cursorRow = position.row;
+    cursorColumn = position.col;
     pushedAtCursor = pushedTotal;
 }
 
@@ -297,9 +427,9 @@ void TerminalEmulator::resize(int rows, int columns) {
     vterm_set_size(vt, rows, columns);
     vterm_screen_flush_damage(screen);
     if (process) process->resize(rows, columns);
-    damage.firstRow = 0;
-    damage.lastRow = rows - 1;
-    emit screenChanged();
+    pendingDamage.firstRow = 0;
+    pendingDamage.lastRow = rows - 1;
+    announceChange();
 }
 
 // --- contents ---
@@ -315,26 +445,29 @@ void TerminalEmulator::setScrollbackLimit(int lines) {
 void TerminalEmulator::clearScrollback() {
     dropped += static_cast<long long>(scrollback.size());
     scrollback.clear();
-    damage.scrolled += 1;
-    emit screenChanged();
+    pendingDamage.scrolled += 1;
+    announceChange();
 }
 
-void TerminalEmulator::lineCells(int line, std::vector<VTermScreenCell>& cells) const {
+void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) const {
     if (line < 0 || line >= lineCount()) {
-        cells.assign(static_cast<size_t>(columnCount), blank());
+        cells.assign(static_cast<size_t>(columnCount), TerminalCell{});
         return;
     }
     if (line < scrollbackLines()) {
         const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
         const size_t kept = std::min<size_t>(stored.cells.size(), static_cast<size_t>(columnCount));
         cells.assign(stored.cells.begin(), stored.cells.begin() + static_cast<std::ptrdiff_t>(kept));
-        cells.resize(static_cast<size_t>(columnCount), blank());
+        cells.resize(static_cast<size_t>(columnCount), TerminalCell{});
         return;
     }
     cells.resize(static_cast<size_t>(columnCount)); // every cell is overwritten below
     const int row = line - scrollbackLines();
-    for (int column = 0; column < columnCount; ++column)
-        vterm_screen_get_cell(screen, VTermPos{row, column}, &cells[static_cast<size_t>(column)]);
+    for (int column = 0; column < columnCount; ++column) {
+        TerminalCell& cell = cells[static_cast<size_t>(column)];
+        vterm_screen_get_cell(screen, VTermPos{row, column}, asVterm(cell));
+        adopt(cell);
+    }
 }
 
 TerminalLineText TerminalEmulator::lineText(int line) const {
@@ -342,7 +475,7 @@ TerminalLineText TerminalEmulator::lineText(int line) const {
         const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
         return TerminalLineText::of(stored.cells.data(), static_cast<int>(stored.cells.size()));
     }
-    std::vector<VTermScreenCell> cells;
+    std::vector<TerminalCell> cells;
     lineCells(line, cells);
     return TerminalLineText::of(cells.data(), static_cast<int>(cells.size()));
 }
@@ -353,6 +486,10 @@ bool TerminalEmulator::isWrapped(int line) const {
     const int row = line - scrollbackLines();
     if (!screenWrapped[static_cast<size_t>(row)]) return false;
     // A row rewritten since it wrapped no longer reaches its last column.
+    return reachesLastColumn(row);
+}
+
+bool TerminalEmulator::reachesLastColumn(int row) const {
     VTermScreenCell last;
     vterm_screen_get_cell(screen, VTermPos{row, columnCount - 1}, &last);
     return last.chars[0] != 0;
@@ -413,26 +550,30 @@ std::optional<TerminalPosition> TerminalEmulator::find(const QString& needle, Te
     return std::nullopt;
 }
 
-TerminalEmulator::Damage TerminalEmulator::takeDamage() {
-    return std::exchange(damage, Damage{});
+void TerminalEmulator::Damage::add(const Damage& other) {
+    if (other.firstRow >= 0) {
+        firstRow = firstRow < 0 ? other.firstRow : std::min(firstRow, other.firstRow);
+        lastRow = std::max(lastRow, other.lastRow);
+    }
+    scrolled += other.scrolled;
 }
 
-VTermColor TerminalEmulator::resolved(VTermColor color) const {
-    vterm_state_convert_color_to_rgb(state, &color);
-    return color;
+void TerminalEmulator::announceChange() {
+    emit screenChanged();
+    pendingDamage = {};
 }
 
 // --- libvterm callbacks ---
 
-int TerminalEmulator::onDamage(VTermRect rect, void* user) {
+int TerminalEmulator::Callbacks::onDamage(VTermRect rect, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
-    Damage& d = self->damage;
+    Damage& d = self->pendingDamage;
     d.firstRow = d.firstRow < 0 ? rect.start_row : std::min(d.firstRow, rect.start_row);
     d.lastRow = std::max(d.lastRow, rect.end_row - 1);
     return 1;
 }
 
-int TerminalEmulator::onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void* user) {
+int TerminalEmulator::Callbacks::onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     // libvterm 0.1.4 does not say which rows wrapped. Text that runs past the last column moves the
     // cursor onto a later row and past its first column in one step, with every row it left full; a line
@@ -443,7 +584,8 @@ int TerminalEmulator::onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, v
     if (newAbsolute > oldAbsolute && pos.col > 0 && !lineFeed && !self->altScreen)
         self->markWrapped(oldAbsolute, newAbsolute);
     self->pushedAtCursor = self->pushedTotal;
-    self->cursorPos = pos;
+    self->cursorRow = pos.row;
+    self->cursorColumn = pos.col;
     Q_UNUSED(visible);
     return 1;
 }
@@ -454,9 +596,7 @@ void TerminalEmulator::markWrapped(long long fromAbsolute, long long toAbsolute)
     for (long long absolute = fromAbsolute; absolute < toAbsolute; ++absolute) {
         const long long row = absolute - pushedTotal;
         if (row >= 0 && row < rowCount) {
-            VTermScreenCell last;
-            vterm_screen_get_cell(screen, VTermPos{static_cast<int>(row), columnCount - 1}, &last);
-            if (last.chars[0] == 0) return;
+            if (!reachesLastColumn(static_cast<int>(row))) return;
             rows.push_back(static_cast<int>(row));
         } else if (row < 0 && -row <= static_cast<long long>(scrollback.size())) {
             TerminalLine& line = scrollback[scrollback.size() - static_cast<size_t>(-row)];
@@ -470,7 +610,7 @@ void TerminalEmulator::markWrapped(long long fromAbsolute, long long toAbsolute)
         screenWrapped[static_cast<size_t>(row)] = true;
 }
 
-int TerminalEmulator::onProperty(VTermProp prop, VTermValue* value, void* user) {
+int TerminalEmulator::Callbacks::onProperty(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     switch (prop) {
     case VTERM_PROP_CURSORVISIBLE:
@@ -510,15 +650,15 @@ int TerminalEmulator::onProperty(VTermProp prop, VTermValue* value, void* user) 
     return 1;
 }
 
-int TerminalEmulator::onBell(void* user) {
+int TerminalEmulator::Callbacks::onBell(void* user) {
     emit static_cast<TerminalEmulator*>(user)->bell();
     return 1;
 }
 
-int TerminalEmulator::onPushLine(int columns, const VTermScreenCell* cells, void* user) {
+int TerminalEmulator::Callbacks::onPushLine(int columns, const VTermScreenCell* cells, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     ++self->pushedTotal;
-    ++self->damage.scrolled;
+    ++self->pendingDamage.scrolled;
     const bool wrapped = self->screenWrapped.front();
     self->screenWrapped.erase(self->screenWrapped.begin());
     self->screenWrapped.push_back(false);
@@ -535,19 +675,29 @@ int TerminalEmulator::onPushLine(int columns, const VTermScreenCell* cells, void
         self->scrollback.pop_front();
         ++self->dropped;
     }
-    line.cells.assign(cells, cells + used);
+    line.cells.resize(static_cast<size_t>(used));
+    std::memcpy(asVterm(*line.cells.data()), cells, sizeof(TerminalCell) * static_cast<size_t>(used));
+    for (TerminalCell& cell : line.cells)
+        adopt(cell);
     line.wrapped = wrapped;
     self->scrollback.push_back(std::move(line));
     return 1;
 }
 
-int TerminalEmulator::onPopLine(int columns, VTermScreenCell* cells, void* user) {
+int TerminalEmulator::Callbacks::onPopLine(int columns, VTermScreenCell* cells, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     if (self->scrollback.empty()) return 0;
     const TerminalLine& line = self->scrollback.back();
+    VTermColor foreground;
+    VTermColor background;
+    vterm_state_get_default_colors(self->state, &foreground, &background);
+    foreground.type |= VTERM_COLOR_DEFAULT_FG;
+    background.type |= VTERM_COLOR_DEFAULT_BG;
+    const TerminalCell blank;
     for (int column = 0; column < columns; ++column)
-        cells[column] =
-            column < static_cast<int>(line.cells.size()) ? line.cells[static_cast<size_t>(column)] : blank();
+        cells[column] = vtermCell(
+            column < static_cast<int>(line.cells.size()) ? line.cells[static_cast<size_t>(column)] : blank,
+            foreground, background);
     self->screenWrapped.insert(self->screenWrapped.begin(), line.wrapped);
     self->screenWrapped.pop_back();
     self->scrollback.pop_back();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/terminal/pty_process.h"
+#include "app/terminal/terminal_cell.h"
+#include "app/terminal/terminal_key.h"
 #include "app/terminal/terminal_line.h"
 #include "app/terminal/terminal_mode_scanner.h"
 #include "app/terminal/terminal_parameter_limit.h"
@@ -14,13 +16,20 @@
 #include <memory>
 #include <optional>
 #include <vector>
-#include <vterm.h>
+
+struct VTerm;
+struct VTermScreen;
+struct VTermState;
 
 namespace corvask {
 
 // A terminal: libvterm's screen, a scroll-back, and the process on a pseudo-terminal that feeds it.
 // Lives on the main thread; output is read on the process's reader thread and fed here in slices, so a
 // flood keeps the event loop turning. Lines are numbered as in TerminalPosition.
+//
+// It outlives the views that show it: a TerminalView attaches to it and may go at any time, while the
+// program and its screen stay. Destroying the emulator stops its program (SIGHUP and SIGTERM to the
+// process group, SIGKILL after a grace period) and reaps it.
 class TerminalEmulator : public QObject {
     Q_OBJECT
   public:
@@ -42,14 +51,14 @@ class TerminalEmulator : public QObject {
     // Every chunk of bytes bound for the process passes this hook first.
     void setWriteHook(std::function<void(const QByteArray&)> hook) { writeHook = std::move(hook); }
     void write(const QByteArray& bytes);
-    void sendKey(VTermKey key, VTermModifier modifiers);
-    void sendCharacter(char32_t character, VTermModifier modifiers);
+    void sendKey(TerminalKey key, TerminalModifiers modifiers);
+    void sendCharacter(char32_t character, TerminalModifiers modifiers);
     // Filters the text and sends it in one chunk, inside bracketed-paste markers when the program asked.
     void paste(const QString& text);
     bool bracketedPasteEnabled();
     // Mouse reports for the program (rows and columns of the screen, buttons as xterm numbers them).
-    void mouseMove(int row, int column, VTermModifier modifiers);
-    void mouseButton(int button, bool pressed, VTermModifier modifiers);
+    void mouseMove(int row, int column, TerminalModifiers modifiers);
+    void mouseButton(int button, bool pressed, TerminalModifiers modifiers);
     void focusChanged(bool focused);
 
     // --- light or dark ---
@@ -74,7 +83,7 @@ class TerminalEmulator : public QObject {
     void clearScrollback();
     int lineCount() const { return scrollbackLines() + rowCount; }
     // The cells of a line (short lines of the scroll-back are padded with blanks up to the screen's width).
-    void lineCells(int line, std::vector<VTermScreenCell>& cells) const;
+    void lineCells(int line, std::vector<TerminalCell>& cells) const;
     TerminalLineText lineText(int line) const;
     bool isWrapped(int line) const;
     // The text between two positions (end exclusive), soft-wrapped rows joined and others broken by "\n".
@@ -86,20 +95,21 @@ class TerminalEmulator : public QObject {
     std::vector<int> matchesIn(int line, const QString& needle,
                                Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive) const;
 
-    // Rows of the screen changed since the last call ({-1, -1} when none) and the lines that moved
-    // into the scroll-back meanwhile.
+    // Rows of the screen a change touched ({-1, -1} when none) and the lines that moved into the
+    // scroll-back with it.
     struct Damage {
         int firstRow = -1;
         int lastRow = -1;
         int scrolled = 0;
+        void add(const Damage& other);
     };
-    Damage takeDamage();
-
-    VTermColor resolved(VTermColor color) const; // an indexed colour as RGB (through libvterm's palette)
+    // The change that `screenChanged` announces, while it is being announced: each view showing the
+    // terminal gathers its own until it draws.
+    const Damage& damage() const { return pendingDamage; }
 
     // --- state the program set ---
     QString title() const { return windowTitle; }
-    TerminalPosition cursor() const { return {scrollbackLines() + cursorPos.row, cursorPos.col}; }
+    TerminalPosition cursor() const { return {scrollbackLines() + cursorRow, cursorColumn}; }
     bool cursorVisible() const { return cursorShown; }
     bool cursorBlinks() const { return cursorBlinking; }
     CursorShape cursorShape() const { return shape; }
@@ -110,26 +120,22 @@ class TerminalEmulator : public QObject {
 
   signals:
     void outputReceived(const QByteArray& chunk); // coalesced chunks of the process's output
-    void screenChanged();
+    void screenChanged();                         // see damage()
     void titleChanged(const QString& title);
     void bell();
     void finished(int status); // exit code, 128 + signal number after a signal
 
   private:
-    static int onDamage(VTermRect rect, void* user);
-    static int onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void* user);
-    static int onProperty(VTermProp prop, VTermValue* value, void* user);
-    static int onBell(void* user);
-    static int onPushLine(int columns, const VTermScreenCell* cells, void* user);
-    static int onPopLine(int columns, VTermScreenCell* cells, void* user);
-    static void onOutput(const char* bytes, size_t length, void* user);
+    struct Callbacks; // libvterm's calls into this object
 
     void drain(PtyProcess* process);
     void processExited(PtyProcess* process, int status);
     void feedVterm(const char* data, qsizetype size);
     void flushOutgoing();
+    void announceChange();
     void resyncCursor();
     void markWrapped(long long fromAbsolute, long long toAbsolute);
+    bool reachesLastColumn(int row) const;
 
     VTerm* vt = nullptr;
     VTermScreen* screen = nullptr;
@@ -157,10 +163,11 @@ class TerminalEmulator : public QObject {
     long long pushedTotal = 0; // lines ever pushed off the top of the screen
     long long dropped = 0;
     long long pushedAtCursor = 0; // pushedTotal when the cursor last moved
-    Damage damage;
+    Damage pendingDamage;
 
     QString windowTitle;
-    VTermPos cursorPos{0, 0};
+    int cursorRow = 0;
+    int cursorColumn = 0;
     bool cursorShown = true;
     bool cursorBlinking = true;
     CursorShape shape = CursorShape::block;

@@ -4,54 +4,54 @@
 
 namespace corvask {
 
-VTermModifier TerminalKeys::modifiers(Qt::KeyboardModifiers modifiers) {
-    int out = VTERM_MOD_NONE;
-    if (modifiers & Qt::ShiftModifier) out |= VTERM_MOD_SHIFT;
-    if (modifiers & Qt::AltModifier) out |= VTERM_MOD_ALT;
-    if (modifiers & Qt::ControlModifier) out |= VTERM_MOD_CTRL;
-    return static_cast<VTermModifier>(out);
+TerminalModifiers TerminalKeys::modifiers(Qt::KeyboardModifiers modifiers) {
+    TerminalModifiers out;
+    if (modifiers & Qt::ShiftModifier) out |= TerminalModifier::shift;
+    if (modifiers & Qt::AltModifier) out |= TerminalModifier::alt;
+    if (modifiers & Qt::ControlModifier) out |= TerminalModifier::control;
+    return out;
 }
 
 namespace {
 
-std::optional<VTermKey> namedKey(int key, bool keypad) {
+std::optional<TerminalKey> namedKey(int key, bool keypad) {
     switch (key) {
     case Qt::Key_Return:
-        return VTERM_KEY_ENTER;
+        return TerminalKey::enter;
     case Qt::Key_Enter:
-        return keypad ? VTERM_KEY_KP_ENTER : VTERM_KEY_ENTER;
+        return keypad ? TerminalKey::keypadEnter : TerminalKey::enter;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        return VTERM_KEY_TAB;
+        return TerminalKey::tab;
     case Qt::Key_Backspace:
-        return VTERM_KEY_BACKSPACE;
+        return TerminalKey::backspace;
     case Qt::Key_Escape:
-        return VTERM_KEY_ESCAPE;
+        return TerminalKey::escape;
     case Qt::Key_Up:
-        return VTERM_KEY_UP;
+        return TerminalKey::up;
     case Qt::Key_Down:
-        return VTERM_KEY_DOWN;
+        return TerminalKey::down;
     case Qt::Key_Left:
-        return VTERM_KEY_LEFT;
+        return TerminalKey::left;
     case Qt::Key_Right:
-        return VTERM_KEY_RIGHT;
+        return TerminalKey::right;
     case Qt::Key_Insert:
-        return VTERM_KEY_INS;
+        return TerminalKey::insert;
     case Qt::Key_Delete:
-        return VTERM_KEY_DEL;
+        return TerminalKey::deleteKey;
     case Qt::Key_Home:
-        return VTERM_KEY_HOME;
+        return TerminalKey::home;
     case Qt::Key_End:
-        return VTERM_KEY_END;
+        return TerminalKey::end;
     case Qt::Key_PageUp:
-        return VTERM_KEY_PAGEUP;
+        return TerminalKey::pageUp;
     case Qt::Key_PageDown:
-        return VTERM_KEY_PAGEDOWN;
+        return TerminalKey::pageDown;
     default:
         break;
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
-        return static_cast<VTermKey>(VTERM_KEY_FUNCTION(key - Qt::Key_F1 + 1));
+        return static_cast<TerminalKey>(static_cast<int>(TerminalKey::f1) + (key - Qt::Key_F1));
     return std::nullopt;
 }
 
@@ -97,15 +97,15 @@ std::optional<TerminalKeys::Press> TerminalKeys::press(const QKeyEvent& event) {
     const int key = event.key();
     if (const auto named = namedKey(key, held & Qt::KeypadModifier)) {
         out.key = named;
-        if (key == Qt::Key_Backtab)
-            out.modifiers = static_cast<VTermModifier>(out.modifiers | VTERM_MOD_SHIFT);
+        if (key == Qt::Key_Backtab) out.modifiers |= TerminalModifier::shift;
         return out;
     }
     // With Control or Alt the key, not the text, says which character: the text is already a control
     // code or a composed character on some keyboards. Control codes are made here as xterm makes them
     // (libvterm would send Control-I, -J, -M and -[ as CSI u sequences, which shells do not read).
     if (held & (Qt::ControlModifier | Qt::AltModifier)) {
-        const VTermModifier meta = (held & Qt::AltModifier) ? VTERM_MOD_ALT : VTERM_MOD_NONE;
+        const TerminalModifiers meta =
+            (held & Qt::AltModifier) ? TerminalModifier::alt : TerminalModifier::none;
         char32_t character = 0;
         if (key >= Qt::Key_A && key <= Qt::Key_Z) {
             const bool upper = (held & Qt::ShiftModifier) && !(held & Qt::ControlModifier);
@@ -128,10 +128,10 @@ std::optional<TerminalKeys::Press> TerminalKeys::press(const QKeyEvent& event) {
     if (codes.size() != 1) return std::nullopt; // several characters come through `text` as typed text
     out.character = codes.front();
     // The text is already shifted.
-    out.modifiers = static_cast<VTermModifier>(out.modifiers & ~VTERM_MOD_SHIFT);
+    out.modifiers.setFlag(TerminalModifier::shift, false);
     if (out.character < 0x20 || out.character == 0x7f) {
         // A control code in the text (Control held on a key we do not know): send it as it is.
-        out.modifiers = VTERM_MOD_NONE;
+        out.modifiers = {};
     }
     return out;
 }

@@ -1,22 +1,24 @@
 #pragma once
 
+#include "app/terminal/terminal_key.h"
+
 #include <Qt>
 
 #include <optional>
-#include <vterm.h>
 
 class QKeyEvent;
 
 namespace corvask::TerminalKeys {
 
-// What a key press sends, in the terms of libvterm's keyboard (which writes xterm's sequences).
+// What a key press sends: a named key or a character, with modifiers (the terminal writes xterm's
+// sequences for them).
 struct Press {
-    std::optional<VTermKey> key; // a named key (arrows, function keys, Return …)
-    char32_t character = 0;      // else a character, with the modifiers below
-    VTermModifier modifiers = VTERM_MOD_NONE;
+    std::optional<TerminalKey> key; // a named key (arrows, function keys, Return …)
+    char32_t character = 0;         // else a character, with the modifiers below
+    TerminalModifiers modifiers;
 };
 
-VTermModifier modifiers(Qt::KeyboardModifiers modifiers);
+TerminalModifiers modifiers(Qt::KeyboardModifiers modifiers);
 
 // The press for a key event; empty when the key sends nothing (a lone modifier, a dead key).
 // Control with a letter becomes the letter with Control (a control code); Alt acts as Meta.

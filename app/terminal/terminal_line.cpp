@@ -4,22 +4,22 @@
 
 namespace corvask {
 
-TerminalLineText TerminalLineText::of(const VTermScreenCell* cells, int count) {
+TerminalLineText TerminalLineText::of(const TerminalCell* cells, int count) {
     TerminalLineText out;
     int last = count;
     while (last > 0 && (cells[last - 1].chars[0] == 0 || cells[last - 1].chars[0] == ' '))
         --last;
     out.text.reserve(last);
     for (int column = 0; column < last; ++column) {
-        const VTermScreenCell& cell = cells[column];
-        if (cell.chars[0] == static_cast<uint32_t>(-1)) continue; // right half of a wide character
+        const TerminalCell& cell = cells[column];
+        if (cell.chars[0] == TerminalCell::wideContinuation) continue; // right half of a wide character
         if (cell.chars[0] == 0) {
             out.text.append(QLatin1Char(' '));
             out.columns.push_back(column);
             continue;
         }
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) {
-            const char32_t code = cell.chars[i];
+        for (const char32_t code : cell.chars) {
+            if (code == 0) break;
             out.text.append(QString::fromUcs4(&code, 1));
             out.columns.push_back(column);
             if (code > 0xffff) out.columns.push_back(column);

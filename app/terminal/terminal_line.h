@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/terminal/terminal_cell.h"
+
 #include <QString>
 
 #include <vector>
-#include <vterm.h>
 
 namespace corvask {
 
@@ -18,7 +19,7 @@ struct TerminalPosition {
 
 // One row of cells; `wrapped` when the text runs on into the next row (a soft wrap, not a line break).
 struct TerminalLine {
-    std::vector<VTermScreenCell> cells;
+    std::vector<TerminalCell> cells;
     bool wrapped = false;
 };
 
@@ -27,7 +28,7 @@ struct TerminalLineText {
     QString text;
     std::vector<int> columns; // one per UTF-16 unit of `text`, plus one past the end
 
-    static TerminalLineText of(const VTermScreenCell* cells, int count);
+    static TerminalLineText of(const TerminalCell* cells, int count);
     // First unit at or after `column` (text.size() when none).
     int offsetOf(int column) const;
 };

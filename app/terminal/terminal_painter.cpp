@@ -12,15 +12,12 @@ namespace corvask {
 
 namespace {
 
-constexpr uint32_t wideContinuation = static_cast<uint32_t>(-1);
-
-// Same colours and attributes (bytes of a colour that its type leaves unused may differ, which only
-// makes two cells look different when they are not).
-bool looksAlike(const VTermScreenCell& a, const VTermScreenCell& b) {
-    return std::memcmp(&a.fg, &b.fg, sizeof a.fg) == 0 && std::memcmp(&a.bg, &b.bg, sizeof a.bg) == 0 &&
-           a.attrs.bold == b.attrs.bold && a.attrs.italic == b.attrs.italic &&
-           a.attrs.underline == b.attrs.underline && a.attrs.strike == b.attrs.strike &&
-           a.attrs.reverse == b.attrs.reverse;
+// Same colours and the attributes that change how a cell is drawn.
+bool looksAlike(const TerminalCell& a, const TerminalCell& b) {
+    return a.foreground == b.foreground && a.background == b.background &&
+           a.attributes.bold == b.attributes.bold && a.attributes.italic == b.attributes.italic &&
+           a.attributes.underline == b.attributes.underline && a.attributes.strike == b.attributes.strike &&
+           a.attributes.reverse == b.attributes.reverse;
 }
 
 // Writes a row's pieces line by line, so the image is written in order. `Width` is the cell's width in
@@ -130,20 +127,26 @@ void TerminalPainter::setMinimumContrast(double ratio) {
     lastReadableKey = ~0ull;
 }
 
-QRgb TerminalPainter::colorOf(const VTermColor& color, bool foreground) const {
-    if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&color)) return defaultForeground;
-    if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&color)) return defaultBackground;
-    if (VTERM_COLOR_IS_INDEXED(&color)) return indexed[color.indexed.idx];
-    return qRgb(color.rgb.red, color.rgb.green, color.rgb.blue);
+QRgb TerminalPainter::colorOf(const TerminalColor& color, bool foreground) const {
+    switch (color.kind) {
+    case TerminalColor::Kind::defaultColor:
+        return foreground ? defaultForeground : defaultBackground;
+    case TerminalColor::Kind::indexed:
+        return indexed[static_cast<size_t>(color.index())];
+    case TerminalColor::Kind::rgb:
+        break;
+    }
+    return qRgb(color.red, color.green, color.blue);
 }
 
-QColor TerminalPainter::foregroundOf(const VTermScreenCell& cell) const {
+QColor TerminalPainter::foregroundOf(const TerminalCell& cell) const {
     const QRgb background = backgroundRgb(cell);
     return QColor::fromRgb(
-        readable(cell.attrs.reverse ? colorOf(cell.bg, false) : colorOf(cell.fg, true), background));
+        readable(cell.attributes.reverse ? colorOf(cell.background, false) : colorOf(cell.foreground, true),
+                 background));
 }
 
-QColor TerminalPainter::backgroundOf(const VTermScreenCell& cell) const {
+QColor TerminalPainter::backgroundOf(const TerminalCell& cell) const {
     return QColor::fromRgb(backgroundRgb(cell));
 }
 
@@ -162,7 +165,7 @@ QRgb TerminalPainter::readable(QRgb text, QRgb background) const {
     return lastReadable;
 }
 
-void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vector<VTermScreenCell>& cells,
+void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vector<TerminalCell>& cells,
                                std::span<const Overlay> overlays) {
     sprites.trim();
     const int count = static_cast<int>(cells.size());
@@ -175,14 +178,14 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
     // The sprite (or plain background) of each stretch of the row first, then the pixels. Neighbours
     // mostly look alike, so a cell like the last one drawn takes its style without working it out again.
     pieces.clear();
-    const VTermScreenCell* last = nullptr;
+    const TerminalCell* last = nullptr;
     TerminalSprites::Style* style = nullptr;
     for (int column = 0; column < count;) {
-        const VTermScreenCell& at = cells[static_cast<size_t>(column)];
+        const TerminalCell& at = cells[static_cast<size_t>(column)];
         const QRgb over = overlaid.empty() ? 0 : overlaid[static_cast<size_t>(column)];
         const QRgb background = over ? over : backgroundRgb(at);
-        const uint32_t code = at.chars[0];
-        if (code == 0 || code == wideContinuation || (code == ' ' && decorationsOf(at) == 0)) {
+        const char32_t code = at.chars[0];
+        if (code == 0 || code == TerminalCell::wideContinuation || (code == ' ' && decorationsOf(at) == 0)) {
             if (!pieces.empty() && !pieces.back().sprite && pieces.back().background == background)
                 ++pieces.back().cells;
             else
@@ -192,7 +195,8 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
         }
         if (!last || !looksAlike(*last, at) || style->background != background) {
             const QRgb foreground =
-                readable(at.attrs.reverse ? colorOf(at.bg, false) : colorOf(at.fg, true), background);
+                readable(at.attributes.reverse ? colorOf(at.background, false) : colorOf(at.foreground, true),
+                         background);
             style = &sprites.style(foreground, background, variantOf(at), decorationsOf(at));
             last = &at;
         }
@@ -212,9 +216,9 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
     painter.drawImage(origin, rowImage);
 }
 
-void TerminalPainter::paintCell(QPainter& painter, QPointF origin, const VTermScreenCell& cell, QRgb color,
+void TerminalPainter::paintCell(QPainter& painter, QPointF origin, const TerminalCell& cell, QRgb color,
                                 QRgb background) {
-    if (cell.chars[0] == 0 || cell.chars[0] == wideContinuation) return;
+    if (cell.chars[0] == 0 || cell.chars[0] == TerminalCell::wideContinuation) return;
     sprites.trim();
     const int width = cell.width == 2 ? 2 : 1;
     TerminalSprites::Style& style = sprites.style(color, background, variantOf(cell), decorationsOf(cell));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/terminal/terminal_cell.h"
 #include "app/terminal/terminal_sprites.h"
 #include "app/terminal/terminal_view_colors.h"
 
@@ -11,7 +12,6 @@
 #include <array>
 #include <span>
 #include <vector>
-#include <vterm.h>
 
 namespace corvask {
 
@@ -43,16 +43,15 @@ class TerminalPainter {
     QSize cellPixels() const { return sprites.geometry().cell; }
 
     // The colours of a cell as drawn (reverse video applied, text moved to the minimum contrast).
-    QColor foregroundOf(const VTermScreenCell& cell) const;
-    QColor backgroundOf(const VTermScreenCell& cell) const;
+    QColor foregroundOf(const TerminalCell& cell) const;
+    QColor backgroundOf(const TerminalCell& cell) const;
 
     // Paints one row, backgrounds included, with its top left corner at `origin`.
-    void paintRow(QPainter& painter, QPointF origin, const std::vector<VTermScreenCell>& cells,
+    void paintRow(QPainter& painter, QPointF origin, const std::vector<TerminalCell>& cells,
                   std::span<const Overlay> overlays = {});
     // The glyph of one cell in `color` on `background` (the cursor's block), `origin` in the painter's
     // pixels.
-    void paintCell(QPainter& painter, QPointF origin, const VTermScreenCell& cell, QRgb color,
-                   QRgb background);
+    void paintCell(QPainter& painter, QPointF origin, const TerminalCell& cell, QRgb color, QRgb background);
 
     // A stretch of a row: one sprite, or cells of plain background.
     struct Piece {
@@ -62,17 +61,17 @@ class TerminalPainter {
     };
 
   private:
-    QRgb colorOf(const VTermColor& color, bool foreground) const;
+    QRgb colorOf(const TerminalColor& color, bool foreground) const;
     QRgb readable(QRgb text, QRgb background) const;
-    QRgb backgroundRgb(const VTermScreenCell& cell) const {
-        return cell.attrs.reverse ? colorOf(cell.fg, true) : colorOf(cell.bg, false);
+    QRgb backgroundRgb(const TerminalCell& cell) const {
+        return cell.attributes.reverse ? colorOf(cell.foreground, true) : colorOf(cell.background, false);
     }
-    static int variantOf(const VTermScreenCell& cell) {
-        return (cell.attrs.bold ? 1 : 0) | (cell.attrs.italic ? 2 : 0);
+    static int variantOf(const TerminalCell& cell) {
+        return (cell.attributes.bold ? 1 : 0) | (cell.attributes.italic ? 2 : 0);
     }
-    static int decorationsOf(const VTermScreenCell& cell) {
-        return (cell.attrs.underline ? TerminalSprites::underline : 0) |
-               (cell.attrs.strike ? TerminalSprites::strike : 0);
+    static int decorationsOf(const TerminalCell& cell) {
+        return (cell.attributes.underline ? TerminalSprites::underline : 0) |
+               (cell.attributes.strike ? TerminalSprites::strike : 0);
     }
     void updateGeometry();
 

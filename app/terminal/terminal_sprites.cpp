@@ -127,10 +127,9 @@ const quint32* TerminalSprites::mask(const Key& key) {
     return masks.emplace(key, std::move(pixels)).first->second.get();
 }
 
-const quint32* TerminalSprites::made(Style& style, const VTermScreenCell& cell, int width) {
+const quint32* TerminalSprites::made(Style& style, const TerminalCell& cell, int width) {
     Key key;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
-        key.chars[static_cast<size_t>(i)] = cell.chars[i];
+    key.chars = cell.chars;
     key.variant = style.variant;
     key.decorations = style.decorations;
     key.width = width;

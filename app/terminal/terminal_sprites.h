@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/terminal/terminal_cell.h"
+
 #include <QFont>
 #include <QImage>
 #include <QRgb>
@@ -9,7 +11,6 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
-#include <vterm.h>
 
 namespace corvask {
 
@@ -44,7 +45,7 @@ class TerminalSprites {
 
     Style& style(QRgb foreground, QRgb background, int variant, int decorations);
     // The sprite of a cell `width` cells wide (1 or 2) showing the cell's characters.
-    const quint32* sprite(Style& style, const VTermScreenCell& cell, int width) {
+    const quint32* sprite(Style& style, const TerminalCell& cell, int width) {
         const uint32_t code = cell.chars[0];
         if (width == 1 && code < 128 && cell.chars[1] == 0 && style.ascii[code]) return style.ascii[code];
         return made(style, cell, width);
@@ -61,7 +62,7 @@ class TerminalSprites {
 
   private:
     struct Key {
-        std::array<uint32_t, VTERM_MAX_CHARS_PER_CELL> chars{};
+        std::array<char32_t, TerminalCell::maxChars> chars{};
         quint64 style = 0; // of a sprite: its colours
         int variant = 0;
         int decorations = 0;
@@ -72,7 +73,7 @@ class TerminalSprites {
         size_t operator()(const Key& key) const;
     };
 
-    const quint32* made(Style& style, const VTermScreenCell& cell, int width);
+    const quint32* made(Style& style, const TerminalCell& cell, int width);
     const quint32* mask(const Key& key);
     quint32* allocate(size_t pixels);
 

@@ -25,10 +25,17 @@ bool partOfWord(QChar c) {
     return c.isLetterOrNumber() || QStringLiteral("_-./~:@%+#?=&").contains(c);
 }
 
+bool isDark(const QColor& background) {
+    return ColorContrast::ratio(background, Qt::white) > ColorContrast::ratio(background, Qt::black);
+}
+
 } // namespace
 
-TerminalView::TerminalView(QWidget* parent)
-    : QAbstractScrollArea(parent), emulator(new TerminalEmulator(24, 80, this)) {
+TerminalView::TerminalView(TerminalEmulator* emulator, QWidget* parent) : TerminalView(parent) {
+    setEmulator(emulator);
+}
+
+TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setFrameShape(QFrame::NoFrame);
@@ -41,19 +48,72 @@ TerminalView::TerminalView(QWidget* parent)
     repaint.setSingleShot(true);
     repaint.setInterval(frameMs);
     connect(&repaint, &QTimer::timeout, this, &TerminalView::screenChanged);
-    connect(emulator, &TerminalEmulator::screenChanged, this, [this] {
-        followDroppedLines();
-        if (!repaint.isActive()) repaint.start();
-    });
     blink.setInterval(blinkMs);
     connect(&blink, &QTimer::timeout, this, [this] {
         cursorOn = !cursorOn;
-        viewport()->update(cellRect(emulator->cursor()).toAlignedRect().adjusted(-2, -2, 2, 2));
+        if (m_emulator)
+            viewport()->update(cellRect(m_emulator->cursor()).toAlignedRect().adjusted(-2, -2, 2, 2));
     });
     updateGrid();
 }
 
-TerminalView::~TerminalView() = default;
+TerminalView::~TerminalView() {
+    if (!m_emulator) return;
+    if (hasFocus()) m_emulator->focusChanged(false);
+    disconnect(m_emulator, nullptr, this, nullptr);
+}
+
+// --- the terminal shown ---
+
+void TerminalView::setEmulator(TerminalEmulator* emulator) {
+    if (emulator == m_emulator) return;
+    if (m_emulator) {
+        if (hasFocus()) m_emulator->focusChanged(false);
+        disconnect(m_emulator, nullptr, this, nullptr);
+    }
+    m_emulator = emulator;
+    forgetTerminalState();
+    if (emulator) {
+        droppedSeen = emulator->droppedLines();
+        connect(emulator, &TerminalEmulator::screenChanged, this, &TerminalView::outputArrived);
+        connect(emulator, &QObject::destroyed, this, &TerminalView::emulatorDestroyed);
+        if (colorsApplied) emulator->setDarkScheme(isDark(painter.colors().background));
+        if (hasFocus()) emulator->focusChanged(true);
+    } else {
+        blink.stop();
+        cursorOn = true;
+    }
+    updateGrid();
+    scrollToBottom();
+    screenChanged();
+    viewport()->update();
+}
+
+// Positions here belong to the terminal shown: they go with it.
+void TerminalView::forgetTerminalState() {
+    anchor.reset();
+    selecting = false;
+    currentMatch.reset();
+    droppedSeen = 0;
+    pendingDamage = {};
+    followOutput = true;
+    repaint.stop();
+}
+
+void TerminalView::emulatorDestroyed() {
+    m_emulator = nullptr;
+    forgetTerminalState();
+    blink.stop();
+    cursorOn = true;
+    updateScrollBar();
+    viewport()->update();
+}
+
+void TerminalView::outputArrived() {
+    pendingDamage.add(m_emulator->damage());
+    followDroppedLines();
+    if (!repaint.isActive()) repaint.start();
+}
 
 // --- look ---
 
@@ -67,9 +127,7 @@ bool TerminalView::applyColors(const TerminalViewColors& colors) {
     if (colorsApplied && colors == painter.colors()) return false;
     colorsApplied = true;
     painter.setColors(colors);
-    const QColor& background = colors.background;
-    emulator->setDarkScheme(ColorContrast::ratio(background, Qt::white) >
-                            ColorContrast::ratio(background, Qt::black));
+    if (m_emulator) m_emulator->setDarkScheme(isDark(colors.background));
     viewport()->update();
     return true;
 }
@@ -92,19 +150,20 @@ bool TerminalView::followDevicePixelRatio() {
     return true;
 }
 
+// A hidden view has no size of its own yet: only a shown one sizes its terminal (and so its program).
 void TerminalView::updateGrid() {
     followDevicePixelRatio();
-    const int columns = std::max(1, static_cast<int>(viewport()->width() / painter.cellWidth()));
-    const int rows = std::max(1, static_cast<int>(viewport()->height() / painter.cellHeight()));
-    emulator->resize(rows, columns);
+    gridColumns = std::max(1, static_cast<int>(viewport()->width() / painter.cellWidth()));
+    gridRows = std::max(1, static_cast<int>(viewport()->height() / painter.cellHeight()));
+    if (m_emulator && isVisible()) m_emulator->resize(gridRows, gridColumns);
     updateScrollBar();
 }
 
 void TerminalView::updateScrollBar() {
     QScrollBar* bar = verticalScrollBar();
     const bool follow = followOutput;
-    bar->setRange(0, emulator->scrollbackLines());
-    bar->setPageStep(emulator->rows());
+    bar->setRange(0, m_emulator ? m_emulator->scrollbackLines() : 0);
+    bar->setPageStep(m_emulator ? m_emulator->rows() : gridRows);
     bar->setSingleStep(1);
     if (follow) bar->setValue(bar->maximum());
     followOutput = bar->value() == bar->maximum();
@@ -134,11 +193,17 @@ void TerminalView::resizeEvent(QResizeEvent* event) {
     layoutFindBar();
 }
 
+void TerminalView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    updateGrid();
+}
+
+// Only asked while a terminal is shown.
 TerminalPosition TerminalView::positionAt(QPointF point) const {
     const int row = static_cast<int>(std::floor(point.y() / painter.cellHeight()));
     const int column = static_cast<int>(std::lround(point.x() / painter.cellWidth()));
-    return {std::clamp(topLine() + row, 0, emulator->lineCount() - 1),
-            std::clamp(column, 0, emulator->columns())};
+    return {std::clamp(topLine() + row, 0, m_emulator->lineCount() - 1),
+            std::clamp(column, 0, m_emulator->columns())};
 }
 
 QRectF TerminalView::cellRect(TerminalPosition position, int width) const {
@@ -149,7 +214,9 @@ QRectF TerminalView::cellRect(TerminalPosition position, int width) const {
 // --- output ---
 
 void TerminalView::screenChanged() {
-    const TerminalEmulator::Damage damage = emulator->takeDamage();
+    if (!m_emulator) return;
+    TerminalEmulator* emulator = m_emulator;
+    const TerminalEmulator::Damage damage = std::exchange(pendingDamage, {});
     updateScrollBar();
     const TerminalPosition cursor = emulator->cursor();
     if (damage.scrolled > 0 || !followOutput) {
@@ -177,6 +244,7 @@ void TerminalView::screenChanged() {
 // Lines that fell off the top of a full scroll-back move every line number: the selection, the current
 // match and a view scrolled back stay on their text, or go when their text is gone.
 void TerminalView::followDroppedLines() {
+    TerminalEmulator* emulator = m_emulator;
     const long long dropped = emulator->droppedLines();
     const int by = static_cast<int>(std::min<long long>(dropped - droppedSeen, emulator->lineCount()));
     droppedSeen = dropped;
@@ -206,6 +274,11 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     const TerminalViewColors& colors = painter.colors();
     const QRect area = event->rect();
+    TerminalEmulator* emulator = m_emulator;
+    if (!emulator) {
+        p.fillRect(area, colors.background);
+        return;
+    }
     const qreal height = painter.cellHeight();
     const int firstRow = std::max(0, static_cast<int>(area.top() / height));
     const int lastRow = std::min(emulator->rows() - 1, static_cast<int>(area.bottom() / height));
@@ -244,6 +317,7 @@ void TerminalView::paintEvent(QPaintEvent* event) {
 }
 
 void TerminalView::paintCursor(QPainter& p) {
+    TerminalEmulator* emulator = m_emulator;
     const TerminalPosition cursor = emulator->cursor();
     const int row = cursor.line - topLine();
     if (row < 0 || row >= emulator->rows()) return;
@@ -260,8 +334,7 @@ void TerminalView::paintCursor(QPainter& p) {
     }
     if (!emulator->cursorVisible() || (!cursorOn && hasFocus())) return;
     emulator->lineCells(cursor.line, rowCells);
-    const VTermScreenCell cell =
-        rowCells[static_cast<size_t>(std::min(cursor.column, emulator->columns() - 1))];
+    const TerminalCell cell = rowCells[static_cast<size_t>(std::min(cursor.column, emulator->columns() - 1))];
     const QRectF rect = cellRect(cursor, std::max<int>(1, cell.width));
     if (!hasFocus()) {
         p.setPen(color);
@@ -313,7 +386,7 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (held == Qt::ShiftModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
-        const int step = std::max(1, emulator->rows() - 1);
+        const int step = std::max(1, verticalScrollBar()->pageStep() - 1);
         verticalScrollBar()->setValue(verticalScrollBar()->value() + (key == Qt::Key_PageUp ? -step : step));
         return;
     }
@@ -323,15 +396,25 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
             QAbstractScrollArea::keyPressEvent(event);
             return;
         }
-        emulator->write(event->text().toUtf8());
-    } else if (press->key) {
-        emulator->sendKey(*press->key, press->modifiers);
+        sendText(event->text());
     } else {
-        emulator->sendCharacter(press->character, press->modifiers);
+        sendKeyPress(*press);
     }
     scrollToBottom();
     cursorOn = true;
     if (blink.isActive()) blink.start();
+}
+
+void TerminalView::sendKeyPress(const TerminalKeys::Press& press) {
+    if (!m_emulator) return;
+    if (press.key)
+        m_emulator->sendKey(*press.key, press.modifiers);
+    else
+        m_emulator->sendCharacter(press.character, press.modifiers);
+}
+
+void TerminalView::sendText(const QString& text) {
+    if (m_emulator) m_emulator->write(text.toUtf8());
 }
 
 // --- input methods ---
@@ -342,7 +425,7 @@ void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
     if (!commit.isEmpty()) {
         if (composing) emit compositionCommitted(commit);
         composing = false;
-        emulator->write(commit.toUtf8());
+        sendText(commit);
         scrollToBottom();
     }
     const QString next = event->preeditString();
@@ -357,7 +440,7 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorRectangle:
-        return cellRect(emulator->cursor()).toRect();
+        return m_emulator ? cellRect(m_emulator->cursor()).toRect() : QRect();
     case Qt::ImFont:
         return painter.font();
     case Qt::ImCursorPosition:
@@ -376,23 +459,23 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
 // --- mouse ---
 
 bool TerminalView::reportsMouse(const QMouseEvent* event) const {
-    return emulator->mouseMode() != TerminalEmulator::MouseMode::none &&
+    return m_emulator && m_emulator->mouseMode() != TerminalEmulator::MouseMode::none &&
            !(event->modifiers() & Qt::ShiftModifier);
 }
 
-void TerminalView::moveReportedMouse(QPointF point, VTermModifier modifiers) {
-    const int row = std::clamp(static_cast<int>(point.y() / painter.cellHeight()), 0, emulator->rows() - 1);
+void TerminalView::moveReportedMouse(QPointF point, TerminalModifiers modifiers) {
+    const int row = std::clamp(static_cast<int>(point.y() / painter.cellHeight()), 0, m_emulator->rows() - 1);
     const int column =
-        std::clamp(static_cast<int>(point.x() / painter.cellWidth()), 0, emulator->columns() - 1);
-    emulator->mouseMove(row, column, modifiers);
+        std::clamp(static_cast<int>(point.x() / painter.cellWidth()), 0, m_emulator->columns() - 1);
+    m_emulator->mouseMove(row, column, modifiers);
 }
 
 void TerminalView::sendMouse(const QMouseEvent* event, bool pressed, bool moved) {
-    const VTermModifier modifiers = TerminalKeys::modifiers(event->modifiers());
+    const TerminalModifiers modifiers = TerminalKeys::modifiers(event->modifiers());
     moveReportedMouse(event->position(), modifiers);
     if (moved) return;
     const int button = event->button() == Qt::LeftButton ? 1 : event->button() == Qt::MiddleButton ? 2 : 3;
-    emulator->mouseButton(button, pressed, modifiers);
+    m_emulator->mouseButton(button, pressed, modifiers);
 }
 
 void TerminalView::mousePressEvent(QMouseEvent* event) {
@@ -409,7 +492,7 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
         if (!text.isEmpty()) pasteText(text);
         return;
     }
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton || !m_emulator) return;
     const TerminalPosition at = positionAt(event->position());
     const bool tripleClick =
         lastDoubleClick.isValid() &&
@@ -428,7 +511,7 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
         sendMouse(event, true, false);
         return;
     }
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton || !m_emulator) return;
     lastDoubleClick.start();
     doubleClickPoint = event->position().toPoint();
     unit = Unit::word;
@@ -441,13 +524,13 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TerminalView::mouseMoveEvent(QMouseEvent* event) {
     if (reportsMouse(event)) {
-        const auto mode = emulator->mouseMode();
+        const auto mode = m_emulator->mouseMode();
         if (mode == TerminalEmulator::MouseMode::move ||
             (mode == TerminalEmulator::MouseMode::drag && event->buttons() != Qt::NoButton))
             sendMouse(event, false, true);
         return;
     }
-    if (!selecting || !(event->buttons() & Qt::LeftButton)) return;
+    if (!selecting || !(event->buttons() & Qt::LeftButton) || !m_emulator) return;
     if (event->position().y() < 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
     if (event->position().y() > viewport()->height())
         verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
@@ -467,12 +550,12 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
 void TerminalView::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y() / 40; // three lines a notch
     if (steps == 0) return;
-    if (emulator->mouseMode() != TerminalEmulator::MouseMode::none &&
+    if (m_emulator && m_emulator->mouseMode() != TerminalEmulator::MouseMode::none &&
         !(event->modifiers() & Qt::ShiftModifier)) {
-        const VTermModifier modifiers = TerminalKeys::modifiers(event->modifiers());
+        const TerminalModifiers modifiers = TerminalKeys::modifiers(event->modifiers());
         moveReportedMouse(event->position(), modifiers);
         for (int i = 0; i < std::max(1, std::abs(steps) / 3); ++i)
-            emulator->mouseButton(steps > 0 ? 4 : 5, true, modifiers);
+            m_emulator->mouseButton(steps > 0 ? 4 : 5, true, modifiers);
         return;
     }
     verticalScrollBar()->setValue(verticalScrollBar()->value() - steps);
@@ -480,15 +563,17 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
 
 void TerminalView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    emulator->focusChanged(true);
     cursorOn = true;
-    if (emulator->cursorBlinks()) blink.start();
+    if (m_emulator) {
+        m_emulator->focusChanged(true);
+        if (m_emulator->cursorBlinks()) blink.start();
+    }
     viewport()->update();
 }
 
 void TerminalView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
-    emulator->focusChanged(false);
+    if (m_emulator) m_emulator->focusChanged(false);
     blink.stop();
     viewport()->update();
 }
@@ -501,7 +586,8 @@ void TerminalView::extendSelection(TerminalPosition to) {
 }
 
 std::pair<TerminalPosition, TerminalPosition> TerminalView::selectionRange() const {
-    if (!anchor) return {};
+    TerminalEmulator* emulator = m_emulator;
+    if (!anchor || !emulator) return {};
     TerminalPosition start = std::min(*anchor, extent);
     TerminalPosition end = std::max(*anchor, extent);
     switch (unit) {
@@ -532,13 +618,14 @@ std::pair<TerminalPosition, TerminalPosition> TerminalView::selectionRange() con
 QString TerminalView::selectedText() const {
     const auto [start, end] = selectionRange();
     if (!(start < end)) return {};
-    return emulator->text(start, end);
+    return m_emulator->text(start, end);
 }
 
 void TerminalView::selectAll() {
+    if (!m_emulator) return;
     unit = Unit::character;
     anchor = TerminalPosition{0, 0};
-    extent = TerminalPosition{emulator->lineCount() - 1, emulator->columns()};
+    extent = TerminalPosition{m_emulator->lineCount() - 1, m_emulator->columns()};
     viewport()->update();
 }
 
@@ -569,8 +656,9 @@ void TerminalView::paste() {
 }
 
 void TerminalView::pasteText(const QString& text) {
+    if (!m_emulator) return;
     scrollToBottom();
-    emulator->paste(text);
+    m_emulator->paste(text);
 }
 
 // --- find ---
@@ -608,7 +696,8 @@ void TerminalView::performFindAction(int action) {
 void TerminalView::find(bool backward) {
     updateScrollBar(); // output may have arrived since the last frame
     findText = findBar ? findBar->text() : QString();
-    if (findText.isEmpty()) {
+    TerminalEmulator* emulator = m_emulator;
+    if (findText.isEmpty() || !emulator) {
         currentMatch.reset();
         if (findBar) findBar->showStatus({});
         viewport()->update();
@@ -635,8 +724,9 @@ void TerminalView::layoutFindBar() {
 }
 
 void TerminalView::clearBuffer() {
-    emulator->feed("\x1b[H\x1b[2J\x1b[3J");
-    emulator->clearScrollback();
+    if (!m_emulator) return;
+    m_emulator->feed("\x1b[H\x1b[2J\x1b[3J");
+    m_emulator->clearScrollback();
     anchor.reset();
     currentMatch.reset();
     updateScrollBar();

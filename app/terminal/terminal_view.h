@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/terminal/terminal_emulator.h"
+#include "app/terminal/terminal_keys.h"
 #include "app/terminal/terminal_painter.h"
 #include "app/terminal/terminal_view_colors.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -19,6 +21,10 @@ class TerminalFindBar;
 
 // A terminal on screen: draws a TerminalEmulator's scroll-back and screen, sends keys, mouse and input
 // method text to its program, selects and copies text, pastes, and finds text in the scroll-back.
+//
+// The view never owns its emulator: it is handed one, shows it while attached, and keeps only its own
+// state (selection, scroll position, find). While shown it sizes the emulator to its grid. The emulator
+// may be destroyed first; the view then shows an empty terminal.
 class TerminalView : public QAbstractScrollArea {
     Q_OBJECT
   public:
@@ -26,9 +32,12 @@ class TerminalView : public QAbstractScrollArea {
     enum FindAction { showFindBar = 1, findNext = 2, findPrevious = 3 };
 
     explicit TerminalView(QWidget* parent = nullptr);
+    explicit TerminalView(TerminalEmulator* emulator, QWidget* parent = nullptr);
     ~TerminalView() override;
 
-    TerminalEmulator& terminal() { return *emulator; }
+    // The terminal shown, or null. Setting another one (or null) detaches from the one shown.
+    TerminalEmulator* emulator() const { return m_emulator; }
+    void setEmulator(TerminalEmulator* emulator);
 
     // --- look ---
     void setTerminalFont(const QFont& font);
@@ -52,7 +61,7 @@ class TerminalView : public QAbstractScrollArea {
     // --- commands ---
     void copy();
     void paste();
-    void pasteText(const QString& text);
+    virtual void pasteText(const QString& text);
     QString selectedText() const;
     void selectAll();
     void clearSelection();
@@ -69,9 +78,14 @@ class TerminalView : public QAbstractScrollArea {
     void focused();                                 // the mouse was pressed in the view
 
   protected:
+    // Where typed keys and text go to the terminal, for views that watch what is typed.
+    virtual void sendKeyPress(const TerminalKeys::Press& press);
+    virtual void sendText(const QString& text);
+
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -88,6 +102,9 @@ class TerminalView : public QAbstractScrollArea {
   private:
     enum class Unit { character, word, line };
 
+    void forgetTerminalState();
+    void emulatorDestroyed();
+    void outputArrived();
     void screenChanged();
     void followDroppedLines();
     bool followDevicePixelRatio(); // true when the cells changed size
@@ -97,7 +114,7 @@ class TerminalView : public QAbstractScrollArea {
     TerminalPosition positionAt(QPointF point) const;
     QRectF cellRect(TerminalPosition position, int width = 1) const;
     bool reportsMouse(const QMouseEvent* event) const;
-    void moveReportedMouse(QPointF point, VTermModifier modifiers);
+    void moveReportedMouse(QPointF point, TerminalModifiers modifiers);
     void sendMouse(const QMouseEvent* event, bool pressed, bool moved);
     void extendSelection(TerminalPosition to);
     std::pair<TerminalPosition, TerminalPosition> selectionRange() const;
@@ -106,8 +123,10 @@ class TerminalView : public QAbstractScrollArea {
     void find(bool backward);
     void layoutFindBar();
 
-    TerminalEmulator* emulator;
+    QPointer<TerminalEmulator> m_emulator;
     TerminalPainter painter;
+    int gridRows = 1; // the cells the view has room for
+    int gridColumns = 1;
     TerminalFindBar* findBar = nullptr;
     QString findText;
     std::optional<TerminalPosition> currentMatch;
@@ -115,6 +134,7 @@ class TerminalView : public QAbstractScrollArea {
     std::function<bool(QKeyCombination)> claimedKeys;
     std::function<QString(const QMimeData&)> pasteConverter;
 
+    TerminalEmulator::Damage pendingDamage; // since the last frame
     long long droppedSeen = 0;              // the terminal's dropped lines that positions here allow for
     std::optional<TerminalPosition> anchor; // where the selection started
     TerminalPosition extent;                // where it ends now
@@ -130,7 +150,7 @@ class TerminalView : public QAbstractScrollArea {
     bool cursorOn = true;
     QTimer blink;
     QTimer repaint; // coalesces output into frames
-    std::vector<VTermScreenCell> rowCells;
+    std::vector<TerminalCell> rowCells;
 };
 
 } // namespace corvask

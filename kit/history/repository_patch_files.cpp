@@ -1,4 +1,11 @@
+#include "kit/git/bounded_file.h"
 #include "kit/git/repository.h"
+
+#include "kit/git/git_arguments.h"
+
+#include "kit/git/git_output.h"
+#include "kit/history/commit_span.h"
+#include "kit/history/patch_application.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,34 +24,37 @@ int commitCount(const Git& git) {
 // Paths with conflicts in the index; none when git cannot tell.
 QStringList unmergedPaths(const Git& git) {
     try {
-        return git
-            .run({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U"),
-                  QStringLiteral("-z")})
-            .split(QChar(0), Qt::SkipEmptyParts);
+        return GitOutput::zeroSeparated(git.run({QStringLiteral("diff"), QStringLiteral("--name-only"),
+                                                 QStringLiteral("--diff-filter=U"), QStringLiteral("-z")}));
     } catch (const GitError&) {
         return {};
     }
 }
 
-// Empty for a file that cannot be read or is not UTF-8.
+// Empty for a file that cannot be read, is too large to look at or is not UTF-8.
 QString utf8Text(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    constexpr qint64 sizeLimit = qint64(256) << 20;
+    const std::optional<QByteArray> bytes = BoundedFile::readWhole(path, sizeLimit);
+    if (!bytes) return {};
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(file.readAll());
+    QString text = decoder(*bytes);
     return decoder.hasError() ? QString() : text;
 }
 
 } // namespace
 
 QString Repository::formatPatch(const CommitSpan& span) const {
-    QStringList arguments{QStringLiteral("format-patch"), QStringLiteral("--stdout")};
+    // Renames found as every diff of the library finds them, whatever diff.renames says.
+    QStringList arguments{QStringLiteral("format-patch"), QStringLiteral("--stdout"), QStringLiteral("-M")};
     if (span.revisions.size() == 1 && !span.revisions.first().contains(QStringLiteral("..")))
         arguments << QStringLiteral("-1");
-    return git.run(arguments + span.revisions);
+    return git.run(arguments << GitArguments::endOfOptions() << span.revisions);
 }
 
 PatchApplication Repository::applyPatch(const QString& path) const {
+    // git opens the file itself, and would wait for ever on a FIFO.
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        throw PatchError(QStringLiteral("%1 is not a regular file, so nothing changed.").arg(path));
     if (!utf8Text(path).startsWith(QStringLiteral("From "))) {
         const QStringList unmergedBefore = unmergedPaths(git);
         try {

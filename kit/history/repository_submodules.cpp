@@ -1,4 +1,8 @@
+#include "kit/git/bounded_file.h"
 #include "kit/git/repository.h"
+
+#include "kit/git/git_output.h"
+#include "kit/history/submodule.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +18,7 @@ QList<Submodule> Repository::submodules() const {
         return {};
     }
     QList<Submodule> result;
-    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line : GitOutput::lines(output))
         if (std::optional<Submodule> submodule = Submodule::parseStatusLine(line)) result.append(*submodule);
     return result;
 }
@@ -25,16 +29,13 @@ void Repository::updateSubmodules() const {
 }
 
 bool Repository::usesLFS() const {
-    // Repository content: only a regular file is opened (a FIFO would block), and only so much read.
+    // Repository content: only a regular file is read, and only so much.
     constexpr qint64 sizeLimit = 4 << 20;
-    const QString path = directory() + QStringLiteral("/.gitattributes");
-    if (!QFileInfo(path).isFile()) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.read(sizeLimit + 1);
-    if (bytes.size() > sizeLimit) return false;
+    const std::optional<QByteArray> bytes =
+        BoundedFile::readWhole(directory() + QStringLiteral("/.gitattributes"), sizeLimit);
+    if (!bytes) return false;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(*bytes);
     return !decoder.hasError() && text.contains(QLatin1String("filter=lfs"));
 }
 

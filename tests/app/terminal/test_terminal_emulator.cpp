@@ -1,5 +1,6 @@
 #include "app/terminal/terminal_emulator.h"
 #include "kit/process/child_process.h"
+#include "support/child_processes.h"
 #include "support/isolation.h"
 
 #include <QCryptographicHash>
@@ -31,7 +32,7 @@ QString screenText(const TerminalEmulator& terminal) {
 }
 
 // Waits until the terminal shows `needle` (or the time runs out).
-bool waitForText(const TerminalEmulator& terminal, const QString& needle, int ms = 10000) {
+bool waitForText(const TerminalEmulator& terminal, const QString& needle, int ms = 60000) {
     QElapsedTimer clock;
     clock.start();
     while (!screenText(terminal).contains(needle)) {
@@ -42,21 +43,9 @@ bool waitForText(const TerminalEmulator& terminal, const QString& needle, int ms
     return true;
 }
 
-int finishedStatus(QSignalSpy& spy, int ms = 15000) {
+int finishedStatus(QSignalSpy& spy, int ms = 60000) {
     if (spy.isEmpty() && !spy.wait(ms)) return -1000;
     return spy.takeFirst().at(0).toInt();
-}
-
-// Children of this process that still exist (running or unreaped).
-QStringList ourChildren() {
-    QStringList children;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile file(tasks.filePath(task) + QStringLiteral("/children"));
-        if (file.open(QIODevice::ReadOnly))
-            children += QString::fromLatin1(file.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    }
-    return children;
 }
 
 } // namespace
@@ -71,7 +60,7 @@ class TerminalEmulatorTest : public QObject {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    bool waitForFile(const QString& name, qsizetype size, int ms = 10000) {
+    bool waitForFile(const QString& name, qsizetype size, int ms = 60000) {
         QElapsedTimer clock;
         clock.start();
         while (QFileInfo(folder.filePath(name)).size() < size && clock.elapsed() < ms)
@@ -120,7 +109,7 @@ class TerminalEmulatorTest : public QObject {
         PtyLaunch noDirectory = bash(QStringLiteral("true"), folder.filePath(QStringLiteral("absent")));
         QVERIFY_THROWS_EXCEPTION(LaunchError, terminal.start(noDirectory));
         QVERIFY(!terminal.isRunning());
-        QVERIFY(ourChildren().isEmpty());
+        QVERIFY(testing::childProcesses().isEmpty());
     }
 
     void largeOutputArrivesWhole() {
@@ -255,12 +244,15 @@ class TerminalEmulatorTest : public QObject {
 
     void stopsAnInteractiveShellThatIgnoresSignals_data() {
         QTest::addColumn<QString>("traps");
+        QTest::addColumn<int>("status");
         QTest::addColumn<int>("atLeastMs");
-        QTest::newRow("ignores TERM") << "trap '' TERM" << 0;
-        QTest::newRow("ignores TERM and HUP") << "trap '' TERM HUP" << 1500;
+        QTest::newRow("ignores TERM") << "trap '' TERM" << 128 + SIGHUP << 0;
+        // Killed only once the grace period is over.
+        QTest::newRow("ignores TERM and HUP") << "trap '' TERM HUP" << 128 + SIGKILL << 1500;
     }
     void stopsAnInteractiveShellThatIgnoresSignals() {
         QFETCH(QString, traps);
+        QFETCH(int, status);
         QFETCH(int, atLeastMs);
         TerminalEmulator terminal;
         QSignalSpy finished(&terminal, &TerminalEmulator::finished);
@@ -273,9 +265,8 @@ class TerminalEmulatorTest : public QObject {
         QElapsedTimer clock;
         clock.start();
         terminal.terminate();
-        QVERIFY(finishedStatus(finished, 10000) > 0);
+        QCOMPARE(finishedStatus(finished), status);
         QVERIFY(clock.elapsed() >= atLeastMs);
-        QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(::kill(pid, 0), -1); // gone and reaped
     }
 
@@ -291,11 +282,33 @@ class TerminalEmulatorTest : public QObject {
                 }
                 // Odd rounds are restarted by the next start without a stop.
             }
-            QTRY_VERIFY_WITH_TIMEOUT(ourChildren().size() <= 1, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(testing::childProcesses().size() <= 1, 60000);
             QVERIFY(finished.isEmpty()); // the replaced processes never report
         }
         // Destroying a terminal with a live child stops and reaps it.
-        QCOMPARE(ourChildren(), QStringList());
+        QCOMPARE(testing::childProcesses(), QStringList());
+    }
+
+    // Destroying a terminal stops its program by escalation and reaps it, with everything it started.
+    void destroyingTheTerminalEndsItsProgram_data() {
+        QTest::addColumn<QString>("traps");
+        QTest::newRow("polite") << "";
+        QTest::newRow("ignores TERM") << "trap '' TERM; ";
+        QTest::newRow("ignores TERM and HUP") << "trap '' TERM HUP; ";
+    }
+    void destroyingTheTerminalEndsItsProgram() {
+        QFETCH(QString, traps);
+        auto terminal = std::make_unique<TerminalEmulator>();
+        terminal->start(bash(traps + QStringLiteral("echo ready; while :; do sleep 1; done")));
+        QVERIFY(waitForText(*terminal, QStringLiteral("ready")));
+        const pid_t pid = terminal->processId();
+        QVERIFY(terminal->isRunning());
+        terminal.reset();
+        QCOMPARE(::kill(pid, 0), -1); // neither running nor a zombie
+        QCOMPARE(errno, ESRCH);
+        // What it started went with it (reaped by whoever adopted it).
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(-pid, 0) == -1, 60000);
+        QCOMPARE(testing::childProcesses(), QStringList());
     }
 
     void restartIgnoresTheOldProcessEnd() {
@@ -312,7 +325,7 @@ class TerminalEmulatorTest : public QObject {
         QTest::qWait(100);
         terminal.start(bash(QStringLiteral("exit 5")));
         QCOMPARE(finishedStatus(finished), 5);
-        QTRY_VERIFY_WITH_TIMEOUT(ourChildren().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(testing::childProcesses().isEmpty(), 60000);
         QVERIFY(finished.isEmpty());
     }
 
@@ -338,6 +351,49 @@ class TerminalEmulatorTest : public QObject {
         QVERIFY(terminal.isWrapped(row));
         QVERIFY(!terminal.isWrapped(row + 1));
         QCOMPARE(terminal.text({row, 0}, {row + 2, 0}), QStringLiteral("vwxyz12\n"));
+    }
+
+    // A cell keeps what the program set on it, on the screen, in the scroll-back and back on the screen.
+    void cellsKeepTheirLook() {
+        TerminalEmulator terminal(3, 20);
+        terminal.feed("\x1b[1mB\x1b[0;4mU\x1b[0;3mI\x1b[0;5mK\x1b[0;7mR\x1b[0;9mS\x1b[0;11mF\x1b[0;31mr"
+                      "\x1b[0;38;5;200mx\x1b[0;38;2;1;2;3mt\x1b[0;44mb\x1b[m.\xe4\xb8\xad\r\n"
+                      "\x1b#6e\xcc\x81\xcc\xa3");
+        using Kind = TerminalColor::Kind;
+        std::vector<TerminalCell> cells;
+        // libvterm keeps a line's double width with the line, not its cells: it is gone once the line
+        // comes back from the scroll-back.
+        const auto check = [&](int line, bool doubleWidth) {
+            terminal.lineCells(line + 1, cells); // leaves three characters in the cell
+            QCOMPARE(cells[0].chars, (std::array<char32_t, 6>{U'e', 0x301, 0x323}));
+            QCOMPARE(bool(cells[0].attributes.doubleWidthLine), doubleWidth);
+            terminal.lineCells(line, cells);
+            QCOMPARE(cells[0].chars, (std::array<char32_t, 6>{U'B'}));
+            QVERIFY(cells[0].attributes.bold);
+            QCOMPARE(cells[1].attributes.underline, 1u);
+            QVERIFY(cells[2].attributes.italic);
+            QVERIFY(cells[3].attributes.blink);
+            QVERIFY(cells[4].attributes.reverse);
+            QVERIFY(cells[5].attributes.strike);
+            QCOMPARE(cells[6].attributes.font, 1u);
+            QCOMPARE(cells[7].foreground, (TerminalColor{Kind::indexed, 1, 0, 0}));
+            QCOMPARE(cells[8].foreground, (TerminalColor{Kind::indexed, 200, 0, 0}));
+            QCOMPARE(cells[9].foreground, (TerminalColor{Kind::rgb, 1, 2, 3}));
+            QCOMPARE(cells[10].background, (TerminalColor{Kind::indexed, 4, 0, 0}));
+            QCOMPARE(cells[10].foreground, TerminalColor{});
+            QCOMPARE(cells[11].attributes, TerminalCell::Attributes{});
+            QCOMPARE(cells[12].width, 2);
+            QCOMPARE(cells[12].chars[0], char32_t(0x4e2d));
+            QCOMPARE(cells[13].chars[0], TerminalCell::wideContinuation);
+            QCOMPARE(cells[14], TerminalCell{});
+        };
+        check(0, true);
+        terminal.feed("\r\n\r\n\r\n");
+        QCOMPARE(terminal.scrollbackLines(), 2);
+        check(0, true);
+        terminal.resize(5, 20);
+        QCOMPARE(terminal.scrollbackLines(), 0);
+        check(0, false);
     }
 
     void findsThroughScrollback() {

@@ -28,7 +28,7 @@ QImage painted(TerminalPainter& painter, int rows, int columns, const QByteArray
     image.fill(unpainted);
     image.setDevicePixelRatio(painter.devicePixelRatio());
     QPainter p(&image);
-    std::vector<VTermScreenCell> cells;
+    std::vector<TerminalCell> cells;
     for (int row = 0; row < rows; ++row) {
         terminal.lineCells(row, cells);
         const auto rowOverlays = row < int(overlays.size()) ? std::span(overlays[size_t(row)])
@@ -148,7 +148,7 @@ class TerminalPainterTest : public QObject {
         TerminalSprites::Geometry geometry;
         geometry.cell = QSize(8, 16);
         sprites.setFonts(fonts, geometry);
-        VTermScreenCell cell{};
+        TerminalCell cell;
         cell.width = 1;
         size_t most = 0;
         for (int i = 0; i < 3000; ++i) {

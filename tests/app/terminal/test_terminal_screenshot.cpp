@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QScreen>
@@ -34,7 +33,8 @@ class TerminalScreenshotTest : public QObject {
         testing::writeScript(folder.path(), QStringLiteral("run.sh"), "#!/bin/sh\n");
         QFile::link(folder.filePath(QStringLiteral("main.cpp")), folder.filePath(QStringLiteral("link.cpp")));
 
-        TerminalView view;
+        TerminalEmulator terminal;
+        TerminalView view(&terminal);
         QFont font(QStringLiteral("DejaVu Sans Mono"));
         font.setPixelSize(15);
         view.setTerminalFont(font);
@@ -53,18 +53,13 @@ class TerminalScreenshotTest : public QObject {
             QStringLiteral("COLORTERM=truecolor"), QStringLiteral("HOME=") + testing::home(),
             QStringLiteral("PS1=\\[\\e[1;32m\\]user@corvask\\[\\e[0m\\]:\\[\\e[1;34m\\]\\w\\[\\e[0m\\]$ ")};
         launch.directory = folder.path();
-        view.terminal().start(launch);
-        view.terminal().write(
+        terminal.start(launch);
+        terminal.write(
             "ls --color=always -l --time-style=+ | tail -n +2; printf '\\e[41m red \\e[42m green "
             "\\e[44m blue \\e[0m \\e[38;2;255;160;0mtrue colour\\e[0m \\xe2\\x94\\x8c\\xe2\\x94\\x80\\xe2"
             "\\x94\\x90 wide: \\xe4\\xb8\\xad\\xe6\\x96\\x87\\n'; echo DONE$((6*7))\r");
-        QElapsedTimer clock;
-        clock.start();
-        while (!view.terminal()
-                    .text({0, 0}, {view.terminal().lineCount() - 1, 200})
-                    .contains(QStringLiteral("DONE42")) &&
-               clock.elapsed() < 10000)
-            QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            terminal.text({0, 0}, {terminal.lineCount() - 1, 200}).contains(QStringLiteral("DONE42")), 60000);
         QTest::qWait(200);
 
         const QImage shot = view.screen()->grabWindow(view.winId()).toImage();

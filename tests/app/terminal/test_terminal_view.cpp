@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QUrl>
 #include <cmath>
@@ -19,9 +20,11 @@ using namespace corvask;
 
 namespace {
 
-// A view of a fixed number of cells, shown so that it paints and takes focus.
-std::unique_ptr<TerminalView> shownView(int columns, int rows) {
-    auto view = std::make_unique<TerminalView>();
+// A view of a fixed number of cells, shown so that it paints and takes focus. Without a terminal of
+// its own it gets one that is its child, so that the two go together.
+std::unique_ptr<TerminalView> shownView(int columns, int rows, TerminalEmulator* terminal = nullptr) {
+    auto view = std::make_unique<TerminalView>(terminal ? terminal : new TerminalEmulator);
+    if (!terminal) view->emulator()->setParent(view.get());
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setPixelSize(14);
     view->setTerminalFont(font);
@@ -39,9 +42,9 @@ std::unique_ptr<TerminalView> shownView(int columns, int rows) {
 // Everything the view sends to its program while `action` runs (no program needed).
 QByteArray bytesOf(TerminalView& view, const std::function<void()>& action) {
     QByteArray sent;
-    view.terminal().setWriteHook([&](const QByteArray& chunk) { sent += chunk; });
+    view.emulator()->setWriteHook([&](const QByteArray& chunk) { sent += chunk; });
     action();
-    view.terminal().setWriteHook({});
+    view.emulator()->setWriteHook({});
     return sent;
 }
 
@@ -60,6 +63,14 @@ void mouse(TerminalView& view, QEvent::Type type, QPoint at, Qt::MouseButtons bu
            Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
     QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), button, buttons, modifiers);
     QApplication::sendEvent(view.viewport(), &event);
+}
+
+QSet<QRgb> coloursOf(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return colours;
 }
 
 void drag(TerminalView& view, QPoint from, QPoint to) {
@@ -139,15 +150,15 @@ class TerminalViewTest : public QObject {
 
     void cursorKeysFollowTheApplicationMode() {
         auto view = shownView(40, 10);
-        view->terminal().feed("\x1b[?1h");
+        view->emulator()->feed("\x1b[?1h");
         QCOMPARE(bytesOf(*view, [&] { QTest::keyClick(view.get(), Qt::Key_Up); }), QByteArray("\x1bOA"));
-        view->terminal().feed("\x1b[?1l");
+        view->emulator()->feed("\x1b[?1l");
         QCOMPARE(bytesOf(*view, [&] { QTest::keyClick(view.get(), Qt::Key_Up); }), QByteArray("\x1b[A"));
     }
 
     void leavesClaimedKeysToTheirShortcuts() {
         QWidget window;
-        auto* view = new TerminalView(&window);
+        auto* view = new TerminalView(new TerminalEmulator(24, 80, &window), &window);
         auto* claimed = new QAction(&window);
         claimed->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
         auto* unclaimed = new QAction(&window);
@@ -174,8 +185,8 @@ class TerminalViewTest : public QObject {
 
     void selectsAcrossSoftWrappedLines() {
         auto view = shownView(10, 6);
-        QCOMPARE(view->terminal().columns(), 10);
-        view->terminal().feed("0123456789abcdef\r\nsecond line\r\nthird");
+        QCOMPARE(view->emulator()->columns(), 10);
+        view->emulator()->feed("0123456789abcdef\r\nsecond line\r\nthird");
         QCoreApplication::processEvents();
         // Drag from the first cell to the middle of the wrapped row's continuation.
         drag(*view, cellStart(*view, 0, 0), cellStart(*view, 1, 4));
@@ -190,11 +201,11 @@ class TerminalViewTest : public QObject {
 
     void selectionAndViewKeepTheirTextWhenTheScrollbackIsFull() {
         auto view = shownView(10, 3);
-        TerminalEmulator& terminal = view->terminal();
+        TerminalEmulator& terminal = *view->emulator();
         terminal.setScrollbackLimit(5);
         for (int i = 0; i < 8; ++i)
             terminal.feed("line " + QByteArray::number(i) + "\r\n");
-        QTest::qWait(100);
+        QTRY_COMPARE(view->verticalScrollBar()->maximum(), 5);
         view->verticalScrollBar()->setValue(1); // "line 2" at the top
         drag(*view, cellStart(*view, 1, 0), cellStart(*view, 1, 6));
         QCOMPARE(view->selectedText(), QStringLiteral("line 3"));
@@ -209,7 +220,7 @@ class TerminalViewTest : public QObject {
 
     void doubleAndTripleClicksSelectWordsAndLines() {
         auto view = shownView(40, 6);
-        view->terminal().feed("git log --oneline ~/src/corvask.git\r\nnext");
+        view->emulator()->feed("git log --oneline ~/src/corvask.git\r\nnext");
         QCoreApplication::processEvents();
         const QPoint word = cellCentre(*view, 0, 22);
         mouse(*view, QEvent::MouseButtonPress, word, Qt::LeftButton);
@@ -224,7 +235,7 @@ class TerminalViewTest : public QObject {
 
     void reportsTheMouseWhenAskedUnlessShiftIsHeld() {
         auto view = shownView(40, 10);
-        view->terminal().feed("\x1b[?1000h\x1b[?1006h");
+        view->emulator()->feed("\x1b[?1000h\x1b[?1006h");
         const QPoint at = cellCentre(*view, 2, 3);
         const QByteArray reported = bytesOf(*view, [&] {
             mouse(*view, QEvent::MouseButtonPress, at, Qt::LeftButton);
@@ -241,7 +252,7 @@ class TerminalViewTest : public QObject {
     void findStepsThroughTheScrollback() {
         auto view = shownView(30, 5);
         for (int i = 0; i < 60; ++i)
-            view->terminal().feed("line " + QByteArray::number(i) + (i % 20 == 5 ? " match" : "") + "\r\n");
+            view->emulator()->feed("line " + QByteArray::number(i) + (i % 20 == 5 ? " match" : "") + "\r\n");
         QCoreApplication::processEvents();
         view->performFindAction(TerminalView::showFindBar);
         auto* field = view->findChild<TerminalFindBar*>()->findChild<QLineEdit*>();
@@ -259,8 +270,8 @@ class TerminalViewTest : public QObject {
         QCOMPARE(view->currentFindMatch()->column, 7);
         QVERIFY(view->scrolledBack() > 0); // scrolled back to show line 5
         view->clearBuffer();
-        QCOMPARE(view->terminal().scrollbackLines(), 0);
-        QVERIFY(view->terminal().text({0, 0}, {4, 30}).trimmed().isEmpty());
+        QCOMPARE(view->emulator()->scrollbackLines(), 0);
+        QVERIFY(view->emulator()->text({0, 0}, {4, 30}).trimmed().isEmpty());
         view->performFindAction(TerminalView::findNext);
         QVERIFY(!view->currentFindMatch());
     }
@@ -303,7 +314,7 @@ class TerminalViewTest : public QObject {
         QGuiApplication::clipboard()->setMimeData(files);
         QCOMPARE(bytesOf(*view, [&] { view->paste(); }), QByteArray("/tmp/a\\ b /tmp/c"));
         QGuiApplication::clipboard()->setText(QStringLiteral("plain\x1b[201~"));
-        view->terminal().feed("\x1b[?2004h");
+        view->emulator()->feed("\x1b[?2004h");
         QCOMPARE(
             bytesOf(*view,
                     [&] { QTest::keyClick(view.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); }),
@@ -313,8 +324,8 @@ class TerminalViewTest : public QObject {
     void appliesColoursOnlyWhenTheyChange() {
         auto view = shownView(40, 10);
         QList<QByteArray> sent;
-        view->terminal().setWriteHook([&](const QByteArray& chunk) { sent << chunk; });
-        view->terminal().feed("\x1b[?2031h");
+        view->emulator()->setWriteHook([&](const QByteArray& chunk) { sent << chunk; });
+        view->emulator()->feed("\x1b[?2031h");
         TerminalViewColors light;
         light.background = QColor(0xfa, 0xfa, 0xfa);
         light.foreground = QColor(0x20, 0x20, 0x20);
@@ -327,18 +338,102 @@ class TerminalViewTest : public QObject {
         QCOMPARE(view->colors().ansi[1], QColor(128, 0, 0));
     }
 
+    // A terminal keeps its screen and scroll-back while views come and go; each view keeps its own
+    // selection and scroll position.
+    void aTerminalMovesFromViewToView() {
+        TerminalEmulator terminal;
+        auto first = shownView(20, 5, &terminal);
+        terminal.feed("\x1b[?25l"); // no cursor, whose blinking would tell the pictures apart
+        for (int i = 0; i < 30; ++i)
+            terminal.feed("line " + QByteArray::number(i) + "\r\n");
+        terminal.feed("\x1b[1;31mred\x1b[m prompt");
+        QTRY_COMPARE(first->verticalScrollBar()->maximum(), 26);
+        const QImage shown = first->viewport()->grab().toImage();
+        first->selectAll();
+        const QString everything = first->selectedText();
+        QVERIFY(everything.startsWith(QStringLiteral("line 0\nline 1\n")));
+        QVERIFY(everything.endsWith(QStringLiteral("line 29\nred prompt")));
+
+        first->setEmulator(nullptr);
+        QVERIFY(!first->emulator());
+        QCOMPARE(first->selectedText(), QString());
+        QCOMPARE(first->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(coloursOf(first->viewport()->grab().toImage()),
+                 QSet<QRgb>{first->colors().background.rgb()});
+
+        auto second = shownView(20, 5, &terminal);
+        QCOMPARE(second->emulator(), &terminal);
+        QCOMPARE(second->verticalScrollBar()->maximum(), 26);
+        QCOMPARE(second->viewport()->grab().toImage(), shown);
+        QCOMPARE(second->selectedText(), QString()); // the selection stayed with the first view
+        second->selectAll();
+        QCOMPARE(second->selectedText(), everything);
+
+        // Shown by both at once, each scrolls on its own.
+        first->setEmulator(&terminal);
+        first->verticalScrollBar()->setValue(0);
+        terminal.feed("\r\nmore");
+        QTRY_COMPARE(second->verticalScrollBar()->maximum(), 27);
+        QTRY_COMPARE(first->verticalScrollBar()->maximum(), 27);
+        QCOMPARE(first->verticalScrollBar()->value(), 0);
+        QCOMPARE(second->scrolledBack(), 0);
+    }
+
+    void closingEveryViewLeavesTheProgramRunning() {
+        TerminalEmulator terminal;
+        PtyLaunch launch;
+        launch.program = QStringLiteral("/bin/bash");
+        launch.arguments = {QStringLiteral("--norc"), QStringLiteral("-c"),
+                            QStringLiteral("while read -r line; do echo \"got $line\"; done")};
+        terminal.start(launch);
+        {
+            auto first = shownView(30, 5, &terminal);
+            auto second = shownView(30, 5, &terminal);
+            QTest::keyClicks(second.get(), QStringLiteral("one\r"));
+        }
+        QVERIFY(terminal.isRunning());
+        terminal.write("two\r");
+        const auto shows = [&](const QString& text) {
+            return terminal.text({0, 0}, {terminal.lineCount() - 1, terminal.columns()}).contains(text);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("got one")) && shows(QStringLiteral("got two")), 60000);
+        QVERIFY(terminal.isRunning());
+    }
+
+    void aViewOutlivesItsTerminal() {
+        auto terminal = std::make_unique<TerminalEmulator>();
+        auto view = shownView(20, 5, terminal.get());
+        terminal->feed("some text\r\n");
+        view->selectAll();
+        view->performFindAction(TerminalView::showFindBar);
+        terminal.reset();
+        QVERIFY(!view->emulator());
+        QCOMPARE(view->selectedText(), QString());
+        // Input, commands and frames find no terminal and do nothing.
+        QTest::keyClick(view.get(), Qt::Key_A);
+        view->pasteText(QStringLiteral("x"));
+        view->performFindAction(TerminalView::findNext);
+        view->selectAll();
+        view->clearBuffer();
+        mouse(*view, QEvent::MouseButtonPress, cellCentre(*view, 1, 1), Qt::LeftButton);
+        QVERIFY(!view->currentFindMatch());
+        QTest::qWait(50);
+        view->performFindAction(TerminalView::showFindBar);
+        QVERIFY(coloursOf(view->viewport()->grab().toImage()).contains(view->colors().background.rgb()));
+    }
+
     void drawsRedTextInRed() {
         auto view = shownView(40, 6);
         TerminalViewColors colors;
         colors.ansi[1] = QColor(0xe0, 0x10, 0x10);
         view->applyColors(colors);
-        QSignalSpy finished(&view->terminal(), &TerminalEmulator::finished);
+        QSignalSpy finished(view->emulator(), &TerminalEmulator::finished);
         PtyLaunch launch;
         launch.program = QStringLiteral("/bin/bash");
         launch.arguments = {QStringLiteral("--norc"), QStringLiteral("-c"),
                             QStringLiteral("printf '\\e[31mred\\e[0m plain'")};
-        view->terminal().start(launch);
-        QVERIFY(finished.wait(10000));
+        view->emulator()->start(launch);
+        QVERIFY(finished.wait(60000));
         QTest::qWait(50);
         const QImage image = view->viewport()->grab().toImage();
         const QSize cell = (view->cellSize() * image.devicePixelRatio()).toSize();

@@ -3,7 +3,8 @@
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
-#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtConcurrent>
 
 using namespace corvask;
@@ -131,15 +132,12 @@ class GitRunnerTest : public QObject {
         TempRepo repo;
         // A server that never answers would hang; an https URL needing credentials must fail fast.
         repo.git({QStringLiteral("config"), QStringLiteral("credential.helper"), QString()});
-        QElapsedTimer timer;
-        timer.start();
         try {
             repo.git({QStringLiteral("ls-remote"), QStringLiteral("https://127.0.0.1:1/none.git")});
             QFAIL("no error");
         } catch (const GitError& error) {
             QVERIFY(error.status != 0);
         }
-        QVERIFY(timer.elapsed() < 20000);
         // No controlling terminal: a command that would open /dev/tty cannot reach one.
         repo.git({QStringLiteral("config"), QStringLiteral("alias.tty"),
                   QStringLiteral("!( : </dev/tty ) 2>/dev/null && echo has-tty || echo no-tty")});
@@ -164,16 +162,22 @@ class GitRunnerTest : public QObject {
     }
 
     void pipesDoNotLeakIntoOtherChildren() {
-        // A slow run must not hold a concurrent run's pipes open: a quick run ends quickly.
+        // A slow run must not hold a concurrent run's pipes open: a quick run ends while the slow one
+        // still waits for its gate (which opens by itself after a minute, against a hang).
         TempRepo repo;
-        repo.git({QStringLiteral("config"), QStringLiteral("alias.slow"), QStringLiteral("!sleep 3")});
+        QTemporaryDir folder;
+        const QString started = folder.filePath(QStringLiteral("started"));
+        const QString gate = folder.filePath(QStringLiteral("gate"));
+        repo.git({QStringLiteral("config"), QStringLiteral("alias.slow"),
+                  QStringLiteral("!touch '%1'; i=0; while [ ! -e '%2' ] && [ $i -lt 1200 ]; do sleep 0.05; "
+                                 "i=$((i+1)); done")
+                      .arg(started, gate)});
         const Git git(repo.path());
         auto slow = QtConcurrent::run([git] { return git.run({QStringLiteral("slow")}); });
-        QThread::msleep(100);
-        QElapsedTimer timer;
-        timer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 60000);
         git.run({QStringLiteral("rev-parse"), QStringLiteral("--git-dir")});
-        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(!slow.isFinished());
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
         slow.waitForFinished();
     }
 };

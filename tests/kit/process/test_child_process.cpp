@@ -1,7 +1,8 @@
 #include "kit/process/child_process.h"
+#include "support/child_processes.h"
 #include "support/isolation.h"
 
-#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace corvask;
@@ -14,23 +15,26 @@ class ChildProcessTest : public QObject {
         QTest::addColumn<QString>("script");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("output");
-        // A hook that starts a server in the background leaves it holding git's outputs.
-        QTest::newRow("success") << "echo first; sleep 30 & echo last" << 0 << QByteArray("first\nlast\n");
-        QTest::newRow("failure") << "sleep 30 & printf 'no newline'; exit 3" << 3 << QByteArray("no newline");
-        QTest::newRow("killed") << "sleep 30 & echo before; kill -KILL $$" << 128 + 9
+        // A hook that starts a server in the background leaves it holding git's outputs. `$HELD` names
+        // the file that takes the server's process id.
+        QTest::newRow("success") << "echo first; sleep 600 & echo $! > \"$HELD\"; echo last" << 0
+                                 << QByteArray("first\nlast\n");
+        QTest::newRow("failure") << "sleep 600 & echo $! > \"$HELD\"; printf 'no newline'; exit 3" << 3
+                                 << QByteArray("no newline");
+        QTest::newRow("killed") << "sleep 600 & echo $! > \"$HELD\"; echo before; kill -KILL $$" << 128 + 9
                                 << QByteArray("before\n");
     }
     void endsWithTheChildWhenADescendantHoldsTheOutputs() {
         QFETCH(QString, script);
         QFETCH(int, status);
         QFETCH(QByteArray, output);
+        QTemporaryDir folder;
+        const QString held = folder.filePath(QStringLiteral("held"));
         ChildProcessRequest request;
         request.program = QStringLiteral("/bin/sh");
-        request.arguments = {QStringLiteral("-c"), script};
-        QElapsedTimer clock;
-        clock.start();
+        request.arguments = {QStringLiteral("-c"), QStringLiteral("HELD='%1'; ").arg(held) + script};
         const ChildProcessResult result = ChildProcess::run(request);
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(testing::killRunningProcess(held)); // the run ended with the child, while the server ran
         QCOMPARE(result.exitStatus, status);
         QVERIFY(!result.timedOut);
         QCOMPARE(result.standardOutput, output);

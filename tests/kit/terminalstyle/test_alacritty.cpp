@@ -5,7 +5,6 @@
 #include "support/terminal_style_text.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 
 using namespace corvask;
 using testing::describe;
@@ -155,7 +154,8 @@ class AlacrittyTest : public QObject {
     }
 
     // Every file imports every other one: each set of files on the import path reads differently, so the
-    // readings grow exponentially with the files. A load must still end promptly.
+    // readings grow exponentially with the files. A load stops at a bounded number of readings, and reads
+    // each file from its source once.
     void everyFileImportingEveryOtherStaysBounded() {
         constexpr int count = 16;
         QStringList names;
@@ -168,11 +168,21 @@ class AlacrittyTest : public QObject {
                              .arg(names.join(QLatin1Char(',')))
                              .arg(i, 6, 10, QLatin1Char('0')));
         const testing::MemoryFiles files(texts);
-        QElapsedTimer timer;
-        timer.start();
         QCOMPARE(describe(Alacritty::style({QStringLiteral("/k/f0.toml")}, files.reader())),
                  QStringLiteral("ansi1=#000000"));
-        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(files.reads().size(), count);
+        for (const int reads : files.reads())
+            QCOMPARE(reads, 1);
+
+        // Read without a cache in between, every reading reaches the reader.
+        const testing::MemoryFiles uncached(texts);
+        const auto table = Alacritty::readTable(QStringLiteral("/k/f0.toml"), {}, uncached.reader());
+        QVERIFY(table);
+        QCOMPARE(describe(Alacritty::styleFromTable(*table)), QStringLiteral("ansi1=#000000"));
+        int readings = 0;
+        for (const int reads : uncached.reads())
+            readings += reads;
+        QVERIFY2(readings <= 1000, qPrintable(QString::number(readings)));
     }
 };
 

@@ -25,7 +25,7 @@ void writeHome(const QString& relative, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-QString load(const TerminalStyleSource& source, double limit = 10) {
+QString load(const TerminalStyleSource& source, double limit = 60) {
     try {
         return describe(TerminalStyleSource::load(source, limit));
     } catch (const TerminalSettingsError& error) {

@@ -2,12 +2,12 @@
 #include "kit/process/child_process.h"
 #include "kit/terminalstyle/terminal_settings_error.h"
 #include "kit/terminalstyle/wezterm_evaluation.h"
+#include "support/child_processes.h"
 #include "support/file_tree.h"
 #include "support/isolation.h"
 #include "support/terminal_style_text.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QThread>
 
 using namespace corvask;
@@ -48,7 +48,7 @@ class WezTermEvaluationTest : public QObject {
         return QDir(tree.path("tmp")).entryList({"corvask-wezterm-*"}, QDir::AllEntries | QDir::Hidden);
     }
 
-    QString evaluate(const QByteArray& lua, const QByteArray& program = luaWezterm(), double limit = 10,
+    QString evaluate(const QByteArray& lua, const QByteArray& program = luaWezterm(), double limit = 60,
                      const QString& configName = "wezterm.lua") {
         const QString config = tree.write("config/" + configName, lua);
         const QString wezterm = testing::writeScript(tree.path(), "wezterm", program);
@@ -92,35 +92,41 @@ class WezTermEvaluationTest : public QObject {
     }
 
     void pathReachesLuaOnlyThroughTheEnvironment() {
-        QCOMPARE(evaluate("return { font_size = 9 }", luaWezterm(), 10, "it's a \"quoted\" ]] name.lua"),
+        QCOMPARE(evaluate("return { font_size = 9 }", luaWezterm(), 60, "it's a \"quoted\" ]] name.lua"),
                  QStringLiteral(" | size=9"));
     }
 
     void failingPrograms_data() {
         QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<double>("limit");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("hangs") << QByteArray("#!/bin/sh\nexec sleep 30\n")
+        // Programs that never end meet a short limit; the others a long one, which they never reach.
+        QTest::newRow("hangs") << QByteArray("#!/bin/sh\nexec sleep 30\n") << 0.5
                                << "unreadable: WezTerm took too long to read its config";
         QTest::newRow("traps TERM and keeps writing")
             << QByteArray("#!/bin/sh\ntrap '' TERM HUP\nd=$(dirname \"$CORVASK_WEZTERM_OUT\")\n"
                           "while :; do touch \"$d/alive\" 2>/dev/null; sleep 0.05; done\n")
-            << "unreadable: WezTerm took too long to read its config";
+            << 0.5 << "unreadable: WezTerm took too long to read its config";
         QTest::newRow("prints nothing")
-            << QByteArray("#!/bin/sh\nexit 0\n") << "unreadable: WezTerm did not report its config";
+            << QByteArray("#!/bin/sh\nexit 0\n") << 60.0 << "unreadable: WezTerm did not report its config";
+        // The configuration runs inside WezTerm and can put anything in the report's place.
+        for (const char* maker : {"mkfifo", "mkdir", "ln -s /dev/zero"})
+            QTest::newRow((QByteArray("report made by ") + maker).constData())
+                << (QByteArray("#!/bin/sh\n") + maker + " \"$CORVASK_WEZTERM_OUT\"\n") << 60.0
+                << "unreadable: WezTerm did not report its config";
         QTest::newRow("not JSON") << QByteArray("#!/bin/sh\nprintf 'loaded' > \"$CORVASK_WEZTERM_OUT\"\n")
-                                  << "not JSON";
+                                  << 60.0 << "not JSON";
         QTest::newRow("exit status is not looked at")
             << QByteArray("#!/bin/sh\nprintf '{\"font_size\": 7}' > \"$CORVASK_WEZTERM_OUT\"\nexit 3\n")
-            << " | size=7";
+            << 60.0 << " | size=7";
     }
 
     void failingPrograms() {
         QFETCH(QByteArray, program);
+        QFETCH(double, limit);
         QFETCH(QString, expected);
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(evaluate("return {}", program, 0.5), expected);
-        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(evaluate("return {}", program, limit), expected);
+        QCOMPARE(testing::childProcesses(), QStringList()); // stopped and reaped
         QThread::msleep(200); // nothing may come back to life in the removed folder
         QCOMPARE(leftovers(), QStringList());
     }

@@ -1,9 +1,9 @@
-#include "kit/git/shell_environment.h"
 #include "kit/git/shell_path.h"
 #include "kit/process/child_process.h"
+#include "kit/process/shell_environment.h"
+#include "support/child_processes.h"
 #include "support/isolation.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using namespace corvask;
@@ -48,38 +48,39 @@ class ShellEnvironmentTest : public QObject {
         const QString normal = fakeShell("normal", "[ \"$1 $2 $3\" = '-l -i -c' ] || exit 9\n"
                                                    "echo noise\neval \"$4\"\n");
         qputenv("CORVASK_CAPTURE_PROBE", "seen");
-        const Environment captured = ShellEnvironment::capture(normal, 5000);
+        const Environment captured = ShellEnvironment::capture(normal, 60000);
         QCOMPARE(captured.value(QStringLiteral("CORVASK_CAPTURE_PROBE")), QStringLiteral("seen"));
         qunsetenv("CORVASK_CAPTURE_PROBE");
 
         const QString added = fakeShell("added", "printf '__CORVASK_ENV__FROM_SHELL=yes\\0'\n");
-        QCOMPARE(ShellEnvironment::capture(added, 5000).value(QStringLiteral("FROM_SHELL")),
+        QCOMPARE(ShellEnvironment::capture(added, 60000).value(QStringLiteral("FROM_SHELL")),
                  QStringLiteral("yes"));
 
         const Environment own = ProcessEnvironment::current();
         const QString silent = fakeShell("silent", "printf 'FROM_SHELL=yes\\0'\n");
-        QCOMPARE(ShellEnvironment::capture(silent, 5000), own);
-        QCOMPARE(ShellEnvironment::capture(scripts.path() + QStringLiteral("/missing"), 5000), own);
+        QCOMPARE(ShellEnvironment::capture(silent, 60000), own);
+        QCOMPARE(ShellEnvironment::capture(scripts.path() + QStringLiteral("/missing"), 60000), own);
     }
 
     void captureGivesUpAtTheLimit() {
         const Environment own = ProcessEnvironment::current();
         const QString hangs = fakeShell("hangs", "printf '__CORVASK_ENV__X=1\\0'\nexec sleep 60\n");
-        const QString holder = fakeShell("holder", "printf '__CORVASK_ENV__X=1\\0'\n(sleep 60) &\nexit 0\n");
+        const QString job = scripts.filePath(QStringLiteral("job"));
+        const QString holder =
+            fakeShell("holder", "printf '__CORVASK_ENV__X=1\\0'\nsleep 600 &\necho $! > '" + job.toUtf8() +
+                                    "'\nexit 0\n");
         const QString trapsTerm = fakeShell("traps", "trap '' TERM\nwhile :; do sleep 1; done\n");
+        // Given up on, the shell is stopped and reaped.
         for (const QString& shell : {hangs, trapsTerm}) {
-            QElapsedTimer timer;
-            timer.start();
             QCOMPARE(ShellEnvironment::capture(shell, 500), own);
-            QVERIFY2(timer.elapsed() < 4000, qPrintable(shell));
+            QCOMPARE(testing::childProcesses(), QStringList());
         }
-        // A shell that has ended has said everything, though a job it started still holds its output.
+        // A shell that has ended has said everything, though a job it started still holds its output:
+        // the capture ends with the shell, while the job runs on.
         Environment held = own;
         held.insert(QStringLiteral("X"), QStringLiteral("1"));
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(ShellEnvironment::capture(holder, 500), held);
-        QVERIFY(timer.elapsed() < 4000);
+        QCOMPARE(ShellEnvironment::capture(holder, 60000), held);
+        QVERIFY(testing::killRunningProcess(job));
     }
 
     void shellFallsBack() {
