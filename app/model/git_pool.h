@@ -73,4 +73,16 @@ template <typename Call> auto onGitPool(QObject* context, Call call, QThreadPool
     return PoolCall<Result>(QtConcurrent::run(&pool, std::move(call)), context, true);
 }
 
+// The call, with its empty answer in place of any failure, for reads whose failure a load does not
+// report.
+template <typename Call> auto orEmpty(Call call) {
+    return [call = std::move(call)] {
+        try {
+            return call();
+        } catch (...) {
+            return decltype(call()){};
+        }
+    };
+}
+
 } // namespace corvask

@@ -15,17 +15,6 @@ constexpr int commitLimit = 30;
 // Conflicted files are repository content: larger ones get no text.
 constexpr qint64 conflictTextLimit = 16 << 20;
 
-// The call, with its empty answer in place of any failure: a load reports only the changes' read.
-template <typename Call> auto orEmpty(Call call) {
-    return [call = std::move(call)] {
-        try {
-            return call();
-        } catch (...) {
-            return decltype(call()){};
-        }
-    };
-}
-
 // The parsed text of every conflicted file with both sides that can be read and is UTF-8.
 QMap<QString, ConflictText> readConflictTexts(const QString& folder, const QList<ConflictedFile>& records) {
     QMap<QString, ConflictText> texts;

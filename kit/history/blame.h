@@ -56,6 +56,8 @@ struct Blame {
     // Authors with their line counts, most first; at most `personLimit` people, the rest folded
     // into others.
     QList<AuthorShare> authorShares(const std::optional<QString>& userEmail, int personLimit) const;
+
+    friend bool operator==(const Blame&, const Blame&) = default;
 };
 
 } // namespace corvask

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/history/log_scope.h"
+
 #include <QHashFunctions>
 #include <QString>
 #include <optional>
@@ -18,6 +20,19 @@ class HistoryScope {
     Kind kind() const { return k; }
     // The branch's name; empty for the other kinds.
     const QString& name() const { return branchName; }
+
+    // The refs a log of this scope walks: a branch is the ref of its name.
+    LogScope logScope() const {
+        switch (k) {
+        case Kind::head:
+            return LogScope::head();
+        case Kind::all:
+            return LogScope::all();
+        case Kind::branch:
+            return LogScope::ref(branchName);
+        }
+        return LogScope::head();
+    }
 
     friend bool operator==(const HistoryScope&, const HistoryScope&) = default;
 

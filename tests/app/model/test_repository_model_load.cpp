@@ -1,9 +1,9 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/pool_gate.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -11,33 +11,6 @@ using namespace corvask;
 using namespace corvask::testing;
 
 namespace {
-
-// Holds the git pool's one thread until opened, so that a load's read waits while the test changes
-// the model.
-class PoolGate {
-  public:
-    PoolGate() {
-        gitPool().waitForDone();
-        threads = gitPool().maxThreadCount();
-        gitPool().setMaxThreadCount(1);
-        QtConcurrent::run(&gitPool(), [this] { gate.acquire(); });
-    }
-    ~PoolGate() {
-        open();
-        gitPool().waitForDone();
-        gitPool().setMaxThreadCount(threads);
-    }
-    void open() {
-        if (opened) return;
-        opened = true;
-        gate.release();
-    }
-
-  private:
-    QSemaphore gate;
-    int threads = 0;
-    bool opened = false;
-};
 
 // Every list of paths the model published as its changes.
 class PublishedChanges {

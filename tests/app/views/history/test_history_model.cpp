@@ -1,0 +1,352 @@
+#include "history_fixture.h"
+#include "support/isolation.h"
+#include "support/pool_gate.h"
+
+#include <QSignalSpy>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+// Counts the reloads a model begins, by isLoading turning true.
+struct LoadCounter {
+    explicit LoadCounter(HistoryModel& model) {
+        QObject::connect(&model, &HistoryModel::isLoadingChanged, &model, [this, &model] {
+            if (model.isLoading()) ++count;
+        });
+    }
+    int count = 0;
+};
+
+// Every log the model published.
+struct PublishedLogs {
+    explicit PublishedLogs(HistoryModel& model) {
+        QObject::connect(&model, &HistoryModel::commitsChanged, &model,
+                         [this, &model] { logs.append(hashes(model.commits())); });
+    }
+    QList<QStringList> logs;
+};
+
+} // namespace
+
+class HistoryModelTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    // main: root, a tag, a merge of "side", a stash; the base branch "base" stops at the root.
+    void loadPublishesTheLogGraphBranchFactsAndStashes() {
+        TempRepo repo;
+        const QString root = repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.branch(QStringLiteral("base"));
+        repo.git({QStringLiteral("tag"), QStringLiteral("v1")});
+        repo.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"),
+                  QStringLiteral("side")});
+        const QString onSide = repo.commitFile(QStringLiteral("s.txt"), "s\n");
+        repo.checkout(QStringLiteral("main"));
+        const QString onMain = repo.commitFile(QStringLiteral("m.txt"), "m\n");
+        repo.git({QStringLiteral("merge"), QStringLiteral("--quiet"), QStringLiteral("--no-ff"),
+                  QStringLiteral("-m"), QStringLiteral("merge side"), QStringLiteral("side")});
+        const QString merge = repo.head();
+        repo.write(QStringLiteral("a.txt"), "stashed\n");
+        repo.git({QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("--quiet")});
+
+        HistoryModel model;
+        run(loadModel(model, repo, QStringLiteral("base")));
+        QCOMPARE(model.commits().size(), 4);
+        QCOMPARE(model.commits().first().hash, merge);
+        QCOMPARE(model.rows().size(), 4);
+        QCOMPARE(model.graphLanes(), 2);
+        QCOMPARE(model.notInBase(), (QSet<QString>{merge, onMain, onSide}));
+        QVERIFY(!model.hasMore());
+        QVERIFY(!model.isLoading());
+        QCOMPARE(model.stashes().size(), 1);
+        QCOMPARE(model.merged(), QSet<QString>{QStringLiteral("base")});
+        QVERIFY(model.localBranches().contains(QStringLiteral("side")));
+        QVERIFY(std::any_of(model.refs().cbegin(), model.refs().cend(),
+                            [](const BranchRef& ref) { return ref.name == QStringLiteral("v1"); }));
+        QCOMPARE(model.selectedCommit()->hash, merge);
+
+        // Only the head scope with a base marks commits not in the base.
+        run(model.setScope(HistoryModel::Scope::all()));
+        QVERIFY(model.notInBase().isEmpty());
+        run(model.setScope(HistoryModel::Scope::head()));
+        QCOMPARE(model.notInBase().size(), 3);
+        run(loadModel(model, repo));
+        QVERIFY(model.notInBase().isEmpty());
+        QVERIFY(model.merged().isEmpty());
+
+        // A branch scope, a search and the selection survive a load of the same worktree.
+        run(model.setScope(HistoryModel::Scope::branch(QStringLiteral("side"))));
+        QCOMPARE(hashes(model.commits()), (QStringList{onSide, root}));
+        model.select(model.commits().last());
+        run(loadModel(model, repo));
+        QCOMPARE(model.scope(), HistoryModel::Scope::branch(QStringLiteral("side")));
+        QCOMPARE(model.selectedCommit()->hash, root);
+
+        // Another worktree starts over on its head.
+        TempRepo other;
+        const QString otherHead = other.commitFile(QStringLiteral("o.txt"), "o\n");
+        run(loadModel(model, other));
+        QCOMPARE(model.scope(), HistoryModel::Scope::head());
+        QCOMPARE(hashes(model.commits()), QStringList{otherHead});
+        QCOMPARE(model.selectedCommit()->hash, otherHead);
+        QVERIFY(model.stashes().isEmpty());
+    }
+
+    void aReloadKeepsEveryLoadedPageAndPagesOnAcrossLanes() {
+        TempRepo repo;
+        qint64 clock = 1700000000;
+        QByteArray stream = linearCommits("refs/heads/main", 450, clock);
+        fastImport(repo, stream);
+        // A newer branch whose fork point lies on the second page: its lane stays open across the boundary.
+        const QString fork = repo.git({QStringLiteral("rev-parse"), QStringLiteral("main~440")}).trimmed();
+        fastImport(repo, linearCommits("refs/heads/side", 1, clock, fork.toUtf8()));
+        repo.git({QStringLiteral("reset"), QStringLiteral("--hard"), QStringLiteral("--quiet")});
+
+        HistoryModel model;
+        run(loadModel(model, repo));
+        QCOMPARE(model.commits().size(), 300);
+        QVERIFY(model.hasMore());
+        run(model.loadMore());
+        QCOMPARE(model.commits().size(), 450);
+        QVERIFY(!model.hasMore());
+        QCOMPARE(model.rows(), GraphRow::rows(model.commits()));
+        QSignalSpy reads(&model, &HistoryModel::isLoadingChanged);
+        run(model.loadMore());
+        QCOMPARE(reads.count(), 0);
+
+        // 450 loaded: read 450 again; 120 loaded: read a page of 300.
+        run(model.reload());
+        QCOMPARE(model.commits().size(), 450);
+        model.setCommits(model.commits().mid(0, 120));
+        run(model.reload());
+        QCOMPARE(model.commits().size(), 300);
+        QVERIFY(model.hasMore());
+
+        run(model.setScope(HistoryModel::Scope::all()));
+        QCOMPARE(model.graphLanes(), 2);
+        run(model.loadMore());
+        QCOMPARE(model.commits().size(), 451);
+        QCOMPARE(model.rows(), GraphRow::rows(model.commits()));
+        QCOMPARE(model.graphLanes(), 2);
+    }
+
+    void hasMoreAtAFullPageOnly_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("hasMore");
+        QTest::newRow("300") << 300 << QString() << true;
+        QTest::newRow("299") << 299 << QString() << false;
+        QTest::newRow("search") << 300 << QStringLiteral("commit") << false;
+    }
+    void hasMoreAtAFullPageOnly() {
+        QFETCH(int, count);
+        QFETCH(QString, query);
+        QFETCH(bool, hasMore);
+        TempRepo repo;
+        qint64 clock = 1700000000;
+        fastImport(repo, linearCommits("refs/heads/main", count, clock));
+        HistoryModel model;
+        run(loadModel(model, repo));
+        model.setSearchDelay(std::chrono::milliseconds(0));
+        if (!query.isEmpty()) {
+            model.search(query);
+            QTRY_VERIFY(model.isSearching() && !model.isLoading() && model.rows().isEmpty());
+        }
+        QCOMPARE(model.hasMore(), hasMore);
+        // A full page followed by an empty one: the list stays, paging ends.
+        if (hasMore) {
+            QSignalSpy appended(&model, &HistoryModel::commitsChanged);
+            run(model.loadMore());
+            QCOMPARE(appended.count(), 1);
+            QCOMPARE(model.commits().size(), count);
+            QVERIFY(!model.hasMore());
+        }
+    }
+
+    void aChangeWhileTheLogIsReadDropsItsResult_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("query") << QStringLiteral("query");
+        QTest::newRow("scope") << QStringLiteral("scope");
+        QTest::newRow("target") << QStringLiteral("target");
+        QTest::newRow("file") << QStringLiteral("file");
+    }
+    void aChangeWhileTheLogIsReadDropsItsResult() {
+        QFETCH(QString, change);
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        HistoryModel model;
+        run(loadModel(model, repo));
+        model.setCommits({});
+        model.setSearchDelay(std::chrono::hours(1));
+        model.search(QStringLiteral("a"));
+        PublishedLogs published(model);
+        std::optional<QCoro::Task<>> changing;
+        {
+            PoolGate gate;
+            QCoro::Task<> first = model.reload();
+            if (change == QStringLiteral("query")) model.search(QStringLiteral("ab"));
+            if (change == QStringLiteral("scope")) changing = model.setScope(HistoryModel::Scope::all());
+            if (change == QStringLiteral("target")) model.setSearchTarget(HistoryModel::SearchTarget::code);
+            if (change == QStringLiteral("file"))
+                changing =
+                    model.showFile(QStringLiteral("a.txt"), HistoryModel::FileTab::blame, std::nullopt);
+            gate.open();
+            run(std::move(first));
+        }
+        QVERIFY(!model.isLoading());
+        settle();
+        // Only a reload for the new values published anything.
+        if (change == QStringLiteral("query") || change == QStringLiteral("target")) {
+            QVERIFY(published.logs.isEmpty());
+        }
+        if (changing) run(std::move(*changing));
+    }
+
+    // A slow reload of the first worktree ends after a load pointed the history at a second one with the
+    // same scope, query and file: its log never shows there.
+    void aReadOfALeftWorktreeNeverPublishes() {
+        TempRepo first;
+        first.commitFile(QStringLiteral("a.txt"), "a\n");
+        TempRepo second;
+        const QString secondHead = second.commitFile(QStringLiteral("b.txt"), "b\n");
+        HistoryModel model;
+        run(loadModel(model, first));
+        model.setCommits({});
+        PublishedLogs published(model);
+        QCoro::Task<> switching;
+        {
+            PoolGate gate;
+            QCoro::Task<> slow = model.reload();
+            switching = loadModel(model, second);
+            gate.open();
+            run(std::move(slow));
+        }
+        run(std::move(switching));
+        for (const QStringList& log : published.logs)
+            QVERIFY(log.isEmpty() || log == QStringList{secondHead});
+        QCOMPARE(hashes(model.commits()), QStringList{secondHead});
+    }
+
+    void aFailedLogKeepsTheListAndSaysWhy() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.branch(QStringLiteral("gone"));
+        HistoryModel model;
+        run(loadModel(model, repo));
+        run(model.setScope(HistoryModel::Scope::branch(QStringLiteral("gone"))));
+        const QList<Commit> listed = model.commits();
+        QCOMPARE(listed.size(), 1);
+        repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("gone")});
+        run(model.reload());
+        QVERIFY(model.errorMessage());
+        QCOMPARE(model.commits(), listed);
+        QVERIFY(!model.isLoading());
+        run(model.setScope(HistoryModel::Scope::head()));
+        QVERIFY(!model.errorMessage());
+    }
+
+    void searchingIgnoresHorizontalSpaceOnly_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("searching");
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("spaces and tabs") << QStringLiteral(" \t ") << false;
+        QTest::newRow("no-break and ideographic spaces") << QStringLiteral("\u00a0\u3000") << false;
+        QTest::newRow("line break") << QStringLiteral("\n") << true;
+        QTest::newRow("word") << QStringLiteral("  fix ") << true;
+    }
+    void searchingIgnoresHorizontalSpaceOnly() {
+        QFETCH(QString, query);
+        QFETCH(bool, searching);
+        HistoryModel model;
+        model.setSearchDelay(std::chrono::hours(1));
+        model.search(query);
+        QCOMPARE(model.isSearching(), searching);
+        QVERIFY(!model.codeQuery());
+        model.setSearchTarget(HistoryModel::SearchTarget::code);
+        QCOMPARE(model.codeQuery().has_value(), searching);
+        if (query == QStringLiteral("  fix ")) QCOMPARE(*model.codeQuery(), QStringLiteral("fix"));
+    }
+
+    void aBurstOfEditsReloadsOnce() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("fix the parser"));
+        repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("add tests"));
+        HistoryModel model;
+        run(loadModel(model, repo));
+        model.setSearchDelay(std::chrono::milliseconds(20));
+        LoadCounter loads(model);
+        for (const QString& text : {QStringLiteral("f"), QStringLiteral("fi"), QStringLiteral("fix"),
+                                    QStringLiteral("fix "), QStringLiteral("fix t")})
+            model.search(text);
+        QTRY_COMPARE(model.commits().size(), 1);
+        settle();
+        QCOMPARE(loads.count, 1);
+        QVERIFY(model.rows().isEmpty());
+        QCOMPARE(model.selectedCommit()->subject, QStringLiteral("fix the parser"));
+
+        // The same target again does nothing; the other one reloads only while searching.
+        model.setSearchTarget(HistoryModel::SearchTarget::commits);
+        settle();
+        QCOMPARE(loads.count, 1);
+        model.setSearchTarget(HistoryModel::SearchTarget::code);
+        QTRY_COMPARE(loads.count, 2);
+        QTRY_VERIFY(!model.isLoading());
+        model.search(QString());
+        QTRY_COMPARE(model.commits().size(), 2);
+        model.setSearchTarget(HistoryModel::SearchTarget::commits);
+        settle();
+        QCOMPARE(loads.count, 3);
+    }
+
+    void pagesAreDroppedWhenTheirListMovedOn_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("scope") << QStringLiteral("scope");
+        QTest::newRow("list shortened") << QStringLiteral("list");
+        QTest::newRow("worktree") << QStringLiteral("worktree");
+        QTest::newRow("failed read") << QStringLiteral("fail");
+    }
+    void pagesAreDroppedWhenTheirListMovedOn() {
+        QFETCH(QString, change);
+        TempRepo repo;
+        qint64 clock = 1700000000;
+        fastImport(repo, linearCommits("refs/heads/main", 300, clock));
+        repo.branch(QStringLiteral("gone"));
+        TempRepo other;
+        other.commitFile(QStringLiteral("o.txt"), "o\n");
+        HistoryModel model;
+        run(loadModel(model, repo));
+        if (change == QStringLiteral("fail")) {
+            run(model.setScope(HistoryModel::Scope::branch(QStringLiteral("gone"))));
+            repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("gone")});
+        }
+        QVERIFY(model.hasMore());
+        const QList<Commit> before = model.commits();
+        PublishedLogs published(model);
+        std::optional<QCoro::Task<>> changing;
+        {
+            PoolGate gate;
+            QCoro::Task<> paging = model.loadMore();
+            QVERIFY(model.isLoading());
+            if (change == QStringLiteral("scope")) changing = model.setScope(HistoryModel::Scope::all());
+            if (change == QStringLiteral("list")) model.setCommits(before.mid(0, 299));
+            if (change == QStringLiteral("worktree")) changing = loadModel(model, other);
+            gate.open();
+            run(std::move(paging));
+        }
+        if (changing) run(std::move(*changing));
+        settle();
+        QVERIFY(!model.isLoading());
+        // No page was appended anywhere: every list published is at most one page long.
+        for (const QStringList& log : published.logs)
+            QVERIFY(log.size() <= 300);
+        if (change == QStringLiteral("fail")) {
+            QCOMPARE(model.commits(), before);
+            QVERIFY(model.hasMore());
+        }
+    }
+};
+
+CORVASK_TEST_MAIN(HistoryModelTest)
+#include "test_history_model.moc"
