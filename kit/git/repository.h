@@ -156,6 +156,8 @@ class Repository {
     void restoreFile(const QString& path, const std::optional<QString>& blob,
                      const std::optional<QString>& expected) const;
     void restoreLines(const QString& patch) const;
+    // Empties the index: `reset -q`, or `rm -r --cached --quiet .` before the first commit.
+    void unstageEverything() const;
 
     // --- review rounds ---
     // A recorded round: its number and the parentless commit that keeps its tree alive.
