@@ -37,10 +37,8 @@ void RepositoryModel::dropSelection(const PartKey& key) {
 }
 
 QCoro::Task<> RepositoryModel::stageAll() {
-    QCoro::Task<bool> running =
-        runOperation(QString::fromUtf8("Stage all"), [](const Repository& repository) {
-            repository.git.run({QStringLiteral("add"), QStringLiteral("-A")});
-        });
+    QCoro::Task<bool> running = runOperation(
+        QString::fromUtf8("Stage all"), [](const Repository& repository) { repository.stageEverything(); });
     co_await running;
 }
 

@@ -334,6 +334,10 @@ void Repository::restoreFile(const QString& path, const std::optional<QString>& 
         isLink, !isLink);
 }
 
+void Repository::stageEverything() const {
+    git.run({QStringLiteral("add"), QStringLiteral("-A")});
+}
+
 void Repository::unstageEverything() const {
     if (hasCommits())
         git.run({QStringLiteral("reset"), QStringLiteral("-q")});
