@@ -23,6 +23,8 @@ class QWidget;
 namespace corvask {
 
 class FileChanges;
+struct FileDiff;
+struct ReviewNote;
 class HistoryModel;
 class PendingOperation;
 class ReviewStore;
@@ -119,6 +121,69 @@ class RepositoryModel : public QObject {
     QCoro::Task<> deleteEachBranch(Repository repository, QStringList names, bool force);
     // Once no conflict is left, the notice that says what comes next.
     void conflictsResolvedNotice();
+
+    // --- staging ---
+    // Each runs as its own labelled operation; none sets a notice unless said.
+    QCoro::Task<> stageAll();
+    QCoro::Task<> unstageAll();
+    // Absent lines mean the whole file. The part's selection (unstaged for staging, staged for
+    // unstaging) goes when the operation ends, whether it succeeded or not.
+    QCoro::Task<> stage(FileChanges file, std::optional<QSet<LineRef>> lines);
+    QCoro::Task<> unstage(FileChanges file, std::optional<QSet<LineRef>> lines);
+    // Works through every file with selected lines, as they were when it began: selected staged
+    // lines are unstaged, and the same file's unstaged selection is then dropped, not staged.
+    QCoro::Task<> stageOrUnstageSelectedLines();
+    // Stages the text in place of the hunk's old side, refusing a hunk that changed since the edit
+    // began. Nothing happens when no changed file has the path.
+    QCoro::Task<> stageHunkEdit(QString path, int hunk, QString text);
+    // Starts editing a hunk of the file's unstaged diff; an index out of range does nothing.
+    void editHunk(const FileChanges& file, int hunk);
+    // Toggles the line in the part's selection, or with `extend` adds the changed lines from the last
+    // selected line to it. The part's mark is taken again, even when its selection is now empty.
+    void selectLine(const LineRef& line, const QString& path, DiffPart part, bool extend,
+                    const FileDiff& diff);
+    bool hasStagedChanges() const;
+
+    // --- discard ---
+    // Refused while an agent works in the worktree. An untracked file goes to the Trash whole, never
+    // line by line; a tracked file's discard is recorded so that it can be undone.
+    QCoro::Task<> discard(FileChanges file, std::optional<QSet<LineRef>> lines);
+    // The two recorded discards: the record is kept only once git has succeeded. Throw.
+    QCoro::Task<> discardLines(Repository repository, FileChanges file, std::optional<QSet<LineRef>> lines);
+    QCoro::Task<> discardWholeFile(Repository repository, FileChanges file);
+    // Puts the record back in its own worktree, whichever is selected; the record goes only when that
+    // worked.
+    QCoro::Task<> undoDiscard(DiscardRecord record);
+    QCoro::Task<> restoreDiscard(Repository repository, DiscardRecord record);
+    // The selected worktree's records, newest first.
+    QList<DiscardRecord> discards() const;
+    // Removes the selected worktree's records.
+    void forgetDiscards();
+    // Whether an agent session of the selected worktree is busy; false until sessions exist.
+    bool isAgentWorking() const;
+
+    // --- commit ---
+    // Commits the trimmed message (amending when asked); false when nothing was committed.
+    QCoro::Task<bool> commit();
+    // Commits, then pushes the branch; never while amending.
+    QCoro::Task<> commitAndPush();
+    // Fills an empty box with the last commit's message while amending. Silent.
+    QCoro::Task<> loadAmendMessage();
+    // Takes the last commit back, its changes staged; an empty box gets its message.
+    QCoro::Task<> undoLastCommit();
+    // The selected worktree's notes, in record order.
+    QList<ReviewNote> worktreeNotes() const;
+    // Requested or verifying notes whose line stands in the staged diff as the note saw it.
+    QList<ReviewNote> notesInStagedChanges() const;
+    bool isNoteInStagedChanges(const ReviewNote& note) const;
+    // Marks the notes a commit settled; the review notes fill this in.
+    void resolveNotes(const QList<ReviewNote>& notes);
+
+    // --- stash ---
+    // Pops the newest entry; a collision shows the conflicts instead of git's text.
+    QCoro::Task<> popStash();
+    // After a failed apply or pop: the uncommitted changes, and the conflicts when there are any.
+    QCoro::Task<> showStashCollision();
 
     // --- state ---
     const QUrl& root() const;
@@ -336,6 +401,16 @@ class RepositoryModel : public QObject {
     // Restarts the syntax highlighting of the changes; the highlighting task itself comes with the
     // syntax highlighting of diffs.
     void highlightSyntax(const QList<FileChanges>& changes);
+    // The start of the operation frame in any worktree: the label, the steps, then the refresh. Gives
+    // the failure text and leaves the label and the error to the caller.
+    QCoro::Task<std::optional<QString>> runLabelled(QString label, QString worktree,
+                                                    std::function<QCoro::Task<>(Repository)> steps);
+    // One kit call on the git pool; resumes only while the model lives.
+    QCoro::Task<> callOnPool(Repository repository, std::function<void(const Repository&)> call);
+    // Removes the part's selected lines.
+    void dropSelection(const PartKey& key);
+    // Appends the discard to the record, makes it the last one and saves.
+    void keepDiscard(const DiscardRecord& record);
     // Tells observers of the record, which was changed in place, and saves it.
     void saveRecord();
     std::optional<QString> headOf(const QString& worktreePath) const;

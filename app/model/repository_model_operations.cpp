@@ -6,28 +6,34 @@
 
 namespace corvask {
 
-namespace {
-
-QCoro::Task<> callOnPool(QObject* context, Repository repository,
-                         std::function<void(const Repository&)> call) {
-    auto running = onGitPool(context, [repository, call] { call(repository); });
+QCoro::Task<> RepositoryModel::callOnPool(Repository repository,
+                                          std::function<void(const Repository&)> call) {
+    auto running = onGitPool(this, [repository, call] { call(repository); });
     co_await running;
 }
 
-} // namespace
-
 QCoro::Task<bool> RepositoryModel::runOperation(QString label, std::function<void(const Repository&)> call) {
     QCoro::Task<bool> framed = runOperationSteps(std::move(label), [this, call](Repository repository) {
-        return callOnPool(this, std::move(repository), call);
+        return callOnPool(std::move(repository), call);
     });
     co_return co_await framed;
 }
 
 QCoro::Task<bool> RepositoryModel::runOperationSteps(QString label,
                                                      std::function<QCoro::Task<>(Repository)> steps) {
+    QCoro::Task<std::optional<QString>> running = runLabelled(label, d->selectedPath, std::move(steps));
+    const std::optional<QString> failure = co_await running;
+    if (failure) setErrorMessage(failure);
+    clearOperation();
+    co_return !failure;
+}
+
+QCoro::Task<std::optional<QString>>
+RepositoryModel::runLabelled(QString label, QString worktree,
+                             std::function<QCoro::Task<>(Repository)> steps) {
     setOperation(label);
     // Operations never leave whitespace out, whatever the review shows.
-    const Repository repository(d->selectedPath);
+    const Repository repository(worktree);
     std::optional<QString> failure;
     try {
         QCoro::Task<> work = steps(repository);
@@ -38,9 +44,7 @@ QCoro::Task<bool> RepositoryModel::runOperationSteps(QString label,
     // The snapshot shows what git left, before any text is shown.
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
-    if (failure) setErrorMessage(failure);
-    clearOperation();
-    co_return !failure;
+    co_return failure;
 }
 
 void RepositoryModel::clearOperation() {

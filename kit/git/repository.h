@@ -163,6 +163,10 @@ class Repository {
     void restoreFile(const QString& path, const std::optional<QString>& blob,
                      const std::optional<QString>& expected) const;
     void restoreLines(const QString& patch) const;
+    // Stages every change of the worktree, untracked files too: `add -A`.
+    void stageEverything() const;
+    // Empties the index: `reset -q`, or `rm -r --cached --quiet .` before the first commit.
+    void unstageEverything() const;
 
     // --- review rounds ---
     // A recorded round: its number and the parentless commit that keeps its tree alive.

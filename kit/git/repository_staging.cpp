@@ -30,9 +30,12 @@ const Environment& literalPathspecs() {
     return environment;
 }
 
-// A saved symbolic link is a one-entry tree, so that undoing a discard knows to make a link again.
+// A saved symbolic link or executable file is a one-entry tree, so that undoing a discard knows to
+// make a link or set the executable bits again.
 const QString linkEntryName = QStringLiteral("link");
 const QByteArray linkMode = "120000";
+const QString executableEntryName = QStringLiteral("file");
+const QByteArray executableMode = "100755";
 
 std::optional<QByteArray> linkTarget(const QByteArray& name) {
     QByteArray target(PATH_MAX, Qt::Uninitialized);
@@ -47,8 +50,25 @@ QString systemErrorText(const QString& action, const QString& path) {
         .arg(action, path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+// The permissions a restored file gets: those of the file it replaces (or the usual ones), with the
+// executable bits set where it is readable, or taken away.
+QFile::Permissions restoredPermissions(const QString& file, bool executable) {
+    const QFileInfo existing(file);
+    QFile::Permissions permissions =
+        existing.isFile() && !existing.isSymLink()
+            ? existing.permissions()
+            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    permissions &= ~(QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther);
+    if (executable) {
+        if (permissions & QFile::ReadOwner) permissions |= QFile::ExeOwner;
+        if (permissions & QFile::ReadGroup) permissions |= QFile::ExeGroup;
+        if (permissions & QFile::ReadOther) permissions |= QFile::ExeOther;
+    }
+    return permissions;
+}
+
 // Puts the bytes (or a link to them) in the file's place in one step.
-void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink) {
+void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink, bool executable = false) {
     const QFileInfo info(file);
     QDir().mkpath(info.absolutePath());
     QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
@@ -63,11 +83,7 @@ void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink
         if (::symlink(bytes.constData(), temporaryName.constData()) != 0)
             throw PlainError(systemErrorText(QStringLiteral("write"), file));
     } else {
-        const QFileInfo existing(file);
-        temporary.setPermissions(existing.isFile() && !existing.isSymLink()
-                                     ? existing.permissions()
-                                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                           QFile::ReadOther);
+        temporary.setPermissions(restoredPermissions(file, executable));
         if (temporary.write(bytes) != bytes.size() || !temporary.flush())
             throw PlainError(QStringLiteral("Could not write ") + file + QStringLiteral(": ") +
                              temporary.errorString());
@@ -263,6 +279,12 @@ Repository::DiscardedFile Repository::discardFile(const FileChanges& changes) co
             result.blob = GitOutput::trimmingLineBreaks(
                 git.run({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--no-filters"),
                          QStringLiteral("--"), path}));
+            // Git keeps only the owner's executable bit, and so does the saved content.
+            if (S_ISREG(status.st_mode) && (status.st_mode & S_IXUSR))
+                result.blob = GitOutput::trimmingLineBreaks(
+                    git.run({QStringLiteral("mktree")},
+                            QString::fromLatin1(executableMode) + QStringLiteral(" blob ") + *result.blob +
+                                QLatin1Char('\t') + executableEntryName + QLatin1Char('\n')));
         }
     }
     git.run({QStringLiteral("checkout"), QStringLiteral("--"), path}, std::nullopt, literalPathspecs());
@@ -300,15 +322,28 @@ void Repository::restoreFile(const QString& path, const std::optional<QString>& 
                           false);
         return;
     }
-    // "120000 blob <id>\tlink"
+    // "120000 blob <id>\tlink" or "100755 blob <id>\tfile"
     const QByteArray entry = git.runData({QStringLiteral("ls-tree"), QStringLiteral("-z"), *blob});
     const QList<QByteArray> fields = entry.left(entry.indexOf('\t')).split(' ');
-    if (fields.size() != 3 || fields[0] != linkMode)
+    if (fields.size() != 3 || (fields[0] != linkMode && fields[0] != executableMode))
         throw PlainError(QStringLiteral("The saved content of ") + path + QStringLiteral(" cannot be read."));
+    const bool isLink = fields[0] == linkMode;
     replaceAtomically(
         file,
         git.runData({QStringLiteral("cat-file"), QStringLiteral("blob"), QString::fromLatin1(fields[2])}),
-        true);
+        isLink, !isLink);
+}
+
+void Repository::stageEverything() const {
+    git.run({QStringLiteral("add"), QStringLiteral("-A")});
+}
+
+void Repository::unstageEverything() const {
+    if (hasCommits())
+        git.run({QStringLiteral("reset"), QStringLiteral("-q")});
+    else
+        git.run({QStringLiteral("rm"), QStringLiteral("-r"), QStringLiteral("--cached"),
+                 QStringLiteral("--quiet"), QStringLiteral(".")});
 }
 
 void Repository::restoreLines(const QString& patch) const {

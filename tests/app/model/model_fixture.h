@@ -92,6 +92,13 @@ inline void settle(RepositoryModel& model) {
     QCoreApplication::processEvents();
 }
 
+// The model's changed file at the path; a test that asks for a missing one stops.
+inline FileChanges changedFile(const RepositoryModel& model, const QString& path) {
+    for (const FileChanges& file : model.changes())
+        if (file.path() == path) return file;
+    qFatal("no changed file %s", qPrintable(path));
+}
+
 inline QStringList paths(const QList<FileChanges>& changes) {
     QStringList list;
     for (const FileChanges& file : changes)

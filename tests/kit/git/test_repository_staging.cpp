@@ -128,6 +128,15 @@ class RepositoryStagingTest : public QObject {
         repository.stage(changesOf(repository, QStringLiteral("run")));
         QCOMPARE(repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--summary")}),
                  QStringLiteral(" mode change 100644 => 100755 run\n"));
+
+        // A discard of the mode change keeps the bit for its undo.
+        repository.unstage(changesOf(repository, QStringLiteral("run")));
+        const Repository::DiscardedFile discarded =
+            repository.discardFile(changesOf(repository, QStringLiteral("run")));
+        QVERIFY(!QFileInfo(repo.file(QStringLiteral("run"))).isExecutable());
+        repository.restoreFile(QStringLiteral("run"), discarded.blob, discarded.leftBlob);
+        QVERIFY(QFileInfo(repo.file(QStringLiteral("run"))).isExecutable());
+        QCOMPARE(repo.read(QStringLiteral("run")), QByteArray("echo\n"));
     }
 
     void pathsAreLiteral() {

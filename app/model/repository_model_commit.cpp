@@ -1,0 +1,98 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/git_pool.h"
+#include "kit/git/diff_hunk.h"
+#include "kit/git/file_diff.h"
+
+namespace corvask {
+
+QCoro::Task<bool> RepositoryModel::commit() {
+    const QString message = d->commitMessage.trimmed();
+    if (message.isEmpty()) co_return false;
+    // The switch may change while git runs; this commit keeps what it was.
+    const bool amending = d->amend;
+    // After the commit those lines are no longer staged.
+    const QList<ReviewNote> settled = notesInStagedChanges();
+    QCoro::Task<bool> running = runOperation(
+        amending ? QString::fromUtf8("Amend") : QString::fromUtf8("Commit"),
+        [message, amending](const Repository& repository) { repository.commit(message, amending); });
+    if (!co_await running) co_return false;
+    setCommitMessage(QString());
+    setAmend(false);
+    setNotice(amending ? QString::fromUtf8("Amended the last commit.")
+                       : QString::fromUtf8("Committed to ") + d->branch.value_or(QString::fromUtf8("HEAD")) +
+                             QLatin1Char('.'));
+    resolveNotes(settled);
+    co_return true;
+}
+
+QCoro::Task<> RepositoryModel::commitAndPush() {
+    if (d->amend) co_return;
+    QCoro::Task<bool> committing = commit();
+    if (!co_await committing) co_return;
+    QCoro::Task<bool> pushing = runOperation(
+        QString::fromUtf8("Push"), [](const Repository& repository) { repository.pushCurrentBranch(); });
+    // A failed push leaves the commit's notice beside its error.
+    if (co_await pushing)
+        setNotice(QString::fromUtf8("Committed and pushed ") + d->branch.value_or(QString::fromUtf8("HEAD")) +
+                  QLatin1Char('.'));
+}
+
+QCoro::Task<> RepositoryModel::loadAmendMessage() {
+    if (!d->amend || !d->commitMessage.isEmpty()) co_return;
+    const Repository repository(d->selectedPath);
+    auto reading = onGitPool(this, [repository] { return repository.lastCommitMessage(); });
+    const std::optional<QString> message = co_await reading;
+    if (message) setCommitMessage(*message);
+}
+
+QCoro::Task<> RepositoryModel::undoLastCommit() {
+    const Repository repository(d->selectedPath);
+    auto reading = onGitPool(this, [repository] { return repository.lastCommitMessage(); });
+    const std::optional<QString> message = co_await reading;
+    QCoro::Task<bool> running = runOperation(QString::fromUtf8("Undo commit"),
+                                             [](const Repository& worktree) { worktree.undoLastCommit(); });
+    if (!co_await running) co_return;
+    // Committing again reuses the message, unless the box already holds one.
+    if (d->commitMessage.isEmpty() && message) setCommitMessage(*message);
+    setNotice(QString::fromUtf8("The last commit was taken back. Its changes are staged."));
+}
+
+QList<ReviewNote> RepositoryModel::worktreeNotes() const {
+    QList<ReviewNote> notes;
+    for (const ReviewNote& note : d->record.notes)
+        if (note.worktree == d->selectedPath) notes.append(note);
+    return notes;
+}
+
+QList<ReviewNote> RepositoryModel::notesInStagedChanges() const {
+    QList<ReviewNote> settled;
+    for (const ReviewNote& note : worktreeNotes())
+        if (isNoteInStagedChanges(note)) settled.append(note);
+    return settled;
+}
+
+bool RepositoryModel::isNoteInStagedChanges(const ReviewNote& note) const {
+    if (note.status != ReviewNote::Status::requested && note.status != ReviewNote::Status::verifying)
+        return false;
+    const auto file =
+        std::find_if(d->changes.cbegin(), d->changes.cend(),
+                     [&note](const FileChanges& changes) { return changes.path() == note.path; });
+    if (file == d->changes.cend() || !file->staged) return false;
+    const bool oldSide = note.side == ReviewNote::Side::old;
+    for (const DiffHunk& hunk : file->staged->hunks)
+        for (const DiffLine& line : hunk.lines) {
+            if (line.text != note.lineText) continue;
+            if (oldSide ? line.kind == DiffLine::Kind::removed && line.oldNumber == note.line
+                        : line.kind != DiffLine::Kind::removed && line.newNumber == note.line)
+                return true;
+        }
+    return false;
+}
+
+void RepositoryModel::resolveNotes(const QList<ReviewNote>& notes) {
+    // Resolving takes notes out of the record; it comes with the review notes.
+    Q_UNUSED(notes);
+}
+
+} // namespace corvask

@@ -1,0 +1,126 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/git_pool.h"
+#include "kit/git/patch_builder.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace corvask {
+
+bool RepositoryModel::isAgentWorking() const {
+    return false;
+}
+
+QCoro::Task<> RepositoryModel::discard(FileChanges file, std::optional<QSet<LineRef>> lines) {
+    if (isAgentWorking()) {
+        setErrorMessage(
+            QString::fromUtf8("An agent is working in this worktree. Discard when it has finished."));
+        co_return;
+    }
+    const QString path = file.path();
+    if (file.isUntracked) {
+        const bool wholeFile = !lines || !file.unstaged || *lines == PatchBuilder::allLines(*file.unstaged);
+        if (!wholeFile) {
+            setErrorMessage(path +
+                            QString::fromUtf8(" is not tracked yet, so there is no earlier version to put "
+                                              "back for single lines. Discard the whole file, or edit it."));
+            co_return;
+        }
+        // The Trash keeps the file, so no record is made.
+        QFile untracked(d->selectedPath + QLatin1Char('/') + path);
+        const bool trashed = untracked.moveToTrash();
+        QCoro::Task<> refreshing = refresh();
+        co_await refreshing;
+        if (trashed)
+            setNotice(QString::fromUtf8("Moved ") + path + QString::fromUtf8(" to the Trash."));
+        else
+            setErrorMessage(untracked.errorString());
+        co_return;
+    }
+    const QString label = QString::fromUtf8("Discard");
+    if (!lines && file.unstaged && file.unstaged->hunks.isEmpty()) {
+        // A change without lines, such as a mode or a binary file, goes whole; the selection stays.
+        QCoro::Task<bool> running = runOperationSteps(label, [this, file](Repository repository) {
+            return discardWholeFile(std::move(repository), file);
+        });
+        co_await running;
+        co_return;
+    }
+    QCoro::Task<bool> running = runOperationSteps(label, [this, file, lines](Repository repository) {
+        return discardLines(std::move(repository), file, lines);
+    });
+    co_await running;
+    dropSelection(PartKey{path, DiffPart::unstaged});
+}
+
+// The record names the worktree the discard ran in, even when another one was selected meanwhile.
+QCoro::Task<> RepositoryModel::discardLines(Repository repository, FileChanges file,
+                                            std::optional<QSet<LineRef>> lines) {
+    auto discarding =
+        onGitPool(this, [repository, file, lines] { return repository.discardLines(file, lines); });
+    const std::optional<QString> patch = co_await discarding;
+    if (!patch) co_return;
+    keepDiscard(DiscardRecord::lineDiscard(repository.directory(), file.path(), *patch));
+}
+
+QCoro::Task<> RepositoryModel::discardWholeFile(Repository repository, FileChanges file) {
+    auto discarding = onGitPool(this, [repository, file] { return repository.discardFile(file); });
+    const Repository::DiscardedFile discarded = co_await discarding;
+    keepDiscard(DiscardRecord::wholeFileDiscard(repository.directory(), file.path(), discarded.blob,
+                                                discarded.leftBlob));
+}
+
+void RepositoryModel::keepDiscard(const DiscardRecord& record) {
+    d->record.discards.append(record);
+    setLastDiscard(record);
+    saveRecord();
+}
+
+QCoro::Task<> RepositoryModel::undoDiscard(DiscardRecord record) {
+    QCoro::Task<std::optional<QString>> running = runLabelled(
+        QString::fromUtf8("Undo discard"), record.worktree,
+        [this, record](Repository repository) { return restoreDiscard(std::move(repository), record); });
+    const std::optional<QString> failure = co_await running;
+    if (failure) {
+        // Whatever git said, the record stays for a later try.
+        setErrorMessage(
+            *failure +
+            QString::fromUtf8("\n\nThe file changed since the discard, so the change no longer fits. It "
+                              "is kept under Discarded; ask an agent to reapply it, or restore it once "
+                              "the file is back as it was."));
+        clearOperation();
+        co_return;
+    }
+    clearOperation();
+    d->record.discards.removeIf([&record](const DiscardRecord& kept) { return kept.id == record.id; });
+    if (d->lastDiscard && d->lastDiscard->id == record.id) setLastDiscard(std::nullopt);
+    saveRecord();
+}
+
+QCoro::Task<> RepositoryModel::restoreDiscard(Repository repository, DiscardRecord record) {
+    QCoro::Task<> restoring = callOnPool(std::move(repository), [record](const Repository& worktree) {
+        if (record.wholeFile.value_or(false))
+            worktree.restoreFile(record.path, record.blob, record.leftBlob);
+        else
+            worktree.restoreLines(record.patch);
+    });
+    co_await restoring;
+}
+
+QList<DiscardRecord> RepositoryModel::discards() const {
+    QList<DiscardRecord> shown;
+    for (const DiscardRecord& record : d->record.discards)
+        if (record.worktree == d->selectedPath) shown.append(record);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const DiscardRecord& a, const DiscardRecord& b) { return a.date > b.date; });
+    return shown;
+}
+
+void RepositoryModel::forgetDiscards() {
+    d->record.discards.removeIf(
+        [this](const DiscardRecord& record) { return record.worktree == d->selectedPath; });
+    saveRecord();
+}
+
+} // namespace corvask

@@ -1,0 +1,306 @@
+#include "model_fixture.h"
+#include "support/isolation.h"
+
+#include "kit/git/diff_hunk.h"
+#include "kit/git/file_diff.h"
+
+Q_DECLARE_METATYPE(corvask::LineRef)
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+// Every changed line of the part's diff.
+QSet<LineRef> changedLines(const FileDiff& diff) {
+    QSet<LineRef> lines;
+    for (int h = 0; h < diff.hunks.size(); ++h)
+        for (int i = 0; i < diff.hunks[h].lines.size(); ++i)
+            if (diff.hunks[h].lines[i].kind != DiffLine::Kind::context) lines.insert(LineRef{h, i});
+    return lines;
+}
+
+// A diff shaped by kinds: one string per hunk, "c" context, "a" added, "r" removed.
+FileDiff shapedDiff(const QStringList& hunks) {
+    FileDiff diff;
+    for (const QString& shape : hunks) {
+        DiffHunk hunk;
+        for (const QChar kind : shape)
+            hunk.lines.append(DiffLine{.text = QStringLiteral("x"),
+                                       .kind = kind == u'c'   ? DiffLine::Kind::context
+                                               : kind == u'a' ? DiffLine::Kind::added
+                                                              : DiffLine::Kind::removed});
+        diff.hunks.append(hunk);
+    }
+    return diff;
+}
+
+const QByteArray tenLines = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n";
+
+} // namespace
+
+class RepositoryModelStagingTest : public QObject {
+    Q_OBJECT
+
+  private:
+    RecordingWatchers watchers;
+
+    // A started model over a.txt with one changed line in one hunk: "1", "-2", "+TWO", "3".
+    std::unique_ptr<RepositoryModel> oneHunk(TempRepo& repo) {
+        repo.commitFile(QStringLiteral("a.txt"), "1\n2\n3\n");
+        repo.write(QStringLiteral("a.txt"), "1\nTWO\n3\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        return model;
+    }
+
+  private Q_SLOTS:
+    void stagesAndUnstagesEverything_data() {
+        QTest::addColumn<bool>("withCommit");
+        QTest::newRow("with a commit") << true;
+        QTest::newRow("before the first commit") << false;
+    }
+    void stagesAndUnstagesEverything() {
+        QFETCH(bool, withCommit);
+        TempRepo repo;
+        if (withCommit) repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral("a.txt"), "changed\n");
+        repo.write(QStringLiteral("b.txt"), "new\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        QVERIFY(!model->hasStagedChanges());
+
+        run(model->stageAll());
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QVERIFY(model->hasStagedChanges());
+        QVERIFY(!changedFile(*model, QStringLiteral("b.txt")).isUntracked);
+
+        run(model->unstageAll());
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->operation(), std::nullopt);
+        QVERIFY(!model->hasStagedChanges());
+        QVERIFY(changedFile(*model, QStringLiteral("b.txt")).isUntracked);
+        QCOMPARE(changedFile(*model, QStringLiteral("a.txt")).isUntracked, !withCommit);
+        settle(*model);
+    }
+
+    void stagingDropsOnlyItsOwnSelectionEvenWhenItFails() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), tenLines);
+        repo.commitFile(QStringLiteral("b.txt"), tenLines);
+        repo.write(QStringLiteral("a.txt"), "1\n2\n3\n4\n5\n6\n7\n8\nNINE\n10\n");
+        repo.write(QStringLiteral("b.txt"), "1\nTWO\n3\n4\n5\n6\n7\n8\n9\n10\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto selectEveryLine = [&model](const QString& path) {
+            const FileChanges file = changedFile(*model, path);
+            for (const LineRef& line : changedLines(*file.unstaged))
+                model->selectLine(line, path, DiffPart::unstaged, false, *file.unstaged);
+            return file;
+        };
+        FileChanges file = selectEveryLine(QStringLiteral("a.txt"));
+        selectEveryLine(QStringLiteral("b.txt"));
+        const PartKey otherFile{QStringLiteral("b.txt"), DiffPart::unstaged};
+
+        run(model->stage(file, changedLines(*file.unstaged)));
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
+                 QByteArray("1\n2\n3\n4\n5\n6\n7\n8\nNINE\n10\n"));
+        QVERIFY(!model->selection().contains(PartKey{file.path(), DiffPart::unstaged}));
+        QVERIFY(model->selection().contains(otherFile));
+
+        // The lines no longer stand where they were shown: git is not asked, the text says so.
+        repo.write(QStringLiteral("a.txt"), "1\n2\n3\n4\n5\n6\n7\n8\nNINE\nTEN\n");
+        run(model->refresh());
+        file = selectEveryLine(QStringLiteral("a.txt"));
+        repo.write(QStringLiteral("a.txt"), "0\n1\n2\n3\n4\n5\n6\n7\n8\nNINE\nTEN\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
+        run(model->stage(file, changedLines(*file.unstaged)));
+        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Stage failed: ")));
+        QVERIFY(!model->selection().contains(PartKey{file.path(), DiffPart::unstaged}));
+        QVERIFY(model->selection().contains(otherFile));
+        settle(*model);
+    }
+
+    void stagesOrUnstagesTheSelectedLinesOfEachFile() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("both.txt"), tenLines);
+        repo.commitFile(QStringLiteral("plain.txt"), tenLines);
+        repo.commitFile(QStringLiteral("gone.txt"), tenLines);
+        repo.commitFile(QStringLiteral("review.txt"), tenLines);
+        repo.write(QStringLiteral("both.txt"), "ONE\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("both.txt")});
+        repo.write(QStringLiteral("both.txt"), "ONE\n2\n3\n4\n5\n6\n7\n8\n9\nTEN\n");
+        repo.write(QStringLiteral("plain.txt"), "1\n2\nTHREE\n4\n5\n6\n7\n8\n9\n10\n");
+        repo.write(QStringLiteral("gone.txt"), "1\n2\nTHREE\n4\n5\n6\n7\n8\n9\n10\n");
+        repo.write(QStringLiteral("review.txt"), "1\n2\nTHREE\n4\n5\n6\n7\n8\n9\n10\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto selectAll = [&model](const QString& path, DiffPart part) {
+            const FileChanges file = changedFile(*model, path);
+            const FileDiff& diff = part == DiffPart::staged ? *file.staged : *file.unstaged;
+            for (const LineRef& line : changedLines(diff))
+                model->selectLine(line, path, part, false, diff);
+        };
+        selectAll(QStringLiteral("both.txt"), DiffPart::staged);
+        selectAll(QStringLiteral("both.txt"), DiffPart::unstaged);
+        selectAll(QStringLiteral("plain.txt"), DiffPart::unstaged);
+        selectAll(QStringLiteral("gone.txt"), DiffPart::unstaged);
+        selectAll(QStringLiteral("review.txt"), DiffPart::review);
+        // Gone from the changes the command starts from; its selection stays.
+        QList<FileChanges> changes = model->changes();
+        changes.removeIf([](const FileChanges& file) { return file.path() == u"gone.txt"; });
+        model->setChanges(changes);
+
+        run(model->stageOrUnstageSelectedLines());
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->notice(),
+                 QStringLiteral(
+                     "Unstaged the selected staged lines. Select the unstaged lines again to stage them."));
+        // both.txt: its staged line went back, its unstaged one was not staged.
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":both.txt")}).toUtf8(), tenLines);
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":plain.txt")}).toUtf8(),
+                 QByteArray("1\n2\nTHREE\n4\n5\n6\n7\n8\n9\n10\n"));
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":gone.txt")}).toUtf8(), tenLines);
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":review.txt")}).toUtf8(), tenLines);
+        QCOMPARE(QSet<PartKey>(model->selection().keyBegin(), model->selection().keyEnd()),
+                 (QSet<PartKey>{{QStringLiteral("gone.txt"), DiffPart::unstaged},
+                                {QStringLiteral("review.txt"), DiffPart::review}}));
+
+        // Without a staged selection, no notice.
+        model->setNotice(std::nullopt);
+        selectAll(QStringLiteral("both.txt"), DiffPart::unstaged);
+        run(model->stageOrUnstageSelectedLines());
+        QCOMPARE(model->notice(), std::nullopt);
+        QVERIFY(changedFile(*model, QStringLiteral("both.txt")).staged.has_value());
+        settle(*model);
+    }
+
+    void stagesAnEditedHunk_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("staged");
+        QTest::newRow("without a final line feed")
+            << QStringLiteral("1\nmine\n3") << QByteArray("1\nmine\n3\n");
+        QTest::newRow("with a final line feed")
+            << QStringLiteral("1\nmine\n3\n") << QByteArray("1\nmine\n3\n");
+        QTest::newRow("two final line feeds keep an empty line")
+            << QStringLiteral("1\nmine\n3\n\n") << QByteArray("1\nmine\n3\n\n");
+        QTest::newRow("nothing") << QString() << QByteArray();
+    }
+    void stagesAnEditedHunk() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, staged);
+        TempRepo repo;
+        auto model = oneHunk(repo);
+        const FileChanges file = changedFile(*model, QStringLiteral("a.txt"));
+        model->editHunk(file, 0);
+        QCOMPARE(model->hunkEdit()->original, QStringLiteral("1\nTWO\n3"));
+
+        run(model->stageHunkEdit(file.path(), 0, text));
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(
+            model->notice(),
+            QStringLiteral("Staged your version of the hunk. The file keeps its own until you change it."));
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(), staged);
+        QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("1\nTWO\n3\n"));
+        QVERIFY(model->hunkEdit().has_value());
+        settle(*model);
+    }
+
+    void refusesAnEditedHunkThatNoLongerMatches() {
+        TempRepo repo;
+        auto model = oneHunk(repo);
+        model->editHunk(changedFile(*model, QStringLiteral("a.txt")), 0);
+        QCOMPARE(model->hunkEdit()->id(), QStringLiteral("a.txt#0"));
+
+        // The same hunk read again, with other lines.
+        repo.write(QStringLiteral("a.txt"), "1\nZWEI\n3\n");
+        run(model->refresh());
+        run(model->stageHunkEdit(QStringLiteral("a.txt"), 0, QStringLiteral("mine")));
+        QCOMPARE(
+            model->errorMessage(),
+            QStringLiteral("Stage failed: The hunk changed after it was edited. Refresh and edit it again."));
+        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
+                 QByteArray("1\n2\n3\n"));
+
+        // The hunk's own text again is nothing to stage.
+        model->setErrorMessage(std::nullopt);
+        model->editHunk(changedFile(*model, QStringLiteral("a.txt")), 0);
+        run(model->stageHunkEdit(QStringLiteral("a.txt"), 0, QStringLiteral("1\n2\n3")));
+        QVERIFY(
+            model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Stage failed: Nothing")));
+
+        // No such file: nothing at all.
+        model->setErrorMessage(std::nullopt);
+        run(model->stageHunkEdit(QStringLiteral("missing.txt"), 0, QStringLiteral("x")));
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        settle(*model);
+    }
+
+    void editHunkIgnoresAnIndexOutOfRange() {
+        TempRepo repo;
+        auto model = oneHunk(repo);
+        const FileChanges file = changedFile(*model, QStringLiteral("a.txt"));
+        model->editHunk(file, 1);
+        model->editHunk(file, -1);
+        QCOMPARE(model->hunkEdit(), std::nullopt);
+        settle(*model);
+    }
+
+    void selectsLines_data() {
+        QTest::addColumn<QStringList>("shape");
+        QTest::addColumn<QList<LineRef>>("selected");
+        QTest::addColumn<LineRef>("target");
+        QTest::addColumn<bool>("extend");
+        QTest::addColumn<QList<LineRef>>("expected");
+        const QStringList one{QStringLiteral("caarracc")};
+        QTest::newRow("extend on nothing selects the line")
+            << one << QList<LineRef>{} << LineRef{0, 2} << true << QList<LineRef>{{0, 2}};
+        QTest::newRow("extend backwards keeps the anchor, skips context")
+            << one << QList<LineRef>{{0, 5}} << LineRef{0, 0} << true
+            << QList<LineRef>{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
+        QTest::newRow("extend to a context line stops before it")
+            << one << QList<LineRef>{{0, 1}} << LineRef{0, 6} << true
+            << QList<LineRef>{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
+        QTest::newRow("the anchor is the greatest selected line")
+            << QStringList{QStringLiteral("carc"), QStringLiteral("cac"), QStringLiteral("rcaarc")}
+            << QList<LineRef>{{0, 1}, {2, 3}} << LineRef{1, 0} << true
+            << QList<LineRef>{{0, 1}, {1, 1}, {2, 0}, {2, 2}, {2, 3}};
+        QTest::newRow("a plain click toggles any line on")
+            << one << QList<LineRef>{{0, 1}} << LineRef{0, 0} << false << QList<LineRef>{{0, 0}, {0, 1}};
+        QTest::newRow("a plain click toggles a line off")
+            << one << QList<LineRef>{{0, 1}, {0, 2}} << LineRef{0, 1} << false << QList<LineRef>{{0, 2}};
+        QTest::newRow("the last line off empties the part")
+            << one << QList<LineRef>{{0, 1}} << LineRef{0, 1} << false << QList<LineRef>{};
+    }
+    void selectsLines() {
+        QFETCH(QStringList, shape);
+        QFETCH(QList<LineRef>, selected);
+        QFETCH(LineRef, target);
+        QFETCH(bool, extend);
+        QFETCH(QList<LineRef>, expected);
+        TempRepo repo;
+        auto model = oneHunk(repo);
+        const PartKey key{QStringLiteral("a.txt"), DiffPart::unstaged};
+        const FileDiff diff = shapedDiff(shape);
+        if (!selected.isEmpty())
+            model->setSelection({{key, QSet<LineRef>(selected.cbegin(), selected.cend())}});
+        model->setSelectionMarks({});
+
+        model->selectLine(target, key.path, key.part, extend, diff);
+        QCOMPARE(model->selection().value(key), QSet<LineRef>(expected.cbegin(), expected.cend()));
+        QCOMPARE(model->selection().contains(key), !expected.isEmpty());
+        // The mark is taken even when the part's selection is now empty.
+        QCOMPARE(model->selectionMarks().value(key),
+                 RepositoryModel::partFingerprint(changedFile(*model, key.path), key.part));
+
+        // A path without changes leaves the marks alone.
+        model->selectLine(LineRef{0, 1}, QStringLiteral("other.txt"), DiffPart::unstaged, false, diff);
+        QVERIFY(!model->selectionMarks().contains(PartKey{QStringLiteral("other.txt"), DiffPart::unstaged}));
+        settle(*model);
+    }
+};
+
+CORVASK_TEST_MAIN(RepositoryModelStagingTest)
+#include "test_repository_model_staging.moc"
