@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <cmath>
 #include <thread>
@@ -19,11 +18,6 @@ namespace {
 
 const QString sourceKey = QStringLiteral("terminalStyleSource");
 const QString sizeDeltaKey = QStringLiteral("terminalFontSizeDelta");
-
-QString settingsFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/corvask/corvask.conf");
-}
 
 TerminalStyleSource storedSource(const QSettings& settings) {
     const QJsonDocument document = QJsonDocument::fromJson(settings.value(sourceKey).toByteArray());
@@ -64,7 +58,7 @@ TerminalLook& TerminalLook::shared() {
 
 TerminalLook::TerminalLook(BackgroundRunner runner, QObject* parent)
     : QObject(parent), runInBackground(runner ? std::move(runner) : BackgroundRunner(runDetached)) {
-    const QSettings settings(settingsFile(), QSettings::IniFormat);
+    const QSettings settings;
     m_source = storedSource(settings);
     m_sizeDelta = finiteOrZero(settings.value(sizeDeltaKey, 0.0).toDouble());
     reload();
@@ -104,9 +98,7 @@ void TerminalLook::setSource(const TerminalStyleSource& source) {
         m_source = source;
         emit sourceChanged();
     }
-    QSettings settings(settingsFile(), QSettings::IniFormat);
-    settings.setValue(sourceKey, QJsonDocument(source.toJson()).toJson(QJsonDocument::Compact));
-    settings.sync();
+    QSettings().setValue(sourceKey, QJsonDocument(source.toJson()).toJson(QJsonDocument::Compact));
     setSizeDelta(0);
     reload();
 }
@@ -117,8 +109,7 @@ void TerminalLook::setSizeDelta(double delta) {
         m_sizeDelta = delta;
         emit sizeDeltaChanged();
     }
-    QSettings settings(settingsFile(), QSettings::IniFormat);
-    settings.setValue(sizeDeltaKey, delta);
+    QSettings().setValue(sizeDeltaKey, delta);
 }
 
 double TerminalLook::baseSize() const {

@@ -9,7 +9,6 @@
 #include <QFontInfo>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
 #include <limits>
 
@@ -18,18 +17,12 @@ using Kind = TerminalStyleSource::Kind;
 
 namespace {
 
-QString settingsPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/corvask/corvask.conf");
-}
-
 void store(const QString& key, const QVariant& value) {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    settings.setValue(key, value);
+    QSettings().setValue(key, value);
 }
 
 QVariant stored(const QString& key) {
-    return QSettings(settingsPath(), QSettings::IniFormat).value(key);
+    return QSettings().value(key);
 }
 
 void writeHome(const QString& relative, const QByteArray& bytes) {
@@ -84,7 +77,10 @@ class TerminalLookTest : public QObject {
         writeHome(".config/ghostty/config", "background = #112233\n");
         writeHome(".wezterm.lua", "return { colors = { background = '#445566' } }\n");
     }
-    void init() { QFile::remove(settingsPath()); }
+    void init() {
+        QSettings().remove(QStringLiteral("terminalStyleSource"));
+        QSettings().remove(QStringLiteral("terminalFontSizeDelta"));
+    }
 
     // Nothing stored, or nothing readable: the own colours, the system's fixed font at 12.
     void startsWithTheOwnColours_data() {
