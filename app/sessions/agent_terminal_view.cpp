@@ -30,6 +30,10 @@ AgentTerminalView::AgentTerminalView(QWidget* parent) : TerminalView(parent) {
     });
 }
 
+AgentTerminalView::~AgentTerminalView() {
+    terminal().setWriteHook({}); // the count goes with the view
+}
+
 void AgentTerminalView::noteKeystroke(const DraftTracker::Keystroke& keystroke) {
     std::lock_guard guard(lock);
     const int next = DraftTracker::apply(keystroke, length);

@@ -21,6 +21,7 @@ class AgentTerminalView : public TerminalView {
     Q_OBJECT
   public:
     explicit AgentTerminalView(QWidget* parent = nullptr);
+    ~AgentTerminalView() override;
 
     // Set by the session. The key monitor calls onInterruptKey for Escape and Control-C; the view calls
     // onFocus when the mouse is pressed in it.
