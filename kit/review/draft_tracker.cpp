@@ -9,15 +9,6 @@ namespace corvask {
 
 namespace {
 
-// User-perceived characters.
-int graphemes(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
-
 // Special keys come as private-use characters and controls; a tab is typed like any character.
 bool hasPrintable(const QString& text) {
     for (const char32_t scalar : text.toUcs4()) {
@@ -36,6 +27,14 @@ bool isDeletion(const QString& characters) {
 
 } // namespace
 
+int DraftTracker::characterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
 int DraftTracker::apply(const Keystroke& keystroke, int count) {
     if (keystroke.command || keystroke.composing) return count;
     if (keystroke.isReturn) return keystroke.control || keystroke.option || keystroke.shift ? count + 1 : 0;
@@ -47,7 +46,7 @@ int DraftTracker::apply(const Keystroke& keystroke, int count) {
         return count;
     }
     if (isDeletion(keystroke.characters)) return std::max(0, count - 1);
-    if (hasPrintable(keystroke.characters)) return count + graphemes(keystroke.characters);
+    if (hasPrintable(keystroke.characters)) return count + characterCount(keystroke.characters);
     return count;
 }
 
@@ -58,7 +57,7 @@ int DraftTracker::pastedCharacters(QByteArrayView bytes, int count) {
     QByteArrayView body = bytes.sliced(opener.size());
     QString text = QString::fromUtf8(body);
     if (text.endsWith(QLatin1String(closer.data(), closer.size()))) text.chop(closer.size());
-    return count + std::max(1, graphemes(text));
+    return count + std::max(1, characterCount(text));
 }
 
 } // namespace corvask

@@ -24,6 +24,9 @@ struct Keystroke {
 inline constexpr char16_t backspace = 0x7f;
 inline constexpr char16_t forwardDelete = 0xf728;
 
+// User-perceived characters (extended grapheme clusters), as the count counts them.
+int characterCount(const QString& text);
+
 // The count after one key press.
 int apply(const Keystroke& keystroke, int count);
 // The count after a chunk of input was sent to the agent: a bracketed paste adds its characters (at least

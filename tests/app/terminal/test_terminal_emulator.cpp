@@ -2,6 +2,7 @@
 #include "kit/process/child_process.h"
 #include "support/child_processes.h"
 #include "support/isolation.h"
+#include "support/terminal_screen.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <sys/wait.h>
 
 using namespace corvask;
+using testing::screenText;
+using testing::waitForText;
 
 namespace {
 
@@ -25,22 +28,6 @@ PtyLaunch bash(const QString& script, const QString& directory = {}) {
     launch.environment = {QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("TERM=xterm-256color")};
     launch.directory = directory;
     return launch;
-}
-
-QString screenText(const TerminalEmulator& terminal) {
-    return terminal.text({0, 0}, {terminal.lineCount() - 1, terminal.columns()});
-}
-
-// Waits until the terminal shows `needle` (or the time runs out).
-bool waitForText(const TerminalEmulator& terminal, const QString& needle, int ms = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!screenText(terminal).contains(needle)) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 int finishedStatus(QSignalSpy& spy, int ms = 60000) {

@@ -1,0 +1,110 @@
+#include "app/sessions/agent_terminal_view.h"
+
+#include "kit/git/shell_path.h"
+
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QUrl>
+
+namespace corvask {
+
+AgentTerminalView::AgentTerminalView(TerminalEmulator* emulator, QWidget* parent)
+    : TerminalView(emulator, parent), counted(emulator) {
+    // A bracketed paste adds its characters; every other chunk was counted as its key went by.
+    if (emulator)
+        emulator->setWriteHook([this](const QByteArray& chunk) {
+            std::lock_guard guard(lock);
+            length = DraftTracker::pastedCharacters(chunk, length);
+        });
+    setPasteConverter(&AgentTerminalView::pastedPaths);
+    connect(this, &TerminalView::compositionStarted, this, [this] {
+        std::lock_guard guard(lock);
+        length -= lastTyped;
+        lastTyped = 0;
+    });
+    connect(this, &TerminalView::compositionCommitted, this, [this](const QString& text) {
+        std::lock_guard guard(lock);
+        length += DraftTracker::characterCount(text);
+        lastTyped = 0;
+    });
+    connect(this, &TerminalView::focused, this, [this] {
+        if (onFocus) onFocus();
+    });
+}
+
+AgentTerminalView::~AgentTerminalView() {
+    if (counted) counted->setWriteHook({}); // the count goes with the view
+}
+
+void AgentTerminalView::noteKeystroke(const DraftTracker::Keystroke& keystroke) {
+    std::lock_guard guard(lock);
+    const int next = DraftTracker::apply(keystroke, length);
+    lastTyped = std::max(0, next - length);
+    length = next;
+}
+
+void AgentTerminalView::keyPressEvent(QKeyEvent* event) {
+    TerminalView::keyPressEvent(event);
+    // An input method keeps the first key of a composition to itself, so a composition that starts later
+    // must not take back a key that was delivered.
+    std::lock_guard guard(lock);
+    lastTyped = 0;
+}
+
+void AgentTerminalView::inputMethodEvent(QInputMethodEvent* event) {
+    // Text an input method commits without composing never passed the key monitor as a key press.
+    const bool direct = !hasMarkedText() && !event->commitString().isEmpty();
+    if (direct) {
+        std::lock_guard guard(lock);
+        length += DraftTracker::characterCount(event->commitString());
+        lastTyped = 0;
+    }
+    TerminalView::inputMethodEvent(event);
+}
+
+QString AgentTerminalView::pastedPaths(const QMimeData& data) {
+    QStringList paths;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile()) paths << ShellPath::quoted(url.toLocalFile());
+    return paths.join(QLatin1Char(' '));
+}
+
+TerminalViewColors AgentTerminalView::viewColors(const TerminalColors& colors) {
+    auto color = [](const RGB& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); };
+    TerminalViewColors result;
+    result.background = color(colors.background);
+    result.foreground = color(colors.foreground);
+    result.cursor = color(colors.cursor);
+    result.selection = color(colors.selection);
+    for (size_t i = 0; i < colors.ansi.size(); ++i) {
+        const RGB& rgb = colors.ansi[i];
+        result.ansi[i] = QColor::fromRgba64(rgb.red * 257, rgb.green * 257, rgb.blue * 257);
+    }
+    return result;
+}
+
+void AgentTerminalView::applyColors(const TerminalColors& colors) {
+    if (m_appliedColors == colors) return;
+    m_appliedColors = colors;
+    // The view tells the program whether the background is dark, if it asked to be told.
+    TerminalView::applyColors(viewColors(colors));
+}
+
+void AgentTerminalView::reportSchemeAgain() {
+    if (TerminalEmulator* terminal = emulator(); terminal && terminal->schemeReportsEnabled())
+        terminal->reportScheme();
+}
+
+void AgentTerminalView::showEvent(QShowEvent* event) {
+    TerminalView::showEvent(event);
+    if (window() == schemeWindow) return;
+    schemeWindow = window();
+    reportSchemeAgain();
+}
+
+void AgentTerminalView::changeEvent(QEvent* event) {
+    TerminalView::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) reportSchemeAgain();
+}
+
+} // namespace corvask

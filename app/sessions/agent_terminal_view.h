@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/terminal/terminal_view.h"
+#include "kit/review/draft_tracker.h"
+#include "kit/terminalstyle/terminal_colors.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+class QMimeData;
+
+namespace corvask {
+
+// The terminal view of every session. It keeps count of what sits typed or pasted in the prompt and not
+// yet sent, so a request is never typed over it; reports interrupt keys and clicks to its session; pastes
+// copied files as shell-quoted paths; and applies the look's colours. It is handed the session's emulator,
+// which it does not own, and counts the emulator's writes while it lives.
+class AgentTerminalView : public TerminalView {
+    Q_OBJECT
+  public:
+    explicit AgentTerminalView(TerminalEmulator* emulator, QWidget* parent = nullptr);
+    ~AgentTerminalView() override;
+
+    // Set by the session. The key monitor calls onInterruptKey for Escape and Control-C; the view calls
+    // onFocus when the mouse is pressed in it.
+    std::function<void()> onInterruptKey;
+    std::function<void()> onFocus;
+
+    // Guards `length` and `lastTyped`, taken by this view, the key monitor and request delivery; held only
+    // around reads and writes of the two, never around a call.
+    std::mutex lock;
+    int length = 0;    // characters typed or pasted into the prompt and not yet sent
+    int lastTyped = 0; // what the key being delivered added to `length`; 0 once the view has handled it
+
+    // The key monitor's count step for a key press bound for this view, before the view receives it.
+    void noteKeystroke(const DraftTracker::Keystroke& keystroke);
+
+    // Applies background, foreground, caret, selection and ANSI colours and the light-or-dark report;
+    // nothing when they equal the ones applied last.
+    void applyColors(const TerminalColors& colors);
+    const std::optional<TerminalColors>& appliedColors() const { return m_appliedColors; }
+
+    // Copied files as shell-quoted paths joined by spaces; empty when the clipboard holds no file.
+    static QString pastedPaths(const QMimeData& data);
+    static TerminalViewColors viewColors(const TerminalColors& colors);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void reportSchemeAgain();
+
+    QPointer<TerminalEmulator> counted; // the emulator whose writes this view counts
+    std::optional<TerminalColors> m_appliedColors;
+    QPointer<QWidget> schemeWindow; // the window the scheme was last reported for
+};
+
+} // namespace corvask

@@ -1,0 +1,163 @@
+#include "app/terminal/terminal_look.h"
+
+#include "app/terminal/terminal_font.h"
+#include "kit/error.h"
+#include "kit/terminalstyle/terminal_settings_error.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSettings>
+
+#include <cmath>
+#include <thread>
+
+namespace corvask {
+
+namespace {
+
+const QString sourceKey = QStringLiteral("terminalStyleSource");
+const QString sizeDeltaKey = QStringLiteral("terminalFontSizeDelta");
+
+TerminalStyleSource storedSource(const QSettings& settings) {
+    const QJsonDocument document = QJsonDocument::fromJson(settings.value(sourceKey).toByteArray());
+    if (!document.isObject()) return {};
+    try {
+        return TerminalStyleSource::fromJson(document.object());
+    } catch (const Error&) {
+        return {}; // the own colours; the stored value stays until the next choice
+    }
+}
+
+double finiteOrZero(double value) {
+    return std::isfinite(value) ? value : 0;
+}
+
+double clampedSize(double size) {
+    return std::clamp(size, TerminalLook::minimumSize, TerminalLook::maximumSize);
+}
+
+TerminalLook::LoadResult load(const TerminalStyleSource& source) {
+    try {
+        return TerminalStyleSource::load(source);
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+void runDetached(std::function<void()> work) {
+    std::thread(std::move(work)).detach();
+}
+
+} // namespace
+
+TerminalLook& TerminalLook::shared() {
+    static TerminalLook* look = new TerminalLook();
+    return *look;
+}
+
+TerminalLook::TerminalLook(BackgroundRunner runner, QObject* parent)
+    : QObject(parent), runInBackground(runner ? std::move(runner) : BackgroundRunner(runDetached)) {
+    const QSettings settings;
+    m_source = storedSource(settings);
+    m_sizeDelta = finiteOrZero(settings.value(sizeDeltaKey, 0.0).toDouble());
+    reload();
+}
+
+void TerminalLook::reload() {
+    const long long generation = ++loadGeneration;
+    if (m_source.kind != TerminalStyleSource::Kind::wezTerm) {
+        apply(load(m_source));
+        return;
+    }
+    // The load may wait for a wezterm program; it touches nothing of the look and comes back queued.
+    QPointer<TerminalLook> self(this);
+    runInBackground([self, generation, source = m_source] {
+        const LoadResult result = load(source);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, result] {
+                if (self && self->loadGeneration == generation) self->apply(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TerminalLook::apply(const LoadResult& result) {
+    if (const auto* style = std::get_if<std::optional<TerminalStyle>>(&result)) {
+        setStyle(*style);
+        setLoadError(std::nullopt);
+    } else {
+        setStyle(std::nullopt);
+        setLoadError(errorMessage(std::get<std::exception_ptr>(result)));
+    }
+}
+
+void TerminalLook::setSource(const TerminalStyleSource& source) {
+    if (m_source != source) {
+        m_source = source;
+        emit sourceChanged();
+    }
+    QSettings().setValue(sourceKey, QJsonDocument(source.toJson()).toJson(QJsonDocument::Compact));
+    setSizeDelta(0);
+    reload();
+}
+
+void TerminalLook::setSizeDelta(double delta) {
+    delta = finiteOrZero(delta);
+    if (m_sizeDelta != delta) {
+        m_sizeDelta = delta;
+        emit sizeDeltaChanged();
+    }
+    QSettings().setValue(sizeDeltaKey, delta);
+}
+
+double TerminalLook::baseSize() const {
+    if (!m_style || !m_style->fontSize || !std::isfinite(*m_style->fontSize)) return defaultSize;
+    return clampedSize(*m_style->fontSize);
+}
+
+double TerminalLook::fontSize() const {
+    return clampedSize(baseSize() + m_sizeDelta);
+}
+
+QFont TerminalLook::font() const {
+    return TerminalFont::resolve(m_style ? m_style->fontFamily : std::nullopt,
+                                 static_cast<int>(std::lround(fontSize())));
+}
+
+TerminalColors TerminalLook::colors(bool dark) const {
+    return m_style ? m_style->resolvedColors(dark) : TerminalColors::defaults(dark);
+}
+
+QString TerminalLook::errorMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TerminalSettingsError& settingsError) {
+        const QString& text = settingsError.text();
+        if (settingsError.kind() == TerminalSettingsError::Kind::profileNotFound)
+            return QStringLiteral("The profile \"%1\" is gone.").arg(text);
+        const qsizetype first = text.isEmpty() ? 0 : text.at(0).isHighSurrogate() ? 2 : 1;
+        return text.left(first).toUpper() + text.mid(first) + QLatin1Char('.');
+    } catch (const Error& other) {
+        return other.errorDescription();
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+}
+
+void TerminalLook::setStyle(std::optional<TerminalStyle> style) {
+    if (m_style == style) return;
+    m_style = std::move(style);
+    emit styleChanged();
+}
+
+void TerminalLook::setLoadError(std::optional<QString> error) {
+    if (m_loadError == error) return;
+    m_loadError = std::move(error);
+    emit loadErrorChanged();
+}
+
+} // namespace corvask
