@@ -1,0 +1,157 @@
+#include "app/shell/repository_window.h"
+
+#include "app/model/key_window_observer.h"
+#include "app/shell/corvask_app.h"
+#include "app/shell/repository_opening.h"
+#include "app/shell/window_opener.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+namespace {
+
+// Stands in for a view that a later part of the program puts in its column.
+QWidget* placeholder(const QString& name, QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(name);
+    auto* column = new QVBoxLayout(holder);
+    auto* label = new QLabel(name, holder);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    QPalette colors = label->palette();
+    QColor ink = colors.color(QPalette::WindowText);
+    ink.setAlphaF(0.45);
+    colors.setColor(QPalette::WindowText, ink);
+    label->setPalette(colors);
+    column->addWidget(label);
+    return holder;
+}
+
+} // namespace
+
+RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, CorvaskApp* app,
+                                   QWidget* parent)
+    : QMainWindow(parent), m_root(root), m_model(model), app(app) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(defaultSize);
+
+    auto* content = new QWidget(this);
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    bisect = placeholder(QStringLiteral("Bisect"), content);
+    bisect->setFixedHeight(40);
+    bisect->hide();
+    stack->addWidget(bisect);
+
+    split = new QSplitter(Qt::Horizontal, content);
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(1);
+    sessions = placeholder(QStringLiteral("Sessions"), split);
+    sessions->setMinimumWidth(360);
+    history = placeholder(QStringLiteral("History"), split);
+    sidebar = placeholder(QStringLiteral("Changes"), split);
+    sidebar->setMinimumWidth(240);
+    sidebar->setMaximumWidth(440);
+    review = buildReviewColumn();
+    split->addWidget(sessions);
+    split->addWidget(history);
+    split->addWidget(sidebar);
+    split->addWidget(review);
+    // Ideal widths: sessions 640, sidebar 290, review 640.
+    split->setSizes({640, 640, 290, 640});
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(3, 1);
+    stack->addWidget(split, 1);
+    setCentralWidget(content);
+
+    buildMenus();
+    new KeyWindowObserver(this, model);
+    updateFromModel();
+}
+
+QWidget* RepositoryWindow::buildReviewColumn() {
+    auto* column = new QWidget(split);
+    column->setObjectName(QStringLiteral("reviewColumn"));
+    column->setMinimumWidth(420);
+    column->setAutoFillBackground(true);
+    QPalette raised = column->palette();
+    raised.setColor(QPalette::Window, raised.color(QPalette::Base));
+    column->setPalette(raised);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    permissionBar = placeholder(QStringLiteral("Permission"), column);
+    permissionBar->hide();
+    stack->addWidget(permissionBar);
+    QWidget* header = placeholder(QStringLiteral("Review"), column);
+    header->setFixedHeight(44);
+    stack->addWidget(header);
+    findBar = placeholder(QStringLiteral("Find"), column);
+    findBar->hide();
+    stack->addWidget(findBar);
+    auto* hairline = new QFrame(column);
+    hairline->setFrameShape(QFrame::HLine);
+    hairline->setFrameShadow(QFrame::Plain);
+    stack->addWidget(hairline);
+    stack->addWidget(placeholder(QStringLiteral("Diff"), column), 1);
+    return column;
+}
+
+void RepositoryWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("Open Repository…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this,
+                    [this] { openRepository(app); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), this,
+                    &QWidget::close);
+    file->addAction(QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q), this, [this] {
+        if (app) app->quit();
+    });
+}
+
+QCoro::Task<> RepositoryWindow::openRepository(CorvaskApp* app) {
+    if (!app) co_return;
+    QCoro::Task<std::optional<QString>> choice =
+        RepositoryOpening::chooseRepository(app->folderChooser(), app->alerts());
+    const std::optional<QString> chosen = co_await std::move(choice);
+    if (chosen) WindowOpener::shared().openRepositoryWindow(*chosen);
+}
+
+RepositoryWindowLayout::Columns RepositoryWindow::shownColumns() const {
+    return {!sessions->isHidden(), !history->isHidden(), !sidebar->isHidden(), !review->isHidden()};
+}
+
+QString RepositoryWindow::subtitle() const {
+    return {};
+}
+
+void RepositoryWindow::updateFromModel() {
+    const RepositoryWindowLayout::Columns shown = RepositoryWindowLayout::columns(false, false, false);
+    sessions->setVisible(shown.sessions);
+    history->setVisible(shown.history);
+    sidebar->setVisible(shown.sidebar);
+    review->setVisible(shown.review);
+    updateTitle();
+}
+
+void RepositoryWindow::updateTitle() {
+    setWindowTitle(RepositoryWindowLayout::windowTitle(RepositoryWindowLayout::title(m_root), subtitle()));
+}
+
+void RepositoryWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (app) app->captureWindowActions();
+    if (shownOnce) return;
+    shownOnce = true;
+    if (WindowOpener::shared().addToRecents) WindowOpener::shared().addToRecents(m_root);
+}
+
+} // namespace corvask
