@@ -6,7 +6,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QIcon>
-#include <QSettings>
 
 using namespace corvask;
 
@@ -15,7 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("corvask"));
     QApplication::setApplicationVersion(QStringLiteral(CORVASK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.corvask.Corvask"));
-    QSettings::setDefaultFormat(QSettings::IniFormat);
+    // Settings go to ~/.config/corvask/corvask.conf, Qt's INI text on Linux.
     QApplication application(argc, argv);
     Q_INIT_RESOURCE(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvask/org.corvask.Corvask.svg")));

@@ -82,9 +82,9 @@ WelcomeView::WelcomeView(CorvaskApp* app, QWidget* parent)
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
     m_open = largeButton(QStringLiteral("Open Repository…"), this);
-    m_open->setIcon(style()->standardIcon(QStyle::SP_DirIcon, nullptr, this));
     m_open->setDefault(true);
     m_open->setObjectName(QStringLiteral("prominent"));
+    styleProminentButton();
     m_clone = largeButton(QStringLiteral("Clone…"), this);
     m_clone->setEnabled(false);
     m_new = largeButton(QStringLiteral("New…"), this);
@@ -203,6 +203,24 @@ QList<RecentRow*> WelcomeView::rows() const {
     for (int i = 0; i < rowsLayout->count(); ++i)
         if (auto* row = qobject_cast<RecentRow*>(rowsLayout->itemAt(i)->widget())) found.append(row);
     return found;
+}
+
+void WelcomeView::styleProminentButton() {
+    // The one filled button of the window: ink on canvas turned round.
+    const QColor fill = palette().color(QPalette::WindowText);
+    const QColor ink = palette().color(QPalette::Window);
+    const QColor hover = fill.lightness() > 128 ? fill.darker(112) : fill.lighter(135);
+    const QColor pressed = fill.lightness() > 128 ? fill.darker(125) : fill.lighter(160);
+    m_open->setStyleSheet(QStringLiteral("QPushButton#prominent { background: %1; color: %2; border: none; "
+                                         "border-radius: 6px; padding: 0 14px; min-height: 32px; }"
+                                         "QPushButton#prominent:hover { background: %3; }"
+                                         "QPushButton#prominent:pressed { background: %4; }")
+                              .arg(fill.name(), ink.name(), hover.name(), pressed.name()));
+}
+
+void WelcomeView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_open) styleProminentButton();
 }
 
 void WelcomeView::showEvent(QShowEvent* event) {

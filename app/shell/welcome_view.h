@@ -53,9 +53,11 @@ class WelcomeView : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void setGitMissing(bool missing);
+    void styleProminentButton();
     QWidget* makeNotice();
 
     CorvaskApp* app;

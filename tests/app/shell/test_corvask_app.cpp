@@ -27,7 +27,6 @@ class CorvaskAppTest : public QObject {
     void initTestCase() {
         QCoreApplication::setOrganizationName(QStringLiteral("corvask"));
         QCoreApplication::setApplicationName(QStringLiteral("corvask"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
     }
     void init() {
         QSettings().remove(QStringLiteral("openRepositoryWindows"));
