@@ -54,6 +54,11 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     split = new QSplitter(Qt::Horizontal, content);
     split->setChildrenCollapsible(false);
     split->setHandleWidth(1);
+    split->setObjectName(QStringLiteral("columns"));
+    QColor hairline = palette().color(QPalette::WindowText);
+    hairline.setAlphaF(0.12);
+    split->setStyleSheet(
+        QStringLiteral("QSplitter#columns::handle { background: %1; }").arg(hairline.name(QColor::HexArgb)));
     sessions = placeholder(QStringLiteral("Sessions"), split);
     sessions->setMinimumWidth(360);
     history = placeholder(QStringLiteral("History"), split);
