@@ -1,0 +1,56 @@
+#pragma once
+
+#include "kit/process/environment.h"
+
+#include <QList>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace corvask {
+
+// The user's choice of editor for "open in editor" (the user setting "externalEditor", read anew at
+// every open) and the one operation that opens a file at a line in it.
+class ExternalEditor {
+  public:
+    enum Case { system, vscode, cursor, zed, xcode, sublime };
+
+    // Told which command failed, and whether it was missing from the login shell's PATH.
+    using Fallback = std::function<void(const QString& command, bool notFound)>;
+
+    constexpr ExternalEditor(Case value = system) : m_case(value) {}
+    constexpr operator Case() const { return m_case; }
+
+    static QList<ExternalEditor> allCases();
+    static std::optional<ExternalEditor> fromRawValue(const QString& rawValue);
+    QString rawValue() const;
+    QString displayName() const;
+
+    // The stored choice; an absent or unknown name is `system`.
+    static ExternalEditor current();
+
+    // The command line, command word first; `path` is one argument, never quoted. Empty for `system`.
+    QStringList arguments(const QString& path, int line) const;
+
+    // Opens the file (an absolute file URL) at the line (1 when none). `system` opens it with the
+    // desktop's default application. Other editors run their command through /usr/bin/env with the
+    // login shell's environment; when it cannot start or exits non-zero, the file opens with the
+    // default application and `onFallback` is told the command word and whether env exited 127.
+    // Returns at once, with the started process (null for `system`); the process deletes itself.
+    static QPointer<QProcess> open(const QUrl& file, std::optional<int> line, Fallback onFallback);
+
+    // Starts `/usr/bin/env <arguments>` with exactly `environment`, its output thrown away, and
+    // arranges the fallback; never waits for the editor and never stops it.
+    static QPointer<QProcess> launch(const QStringList& arguments, const Environment& environment,
+                                     std::function<void(int status)> onFailure);
+
+  private:
+    Case m_case;
+};
+
+} // namespace corvask

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFont>
+
+namespace corvask {
+
+// The text styles views name, in pixels of the desktop's interface font.
+enum class TextStyle {
+    body,     // 13
+    callout,  // 12
+    caption,  // 11
+    caption2, // 10
+    headline, // 13, semibold
+    title3,   // 15
+};
+
+namespace Font {
+
+// The desktop's fixed-width font at 12 pixels: code lines of diffs, conflicts, blame, the hunk editor.
+QFont code();
+// The same at 11 pixels: line numbers, hashes, small code text.
+QFont codeSmall();
+// The width of "M" in the code font, rounded up to a whole pixel; measured once per process.
+double codeCharacterWidth();
+
+QFont style(TextStyle style);
+
+} // namespace Font
+
+} // namespace corvask

@@ -1,0 +1,47 @@
+#include "app/shell/relative_time_text.h"
+
+#include "app/shell/minute_ticker.h"
+#include "kit/history/relative_time.h"
+
+namespace corvask {
+
+RelativeTimeText::RelativeTimeText(const QDateTime& date, QWidget* parent) : QLabel(parent), m_date(date) {
+    setTextFormat(Qt::PlainText);
+}
+
+RelativeTimeText::~RelativeTimeText() {
+    stopListening();
+}
+
+void RelativeTimeText::setDate(const QDateTime& date) {
+    if (date == m_date) return;
+    m_date = date;
+    if (isVisible()) refresh(MinuteTicker::shared().now());
+}
+
+void RelativeTimeText::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    MinuteTicker& ticker = MinuteTicker::shared();
+    refresh(ticker.now());
+    if (m_tick) return;
+    m_tick = connect(&ticker, &MinuteTicker::ticked, this, &RelativeTimeText::refresh);
+    ticker.addListener();
+}
+
+void RelativeTimeText::hideEvent(QHideEvent* event) {
+    QLabel::hideEvent(event);
+    stopListening();
+}
+
+void RelativeTimeText::stopListening() {
+    if (!m_tick) return;
+    disconnect(m_tick);
+    m_tick = {};
+    MinuteTicker::shared().removeListener();
+}
+
+void RelativeTimeText::refresh(const QDateTime& now) {
+    setText(m_date.isValid() ? RelativeTime::string(m_date, now, QLocale()) : QString());
+}
+
+} // namespace corvask
