@@ -1,6 +1,7 @@
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
 #include "app/shell/corvask_app.h"
+#include "app/shell/tokens.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     Q_INIT_RESOURCE(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvask/org.corvask.Corvask.svg")));
+    Tokens::installApplicationPalette();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A Git client for reviewing what coding agents change."));

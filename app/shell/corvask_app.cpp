@@ -3,6 +3,7 @@
 #include "app/model/repository_registry.h"
 #include "app/shell/alerts.h"
 #include "app/shell/folder_chooser.h"
+#include "app/shell/recent_repositories.h"
 #include "app/shell/repository_opening.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/welcome_view.h"
@@ -26,6 +27,13 @@ CorvaskApp::CorvaskApp()
     current = this;
     QGuiApplication::setQuitOnLastWindowClosed(false);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &CorvaskApp::commitData);
+    WindowOpener& opener = WindowOpener::shared();
+    opener.addToRecents = [](const QString& root) {
+        RecentRepositories::shared().add(QUrl::fromLocalFile(root));
+    };
+    opener.removeFromRecents = [](const QString& root) {
+        RecentRepositories::shared().remove(QUrl::fromLocalFile(root));
+    };
 }
 
 CorvaskApp::~CorvaskApp() {
@@ -167,7 +175,19 @@ void CorvaskApp::keepOpenWindows() {
 }
 
 WelcomeView* CorvaskApp::welcomeWindow() {
-    if (!welcome) welcome = new WelcomeView(this);
+    if (welcome) return welcome;
+    welcome = new WelcomeView(this);
+    RecentRepositories& recents = RecentRepositories::shared();
+    auto list = [view = welcome.data()] {
+        QStringList paths;
+        for (const QUrl& url : RecentRepositories::shared().urls())
+            paths.append(url.toLocalFile());
+        view->setRecents(paths);
+    };
+    list();
+    connect(&recents, &RecentRepositories::urlsChanged, welcome, list);
+    connect(welcome, &WelcomeView::removeRequested, &recents,
+            [](const QString& path) { RecentRepositories::shared().remove(QUrl::fromLocalFile(path)); });
     return welcome;
 }
 

@@ -1,5 +1,8 @@
 #include "app/shell/recent_row.h"
 
+#include "app/shell/font.h"
+#include "app/shell/symbols.h"
+#include "app/shell/tokens.h"
 #include "kit/review/abbreviating_home.h"
 
 #include <QContextMenuEvent>
@@ -8,7 +11,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 
 namespace corvask {
 
@@ -55,36 +57,29 @@ QSize RecentRow::minimumSizeHint() const {
 void RecentRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPalette& colors = palette();
-    const QColor ink = colors.color(QPalette::WindowText);
-    QColor tertiary = ink;
-    tertiary.setAlphaF(0.5);
+    const QColor tertiary = Tokens::color(Color::inkTertiary, this);
 
     if (hovering || isDown() || hasFocus()) {
-        QColor fill = ink;
-        fill.setAlphaF(isDown() ? 0.10 : 0.06);
         QPainterPath background;
         background.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(background, fill);
+        painter.fillPath(background, Tokens::color(isDown() ? Color::selectionFill : Color::hoverFill, this));
     }
 
     int x = sidePadding;
-    const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon, nullptr, this);
-    folder.paint(&painter, QRect(x, (height() - iconWidth) / 2, iconWidth, iconWidth));
+    Symbols::paint(&painter, QRectF(x, (height() - iconWidth) / 2.0, iconWidth, iconWidth),
+                   QStringLiteral("folder"), tertiary);
     x += iconWidth + spacing;
     const int textWidth = std::max(0, width() - x - sidePadding);
 
-    QFont body = font();
-    body.setPixelSize(13);
-    QFont caption = font();
-    caption.setPixelSize(11);
+    const QFont body = Font::style(TextStyle::body);
+    const QFont caption = Font::style(TextStyle::caption);
     const QFontMetrics bodyMetrics(body);
     const QFontMetrics captionMetrics(caption);
     const int textHeight = bodyMetrics.height() + 2 + captionMetrics.height();
     const int top = (height() - textHeight) / 2;
 
     painter.setFont(body);
-    painter.setPen(ink);
+    painter.setPen(Tokens::color(Color::ink, this));
     painter.drawText(QRect(x, top, textWidth, bodyMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      bodyMetrics.elidedText(name(), Qt::ElideRight, textWidth));
     painter.setFont(caption);

@@ -2,13 +2,16 @@
 
 #include "app/model/key_window_observer.h"
 #include "app/shell/corvask_app.h"
+#include "app/shell/font.h"
+#include "app/shell/recent_repositories.h"
 #include "app/shell/repository_opening.h"
+#include "app/shell/token_panel.h"
+#include "app/shell/tokens.h"
 #include "app/shell/window_opener.h"
 
 #include <QApplication>
-#include <QFrame>
-#include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -16,21 +19,22 @@ namespace corvask {
 
 namespace {
 
-// Stands in for a view that a later part of the program puts in its column.
+// Stands in for a view that a later part of the program puts in its column: its name, faint.
+class Placeholder : public QWidget {
+  public:
+    Placeholder(const QString& name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(Font::style(TextStyle::callout));
+        painter.setPen(Tokens::color(Color::inkTertiary, this));
+        painter.drawText(rect(), Qt::AlignCenter, objectName());
+    }
+};
+
 QWidget* placeholder(const QString& name, QWidget* parent) {
-    auto* holder = new QWidget(parent);
-    holder->setObjectName(name);
-    auto* column = new QVBoxLayout(holder);
-    auto* label = new QLabel(name, holder);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    QPalette colors = label->palette();
-    QColor ink = colors.color(QPalette::WindowText);
-    ink.setAlphaF(0.45);
-    colors.setColor(QPalette::WindowText, ink);
-    label->setPalette(colors);
-    column->addWidget(label);
-    return holder;
+    return new Placeholder(name, parent);
 }
 
 } // namespace
@@ -54,11 +58,7 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     split = new QSplitter(Qt::Horizontal, content);
     split->setChildrenCollapsible(false);
     split->setHandleWidth(1);
-    split->setObjectName(QStringLiteral("columns"));
-    QColor hairline = palette().color(QPalette::WindowText);
-    hairline.setAlphaF(0.12);
-    split->setStyleSheet(
-        QStringLiteral("QSplitter#columns::handle { background: %1; }").arg(hairline.name(QColor::HexArgb)));
+    styleDividers();
     sessions = placeholder(QStringLiteral("Sessions"), split);
     sessions->setMinimumWidth(360);
     history = placeholder(QStringLiteral("History"), split);
@@ -83,13 +83,9 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
 }
 
 QWidget* RepositoryWindow::buildReviewColumn() {
-    auto* column = new QWidget(split);
+    auto* column = new TokenPanel(Color::raised, 0, split);
     column->setObjectName(QStringLiteral("reviewColumn"));
     column->setMinimumWidth(420);
-    column->setAutoFillBackground(true);
-    QPalette raised = column->palette();
-    raised.setColor(QPalette::Window, raised.color(QPalette::Base));
-    column->setPalette(raised);
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -102,9 +98,8 @@ QWidget* RepositoryWindow::buildReviewColumn() {
     findBar = placeholder(QStringLiteral("Find"), column);
     findBar->hide();
     stack->addWidget(findBar);
-    auto* hairline = new QFrame(column);
-    hairline->setFrameShape(QFrame::HLine);
-    hairline->setFrameShadow(QFrame::Plain);
+    auto* hairline = new TokenPanel(Color::hairline, 0, column);
+    hairline->setFixedHeight(1);
     stack->addWidget(hairline);
     stack->addWidget(placeholder(QStringLiteral("Diff"), column), 1);
     return column;
@@ -151,12 +146,22 @@ void RepositoryWindow::updateTitle() {
     setWindowTitle(RepositoryWindowLayout::windowTitle(RepositoryWindowLayout::title(m_root), subtitle()));
 }
 
+void RepositoryWindow::styleDividers() {
+    split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
+                             .arg(Tokens::color(Color::hairline, this).name(QColor::HexArgb)));
+}
+
+void RepositoryWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && split) styleDividers();
+}
+
 void RepositoryWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (app) app->captureWindowActions();
     if (shownOnce) return;
     shownOnce = true;
-    if (WindowOpener::shared().addToRecents) WindowOpener::shared().addToRecents(m_root);
+    RecentRepositories::shared().add(QUrl::fromLocalFile(m_root));
 }
 
 } // namespace corvask

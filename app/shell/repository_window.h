@@ -40,9 +40,11 @@ class RepositoryWindow : public QMainWindow {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void buildMenus();
+    void styleDividers();
     static QCoro::Task<> openRepository(CorvaskApp* app);
     QWidget* buildReviewColumn();
     void updateFromModel();

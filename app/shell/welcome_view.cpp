@@ -2,8 +2,12 @@
 
 #include "app/platform/git_installer.h"
 #include "app/shell/corvask_app.h"
+#include "app/shell/font.h"
 #include "app/shell/recent_row.h"
 #include "app/shell/repository_opening.h"
+#include "app/shell/symbols.h"
+#include "app/shell/token_panel.h"
+#include "app/shell/tokens.h"
 #include "app/shell/window_opener.h"
 #include "app/views/review/pen_rule.h"
 #include "kit/error.h"
@@ -15,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStyle>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <qcoro/qcorofuture.h>
@@ -24,21 +27,17 @@ namespace corvask {
 
 namespace {
 
-QLabel* text(const QString& words, int pixelSize, QFont::Weight weight, qreal inkAlpha, QWidget* parent) {
+QLabel* text(const QString& words, const QFont& font, QWidget* parent) {
     auto* label = new QLabel(words, parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
     label->setFont(font);
-    if (inkAlpha < 1) {
-        QPalette colors = label->palette();
-        QColor ink = colors.color(QPalette::WindowText);
-        ink.setAlphaF(inkAlpha);
-        colors.setColor(QPalette::WindowText, ink);
-        label->setPalette(colors);
-    }
     return label;
+}
+
+QFont weighted(TextStyle style, QFont::Weight weight) {
+    QFont font = Font::style(style);
+    font.setWeight(weight);
+    return font;
 }
 
 QPushButton* largeButton(const QString& title, QWidget* parent) {
@@ -68,8 +67,13 @@ WelcomeView::WelcomeView(CorvaskApp* app, QWidget* parent)
     header->addWidget(rule, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(QStringLiteral("corvask"), 24, QFont::Medium, 1, this));
-    titles->addWidget(text(QStringLiteral("Review what your agents change."), 12, QFont::Normal, 0.7, this));
+    QFont titleFont = QApplication::font();
+    titleFont.setPixelSize(24);
+    titleFont.setWeight(QFont::Medium);
+    titles->addWidget(tinted(text(QStringLiteral("corvask"), titleFont, this), Color::ink));
+    titles->addWidget(
+        tinted(text(QStringLiteral("Review what your agents change."), Font::style(TextStyle::callout), this),
+               Color::inkSecondary));
     header->addLayout(titles);
     header->addStretch();
     outer->addLayout(header);
@@ -97,16 +101,21 @@ WelcomeView::WelcomeView(CorvaskApp* app, QWidget* parent)
 
     outer->addSpacing(10);
     outer->addWidget(
-        text(QStringLiteral("Each repository opens in its own window, with its worktrees inside"), 11,
-             QFont::Normal, 0.5, this));
+        tinted(text(QStringLiteral("Each repository opens in its own window, with its worktrees inside"),
+                    Font::style(TextStyle::caption), this),
+               Color::inkTertiary));
     outer->addSpacing(32);
 
-    auto* recentLabel = text(QStringLiteral("Recent"), 11, QFont::Medium, 0.5, this);
+    auto* recentLabel =
+        tinted(text(QStringLiteral("Recent"), weighted(TextStyle::caption, QFont::Medium), this),
+               Color::inkTertiary);
     recentLabel->setContentsMargins(8, 0, 0, 0);
     outer->addWidget(recentLabel);
     outer->addSpacing(4);
 
-    emptyText = text(QStringLiteral("Repositories you open appear here"), 12, QFont::Normal, 0.5, this);
+    emptyText = tinted(
+        text(QStringLiteral("Repositories you open appear here"), Font::style(TextStyle::callout), this),
+        Color::inkTertiary);
     emptyText->setContentsMargins(8, 8, 8, 8);
     outer->addWidget(emptyText);
 
@@ -146,21 +155,20 @@ QWidget* WelcomeView::makeNotice() {
     auto* holder = new QWidget(this);
     auto* spaced = new QVBoxLayout(holder);
     spaced->setContentsMargins(0, 0, 0, 20);
-    auto* notice = new QFrame(holder);
-    spaced->addWidget(notice);
+    auto* notice = new TokenPanel(Color::warningFill, 10, holder);
     notice->setObjectName(QStringLiteral("missingGitNotice"));
+    spaced->addWidget(notice);
     auto* column = new QVBoxLayout(notice);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    auto* title = text(QStringLiteral("corvask needs Git"), 13, QFont::Medium, 1, notice);
-    QPalette warning = title->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xC2, 0x6A, 0x10));
-    title->setPalette(warning);
-    column->addWidget(title);
+    column->addWidget(
+        tinted(text(QStringLiteral("corvask needs Git"), weighted(TextStyle::body, QFont::Medium), notice),
+               Color::warning));
     auto* body =
-        text(QStringLiteral("This computer has no Git yet. Your package manager can install it (for example: "
-                            "sudo apt install git)."),
-             12, QFont::Normal, 0.7, notice);
+        tinted(text(QStringLiteral("This computer has no Git yet. Your package manager can install it (for "
+                                   "example: sudo apt install git)."),
+                    Font::style(TextStyle::callout), notice),
+               Color::inkSecondary);
     body->setWordWrap(true);
     column->addWidget(body);
     auto* install = new QPushButton(QStringLiteral("Install Git…"), notice);
@@ -172,9 +180,19 @@ QWidget* WelcomeView::makeNotice() {
         }
     });
     column->addWidget(install, 0, Qt::AlignLeft);
-    notice->setStyleSheet(QStringLiteral("#missingGitNotice { background: rgba(224, 145, 42, 0.14); "
-                                         "border-radius: 10px; }"));
     return holder;
+}
+
+QLabel* WelcomeView::tinted(QLabel* label, Color token) {
+    tints.append({label, token});
+    applyTint(label, token);
+    return label;
+}
+
+void WelcomeView::applyTint(QLabel* label, Color token) {
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, Tokens::color(token, this));
+    label->setPalette(colors);
 }
 
 void WelcomeView::setCloneAction(std::function<void()> action) {
@@ -206,11 +224,13 @@ QList<RecentRow*> WelcomeView::rows() const {
 }
 
 void WelcomeView::styleProminentButton() {
-    // The one filled button of the window: ink on canvas turned round.
-    const QColor fill = palette().color(QPalette::WindowText);
-    const QColor ink = palette().color(QPalette::Window);
-    const QColor hover = fill.lightness() > 128 ? fill.darker(112) : fill.lighter(135);
-    const QColor pressed = fill.lightness() > 128 ? fill.darker(125) : fill.lighter(160);
+    // The one filled button of the window.
+    const QColor fill = Tokens::color(Color::inverseFill, this);
+    const QColor ink = Tokens::color(Color::inverseInk, this);
+    const bool darkFill = fill.lightness() < 128;
+    const QColor hover = darkFill ? fill.lighter(160) : fill.darker(110);
+    const QColor pressed = darkFill ? fill.lighter(220) : fill.darker(125);
+    m_open->setIcon(Symbols::icon(QStringLiteral("folder"), ink, SymbolWeight::medium));
     m_open->setStyleSheet(QStringLiteral("QPushButton#prominent { background: %1; color: %2; border: none; "
                                          "border-radius: 6px; padding: 0 14px; min-height: 32px; }"
                                          "QPushButton#prominent:hover { background: %3; }"
@@ -220,7 +240,11 @@ void WelcomeView::styleProminentButton() {
 
 void WelcomeView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_open) styleProminentButton();
+    if (event->type() != QEvent::PaletteChange || !m_open) return;
+    // A change of appearance comes as a new palette: the tokens are read again.
+    styleProminentButton();
+    for (const Tint& tint : std::as_const(tints))
+        if (tint.label) applyTint(tint.label, tint.token);
 }
 
 void WelcomeView::showEvent(QShowEvent* event) {

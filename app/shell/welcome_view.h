@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/shell/tokens.h"
+
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -58,6 +61,14 @@ class WelcomeView : public QWidget {
   private:
     void setGitMissing(bool missing);
     void styleProminentButton();
+    QLabel* tinted(QLabel* label, Color token);
+    void applyTint(QLabel* label, Color token);
+
+    struct Tint {
+        QPointer<QLabel> label;
+        Color token;
+    };
+    QList<Tint> tints;
     QWidget* makeNotice();
 
     CorvaskApp* app;

@@ -1,5 +1,7 @@
 #include "app/views/review/pen_rule.h"
 
+#include "app/shell/tokens.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,7 +27,7 @@ void PenRule::paintEvent(QPaintEvent*) {
     path.quadTo(box.left(), box.bottom(), box.left() + r, box.bottom());
     path.lineTo(box.right(), box.bottom());
     path.closeSubpath();
-    painter.fillPath(path, QColor(0xE8, 0xA3, 0x3D));
+    painter.fillPath(path, Tokens::color(Color::note, this));
 }
 
 } // namespace corvask

@@ -5,6 +5,7 @@
 #include "app/shell/folder_chooser.h"
 #include "app/shell/window_opener.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QStringList>
 #include <memory>
@@ -50,6 +51,8 @@ struct FakeShell {
     FakeAlerts* alerts = nullptr;
 
     FakeShell() {
+        QCoreApplication::setOrganizationName(QStringLiteral("corvask"));
+        QCoreApplication::setApplicationName(QStringLiteral("corvask"));
         WindowOpener::shared() = WindowOpener();
         app = std::make_unique<CorvaskApp>();
         auto fakeChooser = std::make_unique<FakeFolderChooser>();

@@ -24,13 +24,9 @@ class CorvaskAppTest : public QObject {
     FakeAlerts* alerts = nullptr;
 
   private Q_SLOTS:
-    void initTestCase() {
-        QCoreApplication::setOrganizationName(QStringLiteral("corvask"));
-        QCoreApplication::setApplicationName(QStringLiteral("corvask"));
-    }
     void init() {
-        QSettings().remove(QStringLiteral("openRepositoryWindows"));
         shell = std::make_unique<FakeShell>();
+        QSettings().remove(QStringLiteral("openRepositoryWindows"));
         app = shell->app.get();
         alerts = shell->alerts;
     }

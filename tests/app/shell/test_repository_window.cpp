@@ -1,6 +1,7 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_registry.h"
 #include "app/shell/repository_window.h"
+#include "app/shell/tokens.h"
 #include "app/shell/welcome_view.h"
 #include "shell_fakes.h"
 #include "support/temp_repo.h"
@@ -17,17 +18,6 @@ class RepositoryWindowTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeShell> shell;
-
-    static QPalette darkPalette() {
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(0x1e, 0x1f, 0x22));
-        dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
-        dark.setColor(QPalette::Base, QColor(0x26, 0x27, 0x2b));
-        dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
-        dark.setColor(QPalette::Button, QColor(0x33, 0x34, 0x38));
-        dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
-        return dark;
-    }
 
   private Q_SLOTS:
     void init() { shell = std::make_unique<FakeShell>(); }
@@ -49,11 +39,10 @@ class RepositoryWindowTest : public QObject {
     void grabsLightAndDark() {
         TempRepo repo;
         for (const bool dark : {false, true}) {
-            const QPalette before = QApplication::palette();
-            if (dark) QApplication::setPalette(darkPalette());
             {
                 RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
                                         shell->app.get());
+                Tokens::forceAppearance(&window, dark);
                 window.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&window));
                 const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
@@ -61,7 +50,6 @@ class RepositoryWindowTest : public QObject {
                 QVERIFY(window.grab().save(folder + (dark ? QStringLiteral("/repository-window-dark.png")
                                                           : QStringLiteral("/repository-window-light.png"))));
             }
-            QApplication::setPalette(before);
         }
     }
 };

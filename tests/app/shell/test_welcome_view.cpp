@@ -1,5 +1,6 @@
 #include "app/shell/corvask_app.h"
 #include "app/shell/recent_row.h"
+#include "app/shell/tokens.h"
 #include "app/shell/welcome_view.h"
 #include "app/shell/window_opener.h"
 #include "shell_fakes.h"
@@ -22,17 +23,6 @@ class WelcomeViewTest : public QObject {
 
     std::unique_ptr<FakeShell> shell;
     CorvaskApp* app = nullptr;
-
-    static QPalette darkPalette() {
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(0x1e, 0x1f, 0x22));
-        dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
-        dark.setColor(QPalette::Base, QColor(0x26, 0x27, 0x2b));
-        dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
-        dark.setColor(QPalette::Button, QColor(0x33, 0x34, 0x38));
-        dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
-        return dark;
-    }
 
     void grab(WelcomeView& view, const QString& name) {
         view.show();
@@ -139,16 +129,16 @@ class WelcomeViewTest : public QObject {
             QStringLiteral("/srv/git/very/long/path/that/needs/to/be/shortened/in/the/middle/"
                            "to/fit/the/row/tools")};
         for (const bool dark : {false, true}) {
-            const QPalette before = QApplication::palette();
-            if (dark) QApplication::setPalette(darkPalette());
             {
                 WelcomeView view(app);
+                Tokens::forceAppearance(&view, dark);
                 view.gitCheck = [] { return true; };
                 view.setRecents(recents);
                 grab(view, dark ? QStringLiteral("welcome-dark") : QStringLiteral("welcome-light"));
             }
             {
                 WelcomeView view(app);
+                Tokens::forceAppearance(&view, dark);
                 view.gitCheck = [] { return false; };
                 view.setRecents({});
                 view.show();
@@ -156,7 +146,6 @@ class WelcomeViewTest : public QObject {
                 grab(view,
                      dark ? QStringLiteral("welcome-nogit-dark") : QStringLiteral("welcome-nogit-light"));
             }
-            QApplication::setPalette(before);
         }
     }
 };
