@@ -1,4 +1,5 @@
 #include "bench/bench.h"
+#include "bench/highlight_texts.h"
 
 #include "kit/syntax/syntax_grammar.h"
 #include "kit/syntax/syntax_language.h"
@@ -9,56 +10,6 @@
 
 namespace corvask::bench {
 namespace {
-
-// Repeats numbered pieces between a head and a tail, staying within `size` UTF-16 units.
-QString repeated(qsizetype size, const QString& head, const std::function<QString(int)>& piece,
-                 const QString& tail) {
-    QString text = head;
-    for (int i = 0;; ++i) {
-        const QString next = piece(i);
-        if (text.size() + next.size() + tail.size() > size) break;
-        text += next;
-    }
-    return text + tail;
-}
-
-// A realistic mix: classes, functions, strings with escapes, template literals, comments, JSX.
-QString javaScriptText(qsizetype size) {
-    return repeated(
-        size, QString(),
-        [](int i) {
-            return QStringLiteral(
-                       "/**\n * Keeps the state of widget %1.\n */\n"
-                       "export class Widget%1 extends Base {\n"
-                       "  constructor(name, options = {}) {\n"
-                       "    super(name);\n"
-                       "    this.count%1 = options.count ?? %1;\n"
-                       "    this.label = `item ${name} #%1`;\n"
-                       "  }\n"
-                       "  async render(items) {\n"
-                       "    // Render every item once.\n"
-                       "    const result = await Promise.all(items.map((item) => item.value * 2.5));\n"
-                       "    if (result.length > 0x1F && !this.hidden) return \"done\\n\";\n"
-                       "    return <div className=\"widget\">{this.label}</div>;\n"
-                       "  }\n"
-                       "}\n\n")
-                .arg(i);
-        },
-        QString());
-}
-
-QString jsonText(qsizetype size) {
-    return repeated(
-        size, QStringLiteral("[\n"),
-        [](int i) {
-            return QStringLiteral(
-                       "  {\"id\": %1, \"name\": \"entry \\\"%1\\\"\", \"score\": %1.25, \"active\": %2,"
-                       " \"tags\": [\"a\", \"b\", null], \"nested\": {\"depth\": 2, \"path\": \"/x/%1\"}},\n")
-                .arg(i)
-                .arg(i % 2 ? QStringLiteral("true") : QStringLiteral("false"));
-        },
-        QStringLiteral("  {}\n]\n"));
-}
 
 // The peer: one parse of the same UTF-16 text with a fresh parser, nothing else.
 void bareParse(const TSLanguage* language, const QString& text) {

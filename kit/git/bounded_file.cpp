@@ -68,6 +68,12 @@ std::optional<QByteArray> BoundedFile::read(const QString& path, qint64 maxBytes
     return readOpened(file.fd, status.st_size, maxBytes);
 }
 
+std::optional<QByteArray> BoundedFile::readWhole(const QString& path, qint64 maxBytes) {
+    std::optional<QByteArray> bytes = read(path, maxBytes + 1, true);
+    if (bytes && bytes->size() > maxBytes) return std::nullopt;
+    return bytes;
+}
+
 BoundedFile::Entry BoundedFile::inspect(const QString& path, qint64 readLimit) {
     const QByteArray name = QFile::encodeName(path);
     Entry entry;

@@ -6,13 +6,18 @@
 
 namespace corvask {
 
-// Reads of files that other programs write: a FIFO, a device or a huge file must neither hang the
-// read nor fill memory.
+// Reads of files that a user, an agent or another program can write or replace: every file is opened
+// without blocking and read only when it is a regular file, so a FIFO, a device or a huge file must
+// neither hang the read nor fill memory.
 namespace BoundedFile {
 
 // At most maxBytes from the start of a regular file; absent when the path is no regular file (a
 // symbolic link counts as none unless followLinks) or cannot be read.
 std::optional<QByteArray> read(const QString& path, qint64 maxBytes, bool followLinks);
+
+// The whole of a regular file, symbolic links followed; absent when the path is no regular file, cannot
+// be read or holds more than maxBytes.
+std::optional<QByteArray> readWhole(const QString& path, qint64 maxBytes);
 
 // What one look at a path found, a final symbolic link not followed.
 struct Entry {

@@ -61,6 +61,51 @@ bool readHeadKeepingFileStats(const Git& git, const QString& temporaryIndex) {
     }
 }
 
+const QString noCommitCheckedOut = QStringLiteral("' does not have a commit checked out");
+
+// The folders that `add` refuses as repositories without a commit (an agent's fresh `git init`), as
+// git names them, relative to the working folder. git stops at the first; a dry run that goes on past
+// errors names them all.
+QStringList repositoriesWithoutCommits(const Git& git, const Environment& index) {
+    QString messages;
+    try {
+        git.run({QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--dry-run"),
+                 QStringLiteral("--ignore-errors"), QStringLiteral("--"), QStringLiteral(".")},
+                std::nullopt, index);
+        return {};
+    } catch (const GitError& error) {
+        messages = error.stderrText;
+    }
+    QStringList folders;
+    const QString prefix = QStringLiteral("error: '");
+    for (const QString& line : messages.split(QLatin1Char('\n')))
+        if (line.startsWith(prefix) && line.endsWith(noCommitCheckedOut))
+            folders.append(line.mid(prefix.size(), line.size() - prefix.size() - noCommitCheckedOut.size()));
+    return folders;
+}
+
+// Stages the whole work tree into the temporary index. A nested repository without a commit has nothing
+// that a snapshot could point at, so it is left out (as far as the snapshot goes it stays as HEAD has
+// it); one with commits is recorded as git records it, by its checked-out commit.
+void addWorkTree(const Git& git, const Environment& index) {
+    const QStringList all{QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"),
+                          QStringLiteral(".")};
+    try {
+        git.run(all, std::nullopt, index);
+        return;
+    } catch (const GitError& error) {
+        if (!error.stderrText.contains(noCommitCheckedOut)) throw;
+        const QStringList folders = repositoriesWithoutCommits(git, index);
+        if (folders.isEmpty()) throw;
+        QStringList arguments = all;
+        for (const QString& folder : folders)
+            arguments << QStringLiteral(":(exclude,literal)") + folder;
+        Environment environment = index;
+        environment.insert(QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("0"));
+        git.run(arguments, std::nullopt, environment);
+    }
+}
+
 } // namespace
 
 QString Repository::roundsRefPrefix(const QString& worktreePath) {
@@ -86,8 +131,7 @@ QString Repository::snapshotTree() const {
     }
     if (hasCommit && !readHeadKeepingFileStats(git, index.first()))
         git.run({QStringLiteral("read-tree"), QStringLiteral("HEAD")}, std::nullopt, index);
-    git.run({QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"), QStringLiteral(".")},
-            std::nullopt, index);
+    addWorkTree(git, index);
     return git.run({QStringLiteral("write-tree")}, std::nullopt, index).remove(QLatin1Char('\n'));
 }
 

@@ -1,7 +1,6 @@
+#include "kit/git/bounded_file.h"
 #include "kit/git/git_output.h"
 #include "kit/git/repository.h"
-
-#include <QFile>
 
 namespace corvask {
 
@@ -26,9 +25,10 @@ std::optional<BisectStatus> Repository::bisectStatus() const {
     } catch (...) {
         return std::nullopt;
     }
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QString log = QString::fromUtf8(file.readAll());
+    constexpr qint64 logLimit = qint64(64) << 20;
+    const std::optional<QByteArray> bytes = BoundedFile::readWhole(logPath, logLimit);
+    if (!bytes) return std::nullopt;
+    const QString log = QString::fromUtf8(*bytes);
 
     BisectStatus status;
     status.firstBad = BisectStatus::firstBadInLog(log);

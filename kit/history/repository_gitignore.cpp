@@ -1,6 +1,6 @@
+#include "kit/git/bounded_file.h"
 #include "kit/git/repository.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -42,11 +42,13 @@ void Repository::addToGitignore(const QString& pattern) const {
     // git reads no .gitignore through a link, and a cloned one may point at any file outside.
     if (info.isSymLink()) throw PlainError(QStringLiteral("%1 is a symbolic link.").arg(path));
     if (info.exists()) {
-        QFile file(path);
         if (!info.isFile()) throw PlainError(QStringLiteral("%1 is not a file.").arg(path));
-        if (!file.open(QIODevice::ReadOnly))
-            throw PlainError(QStringLiteral("Could not read %1: %2").arg(path, file.errorString()));
-        text = file.readAll();
+        // Read without following a link or blocking, in case the file was replaced since the look above.
+        constexpr qint64 sizeLimit = qint64(64) << 20;
+        const std::optional<QByteArray> bytes = BoundedFile::read(path, sizeLimit + 1, false);
+        if (!bytes) throw PlainError(QStringLiteral("Could not read %1.").arg(path));
+        if (bytes->size() > sizeLimit) throw PlainError(QStringLiteral("%1 is too large.").arg(path));
+        text = *bytes;
     }
 
     const QByteArray line = pattern.toUtf8();

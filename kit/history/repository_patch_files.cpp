@@ -1,6 +1,6 @@
+#include "kit/git/bounded_file.h"
 #include "kit/git/repository.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -26,12 +26,13 @@ QStringList unmergedPaths(const Git& git) {
     }
 }
 
-// Empty for a file that cannot be read or is not UTF-8.
+// Empty for a file that cannot be read, is too large to look at or is not UTF-8.
 QString utf8Text(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    constexpr qint64 sizeLimit = qint64(256) << 20;
+    const std::optional<QByteArray> bytes = BoundedFile::readWhole(path, sizeLimit);
+    if (!bytes) return {};
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(file.readAll());
+    QString text = decoder(*bytes);
     return decoder.hasError() ? QString() : text;
 }
 
@@ -45,6 +46,9 @@ QString Repository::formatPatch(const CommitSpan& span) const {
 }
 
 PatchApplication Repository::applyPatch(const QString& path) const {
+    // git opens the file itself, and would wait for ever on a FIFO.
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        throw PatchError(QStringLiteral("%1 is not a regular file, so nothing changed.").arg(path));
     if (!utf8Text(path).startsWith(QStringLiteral("From "))) {
         const QStringList unmergedBefore = unmergedPaths(git);
         try {

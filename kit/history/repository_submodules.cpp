@@ -1,7 +1,6 @@
+#include "kit/git/bounded_file.h"
 #include "kit/git/repository.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace corvask {
@@ -25,16 +24,13 @@ void Repository::updateSubmodules() const {
 }
 
 bool Repository::usesLFS() const {
-    // Repository content: only a regular file is opened (a FIFO would block), and only so much read.
+    // Repository content: only a regular file is read, and only so much.
     constexpr qint64 sizeLimit = 4 << 20;
-    const QString path = directory() + QStringLiteral("/.gitattributes");
-    if (!QFileInfo(path).isFile()) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.read(sizeLimit + 1);
-    if (bytes.size() > sizeLimit) return false;
+    const std::optional<QByteArray> bytes =
+        BoundedFile::readWhole(directory() + QStringLiteral("/.gitattributes"), sizeLimit);
+    if (!bytes) return false;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(*bytes);
     return !decoder.hasError() && text.contains(QLatin1String("filter=lfs"));
 }
 

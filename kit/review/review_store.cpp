@@ -2,6 +2,7 @@
 
 #include "kit/app_support.h"
 #include "kit/error.h"
+#include "kit/git/bounded_file.h"
 #include "kit/git/fnv1a.h"
 #include "kit/review/review_record_coding.h"
 
@@ -13,28 +14,31 @@
 
 namespace corvask {
 
+namespace {
+
+// Far beyond any record of notes and rounds; a larger file is damage, not a record.
+constexpr qint64 recordLimit = qint64(256) << 20;
+
+} // namespace
+
 ReviewStore::ReviewStore(const QString& repositoryPath, const std::optional<QString>& folder)
     : fileUrl(folder.value_or(AppSupport::directory() + QStringLiteral("/repositories")) + QLatin1Char('/') +
               fnv1a(repositoryPath) + QStringLiteral(".json")) {}
 
 ReviewRecord ReviewStore::load() {
     QMutexLocker locker(&lock);
-    QFile file(fileUrl);
-    if (!file.exists()) return ReviewRecord();
-    if (!file.open(QIODevice::ReadOnly)) {
-        setAside(file.errorString());
+    if (!QFile::exists(fileUrl)) return ReviewRecord();
+    // A FIFO or device in the record's place must not hang the load.
+    const std::optional<QByteArray> data = BoundedFile::readWhole(fileUrl, recordLimit);
+    if (!data) {
+        const QFileInfo info(fileUrl);
+        setAside(!info.isFile()              ? QStringLiteral("not a regular file")
+                 : info.size() > recordLimit ? QStringLiteral("larger than %1 bytes").arg(recordLimit)
+                                             : QStringLiteral("could not be read"));
         return ReviewRecord();
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.close();
-        setAside(reason);
-        return ReviewRecord();
-    }
-    file.close();
     try {
-        ReviewRecord record = ReviewRecordCoding::decode(data);
+        ReviewRecord record = ReviewRecordCoding::decode(*data);
         record.pruneDiscards(QDateTime::currentDateTimeUtc());
         return record;
     } catch (const Error& error) {

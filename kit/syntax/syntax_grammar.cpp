@@ -1,6 +1,7 @@
 #include "kit/syntax/syntax_grammar.h"
 
 #include "kit/syntax/path_extension.h"
+#include "kit/syntax/syntax_language.h"
 #include "kit/syntax/syntax_query.h"
 
 #include <QDir>
@@ -30,21 +31,22 @@ namespace {
 struct GrammarEntry {
     const char* name;
     std::initializer_list<const char*> extensions;
+    const SyntaxLanguage& (*fallback)(); // the keyword scanner's table, if it has one
 };
 
 // Extensions (lower case) of each grammar; every other extension has none.
 const GrammarEntry grammarTable[] = {
-    {"Go", {"go"}},
-    {"Python", {"py", "pyi"}},
-    {"Rust", {"rs"}},
-    {"JSON", {"json", "jsonc"}},
-    {"Bash", {"sh", "bash", "zsh"}},
-    {"YAML", {"yaml", "yml"}},
-    {"JavaScript", {"js", "mjs", "cjs", "jsx"}},
-    {"TypeScript", {"ts", "mts", "cts"}},
-    {"TSX", {"tsx"}},
-    {"Swift", {"swift"}},
-    {"Markdown", {"md", "markdown"}},
+    {"Go", {"go"}, SyntaxLanguage::go},
+    {"Python", {"py", "pyi"}, SyntaxLanguage::python},
+    {"Rust", {"rs"}, SyntaxLanguage::rust},
+    {"JSON", {"json", "jsonc"}, SyntaxLanguage::json},
+    {"Bash", {"sh", "bash", "zsh"}, SyntaxLanguage::shell},
+    {"YAML", {"yaml", "yml"}, SyntaxLanguage::yaml},
+    {"JavaScript", {"js", "mjs", "cjs", "jsx"}, SyntaxLanguage::javaScript},
+    {"TypeScript", {"ts", "mts", "cts"}, SyntaxLanguage::javaScript},
+    {"TSX", {"tsx"}, SyntaxLanguage::javaScript},
+    {"Swift", {"swift"}, SyntaxLanguage::swift},
+    {"Markdown", {"md", "markdown"}, nullptr},
 };
 constexpr int grammarCount = int(std::size(grammarTable));
 
@@ -103,7 +105,9 @@ std::optional<SyntaxGrammar> SyntaxGrammar::forPath(QStringView path) {
     if (index < 0) return std::nullopt;
     GrammarSlot& slot = grammarSlots[index];
     std::call_once(slot.once, [&slot, index] {
-        slot.grammar = createGrammar(QString::fromLatin1(grammarTable[index].name));
+        const GrammarEntry& entry = grammarTable[index];
+        slot.grammar = createGrammar(QString::fromLatin1(entry.name));
+        if (slot.grammar && entry.fallback) slot.grammar->fallback = &entry.fallback();
     });
     return slot.grammar;
 }

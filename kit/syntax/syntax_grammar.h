@@ -15,7 +15,9 @@ struct TSTree;
 
 namespace corvask {
 
+class SyntaxBudget;
 class SyntaxQuery;
+struct SyntaxLanguage;
 
 // A tree-sitter language paired with its compiled highlight query. Copies share the compiled queries,
 // which are read-only, so one grammar serves every thread.
@@ -44,6 +46,9 @@ class SyntaxGrammar {
     std::shared_ptr<const SyntaxQuery> highlights;
     QHash<QString, SyntaxToken::Kind> overrides; // full capture names, consulted before the general mapping
     std::optional<Embedded> embedded;
+    // The keyword scanner's table that colours a file whose highlighting would cost more than its
+    // budget; without one such a file stays plain.
+    const SyntaxLanguage* fallback = nullptr;
 
     // The grammar name for the path's extension; never reads a file.
     static std::optional<QString> languageName(QStringView path);
@@ -61,7 +66,9 @@ class SyntaxGrammar {
     static std::optional<SyntaxGrammar> markdown();
 
     // One token list per line of the text, lines split at every line feed (a carriage return before
-    // it stays at the end of its line). Never fails: every failure gives empty lists.
+    // it stays at the end of its line). Never fails: every failure gives empty lists. A text that would
+    // cost more than its budget is coloured by the fallback scanner instead; where only Markdown's
+    // inline pass would, the first pass's colours stay.
     QList<LineTokens> tokens(const QString& text) const;
     static QList<LineTokens> tokens(const QString& text, const SyntaxGrammar& grammar) {
         return grammar.tokens(text);
@@ -78,8 +85,9 @@ class SyntaxGrammar {
     static std::optional<SyntaxGrammar> create(const TSLanguage* language, const QString& name,
                                                const std::optional<QList<QueryFile>>& files,
                                                const QHash<QString, SyntaxToken::Kind>& overrides);
-    void paint(const SyntaxQuery& query, const TSTree* tree, const QString& text,
-               std::vector<quint8>& kinds) const;
+    // False when the budget ran out before every match was seen.
+    bool paint(const SyntaxQuery& query, const TSTree* tree, const QString& text, std::vector<quint8>& kinds,
+               SyntaxBudget& budget) const;
     static LineTokens lineTokens(QStringView line, const quint8* kinds);
 };
 

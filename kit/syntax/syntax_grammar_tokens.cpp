@@ -1,9 +1,10 @@
 // Highlighting a whole text with a grammar into per-line tokens.
 #include "kit/syntax/grapheme_clusters.h"
+#include "kit/syntax/syntax_budget.h"
 #include "kit/syntax/syntax_grammar.h"
+#include "kit/syntax/syntax_language.h"
 #include "kit/syntax/syntax_query.h"
 
-#include <QSysInfo>
 #include <algorithm>
 #include <cstring>
 #include <tree_sitter/api.h>
@@ -35,19 +36,15 @@ quint8 slotValue(Kind kind) {
     return quint8(int(kind) + 1);
 }
 
-constexpr TSInputEncoding utf16Encoding =
-    QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TSInputEncodingUTF16LE : TSInputEncodingUTF16BE;
-
-// Parses the whole text; null when the language cannot be set or no tree comes back.
-Tree parse(const TSLanguage* language, const QString& text, const std::vector<TSRange>& includedRanges = {}) {
+// Parses the whole text; null when the language cannot be set, the budget runs out or no tree comes back.
+Tree parse(const TSLanguage* language, const QString& text, SyntaxBudget& budget,
+           const std::vector<TSRange>& includedRanges = {}) {
     Parser parser(ts_parser_new());
     if (!parser || !ts_parser_set_language(parser.get(), language)) return nullptr;
     if (!includedRanges.empty() &&
         !ts_parser_set_included_ranges(parser.get(), includedRanges.data(), uint32_t(includedRanges.size())))
         return nullptr;
-    return Tree(ts_parser_parse_string_encoding(parser.get(), nullptr,
-                                                reinterpret_cast<const char*>(text.utf16()),
-                                                uint32_t(text.size() * 2), utf16Encoding));
+    return Tree(budget.parse(parser.get(), text));
 }
 
 // The start of each line: the text split after every line feed, so a carriage return stays at the end
@@ -63,11 +60,25 @@ QList<LineTokens> emptyLists(size_t lines) {
     return QList<LineTokens>(qsizetype(lines));
 }
 
-// The ranges of the nodes that the embedded grammar parses again, sorted by start position.
-std::vector<TSRange> embeddedRanges(const SyntaxQuery& nodes, const TSTree* tree) {
+// Each line coloured by the keyword scanner alone, or plain without a table.
+QList<LineTokens> scannedLines(const QString& text, const std::vector<qsizetype>& starts,
+                               const SyntaxLanguage* language) {
+    if (!language) return emptyLists(starts.size());
+    QList<LineTokens> result;
+    result.reserve(qsizetype(starts.size()));
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] - 1 : text.size();
+        result.append(language->tokens(QStringView(text).mid(starts[i], end - starts[i])));
+    }
+    return result;
+}
+
+// The ranges of the nodes that the embedded grammar parses again, sorted by start position; none when
+// the budget ran out before all were found.
+std::vector<TSRange> embeddedRanges(const SyntaxQuery& nodes, const TSTree* tree, SyntaxBudget& budget) {
     std::vector<TSRange> ranges;
     Cursor cursor(ts_query_cursor_new());
-    ts_query_cursor_exec(cursor.get(), nodes.query(), ts_tree_root_node(tree));
+    budget.execute(cursor.get(), nodes.query(), tree);
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor.get(), &match)) {
         for (uint16_t i = 0; i < match.capture_count; ++i) {
@@ -76,6 +87,7 @@ std::vector<TSRange> embeddedRanges(const SyntaxQuery& nodes, const TSTree* tree
                               ts_node_end_byte(node)});
         }
     }
+    if (!budget.completed(cursor.get())) return {};
     std::stable_sort(ranges.begin(), ranges.end(), [](const TSRange& a, const TSRange& b) {
         return std::pair(a.start_point.row, a.start_point.column) <
                std::pair(b.start_point.row, b.start_point.column);
@@ -112,15 +124,21 @@ std::optional<Kind> SyntaxGrammar::captureKind(const QStringList& components) {
 QList<LineTokens> SyntaxGrammar::tokens(const QString& text) const {
     const std::vector<qsizetype> starts = lineStarts(text);
     if (text.size() > maximumLength || !language || !highlights) return emptyLists(starts.size());
-    const Tree tree = parse(language, text);
-    if (!tree) return emptyLists(starts.size());
+    SyntaxBudget budget(text.size());
+    const Tree tree = parse(language, text, budget);
+    if (!tree) return budget.spent() ? scannedLines(text, starts, fallback) : emptyLists(starts.size());
 
     std::vector<quint8> kinds(size_t(text.size()), emptySlot);
-    paint(*highlights, tree.get(), text, kinds);
+    if (!budget.admits(tree.get()) || !paint(*highlights, tree.get(), text, kinds, budget))
+        return scannedLines(text, starts, fallback);
     if (embedded && embedded->nodes && embedded->highlights) {
-        const std::vector<TSRange> ranges = embeddedRanges(*embedded->nodes, tree.get());
-        const Tree inner = ranges.empty() ? nullptr : parse(embedded->language, text, ranges);
-        if (inner) paint(*embedded->highlights, inner.get(), text, kinds);
+        const std::vector<TSRange> ranges = embeddedRanges(*embedded->nodes, tree.get(), budget);
+        const Tree inner = ranges.empty() ? nullptr : parse(embedded->language, text, budget, ranges);
+        if (inner && budget.admits(inner.get())) {
+            // Painted into a copy: a pass that runs out of budget halfway leaves the first pass's colours.
+            std::vector<quint8> layered = kinds;
+            if (paint(*embedded->highlights, inner.get(), text, layered, budget)) kinds = std::move(layered);
+        }
     }
 
     QList<LineTokens> result;
@@ -142,8 +160,8 @@ int SyntaxGrammar::captureSlotValue(const QString& name, const QHash<QString, Ki
 
 // Later captures overwrite earlier ones: captures are taken by start, then by how specific their name
 // is (its number of components), then by pattern, so nested and more specific captures win.
-void SyntaxGrammar::paint(const SyntaxQuery& query, const TSTree* tree, const QString& text,
-                          std::vector<quint8>& kinds) const {
+bool SyntaxGrammar::paint(const SyntaxQuery& query, const TSTree* tree, const QString& text,
+                          std::vector<quint8>& kinds, SyntaxBudget& budget) const {
     std::vector<int> writes(size_t(query.captureCount()));
     std::vector<int> componentCounts(size_t(query.captureCount()));
     for (int i = 0; i < query.captureCount(); ++i) {
@@ -161,7 +179,7 @@ void SyntaxGrammar::paint(const SyntaxQuery& query, const TSTree* tree, const QS
     std::vector<Capture> captures;
     SyntaxQuery::Evaluation evaluation(query);
     Cursor cursor(ts_query_cursor_new());
-    ts_query_cursor_exec(cursor.get(), query.query(), ts_tree_root_node(tree));
+    budget.execute(cursor.get(), query.query(), tree);
     TSQueryMatch match;
     while (ts_query_cursor_next_match(cursor.get(), &match)) {
         if (!evaluation.holds(match, text)) continue;
@@ -173,6 +191,7 @@ void SyntaxGrammar::paint(const SyntaxQuery& query, const TSTree* tree, const QS
                                 componentCounts[capture.index], match.pattern_index, quint8(write)});
         }
     }
+    if (!budget.completed(cursor.get())) return false;
     std::stable_sort(captures.begin(), captures.end(), [](const Capture& a, const Capture& b) {
         return std::tie(a.start, a.components, a.pattern) < std::tie(b.start, b.components, b.pattern);
     });
@@ -181,6 +200,7 @@ void SyntaxGrammar::paint(const SyntaxQuery& query, const TSTree* tree, const QS
         if (capture.start < end)
             std::memset(kinds.data() + capture.start, capture.value, end - capture.start);
     }
+    return true;
 }
 
 // A character takes the kind of its first code unit; neighbouring characters of one kind form one token.

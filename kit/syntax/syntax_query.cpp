@@ -1,5 +1,7 @@
 #include "kit/syntax/syntax_query.h"
 
+#include "kit/syntax/syntax_budget.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -36,6 +38,7 @@ QStringView nodeText(TSNode node, QStringView text) {
 } // namespace
 
 std::shared_ptr<SyntaxQuery> SyntaxQuery::compile(const TSLanguage* language, const QByteArray& source) {
+    SyntaxBudget::countAllocations();
     uint32_t errorOffset = 0;
     TSQueryError error = TSQueryErrorNone;
     TSQuery* compiled =

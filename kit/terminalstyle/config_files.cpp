@@ -1,16 +1,13 @@
 #include "kit/terminalstyle/config_files.h"
 
+#include "kit/git/bounded_file.h"
 #include "kit/terminalstyle/blank.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace corvask {
 
@@ -78,31 +75,10 @@ std::optional<ConfigFiles::KeyValue> ConfigFiles::keyValue(const QString& line,
 }
 
 std::optional<QString> ConfigFiles::read(const QString& path) {
-    // Non-blocking open and a regular-file check: a FIFO or device named in a configuration must not hang us.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (count == 0) break;
-        bytes.append(buffer, count);
-    }
-    ::close(fd);
-
+    const std::optional<QByteArray> bytes = BoundedFile::readWhole(path, sizeLimit);
+    if (!bytes) return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(bytes);
+    QString text = decoder(*bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
 }

@@ -33,7 +33,11 @@ QString resolvePath(const QString& text, const QString& folder);
 // tabs, and one pair of matching quotes around the value is removed.
 std::optional<KeyValue> keyValue(const QString& line, std::optional<QChar> separator = std::nullopt);
 
-// The whole file as UTF-8; absent when it is missing, not a regular file, unreadable or not valid UTF-8.
+// The largest file that is read: far beyond any configuration or colour scheme.
+constexpr qint64 sizeLimit = qint64(64) << 20;
+
+// The whole file as UTF-8; absent when it is missing, not a regular file (opened without blocking, so a
+// FIFO cannot hang the read), larger than sizeLimit, unreadable or not valid UTF-8.
 std::optional<QString> read(const QString& path);
 
 // A reader that asks `reader` once per path and remembers the answer, for one load that may reach a file

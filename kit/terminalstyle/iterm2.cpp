@@ -1,6 +1,8 @@
 #include "kit/terminalstyle/iterm2.h"
 
+#include "kit/git/bounded_file.h"
 #include "kit/terminalstyle/c_number.h"
+#include "kit/terminalstyle/config_files.h"
 #include "kit/terminalstyle/property_list.h"
 #include "kit/terminalstyle/scheme_files.h"
 #include "kit/terminalstyle/terminal_settings_error.h"
@@ -130,9 +132,8 @@ QByteArrayList ITerm2::dynamicProfileData() {
     QByteArrayList data;
     for (const QString& path :
          schemeFiles(dynamicProfilesFolder(), {QStringLiteral("json"), QStringLiteral("plist")})) {
-        QFile file(path);
-        // Regular files only: a FIFO would block the read, a link to a device could be endless.
-        if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) data.append(file.readAll());
+        if (std::optional<QByteArray> bytes = BoundedFile::readWhole(path, ConfigFiles::sizeLimit))
+            data.append(*std::move(bytes));
     }
     return data;
 }

@@ -1,8 +1,10 @@
 #include "kit/terminalstyle/terminal_style_source.h"
 
 #include "kit/error.h"
+#include "kit/git/bounded_file.h"
 #include "kit/optional_hash.h"
 #include "kit/terminalstyle/alacritty.h"
+#include "kit/terminalstyle/config_files.h"
 #include "kit/terminalstyle/ghostty.h"
 #include "kit/terminalstyle/iterm2.h"
 #include "kit/terminalstyle/kitty.h"
@@ -177,11 +179,9 @@ const QSet<QString>& TerminalStyleSource::schemeExtensions() {
 }
 
 QByteArray TerminalStyleSource::readData(const QString& path) {
-    QFile file(path);
-    // Regular files only: a FIFO would block the reader.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw unreadable(path + QStringLiteral(" could not be read"));
-    return file.readAll();
+    std::optional<QByteArray> bytes = BoundedFile::readWhole(path, ConfigFiles::sizeLimit);
+    if (!bytes) throw unreadable(path + QStringLiteral(" could not be read"));
+    return *std::move(bytes);
 }
 
 QString TerminalStyleSource::readText(const QString& path) {

@@ -1,9 +1,11 @@
 #include "kit/terminalstyle/wezterm_evaluation.h"
 
 #include "kit/error.h"
+#include "kit/git/bounded_file.h"
 #include "kit/git/shell_environment.h"
 #include "kit/process/child_process.h"
 #include "kit/temporary_item.h"
+#include "kit/terminalstyle/config_files.h"
 #include "kit/terminalstyle/terminal_settings_error.h"
 #include "kit/terminalstyle/wezterm.h"
 
@@ -152,9 +154,10 @@ TerminalStyle WezTerm::evaluate(const QString& config, const QString& executable
         timeoutSeconds > 0 ? int(std::min(std::ceil(timeoutSeconds * 1000), double(INT_MAX))) : 0;
     if (ChildProcess::run(request).timedOut) throw unreadable("WezTerm took too long to read its config");
 
-    QFile report(out);
-    if (!report.open(QIODevice::ReadOnly)) throw unreadable("WezTerm did not report its config");
-    return parseReport(report.readAll());
+    // The user's configuration runs inside WezTerm and could put anything in the report's place.
+    const std::optional<QByteArray> report = BoundedFile::readWhole(out, ConfigFiles::sizeLimit);
+    if (!report) throw unreadable("WezTerm did not report its config");
+    return parseReport(*report);
 }
 
 } // namespace corvask

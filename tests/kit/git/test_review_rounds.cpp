@@ -136,6 +136,56 @@ class ReviewRoundsTest : public QObject {
         QCOMPARE(leftoverIndexes(), QStringList());
     }
 
+    // An agent's fresh `git init` in a subfolder has no commit for the snapshot to point at: it is left
+    // out, and the rest is recorded. A nested repository with commits is recorded by its commit.
+    void nestedRepositories_data() {
+        QTest::addColumn<QStringList>("empty");
+        QTest::addColumn<bool>("withCommits");
+        QTest::newRow("empty") << QStringList{QStringLiteral("fresh")} << false;
+        QTest::newRow("with commits") << QStringList() << true;
+        QTest::newRow("several empty, deeper and oddly named, beside one with commits")
+            << QStringList{QStringLiteral("fresh"), QStringLiteral("deep/inner"), QStringLiteral("it's new"),
+                           QStringLiteral(":(glob)*")}
+            << true;
+    }
+    void nestedRepositories() {
+        QFETCH(QStringList, empty);
+        QFETCH(bool, withCommits);
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral("a.txt"), "changed\n");
+        repo.write(QStringLiteral("deep/file.txt"), "f\n");
+        for (const QString& folder : empty) {
+            repo.git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--"), folder});
+            repo.write(folder + QStringLiteral("/inside.txt"), "i\n");
+        }
+        QStringList expected{QStringLiteral("100644 blob a.txt"),
+                             QStringLiteral("100644 blob deep/file.txt")};
+        if (withCommits) {
+            repo.git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("full")});
+            repo.write(QStringLiteral("full/x.txt"), "x\n");
+            repo.git({QStringLiteral("-C"), QStringLiteral("full"), QStringLiteral("add"),
+                      QStringLiteral("x.txt")});
+            repo.git({QStringLiteral("-C"), QStringLiteral("full"), QStringLiteral("commit"),
+                      QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("x")});
+            expected.insert(2, QStringLiteral("160000 commit full"));
+        }
+
+        const Repository repository = repo.repository();
+        const QString tree = repository.snapshotTree();
+        const QString listing =
+            repo.git({QStringLiteral("ls-tree"), QStringLiteral("-r"),
+                      QStringLiteral("--format=%(objectmode) %(objecttype) %(path)"), tree});
+        QCOMPARE(listing.split(u'\n', Qt::SkipEmptyParts), expected);
+        if (withCommits)
+            QCOMPARE(repo.git({QStringLiteral("rev-parse"), tree + QStringLiteral(":full")}),
+                     repo.git({QStringLiteral("-C"), QStringLiteral("full"), QStringLiteral("rev-parse"),
+                               QStringLiteral("HEAD")}));
+        QCOMPARE(repository.recordRound(tree, repo.path(), 0).number, 1);
+        QVERIFY(repository.changesSinceTree(tree).isEmpty());
+        QCOMPARE(leftoverIndexes(), QStringList());
+    }
+
     void failedSnapshotRemovesItsIndex() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");

@@ -7,16 +7,10 @@
 #include <QTemporaryDir>
 
 using namespace corvask;
+using corvask::testing::lineTexts;
 using corvask::testing::tokenText;
 
 namespace {
-
-QStringList lineTexts(const QList<LineTokens>& lines) {
-    QStringList texts;
-    for (const LineTokens& line : lines)
-        texts << tokenText(line);
-    return texts;
-}
 
 QStringList highlighted(const QString& path, const QString& text) {
     const std::optional<SyntaxGrammar> grammar = SyntaxGrammar::forPath(path);

@@ -19,4 +19,12 @@ inline QString tokenText(const LineTokens& tokens) {
     return parts.join(QStringLiteral(", "));
 }
 
+// The token text of each line.
+inline QStringList lineTexts(const QList<LineTokens>& lines) {
+    QStringList texts;
+    for (const LineTokens& line : lines)
+        texts << tokenText(line);
+    return texts;
+}
+
 } // namespace corvask::testing

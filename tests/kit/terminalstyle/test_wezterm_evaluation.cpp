@@ -107,6 +107,11 @@ class WezTermEvaluationTest : public QObject {
             << "unreadable: WezTerm took too long to read its config";
         QTest::newRow("prints nothing")
             << QByteArray("#!/bin/sh\nexit 0\n") << "unreadable: WezTerm did not report its config";
+        // The configuration runs inside WezTerm and can put anything in the report's place.
+        for (const char* maker : {"mkfifo", "mkdir", "ln -s /dev/zero"})
+            QTest::newRow((QByteArray("report made by ") + maker).constData())
+                << (QByteArray("#!/bin/sh\n") + maker + " \"$CORVASK_WEZTERM_OUT\"\n")
+                << "unreadable: WezTerm did not report its config";
         QTest::newRow("not JSON") << QByteArray("#!/bin/sh\nprintf 'loaded' > \"$CORVASK_WEZTERM_OUT\"\n")
                                   << "not JSON";
         QTest::newRow("exit status is not looked at")

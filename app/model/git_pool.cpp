@@ -1,0 +1,19 @@
+#include "app/model/git_pool.h"
+
+#include <algorithm>
+
+namespace corvask {
+
+QThreadPool& gitPool() {
+    // git calls mostly wait on child processes, so more of them than cores may run at once; a
+    // window's load, its operations and every other open repository share these.
+    static QThreadPool* const pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(std::max(8, QThread::idealThreadCount() * 2));
+        threads->setExpiryTimeout(60000);
+        return threads;
+    }();
+    return *pool;
+}
+
+} // namespace corvask

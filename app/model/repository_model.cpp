@@ -1,0 +1,100 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/user_defaults.h"
+#include "app/views/history/history_model.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QWidget>
+
+namespace corvask {
+
+namespace {
+const QString ignoresWhitespaceKey = QStringLiteral("ignoresWhitespace");
+} // namespace
+
+RepositoryModel::State::State(const QUrl& root, WatcherFactory watcherFactory)
+    : root(root), watcherFactory(std::move(watcherFactory)) {}
+
+RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory, QObject* parent)
+    : QObject(parent), d(std::make_unique<State>(root, std::move(watcherFactory))) {
+    d->history = new HistoryModel(this);
+    d->ignoresWhitespace =
+        QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(ignoresWhitespaceKey, false).toBool();
+    d->selectedPath = rootPath();
+    d->store = std::make_unique<ReviewStore>(rootPath());
+    d->record = d->store->load();
+    // Resolved notes leave the record in memory only; the file keeps them until the next save.
+    d->record.notes.removeIf([](const ReviewNote& note) { return !note.isUnresolved(); });
+    if (d->record.lastWorktree) d->selectedPath = *d->record.lastWorktree;
+}
+
+RepositoryModel::~RepositoryModel() = default;
+
+const QUrl& RepositoryModel::root() const {
+    return d->root;
+}
+
+QString RepositoryModel::rootPath() const {
+    return QDir::cleanPath(d->root.toLocalFile());
+}
+
+HistoryModel* RepositoryModel::history() const {
+    return d->history;
+}
+
+QWidget* RepositoryModel::window() const {
+    return d->window;
+}
+
+void RepositoryModel::setWindow(QWidget* window) {
+    d->window = window;
+}
+
+ReviewStore& RepositoryModel::store() const {
+    return *d->store;
+}
+
+const void* RepositoryModel::watcher() const {
+    return d->watcher.get();
+}
+
+std::optional<quint64> RepositoryModel::refreshLoop() const {
+    return d->refreshLoop;
+}
+
+QHash<QString, FileSyntax>& RepositoryModel::syntaxCache() const {
+    return d->syntaxCache;
+}
+
+bool RepositoryModel::isReviewing() const {
+    return d->isReviewing;
+}
+
+void RepositoryModel::setIsReviewing(bool reviewing) {
+    assignChanged(this, d->isReviewing, reviewing, &RepositoryModel::isReviewingChanged);
+    if (!reviewing && d->hidesTerminal) setHidesTerminal(false);
+}
+
+bool RepositoryModel::ignoresWhitespace() const {
+    return d->ignoresWhitespace;
+}
+
+void RepositoryModel::setIgnoresWhitespace(bool ignores) {
+    assignChanged(this, d->ignoresWhitespace, ignores, &RepositoryModel::ignoresWhitespaceChanged);
+    QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue(ignoresWhitespaceKey, ignores);
+    refresh(); // started here, finished by the event loop
+}
+
+void RepositoryModel::saveRecord() {
+    Q_EMIT recordChanged();
+    d->store->save(d->record);
+}
+
+std::optional<QString> RepositoryModel::headOf(const QString& worktreePath) const {
+    for (const Worktree& worktree : d->worktrees)
+        if (worktree.path == worktreePath) return worktree.head;
+    return std::nullopt;
+}
+
+} // namespace corvask

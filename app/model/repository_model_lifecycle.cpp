@@ -1,0 +1,76 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/git_pool.h"
+
+#include <QFileInfo>
+
+namespace corvask {
+
+namespace {
+constexpr double watcherLatency = 0.4;
+} // namespace
+
+QCoro::Task<> RepositoryModel::start() {
+    QCoro::Task<> listing = reloadWorktrees();
+    co_await listing;
+    const bool listed =
+        std::any_of(d->worktrees.cbegin(), d->worktrees.cend(),
+                    [&](const Worktree& worktree) { return worktree.path == d->selectedPath; });
+    if (!listed) setSelectedPath(d->worktrees.isEmpty() ? rootPath() : d->worktrees.first().path);
+
+    // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
+    auto baseRead =
+        onGitPool(this, [repository = Repository(d->selectedPath)] { return repository.defaultBranch(); });
+    const std::optional<QString> base = co_await baseRead;
+    setDefaultBase(base);
+    auto branchesRead =
+        onGitPool(this, [repository = Repository(d->selectedPath)] { return repository.branchNames(); });
+    const QStringList branches = co_await branchesRead;
+    setBranches(branches);
+    startWatching();
+    QCoro::Task<> loading = refresh();
+    co_await loading;
+    setHasLoaded(true);
+    if (d->pendingWorktree) {
+        const QString path = *d->pendingWorktree;
+        setPendingWorktree(std::nullopt);
+        QCoro::Task<> opening = openWorktree(path);
+        co_await opening;
+    }
+}
+
+QCoro::Task<> RepositoryModel::reloadWorktrees() {
+    auto listing = onGitPool(this, [main = Repository(rootPath())] { return main.worktrees(); });
+    QList<Worktree> listed;
+    try {
+        listed = co_await listing;
+    } catch (const std::exception&) {
+        listed.clear();
+    }
+    listed.removeIf([](const Worktree& worktree) { return worktree.isPrunable; });
+    if (listed.isEmpty()) {
+        // Not a repository any more, or git is missing: the root stands alone, as the main worktree.
+        Worktree root;
+        root.path = rootPath();
+        root.isMain = true;
+        listed.append(root);
+    }
+    setWorktrees(listed);
+}
+
+void RepositoryModel::startWatching() {
+    QStringList paths{d->selectedPath};
+    const QString gitFolder = rootPath() + QStringLiteral("/.git");
+    const QFileInfo git(gitFolder);
+    if (git.exists() || git.isSymLink()) paths.append(gitFolder);
+    const QPointer<RepositoryModel> model(this);
+    Watcher next(nullptr, [](void*) {});
+    if (d->watcherFactory)
+        next = d->watcherFactory(paths, watcherLatency, [model] {
+            if (model) model->refresh();
+        });
+    d->watcher = std::move(next);
+    Q_EMIT watcherChanged();
+}
+
+} // namespace corvask

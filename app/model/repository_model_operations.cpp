@@ -1,0 +1,80 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/git_pool.h"
+#include "app/model/operation_failure_message.h"
+#include "kit/history/commit_operation.h"
+
+namespace corvask {
+
+namespace {
+
+QCoro::Task<> callOnPool(QObject* context, Repository repository,
+                         std::function<void(const Repository&)> call) {
+    auto running = onGitPool(context, [repository, call] { call(repository); });
+    co_await running;
+}
+
+} // namespace
+
+QCoro::Task<bool> RepositoryModel::runOperation(QString label, std::function<void(const Repository&)> call) {
+    QCoro::Task<bool> framed = runOperationSteps(std::move(label), [this, call](Repository repository) {
+        return callOnPool(this, std::move(repository), call);
+    });
+    co_return co_await framed;
+}
+
+QCoro::Task<bool> RepositoryModel::runOperationSteps(QString label,
+                                                     std::function<QCoro::Task<>(Repository)> steps) {
+    setOperation(label);
+    // Operations never leave whitespace out, whatever the review shows.
+    const Repository repository(d->selectedPath);
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<> work = steps(repository);
+        co_await work;
+    } catch (const std::exception& error) {
+        failure = operationFailureMessage(label, error);
+    }
+    // The snapshot shows what git left, before any text is shown.
+    QCoro::Task<> refreshing = refresh();
+    co_await refreshing;
+    if (failure) setErrorMessage(failure);
+    clearOperation();
+    co_return !failure;
+}
+
+void RepositoryModel::clearOperation() {
+    setOperation(std::nullopt);
+}
+
+QCoro::Task<> RepositoryModel::deleteEachBranch(Repository repository, QStringList names, bool force) {
+    for (const QString& name : names) {
+        auto deleting = onGitPool(this, [repository, name, force] { repository.deleteBranch(name, force); });
+        co_await deleting;
+    }
+}
+
+void RepositoryModel::conflictsResolvedNotice() {
+    if (conflictCount() != 0) return;
+    const QString resolved = QStringLiteral("All conflicts are resolved.");
+    if (!d->pendingOperation) {
+        setNotice(resolved);
+        return;
+    }
+    switch (d->pendingOperation->kind()) {
+    case PendingOperation::Kind::rebase:
+        setNotice(resolved + QStringLiteral(" Continue the rebase."));
+        return;
+    case PendingOperation::Kind::merge:
+        setNotice(resolved + QStringLiteral(" Commit to finish the merge."));
+        return;
+    case PendingOperation::Kind::commit:
+        const CommitOperation operation =
+            d->pendingOperation->commitOperation().value_or(CommitOperation::revert);
+        setNotice(resolved + QStringLiteral(" Commit to finish the ") + CommitOperations::verb(operation) +
+                  QLatin1Char('.'));
+        return;
+    }
+}
+
+} // namespace corvask

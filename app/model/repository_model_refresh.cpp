@@ -1,0 +1,43 @@
+#include "app/model/repository_model_state.h"
+
+namespace corvask {
+
+// Waits for the end of one refresh loop; ready at once when that loop has already ended.
+class RepositoryModel::RefreshLoopEnd {
+  public:
+    RefreshLoopEnd(State& state, quint64 loop) : state(state), loop(loop) {}
+    bool await_ready() const noexcept { return state.refreshLoop != loop; }
+    void await_suspend(std::coroutine_handle<> caller) { state.refreshWaiters.append(caller); }
+    void await_resume() const noexcept {}
+
+  private:
+    State& state;
+    quint64 loop;
+};
+
+QCoro::Task<> RepositoryModel::refresh() {
+    setRefreshRequested(true);
+    if (!d->refreshLoop) {
+        d->refreshLoop = ++d->refreshLoopsStarted;
+        Q_EMIT refreshLoopChanged();
+        runRefreshLoop(); // runs to its first wait; the task frees itself when it ends
+    }
+    RefreshLoopEnd end(*d, d->refreshLoopsStarted);
+    co_await end;
+}
+
+QCoro::Task<> RepositoryModel::runRefreshLoop() {
+    while (d->refreshRequested) {
+        setRefreshRequested(false);
+        QCoro::Task<> loading = load();
+        co_await loading;
+    }
+    // No wait between clearing the loop and the end: a request from here on starts a new loop.
+    d->refreshLoop.reset();
+    Q_EMIT refreshLoopChanged();
+    const QList<std::coroutine_handle<>> waiters = std::exchange(d->refreshWaiters, {});
+    for (const std::coroutine_handle<> waiter : waiters)
+        waiter.resume();
+}
+
+} // namespace corvask

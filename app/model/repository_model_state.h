@@ -1,0 +1,119 @@
+#pragma once
+
+// The fields of RepositoryModel, for its own source files only.
+
+#include "app/model/draft_note.h"
+#include "app/model/hunk_edit.h"
+#include "app/model/hunk_stop.h"
+#include "app/model/part_key.h"
+#include "app/model/repository_model.h"
+#include "app/model/resolved_notes.h"
+#include "app/model/round_view.h"
+#include "kit/git/commit_summary.h"
+#include "kit/git/diff_scope.h"
+#include "kit/git/diff_syntax.h"
+#include "kit/git/file_changes.h"
+#include "kit/git/file_syntax.h"
+#include "kit/git/line_ref.h"
+#include "kit/git/worktree.h"
+#include "kit/history/bisect_status.h"
+#include "kit/history/conflict_sides.h"
+#include "kit/history/conflict_text.h"
+#include "kit/history/pending_operation.h"
+#include "kit/history/rebase_progress.h"
+#include "kit/review/discard_record.h"
+#include "kit/review/review_record.h"
+#include "kit/review/review_store.h"
+
+#include <coroutine>
+
+namespace corvask {
+
+class HistoryModel;
+
+struct RepositoryModel::State {
+    State(const QUrl& root, WatcherFactory watcherFactory);
+
+    const QUrl root;
+    const WatcherFactory watcherFactory;
+    QList<Worktree> worktrees;
+    QString selectedPath;
+    QList<FileChanges> changes;
+    QSet<QString> generatedFiles;
+    QList<CommitSummary> commits;
+    qint64 stashCount = 0;
+    std::optional<PendingOperation> pendingOperation;
+    ConflictSides conflictSides{QStringLiteral("HEAD"), QStringLiteral("theirs")};
+    QMap<QString, ConflictText> conflictTexts;
+    bool canUndoLastCommit = false;
+    std::optional<QString> branch;
+    Repository::Tracking tracking;
+    QStringList branches;
+    QStringList remoteNames;
+    std::optional<BisectStatus> bisect;
+    bool usesLFS = false;
+    std::optional<QString> defaultBase;
+    bool isLoading = false;
+    ReviewRecord record;
+    RoundView roundView = RoundView::all();
+    bool hasLoaded = false;
+    std::optional<QString> pendingWorktree;
+    bool changesAreCurrent = false;
+    std::optional<QString> operation;
+    std::optional<QString> errorMessage;
+    std::optional<QString> loadError;
+    std::optional<QString> notice;
+    bool isReviewing = false;
+    bool hidesTerminal = false;
+    std::optional<double> terminalWidth;
+    std::optional<double> sidebarWidth;
+    std::optional<DiscardRecord> lastDiscard;
+    std::optional<ResolvedNotes> lastResolved;
+    QHash<PartKey, QSet<LineRef>> selection;
+    QHash<PartKey, QString> selectionMarks;
+    QString commitMessage;
+    bool amend = false;
+    std::optional<DraftNote> draftNote;
+    std::optional<QString> scrollTarget;
+    std::optional<QString> focusedFile;
+    std::optional<QUuid> focusedNote;
+    std::optional<HunkStop> hunkTarget;
+    bool isFindingInDiff = false;
+    bool showsPalette = false;
+    bool confirmsClearRounds = false;
+    QSet<QString> collapsedFiles;
+    QString diffQuery;
+    std::optional<HunkStop> focusedHunk;
+    HistoryModel* history = nullptr; // a child of the model
+    bool showsHistory = false;
+    bool historyOpenedOverReview = true;
+    QPointer<QWidget> window;
+    std::unique_ptr<ReviewStore> store;
+    Watcher watcher{nullptr, [](void*) {}};
+    std::optional<quint64> refreshLoop;
+    bool refreshRequested = false;
+    QHash<PartKey, DiffSyntax> syntax;
+    QHash<QString, FileSyntax> syntaxCache;
+    bool ignoresWhitespace = false;
+    std::optional<HunkEdit> hunkEdit;
+    bool asksToStash = false;
+    std::optional<QSet<QString>> remoteTags;
+    bool asksToSync = false;
+    bool asksToForcePush = false;
+    std::optional<RebaseProgress> rebaseProgress;
+
+    // Refresh loops are numbered; callers wait here for the end of the loop they joined.
+    quint64 refreshLoopsStarted = 0;
+    QList<std::coroutine_handle<>> refreshWaiters;
+};
+
+// Stores the value and tells observers, only when it differs from the stored one.
+template <typename T, typename U>
+bool assignChanged(RepositoryModel* model, T& field, U&& value, void (RepositoryModel::*changed)()) {
+    if (field == value) return false;
+    field = std::forward<U>(value);
+    Q_EMIT(model->*changed)();
+    return true;
+}
+
+} // namespace corvask

@@ -1,0 +1,50 @@
+#include "app/model/repository_model_state.h"
+
+namespace corvask {
+
+QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
+    if (path == d->selectedPath) co_return;
+    // Everything of the last worktree goes before the first wait, so no view ever shows the new path
+    // beside the old changes.
+    setSelectedPath(path);
+    d->record.lastWorktree = path;
+    saveRecord();
+    setRoundView(RoundView::all());
+    setSelection({});
+    setLastDiscard(std::nullopt);
+    setChanges({});
+    setGeneratedFiles({});
+    setCommits({});
+    setCollapsedFiles({});
+    setChangesAreCurrent(false);
+    setDraftNote(std::nullopt);
+    startWatching();
+    QCoro::Task<> refreshing = refresh();
+    co_await refreshing;
+}
+
+QCoro::Task<> RepositoryModel::openWorktree(QString path) {
+    if (!d->hasLoaded) {
+        setPendingWorktree(path);
+        co_return;
+    }
+    const auto listed = [this](const QString& path) {
+        return std::any_of(d->worktrees.cbegin(), d->worktrees.cend(),
+                           [&](const Worktree& worktree) { return worktree.path == path; });
+    };
+    if (!listed(path)) {
+        QCoro::Task<> listing = reloadWorktrees();
+        co_await listing;
+        if (!listed(path)) co_return;
+    }
+    QCoro::Task<> selecting = selectWorktree(path);
+    co_await selecting;
+}
+
+std::optional<Worktree> RepositoryModel::worktreeForBranch(const QString& name) const {
+    for (const Worktree& worktree : d->worktrees)
+        if (worktree.branch == name) return worktree;
+    return std::nullopt;
+}
+
+} // namespace corvask

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "app/model/git_pool.h"
+#include "app/model/repository_model.h"
+#include "app/model/repository_model_state.h"
+#include "support/temp_repo.h"
+
+#include <QCoroTask>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace corvask::testing {
+
+// Stands in for the file watcher: records each watcher made and keeps its handler, so a test can
+// fire it.
+class RecordingWatchers {
+  public:
+    struct Made {
+        QStringList paths;
+        double latency = 0;
+        std::function<void()> handler;
+    };
+
+    QList<Made> made;
+    int alive = 0;
+
+    WatcherFactory factory() {
+        return [this](const QStringList& paths, double latency, std::function<void()> handler) {
+            made.append({paths, latency, handler});
+            return owningWatcher(std::make_unique<Live>(&alive));
+        };
+    }
+
+  private:
+    struct Live {
+        explicit Live(int* alive) : alive(alive) { ++*alive; }
+        ~Live() { --*alive; }
+        int* alive;
+    };
+};
+
+// A repository with one commit on main and a linked worktree on the branch "feature", in a folder of
+// its own beside the repository.
+struct Linked {
+    TempRepo repo;
+    QTemporaryDir folder;
+    QString linked;
+
+    Linked() {
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        linked = beside(QStringLiteral("feature"));
+        addWorktree(linked, QStringLiteral("feature"));
+    }
+
+    // A path in the folder beside the repository.
+    QString beside(const QString& name) const {
+        return QFileInfo(folder.path()).canonicalFilePath() + QLatin1Char('/') + name;
+    }
+
+    void addWorktree(const QString& path, const QString& branch) const {
+        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"),
+                  QStringLiteral("-b"), branch, path});
+    }
+};
+
+// Counts the loads a model begins, by its isLoading turning true.
+class LoadCounter {
+  public:
+    explicit LoadCounter(RepositoryModel& model) {
+        QObject::connect(&model, &RepositoryModel::isLoadingChanged, &model, [this, &model] {
+            if (model.isLoading()) ++count;
+        });
+    }
+    int count = 0;
+};
+
+inline std::unique_ptr<RepositoryModel> makeModel(const QString& root, RecordingWatchers& watchers) {
+    return std::make_unique<RepositoryModel>(QUrl::fromLocalFile(root), watchers.factory());
+}
+
+// Runs a task to its end on a nested event loop.
+template <typename T> T run(QCoro::Task<T>&& task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+// Lets every started refresh and pool call finish, so the model can go.
+inline void settle(RepositoryModel& model) {
+    QTRY_VERIFY_WITH_TIMEOUT(!model.refreshLoop(), 120000);
+    gitPool().waitForDone();
+    QCoreApplication::processEvents();
+}
+
+inline QStringList paths(const QList<FileChanges>& changes) {
+    QStringList list;
+    for (const FileChanges& file : changes)
+        list.append(file.path());
+    return list;
+}
+
+} // namespace corvask::testing

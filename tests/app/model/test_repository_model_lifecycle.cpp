@@ -1,0 +1,156 @@
+#include "app/views/history/history_model.h"
+#include "model_fixture.h"
+#include "support/isolation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+class RepositoryModelLifecycleTest : public QObject {
+    Q_OBJECT
+
+  private:
+    RecordingWatchers watchers;
+
+  private Q_SLOTS:
+    void startListsWatchesLoadsAndMarksLoaded() {
+        Linked linked;
+        linked.repo.git({QStringLiteral("branch"), QStringLiteral("topic")});
+        auto model = makeModel(linked.repo.path(), watchers);
+        LoadCounter loads(*model);
+        QSignalSpy loaded(model.get(), &RepositoryModel::hasLoadedChanged);
+        watchers.made.clear();
+        run(model->start());
+
+        QCOMPARE(model->worktrees().size(), 2);
+        QCOMPARE(model->worktrees()[0].path, linked.repo.path());
+        QVERIFY(model->worktrees()[0].isMain);
+        QCOMPARE(model->worktrees()[1].path, linked.linked);
+        QCOMPARE(model->defaultBase(), QStringLiteral("main"));
+        QCOMPARE(model->branches(),
+                 (QStringList{QStringLiteral("feature"), QStringLiteral("main"), QStringLiteral("topic")}));
+        QCOMPARE(watchers.made.size(), 1);
+        QCOMPARE(watchers.made[0].paths,
+                 (QStringList{linked.repo.path(), linked.repo.path() + QStringLiteral("/.git")}));
+        QCOMPARE(watchers.made[0].latency, 0.4);
+        QCOMPARE(loads.count, 1);
+        QVERIFY(model->hasLoaded());
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(model->branch(), QStringLiteral("main"));
+        QVERIFY(model->changesAreCurrent());
+    }
+
+    void aSecondWindowStartsAgainOnTheSameModel() {
+        Linked linked;
+        auto model = makeModel(linked.repo.path(), watchers);
+        run(model->start());
+        const int madeBefore = watchers.made.size();
+        QCOMPARE(watchers.alive, 1);
+        linked.repo.git({QStringLiteral("branch"), QStringLiteral("later")});
+        LoadCounter loads(*model);
+        QSignalSpy loaded(model.get(), &RepositoryModel::hasLoadedChanged);
+        QSignalSpy watcher(model.get(), &RepositoryModel::watcherChanged);
+        run(model->start());
+        QVERIFY(model->branches().contains(QStringLiteral("later")));
+        QCOMPARE(watchers.made.size(), madeBefore + 1);
+        QCOMPARE(watchers.alive, 1); // the first watcher was dropped
+        QCOMPARE(watcher.count(), 1);
+        QCOMPARE(loads.count, 1);
+        QCOMPARE(loaded.count(), 0);
+        QVERIFY(model->hasLoaded());
+    }
+
+    void aRemovedLastWorktreeFallsBackToTheFirstListed() {
+        Linked linked;
+        ReviewRecord record;
+        record.lastWorktree = linked.linked + QStringLiteral("-removed");
+        ReviewStore(linked.repo.path()).save(record);
+        auto model = makeModel(linked.repo.path(), watchers);
+        QCOMPARE(model->selectedPath(), *record.lastWorktree);
+        run(model->start());
+        QCOMPARE(model->selectedPath(), linked.repo.path());
+
+        // A remembered worktree that is still there is shown.
+        record.lastWorktree = linked.linked;
+        ReviewStore(linked.repo.path()).save(record);
+        auto again = makeModel(linked.repo.path(), watchers);
+        run(again->start());
+        QCOMPARE(again->selectedPath(), linked.linked);
+        QCOMPARE(again->branch(), QStringLiteral("feature"));
+    }
+
+    void aFolderThatIsNoRepositoryStandsAloneAsTheMainWorktree() {
+        QTemporaryDir plain;
+        const QString path = QFileInfo(plain.path()).canonicalFilePath();
+        ReviewRecord record;
+        record.lastWorktree = QStringLiteral("/gone");
+        ReviewStore(path).save(record);
+        auto model = makeModel(path, watchers);
+        run(model->start());
+        QCOMPARE(model->worktrees().size(), 1);
+        const Worktree& only = model->worktrees().first();
+        QCOMPARE(only.path, path);
+        QVERIFY(only.isMain);
+        QVERIFY(!only.head && !only.branch && !only.isLocked && !only.isPrunable);
+        QCOMPARE(model->selectedPath(), path);
+        QVERIFY(model->hasLoaded());
+        QVERIFY(model->errorMessage()); // the failed changes read is the one shown
+        QCOMPARE(watchers.made.last().paths, QStringList{path});
+    }
+
+    void aPrunableWorktreeIsNeverListed() {
+        Linked linked;
+        QVERIFY(QDir(linked.linked).removeRecursively());
+        auto model = makeModel(linked.repo.path(), watchers);
+        run(model->reloadWorktrees());
+        QCOMPARE(model->worktrees().size(), 1);
+        QCOMPARE(model->worktrees().first().path, linked.repo.path());
+    }
+
+    void aWorktreeOpenedBeforeTheFirstLoadWaitsForIt() {
+        Linked linked;
+        auto model = makeModel(linked.repo.path(), watchers);
+        QCoro::Task<> starting = model->start();
+        run(model->openWorktree(QStringLiteral("/somewhere/else")));
+        run(model->openWorktree(linked.linked));
+        QCOMPARE(model->pendingWorktree(), linked.linked);
+        QCOMPARE(model->selectedPath(), linked.repo.path());
+        run(std::move(starting));
+        QCOMPARE(model->pendingWorktree(), std::nullopt);
+        QCOMPARE(model->selectedPath(), linked.linked);
+        QCOMPARE(model->branch(), QStringLiteral("feature"));
+    }
+
+    void theWatcherAsksTheModelForARefreshWhileItLives() {
+        Linked linked;
+        auto model = makeModel(linked.repo.path(), watchers);
+        run(model->start());
+        const std::function<void()> handler = watchers.made.last().handler;
+        LoadCounter loads(*model);
+        handler();
+        settle(*model);
+        QCOMPARE(loads.count, 1);
+        model.reset();
+        QCOMPARE(watchers.alive, 0);
+        handler(); // nothing left to refresh
+    }
+
+    void theHistoryIsPointedAtTheSelectedWorktree() {
+        Linked linked;
+        auto model = makeModel(linked.repo.path(), watchers);
+        run(model->start());
+        run(model->selectWorktree(linked.linked));
+        run(model->loadHistory());
+        QCOMPARE(model->history()->worktree(), linked.linked);
+        QCOMPARE(model->history()->base(), QStringLiteral("main"));
+        QVERIFY(model->history()->repository());
+        QCOMPARE(model->history()->repository()->directory(), linked.linked);
+    }
+};
+
+CORVASK_TEST_MAIN(RepositoryModelLifecycleTest)
+#include "test_repository_model_lifecycle.moc"

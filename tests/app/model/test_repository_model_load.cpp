@@ -1,0 +1,371 @@
+#include "model_fixture.h"
+#include "support/isolation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+// Holds the git pool's one thread until opened, so that a load's read waits while the test changes
+// the model.
+class PoolGate {
+  public:
+    PoolGate() {
+        gitPool().waitForDone();
+        threads = gitPool().maxThreadCount();
+        gitPool().setMaxThreadCount(1);
+        QtConcurrent::run(&gitPool(), [this] { gate.acquire(); });
+    }
+    ~PoolGate() {
+        open();
+        gitPool().waitForDone();
+        gitPool().setMaxThreadCount(threads);
+    }
+    void open() {
+        if (opened) return;
+        opened = true;
+        gate.release();
+    }
+
+  private:
+    QSemaphore gate;
+    int threads = 0;
+    bool opened = false;
+};
+
+// Every list of paths the model published as its changes.
+class PublishedChanges {
+  public:
+    explicit PublishedChanges(RepositoryModel& model) {
+        QObject::connect(&model, &RepositoryModel::changesChanged, &model,
+                         [this, &model] { lists.append(paths(model.changes())); });
+    }
+    QList<QStringList> lists;
+};
+
+QString rename(const QString& from, const QString& to) {
+    if (!QFile::rename(from, to)) qFatal("cannot rename %s", qPrintable(from));
+    return to;
+}
+
+} // namespace
+
+class RepositoryModelLoadTest : public QObject {
+    Q_OBJECT
+
+  private:
+    RecordingWatchers watchers;
+
+  private Q_SLOTS:
+    void aWorktreeSwitchDuringTheReadDropsItsResult() {
+        Linked linked;
+        linked.repo.write(QStringLiteral("main-only.txt"), "x\n");
+        QFile::remove(linked.linked + QStringLiteral("/a.txt"));
+        auto model = makeModel(linked.repo.path(), watchers);
+        run(model->reloadWorktrees());
+        LoadCounter loads(*model);
+        PublishedChanges published(*model);
+        QCoro::Task<> switching;
+        {
+            PoolGate gate;
+            QCoro::Task<> first = model->refresh();
+            QVERIFY(model->isLoading());
+            switching = model->selectWorktree(linked.linked);
+            gate.open();
+            run(std::move(first));
+        }
+        run(std::move(switching));
+        QCOMPARE(loads.count, 2);
+        QVERIFY(!model->isLoading());
+        for (const QStringList& list : published.lists)
+            QVERIFY2(!list.contains(QStringLiteral("main-only.txt")), qPrintable(list.join(u',')));
+        QCOMPARE(paths(model->changes()), QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(model->selectedPath(), linked.linked);
+    }
+
+    void aScopeChangeDuringTheReadDropsItsResult() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.commitFile(QStringLiteral("b.txt"), "b\n");
+        repo.write(QStringLiteral("a.txt"), "unstaged\n");
+        repo.write(QStringLiteral("b.txt"), "staged\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("b.txt")});
+        auto model = makeModel(repo.path(), watchers);
+        PublishedChanges published(*model);
+        QCoro::Task<> changing;
+        {
+            PoolGate gate;
+            QCoro::Task<> first = model->refresh();
+            changing = model->setScope(DiffScope::staged);
+            gate.open();
+            run(std::move(first));
+        }
+        run(std::move(changing));
+        QCOMPARE(published.lists, QList<QStringList>{QStringList{QStringLiteral("b.txt")}});
+        QVERIFY(model->changesAreCurrent());
+    }
+
+    void aWhitespaceChangeDuringALoadLoadsAgainWithoutDroppingIt() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a b\n");
+        repo.write(QStringLiteral("a.txt"), "a  b\n");
+        auto model = makeModel(repo.path(), watchers);
+        model->setIgnoresWhitespace(false);
+        settle(*model);
+        model->setChanges({});
+        LoadCounter loads(*model);
+        QList<int> publishedInLoad;
+        QObject::connect(model.get(), &RepositoryModel::changesChanged, model.get(),
+                         [&] { publishedInLoad.append(loads.count); });
+        {
+            PoolGate gate;
+            QCoro::Task<> first = model->refresh();
+            model->setIgnoresWhitespace(true);
+            gate.open();
+            run(std::move(first));
+        }
+        settle(*model);
+        QCOMPARE(loads.count, 2);
+        QVERIFY(publishedInLoad.contains(1));
+        // Only whitespace changed: the file stays listed, with that reason.
+        QCOMPARE(paths(model->changes()), QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(model->changes().first().unreadableReason, QStringLiteral("Only whitespace changed"));
+        model->setIgnoresWhitespace(false);
+        settle(*model);
+    }
+
+    void theBranchScopeListsCommitsSinceItsBaseOnly() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"),
+                  QStringLiteral("topic")});
+        repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("first on topic"));
+        repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("second on topic"));
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        QVERIFY(model->commits().isEmpty()); // uncommitted scope
+        run(model->setScope(DiffScope::branch));
+        QCOMPARE(model->commits().size(), 2);
+        QCOMPARE(model->commits().first().subject, QStringLiteral("second on topic"));
+        QCOMPARE(paths(model->changes()), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
+
+        const Round round{1, repo.repository().snapshotTree(), QStringLiteral("c"),
+                          QDateTime::fromSecsSinceEpoch(1), QStringLiteral("Recorded by you")};
+        model->setRoundView(RoundView::since(round));
+        run(model->refresh());
+        QVERIFY(model->commits().isEmpty());
+        QVERIFY(model->changes().isEmpty());
+    }
+
+    void theBranchScopeWithoutAnyBaseHasNoCommits() {
+        TempRepo repo(TempRepo::Options{true, false, {QStringLiteral("--initial-branch=trunk")}});
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        QCOMPARE(model->defaultBase(), std::nullopt);
+        QCOMPARE(model->base(), std::nullopt);
+        run(model->setScope(DiffScope::branch));
+        QVERIFY(model->commits().isEmpty());
+        QCOMPARE(model->errorMessage(), std::nullopt);
+    }
+
+    void aLoadErrorGoesWithTheNextGoodLoadButAnOperationsStays() {
+        Linked linked;
+        auto model = makeModel(linked.repo.path(), watchers);
+        run(model->start());
+        run(model->selectWorktree(linked.linked));
+        const QString dotGit = linked.linked + QStringLiteral("/.git");
+        const QString hidden = dotGit + QStringLiteral(".off");
+
+        rename(dotGit, hidden);
+        run(model->refresh());
+        QVERIFY(model->errorMessage());
+        // Outside a repository git reads the diff options as its own and fails.
+        QCOMPARE(model->loadError(), model->errorMessage());
+        QVERIFY(!model->isLoading());
+        QCOMPARE(model->branch(), QStringLiteral("feature")); // the last good load's fields stay
+
+        rename(hidden, dotGit);
+        run(model->refresh());
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->loadError(), std::nullopt);
+
+        rename(dotGit, hidden);
+        QVERIFY(!run(model->runOperation(QStringLiteral("Stage all"), [](const Repository& repository) {
+            repository.git.run({QStringLiteral("add"), QStringLiteral("-A")});
+        })));
+        const std::optional<QString> operationError = model->errorMessage();
+        QVERIFY(operationError && operationError->startsWith(QStringLiteral("Stage all failed: ")));
+        rename(hidden, dotGit);
+        run(model->refresh());
+        QCOMPARE(model->errorMessage(), operationError);
+        QCOMPARE(model->loadError(), std::nullopt);
+    }
+
+    void aCommitMadeOutsideWhileReviewingUncommittedWorkIsNoticed() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral("a.txt"), "changed\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        QCOMPARE(model->changes().size(), 1);
+        repo.commit(QStringLiteral("outside"));
+        run(model->refresh());
+        QCOMPARE(model->notice(),
+                 QStringLiteral("A commit was created. Switch to Branch to keep reading the work."));
+
+        model->setNotice(std::nullopt);
+        repo.write(QStringLiteral("a.txt"), "again\n");
+        run(model->refresh());
+        repo.git({QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral("a.txt")});
+        run(model->refresh());
+        QVERIFY(model->changes().isEmpty());
+        QCOMPARE(model->notice(), std::nullopt);
+    }
+
+    void aSelectionWhosePartChangedIsDropped() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.commitFile(QStringLiteral("b.txt"), "b\n");
+        repo.write(QStringLiteral("a.txt"), "a2\n");
+        repo.write(QStringLiteral("b.txt"), "b2\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        const PartKey a{QStringLiteral("a.txt"), DiffPart::unstaged};
+        const PartKey b{QStringLiteral("b.txt"), DiffPart::unstaged};
+        const PartKey unmarked{QStringLiteral("a.txt"), DiffPart::staged};
+        model->setSelection({{a, {LineRef{0, 1}}}, {b, {LineRef{0, 1}}}, {unmarked, {LineRef{0, 0}}}});
+        model->setSelectionMarks(
+            {{a, RepositoryModel::partFingerprint(model->changes()[0], DiffPart::unstaged)},
+             {b, RepositoryModel::partFingerprint(model->changes()[1], DiffPart::unstaged)}});
+        QVERIFY(model->selectionIsCurrent(a));
+        QVERIFY(!model->selectionIsCurrent(unmarked));
+
+        repo.write(QStringLiteral("b.txt"), "b3\n");
+        run(model->refresh());
+        QCOMPARE(model->selection().keys(), QList<PartKey>{a});
+        QCOMPARE(model->selectionMarks().keys(), QList<PartKey>{a});
+    }
+
+    void theReviewPartIsFingerprintedOverTheDiffItShows() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral("a.txt"), "staged\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
+        const FileChanges stagedOnly = repo.repository().changes(DiffScope::uncommitted).first();
+        QVERIFY(!stagedOnly.unstaged);
+        QCOMPARE(RepositoryModel::partFingerprint(stagedOnly, DiffPart::review),
+                 RepositoryModel::partFingerprint(stagedOnly, DiffPart::staged));
+        repo.write(QStringLiteral("a.txt"), "both\n");
+        const FileChanges both = repo.repository().changes(DiffScope::uncommitted).first();
+        QCOMPARE(RepositoryModel::partFingerprint(both, DiffPart::review),
+                 RepositoryModel::partFingerprint(both, DiffPart::unstaged));
+        QVERIFY(RepositoryModel::partFingerprint(both, DiffPart::staged) !=
+                RepositoryModel::partFingerprint(both, DiffPart::unstaged));
+    }
+
+    void conflictsAreCountedAndReadWhereBothSidesHaveText() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("both.txt"), "base\n");
+        repo.commitFile(QStringLiteral("gone.txt"), "base\n");
+        repo.commitFile(QStringLiteral("latin1.txt"), "base\n");
+        repo.branch(QStringLiteral("other"));
+        repo.write(QStringLiteral("both.txt"), "ours\n");
+        repo.write(QStringLiteral("gone.txt"), "ours\n");
+        repo.write(QStringLiteral("latin1.txt"), "ours \xe9\n");
+        repo.commit(QStringLiteral("ours"));
+        repo.checkout(QStringLiteral("other"));
+        repo.write(QStringLiteral("both.txt"), "theirs\n");
+        repo.remove(QStringLiteral("gone.txt"));
+        repo.write(QStringLiteral("latin1.txt"), "theirs \xe8\n");
+        repo.commit(QStringLiteral("theirs"));
+        repo.checkout(QStringLiteral("main"));
+        try {
+            repo.git({QStringLiteral("merge"), QStringLiteral("other")});
+        } catch (const GitError&) {
+        }
+
+        auto model = makeModel(repo.path(), watchers);
+        QSignalSpy sides(model.get(), &RepositoryModel::conflictSidesChanged);
+        run(model->start());
+        QCOMPARE(model->conflictCount(), 3);
+        QCOMPARE(model->pendingOperation(), PendingOperation::merge());
+        QCOMPARE(model->conflictTexts().keys(), QStringList{QStringLiteral("both.txt")});
+        QCOMPARE(model->conflictTexts().value(QStringLiteral("both.txt")).hunks().size(), 1);
+        const ConflictSides expected = repo.repository().conflictSides(PendingOperation::merge());
+        QCOMPARE(model->conflictSides(), expected);
+        QCOMPARE(sides.count(), 1);
+
+        repo.git({QStringLiteral("merge"), QStringLiteral("--abort")});
+        run(model->refresh());
+        QCOMPARE(model->conflictCount(), 0);
+        QVERIFY(model->conflictTexts().isEmpty());
+        QCOMPARE(model->conflictSides(), expected);
+        QCOMPARE(model->pendingOperation(), std::nullopt);
+    }
+
+    void aStoppedRebaseShowsItsProgressUntilItEnds() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "base\n");
+        repo.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"),
+                  QStringLiteral("topic")});
+        repo.commitFile(QStringLiteral("a.txt"), "topic\n");
+        repo.commitFile(QStringLiteral("b.txt"), "topic\n");
+        repo.checkout(QStringLiteral("main"));
+        repo.commitFile(QStringLiteral("a.txt"), "main\n");
+        repo.checkout(QStringLiteral("topic"));
+        try {
+            repo.git({QStringLiteral("rebase"), QStringLiteral("main")});
+        } catch (const GitError&) {
+        }
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        QCOMPARE(model->pendingOperation(), PendingOperation::rebase());
+        QVERIFY(model->rebaseProgress());
+        QCOMPARE(model->rebaseProgress()->step, 1);
+        QCOMPARE(model->rebaseProgress()->total, 2);
+        QVERIFY(model->rebaseProgress()->stoppedAt);
+        QCOMPARE(model->conflictCount(), 1);
+
+        repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
+        run(model->refresh());
+        QCOMPARE(model->pendingOperation(), std::nullopt);
+        QCOMPARE(model->rebaseProgress(), std::nullopt);
+    }
+
+    void theSnapshotCarriesBranchTrackingStashAndRemotes() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        const auto remote = repo.addBareRemote();
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("-u"),
+                  QStringLiteral("origin"), QStringLiteral("main")});
+        repo.write(QStringLiteral("a.txt"), "stashed\n");
+        repo.git({QStringLiteral("stash")});
+        repo.write(QStringLiteral(".gitattributes"), "*.bin filter=lfs\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        QCOMPARE(model->branch(), QStringLiteral("main"));
+        QCOMPARE(model->tracking(), (Repository::Tracking{QStringLiteral("origin/main"), 0, 0}));
+        QVERIFY(!model->canUndoLastCommit()); // no parent, and on the upstream anyway
+        QCOMPARE(model->stashCount(), 1);
+        QCOMPARE(model->remoteNames(), QStringList{QStringLiteral("origin")});
+        QVERIFY(model->usesLFS());
+        QCOMPARE(model->bisect(), std::nullopt);
+
+        repo.remove(QStringLiteral(".gitattributes"));
+        repo.commitFile(QStringLiteral("b.txt"), "b\n");
+        run(model->refresh());
+        QCOMPARE(model->tracking().ahead, 1);
+        QVERIFY(model->canUndoLastCommit());
+        QVERIFY(!model->usesLFS());
+    }
+};
+
+CORVASK_TEST_MAIN(RepositoryModelLoadTest)
+#include "test_repository_model_load.moc"

@@ -1,0 +1,283 @@
+#include "app/model/commit_selection.h"
+#include "app/model/user_defaults.h"
+#include "model_fixture.h"
+#include "support/isolation.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+// One observed field: two different values and the signal that announces it.
+struct FieldCase {
+    const char* name;
+    std::function<void(RepositoryModel&)> setFirst;
+    std::function<void(RepositoryModel&)> setSecond;
+    void (RepositoryModel::*changed)();
+};
+
+Worktree worktree(const QString& path) {
+    Worktree entry;
+    entry.path = path;
+    return entry;
+}
+
+QList<FieldCase> fieldCases() {
+    const Round round{1, QStringLiteral("tree"), QStringLiteral("commit"), QDateTime::fromSecsSinceEpoch(5),
+                      QStringLiteral("Recorded by you")};
+    return {
+        {"worktrees (list)", [](RepositoryModel& m) { m.setWorktrees({worktree(QStringLiteral("/a"))}); },
+         [](RepositoryModel& m) { m.setWorktrees({worktree(QStringLiteral("/b"))}); },
+         &RepositoryModel::worktreesChanged},
+        {"generatedFiles (set)", [](RepositoryModel& m) { m.setGeneratedFiles({QStringLiteral("a")}); },
+         [](RepositoryModel& m) { m.setGeneratedFiles({}); }, &RepositoryModel::generatedFilesChanged},
+        {"selection (map of sets)",
+         [](RepositoryModel& m) {
+             m.setSelection({{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}}}});
+         },
+         [](RepositoryModel& m) {
+             m.setSelection(
+                 {{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}, LineRef{0, 2}}}});
+         },
+         &RepositoryModel::selectionChanged},
+        {"conflictTexts (map)",
+         [](RepositoryModel& m) {
+             m.setConflictTexts({{QStringLiteral("a"), ConflictText(QStringLiteral("x\n"))}});
+         },
+         [](RepositoryModel& m) {
+             m.setConflictTexts({{QStringLiteral("a"), ConflictText(QStringLiteral("y\n"))}});
+         },
+         &RepositoryModel::conflictTextsChanged},
+        {"pendingOperation (optional)",
+         [](RepositoryModel& m) { m.setPendingOperation(PendingOperation::merge()); },
+         [](RepositoryModel& m) { m.setPendingOperation(PendingOperation::commit(CommitOperation::revert)); },
+         &RepositoryModel::pendingOperationChanged},
+        {"branch (optional text)", [](RepositoryModel& m) { m.setBranch(QStringLiteral("main")); },
+         [](RepositoryModel& m) { m.setBranch(std::nullopt); }, &RepositoryModel::branchChanged},
+        {"tracking",
+         [](RepositoryModel& m) {
+             m.setTracking({QStringLiteral("origin/main"), 1, 0});
+         },
+         [](RepositoryModel& m) {
+             m.setTracking({QStringLiteral("origin/main"), 1, 2});
+         },
+         &RepositoryModel::trackingChanged},
+        {"roundView", [round](RepositoryModel& m) { m.setRoundView(RoundView::since(round)); },
+         [round](RepositoryModel& m) {
+             Round later = round;
+             later.label = QStringLiteral("Agent finished");
+             m.setRoundView(RoundView::since(later));
+         },
+         &RepositoryModel::roundViewChanged},
+        {"focusedHunk (optional value)",
+         [](RepositoryModel& m) {
+             m.setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 0});
+         },
+         [](RepositoryModel& m) {
+             m.setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 1});
+         },
+         &RepositoryModel::focusedHunkChanged},
+        {"remoteTags (absent against empty)", [](RepositoryModel& m) { m.setRemoteTags(QSet<QString>{}); },
+         [](RepositoryModel& m) { m.setRemoteTags(std::nullopt); }, &RepositoryModel::remoteTagsChanged},
+        {"draftNote",
+         [](RepositoryModel& m) {
+             m.setDraftNote(
+                 RepositoryModel::DraftNote{QStringLiteral("a"), ReviewNote::Side::new_, 3, {}, {}, {}});
+         },
+         [](RepositoryModel& m) {
+             m.setDraftNote(RepositoryModel::DraftNote{
+                 QStringLiteral("a"), ReviewNote::Side::new_, 3, {}, {}, QStringLiteral("b")});
+         },
+         &RepositoryModel::draftNoteChanged},
+        {"stashCount", [](RepositoryModel& m) { m.setStashCount(2); },
+         [](RepositoryModel& m) { m.setStashCount(3); }, &RepositoryModel::stashCountChanged},
+        {"notice", [](RepositoryModel& m) { m.setNotice(QStringLiteral("Done.")); },
+         [](RepositoryModel& m) { m.setNotice(QStringLiteral("")); }, &RepositoryModel::noticeChanged},
+    };
+}
+
+// Fields that announce every assignment.
+QList<FieldCase> alwaysCases() {
+    return {
+        {"record", [](RepositoryModel& m) { m.setRecord(m.record()); }, {}, &RepositoryModel::recordChanged},
+        {"lastResolved",
+         [](RepositoryModel& m) { m.setLastResolved(std::nullopt); },
+         {},
+         &RepositoryModel::lastResolvedChanged},
+        {"syntax", [](RepositoryModel& m) { m.setSyntax({}); }, {}, &RepositoryModel::syntaxChanged},
+        {"hunkEdit",
+         [](RepositoryModel& m) {
+             m.setHunkEdit(RepositoryModel::HunkEdit{QStringLiteral("a"), 0, QStringLiteral("x")});
+         },
+         {},
+         &RepositoryModel::hunkEditChanged},
+    };
+}
+
+} // namespace
+
+class RepositoryModelStateTest : public QObject {
+    Q_OBJECT
+
+  private:
+    TempRepo repo;
+    RecordingWatchers watchers;
+
+  private Q_SLOTS:
+    void initTestCase() { repo.commitFile(QStringLiteral("a.txt"), "a\n"); }
+
+    void anEqualValueTellsNoObserver_data() {
+        QTest::addColumn<int>("row");
+        const QList<FieldCase> cases = fieldCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases[i].name) << i;
+    }
+
+    void anEqualValueTellsNoObserver() {
+        QFETCH(int, row);
+        const FieldCase field = fieldCases()[row];
+        auto model = makeModel(repo.path(), watchers);
+        QSignalSpy spy(model.get(), field.changed);
+        field.setFirst(*model);
+        QCOMPARE(spy.count(), 1);
+        field.setFirst(*model);
+        QCOMPARE(spy.count(), 1);
+        field.setSecond(*model);
+        QCOMPARE(spy.count(), 2);
+        field.setSecond(*model);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void someFieldsTellEveryAssignment_data() {
+        QTest::addColumn<int>("row");
+        const QList<FieldCase> cases = alwaysCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases[i].name) << i;
+    }
+
+    void someFieldsTellEveryAssignment() {
+        QFETCH(int, row);
+        const FieldCase field = alwaysCases()[row];
+        auto model = makeModel(repo.path(), watchers);
+        QSignalSpy spy(model.get(), field.changed);
+        field.setFirst(*model);
+        field.setFirst(*model);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void endingReviewShowsTheTerminalAgain() {
+        auto model = makeModel(repo.path(), watchers);
+        model->setIsReviewing(true);
+        model->setHidesTerminal(true);
+        QSignalSpy reviewing(model.get(), &RepositoryModel::isReviewingChanged);
+        model->setIsReviewing(true);
+        QVERIFY(model->hidesTerminal());
+        QCOMPARE(reviewing.count(), 0);
+        model->setIsReviewing(false);
+        QVERIFY(!model->hidesTerminal());
+        // The step runs on an assignment that changes nothing too.
+        model->setHidesTerminal(true);
+        model->setIsReviewing(false);
+        QVERIFY(!model->hidesTerminal());
+        QCOMPARE(reviewing.count(), 1);
+    }
+
+    void theSameWhitespaceChoiceIsStillSavedAndRefreshes() {
+        QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+            .setValue(QStringLiteral("ignoresWhitespace"), true);
+        auto model = makeModel(repo.path(), watchers);
+        QVERIFY(model->ignoresWhitespace());
+        QSettings(UserDefaults::fileName(), QSettings::IniFormat).remove(QStringLiteral("ignoresWhitespace"));
+        LoadCounter loads(*model);
+        QSignalSpy changed(model.get(), &RepositoryModel::ignoresWhitespaceChanged);
+        model->setIgnoresWhitespace(true);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(model->refreshLoop());
+        QCOMPARE(QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+                     .value(QStringLiteral("ignoresWhitespace")),
+                 QVariant(true));
+        settle(*model);
+        QCOMPARE(loads.count, 1);
+        model->setIgnoresWhitespace(false);
+        QCOMPARE(changed.count(), 1);
+        settle(*model);
+        QCOMPARE(loads.count, 2);
+        QVERIFY(!QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+                     .value(QStringLiteral("ignoresWhitespace"))
+                     .toBool());
+    }
+
+    void smallTypesNameThemselves() {
+        QCOMPARE((HunkStop{QStringLiteral("a#b"), DiffPart::review, 0}.anchor()),
+                 QStringLiteral("a#b#review#0"));
+        QCOMPARE((HunkStop{QStringLiteral("src/a.c"), DiffPart::unstaged, 2}.anchor()),
+                 QStringLiteral("src/a.c#unstaged#2"));
+        QCOMPARE((RepositoryModel::HunkEdit{QStringLiteral("a#b"), 3, {}}.id()), QStringLiteral("a#b#3"));
+        Commit commit;
+        commit.hash = QStringLiteral("0123456789abcdef");
+        QCOMPARE(CommitSelection::one(commit).title(), QStringLiteral("0123456"));
+        QCOMPARE(CommitSelection::range(commit, commit, {commit}).title(), QStringLiteral("1 commit"));
+        QCOMPARE(CommitSelection::range(commit, commit, {commit, commit}).title(),
+                 QStringLiteral("2 commits"));
+        const CommitSummary summary{QStringLiteral("abc"), QStringLiteral("s"),
+                                    QDateTime::fromSecsSinceEpoch(1)};
+        QVERIFY(RoundView::sinceCommit(summary) == RoundView::sinceCommit(summary));
+        QVERIFY(RoundView::sinceCommit(summary) != RoundView::all());
+        QCOMPARE(qHash(RoundView::sinceCommit(summary)), qHash(RoundView::sinceCommit(summary)));
+    }
+
+    void baseComesFromTheRecordElseTheDefault() {
+        auto model = makeModel(repo.path(), watchers);
+        QCOMPARE(model->base(), std::nullopt);
+        model->setDefaultBase(QStringLiteral("main"));
+        QCOMPARE(model->base(), QStringLiteral("main"));
+        ReviewRecord record = model->record();
+        record.bases.insert(model->selectedPath(), QStringLiteral("develop"));
+        record.bases.insert(QStringLiteral("/elsewhere"), QStringLiteral("other"));
+        model->setRecord(record);
+        QCOMPARE(model->base(), QStringLiteral("develop"));
+    }
+
+    void conflictsCountByRecordOrByEitherDiff() {
+        auto model = makeModel(repo.path(), watchers);
+        FileDiff conflicted;
+        conflicted.isConflicted = true;
+        QList<FileChanges> changes{
+            FileChanges(QStringLiteral("record"), std::nullopt, std::nullopt, false, std::nullopt,
+                        ConflictedFile{QStringLiteral("record"), ConflictedFile::Kind::deletedByThem}),
+            FileChanges(QStringLiteral("staged"), conflicted),
+            FileChanges(QStringLiteral("unstaged"), std::nullopt, conflicted),
+            FileChanges(QStringLiteral("plain"), FileDiff()),
+        };
+        model->setChanges(changes);
+        QCOMPARE(model->conflictCount(), 3);
+    }
+
+    void constructionDropsResolvedNotesButLeavesTheFile() {
+        TempRepo other;
+        other.commitFile(QStringLiteral("a.txt"), "a\n");
+        ReviewRecord record;
+        ReviewNote open = ReviewNote::make(other.path(), QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                           QStringLiteral("a"), {}, QStringLiteral("open"));
+        ReviewNote resolved = open;
+        resolved.id = QUuid::createUuid();
+        resolved.status = ReviewNote::Status::resolved;
+        record.notes = {resolved, open};
+        record.lastWorktree = QStringLiteral("/not/a/worktree");
+        ReviewStore(other.path()).save(record);
+
+        auto model = makeModel(other.path(), watchers);
+        QCOMPARE(model->record().notes.size(), 1);
+        QCOMPARE(model->record().notes.first().id, open.id);
+        QCOMPARE(ReviewStore(other.path()).load().notes.size(), 2);
+        // Whether it is a worktree is for start to find out.
+        QCOMPARE(model->selectedPath(), QStringLiteral("/not/a/worktree"));
+        QVERIFY(!model->watcher());
+    }
+};
+
+CORVASK_TEST_MAIN(RepositoryModelStateTest)
+#include "test_repository_model_state.moc"

@@ -1,0 +1,149 @@
+#include "model_fixture.h"
+#include "support/isolation.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+class RepositoryModelWorktreesTest : public QObject {
+    Q_OBJECT
+
+  private:
+    RecordingWatchers watchers;
+
+  private Q_SLOTS:
+    void selectingTheShownWorktreeDoesNothing() {
+        Linked linked;
+        auto model = makeModel(linked.repo.path(), watchers);
+        run(model->start());
+        const int watchersMade = watchers.made.size();
+        QSignalSpy record(model.get(), &RepositoryModel::recordChanged);
+        QSignalSpy changes(model.get(), &RepositoryModel::changesChanged);
+        LoadCounter loads(*model);
+        run(model->selectWorktree(linked.repo.path()));
+        QCOMPARE(record.count(), 0);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(loads.count, 0);
+        QCOMPARE(watchers.made.size(), watchersMade);
+        QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, std::nullopt);
+    }
+
+    void selectingAnotherEmptiesItsFieldsBeforeItsFirstWait() {
+        Linked linked;
+        linked.repo.write(QStringLiteral("a.txt"), "changed\n");
+        auto model = makeModel(linked.repo.path(), watchers);
+        run(model->start());
+        QCOMPARE(paths(model->changes()), QStringList{QStringLiteral("a.txt")});
+        const Round round{1, QStringLiteral("t"), QStringLiteral("c"), QDateTime::fromSecsSinceEpoch(1),
+                          QStringLiteral("x")};
+        model->setRoundView(RoundView::since(round));
+        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
+        model->setLastDiscard(
+            DiscardRecord::lineDiscard(linked.repo.path(), QStringLiteral("a.txt"), QStringLiteral("p")));
+        model->setGeneratedFiles({QStringLiteral("a.txt")});
+        model->setCommits({CommitSummary{QStringLiteral("abc"), QStringLiteral("s"), {}}});
+        model->setCollapsedFiles({QStringLiteral("a.txt")});
+        model->setDraftNote(
+            RepositoryModel::DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {}});
+        model->setCommitMessage(QStringLiteral("kept"));
+        model->setIsReviewing(true);
+        model->setNotice(QStringLiteral("kept too"));
+
+        QCoro::Task<> selecting = model->selectWorktree(linked.linked);
+        QVERIFY(!selecting.isReady());
+        QCOMPARE(model->selectedPath(), linked.linked);
+        QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, linked.linked);
+        QCOMPARE(model->record().lastWorktree, linked.linked);
+        QVERIFY(model->roundView().isAll());
+        QVERIFY(model->selection().isEmpty());
+        QCOMPARE(model->lastDiscard(), std::nullopt);
+        QVERIFY(model->changes().isEmpty());
+        QVERIFY(model->generatedFiles().isEmpty());
+        QVERIFY(model->commits().isEmpty());
+        QVERIFY(model->collapsedFiles().isEmpty());
+        QVERIFY(!model->changesAreCurrent());
+        QCOMPARE(model->draftNote(), std::nullopt);
+        QCOMPARE(watchers.made.last().paths.first(), linked.linked);
+        QCOMPARE(model->commitMessage(), QStringLiteral("kept"));
+        QVERIFY(model->isReviewing());
+        QCOMPARE(model->notice(), QStringLiteral("kept too"));
+
+        run(std::move(selecting));
+        QVERIFY(model->changesAreCurrent());
+        QVERIFY(model->changes().isEmpty()); // the linked worktree has no changes
+        QCOMPARE(model->branch(), QStringLiteral("feature"));
+    }
+
+    void openingAWorktreeMadeOutsideListsTheWorktreesAgainOnce() {
+        Linked linked;
+        auto model = makeModel(linked.repo.path(), watchers);
+        run(model->start());
+        const QString outside = linked.beside(QStringLiteral("outside"));
+        linked.addWorktree(outside, QStringLiteral("outside"));
+        QSignalSpy worktrees(model.get(), &RepositoryModel::worktreesChanged);
+        run(model->openWorktree(outside));
+        QCOMPARE(model->selectedPath(), outside);
+        QVERIFY(worktrees.count() >= 1);
+
+        // A path that is no worktree is left alone, without a message.
+        run(model->openWorktree(QStringLiteral("/no/such/worktree")));
+        QCOMPARE(model->selectedPath(), outside);
+        QCOMPARE(model->errorMessage(), std::nullopt);
+    }
+
+    void worktreeForBranchFindsTheFirstCheckout() {
+        auto model = makeModel(QStringLiteral("/r"), watchers);
+        auto entry = [](const char* path, std::optional<QString> branch) {
+            Worktree worktree;
+            worktree.path = QString::fromUtf8(path);
+            worktree.branch = std::move(branch);
+            return worktree;
+        };
+        model->setWorktrees({entry("/r", QStringLiteral("main")), entry("/r-x", std::nullopt),
+                             entry("/r-a", QStringLiteral("dup")), entry("/r-b", QStringLiteral("dup"))});
+        QCOMPARE(model->worktreeForBranch(QStringLiteral("main"))->path, QStringLiteral("/r"));
+        QCOMPARE(model->worktreeForBranch(QStringLiteral("dup"))->path, QStringLiteral("/r-a"));
+        QVERIFY(!model->worktreeForBranch(QStringLiteral("elsewhere")));
+    }
+
+    void scopeIsKeptPerWorktree() {
+        Linked linked;
+        auto model = makeModel(linked.repo.path(), watchers);
+        run(model->start());
+        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        model->setNotice(QStringLiteral("old"));
+        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
+        LoadCounter loads(*model);
+        QVERIFY(model->changesAreCurrent());
+        QCoro::Task<> changing = model->setScope(DiffScope::staged);
+        QVERIFY(!model->changesAreCurrent()); // until the load reads the new scope
+        run(std::move(changing));
+        QVERIFY(model->changesAreCurrent());
+        QCOMPARE(model->scope(), DiffScope::staged);
+        QCOMPARE(ReviewStore(linked.repo.path()).load().scopes.value(linked.repo.path()), DiffScope::staged);
+        QCOMPARE(model->notice(), std::nullopt);
+        QVERIFY(model->selection().isEmpty());
+        QCOMPARE(loads.count, 1);
+
+        // The same scope again still clears, and still refreshes, but the changes stay current.
+        model->setNotice(QStringLiteral("again"));
+        QCoro::Task<> again = model->setScope(DiffScope::staged);
+        QVERIFY(model->changesAreCurrent());
+        run(std::move(again));
+        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(loads.count, 2);
+
+        const CommitSummary commit{QStringLiteral("abc"), QStringLiteral("s"), {}};
+        model->setRoundView(RoundView::sinceCommit(commit));
+        QVERIFY(!model->changesAreCurrent());
+
+        run(model->selectWorktree(linked.linked));
+        QCOMPARE(model->scope(), DiffScope::uncommitted);
+    }
+};
+
+CORVASK_TEST_MAIN(RepositoryModelWorktreesTest)
+#include "test_repository_model_worktrees.moc"
