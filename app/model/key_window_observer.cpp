@@ -1,6 +1,7 @@
 #include "app/model/key_window_observer.h"
 
 #include "app/model/front_repository.h"
+#include "app/model/repository_model.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,6 +12,7 @@ namespace corvask {
 KeyWindowObserver::KeyWindowObserver(QWidget* window, RepositoryModel* model)
     : QObject(window), window(window), model(model) {
     window->installEventFilter(this);
+    model->setWindow(window);
     if (window->isActiveWindow()) FrontRepository::shared().setModel(model);
 }
 

@@ -1,5 +1,8 @@
 #include "app/model/repository_registry.h"
 
+#include "app/model/repository_model.h"
+#include "app/shell/file_watcher.h"
+
 #include <QDir>
 
 namespace corvask {
@@ -17,8 +20,7 @@ RepositoryModel* RepositoryRegistry::model(const QString& root) {
     const QString k = key(root);
     if (RepositoryModel* found = byKey.value(k)) return found;
     // Models live until the process ends, as windows and sessions may name them at any time.
-    if (!make) return nullptr;
-    RepositoryModel* made = make(root);
+    auto* made = new RepositoryModel(QUrl::fromLocalFile(root), watcherFactory<FileWatcher>());
     byKey.insert(k, made);
     ordered.append(made);
     return made;

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <functional>
 
 namespace corvask {
 
@@ -13,8 +12,6 @@ class RepositoryModel;
 // repository, the switcher and the notification router. Main thread only.
 class RepositoryRegistry {
   public:
-    using Factory = std::function<RepositoryModel*(const QString& root)>;
-
     static RepositoryRegistry& shared();
 
     // The model of the root, made on first ask with the root as given; roots that differ only in
@@ -24,13 +21,9 @@ class RepositoryRegistry {
     // Every registered model, in the order they were made.
     QList<RepositoryModel*> models() const { return ordered; }
 
-    // How a new model is made; the program sets the real one before the first window opens.
-    void setFactory(Factory factory) { make = std::move(factory); }
-
     static QString key(const QString& root);
 
   private:
-    Factory make;
     QHash<QString, RepositoryModel*> byKey;
     QList<RepositoryModel*> ordered;
 };

@@ -1,5 +1,6 @@
 #include "app/shell/corvask_app.h"
 
+#include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/shell/alerts.h"
 #include "app/shell/folder_chooser.h"
@@ -99,12 +100,8 @@ QCoro::Task<> CorvaskApp::openFolder(QString folder) {
     const QString root = co_await std::move(resolve);
     WindowOpener::shared().openRepositoryWindow(root);
     RepositoryModel* model = RepositoryRegistry::shared().model(root);
-    QCoro::Task<> selecting = selectWorktree(model, QDir::cleanPath(*topLevel));
+    QCoro::Task<> selecting = model->openWorktree(QDir::cleanPath(*topLevel));
     co_await std::move(selecting);
-}
-
-QCoro::Task<> CorvaskApp::selectWorktree(RepositoryModel* model, QString path) {
-    co_return;
 }
 
 void CorvaskApp::activate() {

@@ -13,7 +13,6 @@ class QSessionManager;
 namespace corvask {
 
 class Alerts;
-class RepositoryModel;
 class FolderChooser;
 class RepositoryWindow;
 class WelcomeView;
@@ -85,7 +84,6 @@ class CorvaskApp : public QObject {
     void commitData(QSessionManager& manager);
     QCoro::Task<> openFolder(QString folder);
     QCoro::Task<> openThenWelcome(QStringList folders);
-    static QCoro::Task<> selectWorktree(RepositoryModel* model, QString path);
 
     std::unique_ptr<Alerts> m_alerts;
     std::unique_ptr<FolderChooser> m_chooser;

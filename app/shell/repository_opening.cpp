@@ -1,5 +1,6 @@
 #include "app/shell/repository_opening.h"
 
+#include "app/model/git_pool.h"
 #include "app/platform/git_installer.h"
 #include "app/shell/alerts.h"
 #include "app/shell/folder_chooser.h"
@@ -7,17 +8,10 @@
 #include "kit/git/repository.h"
 
 #include <QDir>
-#include <QThreadPool>
-#include <QtConcurrent>
-#include <qcoro/qcorofuture.h>
 
 namespace corvask::RepositoryOpening {
 
 namespace {
-
-std::optional<QString> topLevelOf(const QString& folder) {
-    return Repository::topLevel(folder);
-}
 
 struct Creation {
     std::optional<QString> root;
@@ -48,17 +42,16 @@ QString mainWorktreeRoot(const QString& topLevel) {
 }
 
 // GCC 12 destroys a temporary of a co_await's full expression twice when the coroutine suspends
-// there, so every awaited future or task is made in a statement of its own.
+// there, so every awaited call or task is made in a statement of its own.
 QCoro::Task<QString> mainWorktreeRootAsync(QString topLevel) {
-    QFuture<QString> future = QtConcurrent::run(QThreadPool::globalInstance(), &mainWorktreeRoot, topLevel);
-    const QString root = co_await future;
+    auto read = onGitPool([topLevel] { return mainWorktreeRoot(topLevel); });
+    const QString root = co_await read;
     co_return root;
 }
 
 QCoro::Task<std::optional<QString>> topLevelAsync(QString folder) {
-    QFuture<std::optional<QString>> future =
-        QtConcurrent::run(QThreadPool::globalInstance(), &topLevelOf, folder);
-    const std::optional<QString> topLevel = co_await future;
+    auto read = onGitPool([folder] { return Repository::topLevel(folder); });
+    const std::optional<QString> topLevel = co_await read;
     co_return topLevel;
 }
 
@@ -70,7 +63,7 @@ QCoro::Task<std::optional<QString>> chooseRepository(FolderChooser* chooser, Ale
     QCoro::Task<std::optional<QString>> lookUp = topLevelAsync(*chosen);
     const std::optional<QString> topLevel = co_await std::move(lookUp);
     if (!topLevel) {
-        QFuture<bool> check = QtConcurrent::run(QThreadPool::globalInstance(), &GitInstallation::isInstalled);
+        auto check = onGitPool([] { return GitInstallation::isInstalled(); });
         const bool gitRuns = co_await check;
         if (gitRuns)
             alerts->inform(QString::fromUtf8("Not a Git repository"),
@@ -101,8 +94,9 @@ QCoro::Task<std::optional<QString>> chooseNewRepository(FolderChooser* chooser, 
         const QString root = co_await std::move(resolve);
         co_return root;
     }
-    QFuture<Creation> future = QtConcurrent::run(QThreadPool::globalInstance(), &createRepository, *chosen);
-    const Creation created = co_await future;
+    const QString folder = *chosen;
+    auto create = onGitPool([folder] { return createRepository(folder); });
+    const Creation created = co_await create;
     if (!created.root)
         alerts->inform(QString::fromUtf8("The repository could not be created"), created.failure);
     co_return created.root;

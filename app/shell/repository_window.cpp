@@ -1,6 +1,7 @@
 #include "app/shell/repository_window.h"
 
 #include "app/model/key_window_observer.h"
+#include "app/model/repository_model.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/font.h"
 #include "app/shell/recent_repositories.h"
@@ -79,7 +80,14 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
 
     buildMenus();
     new KeyWindowObserver(this, model);
+    for (auto changed : {&RepositoryModel::isReviewingChanged, &RepositoryModel::hidesTerminalChanged,
+                         &RepositoryModel::showsHistoryChanged, &RepositoryModel::bisectChanged,
+                         &RepositoryModel::isFindingInDiffChanged})
+        connect(model, changed, this, &RepositoryWindow::updateFromModel);
+    connect(model, &RepositoryModel::worktreesChanged, this, &RepositoryWindow::updateTitle);
+    connect(model, &RepositoryModel::selectedPathChanged, this, &RepositoryWindow::updateTitle);
     updateFromModel();
+    updateTitle();
 }
 
 QWidget* RepositoryWindow::buildReviewColumn() {
@@ -130,16 +138,18 @@ RepositoryWindowLayout::Columns RepositoryWindow::shownColumns() const {
 }
 
 QString RepositoryWindow::subtitle() const {
-    return {};
+    return RepositoryWindowLayout::subtitle(m_model->worktrees(), m_model->selectedPath());
 }
 
 void RepositoryWindow::updateFromModel() {
-    const RepositoryWindowLayout::Columns shown = RepositoryWindowLayout::columns(false, false, false);
+    const RepositoryWindowLayout::Columns shown = RepositoryWindowLayout::columns(
+        m_model->isReviewing(), m_model->hidesTerminal(), m_model->showsHistory());
     sessions->setVisible(shown.sessions);
     history->setVisible(shown.history);
     sidebar->setVisible(shown.sidebar);
     review->setVisible(shown.review);
-    updateTitle();
+    bisect->setVisible(m_model->bisect().has_value());
+    findBar->setVisible(m_model->isFindingInDiff());
 }
 
 void RepositoryWindow::updateTitle() {
@@ -162,6 +172,7 @@ void RepositoryWindow::showEvent(QShowEvent* event) {
     if (shownOnce) return;
     shownOnce = true;
     RecentRepositories::shared().add(QUrl::fromLocalFile(m_root));
+    m_model->start();
 }
 
 } // namespace corvask

@@ -1,5 +1,6 @@
 #include "app/shell/welcome_view.h"
 
+#include "app/model/git_pool.h"
 #include "app/platform/git_installer.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/font.h"
@@ -19,9 +20,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QThreadPool>
-#include <QtConcurrent>
-#include <qcoro/qcorofuture.h>
 
 namespace corvask {
 
@@ -259,8 +257,8 @@ void WelcomeView::showEvent(QShowEvent* event) {
 QCoro::Task<> WelcomeView::checkGit() {
     QPointer<WelcomeView> alive(this);
     const std::function<bool()> check = gitCheck;
-    QFuture<bool> future = QtConcurrent::run(QThreadPool::globalInstance(), check);
-    const bool installed = co_await future;
+    auto run = onGitPool([check] { return check(); });
+    const bool installed = co_await run;
     if (alive) alive->setGitMissing(!installed);
 }
 
