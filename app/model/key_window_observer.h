@@ -6,19 +6,18 @@ namespace corvask {
 
 class RepositoryModel;
 
-// Keeps the front repository on the model of the window it watches: set when the window becomes
-// active (or already is), cleared when it stops being active while still naming that model.
+// Keeps the front repository on the model of the active repository window: set when the window
+// (or a dialog it owns) becomes active, cleared when a window of no repository does, or none is.
 class KeyWindowObserver : public QObject {
     Q_OBJECT
 
   public:
     KeyWindowObserver(QWidget* window, RepositoryModel* model);
+    ~KeyWindowObserver() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    bool ownsActiveWindow() const;
-
     QWidget* window;
     RepositoryModel* model;
 };

@@ -1,4 +1,5 @@
 #include "app/model/front_repository.h"
+#include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/repository_window.h"
@@ -98,6 +99,12 @@ class CorvaskAppTest : public QObject {
         QCOMPARE(windows[0]->root(), QDir::cleanPath(repo.path()));
         QCOMPARE(windows[0]->size(), RepositoryWindow::defaultSize);
         QVERIFY(!app->welcomeWindow()->isVisible());
+        // The worktree of the last folder is selected; the plain folder opened nothing.
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), QDir::cleanPath(repo.path()), 20000);
+        QCoro::waitFor(app->openFolders({linked + QStringLiteral("/.")}));
+        QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), linked, 20000);
+        QCOMPARE(app->repositoryWindows().size(), 1);
     }
 };
 
