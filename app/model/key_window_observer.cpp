@@ -7,8 +7,8 @@
 #include <QEvent>
 #include <QHash>
 #include <QTimer>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 namespace corvask {
 
