@@ -3,6 +3,8 @@
 
 #include "kit/git/git.h"
 #include "kit/git/repository.h"
+#include "kit/history/blame.h"
+#include "kit/history/commit.h"
 
 #include <cstdio>
 

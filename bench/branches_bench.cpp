@@ -2,6 +2,7 @@
 #include "bench/repo_generator.h"
 
 #include "kit/git/repository.h"
+#include "kit/history/branch_ref.h"
 
 namespace corvask::bench {
 namespace {

@@ -1,8 +1,8 @@
 #include "bench/bench.h"
 
-#include "kit/git/shell_environment.h"
 #include "kit/process/environment.h"
 #include "kit/process/heap_policy.h"
+#include "kit/process/shell_environment.h"
 
 #include <QCoreApplication>
 #ifdef CORVASK_BENCH_WIDGETS

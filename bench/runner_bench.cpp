@@ -2,7 +2,7 @@
 #include "bench/repo_generator.h"
 
 #include "kit/git/git.h"
-#include "kit/git/shell_environment.h"
+#include "kit/process/shell_environment.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,7 +1,7 @@
 #include "app/shell/external_editor.h"
 
 #include "app/platform/workspace.h"
-#include "kit/git/shell_environment.h"
+#include "kit/process/shell_environment.h"
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>

@@ -1,22 +1,29 @@
 #include "kit/git/git.h"
 
-#include "kit/git/shell_environment.h"
 #include "kit/process/child_process.h"
+#include "kit/process/git_variables.h"
+#include "kit/process/shell_environment.h"
 
 namespace corvask {
 
 const QStringList& Git::fixedPrefix() {
-    // log.showSignature would add lines to parsed log output, and diff.suppressBlankEmpty would
-    // print blank context lines as empty lines, which the diff parser skips.
-    static const QStringList prefix{QStringLiteral("git"),
-                                    QStringLiteral("-c"),
-                                    QStringLiteral("core.quotepath=false"),
-                                    QStringLiteral("-c"),
-                                    QStringLiteral("color.ui=false"),
-                                    QStringLiteral("-c"),
-                                    QStringLiteral("log.showSignature=false"),
-                                    QStringLiteral("-c"),
-                                    QStringLiteral("diff.suppressBlankEmpty=false")};
+    // What the parsers and the patch builder rely on, whatever the user's configuration says:
+    // log.showSignature would add lines to parsed log output; diff.suppressBlankEmpty would print
+    // blank context lines as empty lines, which the diff parser skips; a colour setting of one
+    // command beats color.ui; messages go in and come out as UTF-8; patches keep their
+    // a/ and b/ prefixes and three lines of context, which line staging and `git am` need.
+    static const QStringList prefix = [] {
+        QStringList list{QStringLiteral("git")};
+        for (const char* setting :
+             {"core.quotepath=false", "color.ui=false", "log.showSignature=false",
+              "diff.suppressBlankEmpty=false", "color.diff=false", "color.status=false", "color.branch=false",
+              "color.grep=false", "color.showBranch=false", "color.interactive=false", "color.remote=false",
+              "color.push=false", "color.transport=false", "color.advice=false",
+              "i18n.logOutputEncoding=UTF-8", "i18n.commitEncoding=UTF-8", "diff.noprefix=false",
+              "diff.mnemonicPrefix=false", "diff.context=3"})
+            list << QStringLiteral("-c") << QString::fromLatin1(setting);
+        return list;
+    }();
     return prefix;
 }
 
@@ -40,7 +47,9 @@ void Git::runStreaming(const QStringList& arguments, const std::function<void(QB
 QByteArray Git::runSynchronously(const QStringList& arguments, const QString& directory,
                                  const std::optional<QByteArray>& input, const Environment& environment,
                                  const std::function<void(QByteArrayView)>& onOutput) {
-    Environment env = ShellEnvironment::current();
+    // Variables that a hook or a shell of another repository exported would send every command
+    // there; only a caller's own (a snapshot's temporary index) may name another place.
+    Environment env = GitVariables::withoutLocal(ShellEnvironment::current());
     // gettext reads LANGUAGE before LC_ALL: git would answer in the user's language and its failures
     // would match none of the known phrases.
     env.remove(QStringLiteral("LANGUAGE"));

@@ -12,7 +12,8 @@
 namespace corvask {
 
 // The one way the program runs git: bound to a working directory, run in the login shell's
-// environment, blocking the calling thread until git exits. Throws GitError or LaunchError.
+// environment without the variables that tie git to another repository (GitVariables), blocking the calling
+// thread until git exits. Throws GitError or LaunchError.
 class Git {
   public:
     Git() = default;

@@ -17,4 +17,12 @@ QString trimmingLineBreaks(const QString& text) {
     return text.sliced(start, end - start);
 }
 
+QStringList lines(const QString& output) {
+    return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList zeroSeparated(const QString& output) {
+    return output.split(QChar(u'\0'), Qt::SkipEmptyParts);
+}
+
 } // namespace corvask::GitOutput

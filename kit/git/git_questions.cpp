@@ -25,7 +25,7 @@ bool succeeds(const Git& git, const QStringList& arguments) {
 
 QStringList lines(const Git& git, const QStringList& arguments) {
     try {
-        return git.run(arguments).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return GitOutput::lines(git.run(arguments));
     } catch (...) {
         return {};
     }

@@ -8,29 +8,6 @@
 #include "kit/git/git.h"
 #include "kit/git/line_ref.h"
 #include "kit/git/worktree.h"
-#include "kit/history/bisect_status.h"
-#include "kit/history/blame.h"
-#include "kit/history/branch_ref.h"
-#include "kit/history/commit_comparison.h"
-#include "kit/history/commit_operation.h"
-#include "kit/history/commit_operation_preview.h"
-#include "kit/history/commit_signature.h"
-#include "kit/history/commit_span.h"
-#include "kit/history/conflict_sides.h"
-#include "kit/history/log_scope.h"
-#include "kit/history/merge_preview.h"
-#include "kit/history/merge_style.h"
-#include "kit/history/patch_application.h"
-#include "kit/history/pending_operation.h"
-#include "kit/history/rebase_preview.h"
-#include "kit/history/rebase_progress.h"
-#include "kit/history/rebase_step.h"
-#include "kit/history/reflog_entry.h"
-#include "kit/history/remote.h"
-#include "kit/history/reset_mode.h"
-#include "kit/history/reset_preview.h"
-#include "kit/history/stash.h"
-#include "kit/history/submodule.h"
 
 #include <QHash>
 #include <QHashFunctions>
@@ -40,6 +17,36 @@
 #include <optional>
 
 namespace corvask {
+
+// The history's value types, declared only: a change to one of them rebuilds the files that use it,
+// not every file that holds a Repository.
+struct BisectStatus;
+enum class BisectVerdict : quint8;
+struct Blame;
+struct BranchRef;
+struct Commit;
+struct CommitComparison;
+enum class CommitOperation : quint8;
+struct CommitOperationPreview;
+struct CommitSignature;
+struct CommitSpan;
+enum class ConflictSide : quint8;
+struct ConflictSides;
+class LogScope;
+struct MergePreview;
+enum class MergeStyle;
+class PatchApplication;
+class PendingOperation;
+struct RebasePreview;
+struct RebaseProgress;
+struct RebaseStep;
+struct ReflogEntry;
+struct Remote;
+enum class ResetMode : quint8;
+struct ResetPreview;
+struct Stash;
+struct StashContents;
+struct Submodule;
 
 // One worktree of a repository; every git operation of the program is a member of this value.
 // Members are declared here by subject and defined in repository_<subject>.cpp files.

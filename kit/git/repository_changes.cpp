@@ -3,6 +3,7 @@
 #include "kit/git/bounded_file.h"
 #include "kit/git/concurrent_reads.h"
 #include "kit/git/diff_parser.h"
+#include "kit/git/git_arguments.h"
 #include "kit/git/git_output.h"
 #include "kit/git/path_order.h"
 #include "kit/git/shared_lines.h"
@@ -29,10 +30,6 @@ QList<FileDiff> readDiff(const Repository& repository, const QStringList& comman
 QList<FileChanges> sortedByPath(QList<FileChanges> changes) {
     PathOrder::sort(changes, [](const FileChanges& entry) { return QStringView(entry.path()); });
     return changes;
-}
-
-QStringList nulSeparated(const QString& output) {
-    return output.split(QChar(u'\0'), Qt::SkipEmptyParts);
 }
 
 // Added lines for every line of the text, as git would show the file against nothing.
@@ -70,9 +67,8 @@ QList<FileChanges> Repository::changes(DiffScope scope, const std::optional<QStr
     }
 
     if (scope == DiffScope::branch && base) {
-        const QString mergeBase = GitOutput::trimmingLineBreaks(
-            git.run({QStringLiteral("merge-base"), QStringLiteral("--end-of-options"), *base,
-                     QStringLiteral("HEAD")}));
+        const QString mergeBase = GitOutput::trimmingLineBreaks(git.run(
+            {QStringLiteral("merge-base"), GitArguments::endOfOptions(), *base, QStringLiteral("HEAD")}));
         auto branchRead = ConcurrentReads::start([&] { return readDiff(*this, {diff, mergeBase}); });
         auto untrackedRead = ConcurrentReads::start([&] { return untrackedChanges(); });
         ConcurrentReads reads;
@@ -139,7 +135,7 @@ QList<FileChanges> Repository::mergeChanges(const QList<FileDiff>& staged, const
 }
 
 QList<ConflictedFile> Repository::conflictedFiles() const {
-    const QStringList records = nulSeparated(
+    const QStringList records = GitOutput::zeroSeparated(
         git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
                  QStringLiteral("--untracked-files=no"), QStringLiteral("--ignore-submodules=all")}));
     QList<ConflictedFile> files;
@@ -169,8 +165,8 @@ QList<ConflictedFile> Repository::conflictedFiles() const {
 
 QList<FileChanges> Repository::untrackedChanges() const {
     const QStringList paths =
-        nulSeparated(git.run({QStringLiteral("ls-files"), QStringLiteral("--others"),
-                              QStringLiteral("--exclude-standard"), QStringLiteral("-z")}));
+        GitOutput::zeroSeparated(git.run({QStringLiteral("ls-files"), QStringLiteral("--others"),
+                                          QStringLiteral("--exclude-standard"), QStringLiteral("-z")}));
     // Reading and splitting the files is most of the work; the pool spreads it over the cores. Each
     // entry is filled in its place, in git's order, and never copied between threads.
     QList<FileChanges> entries;
@@ -223,10 +219,10 @@ QList<FileChanges> Repository::addWhitespaceOnlyChanges(QList<FileChanges> chang
     for (const FileChanges& entry : changes)
         known.insert(entry.path());
     for (const QStringList& probe : probes) {
-        const QStringList paths =
-            nulSeparated(git.run(QStringList{QStringLiteral("diff"), QStringLiteral("--name-only"),
-                                             QStringLiteral("-z"), QStringLiteral("--no-relative")} +
-                                 probe));
+        const QStringList paths = GitOutput::zeroSeparated(
+            git.run(QStringList{QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z"),
+                                QStringLiteral("--no-relative")} +
+                    probe));
         for (const QString& path : paths) {
             if (known.contains(path)) continue;
             known.insert(path); // only ever added once, so the growing list need not be searched

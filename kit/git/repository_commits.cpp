@@ -1,13 +1,14 @@
 #include "kit/git/repository.h"
 
+#include "kit/git/git_arguments.h"
 #include "kit/git/git_output.h"
 #include "kit/git/git_questions.h"
+
+#include <QDir>
 
 namespace corvask {
 
 namespace {
-
-const QString endOfOptions = QStringLiteral("--end-of-options");
 
 // The whole output trimmed of white space and line breaks; absent on any failure.
 std::optional<QString> trimmedOutput(const Git& git, const QStringList& arguments) {
@@ -56,15 +57,16 @@ std::optional<QByteArray> Repository::fileData(const QString& path, const QStrin
     try {
         // The closing "--" makes git read the argument as an object; otherwise an unknown revision
         // reads as a path and shows nothing.
-        return git.runData(
-            {QStringLiteral("show"), endOfOptions, revision + QLatin1Char(':') + path, QStringLiteral("--")});
+        return git.runData({QStringLiteral("show"), GitArguments::endOfOptions(),
+                            revision + QLatin1Char(':') + path, QStringLiteral("--")});
     } catch (...) {
         return std::nullopt;
     }
 }
 
 std::optional<QString> Repository::mergeBase(const QString& ref) const {
-    return trimmedOutput(git, {QStringLiteral("merge-base"), endOfOptions, ref, QStringLiteral("HEAD")});
+    return trimmedOutput(
+        git, {QStringLiteral("merge-base"), GitArguments::endOfOptions(), ref, QStringLiteral("HEAD")});
 }
 
 bool Repository::canUndoLastCommit() const {
@@ -110,7 +112,7 @@ QList<CommitSummary> Repository::commitsAhead(const QString& base, int limit) co
     try {
         return CommitSummary::parseLines(
             git.run({QStringLiteral("log"), QStringLiteral("-n"), QString::number(limit),
-                     QStringLiteral("--format=%h%x1f%s%x1f%ct"), endOfOptions,
+                     QStringLiteral("--format=%h%x1f%s%x1f%ct"), GitArguments::endOfOptions(),
                      base + QStringLiteral("..HEAD"), QStringLiteral("--")}));
     } catch (...) {
         return {};
@@ -126,18 +128,30 @@ std::optional<QString> Repository::originURL() const {
 
 void Repository::addWorktreeWithNewBranch(const QString& path, const QString& branch,
                                           const std::optional<QString>& base) const {
-    QStringList arguments{
-        QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"), branch, endOfOptions, path};
-    if (base) arguments << *base;
+    QStringList arguments{QStringLiteral("worktree"),   QStringLiteral("add"),
+                          QStringLiteral("-b"),         branch,
+                          GitArguments::endOfOptions(), path};
+    // The start point goes on to a `git branch` that sees no --end-of-options.
+    if (base) arguments << GitArguments::revision(git, *base);
     git.run(arguments);
 }
 
 void Repository::addWorktree(const QString& path, const QString& branch) const {
-    git.run({QStringLiteral("worktree"), QStringLiteral("add"), endOfOptions, path, branch});
+    if (!branch.startsWith(QLatin1Char('-'))) {
+        git.run(
+            {QStringLiteral("worktree"), QStringLiteral("add"), GitArguments::endOfOptions(), path, branch});
+        return;
+    }
+    // worktree add takes no branch name starting with "-" (a fetched one can) and would leave the new
+    // worktree detached: it starts detached at the branch's tip and then switches to the branch.
+    git.run({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--detach"),
+             GitArguments::endOfOptions(), path, QStringLiteral("refs/heads/") + branch});
+    Git(QDir(directory()).absoluteFilePath(path))
+        .run({QStringLiteral("switch"), QStringLiteral("--quiet"), GitArguments::endOfOptions(), branch});
 }
 
 void Repository::removeWorktree(const QString& path) const {
-    git.run({QStringLiteral("worktree"), QStringLiteral("remove"), endOfOptions, path});
+    git.run({QStringLiteral("worktree"), QStringLiteral("remove"), GitArguments::endOfOptions(), path});
 }
 
 } // namespace corvask

@@ -1,5 +1,6 @@
 #include "kit/git/diff_parser.h"
 #include "kit/git/fnv1a.h"
+#include "kit/git/git_output.h"
 #include "kit/git/path_order.h"
 #include "kit/git/repository.h"
 
@@ -20,8 +21,8 @@ namespace corvask {
 namespace {
 
 QStringList refsUnder(const Git& git, const QString& prefix, const QString& format) {
-    return git.run({QStringLiteral("for-each-ref"), QStringLiteral("--format=") + format, prefix})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return GitOutput::lines(
+        git.run({QStringLiteral("for-each-ref"), QStringLiteral("--format=") + format, prefix}));
 }
 
 // A copy of the index that git reads as the original: with the original's modification time. Git

@@ -1,5 +1,7 @@
 #include "kit/history/bisect_status.h"
 
+#include "kit/git/git_output.h"
+
 #include <QStringList>
 #include <cmath>
 
@@ -12,7 +14,7 @@ int BisectStatus::stepsLeft() const {
 
 std::optional<QString> BisectStatus::firstBadInLog(const QString& log) {
     static const QString prefix = QStringLiteral("# first bad commit: [");
-    const QStringList lines = log.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = GitOutput::lines(log);
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         if (!line->startsWith(prefix)) continue;
         const qsizetype end = line->indexOf(QLatin1Char(']'), prefix.size());

@@ -1,5 +1,7 @@
 #include "kit/history/log_scope.h"
 
+#include "kit/git/git_arguments.h"
+
 namespace corvask {
 
 QStringList LogScope::arguments() const {
@@ -10,7 +12,7 @@ QStringList LogScope::arguments() const {
         return {QStringLiteral("--branches"), QStringLiteral("--remotes"), QStringLiteral("--tags"),
                 QStringLiteral("HEAD")};
     case Kind::ref:
-        return {QStringLiteral("--end-of-options"), t};
+        return {GitArguments::endOfOptions(), t};
     }
     return {};
 }

@@ -1,10 +1,11 @@
 #include "kit/history/merge_tree.h"
 
+#include "kit/git/git_arguments.h"
+#include "kit/git/git_output.h"
+
 namespace corvask::MergeTree {
 
 namespace {
-
-const QString endOfOptions = QStringLiteral("--end-of-options");
 
 QStringList mergeTreeArguments() {
     // With -z the paths come as they are, not quoted.
@@ -35,7 +36,7 @@ QString temporaryCommit(const Git& git, const QString& tree, const std::optional
 QString treeOf(const Git& git, const QString& revision) {
     return git
         .run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-              endOfOptions, revision + QStringLiteral("^{tree}")})
+              GitArguments::endOfOptions(), revision + QStringLiteral("^{tree}")})
         .trimmed();
 }
 
@@ -43,7 +44,7 @@ QString treeOf(const Git& git, const QString& revision) {
 // ended by a zero byte. Any other failure is no prediction.
 std::optional<QStringList> conflictsOf(const GitError& error) {
     if (error.status != 1) return std::nullopt;
-    QStringList paths = error.stdoutText.split(QChar(0), Qt::SkipEmptyParts);
+    QStringList paths = GitOutput::zeroSeparated(error.stdoutText);
     if (!paths.isEmpty()) paths.removeFirst();
     return paths;
 }
@@ -71,20 +72,21 @@ std::optional<QStringList> conflictsOfTemporaryCommits(const Git& git, const QSt
     } catch (...) {
         return std::nullopt;
     }
-    return conflictsOfRun(git, mergeTreeArguments() << endOfOptions << oursCommit << theirsCommit);
+    return conflictsOfRun(git, mergeTreeArguments()
+                                   << GitArguments::endOfOptions() << oursCommit << theirsCommit);
 }
 
 } // namespace
 
 std::optional<QStringList> conflicts(const Git& git, const QString& ours, const QString& theirs) {
-    return conflictsOfRun(git, mergeTreeArguments() << endOfOptions << ours << theirs);
+    return conflictsOfRun(git, mergeTreeArguments() << GitArguments::endOfOptions() << ours << theirs);
 }
 
 std::optional<QStringList> conflicts(const Git& git, const QString& base, const QString& ours,
                                      const QString& theirs) {
     try {
-        git.run(mergeTreeArguments() << QStringLiteral("--merge-base=") + base << endOfOptions << ours
-                                     << theirs);
+        git.run(mergeTreeArguments() << QStringLiteral("--merge-base=") + base << GitArguments::endOfOptions()
+                                     << ours << theirs);
         return QStringList();
     } catch (const GitError& error) {
         if (error.status == usageStatus) return conflictsOfTemporaryCommits(git, base, ours, theirs);

@@ -1,11 +1,18 @@
-#include "kit/git/bounded_file.h"
-#include "kit/git/git_output.h"
 #include "kit/git/repository.h"
+
+#include "kit/git/bounded_file.h"
+#include "kit/git/git_arguments.h"
+#include "kit/git/git_output.h"
+#include "kit/history/bisect_status.h"
+
+#include <QFile>
 
 namespace corvask {
 
 std::optional<BisectStatus> Repository::bisectStart(const QString& bad, const QString& good) const {
-    git.run({QStringLiteral("bisect"), QStringLiteral("start"), bad, good});
+    // bisect takes no --end-of-options.
+    git.run({QStringLiteral("bisect"), QStringLiteral("start"), GitArguments::revision(git, bad),
+             GitArguments::revision(git, good)});
     return bisectStatus();
 }
 
@@ -41,7 +48,7 @@ std::optional<BisectStatus> Repository::bisectStatus() const {
     try {
         const QString suspects =
             git.run({QStringLiteral("bisect"), QStringLiteral("visualize"), QStringLiteral("--format=%H")});
-        status.candidates = std::max<int>(1, suspects.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+        status.candidates = std::max<int>(1, GitOutput::lines(suspects).size());
     } catch (...) {
     }
     return status;

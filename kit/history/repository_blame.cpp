@@ -1,5 +1,8 @@
 #include "kit/git/repository.h"
 
+#include "kit/history/blame.h"
+#include "kit/history/commit.h"
+
 #include <QSet>
 
 namespace corvask {

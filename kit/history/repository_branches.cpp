@@ -1,23 +1,17 @@
 #include "kit/git/repository.h"
 
+#include "kit/git/git_arguments.h"
 #include "kit/git/git_output.h"
 #include "kit/git/git_questions.h"
+#include "kit/history/branch_ref.h"
+#include "kit/history/commit.h"
+#include "kit/history/merge_preview.h"
+#include "kit/history/merge_style.h"
 #include "kit/history/merge_tree.h"
 
 namespace corvask {
 
 namespace {
-
-const QString endOfOptions = QStringLiteral("--end-of-options");
-
-QStringList outputLines(const QString& output) {
-    return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// Paths listed with -z, which git writes as they are instead of quoting the unusual ones.
-QStringList zeroEndedPaths(const QString& output) {
-    return output.split(QChar(0), Qt::SkipEmptyParts);
-}
 
 // Peels every tag to the commit it names with one command. A tag that names no commit (a tree or
 // a blob, as some old repositories have) keeps the object name it points to.
@@ -65,7 +59,8 @@ QStringList statusPaths(QStringView output) {
 // merge-base exits with status 1 when it finds no common commit.
 bool sharesNoCommitWithHead(const Git& git, const QString& revision) {
     try {
-        git.run({QStringLiteral("merge-base"), endOfOptions, QStringLiteral("HEAD"), revision});
+        git.run(
+            {QStringLiteral("merge-base"), GitArguments::endOfOptions(), QStringLiteral("HEAD"), revision});
         return false;
     } catch (const GitError& error) {
         return error.status == 1;
@@ -94,7 +89,7 @@ QSet<QString> Repository::mergedBranchNames(const QString& target) const {
 }
 
 QStringList Repository::commitsOnlyOn(const QString& branch) const {
-    return outputLines(
+    return GitOutput::lines(
         git.run({QStringLiteral("log"), QStringLiteral("--format=%s"), QStringLiteral("refs/heads/") + branch,
                  QStringLiteral("--not"), QStringLiteral("--exclude=") + branch, QStringLiteral("--branches"),
                  QStringLiteral("--remotes"), QStringLiteral("--")}));
@@ -102,8 +97,9 @@ QStringList Repository::commitsOnlyOn(const QString& branch) const {
 
 QStringList Repository::uncommittedPaths() const {
     try {
-        return statusPaths(git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"),
-                                    QStringLiteral("-z"), QStringLiteral("--untracked-files=all")}));
+        return statusPaths(
+            git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("--renames"),
+                     QStringLiteral("-z"), QStringLiteral("--untracked-files=all")}));
     } catch (...) {
         return {};
     }
@@ -116,7 +112,7 @@ void Repository::switchBranch(const QString& name, bool stashFirst) const {
         git.run({QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("--include-untracked"),
                  QStringLiteral("-m"), stashMessage});
     try {
-        git.run({QStringLiteral("switch"), endOfOptions, name});
+        git.run({QStringLiteral("switch"), GitArguments::endOfOptions(), name});
     } catch (GitError& error) {
         // The changes are no longer in the work tree: say where they went.
         if (stashes)
@@ -128,25 +124,26 @@ void Repository::switchBranch(const QString& name, bool stashFirst) const {
 }
 
 void Repository::createBranch(const QString& name, const QString& startPoint) const {
-    git.run({QStringLiteral("switch"), QStringLiteral("-c"), name, endOfOptions, startPoint});
+    git.run({QStringLiteral("switch"), QStringLiteral("-c"), name, GitArguments::endOfOptions(), startPoint});
 }
 
 void Repository::trackRemoteBranch(const QString& remoteBranch, const QString& localName,
                                    bool switchTo) const {
     if (switchTo)
         git.run({QStringLiteral("switch"), QStringLiteral("-c"), localName, QStringLiteral("--track"),
-                 endOfOptions, remoteBranch});
+                 GitArguments::endOfOptions(), remoteBranch});
     else
-        git.run({QStringLiteral("branch"), QStringLiteral("--track"), endOfOptions, localName, remoteBranch});
+        git.run({QStringLiteral("branch"), QStringLiteral("--track"), GitArguments::endOfOptions(), localName,
+                 remoteBranch});
 }
 
 void Repository::renameBranch(const QString& oldName, const QString& newName) const {
-    git.run({QStringLiteral("branch"), QStringLiteral("-m"), endOfOptions, oldName, newName});
+    git.run({QStringLiteral("branch"), QStringLiteral("-m"), GitArguments::endOfOptions(), oldName, newName});
 }
 
 void Repository::deleteBranch(const QString& name, bool force) const {
-    git.run(
-        {QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"), endOfOptions, name});
+    git.run({QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"),
+             GitArguments::endOfOptions(), name});
 }
 
 MergePreview Repository::mergePreview(const QString& branch) const {
@@ -155,30 +152,30 @@ MergePreview Repository::mergePreview(const QString& branch) const {
     preview.incoming = Commit::parseLog(git.runData(
         {QStringLiteral("log"), QStringLiteral("--decorate=full"),
          QStringLiteral("--decorate-refs-exclude=refs/corvask/"), QString::fromLatin1(Commit::format),
-         QStringLiteral("-n"), QString::number(MergePreview::incomingLimit), endOfOptions, range,
-         QStringLiteral("--")}));
+         QStringLiteral("-n"), QString::number(MergePreview::incomingLimit), GitArguments::endOfOptions(),
+         range, QStringLiteral("--")}));
     preview.incomingCount = int(preview.incoming.size());
     if (preview.incomingCount == MergePreview::incomingLimit)
-        preview.incomingCount =
-            GitOutput::trimmingLineBreaks(git.run({QStringLiteral("rev-list"), QStringLiteral("--count"),
-                                                   endOfOptions, range, QStringLiteral("--")}))
-                .toInt();
+        preview.incomingCount = GitOutput::trimmingLineBreaks(
+                                    git.run({QStringLiteral("rev-list"), QStringLiteral("--count"),
+                                             GitArguments::endOfOptions(), range, QStringLiteral("--")}))
+                                    .toInt();
 
     try {
-        preview.files = zeroEndedPaths(git.run({QStringLiteral("diff"), QStringLiteral("--name-only"),
-                                                QStringLiteral("-z"), QStringLiteral("--no-renames"),
-                                                QStringLiteral("HEAD...") + branch, QStringLiteral("--")}));
+        preview.files = GitOutput::zeroSeparated(git.run(
+            {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z"),
+             QStringLiteral("--no-renames"), QStringLiteral("HEAD...") + branch, QStringLiteral("--")}));
     } catch (const GitError&) {
         // Histories without a common commit: everything on the branch is new to HEAD.
         if (!sharesNoCommitWithHead(git, branch)) throw;
-        preview.files = zeroEndedPaths(
-            git.run({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("--name-only"),
-                     QStringLiteral("-z"), QStringLiteral("--full-tree"), endOfOptions, branch}));
+        preview.files = GitOutput::zeroSeparated(git.run(
+            {QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("--name-only"),
+             QStringLiteral("-z"), QStringLiteral("--full-tree"), GitArguments::endOfOptions(), branch}));
     }
 
     preview.fastForward =
         GitQuestions::succeeds(git, {QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"),
-                                     endOfOptions, QStringLiteral("HEAD"), branch});
+                                     GitArguments::endOfOptions(), QStringLiteral("HEAD"), branch});
     if (preview.fastForward || preview.incoming.isEmpty()) {
         preview.conflicts = QStringList();
         return preview;
@@ -200,7 +197,7 @@ void Repository::merge(const QString& branch, MergeStyle style) const {
         arguments << QStringLiteral("--squash");
         break;
     }
-    git.run(arguments << endOfOptions << branch);
+    git.run(arguments << GitArguments::endOfOptions() << branch);
 }
 
 void Repository::mergeAbort() const {

@@ -1,11 +1,16 @@
 #include "kit/git/repository.h"
+
+#include "kit/git/git_arguments.h"
+#include "kit/history/commit.h"
+#include "kit/history/commit_operation.h"
+#include "kit/history/commit_operation_preview.h"
+#include "kit/history/commit_span.h"
 #include "kit/history/merge_tree.h"
+#include "kit/history/pending_operation.h"
 
 namespace corvask {
 
 namespace {
-
-const QString endOfOptions = QStringLiteral("--end-of-options");
 
 bool refExists(const Git& git, const QString& ref) {
     try {
@@ -34,7 +39,7 @@ CommitOperationPreview Repository::commitOperationPreview(CommitOperation operat
     CommitOperationPreview preview;
     const QString numstat =
         git.run({QStringLiteral("diff"), QStringLiteral("--numstat"), QStringLiteral("--no-renames"),
-                 endOfOptions, span.start, span.end, QStringLiteral("--")});
+                 GitArguments::endOfOptions(), span.start, span.end, QStringLiteral("--")});
     for (const QStringView line : QStringView(numstat).tokenize(u'\n', Qt::SkipEmptyParts))
         if (std::optional<ChangedFile> file = ChangedFile::fromNumstat(line, operation))
             preview.files.append(*file);
@@ -64,7 +69,9 @@ void Repository::perform(CommitOperation operation, const CommitSpan& span, bool
         if (operation == CommitOperation::revert) arguments << QStringLiteral("--no-edit");
     }
     if (span.isMerge) arguments << QStringLiteral("-m") << QStringLiteral("1");
-    arguments << endOfOptions << span.revisions;
+    // cherry-pick and revert read a revision starting with "-" as an option even after --end-of-options.
+    for (const QString& revision : span.revisions)
+        arguments << GitArguments::revision(git, revision);
     git.run(arguments);
     if (commit && message) git.run({QStringLiteral("commit"), QStringLiteral("-m"), *message});
 }

@@ -1,16 +1,17 @@
 #include "kit/git/diff_parser.h"
+#include "kit/git/git_arguments.h"
 #include "kit/git/repository.h"
+#include "kit/history/commit_comparison.h"
+#include "kit/history/log_scope.h"
 
 namespace corvask {
 
-namespace {
-const QString endOfOptions = QStringLiteral("--end-of-options");
-} // namespace
+namespace {} // namespace
 
 bool Repository::isAncestor(const QString& ancestor, const QString& descendant) const {
     try {
-        git.run({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), endOfOptions, ancestor,
-                 descendant});
+        git.run({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), GitArguments::endOfOptions(),
+                 ancestor, descendant});
         return true;
     } catch (...) {
         return false; // not an ancestor, an unknown revision, or git failed
@@ -23,7 +24,7 @@ bool Repository::headContains(const QString& commit) const {
 
 CommitComparison Repository::compare(const QString& from, const QString& to) const {
     QStringList arguments{QStringLiteral("diff")};
-    arguments << diffArguments() << endOfOptions << from << to << QStringLiteral("--");
+    arguments << diffArguments() << GitArguments::endOfOptions() << from << to << QStringLiteral("--");
     CommitComparison comparison{from, to, std::nullopt, DiffParser::parse(git.run(arguments))};
     if (isAncestor(from, to))
         comparison.between =

@@ -1,11 +1,14 @@
 #include "kit/git/repository.h"
+
+#include "kit/git/git_arguments.h"
+#include "kit/history/commit_operation.h"
+#include "kit/history/conflict_sides.h"
+#include "kit/history/pending_operation.h"
 #include "kit/history/rebase_state.h"
 
 namespace corvask {
 
 namespace {
-
-const QString endOfOptions = QStringLiteral("--end-of-options");
 
 // A path is a file name, never a pattern.
 const Environment literalPaths{{QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1")}};
@@ -25,13 +28,13 @@ std::optional<QString> trimmedOutput(const Git& git, const QStringList& argument
 std::optional<QString> Repository::shortHash(const QString& revision) const {
     return trimmedOutput(git,
                          {QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("--verify"),
-                          QStringLiteral("--quiet"), endOfOptions, revision});
+                          QStringLiteral("--quiet"), GitArguments::endOfOptions(), revision});
 }
 
 std::optional<QString> Repository::revisionName(const QString& revision) const {
     std::optional<QString> name = trimmedOutput(
         git, {QStringLiteral("name-rev"), QStringLiteral("--name-only"), QStringLiteral("--no-undefined"),
-              QStringLiteral("--exclude=refs/tags/*"), endOfOptions, revision});
+              QStringLiteral("--exclude=refs/tags/*"), GitArguments::endOfOptions(), revision});
     if (!name) return shortHash(revision);
     if (name->startsWith(QLatin1String("remotes/"))) name->remove(0, 8);
     return name;

@@ -1,7 +1,10 @@
 #include "kit/git/concurrent_reads.h"
 #include "kit/git/diff_parser.h"
+#include "kit/git/git_arguments.h"
 #include "kit/git/git_output.h"
 #include "kit/git/repository.h"
+#include "kit/history/commit.h"
+#include "kit/history/log_scope.h"
 #include "kit/history/spaces.h"
 
 #include <algorithm>
@@ -9,8 +12,6 @@
 namespace corvask {
 
 namespace {
-
-const QString endOfOptions = QStringLiteral("--end-of-options");
 
 // A file name given by the caller is never a pattern.
 Environment pathEnvironment(const std::optional<QString>& path) {
@@ -142,36 +143,35 @@ QList<Commit> Repository::searchCode(const LogScope& scope, const QString& term,
 QList<FileDiff> Repository::commitDiff(const QString& hash) const {
     QStringList arguments{QStringLiteral("show"), QStringLiteral("--format="),
                           QStringLiteral("--diff-merges=first-parent")};
-    arguments << diffArguments() << endOfOptions << hash << QStringLiteral("--");
+    arguments << diffArguments() << GitArguments::endOfOptions() << hash << QStringLiteral("--");
     return DiffParser::parse(git.run(arguments));
 }
 
 QSet<QString> Repository::hashesReachable(const QString& from, const QString& excluded) const {
-    const QString output = git.run(
-        {QStringLiteral("rev-list"), endOfOptions, from, QLatin1Char('^') + excluded, QStringLiteral("--")});
+    const QString output = git.run({QStringLiteral("rev-list"), GitArguments::endOfOptions(), from,
+                                    QLatin1Char('^') + excluded, QStringLiteral("--")});
     QSet<QString> hashes;
-    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line : GitOutput::lines(output))
         hashes.insert(line);
     return hashes;
 }
 
 QStringList Repository::localBranchNames() const {
     try {
-        return git
-            .run({QStringLiteral("for-each-ref"), QStringLiteral("--sort=-committerdate"),
-                  QStringLiteral("--format=%(refname:lstrip=2)"), QStringLiteral("refs/heads")})
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return GitOutput::lines(
+            git.run({QStringLiteral("for-each-ref"), QStringLiteral("--sort=-committerdate"),
+                     QStringLiteral("--format=%(refname:lstrip=2)"), QStringLiteral("refs/heads")}));
     } catch (...) {
         return {};
     }
 }
 
 void Repository::checkoutDetached(const QString& hash) const {
-    git.run({QStringLiteral("switch"), QStringLiteral("--detach"), endOfOptions, hash});
+    git.run({QStringLiteral("switch"), QStringLiteral("--detach"), GitArguments::endOfOptions(), hash});
 }
 
 void Repository::createBranchAt(const QString& name, const QString& start) const {
-    git.run({QStringLiteral("branch"), endOfOptions, name, start});
+    git.run({QStringLiteral("branch"), GitArguments::endOfOptions(), name, start});
 }
 
 } // namespace corvask

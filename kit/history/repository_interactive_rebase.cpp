@@ -1,5 +1,8 @@
 #include "kit/git/repository.h"
+
+#include "kit/git/git_arguments.h"
 #include "kit/git/shell_path.h"
+#include "kit/history/rebase_step.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -21,10 +24,10 @@ void writeAtomically(const QString& path, const QString& text) {
 void Repository::interactiveRebase(const QString& base, const QList<RebaseStep>& steps) const {
     // git drops every commit the to-do list leaves out, so a short plan would lose work.
     bool counted = false;
-    const int branchCommits =
-        git.run({QStringLiteral("rev-list"), QStringLiteral("--count"), base + QStringLiteral("..HEAD")})
-            .trimmed()
-            .toInt(&counted);
+    const int branchCommits = git.run({QStringLiteral("rev-list"), QStringLiteral("--count"),
+                                       GitArguments::endOfOptions(), base + QStringLiteral("..HEAD")})
+                                  .trimmed()
+                                  .toInt(&counted);
     if (!counted || steps.size() < branchCommits)
         throw PlainError(
             QStringLiteral("The plan lists %1 of the %2 commits after the base, so git would drop the "
@@ -79,7 +82,8 @@ void Repository::interactiveRebase(const QString& base, const QList<RebaseStep>&
     const QString todo = folder + QStringLiteral("/todo");
     writeAtomically(todo, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 
-    git.run({QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("--autostash"), base},
+    git.run({QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("--autostash"),
+             GitArguments::endOfOptions(), base},
             std::nullopt,
             {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("cp ") + ShellPath::singleQuoted(todo)},
              {QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}});

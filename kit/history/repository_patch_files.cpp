@@ -1,6 +1,13 @@
 #include "kit/git/bounded_file.h"
 #include "kit/git/repository.h"
 
+#include "kit/git/git_arguments.h"
+
+#include "kit/git/git_output.h"
+#include "kit/history/commit_span.h"
+#include "kit/history/patch_application.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -17,10 +24,8 @@ int commitCount(const Git& git) {
 // Paths with conflicts in the index; none when git cannot tell.
 QStringList unmergedPaths(const Git& git) {
     try {
-        return git
-            .run({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U"),
-                  QStringLiteral("-z")})
-            .split(QChar(0), Qt::SkipEmptyParts);
+        return GitOutput::zeroSeparated(git.run({QStringLiteral("diff"), QStringLiteral("--name-only"),
+                                                 QStringLiteral("--diff-filter=U"), QStringLiteral("-z")}));
     } catch (const GitError&) {
         return {};
     }
@@ -39,10 +44,11 @@ QString utf8Text(const QString& path) {
 } // namespace
 
 QString Repository::formatPatch(const CommitSpan& span) const {
-    QStringList arguments{QStringLiteral("format-patch"), QStringLiteral("--stdout")};
+    // Renames found as every diff of the library finds them, whatever diff.renames says.
+    QStringList arguments{QStringLiteral("format-patch"), QStringLiteral("--stdout"), QStringLiteral("-M")};
     if (span.revisions.size() == 1 && !span.revisions.first().contains(QStringLiteral("..")))
         arguments << QStringLiteral("-1");
-    return git.run(arguments + span.revisions);
+    return git.run(arguments << GitArguments::endOfOptions() << span.revisions);
 }
 
 PatchApplication Repository::applyPatch(const QString& path) const {

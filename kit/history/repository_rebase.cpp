@@ -1,14 +1,16 @@
+#include "kit/git/git_arguments.h"
 #include "kit/git/git_questions.h"
 #include "kit/git/repository.h"
+#include "kit/history/log_scope.h"
 #include "kit/history/merge_tree.h"
+#include "kit/history/rebase_preview.h"
+#include "kit/history/rebase_progress.h"
 
 #include <QFileInfo>
 
 namespace corvask {
 
 namespace {
-
-const QString endOfOptions = QStringLiteral("--end-of-options");
 
 // An editor must never start behind the program's back; a GIT_EDITOR exported by the login shell
 // would beat `-c core.editor`.
@@ -43,7 +45,8 @@ RebasePreview Repository::rebasePreview(const QString& upstream) const {
 }
 
 void Repository::rebase(const QString& upstream) const {
-    git.run({QStringLiteral("rebase"), QStringLiteral("--autostash"), endOfOptions, upstream});
+    git.run(
+        {QStringLiteral("rebase"), QStringLiteral("--autostash"), GitArguments::endOfOptions(), upstream});
 }
 
 void Repository::rebaseContinue() const {

@@ -1,6 +1,8 @@
 #include "kit/git/repository.h"
 
 #include "kit/git/git_questions.h"
+#include "kit/history/branch_ref.h"
+#include "kit/history/remote.h"
 
 namespace corvask {
 

@@ -1,5 +1,11 @@
 #include "kit/git/git_output.h"
+
+#include "kit/git/git_arguments.h"
 #include "kit/git/repository.h"
+#include "kit/history/commit.h"
+#include "kit/history/log_scope.h"
+#include "kit/history/reset_mode.h"
+#include "kit/history/reset_preview.h"
 
 #include <QtConcurrent>
 
@@ -21,13 +27,13 @@ std::optional<int> count(const Git& git, const QStringList& arguments) {
 
 // Untracked files that the target tracks: a hard reset writes the target's version over them.
 QStringList untrackedFilesTrackedBy(const Git& git, const QString& target) {
-    const QStringList untracked = git.run({QStringLiteral("ls-files"), QStringLiteral("-z"),
-                                           QStringLiteral("--others"), QStringLiteral("--exclude-standard")})
-                                      .split(QChar(0), Qt::SkipEmptyParts);
+    const QStringList untracked =
+        GitOutput::zeroSeparated(git.run({QStringLiteral("ls-files"), QStringLiteral("-z"),
+                                          QStringLiteral("--others"), QStringLiteral("--exclude-standard")}));
     if (untracked.isEmpty()) return {};
     const QString tree =
         git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                 QStringLiteral("--end-of-options"), target + QStringLiteral("^{tree}")})
+                 GitArguments::endOfOptions(), target + QStringLiteral("^{tree}")})
             .trimmed();
     // One question per line on standard input; a name with a line break cannot be asked so.
     QStringList asked;
@@ -59,8 +65,8 @@ ResetPreview Repository::resetPreview(const QString& target) const {
     ResetPreview preview;
     try {
         preview.uncommitted = ResetPreview::changedPaths(
-            git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
-                     QStringLiteral("--untracked-files=no")}));
+            git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("--renames"),
+                     QStringLiteral("-z"), QStringLiteral("--untracked-files=no")}));
         preview.uncommitted += untrackedFilesTrackedBy(git, target);
         preview.leaving = leaving.result();
     } catch (...) {
@@ -71,10 +77,11 @@ ResetPreview Repository::resetPreview(const QString& target) const {
     if (!preview.leaving.isEmpty() && tracking().upstream) {
         // Both counts uncapped, so the difference holds beyond the listed commits; clamped to the list.
         const QString range = target + QStringLiteral("..HEAD");
-        const std::optional<int> all =
-            count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"), range});
-        const std::optional<int> unpushed = count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"),
-                                                        range, QStringLiteral("^@{upstream}")});
+        const std::optional<int> all = count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"),
+                                                   GitArguments::endOfOptions(), range});
+        const std::optional<int> unpushed =
+            count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"), GitArguments::endOfOptions(),
+                        range, QStringLiteral("^@{upstream}")});
         if (all && unpushed)
             preview.pushedLeaving = std::clamp(*all - *unpushed, 0, int(preview.leaving.size()));
     }
@@ -84,9 +91,9 @@ ResetPreview Repository::resetPreview(const QString& target) const {
 
 void Repository::reset(const QString& target, ResetMode mode) const {
     // The closing "--": a target that is also a file name (a branch "docs" beside a folder "docs") is
-    // still read as the revision.
+    // still read as the revision. reset takes no --end-of-options.
     git.run({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--") + ResetModes::rawValue(mode),
-             target, QStringLiteral("--")});
+             GitArguments::revision(git, target), QStringLiteral("--")});
 }
 
 } // namespace corvask

@@ -1,5 +1,8 @@
 #include "kit/git/repository.h"
 
+#include "kit/git/git_arguments.h"
+#include "kit/history/commit_signature.h"
+
 #include <QRegularExpression>
 
 namespace corvask {
@@ -7,7 +10,7 @@ namespace corvask {
 std::optional<CommitSignature> Repository::signature(const QString& hash) const {
     const QString output =
         git.run({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%G?%x00%GS"),
-                 QStringLiteral("--end-of-options"), hash, QStringLiteral("--")});
+                 GitArguments::endOfOptions(), hash, QStringLiteral("--")});
     // Line breaks around the output go; blanks stay, they may belong to the signer.
     static const QRegularExpression lineBreaks(QStringLiteral("^[\\r\\n]+|[\\r\\n]+$"));
     const QStringList pieces = QString(output).remove(lineBreaks).split(QChar(0));
@@ -17,8 +20,8 @@ std::optional<CommitSignature> Repository::signature(const QString& hash) const 
     if (letter != QLatin1String("N")) return CommitSignature::fromLetter(letter, signer);
 
     // "N" also stands for a signature git could not take up at all; the object's header tells.
-    const QString object = git.run(
-        {QStringLiteral("cat-file"), QStringLiteral("--end-of-options"), QStringLiteral("commit"), hash});
+    const QString object =
+        git.run({QStringLiteral("cat-file"), GitArguments::endOfOptions(), QStringLiteral("commit"), hash});
     if (object.contains(QLatin1String("\ngpgsig ")) || object.contains(QLatin1String("\ngpgsig-sha256 ")))
         return CommitSignature{CommitSignature::Status::unchecked, signer};
     return std::nullopt;

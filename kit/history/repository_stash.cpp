@@ -1,5 +1,9 @@
 #include "kit/git/diff_parser.h"
+
+#include "kit/git/git_arguments.h"
+#include "kit/git/git_output.h"
 #include "kit/git/repository.h"
+#include "kit/history/stash.h"
 
 namespace corvask {
 
@@ -20,8 +24,8 @@ QList<Stash> Repository::stashes() const {
         if (!stash.hasUntracked) continue;
         const QString files =
             git.run({QStringLiteral("ls-tree"), QStringLiteral("-r"), QStringLiteral("--name-only"),
-                     QStringLiteral("--end-of-options"), stash.hash + QStringLiteral("^3")});
-        stash.fileCount += int(files.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+                     GitArguments::endOfOptions(), stash.hash + QStringLiteral("^3")});
+        stash.fileCount += int(GitOutput::lines(files).size());
     }
     return list;
 }
@@ -69,8 +73,7 @@ void Repository::dropStash(const Stash& stash) const {
 
 void Repository::branchFromStash(const QString& name, const Stash& stash) const {
     const QString ref = currentRef(*this, stash);
-    git.run(
-        {QStringLiteral("stash"), QStringLiteral("branch"), QStringLiteral("--end-of-options"), name, ref});
+    git.run({QStringLiteral("stash"), QStringLiteral("branch"), GitArguments::endOfOptions(), name, ref});
 }
 
 } // namespace corvask

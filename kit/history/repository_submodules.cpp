@@ -1,6 +1,11 @@
 #include "kit/git/bounded_file.h"
 #include "kit/git/repository.h"
 
+#include "kit/git/git_output.h"
+#include "kit/history/submodule.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace corvask {
@@ -13,7 +18,7 @@ QList<Submodule> Repository::submodules() const {
         return {};
     }
     QList<Submodule> result;
-    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line : GitOutput::lines(output))
         if (std::optional<Submodule> submodule = Submodule::parseStatusLine(line)) result.append(*submodule);
     return result;
 }

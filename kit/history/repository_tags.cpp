@@ -1,10 +1,11 @@
 #include "kit/git/repository.h"
 
+#include "kit/git/git_arguments.h"
+#include "kit/git/git_output.h"
+
 namespace corvask {
 
 namespace {
-
-const QString endOfOptions = QStringLiteral("--end-of-options");
 
 const QString tagsFolder = QStringLiteral("refs/tags/");
 
@@ -17,31 +18,32 @@ QString tagRef(const QString& name) {
 void Repository::createTag(const QString& name, const QString& target, const QString& message) const {
     const QString trimmed = message.trimmed();
     if (trimmed.isEmpty()) {
-        git.run({QStringLiteral("tag"), endOfOptions, name, target});
+        git.run({QStringLiteral("tag"), GitArguments::endOfOptions(), name, target});
         return;
     }
     // Verbatim: git's default clean-up would drop every line that starts with "#", and a message
     // such as "#42 fixed" would be lost.
     git.run({QStringLiteral("tag"), QStringLiteral("-a"), QStringLiteral("--cleanup=verbatim"),
-             QStringLiteral("-m"), trimmed, endOfOptions, name, target});
+             QStringLiteral("-m"), trimmed, GitArguments::endOfOptions(), name, target});
 }
 
 void Repository::pushTag(const QString& name, const QString& remote) const {
-    git.run({QStringLiteral("push"), endOfOptions, remote, tagRef(name)});
+    git.run({QStringLiteral("push"), GitArguments::endOfOptions(), remote, tagRef(name)});
 }
 
 void Repository::deleteTag(const QString& name, const std::optional<QString>& remote) const {
     // When the remote refuses, the local tag stays.
     if (remote)
-        git.run({QStringLiteral("push"), QStringLiteral("--delete"), endOfOptions, *remote, tagRef(name)});
-    git.run({QStringLiteral("tag"), QStringLiteral("-d"), endOfOptions, name});
+        git.run({QStringLiteral("push"), QStringLiteral("--delete"), GitArguments::endOfOptions(), *remote,
+                 tagRef(name)});
+    git.run({QStringLiteral("tag"), QStringLiteral("-d"), GitArguments::endOfOptions(), name});
 }
 
 QSet<QString> Repository::remoteTagNames(const QString& remote) const {
     const QString output = git.run({QStringLiteral("ls-remote"), QStringLiteral("--tags"),
-                                    QStringLiteral("--refs"), endOfOptions, remote});
+                                    QStringLiteral("--refs"), GitArguments::endOfOptions(), remote});
     QSet<QString> names;
-    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : GitOutput::lines(output)) {
         const QStringList pieces = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
         if (!pieces.isEmpty()) names.insert(pieces.last().mid(tagsFolder.size()));
     }

@@ -1,9 +1,11 @@
 #include "kit/history/reset_preview.h"
 
+#include "kit/git/git_output.h"
+
 namespace corvask {
 
 QStringList ResetPreview::changedPaths(const QString& status) {
-    const QStringList records = status.split(QChar(u'\0'), Qt::SkipEmptyParts);
+    const QStringList records = GitOutput::zeroSeparated(status);
     QStringList paths;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QString& record = records[i];

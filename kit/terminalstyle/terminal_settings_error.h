@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QByteArray>
+#include "kit/error.h"
+
 #include <QString>
-#include <exception>
 
 namespace corvask {
 
 // Another application's settings or a scheme file could not be used. It carries only a lower-case phrase
 // without a final full stop (unreadable) or the profile asked for (profileNotFound); the terminal look
 // words the sentence the user sees.
-class TerminalSettingsError : public std::exception {
+class TerminalSettingsError : public Error {
   public:
     enum class Kind { unreadable, profileNotFound };
 
@@ -24,19 +24,18 @@ class TerminalSettingsError : public std::exception {
     // The phrase, or the profile identifier.
     const QString& text() const { return payload; }
 
-    const char* what() const noexcept override { return utf8.constData(); }
+    // The bare phrase or profile identifier, for places that show the failure as it is.
+    QString errorDescription() const override { return payload; }
 
     friend bool operator==(const TerminalSettingsError& a, const TerminalSettingsError& b) {
         return a.errorKind == b.errorKind && a.payload == b.payload;
     }
 
   private:
-    TerminalSettingsError(Kind kind, QString text)
-        : errorKind(kind), payload(std::move(text)), utf8(payload.toUtf8()) {}
+    TerminalSettingsError(Kind kind, QString text) : errorKind(kind), payload(std::move(text)) {}
 
     Kind errorKind;
     QString payload;
-    QByteArray utf8;
 };
 
 } // namespace corvask

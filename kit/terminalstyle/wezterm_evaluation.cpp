@@ -2,8 +2,8 @@
 
 #include "kit/error.h"
 #include "kit/git/bounded_file.h"
-#include "kit/git/shell_environment.h"
 #include "kit/process/child_process.h"
+#include "kit/process/shell_environment.h"
 #include "kit/temporary_item.h"
 #include "kit/terminalstyle/config_files.h"
 #include "kit/terminalstyle/terminal_settings_error.h"

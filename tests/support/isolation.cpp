@@ -1,7 +1,7 @@
 #include "support/isolation.h"
 
-#include "kit/git/shell_environment.h"
 #include "kit/process/environment.h"
+#include "kit/process/shell_environment.h"
 
 #include <QDir>
 #include <QFile>

@@ -81,4 +81,10 @@ std::shared_ptr<TempRepo> TempRepo::addBareRemote(const QString& name) {
     return remote;
 }
 
+FileChanges changesOf(const Repository& repository, const QString& path) {
+    for (const FileChanges& entry : repository.changes(DiffScope::uncommitted))
+        if (entry.path() == path) return entry;
+    qFatal("no changes for %s", qPrintable(path));
+}
+
 } // namespace corvask::testing

@@ -53,4 +53,7 @@ class TempRepo {
     qint64 clock = 1700000000;
 };
 
+// The uncommitted changes of the path; ends the test run when it has none.
+FileChanges changesOf(const Repository& repository, const QString& path);
+
 } // namespace corvask::testing

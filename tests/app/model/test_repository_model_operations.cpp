@@ -1,3 +1,4 @@
+#include "kit/history/patch_application.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 

@@ -1,7 +1,7 @@
 #include "app/platform/workspace.h"
 #include "app/shell/external_editor.h"
-#include "kit/git/shell_environment.h"
 #include "kit/process/environment.h"
+#include "kit/process/shell_environment.h"
 #include "support/isolation.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "kit/git/bounded_file.h"
 #include "kit/git/repository.h"
+#include "kit/history/bisect_status.h"
 #include "kit/history/patch_application.h"
 #include "kit/history/rebase_state.h"
 #include "kit/review/review_record_coding.h"

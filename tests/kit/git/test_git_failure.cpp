@@ -2,7 +2,8 @@
 #include "kit/git/git_failure.h"
 #include "kit/git/git_installation.h"
 #include "kit/git/repository.h"
-#include "kit/git/shell_environment.h"
+#include "kit/history/commit.h"
+#include "kit/process/shell_environment.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 

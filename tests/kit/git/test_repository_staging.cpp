@@ -18,12 +18,6 @@ QByteArray numbered(int count, int changed = 0, const QByteArray& change = {}) {
     return text;
 }
 
-FileChanges changesOf(const Repository& repository, const QString& path) {
-    for (const FileChanges& entry : repository.changes(DiffScope::uncommitted))
-        if (entry.path() == path) return entry;
-    qFatal("no changes for %s", qPrintable(path));
-}
-
 // The selection of the added or removed line with this text.
 LineSelection lineWith(const FileDiff& diff, const QString& text) {
     for (int h = 0; h < diff.hunks.size(); ++h)

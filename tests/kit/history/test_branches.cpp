@@ -1,5 +1,8 @@
 #include "kit/git/repository.h"
 #include "kit/history/branch_ref.h"
+#include "kit/history/commit.h"
+#include "kit/history/merge_preview.h"
+#include "kit/history/merge_style.h"
 #include "kit/history/merge_tree.h"
 #include "support/commit_subjects.h"
 #include "support/isolation.h"

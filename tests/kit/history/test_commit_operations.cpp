@@ -1,4 +1,8 @@
 #include "kit/git/repository.h"
+#include "kit/history/commit_operation.h"
+#include "kit/history/commit_operation_preview.h"
+#include "kit/history/commit_span.h"
+#include "kit/history/pending_operation.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 

@@ -1,4 +1,6 @@
 #include "kit/git/repository.h"
+#include "kit/history/commit.h"
+#include "kit/history/commit_comparison.h"
 #include "support/diff_records.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"

@@ -1,4 +1,7 @@
 #include "kit/git/repository.h"
+#include "kit/history/commit_operation.h"
+#include "kit/history/conflict_sides.h"
+#include "kit/history/pending_operation.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 

@@ -1,5 +1,7 @@
 #include "kit/git/github_remote.h"
 #include "kit/git/repository.h"
+#include "kit/history/commit.h"
+#include "kit/history/log_scope.h"
 #include "support/commit_subjects.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"

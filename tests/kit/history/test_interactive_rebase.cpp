@@ -1,7 +1,9 @@
 #include "kit/git/git_output.h"
 #include "kit/git/repository.h"
-#include "kit/git/shell_environment.h"
+#include "kit/history/pending_operation.h"
+#include "kit/history/rebase_step.h"
 #include "kit/process/environment.h"
+#include "kit/process/shell_environment.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 

@@ -1,4 +1,6 @@
 #include "kit/git/repository.h"
+#include "kit/history/commit_span.h"
+#include "kit/history/patch_application.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 

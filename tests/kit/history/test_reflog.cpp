@@ -1,4 +1,5 @@
 #include "kit/git/repository.h"
+#include "kit/history/reflog_entry.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 

@@ -1,4 +1,5 @@
 #include "kit/git/repository.h"
+#include "kit/history/branch_ref.h"
 #include "kit/history/clone.h"
 #include "kit/history/remote.h"
 #include "support/isolation.h"

@@ -1,4 +1,6 @@
 #include "kit/git/repository.h"
+#include "kit/history/reset_mode.h"
+#include "kit/history/reset_preview.h"
 #include "support/commit_subjects.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"

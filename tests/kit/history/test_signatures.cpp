@@ -1,4 +1,5 @@
 #include "kit/git/repository.h"
+#include "kit/history/commit_signature.h"
 #include "kit/process/child_process.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"

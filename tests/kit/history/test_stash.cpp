@@ -1,4 +1,5 @@
 #include "kit/git/repository.h"
+#include "kit/history/stash.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 

@@ -1,4 +1,4 @@
-#include "kit/git/shell_environment.h"
+#include "kit/process/shell_environment.h"
 
 #include "kit/process/child_process.h"
 

@@ -1,6 +1,6 @@
-#include "kit/git/shell_environment.h"
 #include "kit/git/shell_path.h"
 #include "kit/process/child_process.h"
+#include "kit/process/shell_environment.h"
 #include "support/isolation.h"
 
 #include <QElapsedTimer>
