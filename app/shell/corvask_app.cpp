@@ -9,7 +9,7 @@
 #include "app/shell/repository_window.h"
 #include "app/shell/welcome_view.h"
 #include "app/shell/window_opener.h"
-#include "kit/git/shell_environment.h"
+#include "kit/process/shell_environment.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,6 +9,7 @@
 #include "app/shell/token_panel.h"
 #include "app/shell/tokens.h"
 #include "app/shell/window_opener.h"
+#include "kit/history/bisect_status.h"
 
 #include <QApplication>
 #include <QMenuBar>

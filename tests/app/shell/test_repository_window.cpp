@@ -137,8 +137,13 @@ class RepositoryWindowTest : public QObject {
                 QVERIFY(QTest::qWaitForWindowExposed(&window));
                 const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
                 QDir().mkpath(folder);
-                QVERIFY(window.grab().save(folder + (dark ? QStringLiteral("/repository-window-dark.png")
-                                                          : QStringLiteral("/repository-window-light.png"))));
+                const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+                QVERIFY(window.grab().save(folder + QStringLiteral("/repository-window-") + look +
+                                           QStringLiteral(".png")));
+                window.model()->setIsReviewing(true);
+                QVERIFY(window.grab().save(folder + QStringLiteral("/repository-window-review-") + look +
+                                           QStringLiteral(".png")));
+                window.model()->setIsReviewing(false);
             }
         }
     }
