@@ -141,6 +141,7 @@ class RepositoryWindowTest : public QObject {
                 QVERIFY(window.grab().save(folder + QStringLiteral("/repository-window-") + look +
                                            QStringLiteral(".png")));
                 window.model()->setIsReviewing(true);
+                QCoreApplication::processEvents(); // lays the shown columns out
                 QVERIFY(window.grab().save(folder + QStringLiteral("/repository-window-review-") + look +
                                            QStringLiteral(".png")));
                 window.model()->setIsReviewing(false);
