@@ -1,0 +1,60 @@
+#include "app/platform/single_instance.h"
+#include "app/platform/termination_signal.h"
+#include "app/shell/corvask_app.h"
+#include "app/shell/tokens.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QIcon>
+
+using namespace corvask;
+
+int main(int argc, char** argv) {
+    QApplication::setApplicationName(QStringLiteral("corvask"));
+    QApplication::setOrganizationName(QStringLiteral("corvask"));
+    QApplication::setApplicationVersion(QStringLiteral(CORVASK_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.corvask.Corvask"));
+    // Settings go to ~/.config/corvask/corvask.conf, Qt's INI text on Linux.
+    QApplication application(argc, argv);
+    Q_INIT_RESOURCE(app);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvask/org.corvask.Corvask.svg")));
+    Tokens::installApplicationPalette();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A Git client for reviewing what coding agents change."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption toggleSwitcher(
+        QStringLiteral("toggle-switcher"),
+        QStringLiteral("Show or hide the session switcher of the running corvask."));
+    parser.addOption(toggleSwitcher);
+    parser.addPositionalArgument(QStringLiteral("folders"), QStringLiteral("Folders to open."),
+                                 QStringLiteral("[FOLDER…]"));
+    parser.process(application);
+    QStringList folders;
+    for (const QString& argument : parser.positionalArguments())
+        folders.append(QDir::cleanPath(QDir::current().absoluteFilePath(argument)));
+
+    // A corvask already running takes the folders; without an answer from one, this one runs alone.
+    SingleInstance instance(QDBusConnection::sessionBus());
+    if (!instance.becomePrimary()) {
+        const bool forwarded = parser.isSet(toggleSwitcher)
+                                   ? SingleInstance::forwardAction(QDBusConnection::sessionBus(),
+                                                                   QStringLiteral("toggle-switcher"))
+                                   : SingleInstance::forwardOpen(QDBusConnection::sessionBus(), folders);
+        if (forwarded) return 0;
+    }
+
+    CorvaskApp app;
+    QObject::connect(&instance, &SingleInstance::openRequested, &app,
+                     [&app](const QStringList& handed) { app.openFolders(handed); });
+    QObject::connect(&instance, &SingleInstance::activateRequested, &app, &CorvaskApp::activate);
+    QObject::connect(&instance, &SingleInstance::actionRequested, &app, &CorvaskApp::runAction);
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::received, &app, &CorvaskApp::terminate);
+
+    app.launch(folders);
+    if (parser.isSet(toggleSwitcher)) app.runAction(QStringLiteral("toggle-switcher"));
+    return application.exec();
+}

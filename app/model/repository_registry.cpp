@@ -1,0 +1,29 @@
+#include "app/model/repository_registry.h"
+
+#include "app/model/repository_model.h"
+#include "app/shell/file_watcher.h"
+
+#include <QDir>
+
+namespace corvask {
+
+RepositoryRegistry& RepositoryRegistry::shared() {
+    static RepositoryRegistry registry;
+    return registry;
+}
+
+QString RepositoryRegistry::key(const QString& root) {
+    return QDir::cleanPath(QDir(root).absolutePath());
+}
+
+RepositoryModel* RepositoryRegistry::model(const QString& root) {
+    const QString k = key(root);
+    if (RepositoryModel* found = byKey.value(k)) return found;
+    // Models live until the process ends, as windows and sessions may name them at any time.
+    auto* made = new RepositoryModel(QUrl::fromLocalFile(root), watcherFactory<FileWatcher>());
+    byKey.insert(k, made);
+    ordered.append(made);
+    return made;
+}
+
+} // namespace corvask

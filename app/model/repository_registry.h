@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace corvask {
+
+class RepositoryModel;
+
+// One model per repository root for the life of the process, shared by every window of that
+// repository, the switcher and the notification router. Main thread only.
+class RepositoryRegistry {
+  public:
+    static RepositoryRegistry& shared();
+
+    // The model of the root, made on first ask with the root as given; roots that differ only in
+    // form (a trailing slash, "." or ".." parts) share it. The caller starts it.
+    RepositoryModel* model(const QString& root);
+
+    // Every registered model, in the order they were made.
+    QList<RepositoryModel*> models() const { return ordered; }
+
+    static QString key(const QString& root);
+
+  private:
+    QHash<QString, RepositoryModel*> byKey;
+    QList<RepositoryModel*> ordered;
+};
+
+} // namespace corvask

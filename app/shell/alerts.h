@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace corvask {
+
+// Modal alerts; tests put a fake in its place. Texts are shown as plain text.
+class Alerts {
+  public:
+    virtual ~Alerts() = default;
+    // A message with one default button.
+    virtual void inform(const QString& message, const QString& informative) = 0;
+    // A warning with the buttons in order, the first the default; the index of the chosen one, or
+    // -1 when the alert was closed without a choice.
+    virtual int ask(const QString& message, const QString& informative, const QStringList& buttons) = 0;
+};
+
+class MessageBoxAlerts : public Alerts {
+  public:
+    explicit MessageBoxAlerts(QWidget* parent = nullptr) : parent(parent) {}
+    void inform(const QString& message, const QString& informative) override;
+    int ask(const QString& message, const QString& informative, const QStringList& buttons) override;
+
+  private:
+    QWidget* parent;
+};
+
+} // namespace corvask

@@ -1,0 +1,237 @@
+#include "app/shell/corvask_app.h"
+
+#include "app/model/repository_model.h"
+#include "app/model/repository_registry.h"
+#include "app/shell/alerts.h"
+#include "app/shell/folder_chooser.h"
+#include "app/shell/recent_repositories.h"
+#include "app/shell/repository_opening.h"
+#include "app/shell/repository_window.h"
+#include "app/shell/welcome_view.h"
+#include "app/shell/window_opener.h"
+#include "kit/process/shell_environment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSessionManager>
+#include <QSettings>
+
+namespace corvask {
+
+namespace {
+CorvaskApp* current = nullptr;
+const QString openWindowsKey = QStringLiteral("openRepositoryWindows");
+} // namespace
+
+CorvaskApp::CorvaskApp()
+    : m_alerts(std::make_unique<MessageBoxAlerts>()), m_chooser(std::make_unique<DialogFolderChooser>()) {
+    current = this;
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &CorvaskApp::commitData);
+    WindowOpener& opener = WindowOpener::shared();
+    opener.addToRecents = [](const QString& root) {
+        RecentRepositories::shared().add(QUrl::fromLocalFile(root));
+    };
+    opener.removeFromRecents = [](const QString& root) {
+        RecentRepositories::shared().remove(QUrl::fromLocalFile(root));
+    };
+}
+
+CorvaskApp::~CorvaskApp() {
+    delete welcome;
+    for (const QPointer<RepositoryWindow>& window : std::as_const(windows))
+        delete window;
+    if (current == this) current = nullptr;
+}
+
+CorvaskApp* CorvaskApp::instance() {
+    return current;
+}
+
+void CorvaskApp::setAlerts(std::unique_ptr<Alerts> alerts) {
+    m_alerts = std::move(alerts);
+}
+
+void CorvaskApp::setFolderChooser(std::unique_ptr<FolderChooser> chooser) {
+    m_chooser = std::move(chooser);
+}
+
+void CorvaskApp::launch(const QStringList& folders) {
+    ShellEnvironment::warmUp();
+    if (installShortcutMonitor) installShortcutMonitor();
+    if (registerHotKey) registerHotKey();
+    if (routeNotifications) routeNotifications();
+
+    WindowOpener& opener = WindowOpener::shared();
+    const QStringList kept = QSettings().value(openWindowsKey).toStringList();
+    for (const QString& root : kept)
+        opener.openRepositoryWindow(root);
+    if (kept.isEmpty() && folders.isEmpty()) {
+        showWelcome();
+        return;
+    }
+    // Something is to open: the welcome window shows only when nothing did, so it does not flash
+    // up and away at every start.
+    captureWindowActions();
+    openThenWelcome(folders);
+}
+
+QCoro::Task<> CorvaskApp::openThenWelcome(QStringList folders) {
+    QPointer<CorvaskApp> alive(this);
+    QCoro::Task<> opening = openFolders(folders);
+    co_await std::move(opening);
+    if (alive && alive->repositoryWindows().isEmpty()) alive->showWelcome();
+}
+
+QCoro::Task<> CorvaskApp::openFolders(QStringList folders) {
+    QPointer<CorvaskApp> alive(this);
+    for (const QString& folder : folders) {
+        if (!alive) co_return;
+        QCoro::Task<> opening = openFolder(folder);
+        co_await std::move(opening);
+    }
+}
+
+QCoro::Task<> CorvaskApp::openFolder(QString folder) {
+    QCoro::Task<std::optional<QString>> lookUp = RepositoryOpening::topLevelAsync(folder);
+    const std::optional<QString> topLevel = co_await std::move(lookUp);
+    if (!topLevel) co_return;
+    QCoro::Task<QString> resolve = RepositoryOpening::mainWorktreeRootAsync(*topLevel);
+    const QString root = co_await std::move(resolve);
+    WindowOpener::shared().openRepositoryWindow(root);
+    RepositoryModel* model = RepositoryRegistry::shared().model(root);
+    QCoro::Task<> selecting = model->openWorktree(QDir::cleanPath(*topLevel));
+    co_await std::move(selecting);
+}
+
+void CorvaskApp::activate() {
+    QWidget* front = nullptr;
+    if (!windowOrder.isEmpty()) front = windows.value(windowOrder.last());
+    if (!front) {
+        showWelcome();
+        return;
+    }
+    front->show();
+    front->raise();
+    front->activateWindow();
+}
+
+void CorvaskApp::runAction(const QString& action) {
+    if (action == QStringLiteral("toggle-switcher") && toggleSwitcher) toggleSwitcher();
+}
+
+bool CorvaskApp::confirmQuit() {
+    const int running = runningSessionCount ? runningSessionCount() : 0;
+    if (running == 0) return true;
+    const QString message = running == 1
+                                ? QStringLiteral("1 session is still running")
+                                : QString::number(running) + QStringLiteral(" sessions are still running");
+    const int choice =
+        m_alerts->ask(message, QStringLiteral("Quitting corvask stops the agents and shells it started."),
+                      {QStringLiteral("Quit"), QStringLiteral("Cancel")});
+    if (choice != 0) return false;
+    if (stopAllSessions) stopAllSessions();
+    return true;
+}
+
+void CorvaskApp::quit() {
+    if (quitting || !confirmQuit()) return;
+    quitting = true;
+    keepOpenWindows();
+    QCoreApplication::quit();
+}
+
+void CorvaskApp::terminate() {
+    if (quitting) return;
+    quitting = true;
+    if (stopAllSessions) stopAllSessions();
+    keepOpenWindows();
+    QCoreApplication::quit();
+}
+
+void CorvaskApp::commitData(QSessionManager& manager) {
+    // The desktop is logging out: ask as the Quit command does, when it lets us.
+    if (manager.allowsInteraction()) {
+        const bool goOn = confirmQuit();
+        manager.release();
+        if (!goOn) {
+            manager.cancel();
+            return;
+        }
+    } else if (stopAllSessions) {
+        stopAllSessions();
+    }
+    keepOpenWindows();
+}
+
+void CorvaskApp::keepOpenWindows() {
+    QStringList roots;
+    for (const QString& key : std::as_const(windowOrder))
+        if (RepositoryWindow* window = windows.value(key)) roots.append(window->root());
+    QSettings().setValue(openWindowsKey, roots);
+}
+
+WelcomeView* CorvaskApp::welcomeWindow() {
+    if (welcome) return welcome;
+    welcome = new WelcomeView(this);
+    RecentRepositories& recents = RecentRepositories::shared();
+    auto list = [view = welcome.data()] {
+        QStringList paths;
+        for (const QUrl& url : RecentRepositories::shared().urls())
+            paths.append(url.toLocalFile());
+        view->setRecents(paths);
+    };
+    list();
+    connect(&recents, &RecentRepositories::urlsChanged, welcome, list);
+    connect(welcome, &WelcomeView::removeRequested, &recents,
+            [](const QString& path) { RecentRepositories::shared().remove(QUrl::fromLocalFile(path)); });
+    return welcome;
+}
+
+void CorvaskApp::showWelcome() {
+    WelcomeView* view = welcomeWindow();
+    view->show();
+    view->raise();
+    view->activateWindow();
+}
+
+RepositoryWindow* CorvaskApp::repositoryWindow(const QString& root) const {
+    return windows.value(RepositoryRegistry::key(root));
+}
+
+QList<RepositoryWindow*> CorvaskApp::repositoryWindows() const {
+    QList<RepositoryWindow*> open;
+    for (const QString& key : windowOrder)
+        if (RepositoryWindow* window = windows.value(key)) open.append(window);
+    return open;
+}
+
+void CorvaskApp::captureWindowActions() {
+    WindowOpener::shared().captureWindowActions(
+        [this](const QString& root) { openWindow(root); },
+        [this](const QString& identifier) { dismissWindow(identifier); });
+}
+
+void CorvaskApp::openWindow(const QString& root) {
+    const QString key = RepositoryRegistry::key(root);
+    RepositoryWindow* window = windows.value(key);
+    if (!window) {
+        window = new RepositoryWindow(root, RepositoryRegistry::shared().model(root), this);
+        windows.insert(key, window);
+        connect(window, &QObject::destroyed, this, [this, key] {
+            windows.remove(key);
+            windowOrder.removeAll(key);
+        });
+        window->show();
+    }
+    windowOrder.removeAll(key);
+    windowOrder.append(key);
+    window->raise();
+    window->activateWindow();
+}
+
+void CorvaskApp::dismissWindow(const QString& identifier) {
+    if (identifier == QStringLiteral("welcome") && welcome) welcome->close();
+}
+
+} // namespace corvask

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class QSessionManager;
+
+namespace corvask {
+
+class Alerts;
+class FolderChooser;
+class RepositoryWindow;
+class WelcomeView;
+
+// The program's one application object: starts the process up, keeps the welcome window and the
+// repository windows, takes folders handed in by the desktop or the command line, and asks before
+// quitting while sessions run.
+class CorvaskApp : public QObject {
+    Q_OBJECT
+
+  public:
+    CorvaskApp();
+    ~CorvaskApp() override;
+
+    // The running application object; null before one is made.
+    static CorvaskApp* instance();
+
+    // What later parts of the program plug in; each may stay empty.
+    std::function<void()> installShortcutMonitor;
+    std::function<void()> registerHotKey;
+    std::function<void()> routeNotifications;
+    std::function<void()> toggleSwitcher;
+    // The running terminal sessions of all windows, and how to stop them all.
+    std::function<int()> runningSessionCount;
+    std::function<void()> stopAllSessions;
+
+    // Tests hand in fakes before launch; the program uses the desktop's dialogs.
+    void setAlerts(std::unique_ptr<Alerts> alerts);
+    void setFolderChooser(std::unique_ptr<FolderChooser> chooser);
+    Alerts* alerts() const { return m_alerts.get(); }
+    FolderChooser* folderChooser() const { return m_chooser.get(); }
+
+    // The launch steps, then the windows kept at the last quit and the folders asked for; the
+    // welcome window unless a repository window opens.
+    void launch(const QStringList& folders = {});
+
+    // Folders handed in by the desktop or the command line, each opened in turn in its
+    // repository's window with its own worktree selected; folders outside git are skipped.
+    QCoro::Task<> openFolders(QStringList folders);
+
+    // A launcher asked for the running program: the front window comes up, else the welcome one.
+    void activate();
+    void runAction(const QString& action);
+
+    // Whether quitting may go on: asks while sessions run, and stops them all on Quit.
+    bool confirmQuit();
+    // The Quit command: asks, then keeps the open windows for the next launch and quits.
+    void quit();
+    // The desktop or a signal ends the program: sessions stop unasked.
+    void terminate();
+
+    WelcomeView* welcomeWindow();
+    void showWelcome();
+    RepositoryWindow* repositoryWindow(const QString& root) const;
+    QList<RepositoryWindow*> repositoryWindows() const;
+
+    // The window actions every window hands to the opener when it comes on screen.
+    void captureWindowActions();
+
+  Q_SIGNALS:
+    // Asked for by the palette's commands; every repository window answers.
+    void openSettings();
+    void openShortcuts();
+
+  private:
+    void openWindow(const QString& root);
+    void dismissWindow(const QString& identifier);
+    void keepOpenWindows();
+    void commitData(QSessionManager& manager);
+    QCoro::Task<> openFolder(QString folder);
+    QCoro::Task<> openThenWelcome(QStringList folders);
+
+    std::unique_ptr<Alerts> m_alerts;
+    std::unique_ptr<FolderChooser> m_chooser;
+    QPointer<WelcomeView> welcome;
+    QHash<QString, QPointer<RepositoryWindow>> windows;
+    QList<QString> windowOrder;
+    bool quitting = false;
+};
+
+} // namespace corvask

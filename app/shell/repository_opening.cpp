@@ -1,0 +1,119 @@
+#include "app/shell/repository_opening.h"
+
+#include "app/model/git_pool.h"
+#include "app/platform/git_installer.h"
+#include "app/shell/alerts.h"
+#include "app/shell/folder_chooser.h"
+#include "kit/git/git_installation.h"
+#include "kit/git/repository.h"
+
+#include <QDir>
+
+namespace corvask::RepositoryOpening {
+
+namespace {
+
+struct Creation {
+    std::optional<QString> root;
+    QString failure;
+};
+
+Creation createRepository(const QString& folder) {
+    try {
+        Repository::create(folder);
+        return {QDir::cleanPath(folder), {}};
+    } catch (const Error& error) {
+        return {std::nullopt, error.errorDescription()};
+    }
+}
+
+} // namespace
+
+QString mainWorktreeRoot(const QString& topLevel) {
+    try {
+        Repository repository(topLevel);
+        repository.ignoresWhitespace = false;
+        for (const Worktree& worktree : repository.worktrees())
+            if (worktree.isMain) return QDir::cleanPath(worktree.path);
+    } catch (const Error&) {
+        // A list git cannot give leaves the top folder as the root.
+    }
+    return QDir::cleanPath(topLevel);
+}
+
+// GCC 12 destroys a temporary of a co_await's full expression twice when the coroutine suspends
+// there, so every awaited call or task is made in a statement of its own.
+QCoro::Task<QString> mainWorktreeRootAsync(QString topLevel) {
+    auto read = onGitPool([topLevel] { return mainWorktreeRoot(topLevel); });
+    const QString root = co_await read;
+    co_return root;
+}
+
+QCoro::Task<std::optional<QString>> topLevelAsync(QString folder) {
+    auto read = onGitPool([folder] { return Repository::topLevel(folder); });
+    const std::optional<QString> topLevel = co_await read;
+    co_return topLevel;
+}
+
+QCoro::Task<std::optional<QString>> chooseRepository(FolderChooser* chooser, Alerts* alerts) {
+    FolderChooser::Request request{QString::fromUtf8("Choose a Git repository"), QString::fromUtf8("Open"),
+                                   false};
+    const std::optional<QString> chosen = chooser->chooseFolder(request);
+    if (!chosen) co_return std::nullopt;
+    QCoro::Task<std::optional<QString>> lookUp = topLevelAsync(*chosen);
+    const std::optional<QString> topLevel = co_await std::move(lookUp);
+    if (!topLevel) {
+        auto check = onGitPool([] { return GitInstallation::isInstalled(); });
+        const bool gitRuns = co_await check;
+        if (gitRuns)
+            alerts->inform(QString::fromUtf8("Not a Git repository"),
+                           *chosen + QString::fromUtf8(" is not inside a Git working tree."));
+        else
+            showGitMissingAlert(alerts);
+        co_return std::nullopt;
+    }
+    QCoro::Task<QString> resolve = mainWorktreeRootAsync(*topLevel);
+    const QString root = co_await std::move(resolve);
+    co_return root;
+}
+
+QCoro::Task<std::optional<QString>> chooseNewRepository(FolderChooser* chooser, Alerts* alerts) {
+    FolderChooser::Request request{
+        QString::fromUtf8(
+            "Choose or create a folder for the new repository. Files already in it stay, untracked."),
+        QString::fromUtf8("Create"), true};
+    const std::optional<QString> chosen = chooser->chooseFolder(request);
+    if (!chosen) co_return std::nullopt;
+    QCoro::Task<std::optional<QString>> lookUp = topLevelAsync(*chosen);
+    const std::optional<QString> topLevel = co_await std::move(lookUp);
+    if (topLevel) {
+        alerts->inform(QString::fromUtf8("Already a Git repository"),
+                       *chosen + QString::fromUtf8(" is inside the repository at ") + *topLevel +
+                           QString::fromUtf8(". corvask opens it instead."));
+        QCoro::Task<QString> resolve = mainWorktreeRootAsync(*topLevel);
+        const QString root = co_await std::move(resolve);
+        co_return root;
+    }
+    const QString folder = *chosen;
+    auto create = onGitPool([folder] { return createRepository(folder); });
+    const Creation created = co_await create;
+    if (!created.root)
+        alerts->inform(QString::fromUtf8("The repository could not be created"), created.failure);
+    co_return created.root;
+}
+
+void showGitMissingAlert(Alerts* alerts) {
+    const int choice =
+        alerts->ask(QStringLiteral("Git is not installed"),
+                    QStringLiteral("corvask needs Git to open a repository. Your package manager "
+                                   "can install it (for example: sudo apt install git)."),
+                    {QStringLiteral("Install Git…"), QStringLiteral("Cancel")});
+    if (choice != 0) return;
+    try {
+        GitInstaller::install();
+    } catch (const Error&) {
+        // The alert has already told the user how to install git by hand.
+    }
+}
+
+} // namespace corvask::RepositoryOpening

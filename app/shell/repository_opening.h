@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace corvask {
+
+class Alerts;
+class FolderChooser;
+
+// How a chosen folder becomes the root of the repository window that shows it. Roots are
+// standardized paths (QDir::cleanPath); a repository always opens as its main worktree.
+namespace RepositoryOpening {
+
+// The standardized root of the main worktree of the repository whose working tree has this top
+// folder; the top folder itself when git cannot list the worktrees or names no main one. Blocks
+// while git runs.
+QString mainWorktreeRoot(const QString& topLevel);
+
+// The same, off the main thread.
+QCoro::Task<QString> mainWorktreeRootAsync(QString topLevel);
+// Repository::topLevel off the main thread.
+QCoro::Task<std::optional<QString>> topLevelAsync(QString folder);
+
+// Open Repository: the folder panel, then the root of the chosen folder's repository (its
+// worktree is not selected). Alerts for a folder outside git and for git missing; absent then.
+QCoro::Task<std::optional<QString>> chooseRepository(FolderChooser* chooser, Alerts* alerts);
+
+// New Repository: the folder panel (folders may be made there), then a new repository in the
+// chosen folder, or the enclosing repository when there is one already.
+QCoro::Task<std::optional<QString>> chooseNewRepository(FolderChooser* chooser, Alerts* alerts);
+
+// Git cannot run: offers the package manager's installer.
+void showGitMissingAlert(Alerts* alerts);
+
+} // namespace RepositoryOpening
+
+} // namespace corvask

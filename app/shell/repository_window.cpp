@@ -1,0 +1,179 @@
+#include "app/shell/repository_window.h"
+
+#include "app/model/key_window_observer.h"
+#include "app/model/repository_model.h"
+#include "app/shell/corvask_app.h"
+#include "app/shell/font.h"
+#include "app/shell/recent_repositories.h"
+#include "app/shell/repository_opening.h"
+#include "app/shell/token_panel.h"
+#include "app/shell/tokens.h"
+#include "app/shell/window_opener.h"
+#include "kit/history/bisect_status.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+namespace {
+
+// Stands in for a view that a later part of the program puts in its column: its name, faint.
+class Placeholder : public QWidget {
+  public:
+    Placeholder(const QString& name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(Font::style(TextStyle::callout));
+        painter.setPen(Tokens::color(Color::inkTertiary, this));
+        painter.drawText(rect(), Qt::AlignCenter, objectName());
+    }
+};
+
+QWidget* placeholder(const QString& name, QWidget* parent) {
+    return new Placeholder(name, parent);
+}
+
+} // namespace
+
+RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, CorvaskApp* app,
+                                   QWidget* parent)
+    : QMainWindow(parent), m_root(root), m_model(model), app(app) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(defaultSize);
+
+    auto* content = new QWidget(this);
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    bisect = placeholder(QStringLiteral("Bisect"), content);
+    bisect->setFixedHeight(40);
+    bisect->hide();
+    stack->addWidget(bisect);
+
+    split = new QSplitter(Qt::Horizontal, content);
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(1);
+    styleDividers();
+    sessions = placeholder(QStringLiteral("Sessions"), split);
+    sessions->setMinimumWidth(360);
+    history = placeholder(QStringLiteral("History"), split);
+    sidebar = placeholder(QStringLiteral("Changes"), split);
+    sidebar->setMinimumWidth(240);
+    sidebar->setMaximumWidth(440);
+    review = buildReviewColumn();
+    split->addWidget(sessions);
+    split->addWidget(history);
+    split->addWidget(sidebar);
+    split->addWidget(review);
+    // Ideal widths: sessions 640, sidebar 290, review 640.
+    split->setSizes({640, 640, 290, 640});
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(3, 1);
+    stack->addWidget(split, 1);
+    setCentralWidget(content);
+
+    buildMenus();
+    new KeyWindowObserver(this, model);
+    for (auto changed : {&RepositoryModel::isReviewingChanged, &RepositoryModel::hidesTerminalChanged,
+                         &RepositoryModel::showsHistoryChanged, &RepositoryModel::bisectChanged,
+                         &RepositoryModel::isFindingInDiffChanged})
+        connect(model, changed, this, &RepositoryWindow::updateFromModel);
+    connect(model, &RepositoryModel::worktreesChanged, this, &RepositoryWindow::updateTitle);
+    connect(model, &RepositoryModel::selectedPathChanged, this, &RepositoryWindow::updateTitle);
+    updateFromModel();
+    updateTitle();
+}
+
+QWidget* RepositoryWindow::buildReviewColumn() {
+    auto* column = new TokenPanel(Color::raised, 0, split);
+    column->setObjectName(QStringLiteral("reviewColumn"));
+    column->setMinimumWidth(420);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    permissionBar = placeholder(QStringLiteral("Permission"), column);
+    permissionBar->hide();
+    stack->addWidget(permissionBar);
+    QWidget* header = placeholder(QStringLiteral("Review"), column);
+    header->setFixedHeight(44);
+    stack->addWidget(header);
+    findBar = placeholder(QStringLiteral("Find"), column);
+    findBar->hide();
+    stack->addWidget(findBar);
+    auto* hairline = new TokenPanel(Color::hairline, 0, column);
+    hairline->setFixedHeight(1);
+    stack->addWidget(hairline);
+    stack->addWidget(placeholder(QStringLiteral("Diff"), column), 1);
+    return column;
+}
+
+void RepositoryWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("Open Repository…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this,
+                    [this] { openRepository(app); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), this,
+                    &QWidget::close);
+    file->addAction(QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q), this, [this] {
+        if (app) app->quit();
+    });
+}
+
+QCoro::Task<> RepositoryWindow::openRepository(CorvaskApp* app) {
+    if (!app) co_return;
+    QCoro::Task<std::optional<QString>> choice =
+        RepositoryOpening::chooseRepository(app->folderChooser(), app->alerts());
+    const std::optional<QString> chosen = co_await std::move(choice);
+    if (chosen) WindowOpener::shared().openRepositoryWindow(*chosen);
+}
+
+RepositoryWindowLayout::Columns RepositoryWindow::shownColumns() const {
+    return {!sessions->isHidden(), !history->isHidden(), !sidebar->isHidden(), !review->isHidden()};
+}
+
+QString RepositoryWindow::subtitle() const {
+    return RepositoryWindowLayout::subtitle(m_model->worktrees(), m_model->selectedPath());
+}
+
+void RepositoryWindow::updateFromModel() {
+    const RepositoryWindowLayout::Columns shown = RepositoryWindowLayout::columns(
+        m_model->isReviewing(), m_model->hidesTerminal(), m_model->showsHistory());
+    sessions->setVisible(shown.sessions);
+    history->setVisible(shown.history);
+    sidebar->setVisible(shown.sidebar);
+    review->setVisible(shown.review);
+    bisect->setVisible(m_model->bisect().has_value());
+    findBar->setVisible(m_model->isFindingInDiff());
+}
+
+void RepositoryWindow::updateTitle() {
+    setWindowTitle(RepositoryWindowLayout::windowTitle(RepositoryWindowLayout::title(m_root), subtitle()));
+}
+
+void RepositoryWindow::styleDividers() {
+    split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
+                             .arg(Tokens::color(Color::hairline, this).name(QColor::HexArgb)));
+}
+
+void RepositoryWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && split) styleDividers();
+}
+
+void RepositoryWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (app) app->captureWindowActions();
+    if (shownOnce) return;
+    shownOnce = true;
+    RecentRepositories::shared().add(QUrl::fromLocalFile(m_root));
+    m_model->start();
+}
+
+} // namespace corvask

@@ -1,0 +1,112 @@
+#include "app/model/front_repository.h"
+#include "app/model/repository_model.h"
+#include "app/model/repository_registry.h"
+#include "app/shell/corvask_app.h"
+#include "app/shell/repository_window.h"
+#include "app/shell/welcome_view.h"
+#include "app/shell/window_opener.h"
+#include "shell_fakes.h"
+#include "support/temp_repo.h"
+#include "support/widgets_test_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+class CorvaskAppTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeShell> shell;
+    CorvaskApp* app = nullptr;
+    FakeAlerts* alerts = nullptr;
+
+  private Q_SLOTS:
+    void init() {
+        shell = std::make_unique<FakeShell>();
+        QSettings().remove(QStringLiteral("openRepositoryWindows"));
+        app = shell->app.get();
+        alerts = shell->alerts;
+    }
+    void cleanup() { shell.reset(); }
+
+    void quitAsksOnlyWhileSessionsRun_data() {
+        QTest::addColumn<int>("running");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("no session") << 0 << 0 << QString() << true;
+        QTest::newRow("one session, Quit") << 1 << 0 << QStringLiteral("1 session is still running") << true;
+        QTest::newRow("three sessions, Quit")
+            << 3 << 0 << QStringLiteral("3 sessions are still running") << true;
+        QTest::newRow("three sessions, Cancel")
+            << 3 << 1 << QStringLiteral("3 sessions are still running") << false;
+        QTest::newRow("alert closed") << 2 << -1 << QStringLiteral("2 sessions are still running") << false;
+    }
+    void quitAsksOnlyWhileSessionsRun() {
+        QFETCH(int, running);
+        QFETCH(int, answer);
+        QFETCH(QString, message);
+        QFETCH(bool, quits);
+        int stops = 0;
+        app->runningSessionCount = [running] { return running; };
+        app->stopAllSessions = [&stops] { ++stops; };
+        alerts->answer = answer;
+        QCOMPARE(app->confirmQuit(), quits);
+        if (message.isEmpty()) {
+            QVERIFY(alerts->shown.isEmpty());
+        } else {
+            QCOMPARE(alerts->shown.size(), 1);
+            QCOMPARE(alerts->shown[0].message, message);
+            QCOMPARE(alerts->shown[0].informative,
+                     QStringLiteral("Quitting corvask stops the agents and shells it started."));
+            QCOMPARE(alerts->shown[0].buttons,
+                     (QStringList{QStringLiteral("Quit"), QStringLiteral("Cancel")}));
+        }
+        // Sessions stop only after the user said Quit; with none there is nothing to stop.
+        QCOMPARE(stops, running > 0 && quits ? 1 : 0);
+    }
+
+    void launchStepsRunInOrder() {
+        QStringList steps;
+        app->installShortcutMonitor = [&] { steps << QStringLiteral("monitor"); };
+        app->registerHotKey = [&] { steps << QStringLiteral("hot key"); };
+        app->routeNotifications = [&] { steps << QStringLiteral("notifications"); };
+        app->launch();
+        QCOMPARE(steps, (QStringList{QStringLiteral("monitor"), QStringLiteral("hot key"),
+                                     QStringLiteral("notifications")}));
+        QVERIFY(app->welcomeWindow()->isVisible());
+        QCOMPARE(app->welcomeWindow()->windowTitle(), QStringLiteral("Welcome to corvask"));
+        QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+    }
+
+    void aFolderInALinkedWorktreeOpensTheMainWindow() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        QTemporaryDir outside;
+        const QString linked = outside.path() + QStringLiteral("/fix");
+        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"),
+                  QStringLiteral("fix"), linked});
+        QTemporaryDir plain;
+
+        app->launch();
+        QCoro::waitFor(app->openFolders({plain.path(), linked + QStringLiteral("/."), repo.path()}));
+        const QList<RepositoryWindow*> windows = app->repositoryWindows();
+        QCOMPARE(windows.size(), 1);
+        QCOMPARE(windows[0]->root(), QDir::cleanPath(repo.path()));
+        QCOMPARE(windows[0]->size(), RepositoryWindow::defaultSize);
+        QVERIFY(!app->welcomeWindow()->isVisible());
+        // The worktree of the last folder is selected; the plain folder opened nothing.
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), QDir::cleanPath(repo.path()), 20000);
+        QCoro::waitFor(app->openFolders({linked + QStringLiteral("/.")}));
+        QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), linked, 20000);
+        QCOMPARE(app->repositoryWindows().size(), 1);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(CorvaskAppTest)
+#include "test_corvask_app.moc"

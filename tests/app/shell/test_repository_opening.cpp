@@ -1,0 +1,173 @@
+#include "app/shell/repository_opening.h"
+#include "app/shell/window_opener.h"
+#include "shell_fakes.h"
+#include "support/isolation.h"
+#include "support/temp_repo.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+template <typename T> T wait(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+// A repository with one commit and a linked worktree beside it.
+struct LinkedWorktrees {
+    TempRepo repo;
+    QTemporaryDir outside;
+    QString linked;
+
+    LinkedWorktrees() {
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        linked = outside.path() + QStringLiteral("/fix");
+        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-b"),
+                  QStringLiteral("fix"), linked});
+        QDir(linked).mkpath(QStringLiteral("deep/inside"));
+    }
+};
+} // namespace
+
+class RepositoryOpeningTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init() { WindowOpener::shared() = WindowOpener(); }
+
+    void mainWorktreeRootOfEachKindOfFolder() {
+        LinkedWorktrees fixture;
+        const QString main = QDir::cleanPath(fixture.repo.path());
+        QCOMPARE(RepositoryOpening::mainWorktreeRoot(main), main);
+        QCOMPARE(RepositoryOpening::mainWorktreeRoot(fixture.linked), main);
+        QCOMPARE(RepositoryOpening::mainWorktreeRoot(main + QStringLiteral("/")), main);
+        QTemporaryDir plain;
+        // No list from git: the folder itself, standardized.
+        QCOMPARE(RepositoryOpening::mainWorktreeRoot(plain.path() + QStringLiteral("/./x/..")), plain.path());
+    }
+
+    void openRepositoryOutcomes() {
+        LinkedWorktrees fixture;
+        QTemporaryDir plain;
+        FakeFolderChooser chooser;
+        FakeAlerts alerts;
+
+        // Cancelled: nothing, and nothing is said.
+        QCOMPARE(wait(RepositoryOpening::chooseRepository(&chooser, &alerts)), std::nullopt);
+        QCOMPARE(chooser.asked.size(), 1);
+        QCOMPARE(chooser.asked[0].title, QStringLiteral("Choose a Git repository"));
+        QCOMPARE(chooser.asked[0].acceptLabel, QStringLiteral("Open"));
+        QVERIFY(!chooser.asked[0].canCreateFolders);
+        QVERIFY(alerts.shown.isEmpty());
+
+        // A folder deep in a linked worktree opens the main worktree's root.
+        chooser.answers = {fixture.linked + QStringLiteral("/deep/inside")};
+        QCOMPARE(wait(RepositoryOpening::chooseRepository(&chooser, &alerts)),
+                 QDir::cleanPath(fixture.repo.path()));
+        QVERIFY(alerts.shown.isEmpty());
+
+        // A plain folder: the alert names it.
+        chooser.answers = {plain.path()};
+        QCOMPARE(wait(RepositoryOpening::chooseRepository(&chooser, &alerts)), std::nullopt);
+        QCOMPARE(alerts.shown.size(), 1);
+        QCOMPARE(alerts.shown[0].message, QStringLiteral("Not a Git repository"));
+        QCOMPARE(alerts.shown[0].informative,
+                 plain.path() + QStringLiteral(" is not inside a Git working tree."));
+    }
+
+    void newRepositoryOutcomes() {
+        LinkedWorktrees fixture;
+        QTemporaryDir parent;
+        FakeFolderChooser chooser;
+        FakeAlerts alerts;
+
+        QCOMPARE(wait(RepositoryOpening::chooseNewRepository(&chooser, &alerts)), std::nullopt);
+        QCOMPARE(chooser.asked[0].acceptLabel, QStringLiteral("Create"));
+        QCOMPARE(
+            chooser.asked[0].title,
+            QStringLiteral(
+                "Choose or create a folder for the new repository. Files already in it stay, untracked."));
+        QVERIFY(chooser.asked[0].canCreateFolders);
+
+        // Inside a repository already: said so, and the enclosing one opens; nothing is made.
+        const QString sub = fixture.linked + QStringLiteral("/deep");
+        chooser.answers = {sub};
+        QCOMPARE(wait(RepositoryOpening::chooseNewRepository(&chooser, &alerts)),
+                 QDir::cleanPath(fixture.repo.path()));
+        QCOMPARE(alerts.shown.size(), 1);
+        QCOMPARE(alerts.shown[0].message, QStringLiteral("Already a Git repository"));
+        QCOMPARE(alerts.shown[0].informative, sub + QStringLiteral(" is inside the repository at ") +
+                                                  fixture.linked +
+                                                  QStringLiteral(". corvask opens it instead."));
+        QVERIFY(!QFileInfo::exists(sub + QStringLiteral("/.git")));
+
+        // A folder with a file in it becomes a repository; the file stays, untracked.
+        const QString fresh = parent.path() + QStringLiteral("/fresh");
+        QDir().mkpath(fresh);
+        QFile existing(fresh + QStringLiteral("/notes.txt"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        chooser.answers = {fresh + QStringLiteral("/")};
+        QCOMPARE(wait(RepositoryOpening::chooseNewRepository(&chooser, &alerts)), fresh);
+        QVERIFY(QFileInfo(fresh + QStringLiteral("/.git")).isDir());
+        QVERIFY(QFileInfo::exists(fresh + QStringLiteral("/notes.txt")));
+
+        // A folder that cannot be made: the alert carries the reason.
+        const QString blocked = parent.path() + QStringLiteral("/file");
+        QFile blocker(blocked);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        chooser.answers = {blocked + QStringLiteral("/repo")};
+        QCOMPARE(wait(RepositoryOpening::chooseNewRepository(&chooser, &alerts)), std::nullopt);
+        QCOMPARE(alerts.shown.last().message, QStringLiteral("The repository could not be created"));
+        QVERIFY(alerts.shown.last().informative.contains(blocked));
+    }
+
+    void gitMissingAlertOffersTheInstaller() {
+        FakeAlerts alerts;
+        alerts.answer = 1; // Cancel
+        RepositoryOpening::showGitMissingAlert(&alerts);
+        QCOMPARE(alerts.shown.size(), 1);
+        QCOMPARE(alerts.shown[0].message, QStringLiteral("Git is not installed"));
+        QCOMPARE(alerts.shown[0].informative,
+                 QStringLiteral("corvask needs Git to open a repository. Your package manager can install it "
+                                "(for example: sudo apt install git)."));
+        QCOMPARE(alerts.shown[0].buttons,
+                 (QStringList{QStringLiteral("Install Git…"), QStringLiteral("Cancel")}));
+    }
+
+    void queuedOpensWaitForAWindowAndKeepTheirOrder() {
+        TempRepo first, second;
+        QTemporaryDir gone;
+        const QString missing = gone.path() + QStringLiteral("/deleted");
+        WindowOpener& opener = WindowOpener::shared();
+        QStringList recents, removed, opened, dismissed;
+        opener.addToRecents = [&](const QString& root) { recents.append(root); };
+        opener.removeFromRecents = [&](const QString& root) { removed.append(root); };
+
+        opener.openRepositoryWindow(second.path());
+        opener.openRepositoryWindow(missing);
+        opener.openRepositoryWindow(first.path());
+        QCOMPARE(opener.pendingRepositoryURLs(), (QStringList{second.path(), missing, first.path()}));
+        QVERIFY(opened.isEmpty() && recents.isEmpty() && removed.isEmpty());
+
+        opener.captureWindowActions([&](const QString& root) { opened.append(root); },
+                                    [&](const QString& identifier) { dismissed.append(identifier); });
+        QVERIFY(opener.pendingRepositoryURLs().isEmpty());
+        QCOMPARE(opened, (QStringList{second.path(), first.path()}));
+        QCOMPARE(recents, opened);
+        QCOMPARE(removed, QStringList{missing});
+        QCOMPARE(dismissed, (QStringList{QStringLiteral("welcome"), QStringLiteral("welcome")}));
+
+        // Once a window has handed over its actions, opening is immediate.
+        opener.openRepositoryWindow(first.path());
+        QCOMPARE(opened.last(), first.path());
+        QVERIFY(opener.pendingRepositoryURLs().isEmpty());
+    }
+};
+
+CORVASK_TEST_MAIN(RepositoryOpeningTest)
+#include "test_repository_opening.moc"

@@ -1,0 +1,154 @@
+#include "app/model/front_repository.h"
+#include "app/model/repository_registry.h"
+#include "app/shell/repository_window.h"
+#include "app/shell/tokens.h"
+#include "app/shell/welcome_view.h"
+#include "shell_fakes.h"
+#include "support/temp_repo.h"
+#include "support/widgets_test_main.h"
+
+#include "app/model/repository_model.h"
+#include "app/shell/recent_repositories.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QSplitter>
+#include <QTemporaryDir>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+class RepositoryWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeShell> shell;
+
+  private Q_SLOTS:
+    void init() { shell = std::make_unique<FakeShell>(); }
+    void cleanup() { shell.reset(); }
+
+    void opensAtItsDefaultSizeWithTheSessionsAlone() {
+        TempRepo repo;
+        RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
+                                shell->app.get());
+        QCOMPARE(window.size(), RepositoryWindow::defaultSize);
+        QCOMPARE(window.windowTitle(), QFileInfo(repo.path()).fileName());
+        QCOMPARE(window.splitter()->count(), 4);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.shownColumns(), (RepositoryWindowLayout::Columns{true, false, false, false}));
+        QVERIFY(!window.bisectBar()->isVisible());
+    }
+
+    void rootsThatDifferInFormShareOneModel() {
+        TempRepo repo;
+        RepositoryRegistry& registry = RepositoryRegistry::shared();
+        RepositoryModel* model = registry.model(repo.path() + QStringLiteral("/"));
+        QCOMPARE(model->root(), QUrl::fromLocalFile(repo.path() + QStringLiteral("/")));
+        QCOMPARE(registry.model(repo.path()), model);
+        QCOMPARE(registry.model(repo.path() + QStringLiteral("/./sub/..")), model);
+        TempRepo other;
+        QVERIFY(registry.model(other.path()) != model);
+    }
+
+    void theFrontModelFollowsTheActiveWindow() {
+        TempRepo first, second;
+        RepositoryModel* firstModel = RepositoryRegistry::shared().model(first.path());
+        RepositoryModel* secondModel = RepositoryRegistry::shared().model(second.path());
+        RepositoryWindow a(first.path(), firstModel, shell->app.get());
+        RepositoryWindow alsoA(first.path(), firstModel, shell->app.get());
+        RepositoryWindow b(second.path(), secondModel, shell->app.get());
+        WelcomeView welcome(shell->app.get());
+        FrontRepository& front = FrontRepository::shared();
+        // Shows the window, makes it active and lets the front follow.
+        auto activate = [](QWidget* window) {
+            window->show();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+        };
+
+        activate(&welcome);
+        QCOMPARE(front.model(), nullptr);
+        activate(&a);
+        QCOMPARE(front.model(), firstModel);
+        QCOMPARE(firstModel->window(), &alsoA); // the last window that showed it
+        activate(&alsoA);
+        QCOMPARE(front.model(), firstModel);
+        activate(&b);
+        QCOMPARE(front.model(), secondModel);
+
+        // A window's own dialog keeps its repository in front; another window does not.
+        QDialog sheet(&b);
+        activate(&sheet);
+        QCOMPARE(front.model(), secondModel);
+        sheet.close();
+        activate(&welcome);
+        QCOMPARE(front.model(), nullptr);
+    }
+
+    void titleNamesTheSelectedWorktree() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        QTemporaryDir outside;
+        const QString linked = outside.path() + QStringLiteral("/probe");
+        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--detach"), linked});
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        const QString name = QFileInfo(repo.path()).fileName();
+        QCOMPARE(window.windowTitle(), name);
+        window.show(); // starts the model
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), name + QStringLiteral(" — main"), 20000);
+        QCoro::waitFor(model->selectWorktree(linked));
+        QCOMPARE(window.windowTitle(), name + QStringLiteral(" — detached HEAD · probe"));
+        QCOMPARE(RecentRepositories::shared().urls().first(), QUrl::fromLocalFile(repo.path()));
+    }
+
+    void columnsFollowTheModel() {
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        RepositoryWindow other(repo.path(), model, shell->app.get());
+        window.show();
+        other.show();
+        using Columns = RepositoryWindowLayout::Columns;
+        model->setIsReviewing(true);
+        QCOMPARE(window.shownColumns(), (Columns{true, false, true, true}));
+        model->setHidesTerminal(true);
+        QCOMPARE(window.shownColumns(), (Columns{false, false, true, true}));
+        model->setShowsHistory(true);
+        QCOMPARE(window.shownColumns(), (Columns{false, true, false, false}));
+        QCOMPARE(other.shownColumns(), window.shownColumns());
+        model->setIsReviewing(false);
+        QCOMPARE(window.shownColumns(), (Columns{true, false, false, false}));
+        model->setShowsHistory(false);
+    }
+
+    void grabsLightAndDark() {
+        TempRepo repo;
+        for (const bool dark : {false, true}) {
+            {
+                RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
+                                        shell->app.get());
+                Tokens::forceAppearance(&window, dark);
+                window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
+                QDir().mkpath(folder);
+                const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+                QVERIFY(window.grab().save(folder + QStringLiteral("/repository-window-") + look +
+                                           QStringLiteral(".png")));
+                window.model()->setIsReviewing(true);
+                QCoreApplication::processEvents(); // lays the shown columns out
+                QVERIFY(window.grab().save(folder + QStringLiteral("/repository-window-review-") + look +
+                                           QStringLiteral(".png")));
+                window.model()->setIsReviewing(false);
+            }
+        }
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(RepositoryWindowTest)
+#include "test_repository_window.moc"
