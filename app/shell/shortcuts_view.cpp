@@ -1,0 +1,272 @@
+#include "app/shell/shortcuts_view.h"
+
+#include "app/shell/font.h"
+#include "app/shell/key_chords.h"
+#include "app/shell/keycap.h"
+#include "app/shell/tokens.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvask {
+
+namespace {
+
+constexpr qreal padding = 24;
+constexpr qreal columnGap = 18;
+constexpr qreal rowGap = 5;
+constexpr qreal headerGap = 14;
+constexpr qreal capGap = 5;
+constexpr qreal joinGap = 4;
+constexpr int leastWidth = 520;
+constexpr int leastHeight = 420;
+constexpr int idealWidth = 560;
+constexpr int idealHeight = 640;
+
+using I = ChordId;
+using Piece = ShortcutsRow::Piece;
+
+QList<Piece> caps(std::initializer_list<ChordId> ids) {
+    QList<Piece> pieces;
+    for (const ChordId id : ids)
+        pieces.append({KeyChords::text(id)});
+    return pieces;
+}
+
+QList<Piece> range(ChordId first, ChordId last) {
+    return {{KeyChords::text(first)}, {QStringLiteral("…"), false}, {KeyChords::text(last)}};
+}
+
+// The modifiers once, then each arrow as its own cap.
+QList<Piece> directions() {
+    const QString key =
+        QKeySequence(KeyChords::keys(I::paneLeft)[0].key()).toString(QKeySequence::NativeText);
+    QString modifiers = KeyChords::text(I::paneLeft);
+    modifiers.chop(key.size() + 1);
+    return {{modifiers},
+            {QStringLiteral("←")},
+            {QStringLiteral("↑")},
+            {QStringLiteral("→")},
+            {QStringLiteral("↓")}};
+}
+
+QList<ShortcutsGroup> makeGroups() {
+    return {
+        {QStringLiteral("Sessions"),
+         {
+             {caps({I::newSession}), QStringLiteral("New session of the same kind")},
+             {caps({I::closeSession}),
+              QStringLiteral("Close the focused pane, or its tab with the last pane")},
+             {caps({I::reopenClosedSession}),
+              QStringLiteral("Reopen the last closed session (agents resume their conversation)")},
+             {caps({I::previousTab, I::nextTab}), QStringLiteral("Previous or next tab")},
+             {range(I::tab1, I::lastTab),
+              QStringLiteral("Go to a tab (%1 is the last)").arg(KeyChords::text(I::lastTab))},
+         }},
+        {QStringLiteral("Panes"),
+         {
+             {caps({I::splitRight}), QStringLiteral("Split right")},
+             {caps({I::splitDown}), QStringLiteral("Split down")},
+             {caps({I::previousPane, I::nextPane}), QStringLiteral("Previous or next pane")},
+             {directions(), QStringLiteral("Pane in that direction")},
+             {caps({I::zoomPane}), QStringLiteral("Maximize or restore the pane")},
+         }},
+        {QStringLiteral("Terminal"),
+         {
+             {caps({I::find}), QStringLiteral("Find")},
+             {caps({I::findNext, I::findPrevious}), QStringLiteral("Find next or previous")},
+             {caps({I::clearBuffer}), QStringLiteral("Clear the buffer")},
+             {caps({I::sendSelectionToAgent}),
+              QStringLiteral("Send the selected text to the agent, in a code block")},
+             {caps({I::biggerFont, I::smallerFont, I::actualFontSize}),
+              QStringLiteral("Bigger, smaller, or default font size")},
+         }},
+        {QStringLiteral("Review"),
+         {
+             {caps({I::toggleReview}), QStringLiteral("Open or close the review")},
+             {caps({I::toggleHistory}), QStringLiteral("Show the history, or go back to what it covered")},
+             {caps({I::toggleTerminal}), QStringLiteral("Hide or show the terminal while reviewing")},
+             {caps({I::refresh}), QStringLiteral("Refresh")},
+             {caps({I::compareUncommitted, I::compareStaged, I::compareBranch}),
+              QStringLiteral("Compare uncommitted, staged, or the whole branch")},
+             {caps({I::nextFile, I::previousFile}), QStringLiteral("Next or previous file")},
+             {caps({I::nextHunk, I::previousHunk}), QStringLiteral("Next or previous hunk")},
+             {caps({I::markViewedAndNext}), QStringLiteral("Mark the file viewed and go to the next")},
+             {caps({I::addNoteOnHunk}), QStringLiteral("Start a note on the hunk moved to")},
+             {caps({I::nextOpenNote, I::previousOpenNote}), QStringLiteral("Next or previous open note")},
+             {caps({I::openFileInEditor}), QStringLiteral("Open the file in your editor")},
+             {caps({I::findInDiff}), QStringLiteral("Find in the diff")},
+             {caps({I::stageOrUnstage}),
+              QStringLiteral("Stage or unstage the selected lines, or else the hunk moved to")},
+             {caps({I::discardSelectedLines}), QStringLiteral("Discard the selected lines")},
+             {caps({I::recordRound}), QStringLiteral("Record a round")},
+             {caps({I::sendOpenNotes}), QStringLiteral("Send open notes to the agent")},
+             {caps({I::commit}), QStringLiteral("Commit, or save the note being written")},
+         }},
+        {QStringLiteral("Window"),
+         {
+             {caps({I::commandPalette}), QStringLiteral("Command palette: run any command by name")},
+             {caps({I::newRepository}), QStringLiteral("Make a new repository")},
+             {caps({I::openRepository}), QStringLiteral("Open a repository")},
+             {caps({I::welcomeWindow}), QStringLiteral("Welcome window")},
+             {caps({I::settings}), QStringLiteral("Settings; Esc closes it")},
+         }},
+    };
+}
+
+qreal keysWidth(const ShortcutsRow& row) {
+    qreal width = 0;
+    const QFontMetricsF join(Font::style(TextStyle::callout));
+    for (qsizetype i = 0; i < row.keys.size(); ++i) {
+        const Piece& piece = row.keys[i];
+        if (i > 0) width += piece.cap && row.keys[i - 1].cap ? capGap : joinGap;
+        width += piece.cap ? Keycap::size(piece.text).width() : std::ceil(join.horizontalAdvance(piece.text));
+    }
+    return width;
+}
+
+} // namespace
+
+ShortcutsList::ShortcutsList(QWidget* parent) : QWidget(parent) {
+    const QList<ShortcutsGroup>& all = groups();
+    const QFontMetricsF header(Font::style(TextStyle::headline));
+    const QFontMetricsF callout(Font::style(TextStyle::callout));
+    const qreal capHeight = Keycap::size(QStringLiteral("M")).height();
+    const qreal rowHeight = std::max(capHeight, std::ceil(callout.height()));
+
+    qreal keysColumn = 0;
+    qreal actionColumn = 0;
+    for (const ShortcutsGroup& group : all)
+        for (const ShortcutsRow& row : group.rows) {
+            keysColumn = std::max(keysColumn, keysWidth(row));
+            actionColumn = std::max(actionColumn, std::ceil(callout.horizontalAdvance(row.action)));
+        }
+    const qreal actionLeft = padding + keysColumn + columnGap;
+
+    qreal y = padding;
+    for (qsizetype g = 0; g < all.size(); ++g) {
+        if (g > 0) y += rowGap + headerGap;
+        const qreal headerHeight = std::ceil(header.height());
+        headers_.append(QRectF(padding, y, keysColumn + columnGap + actionColumn, headerHeight));
+        y += headerHeight;
+        QList<Placed> placed;
+        for (const ShortcutsRow& row : all[g].rows) {
+            y += rowGap;
+            const qreal width = keysWidth(row);
+            placed.append(
+                {QRectF(padding + keysColumn - width, y + (rowHeight - capHeight) / 2, width, capHeight),
+                 QRectF(actionLeft, y, actionColumn, rowHeight)});
+            y += rowHeight;
+        }
+        rows_.append(placed);
+    }
+    content_ = QSize(int(std::ceil(actionLeft + actionColumn + padding)), int(std::ceil(y + padding)));
+    setMinimumSize(content_);
+}
+
+const QList<ShortcutsGroup>& ShortcutsList::groups() {
+    static const QList<ShortcutsGroup> table = makeGroups();
+    return table;
+}
+
+QSize ShortcutsList::sizeHint() const {
+    return content_;
+}
+
+QSize ShortcutsList::minimumSizeHint() const {
+    return content_;
+}
+
+QRectF ShortcutsList::keysRect(int group, int row) const {
+    return rows_.value(group).value(row).keys;
+}
+
+QRectF ShortcutsList::headerRect(int group) const {
+    return headers_.value(group);
+}
+
+void ShortcutsList::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QList<ShortcutsGroup>& all = groups();
+    const QFont callout = Font::style(TextStyle::callout);
+    const QFontMetricsF join(callout);
+    for (qsizetype g = 0; g < all.size(); ++g) {
+        painter.setFont(Font::style(TextStyle::headline));
+        painter.setPen(Tokens::color(Color::ink, this));
+        painter.drawText(headers_[g], Qt::AlignLeft | Qt::AlignVCenter, all[g].title);
+        for (qsizetype r = 0; r < all[g].rows.size(); ++r) {
+            const ShortcutsRow& row = all[g].rows[r];
+            const Placed& place = rows_[g][r];
+            qreal x = place.keys.left();
+            for (qsizetype i = 0; i < row.keys.size(); ++i) {
+                const Piece& piece = row.keys[i];
+                if (i > 0) x += piece.cap && row.keys[i - 1].cap ? capGap : joinGap;
+                if (piece.cap) {
+                    Keycap::paint(&painter, QPointF(x, place.keys.top()), piece.text, this);
+                    x += Keycap::size(piece.text).width();
+                } else {
+                    const qreal width = std::ceil(join.horizontalAdvance(piece.text));
+                    painter.setFont(callout);
+                    painter.setPen(Tokens::color(Color::inkTertiary, this));
+                    painter.drawText(QRectF(x, place.keys.top(), width, place.keys.height()), Qt::AlignCenter,
+                                     piece.text);
+                    x += width;
+                }
+            }
+            painter.setFont(callout);
+            painter.setPen(Tokens::color(Color::inkSecondary, this));
+            painter.drawText(place.action, Qt::AlignLeft | Qt::AlignVCenter, row.action);
+        }
+    }
+}
+
+ShortcutsView::ShortcutsView(QWidget* parent) : QScrollArea(parent) {
+    setWindowTitle(QStringLiteral("Keyboard Shortcuts"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(true);
+    auto* list = new ShortcutsList;
+    list->setAutoFillBackground(false);
+    setWidget(list);
+    viewport()->setAutoFillBackground(false);
+    // Never narrower than the longest row: the list scrolls only vertically.
+    setMinimumSize(std::max(leastWidth, list->sizeHint().width() + verticalScrollBar()->sizeHint().width()),
+                   leastHeight);
+}
+
+ShortcutsList* ShortcutsView::list() const {
+    return static_cast<ShortcutsList*>(widget());
+}
+
+QSize ShortcutsView::sizeHint() const {
+    return {std::max(idealWidth, QWidget::minimumWidth()), idealHeight};
+}
+
+void ShortcutsView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Tokens::color(Color::canvas, this));
+    painter.end();
+    QScrollArea::paintEvent(event);
+}
+
+ShortcutsView* ShortcutsView::showWindow() {
+    static QPointer<ShortcutsView> window;
+    if (!window) {
+        window = new ShortcutsView;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->resize(window->sizeHint());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+} // namespace corvask

@@ -1,0 +1,117 @@
+#include "app/shell/key_chords.h"
+#include "app/shell/shortcuts_view.h"
+#include "app/shell/tokens.h"
+#include "support/widgets_test_main.h"
+
+#include <QDir>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace corvask;
+
+class ShortcutsViewTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void fiveGroupsOfThirtySevenRows() {
+        const QList<ShortcutsGroup>& groups = ShortcutsList::groups();
+        QStringList titles;
+        QList<int> sizes;
+        for (const ShortcutsGroup& group : groups) {
+            titles.append(group.title);
+            sizes.append(group.rows.size());
+        }
+        QCOMPARE(titles, QStringList({"Sessions", "Panes", "Terminal", "Review", "Window"}));
+        QCOMPARE(sizes, QList<int>({5, 5, 5, 17, 5}));
+    }
+
+    // The window shows the very chords the rest of the program binds.
+    void keysComeFromTheChordTable() {
+        const auto keysOf = [](const QString& action) {
+            for (const ShortcutsGroup& group : ShortcutsList::groups())
+                for (const ShortcutsRow& row : group.rows)
+                    if (row.action == action) {
+                        QStringList texts;
+                        for (const ShortcutsRow::Piece& piece : row.keys)
+                            texts.append(piece.text);
+                        return texts;
+                    }
+            return QStringList();
+        };
+        QCOMPARE(keysOf("Refresh"), QStringList({KeyChords::text(ChordId::refresh)}));
+        QCOMPARE(keysOf("Hide or show the terminal while reviewing"),
+                 QStringList({KeyChords::text(ChordId::toggleTerminal)}));
+        QCOMPARE(keysOf("Next or previous file"),
+                 QStringList({KeyChords::text(ChordId::nextFile), KeyChords::text(ChordId::previousFile)}));
+        QCOMPARE(keysOf("Go to a tab (Alt+9 is the last)"), QStringList({"Alt+1", "…", "Alt+9"}));
+        QCOMPARE(keysOf("Pane in that direction"), QStringList({"Alt+Shift", "←", "↑", "→", "↓"}));
+        QCOMPARE(keysOf("Commit, or save the note being written"),
+                 QStringList({KeyChords::text(ChordId::commit)}));
+        QCOMPARE(KeyChords::text(ChordId::commit), KeyChords::text(ChordId::saveNote));
+    }
+
+    void keysLineUpOnTheirTrailingEdgeAndHeadersSpaceGroups() {
+        ShortcutsView view;
+        const ShortcutsList* list = view.list();
+        const QList<ShortcutsGroup>& groups = ShortcutsList::groups();
+        const qreal trailing = list->keysRect(0, 0).right();
+        qreal widest = 0;
+        for (int g = 0; g < groups.size(); ++g)
+            for (int r = 0; r < groups[g].rows.size(); ++r) {
+                QCOMPARE(list->keysRect(g, r).right(), trailing);
+                widest = std::max(widest, list->keysRect(g, r).width());
+            }
+        QCOMPARE(trailing - widest, 24.0);
+        QCOMPARE(list->headerRect(0).top(), 24.0);
+        for (int g = 1; g < groups.size(); ++g) {
+            const QRectF lastRow = list->keysRect(g - 1, groups[g - 1].rows.size() - 1);
+            QVERIFY(list->headerRect(g).top() - lastRow.bottom() >= 14);
+        }
+    }
+
+    void windowIsNeverNarrowerThanItsContentAndScrollsVertically() {
+        ShortcutsView view;
+        QVERIFY(view.minimumWidth() >= 520);
+        QVERIFY(view.minimumWidth() >= view.list()->sizeHint().width());
+        QCOMPARE(view.minimumHeight(), 420);
+        QVERIFY(view.sizeHint().width() >= 560);
+        QCOMPARE(view.sizeHint().height(), 640);
+        view.resize(view.minimumSize());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(view.verticalScrollBar()->maximum() > 0);
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+    }
+
+    void showWindowKeepsOneWindow() {
+        ShortcutsView* first = ShortcutsView::showWindow();
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->windowTitle(), QStringLiteral("Keyboard Shortcuts"));
+        QCOMPARE(ShortcutsView::showWindow(), first);
+        first->close();
+        QTRY_VERIFY(!first->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ShortcutsView* second = ShortcutsView::showWindow();
+        QVERIFY(second->isVisible());
+        second->close();
+    }
+
+    void grabsInLightAndDark() {
+        const QString artefacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
+        QDir().mkpath(artefacts);
+        for (const bool dark : {false, true}) {
+            ShortcutsView view;
+            Tokens::forceAppearance(&view, dark);
+            view.resize(view.sizeHint().width(), view.list()->sizeHint().height());
+            const QImage shot = view.grab().toImage();
+            QCOMPARE(shot.pixelColor(2, 2).rgb(), Tokens::color(Color::canvas, dark).rgb());
+            const QString path = artefacts + (dark ? QStringLiteral("/shortcuts-dark.png")
+                                                   : QStringLiteral("/shortcuts-light.png"));
+            QVERIFY(shot.save(path));
+            qInfo("saved %s", qPrintable(path));
+        }
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(ShortcutsViewTest)
+#include "test_shortcuts_view.moc"
