@@ -53,6 +53,12 @@ X11HotKey::X11HotKey() {
     if (available()) {
         m_connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
         qGuiApp->installNativeEventFilter(this);
+        const char name[] = "XKEYBOARD";
+        std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> xkb(
+            xcb_query_extension_reply(m_connection, xcb_query_extension(m_connection, sizeof name - 1, name),
+                                      nullptr),
+            &std::free);
+        if (xkb && xkb->present) m_xkbEvent = xkb->first_event;
     }
 }
 
@@ -160,16 +166,24 @@ bool X11HotKey::nativeEventFilter(const QByteArray& eventType, void* message, qi
         return true;
     }
     case XCB_MAPPING_NOTIFY:
-        // Keycodes or modifiers moved: grab the same chord where it now lives, once the event is done.
-        QTimer::singleShot(0, this, [this] {
-            if (!m_wanted) return;
-            ungrabAll();
-            if (grabNow() != Result::grabbed) ungrabAll();
-        });
+        regrabSoon();
         return false;
-    default:
+    default: {
+        // The keyboard extension's new-keyboard (0) and map (1) notifications.
+        const uint8_t xkbType = reinterpret_cast<const uint8_t*>(event)[1];
+        if (m_xkbEvent && (event->response_type & 0x7f) == m_xkbEvent && xkbType <= 1) regrabSoon();
         return false;
     }
+    }
+}
+
+void X11HotKey::regrabSoon() {
+    // Keycodes or modifiers moved: grab the same chord where it now lives, once the event is done.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_wanted) return;
+        ungrabAll();
+        if (grabNow() != Result::grabbed) ungrabAll();
+    });
 }
 
 } // namespace corvask

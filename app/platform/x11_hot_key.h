@@ -35,6 +35,7 @@ class X11HotKey : public QObject, public QAbstractNativeEventFilter {
 
   private:
     Result grabNow();
+    void regrabSoon();
     void ungrabAll();
 
     xcb_connection_t* m_connection = nullptr;
@@ -47,6 +48,9 @@ class X11HotKey : public QObject, public QAbstractNativeEventFilter {
     uint16_t m_mask = 0;
     std::vector<uint16_t> m_ignored; // Lock/NumLock variants
     std::vector<uint32_t> m_roots;
+    // The first event number of the keyboard extension: Qt uses it, so layout changes reach us
+    // as its map events rather than as core MappingNotify. 0 without the extension.
+    uint8_t m_xkbEvent = 0;
 };
 
 } // namespace corvask
