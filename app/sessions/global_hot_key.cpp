@@ -1,0 +1,68 @@
+#include "app/sessions/global_hot_key.h"
+
+#include "app/model/user_defaults.h"
+#include "app/platform/x11_hot_key.h"
+
+#include <QSettings>
+
+namespace corvask {
+
+namespace {
+const QString storedKey = QStringLiteral("switcherHotKey");
+}
+
+GlobalHotKey::GlobalHotKey() = default;
+GlobalHotKey::~GlobalHotKey() = default;
+
+GlobalHotKey& GlobalHotKey::shared() {
+    // Never destroyed: the process ends holding its hot key.
+    static GlobalHotKey* instance = new GlobalHotKey;
+    return *instance;
+}
+
+std::optional<KeyCombo> GlobalHotKey::load(const QSettings& defaults) {
+    const QVariant value = defaults.value(storedKey);
+    if (value.typeId() != QMetaType::QByteArray) return KeyCombo::defaultCombo();
+    const QByteArray data = value.toByteArray();
+    if (data.isEmpty()) return std::nullopt;
+    return KeyCombo::fromJson(data).value_or(KeyCombo::defaultCombo());
+}
+
+std::optional<KeyCombo> GlobalHotKey::load() {
+    return load(QSettings(UserDefaults::fileName(), QSettings::IniFormat));
+}
+
+void GlobalHotKey::save(const std::optional<KeyCombo>& combo, QSettings& defaults) {
+    defaults.setValue(storedKey, combo ? combo->toJson() : QByteArray(""));
+}
+
+void GlobalHotKey::save(const std::optional<KeyCombo>& combo) {
+    QSettings defaults(UserDefaults::fileName(), QSettings::IniFormat);
+    save(combo, defaults);
+}
+
+bool GlobalHotKey::registerHotKey(const std::optional<KeyCombo>& combo, std::function<void()> action) {
+    if (m_x11) m_x11->release();
+    m_action = std::move(action);
+    m_failure = Failure::none;
+    if (!combo) return true;
+
+    const QKeyCombination chord = combo->qtCombination();
+    if (!X11HotKey::available() || chord.key() == Qt::Key_unknown) {
+        m_failure = Failure::unsupported;
+        return false;
+    }
+    if (!m_x11) m_x11 = std::make_unique<X11HotKey>();
+    const auto result = m_x11->grab(combo->keysym(), chord.keyboardModifiers(), [this] {
+        if (auto action = m_action) action();
+    });
+    if (result == X11HotKey::Result::grabbed) return true;
+    m_failure = result == X11HotKey::Result::taken ? Failure::taken : Failure::unsupported;
+    return false;
+}
+
+void GlobalHotKey::toggleSwitcher() {
+    if (m_toggleSwitcher) m_toggleSwitcher();
+}
+
+} // namespace corvask

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/sessions/key_combo.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+namespace corvask {
+
+class X11HotKey;
+
+// The one system-wide hot key of the process and its stored form under "switcherHotKey".
+class GlobalHotKey {
+  public:
+    enum class Failure { none, taken, unsupported };
+
+    static GlobalHotKey& shared();
+
+    // The stored hot key: the default when none was ever stored or the value is damaged, absent
+    // when the user removed it.
+    static std::optional<KeyCombo> load(const QSettings& defaults);
+    static std::optional<KeyCombo> load();
+    static void save(const std::optional<KeyCombo>& combo, QSettings& defaults);
+    static void save(const std::optional<KeyCombo>& combo);
+
+    // Releases the current hot key, then makes combo the hot key running action. False when the
+    // system refuses it (failure() says why); no combination unregisters and returns true.
+    bool registerHotKey(const std::optional<KeyCombo>& combo, std::function<void()> action);
+    Failure failure() const { return m_failure; }
+
+    // Shows or hides the switcher; what every registration runs. The switcher sets it.
+    void toggleSwitcher();
+    void setToggleSwitcher(std::function<void()> toggle) { m_toggleSwitcher = std::move(toggle); }
+
+  private:
+    GlobalHotKey();
+    ~GlobalHotKey();
+
+    std::unique_ptr<X11HotKey> m_x11;
+    std::function<void()> m_action;
+    std::function<void()> m_toggleSwitcher;
+    Failure m_failure = Failure::none;
+};
+
+} // namespace corvask
