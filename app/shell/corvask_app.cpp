@@ -7,6 +7,8 @@
 #include "app/shell/recent_repositories.h"
 #include "app/shell/repository_opening.h"
 #include "app/shell/repository_window.h"
+#include "app/shell/settings_view.h"
+#include "app/shell/shortcuts_view.h"
 #include "app/shell/welcome_view.h"
 #include "app/shell/window_opener.h"
 #include "kit/process/shell_environment.h"
@@ -35,6 +37,8 @@ CorvaskApp::CorvaskApp()
     opener.removeFromRecents = [](const QString& root) {
         RecentRepositories::shared().remove(QUrl::fromLocalFile(root));
     };
+    connect(this, &CorvaskApp::openSettings, this, [] { SettingsView::showShared(); });
+    connect(this, &CorvaskApp::openShortcuts, this, [] { ShortcutsView::showWindow(); });
 }
 
 CorvaskApp::~CorvaskApp() {

@@ -4,6 +4,7 @@
 #include "app/model/repository_model.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/font.h"
+#include "app/shell/key_chords.h"
 #include "app/shell/recent_repositories.h"
 #include "app/shell/repository_opening.h"
 #include "app/shell/token_panel.h"
@@ -116,13 +117,21 @@ QWidget* RepositoryWindow::buildReviewColumn() {
 
 void RepositoryWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("Open Repository…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this,
+    file->addAction(QStringLiteral("Open Repository…"), KeyChords::keys(ChordId::openRepository), this,
                     [this] { openRepository(app); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("Settings…"), KeyChords::keys(ChordId::settings), this, [this] {
+        if (app) Q_EMIT app->openSettings();
+    });
     file->addSeparator();
     file->addAction(QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), this,
                     &QWidget::close);
-    file->addAction(QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q), this, [this] {
+    file->addAction(QStringLiteral("Quit"), KeyChords::keys(ChordId::quit), this, [this] {
         if (app) app->quit();
+    });
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("Keyboard Shortcuts"), this, [this] {
+        if (app) Q_EMIT app->openShortcuts();
     });
 }
 
