@@ -91,33 +91,41 @@ void X11HotKey::release() {
     m_onPress = nullptr;
 }
 
-X11HotKey::Result X11HotKey::grabNow() {
+std::optional<X11HotKey::Placement> X11HotKey::placement() const {
     xcb_connection_t* c = m_connection;
     std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(xcb_key_symbols_alloc(c),
                                                                                 &xcb_key_symbols_free);
-    if (!symbols) return Result::unsupported;
+    if (!symbols) return std::nullopt;
     const ModifierBits bits = modifierBits(c, symbols.get());
-    m_mask = 0;
-    if (m_modifiers & Qt::ShiftModifier) m_mask |= XCB_MOD_MASK_SHIFT;
-    if (m_modifiers & Qt::ControlModifier) m_mask |= XCB_MOD_MASK_CONTROL;
-    if (m_modifiers & Qt::AltModifier) m_mask |= bits.alt;
-    if (m_modifiers & Qt::MetaModifier) m_mask |= bits.super;
-    m_ignored = {0, XCB_MOD_MASK_LOCK};
+    Placement placed;
+    if (m_modifiers & Qt::ShiftModifier) placed.mask |= XCB_MOD_MASK_SHIFT;
+    if (m_modifiers & Qt::ControlModifier) placed.mask |= XCB_MOD_MASK_CONTROL;
+    if (m_modifiers & Qt::AltModifier) placed.mask |= bits.alt;
+    if (m_modifiers & Qt::MetaModifier) placed.mask |= bits.super;
+    placed.ignored = {0, XCB_MOD_MASK_LOCK};
     if (bits.numLock)
-        m_ignored.insert(m_ignored.end(), {bits.numLock, uint16_t(bits.numLock | XCB_MOD_MASK_LOCK)});
-
-    m_keycodes.clear();
+        placed.ignored.insert(placed.ignored.end(),
+                              {bits.numLock, uint16_t(bits.numLock | XCB_MOD_MASK_LOCK)});
     if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols.get(), m_keysym)) {
         for (xcb_keycode_t* code = codes; *code != XCB_NO_SYMBOL; ++code)
-            m_keycodes.push_back(*code);
+            placed.keycodes.push_back(*code);
         std::free(codes);
     }
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
+        placed.roots.push_back(it.data->root);
+    return placed;
+}
+
+X11HotKey::Result X11HotKey::grabNow() {
+    xcb_connection_t* c = m_connection;
+    const std::optional<Placement> placed = placement();
+    if (!placed) return Result::unsupported;
+    m_mask = placed->mask;
+    m_ignored = placed->ignored;
+    m_keycodes = placed->keycodes;
+    m_roots = placed->roots;
     // A key the keyboard does not have cannot be pressed; nobody else holds it either.
     if (m_keycodes.empty()) return Result::grabbed;
-
-    m_roots.clear();
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
-        m_roots.push_back(it.data->root);
 
     std::vector<xcb_void_cookie_t> cookies;
     for (uint32_t root : m_roots)
@@ -181,6 +189,10 @@ void X11HotKey::regrabSoon() {
     // Keycodes or modifiers moved: grab the same chord where it now lives, once the event is done.
     QTimer::singleShot(0, this, [this] {
         if (!m_wanted) return;
+        // A new-keyboard notice comes whenever input switches devices; a grab that still fits
+        // stays, so no press falls into the gap between ungrabbing and grabbing again.
+        const std::optional<Placement> placed = placement();
+        if (placed && *placed == Placement{m_keycodes, m_mask, m_ignored, m_roots}) return;
         ungrabAll();
         if (grabNow() != Result::grabbed) ungrabAll();
     });

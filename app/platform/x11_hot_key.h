@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
@@ -34,6 +35,15 @@ class X11HotKey : public QObject, public QAbstractNativeEventFilter {
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
   private:
+    // Where the chord lives on the keyboard as it is mapped now.
+    struct Placement {
+        std::vector<uint8_t> keycodes;
+        uint16_t mask = 0;
+        std::vector<uint16_t> ignored; // Lock/NumLock variants
+        std::vector<uint32_t> roots;
+        bool operator==(const Placement&) const = default;
+    };
+    std::optional<Placement> placement() const;
     Result grabNow();
     void regrabSoon();
     void ungrabAll();
@@ -46,7 +56,7 @@ class X11HotKey : public QObject, public QAbstractNativeEventFilter {
     // What the server holds for us now.
     std::vector<uint8_t> m_keycodes;
     uint16_t m_mask = 0;
-    std::vector<uint16_t> m_ignored; // Lock/NumLock variants
+    std::vector<uint16_t> m_ignored;
     std::vector<uint32_t> m_roots;
     // The first event number of the keyboard extension: Qt uses it, so layout changes reach us
     // as its map events rather than as core MappingNotify. 0 without the extension.

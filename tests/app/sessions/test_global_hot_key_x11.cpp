@@ -52,8 +52,10 @@ class OtherClient {
         return !error;
     }
     void ungrabDefaultChord() {
-        xcb_ungrab_key(c, code(letterA), root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4);
-        xcb_flush(c);
+        xcb_void_cookie_t ungrab = xcb_ungrab_key_checked(
+            c, code(letterA), root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4);
+        // Wait for the server to have done it, so our own grab cannot arrive first.
+        std::free(xcb_request_check(c, ungrab));
     }
 
   private:
