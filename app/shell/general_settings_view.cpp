@@ -156,8 +156,11 @@ GeneralSettingsView::GeneralSettingsView(QWidget* parent)
 // One to four lines tall, following the wrapped text; longer text scrolls.
 void GeneralSettingsView::fitAddendum() {
     // The plain-text layout measures its document in lines.
-    const int lines = qBound(1, int(m_addendum->document()->documentLayout()->documentSize().height()),
-                             addendumMaximumLines);
+    const int textLines = int(m_addendum->document()->documentLayout()->documentSize().height());
+    const int lines = qBound(1, textLines, addendumMaximumLines);
+    // While the field grows with its text, a scroll bar would only show a pixel of slack.
+    m_addendum->setVerticalScrollBarPolicy(textLines > addendumMaximumLines ? Qt::ScrollBarAsNeeded
+                                                                            : Qt::ScrollBarAlwaysOff);
     const QMargins margins = m_addendum->contentsMargins();
     const int height = lines * m_addendum->fontMetrics().lineSpacing() +
                        int(2 * m_addendum->document()->documentMargin()) + margins.top() + margins.bottom();
