@@ -3,19 +3,17 @@
 #include "app/model/user_defaults.h"
 #include "app/shell/caption_label.h"
 #include "app/shell/external_editor.h"
+#include "app/shell/settings_toggle.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSpinBox>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace corvask {
@@ -30,51 +28,6 @@ QVariant stored(const QString& key, const QVariant& fallback) {
 
 void store(const QString& key, const QVariant& value) {
     QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue(key, value);
-}
-
-// A check box whose text wraps: Qt's own keeps its text on one line, too wide for the window.
-// Clicking the text toggles the box, as it would on a plain check box.
-class TogglingLabel : public QLabel {
-  public:
-    TogglingLabel(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent), m_box(box) {
-        setTextFormat(Qt::PlainText);
-        setWordWrap(true);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-        setBuddy(box);
-    }
-
-  protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) m_box->click();
-    }
-
-  private:
-    QCheckBox* m_box;
-};
-
-QWidget* toggle(const QString& objectName, const QString& text, const QString& key, bool fallback,
-                QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* box = new QCheckBox(row);
-    box->setObjectName(objectName);
-    box->setAccessibleName(text);
-    box->setChecked(stored(key, fallback).toBool());
-    QObject::connect(box, &QCheckBox::toggled, box, [key](bool on) { store(key, on); });
-    auto* label = new TogglingLabel(text, box, row);
-    // The box sits centred on the first line of the text.
-    const int offset = box->sizeHint().height() - label->fontMetrics().lineSpacing();
-    label->setContentsMargins(0, qMax(0, offset / 2), 0, 0);
-    auto* boxColumn = new QVBoxLayout;
-    boxColumn->setContentsMargins(0, qMax(0, -offset / 2), 0, 0);
-    boxColumn->addWidget(box);
-    boxColumn->addStretch();
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(row->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
-    layout->addLayout(boxColumn);
-    layout->addWidget(label, 1);
-    return row;
 }
 
 } // namespace
@@ -107,9 +60,9 @@ GeneralSettingsView::GeneralSettingsView(QWidget* parent)
                                      "shell's PATH."),
                                   this));
 
-    form->addRow(QString(), toggle(QStringLiteral("splitDiff"),
-                                   tr("Prefer side-by-side diffs when the window is wide enough"),
-                                   QStringLiteral("splitDiff"), false, this));
+    form->addRow(QString(), settingsToggle(QStringLiteral("splitDiff"),
+                                           tr("Prefer side-by-side diffs when the window is wide enough"),
+                                           QStringLiteral("splitDiff"), false, this));
 
     auto* collapse = new QSpinBox(this);
     collapse->setObjectName(QStringLiteral("collapseLines"));
@@ -128,13 +81,13 @@ GeneralSettingsView::GeneralSettingsView(QWidget* parent)
     form->addRow(QString(), collapseRow);
 
     form->addRow(QString(),
-                 toggle(QStringLiteral("notifyAgents"),
-                        tr("Notify me when an agent finishes or needs permission while corvask is in "
-                           "the background"),
-                        QStringLiteral("notifyAgents"), true, this));
-    form->addRow(QString(),
-                 toggle(QStringLiteral("openReviewOnFinish"), tr("Open the review when an agent finishes"),
-                        QStringLiteral("openReviewOnFinish"), false, this));
+                 settingsToggle(QStringLiteral("notifyAgents"),
+                                tr("Notify me when an agent finishes or needs permission while corvask is in "
+                                   "the background"),
+                                QStringLiteral("notifyAgents"), true, this));
+    form->addRow(QString(), settingsToggle(QStringLiteral("openReviewOnFinish"),
+                                           tr("Open the review when an agent finishes"),
+                                           QStringLiteral("openReviewOnFinish"), false, this));
 
     m_addendum->setObjectName(QStringLiteral("requestAddendum"));
     m_addendum->setPlaceholderText(tr("e.g., Run the tests when you are done."));

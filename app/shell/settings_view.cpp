@@ -4,6 +4,8 @@
 #include "app/shell/general_settings_view.h"
 #include "app/shell/launch_settings_view.h"
 #include "app/shell/symbols.h"
+#include "app/terminal/terminal_look.h"
+#include "app/terminal/terminal_settings_view.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -49,11 +51,9 @@ QPointer<SettingsView>& current() {
 
 SettingsView::SettingsView(QWidget* parent)
     : QWidget(parent, Qt::Window), m_tabs(new FittingTabs(this)), m_general(new GeneralSettingsView),
-      m_terminal(new QWidget), m_launch(new LaunchSettingsView) {
+      m_terminal(new TerminalSettingsView(TerminalLook::shared())), m_launch(new LaunchSettingsView) {
     setObjectName(QString::fromLatin1(windowObjectName));
     setWindowTitle(tr("Settings"));
-    m_terminal->setObjectName(QStringLiteral("terminalSettings"));
-    m_terminal->setMinimumSize(GeneralSettingsView::width, 120);
 
     m_tabs->setDocumentMode(false);
     m_tabs->addTab(m_general, Symbols::icon(QStringLiteral("gearshape"), Color::ink), tr("General"));

@@ -8,6 +8,7 @@ namespace corvask {
 
 class GeneralSettingsView;
 class LaunchSettingsView;
+class TerminalSettingsView;
 
 // The one settings window: tabs General, Terminal and Launch, opening at the tab last chosen
 // (the user default "settingsTab"). Closing it deletes it; the next one is built from the stored
@@ -27,14 +28,13 @@ class SettingsView : public QWidget {
     static constexpr const char* windowObjectName = "settingsWindow";
 
     QTabWidget* tabs() const { return m_tabs; }
-    // Where the Terminal tab's pane goes.
-    QWidget* terminalTab() const { return m_terminal; }
+    TerminalSettingsView* terminalTab() const { return m_terminal; }
     LaunchSettingsView* launchTab() const { return m_launch; }
 
   private:
     QTabWidget* m_tabs;
     GeneralSettingsView* m_general;
-    QWidget* m_terminal;
+    TerminalSettingsView* m_terminal;
     LaunchSettingsView* m_launch;
 };
 
