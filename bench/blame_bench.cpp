@@ -14,12 +14,7 @@ namespace {
 // Blame of one long file whose lines were last changed by many different commits, against the
 // same two git commands run raw.
 void blame(const Context& context) {
-    RepoShape shape;
-    shape.commits = context.size(2000, 20);
-    shape.files = 1;
-    shape.filesPerCommit = 1;
-    shape.linesPerFile = context.size(10000, 200);
-    const QString repo = generatedRepository(context, shape);
+    const QString repo = generatedRepository(context, longFileHistory(context));
     const QString path = QStringLiteral("src/dir0/file0.txt");
     const Repository repository(repo);
 

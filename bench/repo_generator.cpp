@@ -118,4 +118,13 @@ QString generatedRepository(const Context& context, const RepoShape& shape) {
     return path;
 }
 
+RepoShape longFileHistory(const Context& context) {
+    RepoShape shape;
+    shape.commits = context.size(2000, 20);
+    shape.files = 1;
+    shape.filesPerCommit = 1;
+    shape.linesPerFile = context.size(10000, 200);
+    return shape;
+}
+
 } // namespace corvask::bench

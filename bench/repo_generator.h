@@ -27,6 +27,10 @@ struct RepoShape {
 // reused while it exists. Returns its path.
 QString generatedRepository(const Context& context, const RepoShape& shape);
 
+// One long file whose lines were last changed by many different commits, for the blame benchmarks;
+// the file is src/dir0/file0.txt.
+RepoShape longFileHistory(const Context& context);
+
 // The text of file `file` at `version`: `lines` lines, one of which (and every `stride`th, when
 // given) names the version.
 QByteArray generatedFileText(int file, int version, int lines, int stride = 0);
