@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace corvask {
+
+class HistoryModel;
+class RepositoryModel;
+
+// The Changes tab of a file's history: the commit picked in the log, with a short header, the file's
+// diff in it, and the way out to the whole commit.
+class FileCommitChanges : public QWidget {
+    Q_OBJECT
+
+  public:
+    FileCommitChanges(RepositoryModel& model, HistoryModel& history, QWidget* parent = nullptr);
+
+    // The author, agent, date and short hash line under the subject.
+    QString factsText() const;
+
+  private:
+    void showCommit();
+    void showDiffs();
+
+    RepositoryModel& m_model;
+    HistoryModel& m_history;
+    QStackedLayout* m_pages;
+    QLabel* m_subject;
+    QLabel* m_facts;
+    QWidget* m_loading;
+    QVBoxLayout* m_files;
+};
+
+} // namespace corvask

@@ -1,0 +1,129 @@
+#include "app/model/model_fixture.h"
+#include "app/views/history/blame_list.h"
+#include "app/views/history/file_commit_changes.h"
+#include "app/views/history/file_detail.h"
+#include "app/views/history/file_scope_bar.h"
+#include "app/views/history/history_model.h"
+#include "app/views/history/path_text.h"
+#include "support/widgets_test_main.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QToolButton>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+void settleHistory() {
+    for (int round = 0; round < 50; ++round) {
+        gitPool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
+void grab(QWidget& widget, const QString& name) {
+    const QString artefacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
+    QDir().mkpath(artefacts);
+    QVERIFY(widget.grab().save(artefacts + QLatin1Char('/') + name));
+}
+
+} // namespace
+
+class FileDetailTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void pathsSplitAndKeepTheirName() {
+        QCOMPARE(PathText::split("README.md"), std::make_pair(QString(), QStringLiteral("README.md")));
+        QCOMPARE(PathText::split("src/app/main.cpp"),
+                 std::make_pair(QStringLiteral("src/app/"), QStringLiteral("main.cpp")));
+        PathText text;
+        text.setPath(QStringLiteral("a/very/long/folder/path/that/goes/on/main.cpp"));
+        const QString shown = text.shownText(QFontMetrics(text.font()).horizontalAdvance("xxxxxxxxxxxxxxxx"));
+        QVERIFY2(shown.startsWith(QStringLiteral("\u2026")) && shown.endsWith(QStringLiteral("main.cpp")),
+                 qPrintable(shown));
+    }
+
+    // A file's history in a real repository model: the tabs, the editor at the target line, the
+    // Changes tab before and after picking a commit, and the ways back to the whole history.
+    void theFileDetailOverARealModel() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("notes.txt"), "other\n", QStringLiteral("Start"));
+        repo.commitFile(QStringLiteral("src/app/values.py"), "a = 1\n", QStringLiteral("Add values"));
+        repo.commitFile(QStringLiteral("src/app/values.py"), "a = 2\n", QStringLiteral("Change values"));
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        HistoryModel& history = *model->history();
+        run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
+        const QString path = QStringLiteral("src/app/values.py");
+        run(history.showFile(path, HistoryModel::FileTab::changes, std::nullopt));
+        settleHistory();
+        QCOMPARE(history.commits().size(), 2);
+
+        FileDetail detail(*model, history, path);
+        detail.resize(700, 420);
+        detail.show();
+        QVERIFY(detail.changesButton()->isChecked());
+        history.select(std::nullopt);
+        QVERIFY(detail.findChild<QLabel*>("pickACommit")->isVisible());
+
+        QList<std::pair<QUrl, int>> opened;
+        detail.setEditorOpener([&](const QUrl& file, int line) { opened.append({file, line}); });
+        detail.openInEditor();
+        run(history.showFile(path, HistoryModel::FileTab::changes, 42));
+        detail.openInEditor();
+        const QUrl file = QUrl::fromLocalFile(model->selectedPath() + QStringLiteral("/src/app/values.py"));
+        QCOMPARE(opened, (QList<std::pair<QUrl, int>>{{file, 1}, {file, 42}}));
+
+        // Blame and back: the field follows the switch, nothing reloads.
+        int reloads = 0;
+        connect(&history, &HistoryModel::commitsChanged, this, [&] { ++reloads; });
+        detail.blameButton()->click();
+        QCOMPARE(history.fileTab(), HistoryModel::FileTab::blame);
+        QVERIFY(detail.blameList()->isVisible());
+        detail.changesButton()->click();
+        QCOMPARE(history.fileTab(), HistoryModel::FileTab::changes);
+        QCOMPARE(reloads, 0);
+
+        history.select(history.commits().first());
+        settleHistory();
+        QVERIFY(!detail.findChild<QLabel*>("pickACommit")->isVisible());
+        QCOMPARE(detail.findChild<QLabel*>("commitSubject")->text(), QStringLiteral("Change values"));
+        const QString facts = detail.commitChanges()->factsText();
+        QVERIFY2(facts.startsWith(QStringLiteral("Test User \u00b7 ")), qPrintable(facts));
+        QVERIFY(facts.endsWith(history.commits().first().shortHash()));
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&detail, dark);
+            grab(detail,
+                 dark ? QStringLiteral("file-detail-dark.png") : QStringLiteral("file-detail-light.png"));
+        }
+
+        // "Whole Commit" leaves the file with that commit still picked.
+        const Commit picked = *history.selectedCommit();
+        detail.findChild<QAbstractButton*>("wholeCommit")->click();
+        QTRY_VERIFY(!history.file());
+        settleHistory();
+        QCOMPARE(history.selectedCommit()->hash, picked.hash);
+        QCOMPARE(history.commits().size(), 3);
+
+        // The scope bar's close button leaves the file's history as well.
+        run(history.showFile(path, HistoryModel::FileTab::blame, std::nullopt));
+        FileScopeBar bar(history, path);
+        bar.resize(320, bar.sizeHint().height());
+        bar.show();
+        grab(bar, QStringLiteral("file-scope-bar.png"));
+        bar.findChild<QToolButton*>("closeFileHistory")->click();
+        QTRY_VERIFY(!history.file());
+        settleHistory();
+        settle(*model);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(FileDetailTest)
+#include "test_file_detail.moc"
