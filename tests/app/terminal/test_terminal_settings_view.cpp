@@ -3,6 +3,7 @@
 #include "app/terminal/terminal_look.h"
 #include "app/terminal/terminal_preview.h"
 #include "app/terminal/terminal_settings_view.h"
+#include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include <QCheckBox>
@@ -245,15 +246,13 @@ class TerminalSettingsViewTest : public QObject {
         auto* preview = view.findChild<TerminalPreview*>();
         QCOMPARE(TerminalPreview::swatchToolTip(1, preview->colors()), QStringLiteral("ANSI 1: #A54242"));
 
-        const QString artefacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
-        QDir().mkpath(artefacts);
         for (bool dark : {false, true}) {
             Tokens::forceAppearance(&view, dark);
             QCOMPARE(preview->colors(), look.colors(dark));
             view.show();
             view.adjustSize();
-            QVERIFY(view.grab().save(
-                artefacts + (dark ? "/terminal-settings-dark.png" : "/terminal-settings-light.png")));
+            QVERIFY(
+                testing::saveGrab(view, dark ? "terminal-settings-dark.png" : "terminal-settings-light.png"));
         }
         QVERIFY(preview->swatchRect(15).right() <= preview->width());
         QVERIFY(preview->swatchRect(8).top() > preview->swatchRect(0).bottom());

@@ -1,11 +1,11 @@
 #include "app/views/history/blame_list.h"
 #include "app/views/history/share_bar.h"
 #include "history_fixture.h"
+#include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QScrollBar>
 
 using namespace corvask;
@@ -33,12 +33,6 @@ QByteArray numberedLines(int count) {
     for (int index = 1; index <= count; ++index)
         text += "value_" + QByteArray::number(index) + " = " + QByteArray::number(index) + "\n";
     return text;
-}
-
-void grab(QWidget& widget, const QString& name) {
-    const QString artefacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
-    QDir().mkpath(artefacts);
-    QVERIFY(widget.grab().save(artefacts + QLatin1Char('/') + name));
 }
 
 } // namespace
@@ -149,7 +143,8 @@ class BlameListTest : public QObject {
         for (bool dark : {false, true}) {
             Tokens::forceAppearance(&list, dark);
             list.verticalScrollBar()->setValue(0);
-            grab(list, dark ? QStringLiteral("blame-list-dark.png") : QStringLiteral("blame-list-light.png"));
+            QVERIFY(saveGrab(list, dark ? QStringLiteral("blame-list-dark.png")
+                                        : QStringLiteral("blame-list-light.png")));
         }
     }
 

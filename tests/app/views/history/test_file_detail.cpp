@@ -5,10 +5,10 @@
 #include "app/views/history/file_scope_bar.h"
 #include "app/views/history/history_model.h"
 #include "app/views/history/path_text.h"
+#include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -24,12 +24,6 @@ void settleHistory() {
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
-}
-
-void grab(QWidget& widget, const QString& name) {
-    const QString artefacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
-    QDir().mkpath(artefacts);
-    QVERIFY(widget.grab().save(artefacts + QLatin1Char('/') + name));
 }
 
 } // namespace
@@ -100,8 +94,8 @@ class FileDetailTest : public QObject {
         QVERIFY(facts.endsWith(history.commits().first().shortHash()));
         for (bool dark : {false, true}) {
             Tokens::forceAppearance(&detail, dark);
-            grab(detail,
-                 dark ? QStringLiteral("file-detail-dark.png") : QStringLiteral("file-detail-light.png"));
+            QVERIFY(saveGrab(detail, dark ? QStringLiteral("file-detail-dark.png")
+                                          : QStringLiteral("file-detail-light.png")));
         }
 
         // "Whole Commit" leaves the file with that commit still picked.
@@ -117,7 +111,7 @@ class FileDetailTest : public QObject {
         FileScopeBar bar(history, path);
         bar.resize(320, bar.sizeHint().height());
         bar.show();
-        grab(bar, QStringLiteral("file-scope-bar.png"));
+        QVERIFY(saveGrab(bar, QStringLiteral("file-scope-bar.png")));
         bar.findChild<QToolButton*>("closeFileHistory")->click();
         QTRY_VERIFY(!history.file());
         settleHistory();
