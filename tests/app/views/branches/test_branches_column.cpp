@@ -1,0 +1,201 @@
+#include "app/model/model_fixture.h"
+#include "app/shell/tokens.h"
+#include "app/views/branches/branch_list.h"
+#include "app/views/branches/branch_lists.h"
+#include "app/views/branches/branches_column.h"
+#include "app/views/history/history_model.h"
+#include "support/artefacts.h"
+#include "support/widgets_test_main.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+
+using namespace corvask;
+using namespace corvask::testing;
+using Kind = BranchRef::Kind;
+using Section = BranchList::Section;
+
+namespace {
+
+BranchRef ref(Kind kind, const QString& name) {
+    BranchRef made;
+    made.kind = kind;
+    made.name = name;
+    made.upstream = QStringLiteral("origin/x");
+    return made;
+}
+
+QStringList names(const QList<const BranchRef*>& refs) {
+    QStringList list;
+    for (const BranchRef* each : refs)
+        list << each->name;
+    return list;
+}
+
+void settleHistory() {
+    for (int round = 0; round < 50; ++round) {
+        gitPool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+class BranchesColumnTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void listsRankFilterAndFold_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QStringList>("local");
+        QTest::addColumn<QStringList>("remote");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<int>("stashes");
+        QTest::addColumn<bool>("cleanUp");
+        // refs in load order: old, main, done, wt, feature; remote origin/main, origin/topic, up/other.
+        QTest::newRow("no filter") << ""
+                                   << "origin/main" << QStringList{"feature", "wt", "main", "old", "done"}
+                                   << QStringList{"origin/topic", "up/other"} << QStringList{"v1", "v 2"} << 2
+                                   << true;
+        QTest::newRow("base elsewhere ranks main like any")
+            << ""
+            << "up/main" << QStringList{"feature", "wt", "old", "main", "done"}
+            << QStringList{"origin/topic", "up/other"} << QStringList{"v1", "v 2"} << 2 << true;
+        QTest::newRow("remote name matches")
+            << "origin"
+            << "origin/main" << QStringList{} << QStringList{"origin/topic"} << QStringList{} << 0 << true;
+        QTest::newRow("a space is a filter")
+            << " "
+            << "origin/main" << QStringList{} << QStringList{} << QStringList{"v 2"} << 2 << true;
+        QTest::newRow("case and stash branch")
+            << "FEAT"
+            << "origin/main" << QStringList{"feature"} << QStringList{} << QStringList{} << 1 << true;
+    }
+    void listsRankFilterAndFold() {
+        QFETCH(QString, filter);
+        QFETCH(QString, base);
+        QList<BranchRef> refs = {ref(Kind::local, "old"),
+                                 ref(Kind::local, "main"),
+                                 ref(Kind::local, "done"),
+                                 ref(Kind::local, "wt"),
+                                 ref(Kind::local, "feature"),
+                                 ref(Kind::remote, "origin/main"),
+                                 ref(Kind::remote, "origin/topic"),
+                                 ref(Kind::remote, "up/other"),
+                                 ref(Kind::tag, "v1"),
+                                 ref(Kind::tag, "v 2")};
+        const QSet<QString> merged = {"done", "main"};
+        QList<Stash> stashes(2);
+        stashes[0].message = QStringLiteral("WIP tidy");
+        stashes[0].branch = QStringLiteral("feature");
+        stashes[1].message = QStringLiteral("detached work");
+        BranchLists::Inputs inputs;
+        inputs.refs = &refs;
+        inputs.merged = &merged;
+        inputs.base = base;
+        inputs.stashes = &stashes;
+        inputs.currentBranch = QStringLiteral("feature");
+        inputs.isCheckedOut = [](const QString& name) { return name == "feature" || name == "wt"; };
+        const BranchLists lists = BranchLists::derive(inputs, filter);
+        QTEST(names(lists.local), "local");
+        QTEST(names(lists.remote), "remote");
+        QTEST(names(lists.tags), "tags");
+        QTEST(int(lists.stashes.size()), "stashes");
+        QTEST(lists.hasCleanUpCandidates, "cleanUp");
+        QCOMPARE(lists.remoteTitle, QStringLiteral("Remotes"));
+
+        // Every merged branch is checked out or the base: nothing to clean up; one remote names the section.
+        refs.removeAt(2);
+        refs.removeAt(6);
+        QVERIFY(!BranchLists::derive(inputs, filter).hasCleanUpCandidates || base != "origin/main");
+        QCOMPARE(BranchLists::derive(inputs, "").remoteTitle, QStringLiteral("origin"));
+    }
+
+    // The column over real models: a current branch, a merged one, one ahead with a gone upstream,
+    // one checked out in a second worktree, a remote by path, a tag and a stash.
+    void theColumnOverARealRepository() {
+        TempRepo remote;
+        remote.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Start"));
+        remote.git({"branch", "topic"});
+        TempRepo repo;
+        repo.git({"remote", "add", "origin", remote.path()});
+        repo.git({"fetch", "-q", "origin"});
+        repo.git({"reset", "-q", "--hard", "origin/main"});
+        repo.git({"branch", "--set-upstream-to=origin/main"});
+        repo.git({"branch", "done"});
+        repo.git({"branch", "gone"});
+        repo.git({"config", "branch.gone.remote", "origin"});
+        repo.git({"config", "branch.gone.merge", "refs/heads/vanished"});
+        repo.git({"branch", "side"});
+        repo.git({"tag", "v1.0"});
+        repo.git({"worktree", "add", "-q", repo.path() + "-side", "side"});
+        repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Ahead"));
+        repo.write(QStringLiteral("b.txt"), "changed\n");
+        repo.git({"stash", "push", "-q", "-m", "tidy up"});
+
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        HistoryModel& history = *model->history();
+        run(history.load(repo.repository(), model->selectedPath(), QStringLiteral("main")));
+        settleHistory();
+
+        BranchesColumn column(*model, history);
+        column.resize(260, 560);
+        column.show();
+        BranchList& list = *column.list();
+        QCOMPARE(names(list.lists().local), (QStringList{"main", "side", "done", "gone"}));
+        QCOMPARE(list.headerText(Section::local), QStringLiteral("Local \u00b7 4"));
+        QCOMPARE(list.lists().remoteTitle, QStringLiteral("origin"));
+        QCOMPARE(names(list.lists().remote), QStringList{"origin/topic"});
+        QCOMPARE(list.facts(*list.lists().local[0]), QStringList{"this worktree"});
+        QCOMPARE(list.facts(*list.lists().local[1]),
+                 (QStringList{QFileInfo(repo.path() + "-side").fileName(), "merged"}));
+        QCOMPARE(list.facts(*list.lists().local[2]), QStringList{"merged"});
+        QCOMPARE(list.facts(*list.lists().local[3]), (QStringList{"upstream gone", "merged"}));
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&column, dark);
+            QVERIFY(saveGrab(column, dark ? "branches-column-dark.png" : "branches-column-light.png"));
+        }
+
+        // Clicks point the log; the current branch stands for HEAD.
+        auto rowOf = [&](BranchList::Entry::Kind kind, int index) {
+            for (int each = 0; each < list.entries().size(); ++each)
+                if (list.entries()[each].kind == kind && list.entries()[each].index == index) return each;
+            return -1;
+        };
+        list.activate(rowOf(BranchList::Entry::Kind::local, 2));
+        QTRY_COMPARE(history.scope(), HistoryScope::branch("done"));
+        list.activate(rowOf(BranchList::Entry::Kind::local, 0));
+        QTRY_COMPARE(history.scope(), HistoryScope::head());
+        list.activate(rowOf(BranchList::Entry::Kind::allBranches, 0));
+        QTRY_COMPARE(history.scope(), HistoryScope::all());
+        QVERIFY(list.isSelected(list.entries()[0]));
+
+        // Hover buttons: "Switch" asks for the switch sheet; the tag header's plus for a new tag.
+        const int done = rowOf(BranchList::Entry::Kind::local, 2);
+        list.setHovered(done);
+        const QList<BranchList::Button> buttons = list.buttons(done);
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons[0].text, QStringLiteral("Switch"));
+        buttons[0].action();
+        QCOMPARE(history.sheet()->id(), BranchSheet::switchTo("done").id());
+
+        // A filter with no match opens every section with nothing in it.
+        QTest::keyClicks(column.filterField(), "zzz");
+        QCOMPARE(list.headerText(Section::local), QStringLiteral("Local \u00b7 0"));
+        QCOMPARE(list.headerText(Section::tags), QStringLiteral("Tags \u00b7 0"));
+        int headers = 0;
+        for (const BranchList::Entry& each : list.entries())
+            headers += each.kind == BranchList::Entry::Kind::header;
+        QCOMPARE(headers, 2);
+        QVERIFY(list.isOpen(Section::remote));
+        settleHistory();
+        settle(*model);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(BranchesColumnTest)
+#include "test_branches_column.moc"
