@@ -1,0 +1,314 @@
+#include "app/shell/command_palette_view.h"
+
+#include "app/model/hunk_stop.h"
+#include "app/model/repository_model.h"
+#include "app/model/user_defaults.h"
+#include "app/shell/font.h"
+#include "app/shell/hairline.h"
+#include "app/shell/tokens.h"
+#include "kit/syntax/canonical_text.h"
+
+#include <QAbstractScrollArea>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+namespace {
+
+const QString recentsKey = QStringLiteral("paletteRecents");
+constexpr int listPadding = 8;
+constexpr int rowHorizontal = 12;
+constexpr int rowVertical = 8;
+constexpr int rowRadius = 8;
+
+QString folded(const QString& text) {
+    return CanonicalText::composed(text.toLower());
+}
+
+} // namespace
+
+// The rows: painted, so only those in sight cost anything, whatever the number of changed files.
+class PaletteRows : public QAbstractScrollArea {
+  public:
+    explicit PaletteRows(CommandPaletteView& palette) : QAbstractScrollArea(&palette), m_palette(palette) {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFixedHeight(CommandPaletteView::listHeight);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    int rowHeight() const { return QFontMetrics(Font::style(TextStyle::body)).height() + 2 * rowVertical; }
+
+    QRect rowRect(int index) const {
+        return QRect(listPadding, listPadding + index * rowHeight() - verticalScrollBar()->value(),
+                     viewport()->width() - 2 * listPadding, rowHeight());
+    }
+
+    void relayout() {
+        // Against the fixed height, not the viewport's passing sizes while the scroll area lays out.
+        const int content = 2 * listPadding + int(m_palette.commands().size()) * rowHeight();
+        verticalScrollBar()->setRange(0, qMax(0, content - height()));
+        verticalScrollBar()->setPageStep(height());
+        verticalScrollBar()->setSingleStep(rowHeight());
+        viewport()->update();
+    }
+
+    // The least scrolling that shows the row.
+    void reveal(int index) {
+        const QRect row = rowRect(index);
+        if (row.top() < 0)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + row.top() - listPadding);
+        else if (row.bottom() > viewport()->height())
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + row.bottom() - viewport()->height() +
+                                          listPadding);
+        viewport()->update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(viewport());
+        painter.fillRect(viewport()->rect(), Tokens::color(Color::raised, this));
+        const QList<PaletteCommand>& commands = m_palette.commands();
+        if (commands.isEmpty()) {
+            painter.setFont(Font::style(TextStyle::body));
+            painter.setPen(Tokens::color(Color::inkTertiary, this));
+            painter.drawText(viewport()->rect().adjusted(listPadding + 12, listPadding + 12, 0, 0),
+                             Qt::AlignLeft | Qt::AlignTop, QObject::tr("No command matches."));
+            return;
+        }
+        const int first = qMax(0, (verticalScrollBar()->value() - listPadding) / rowHeight());
+        const QFont title = Font::style(TextStyle::body);
+        QFont keys = Font::style(TextStyle::callout);
+        keys.setFamily(Font::codeSmall().family());
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int index = first; index < commands.size(); ++index) {
+            const QRect row = rowRect(index);
+            if (row.top() > viewport()->height()) break;
+            if (index == m_palette.selection()) {
+                QPainterPath shape;
+                shape.addRoundedRect(row, rowRadius, rowRadius);
+                painter.fillPath(shape, Tokens::color(Color::selectionFill, this));
+            }
+            const QRect text = row.adjusted(rowHorizontal, 0, -rowHorizontal, 0);
+            const QString chord = commands[index].keys();
+            int keysWidth = 0;
+            if (!chord.isEmpty()) {
+                painter.setFont(keys);
+                painter.setPen(Tokens::color(Color::inkTertiary, this));
+                painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, chord);
+                keysWidth = QFontMetrics(keys).horizontalAdvance(chord) + 12;
+            }
+            painter.setFont(title);
+            painter.setPen(Tokens::color(Color::ink, this));
+            painter.drawText(text.adjusted(0, 0, -keysWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             QFontMetrics(title).elidedText(commands[index].title, Qt::ElideMiddle,
+                                                            text.width() - keysWidth));
+        }
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QAbstractScrollArea::resizeEvent(event);
+        relayout();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        const int y = event->position().toPoint().y() + verticalScrollBar()->value() - listPadding;
+        if (y < 0) return;
+        const int index = y / rowHeight();
+        if (index >= m_palette.commands().size()) return;
+        m_palette.setSelection(index);
+        m_palette.run(m_palette.commands());
+    }
+
+  private:
+    CommandPaletteView& m_palette;
+};
+
+CommandPaletteView::CommandPaletteView(RepositoryModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_field(new QLineEdit(this)), m_rows(new PaletteRows(*this)) {
+    setObjectName(QStringLiteral("commandPalette"));
+    setFixedWidth(width);
+    m_field->setObjectName(QStringLiteral("paletteQuery"));
+    m_field->setPlaceholderText(tr("Run a command"));
+    m_field->setFont(Font::style(TextStyle::title3));
+    m_field->setFrame(false);
+    QPalette clear = m_field->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(clear);
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        rebuild();
+        setSelection(0);
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { run(m_commands); });
+
+    auto* fieldBox = new QVBoxLayout;
+    fieldBox->setContentsMargins(20, 16, 20, 16);
+    fieldBox->addWidget(m_field);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(fieldBox);
+    column->addWidget(new Hairline(this));
+    column->addWidget(m_rows);
+
+    // The list follows what the availability tests and the dynamic commands read.
+    for (auto signal : {&RepositoryModel::changesChanged, &RepositoryModel::worktreesChanged,
+                        &RepositoryModel::selectedPathChanged, &RepositoryModel::stashCountChanged,
+                        &RepositoryModel::canUndoLastCommitChanged, &RepositoryModel::trackingChanged,
+                        &RepositoryModel::ignoresWhitespaceChanged})
+        connect(&model, signal, this, &CommandPaletteView::rebuild);
+    rebuild();
+}
+
+void CommandPaletteView::rebuild() {
+    QList<PaletteCommand> all;
+    for (const PaletteCommand& each : PaletteCommand::all())
+        if (each.isAvailable(m_model)) all.append(each);
+    all += worktreeCommands(m_model);
+    all += fileCommands(m_model);
+    m_commands = ordered(matches(m_field->text(), all), m_field->text(), recents());
+    m_rows->relayout();
+}
+
+void CommandPaletteView::setSelection(int selection) {
+    m_selection = selection;
+    m_rows->reveal(selection);
+}
+
+QList<PaletteCommand> CommandPaletteView::worktreeCommands(const RepositoryModel& model) {
+    QList<PaletteCommand> commands;
+    for (const Worktree& worktree : model.worktrees()) {
+        if (worktree.path == model.selectedPath()) continue;
+        QString label = worktree.branch.value_or(tr("detached"));
+        label += worktree.isMain ? tr(" (main worktree)")
+                                 : QStringLiteral(" \u00b7 ") + QFileInfo(worktree.path).fileName();
+        const QString path = worktree.path;
+        commands.append(
+            {tr("Switch to Worktree ") + label, std::nullopt, [](const RepositoryModel&) { return true; },
+             [path](RepositoryModel& target) {
+                 startMainActorTask(target,
+                                    [path](RepositoryModel& each) { return each.selectWorktree(path); });
+             }});
+    }
+    return commands;
+}
+
+QList<PaletteCommand> CommandPaletteView::fileCommands(const RepositoryModel& model) {
+    QList<PaletteCommand> commands;
+    commands.reserve(model.changes().size());
+    for (const FileChanges& file : model.changes()) {
+        const QString path = file.path();
+        commands.append({tr("Go to File ") + path, std::nullopt, [](const RepositoryModel&) { return true; },
+                         [path](RepositoryModel& target) {
+                             target.setIsReviewing(true);
+                             target.setFocusedFile(path);
+                             target.setFocusedHunk(std::nullopt);
+                             target.setScrollTarget(path);
+                         }});
+    }
+    return commands;
+}
+
+QList<PaletteCommand> CommandPaletteView::matches(const QString& query,
+                                                  const QList<PaletteCommand>& commands) {
+    const QStringList words =
+        folded(query).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (words.isEmpty()) return commands;
+    QList<PaletteCommand> kept;
+    for (const PaletteCommand& each : commands) {
+        const QString title = folded(each.title);
+        if (std::all_of(words.begin(), words.end(),
+                        [&](const QString& word) { return title.contains(word); }))
+            kept.append(each);
+    }
+    return kept;
+}
+
+QList<PaletteCommand> CommandPaletteView::ordered(const QList<PaletteCommand>& commands, const QString& query,
+                                                  const QStringList& recents) {
+    QString trimmed = query;
+    while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
+        trimmed.remove(0, 1);
+    while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
+        trimmed.chop(1);
+    if (!trimmed.isEmpty()) return commands;
+    QList<PaletteCommand> front;
+    QSet<QString> taken;
+    for (const QString& title : recents) {
+        const auto found = std::find_if(commands.begin(), commands.end(),
+                                        [&](const PaletteCommand& each) { return each.title == title; });
+        if (found == commands.end() || taken.contains(title)) continue;
+        front.append(*found);
+        taken.insert(title);
+    }
+    for (const PaletteCommand& each : commands)
+        if (!taken.contains(each.title)) front.append(each);
+    return front;
+}
+
+QStringList CommandPaletteView::remember(const QString& title, const QStringList& recents) {
+    QStringList updated = {title};
+    for (const QString& each : recents)
+        if (each != title) updated.append(each);
+    return updated.mid(0, recentsLimit);
+}
+
+QStringList CommandPaletteView::recents() {
+    const QVariant stored = QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(recentsKey);
+    // Anything but a list of texts counts as no recents.
+    return stored.typeId() == QMetaType::QStringList || stored.typeId() == QMetaType::QVariantList
+               ? stored.toStringList()
+               : QStringList();
+}
+
+void CommandPaletteView::run(const QList<PaletteCommand>& commands) {
+    if (m_selection < 0 || m_selection >= commands.size()) return;
+    const PaletteCommand command = commands[m_selection];
+    QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+        .setValue(recentsKey, remember(command.title, recents()));
+    m_model.setShowsPalette(false);
+    QPointer<RepositoryModel> model(&m_model);
+    QTimer::singleShot(0, &m_model, [model, command] {
+        if (model) command.run(*model);
+    });
+}
+
+bool CommandPaletteView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down) {
+            setSelection(qMin(m_selection + 1, qMax(0, int(m_commands.size()) - 1)));
+            return true;
+        }
+        if (key->key() == Qt::Key_Up) {
+            setSelection(qMax(m_selection - 1, 0));
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            m_model.setShowsPalette(false);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CommandPaletteView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_field->setFocus();
+}
+
+void CommandPaletteView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Tokens::color(Color::raised, this));
+}
+
+} // namespace corvask

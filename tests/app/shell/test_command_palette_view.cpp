@@ -1,0 +1,136 @@
+#include "app/model/model_fixture.h"
+#include "app/model/user_defaults.h"
+#include "app/shell/command_palette_view.h"
+#include "app/shell/tokens.h"
+#include "support/artefacts.h"
+#include "support/widgets_test_main.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <QSettings>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+PaletteCommand named(const QString& title) {
+    return {title, std::nullopt, [](const RepositoryModel&) { return true; }, [](RepositoryModel&) {}};
+}
+
+QList<PaletteCommand> commandsNamed(const QStringList& titles) {
+    QList<PaletteCommand> list;
+    for (const QString& each : titles)
+        list << named(each);
+    return list;
+}
+
+QStringList titles(const QList<PaletteCommand>& commands) {
+    QStringList list;
+    for (const PaletteCommand& each : commands)
+        list << each.title;
+    return list;
+}
+
+QVariant storedRecents() {
+    return QSettings(UserDefaults::fileName(), QSettings::IniFormat).value("paletteRecents");
+}
+
+} // namespace
+
+class CommandPaletteViewTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void init() { QFile::remove(UserDefaults::fileName()); }
+
+    void matching_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("blank") << "   " << QStringList{"Stage All", "Unstage All", "Push", "Caf\u00e9 run"};
+        QTest::newRow("two words") << "stage all" << QStringList{"Stage All", "Unstage All"};
+        QTest::newRow("capitals, order, spaces") << "ALL  STAGE" << QStringList{"Stage All", "Unstage All"};
+        QTest::newRow("canonical equivalents") << "cafe\u0301" << QStringList{"Caf\u00e9 run"};
+        QTest::newRow("nothing") << "rebase" << QStringList{};
+    }
+    void matching() {
+        QFETCH(QString, query);
+        const QList<PaletteCommand> all =
+            commandsNamed({"Stage All", "Unstage All", "Push", "Caf\u00e9 run"});
+        QTEST(titles(CommandPaletteView::matches(query, all)), "expected");
+    }
+
+    void recentsComeFirstOnlyWithoutAQuery() {
+        const QList<PaletteCommand> all =
+            commandsNamed({"Fetch", "Push", "Go to File a.txt", "Go to File b.txt"});
+        const QStringList recents = {"Push", "Pop Stash", "Go to File b.txt"};
+        QCOMPARE(titles(CommandPaletteView::ordered(all, " \t", recents)),
+                 (QStringList{"Push", "Go to File b.txt", "Fetch", "Go to File a.txt"}));
+        QCOMPARE(titles(CommandPaletteView::ordered(all, "f", recents)), titles(all));
+        QCOMPARE(CommandPaletteView::remember("Fetch", {"Push", "Fetch", "Pull", "Sync\u2026", "Stage All"}),
+                 (QStringList{"Fetch", "Push", "Pull", "Sync\u2026", "Stage All"}));
+        QCOMPARE(CommandPaletteView::remember("New", {"a", "b", "c", "d", "e"}),
+                 (QStringList{"New", "a", "b", "c", "d"}));
+    }
+
+    // The palette over a real model: its dynamic commands, keys, running and closing.
+    void thePaletteOverARealModel() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        const QString second = repo.path() + QStringLiteral("-fix");
+        repo.git({"worktree", "add", "-q", "--detach", second});
+        repo.write(QStringLiteral("new.txt"), "new\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        model->setShowsPalette(true);
+
+        CommandPaletteView palette(*model);
+        palette.show();
+        const QStringList listed = titles(palette.commands());
+        QVERIFY(listed.contains("Stage All"));
+        QVERIFY(!listed.contains("Unstage All"));
+        QVERIFY(listed.contains("Go to File new.txt"));
+        QVERIFY(listed.contains("Switch to Worktree detached \u00b7 " + QFileInfo(second).fileName()));
+        QVERIFY(!listed.contains("Switch to Worktree main (main worktree)"));
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&palette, dark);
+            QVERIFY(saveGrab(palette, dark ? "palette-dark.png" : "palette-light.png"));
+        }
+
+        // Arrows stop at the ends; typing goes back to the first row.
+        QTest::keyClick(palette.field(), Qt::Key_Up);
+        QCOMPARE(palette.selection(), 0);
+        for (int press = 0; press < listed.size() + 3; ++press)
+            QTest::keyClick(palette.field(), Qt::Key_Down);
+        QCOMPARE(palette.selection(), int(listed.size()) - 1);
+        QTest::keyClicks(palette.field(), "zz");
+        QCOMPARE(palette.selection(), 0);
+        QVERIFY(palette.commands().isEmpty());
+        QTest::keyClick(palette.field(), Qt::Key_Return);
+        QVERIFY(model->showsPalette());
+
+        QTest::keyClick(palette.field(), Qt::Key_Escape);
+        QVERIFY(!model->showsPalette());
+        QVERIFY(!storedRecents().isValid());
+
+        // Running one closes the palette first, then acts, and remembers it.
+        model->setShowsPalette(true);
+        palette.field()->setText("copy worktree");
+        QCOMPARE(titles(palette.commands()), QStringList{"Copy Worktree Path"});
+        QTest::keyClick(palette.field(), Qt::Key_Return);
+        QVERIFY(!model->showsPalette());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), model->selectedPath());
+        QCOMPARE(storedRecents().toStringList(), QStringList{"Copy Worktree Path"});
+
+        palette.field()->setText("go to file");
+        palette.commands().first().run(*model);
+        QVERIFY(model->isReviewing());
+        QCOMPARE(model->focusedFile(), QStringLiteral("new.txt"));
+        QCOMPARE(model->scrollTarget(), QStringLiteral("new.txt"));
+        settle(*model);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(CommandPaletteViewTest)
+#include "test_command_palette_view.moc"
