@@ -2,6 +2,7 @@
 
 #include "app/shell/font.h"
 #include "app/shell/minute_ticker.h"
+#include "app/shell/spinner.h"
 #include "app/shell/symbols.h"
 #include "app/views/history/history_model.h"
 #include "app/views/history/share_bar.h"
@@ -286,18 +287,9 @@ void BlameList::paintEvent(QPaintEvent*) {
                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *error);
             return;
         }
-        painter.setRenderHint(QPainter::Antialiasing);
         const QPointF centre = QRectF(viewport()->rect()).center();
-        for (int spoke = 0; spoke < 12; ++spoke) {
-            QColor ink = Tokens::color(Color::inkSecondary, this);
-            ink.setAlphaF(float(0.15 + 0.85 * ((spoke + 12 - m_spinnerStep) % 12) / 11.0));
-            painter.save();
-            painter.translate(centre);
-            painter.rotate(spoke * 30);
-            painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(QPointF(0, 5), QPointF(0, 9));
-            painter.restore();
-        }
+        Spinner::paint(painter, QRectF(centre - QPointF(9, 9), QSizeF(18, 18)), m_spinnerStep,
+                       Tokens::color(Color::inkSecondary, this));
         return;
     }
 

@@ -1,0 +1,65 @@
+#include "app/views/history/history_view.h"
+
+#include "app/model/repository_model.h"
+#include "app/shell/hairline_splitter.h"
+#include "app/views/branches/branches_column.h"
+#include "app/views/history/history_log.h"
+#include "app/views/history/shows_branches_setting.h"
+
+#include <QVBoxLayout>
+
+namespace corvask {
+
+namespace {
+
+constexpr int detailMinimum = 380;
+constexpr int detailIdeal = 560;
+constexpr int logIdeal = 340;
+
+} // namespace
+
+HistoryView::HistoryView(RepositoryModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_split(new HairlineSplitter(Qt::Horizontal, this)),
+      m_branches(new BranchesColumn(model, *model.history())), m_log(new HistoryLog(model, *model.history())),
+      m_detail(new QWidget) {
+    setObjectName(QStringLiteral("historyView"));
+    m_detail->setMinimumWidth(detailMinimum);
+    m_split->addWidget(m_branches);
+    m_split->addWidget(m_log);
+    m_split->addWidget(m_detail);
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 0);
+    m_split->setStretchFactor(2, 1);
+    m_split->setSizes({BranchesColumn::idealWidth, logIdeal, detailIdeal});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_split);
+
+    connect(&ShowsBranchesSetting::shared(), &ShowsBranchesSetting::changed, this,
+            &HistoryView::showBranches);
+    showBranches(ShowsBranchesSetting::shared().value());
+}
+
+void HistoryView::setDetail(QWidget* detail) {
+    detail->setMinimumWidth(qMax(detail->minimumWidth(), detailMinimum));
+    m_split->replaceWidget(2, detail);
+    delete m_detail;
+    m_detail = detail;
+    m_split->setStretchFactor(2, 1);
+}
+
+void HistoryView::showBranches(bool shows) {
+    m_branches->setVisible(shows);
+    updateGeometry();
+}
+
+QSize HistoryView::minimumSizeHint() const {
+    return {m_branches->isVisibleTo(this) ? 860 : 670, 300};
+}
+
+QSize HistoryView::sizeHint() const {
+    return {m_branches->isVisibleTo(this) ? 1140 : 900, 600};
+}
+
+} // namespace corvask

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QSplitter;
+
+namespace corvask {
+
+class BranchesColumn;
+class HistoryLog;
+class RepositoryModel;
+
+// The history pane: the branches column (while shown), the log column and the selected commit's
+// detail, side by side in a split the user can drag.
+class HistoryView : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit HistoryView(RepositoryModel& model, QWidget* parent = nullptr);
+
+    BranchesColumn* branches() const { return m_branches; }
+    HistoryLog* log() const { return m_log; }
+    // Puts the detail column in its place; the pane takes ownership.
+    void setDetail(QWidget* detail);
+    QWidget* detail() const { return m_detail; }
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+  private:
+    void showBranches(bool shows);
+
+    RepositoryModel& m_model;
+    QSplitter* m_split;
+    BranchesColumn* m_branches;
+    HistoryLog* m_log;
+    QWidget* m_detail;
+};
+
+} // namespace corvask

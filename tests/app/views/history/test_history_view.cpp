@@ -1,0 +1,97 @@
+#include "app/model/model_fixture.h"
+#include "app/shell/tokens.h"
+#include "app/views/branches/branches_column.h"
+#include "app/views/history/history_log.h"
+#include "app/views/history/history_model.h"
+#include "app/views/history/history_view.h"
+#include "app/views/history/shows_branches_setting.h"
+#include "support/artefacts.h"
+#include "support/widgets_test_main.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+void settleHistory() {
+    for (int round = 0; round < 50; ++round) {
+        gitPool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
+QStringList actionTexts(QMenu* menu) {
+    emit menu->aboutToShow();
+    QStringList texts;
+    for (const QAction* each : menu->actions())
+        texts << each->text();
+    return texts;
+}
+
+} // namespace
+
+class HistoryViewTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void thePaneOverARealModel() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Only commit"));
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        HistoryModel& history = *model->history();
+        run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
+        settleHistory();
+
+        HistoryView pane(*model);
+        pane.resize(1140, 600);
+        pane.show();
+        HistoryLog& log = *pane.log();
+        QCOMPARE(log.scopeTitle(), QStringLiteral("main"));
+        QCOMPARE(log.countText(), QStringLiteral("1 commit"));
+        QCOMPARE(actionTexts(log.actionsButton()->menu()),
+                 (QStringList{"Remotes\u2026", "Reflog\u2026", "Submodules\u2026"}));
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&pane, dark);
+            QVERIFY(saveGrab(pane, dark ? "history-pane-dark.png" : "history-pane-light.png"));
+        }
+
+        // Spaces show the clear button but are no search.
+        QTest::keyClicks(log.searchField(), "  ");
+        QVERIFY(log.findChild<QToolButton*>("clearSearch")->isVisibleTo(&log));
+        QCOMPARE(log.countText(), QStringLiteral("1 commit"));
+        QTest::keyClicks(log.searchField(), "nothing like it");
+        QTRY_COMPARE_WITH_TIMEOUT(log.countText(), QStringLiteral("0 matches"), 20000);
+        log.findChild<QToolButton*>("clearSearch")->click();
+        QCOMPARE(log.searchField()->text(), QString());
+        history.setSearchTarget(HistoryModel::SearchTarget::code);
+        QCOMPARE(log.searchField()->placeholderText(), QStringLiteral("Code added or removed"));
+        settleHistory();
+
+        // One setting for every pane.
+        HistoryView other(*model);
+        QVERIFY(pane.branches()->isVisibleTo(&pane));
+        const QSize wide = pane.minimumSizeHint();
+        log.branchesToggle()->click();
+        QVERIFY(!pane.branches()->isVisibleTo(&pane));
+        QVERIFY(!other.branches()->isVisibleTo(&other));
+        QCOMPARE(wide.width() - pane.minimumSizeHint().width(), 190);
+        QCOMPARE(log.branchesToggle()->toolTip(), QStringLiteral("Show the branches"));
+        ShowsBranchesSetting::shared().setValue(true);
+
+        repo.git({"checkout", "-q", "--detach"});
+        run(model->refresh());
+        QCOMPARE(log.scopeTitle(), QStringLiteral("Detached HEAD"));
+        settleHistory();
+        settle(*model);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(HistoryViewTest)
+#include "test_history_view.moc"
