@@ -27,8 +27,7 @@ bench: deps
 
 run:
 	@$(MAKE) --no-print-directory build PRESET=release
-	@if [ -x build/release/app/corvask ]; then build/release/app/corvask; \
-	else echo "corvask: the application window is not built yet; the libraries and tests are (make test)."; fi
+	build/release/app/corvask $(ARGS)
 
 clean:
 	rm -rf build

@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Starts the real corvask the way a user does and drives it from outside.
+
+A private X server (Xvfb), a private session bus with the accessibility bus, a temporary home and
+git configuration, and a generated repository. Keys go through xdotool; widgets are found by their
+accessible names over AT-SPI. Every wait polls with a limit; on failure the screen and the
+program's standard error are kept as artefacts.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+LIMIT = 60.0
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, limit=LIMIT):
+    """Polls probe() until it returns something true; fails naming `what` after `limit` seconds."""
+    deadline = time.monotonic() + limit
+    while True:
+        answer = probe()
+        if answer:
+            return answer
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(0.1)
+
+
+def run(command, env=None, cwd=None, check=True, input=None):
+    done = subprocess.run(command, env=env, cwd=cwd, input=input, capture_output=True, text=True)
+    if check and done.returncode != 0:
+        raise Failure(f"{' '.join(command)} failed: {done.stderr.strip()}")
+    return done.stdout
+
+
+class Desktop:
+    """Xvfb, a session bus and the accessibility bus, in a private home."""
+
+    def __init__(self, root, width, height):
+        self.root = root
+        self.home = os.path.join(root, "home")
+        os.makedirs(self.home)
+        self.env = {
+            "HOME": self.home,
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "LANG": "C.UTF-8",
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local/share"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_RUNTIME_DIR": os.path.join(root, "runtime"),
+            "GIT_CONFIG_NOSYSTEM": "1",
+            "GIT_CONFIG_GLOBAL": os.path.join(self.home, ".gitconfig"),
+            "SHELL": "/bin/bash",
+        }
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+        with open(self.env["GIT_CONFIG_GLOBAL"], "w") as config:
+            config.write("[user]\n\tname = Test User\n\temail = test@example.com\n"
+                         "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n")
+        self.processes = []
+        self._start_x(width, height)
+        self._start_buses()
+
+    def _start_x(self, width, height):
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
+                                 "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        self.processes.append(xvfb)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+
+    def _start_buses(self):
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                               stdout=subprocess.PIPE, text=True, env=self.env)
+        self.processes.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        launcher = "/usr/libexec/at-spi-bus-launcher"
+        if os.path.exists(launcher):
+            self.processes.append(subprocess.Popen([launcher, "--launch-immediately"], env=self.env,
+                                                   stderr=subprocess.DEVNULL))
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.env["QT_ACCESSIBILITY"] = "1"
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True)
+
+    def close(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+def make_repository(desktop):
+    repo = os.path.join(desktop.root, "greetings")
+    os.makedirs(repo)
+    def git(*arguments):
+        return run(["git", *arguments], env=desktop.env, cwd=repo)
+    git("init", "-q")
+    with open(os.path.join(repo, "greeting.txt"), "w") as file:
+        file.write("".join(f"line {n}\n" for n in range(1, 31)))
+    with open(os.path.join(repo, "README.md"), "w") as file:
+        file.write("# Greetings\n")
+    git("add", ".")
+    git("commit", "-qm", "Start")
+    lines = [f"line {n}\n" for n in range(1, 31)]
+    lines[2] = "line 3, said warmly\n"
+    lines[24] = "line 25, said twice\n"
+    lines.insert(25, "and once more\n")
+    with open(os.path.join(repo, "greeting.txt"), "w") as file:
+        file.write("".join(lines))
+    with open(os.path.join(repo, "notes.txt"), "w") as file:
+        file.write("untracked\n")
+    return repo
+
+
+class Program:
+    """The corvask process and its window."""
+
+    def __init__(self, desktop, binary, repo, stderr_path):
+        self.desktop = desktop
+        env = dict(desktop.env, QT_QPA_PLATFORM="xcb")
+        self.stderr = open(stderr_path, "w")
+        self.process = subprocess.Popen([binary, repo], env=env, stdout=self.stderr, stderr=self.stderr,
+                                        start_new_session=True)
+        self.title = f"{os.path.basename(repo)} \u2014 main"
+        self.window = wait_for(f"the window titled {self.title!r}", self._find_window)
+        self.xdo("windowfocus", "--sync", self.window)
+
+    def _find_window(self):
+        if self.process.poll() is not None:
+            raise Failure(f"corvask exited with {self.process.returncode}")
+        found = run(["xdotool", "search", "--name", "^" + self.title + "$"], env=self.desktop.env, check=False)
+        return found.split()[0] if found.split() else None
+
+    def xdo(self, *arguments):
+        return run(["xdotool", *arguments], env=self.desktop.env)
+
+    def key(self, chord):
+        self.xdo("key", "--clearmodifiers", chord)
+
+    def wait_until_gone(self, limit=LIMIT):
+        wait_for("corvask to end", lambda: self.process.poll() is not None, limit)
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        self.stderr.close()
+
+
+def steps(desktop, program, repo):
+    # 1. The window shows the repository and its branch.
+    name = program.xdo("getwindowname", program.window).strip()
+    if name != program.title:
+        raise Failure(f"the window is titled {name!r}")
+    # Quit ends the program and everything it started.
+    program.key("ctrl+shift+q")
+    program.wait_until_gone()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--artefacts", required=True)
+    parser.add_argument("--size", default="1440x900")
+    options = parser.parse_args()
+    os.makedirs(options.artefacts, exist_ok=True)
+    width, height = (int(part) for part in options.size.split("x"))
+
+    root = tempfile.mkdtemp(prefix="corvask-e2e-")
+    desktop = Desktop(root, width, height)
+    stderr_path = os.path.join(options.artefacts, "e2e-corvask-stderr.txt")
+    program = None
+    try:
+        repo = make_repository(desktop)
+        program = Program(desktop, options.program, repo, stderr_path)
+        steps(desktop, program, repo)
+        print("e2e: every step passed")
+        return 0
+    except Failure as failure:
+        desktop.screenshot(os.path.join(options.artefacts, "e2e-failure.png"))
+        print(f"e2e: {failure}", file=sys.stderr)
+        print(f"e2e: the screen and corvask's standard error are in {options.artefacts}", file=sys.stderr)
+        return 1
+    finally:
+        if program:
+            program.stop()
+        desktop.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
