@@ -10,6 +10,7 @@
 #include "kit/git/file_changes.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,10 +70,11 @@ CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent),
     m_editor->setFont(Font::style(TextStyle::callout));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    m_editor->setAutoFillBackground(false);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_editor->setTabChangesFocus(true);
-    m_editor->setMinimumHeight(56 - 8);
-    m_editor->setMaximumHeight(120 - 8);
+    fitEditor();
     m_editor->installEventFilter(this);
     m_editor->viewport()->installEventFilter(this);
     m_placeholder = new QLabel(well);
@@ -117,6 +119,7 @@ CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent),
     stack->addLayout(row);
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        fitEditor();
         if (updating) return;
         this->model->setCommitMessage(m_editor->toPlainText());
     });
@@ -133,6 +136,14 @@ CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent),
         this->model->loadAmendMessage();
     });
     refresh();
+}
+
+void CommitBox::fitEditor() {
+    // Grows with the message from 56 to 120 points, the well's padding included, then scrolls.
+    const QFontMetricsF metrics(m_editor->font());
+    const qreal lines = std::max<qreal>(1, m_editor->document()->size().height());
+    const qreal text = lines * metrics.lineSpacing() + 2 * m_editor->document()->documentMargin();
+    m_editor->setFixedHeight(int(std::clamp<qreal>(std::ceil(text), 56 - 8, 120 - 8)));
 }
 
 bool CommitBox::isExpanded() const {

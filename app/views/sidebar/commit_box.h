@@ -53,6 +53,7 @@ class CommitBox : public QWidget {
     void refresh();
     void updateMenu();
     void open();
+    void fitEditor();
     static QCoro::Task<> commit(QPointer<CommitBox> box, RepositoryModel* model);
 
     RepositoryModel* model;

@@ -74,7 +74,10 @@ SidebarList::SidebarList(Sidebar* sidebar) : QAbstractScrollArea(sidebar), sideb
     m_filterField->setPlaceholderText(QStringLiteral("Filter files"));
     m_filterField->setFrame(false);
     m_filterField->setFont(Font::style(TextStyle::callout));
-    m_filterField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    // The well behind it is painted by the list.
+    QPalette clear = m_filterField->palette();
+    clear.setBrush(QPalette::Base, Qt::transparent);
+    m_filterField->setPalette(clear);
     m_filterField->hide();
     connect(m_filterField, &QLineEdit::textChanged, sidebar, &Sidebar::setFilter);
 
