@@ -45,7 +45,7 @@ class FileRow {
     Layout layout(const QRectF& rect) const;
 
     const RepositoryModel& model;
-    const FileChanges& file;
+    FileChanges file; // a copy: rows are made from records that may be temporaries
 };
 
 } // namespace corvask

@@ -30,6 +30,8 @@ struct SidebarFixture {
     }
 
     ~SidebarFixture() {
+        // The switch is a user default, kept across the tests of one run.
+        if (model && model->ignoresWhitespace()) model->setIgnoresWhitespace(false);
         if (model) settle(*model);
         sidebar.reset();
     }
