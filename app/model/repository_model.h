@@ -34,12 +34,14 @@ struct CommitSummary;
 struct ConflictSides;
 struct ConflictText;
 struct DiffSyntax;
+struct DiffSection;
 struct DiscardRecord;
 struct DraftNote;
 struct FileSyntax;
 struct HunkEdit;
 struct HunkStop;
 struct LineRef;
+struct NoteGroups;
 struct PartKey;
 struct RebaseProgress;
 struct ResolvedNotes;
@@ -178,6 +180,32 @@ class RepositoryModel : public QObject {
     bool isNoteInStagedChanges(const ReviewNote& note) const;
     // Marks the notes a commit settled; the review notes fill this in.
     void resolveNotes(const QList<ReviewNote>& notes);
+
+    // --- review marks, notes and file actions the changes column uses ---
+    // Files are shown as one review part: the branch scope or a round view other than all.
+    bool showsReviewPart() const;
+    // Whether the record's viewed mark for the file equals its current fingerprint; whether a mark
+    // exists and differs.
+    bool isViewed(const FileChanges& file) const;
+    bool changedSinceViewed(const FileChanges& file) const;
+    // Stores or removes each file's mark for the selected worktree, then saves (also for none).
+    void setViewed(const QList<FileChanges>& files, bool viewed);
+    // The selected worktree's unresolved notes on the path.
+    qsizetype fileNoteCount(const QString& path) const;
+    // The file's diff as shown: one review section, or the staged then the unstaged section.
+    QList<DiffSection> sections(const FileChanges& file) const;
+    // Open and outdated notes; paths count only for current changes of the whole diff.
+    NoteGroups noteGroups() const;
+    // Removes the notes with those ids and saves; no undo.
+    void deleteNotes(const QList<ReviewNote>& notes);
+    // Appends the pattern to the worktree's .gitignore.
+    QCoro::Task<> ignore(QString pattern);
+    // The GitHub compare page of the branch, in the browser.
+    QCoro::Task<> openPullRequestPage();
+    // Types "@path " into the worktree's agent session; sessions deliver it.
+    void mentionInAgent(const QString& path);
+    // Tells the user that the chosen editor could not open the file, so its default app did.
+    void reportEditorFallback(const QString& command, bool notFound);
 
     // --- stash ---
     // Pops the newest entry; a collision shows the conflicts instead of git's text.

@@ -10,6 +10,7 @@
 #include "app/shell/token_panel.h"
 #include "app/shell/tokens.h"
 #include "app/shell/window_opener.h"
+#include "app/views/sidebar/sidebar.h"
 #include "kit/history/bisect_status.h"
 
 #include <QApplication>
@@ -65,7 +66,7 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     sessions = placeholder(QStringLiteral("Sessions"), split);
     sessions->setMinimumWidth(360);
     history = placeholder(QStringLiteral("History"), split);
-    sidebar = placeholder(QStringLiteral("Changes"), split);
+    sidebar = new Sidebar(model, split);
     sidebar->setMinimumWidth(240);
     sidebar->setMaximumWidth(440);
     review = buildReviewColumn();

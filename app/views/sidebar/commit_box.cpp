@@ -1,0 +1,314 @@
+#include "app/views/sidebar/commit_box.h"
+
+#include "app/model/repository_model.h"
+#include "app/shell/font.h"
+#include "app/shell/key_chords.h"
+#include "app/shell/symbols.h"
+#include "app/shell/tokens.h"
+#include "app/views/sidebar/prominent_button.h"
+#include "kit/git/diff_scope.h"
+#include "kit/git/file_changes.h"
+
+#include <QCheckBox>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+namespace {
+
+// The rounded well behind the message, outlined in the border colour while the editor has focus.
+class MessageWell : public QWidget {
+  public:
+    MessageWell(QWidget* parent) : QWidget(parent) {}
+    QPlainTextEdit* editor = nullptr;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Tokens::color(Color::well, this));
+        const bool focused = editor && editor->hasFocus();
+        painter.setPen(QPen(Tokens::color(focused ? Color::border : Color::hairline, this), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
+
+bool isCommitChord(const QKeyEvent* event) {
+    const QKeySequence pressed(event->keyCombination());
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    return pressed == KeyChords::keys(ChordId::commit) ||
+           (isReturn &&
+            (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)));
+}
+
+} // namespace
+
+CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent), model(model) {
+    setObjectName(QStringLiteral("commitBox"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(12, 12, 12, 12);
+    stack->setSpacing(8);
+
+    auto* well = new MessageWell(this);
+    messageArea = well;
+    auto* wellLayout = new QGridLayout(well);
+    wellLayout->setContentsMargins(4, 4, 4, 4);
+    m_editor = new QPlainTextEdit(well);
+    well->editor = m_editor;
+    m_editor->setObjectName(QStringLiteral("commitMessage"));
+    m_editor->setAccessibleName(QStringLiteral("Commit message"));
+    m_editor->setFont(Font::style(TextStyle::callout));
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setAutoFillBackground(false);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_editor->setTabChangesFocus(true);
+    fitEditor();
+    m_editor->installEventFilter(this);
+    m_editor->viewport()->installEventFilter(this);
+    m_placeholder = new QLabel(well);
+    m_placeholder->setFont(Font::style(TextStyle::callout));
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_placeholder->setContentsMargins(5, int(m_editor->document()->documentMargin()), 0, 0);
+    m_placeholder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    wellLayout->addWidget(m_editor, 0, 0);
+    wellLayout->addWidget(m_placeholder, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    stack->addWidget(well);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_amendCheck = new QCheckBox(QStringLiteral("Amend"), this);
+    m_amendCheck->setFont(Font::style(TextStyle::caption));
+    m_summary = new QLabel(this);
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setFont(Font::style(TextStyle::caption));
+    row->addWidget(m_amendCheck);
+    row->addWidget(m_summary);
+    row->addStretch(1);
+    row->addSpacing(4);
+
+    m_more = new QToolButton(this);
+    m_more->setObjectName(QStringLiteral("moreCommitActions"));
+    m_more->setAccessibleName(QStringLiteral("More commit actions"));
+    m_more->setToolTip(QStringLiteral("More commit actions"));
+    m_more->setAutoRaise(true);
+    m_more->setIcon(Symbols::icon(QStringLiteral("ellipsis.circle"), Color::inkSecondary));
+    m_more->setIconSize(QSize(16, 16));
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_menu = new QMenu(m_more);
+    m_more->setMenu(m_menu);
+    connect(m_menu, &QMenu::aboutToShow, this, &CommitBox::updateMenu);
+    row->addWidget(m_more);
+
+    m_commitButton = new ProminentButton(this);
+    m_commitButton->setObjectName(QStringLiteral("commitButton"));
+    connect(m_commitButton, &QPushButton::clicked, this, &CommitBox::pressCommitButton);
+    row->addWidget(m_commitButton);
+    stack->addLayout(row);
+
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        fitEditor();
+        if (updating) return;
+        this->model->setCommitMessage(m_editor->toPlainText());
+    });
+    connect(m_amendCheck, &QCheckBox::toggled, this, [this](bool on) {
+        if (!updating) this->model->setAmend(on);
+    });
+    for (auto changed : {&RepositoryModel::commitMessageChanged, &RepositoryModel::changesChanged,
+                         &RepositoryModel::recordChanged, &RepositoryModel::stashCountChanged,
+                         &RepositoryModel::canUndoLastCommitChanged})
+        connect(model, changed, this, &CommitBox::refresh);
+    connect(model, &RepositoryModel::amendChanged, this, [this] {
+        refresh();
+        // A changed switch fills an empty message with the last commit's, for editing.
+        this->model->loadAmendMessage();
+    });
+    refresh();
+}
+
+void CommitBox::fitEditor() {
+    // Grows with the message from 56 to 120 points, the well's padding included, then scrolls.
+    const QFontMetricsF metrics(m_editor->font());
+    const qreal lines = std::max<qreal>(1, m_editor->document()->size().height());
+    const qreal text = lines * metrics.lineSpacing() + 2 * m_editor->document()->documentMargin();
+    m_editor->setFixedHeight(int(std::clamp<qreal>(std::ceil(text), 56 - 8, 120 - 8)));
+}
+
+bool CommitBox::isExpanded() const {
+    return m_opened || model->amend() || !model->commitMessage().isEmpty();
+}
+
+qsizetype CommitBox::stagedCount() const {
+    return std::count_if(model->changes().cbegin(), model->changes().cend(),
+                         [](const FileChanges& file) { return file.staged.has_value(); });
+}
+
+bool CommitBox::canCommit() const {
+    return !model->commitMessage().trimmed().isEmpty() && (model->hasStagedChanges() || model->amend());
+}
+
+QString CommitBox::stagedSummary() const {
+    if (model->hasStagedChanges()) {
+        const qsizetype count = stagedCount();
+        return count == 1 ? QStringLiteral("1 file staged") : QStringLiteral("%1 files staged").arg(count);
+    }
+    return model->changes().isEmpty() ? QStringLiteral("Nothing to commit")
+                                      : QStringLiteral("Nothing staged");
+}
+
+QString CommitBox::placeholderText() const {
+    return model->amend() ? QStringLiteral("Amend message") : QStringLiteral("Commit message");
+}
+
+void CommitBox::refresh() {
+    updating = true;
+    const bool expanded = isExpanded();
+    messageArea->setVisible(expanded);
+    if (m_editor->toPlainText() != model->commitMessage()) {
+        // Keep the caret where it was when the text comes back as typed.
+        m_editor->setPlainText(model->commitMessage());
+        m_editor->moveCursor(QTextCursor::End);
+    }
+    m_placeholder->setText(placeholderText());
+    m_placeholder->setVisible(model->commitMessage().isEmpty());
+    QPalette placeholderPalette = m_placeholder->palette();
+    placeholderPalette.setColor(QPalette::WindowText, Tokens::color(Color::inkTertiary, this));
+    m_placeholder->setPalette(placeholderPalette);
+
+    m_amendCheck->setVisible(expanded);
+    m_amendCheck->setChecked(model->amend());
+    m_summary->setVisible(!expanded);
+    m_summary->setText(stagedSummary());
+    QPalette summaryPalette = m_summary->palette();
+    summaryPalette.setColor(
+        QPalette::WindowText,
+        Tokens::color(model->hasStagedChanges() ? Color::inkSecondary : Color::inkTertiary, this));
+    m_summary->setPalette(summaryPalette);
+
+    m_commitButton->setProminent(expanded);
+    if (expanded) {
+        m_commitButton->setText(model->amend() ? QStringLiteral("Amend") : QStringLiteral("Commit"));
+        m_commitButton->setEnabled(canCommit());
+        m_commitButton->setToolTip(KeyChords::text(ChordId::commit));
+    } else {
+        m_commitButton->setText(QStringLiteral("Commit\u2026"));
+        m_commitButton->setEnabled(model->hasStagedChanges());
+        m_commitButton->setToolTip(model->hasStagedChanges()
+                                       ? QStringLiteral("Write the message and commit what is staged")
+                                       : QStringLiteral("Stage files or lines to commit them"));
+    }
+    updating = false;
+    QWidget::update();
+}
+
+QMenu* CommitBox::moreMenu() {
+    updateMenu();
+    return m_menu;
+}
+
+void CommitBox::updateMenu() {
+    m_menu->clear();
+    QPointer<RepositoryModel> target = model;
+    const bool hasMessage = !model->commitMessage().trimmed().isEmpty();
+    QAction* push = m_menu->addAction(QStringLiteral("Commit and Push"), this, [target] {
+        if (target) target->commitAndPush();
+    });
+    push->setEnabled(!model->amend() && hasMessage && model->hasStagedChanges());
+    m_menu->addAction(QStringLiteral("Amend Last Commit\u2026"), this, [this] {
+        model->setAmend(true);
+        m_editor->setFocus();
+    });
+    QAction* undo = m_menu->addAction(QStringLiteral("Undo Last Commit"), this, [target] {
+        if (target) target->undoLastCommit();
+    });
+    undo->setEnabled(model->canUndoLastCommit());
+    undo->setToolTip(QStringLiteral(
+        "Takes back the last commit and keeps its changes staged. Not for commits already pushed."));
+    m_menu->setToolTipsVisible(true);
+    m_menu->addSeparator();
+    QAction* stash = m_menu->addAction(QStringLiteral("Stash Changes\u2026"), this, [target] {
+        if (target) target->setAsksToStash(true);
+    });
+    stash->setEnabled(model->scope() == DiffScope::uncommitted && !model->changes().isEmpty());
+    const qint64 stashes = model->stashCount();
+    QAction* pop =
+        m_menu->addAction(stashes < 2 ? QStringLiteral("Pop Stash")
+                                      : QStringLiteral("Pop Latest Stash (%1 stashed)").arg(stashes),
+                          this, [target] {
+                              if (target) target->popStash();
+                          });
+    pop->setEnabled(stashes != 0);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Stage All"), this, [target] {
+        if (target) target->stageAll();
+    });
+    m_menu->addAction(QStringLiteral("Unstage All"), this, [target] {
+        if (target) target->unstageAll();
+    });
+}
+
+void CommitBox::open() {
+    m_opened = true;
+    refresh();
+    m_editor->setFocus();
+}
+
+void CommitBox::pressCommitButton() {
+    if (!isExpanded()) {
+        if (model->hasStagedChanges()) open();
+        return;
+    }
+    if (!canCommit()) return;
+    commit(QPointer<CommitBox>(this), model);
+}
+
+QCoro::Task<> CommitBox::commit(QPointer<CommitBox> box, RepositoryModel* model) {
+    QPointer<RepositoryModel> target = model;
+    QCoro::Task<bool> committing = model->commit();
+    const bool committed = co_await committing;
+    if (committed && box) {
+        box->m_opened = false;
+        box->refresh();
+    }
+}
+
+bool CommitBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isCommitChord(key)) {
+            if (isExpanded() && canCommit()) pressCommitButton();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            if (!model->commitMessage().isEmpty() || model->amend()) {
+                key->ignore();
+                return false;
+            }
+            m_opened = false;
+            refresh();
+            return true;
+        }
+    }
+    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        messageArea->update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CommitBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, width(), 1), Tokens::color(Color::hairline, this));
+}
+
+} // namespace corvask

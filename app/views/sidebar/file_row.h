@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/shell/tokens.h"
+#include "kit/git/file_changes.h"
+
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+class QPainter;
+class QWidget;
+
+namespace corvask {
+
+class RepositoryModel;
+
+// One changed file in the sidebar: stage toggle, status badge, name over its folder, the
+// changed-since-viewed mark, the open-notes pill and the line counts (or "conflict"). Painted by the
+// list, which gives it the rectangle inside the row's padding; it keeps nothing between paints.
+class FileRow {
+  public:
+    FileRow(const RepositoryModel& model, const FileChanges& file) : model(model), file(file) {}
+
+    // Height of the row's content, its own 2 pt above and below included.
+    static qreal height(const FileChanges& file);
+    // The path without its last component; empty for a file at the top.
+    static QString folder(const QString& path);
+    static QString name(const QString& path);
+
+    // Only where staged and unstaged parts are shown and whitespace is not ignored.
+    bool showsToggle() const;
+    QRectF toggleRect(const QRectF& rect) const;
+    // "conflict", or "+a −r" over both parts.
+    QString summary() const;
+    Color summaryColor() const;
+    // The help text of the toggle, the changed-since-viewed mark or the pill under the point.
+    std::optional<QString> help(const QRectF& rect, const QPointF& point) const;
+
+    void paint(QPainter* painter, const QRectF& rect, const QWidget* widget) const;
+
+  private:
+    struct Layout {
+        QRectF toggle, badge, name, folder, mark, pill, summary;
+    };
+    Layout layout(const QRectF& rect) const;
+
+    const RepositoryModel& model;
+    FileChanges file; // a copy: rows are made from records that may be temporaries
+};
+
+} // namespace corvask

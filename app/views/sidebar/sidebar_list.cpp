@@ -1,0 +1,534 @@
+#include "app/views/sidebar/sidebar_list.h"
+
+#include "app/model/repository_model.h"
+#include "app/model/round_view.h"
+#include "app/shell/font.h"
+#include "app/shell/minute_ticker.h"
+#include "app/shell/symbols.h"
+#include "app/shell/tokens.h"
+#include "app/views/sidebar/file_row.h"
+#include "app/views/sidebar/plain_tool_tip.h"
+#include "app/views/sidebar/row_hover.h"
+#include "app/views/sidebar/sidebar.h"
+#include "kit/history/relative_time.h"
+#include "kit/review/note_groups.h"
+
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <algorithm>
+
+namespace corvask {
+
+namespace {
+
+constexpr qreal inset = 8;
+constexpr qreal gap = 2;
+constexpr qreal rowPaddingX = 6;
+constexpr qreal rowPaddingY = 3;
+constexpr qreal filterPaddingX = 8;
+constexpr qreal filterPaddingY = 5;
+
+qreal lineHeight(TextStyle style) {
+    return QFontMetricsF(Font::style(style)).height();
+}
+
+qreal filterWellHeight() {
+    return lineHeight(TextStyle::callout) + 4 + 2 * filterPaddingY;
+}
+
+QString relativeTime(const QDateTime& date) {
+    return date.isValid() ? RelativeTime::string(date, MinuteTicker::shared().now(), QLocale()) : QString();
+}
+
+QString noteLocation(const ReviewNote& note) {
+    return FileRow::name(note.path) + QLatin1Char(':') + QString::number(note.line);
+}
+
+QString firstLine(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.left(trimmed.indexOf(QLatin1Char('\n')) < 0 ? trimmed.size()
+                                                               : trimmed.indexOf(QLatin1Char('\n')));
+}
+
+} // namespace
+
+SidebarList::SidebarList(Sidebar* sidebar) : QAbstractScrollArea(sidebar), sidebar(sidebar) {
+    setObjectName(QStringLiteral("sidebarList"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+
+    m_filterField = new QLineEdit(viewport());
+    m_filterField->setObjectName(QStringLiteral("sidebarFilter"));
+    m_filterField->setPlaceholderText(QStringLiteral("Filter files"));
+    m_filterField->setFrame(false);
+    m_filterField->setFont(Font::style(TextStyle::callout));
+    // The well behind it is painted by the list.
+    QPalette clear = m_filterField->palette();
+    clear.setBrush(QPalette::Base, Qt::transparent);
+    m_filterField->setPalette(clear);
+    m_filterField->hide();
+    connect(m_filterField, &QLineEdit::textChanged, sidebar, &Sidebar::setFilter);
+
+    m_clearButton = new QToolButton(viewport());
+    m_clearButton->setObjectName(QStringLiteral("clearFilter"));
+    m_clearButton->setAccessibleName(QStringLiteral("Clear filter"));
+    m_clearButton->setToolTip(QStringLiteral("Clear filter"));
+    m_clearButton->setAutoRaise(true);
+    m_clearButton->setCursor(Qt::ArrowCursor);
+    m_clearButton->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), Color::inkTertiary));
+    m_clearButton->setIconSize(QSize(12, 12));
+    m_clearButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    m_clearButton->hide();
+    connect(m_clearButton, &QToolButton::clicked, sidebar, [sidebar] { sidebar->setFilter(QString()); });
+
+    MinuteTicker& ticker = MinuteTicker::shared();
+    connect(&ticker, &MinuteTicker::ticked, viewport(), qOverload<>(&QWidget::update));
+}
+
+void SidebarList::append(Kind kind, qreal height, int index) {
+    if (!m_items.empty()) contentHeight += gap;
+    m_items.push_back({kind, contentHeight, height, index});
+    contentHeight += height;
+}
+
+void SidebarList::rebuild() {
+    RepositoryModel* model = sidebar->model();
+    m_items.clear();
+    m_files.clear();
+    m_headers.clear();
+    m_texts.clear();
+    m_commits.clear();
+    m_notes.clear();
+    m_discards.clear();
+    contentHeight = inset;
+
+    const qreal callout = lineHeight(TextStyle::callout);
+    const QList<FileChanges>& changes = model->changes();
+    QList<FileChanges> toReview;
+    QList<FileChanges> viewed;
+    sidebar->splitVisible(toReview, viewed);
+    const bool filterShown = Sidebar::showsFilter(changes.size());
+    if (filterShown) {
+        append(Kind::filter, filterWellHeight() + 4, 0);
+        if (toReview.isEmpty() && viewed.isEmpty()) {
+            m_texts.append(QStringLiteral("No files match."));
+            append(Kind::text, callout, int(m_texts.size() - 1));
+        }
+    } else if (const std::optional<QString> empty = sidebar->emptyText()) {
+        m_texts.append(*empty);
+        append(Kind::text, callout + 8, int(m_texts.size() - 1));
+    }
+
+    const auto addFiles = [&](const QString& title, const QList<FileChanges>& files, bool markViewed) {
+        if (files.isEmpty()) return;
+        QPointer<Sidebar> owner = sidebar;
+        m_headers.append(Sidebar::sectionHeader(
+            title, files.size(), std::nullopt,
+            {{markViewed ? QStringLiteral("Mark All as Viewed") : QStringLiteral("Mark All as Not Viewed"),
+              false, [owner, markViewed] {
+                  if (owner) owner->markAll(markViewed);
+              }}}));
+        append(Kind::header, SectionHeader::height(), int(m_headers.size() - 1));
+        for (const FileChanges& file : files) {
+            m_files.append(file);
+            append(Kind::file, FileRow::height(file) + 2 * rowPaddingY, int(m_files.size() - 1));
+        }
+    };
+    addFiles(QStringLiteral("To review"), toReview, true);
+    addFiles(QStringLiteral("Viewed"), viewed, false);
+
+    m_commits = model->commits();
+    if (!m_commits.isEmpty()) {
+        m_headers.append(
+            Sidebar::sectionHeader(QStringLiteral("Commits"), m_commits.size(), std::nullopt, {}));
+        append(Kind::header, SectionHeader::height(), int(m_headers.size() - 1));
+        for (int i = 0; i < m_commits.size(); ++i)
+            append(Kind::commit, callout + 2 * rowPaddingY, i);
+    }
+
+    const NoteGroups groups = model->noteGroups();
+    const qreal noteHeight = lineHeight(TextStyle::caption2) + 1 + callout + 2 * rowPaddingY;
+    if (!groups.open.isEmpty()) {
+        m_headers.append(Sidebar::sectionHeader(QStringLiteral("Open notes"), groups.open.size(),
+                                                std::nullopt, sidebar->openNotesActions(groups.open)));
+        append(Kind::header, SectionHeader::height(), int(m_headers.size() - 1));
+        for (const ReviewNote& note : groups.open) {
+            m_notes.append(note);
+            append(Kind::note, noteHeight, int(m_notes.size() - 1));
+        }
+    }
+    if (!groups.outdated.isEmpty()) {
+        m_headers.append(Sidebar::sectionHeader(QStringLiteral("Outdated"), groups.outdated.size(),
+                                                sidebar->showsOutdated(),
+                                                sidebar->outdatedActions(groups.outdated)));
+        append(Kind::header, SectionHeader::height(), int(m_headers.size() - 1));
+        if (sidebar->showsOutdated())
+            for (const ReviewNote& note : groups.outdated) {
+                m_notes.append(note);
+                append(Kind::note, noteHeight, int(m_notes.size() - 1));
+            }
+    }
+
+    const QList<DiscardRecord> discards = model->discards();
+    if (!discards.isEmpty()) {
+        m_headers.append(Sidebar::sectionHeader(QStringLiteral("Discarded"), discards.size(), std::nullopt,
+                                                sidebar->discardActions(discards.size())));
+        append(Kind::header, SectionHeader::height(), int(m_headers.size() - 1));
+        m_discards = sidebar->listedDiscards(discards);
+        const qreal height = std::max(callout, lineHeight(TextStyle::caption)) + 2 * rowPaddingY;
+        for (int i = 0; i < m_discards.size(); ++i)
+            append(Kind::discard, height, i);
+    }
+    contentHeight += inset;
+    hovered = -1;
+
+    m_filterField->setVisible(filterShown);
+    if (filterShown && m_filterField->text() != sidebar->filter()) m_filterField->setText(sidebar->filter());
+    updateScrollBar();
+    placeFilter();
+    viewport()->update();
+}
+
+qreal SidebarList::offset() const {
+    return verticalScrollBar()->value();
+}
+
+void SidebarList::updateScrollBar() {
+    const int page = viewport()->height();
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentHeight)) - page));
+}
+
+QRectF SidebarList::itemRect(const Item& item) const {
+    return QRectF(inset, item.top, viewport()->width() - 2 * inset, item.height);
+}
+
+QRectF SidebarList::fileRect(const QString& path) const {
+    for (const Item& item : m_items)
+        if (item.kind == Kind::file && m_files[item.index].path() == path) return itemRect(item);
+    return {};
+}
+
+const SectionHeader* SidebarList::header(const QString& title) const {
+    for (const SectionHeader& header : m_headers)
+        if (header.title == title) return &header;
+    return nullptr;
+}
+
+const SidebarList::Item* SidebarList::itemAt(const QPointF& point) const {
+    const auto found = std::upper_bound(m_items.cbegin(), m_items.cend(), point.y(),
+                                        [](qreal y, const Item& item) { return y < item.top; });
+    if (found == m_items.cbegin()) return nullptr;
+    const Item& item = *std::prev(found);
+    return itemRect(item).contains(point) ? &item : nullptr;
+}
+
+void SidebarList::placeFilter() {
+    if (!m_filterField->isVisible() && !m_clearButton->isVisible() && sidebar->filter().isEmpty()) return;
+    const auto filter = std::find_if(m_items.cbegin(), m_items.cend(),
+                                     [](const Item& item) { return item.kind == Kind::filter; });
+    if (filter == m_items.cend()) {
+        m_clearButton->hide();
+        return;
+    }
+    const QRectF well = itemRect(*filter).adjusted(2, 0, -2, -4).translated(0, -offset());
+    const qreal symbol = 14;
+    const QRectF inner =
+        well.adjusted(filterPaddingX + symbol + 6, filterPaddingY, -filterPaddingX, -filterPaddingY);
+    const bool clearable = !sidebar->filter().isEmpty();
+    const qreal clearWidth = clearable ? 16 + 6 : 0;
+    m_filterField->setGeometry(
+        QRectF(inner.left(), inner.top(), inner.width() - clearWidth, inner.height()).toRect());
+    m_clearButton->setVisible(clearable);
+    if (clearable)
+        m_clearButton->setGeometry(QRectF(inner.right() - 16, inner.center().y() - 8, 16, 16).toRect());
+}
+
+void SidebarList::scrollToFile(const QString& path) {
+    const QRectF row = fileRect(path);
+    if (row.isNull()) return;
+    const qreal top = offset();
+    const qreal page = viewport()->height();
+    if (row.top() < top)
+        verticalScrollBar()->setValue(int(std::floor(row.top())));
+    else if (row.bottom() > top + page)
+        verticalScrollBar()->setValue(int(std::ceil(row.bottom() - page)));
+}
+
+void SidebarList::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBar();
+    placeFilter();
+}
+
+void SidebarList::scrollContentsBy(int, int) {
+    placeFilter();
+    viewport()->update();
+}
+
+void SidebarList::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRectF exposed = QRectF(event->rect()).translated(0, offset());
+    painter.translate(0, -offset());
+    const auto first = std::upper_bound(m_items.cbegin(), m_items.cend(), exposed.top(),
+                                        [](qreal y, const Item& item) { return y < item.top + item.height; });
+    for (auto item = first; item != m_items.cend() && item->top <= exposed.bottom(); ++item)
+        paintItem(&painter, *item);
+}
+
+void SidebarList::paintItem(QPainter* painter, const Item& item) {
+    RepositoryModel* model = sidebar->model();
+    const QRectF rect = itemRect(item);
+    const bool isHovered = hovered >= 0 && &m_items[size_t(hovered)] == &item;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    switch (item.kind) {
+    case Kind::filter: {
+        const QRectF well = rect.adjusted(2, 0, -2, -4);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Tokens::color(Color::well, this));
+        painter->drawRoundedRect(well, 6, 6);
+        const qreal symbol = 14;
+        Symbols::paint(painter,
+                       QRectF(well.left() + filterPaddingX, well.center().y() - symbol / 2, symbol, symbol),
+                       QStringLiteral("line.3.horizontal.decrease"), Tokens::color(Color::inkTertiary, this));
+        break;
+    }
+    case Kind::text:
+        painter->setFont(Font::style(TextStyle::callout));
+        painter->setPen(Tokens::color(Color::inkTertiary, this));
+        painter->drawText(rect.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignBottom, m_texts[item.index]);
+        break;
+    case Kind::header:
+        m_headers[item.index].paint(painter, rect, this);
+        break;
+    case Kind::file: {
+        const FileChanges& file = m_files[item.index];
+        RowHover::paint(painter, rect, model->focusedFile() == file.path(), isHovered, this);
+        FileRow(*model, file)
+            .paint(painter, rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), this);
+        break;
+    }
+    case Kind::commit: {
+        const CommitSummary& commit = m_commits[item.index];
+        RowHover::paint(painter, rect, model->roundView() == RoundView::sinceCommit(commit), isHovered, this);
+        const QRectF inner = rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY);
+        QFont hash = Font::codeSmall();
+        painter->setFont(hash);
+        painter->setPen(Tokens::color(Color::inkTertiary, this));
+        const qreal hashWidth = QFontMetricsF(hash).horizontalAdvance(commit.hash);
+        painter->drawText(QRectF(inner.left(), inner.top(), hashWidth, inner.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, commit.hash);
+        const QFont caption2 = Font::style(TextStyle::caption2);
+        const QString time = relativeTime(commit.date);
+        const qreal timeWidth = QFontMetricsF(caption2).horizontalAdvance(time);
+        painter->setFont(caption2);
+        painter->drawText(QRectF(inner.right() - timeWidth, inner.top(), timeWidth, inner.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, time);
+        const QFont callout = Font::style(TextStyle::callout);
+        painter->setFont(callout);
+        painter->setPen(Tokens::color(Color::inkSecondary, this));
+        const QRectF subject(inner.left() + hashWidth + 8, inner.top(),
+                             std::max<qreal>(0, inner.width() - hashWidth - timeWidth - 8 - 4),
+                             inner.height());
+        painter->drawText(subject, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetricsF(callout).elidedText(commit.subject, Qt::ElideRight, subject.width()));
+        break;
+    }
+    case Kind::note: {
+        const ReviewNote& note = m_notes[item.index];
+        RowHover::paint(painter, rect, model->focusedNote() == note.id, isHovered, this);
+        const QRectF inner = rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY);
+        const QFont caption2 = Font::style(TextStyle::caption2);
+        const qreal small = lineHeight(TextStyle::caption2);
+        painter->setFont(caption2);
+        painter->setPen(Tokens::color(Color::inkTertiary, this));
+        const QString status =
+            note.status == ReviewNote::Status::open ? QString() : ReviewNote::title(note.status);
+        const QFontMetricsF smallMetrics(caption2);
+        const qreal statusWidth = status.isEmpty() ? 0 : smallMetrics.horizontalAdvance(status) + 8;
+        painter->drawText(
+            QRectF(inner.left(), inner.top(), inner.width() - statusWidth, small),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            smallMetrics.elidedText(noteLocation(note), Qt::ElideMiddle, inner.width() - statusWidth));
+        if (!status.isEmpty()) {
+            painter->setPen(Tokens::color(Color::note, this));
+            painter->drawText(QRectF(inner.left(), inner.top(), inner.width(), small),
+                              Qt::AlignRight | Qt::AlignVCenter, status);
+        }
+        const QFont callout = Font::style(TextStyle::callout);
+        painter->setFont(callout);
+        painter->setPen(Tokens::color(Color::ink, this));
+        const QRectF body(inner.left(), inner.top() + small + 1, inner.width(), inner.height() - small - 1);
+        painter->drawText(
+            body, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(callout).elidedText(firstLine(note.body), Qt::ElideRight, body.width()));
+        break;
+    }
+    case Kind::discard: {
+        const DiscardRecord& record = m_discards[item.index];
+        const QRectF inner = rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY);
+        const QFont caption = Font::style(TextStyle::caption);
+        const QString restore = QStringLiteral("Restore");
+        const qreal restoreWidth = QFontMetricsF(caption).horizontalAdvance(restore);
+        painter->setFont(caption);
+        painter->setPen(Tokens::color(Color::accent, this));
+        painter->drawText(QRectF(inner.right() - restoreWidth, inner.top(), restoreWidth, inner.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, restore);
+        const QFont caption2 = Font::style(TextStyle::caption2);
+        const QString time = relativeTime(record.date);
+        const qreal timeWidth = QFontMetricsF(caption2).horizontalAdvance(time);
+        const qreal timeRight = inner.right() - restoreWidth - 8;
+        painter->setFont(caption2);
+        painter->setPen(Tokens::color(Color::inkTertiary, this));
+        painter->drawText(QRectF(timeRight - timeWidth, inner.top(), timeWidth, inner.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, time);
+        const QFont callout = Font::style(TextStyle::callout);
+        painter->setFont(callout);
+        painter->setPen(Tokens::color(Color::inkSecondary, this));
+        const qreal nameWidth = std::max<qreal>(0, timeRight - timeWidth - 8 - inner.left());
+        painter->drawText(
+            QRectF(inner.left(), inner.top(), nameWidth, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(callout).elidedText(FileRow::name(record.path), Qt::ElideRight, nameWidth));
+        break;
+    }
+    }
+    painter->restore();
+}
+
+void SidebarList::clickAt(const QPointF& viewportPoint) {
+    const QPointF point = viewportPoint + QPointF(0, offset());
+    const Item* item = itemAt(point);
+    if (!item) return;
+    const QRectF rect = itemRect(*item);
+    const QRectF inner = rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY);
+    switch (item->kind) {
+    case Kind::file: {
+        const FileChanges file = m_files[item->index];
+        const FileRow row(*sidebar->model(), file);
+        if (row.showsToggle() && row.toggleRect(inner).contains(point))
+            sidebar->toggleStage(file);
+        else
+            sidebar->focusFile(file.path());
+        break;
+    }
+    case Kind::header: {
+        const SectionHeader header = m_headers[item->index];
+        if (header.expanded && header.disclosureRect(rect).contains(point)) {
+            sidebar->setShowsOutdated(!*header.expanded);
+        } else if (header.menuRect(rect).adjusted(-4, -4, 4, 4).contains(point)) {
+            QMenu* menu = header.menu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            const QRectF anchor = header.menuRect(rect).translated(0, -offset());
+            menu->popup(viewport()->mapToGlobal(anchor.bottomLeft().toPoint()));
+        }
+        break;
+    }
+    case Kind::commit:
+        sidebar->showChangesSinceCommit(m_commits[item->index]);
+        break;
+    case Kind::discard: {
+        const qreal restoreWidth =
+            QFontMetricsF(Font::style(TextStyle::caption)).horizontalAdvance(QStringLiteral("Restore"));
+        if (point.x() >= inner.right() - restoreWidth - 2) sidebar->restoreDiscard(m_discards[item->index]);
+        break;
+    }
+    case Kind::note:
+    case Kind::filter:
+    case Kind::text:
+        break;
+    }
+}
+
+void SidebarList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    clickAt(event->position());
+}
+
+void SidebarList::setHovered(const Item* item) {
+    const int index =
+        item && (item->kind == Kind::file || item->kind == Kind::commit || item->kind == Kind::note)
+            ? int(item - m_items.data())
+            : -1;
+    if (index == hovered) return;
+    hovered = index;
+    viewport()->update();
+}
+
+void SidebarList::mouseMoveEvent(QMouseEvent* event) {
+    setHovered(itemAt(event->position() + QPointF(0, offset())));
+}
+
+void SidebarList::leaveEvent(QEvent* event) {
+    QAbstractScrollArea::leaveEvent(event);
+    setHovered(nullptr);
+}
+
+void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
+    const Item* item = itemAt(QPointF(event->pos()) + QPointF(0, offset()));
+    if (!item) return;
+    QMenu* menu = nullptr;
+    if (item->kind == Kind::file)
+        menu = sidebar->fileMenu(m_files[item->index], this);
+    else if (item->kind == Kind::commit)
+        menu = sidebar->commitMenu(m_commits[item->index], this);
+    else if (item->kind == Kind::discard)
+        menu = sidebar->discardMenu(m_discards[item->index], this);
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void SidebarList::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (sidebar->moveFocus(event->key() == Qt::Key_Up ? -1 : 1))
+            event->accept();
+        else
+            event->ignore();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool SidebarList::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QPointF point = QPointF(help->pos()) + QPointF(0, offset());
+        std::optional<QString> text;
+        if (const Item* item = itemAt(point)) {
+            const QRectF rect = itemRect(*item);
+            if (item->kind == Kind::file)
+                text = FileRow(*sidebar->model(), m_files[item->index])
+                           .help(rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), point);
+            else if (item->kind == Kind::commit)
+                text = m_commits[item->index].subject +
+                       QStringLiteral("\nClick to show what changed after this commit.");
+            else if (item->kind == Kind::header && m_headers[item->index].menuRect(rect).contains(point))
+                text = m_headers[item->index].menuLabel();
+        }
+        if (text)
+            QToolTip::showText(help->globalPos(), plainToolTip(*text), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+} // namespace corvask

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/views/sidebar/section_header.h"
+#include "kit/git/commit_summary.h"
+#include "kit/git/file_changes.h"
+#include "kit/review/discard_record.h"
+#include "kit/review/review_note.h"
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <vector>
+
+class QLineEdit;
+class QToolButton;
+
+namespace corvask {
+
+class Sidebar;
+
+// The scrolling list of the changes column, painted: only the rows in view are drawn, so ten
+// thousand changed files cost one pass to lay out and a screenful to paint. The filter field is the
+// one widget inside it.
+class SidebarList : public QAbstractScrollArea {
+    Q_OBJECT
+
+  public:
+    enum class Kind { filter, text, header, file, commit, note, discard };
+
+    struct Item {
+        Kind kind;
+        qreal top = 0;
+        qreal height = 0;
+        int index = 0; // into the list of its kind
+    };
+
+    explicit SidebarList(Sidebar* sidebar);
+
+    // Lays the list out again from the model and the sidebar's view state.
+    void rebuild();
+
+    const std::vector<Item>& items() const { return m_items; }
+    const QList<FileChanges>& files() const { return m_files; }
+    const QList<SectionHeader>& headers() const { return m_headers; }
+    const QList<QString>& texts() const { return m_texts; }
+    const QList<CommitSummary>& commits() const { return m_commits; }
+    const QList<ReviewNote>& notes() const { return m_notes; }
+    const QList<DiscardRecord>& discards() const { return m_discards; }
+    // Where the file's row is, in content coordinates; null when it is not listed.
+    QRectF fileRect(const QString& path) const;
+    QRectF itemRect(const Item& item) const;
+    // The first header with this title; null when the section is not shown.
+    const SectionHeader* header(const QString& title) const;
+    const Item* itemAt(const QPointF& contentPoint) const;
+
+    // Scrolls just enough for the file's row to be seen.
+    void scrollToFile(const QString& path);
+    // A click at a point of the viewport, as the mouse would give it.
+    void clickAt(const QPointF& viewportPoint);
+    QLineEdit* filterField() const { return m_filterField; }
+    QToolButton* clearButton() const { return m_clearButton; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+  private:
+    void append(Kind kind, qreal height, int index);
+    void placeFilter();
+    void updateScrollBar();
+    qreal offset() const;
+    void setHovered(const Item* item);
+    void paintItem(QPainter* painter, const Item& item);
+
+    Sidebar* sidebar;
+    QLineEdit* m_filterField;
+    QToolButton* m_clearButton;
+    std::vector<Item> m_items;
+    qreal contentHeight = 0;
+    QList<FileChanges> m_files;
+    QList<SectionHeader> m_headers;
+    QList<QString> m_texts;
+    QList<CommitSummary> m_commits;
+    QList<ReviewNote> m_notes;
+    QList<DiscardRecord> m_discards;
+    int hovered = -1; // index into m_items
+};
+
+} // namespace corvask

@@ -1,0 +1,103 @@
+#include "app/model/diff_section.h"
+#include "app/model/repository_model.h"
+#include "app/platform/file_manager.h"
+#include "app/shell/external_editor.h"
+#include "app/views/sidebar/copy_text.h"
+#include "app/views/sidebar/sidebar.h"
+#include "kit/git/commit_summary.h"
+#include "kit/history/ignore_patterns.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QPointer>
+
+namespace corvask {
+
+namespace {
+
+QUrl fileURL(const RepositoryModel& model, const QString& path) {
+    return QUrl::fromLocalFile(QDir(model.selectedPath()).filePath(path));
+}
+
+} // namespace
+
+QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    QPointer<RepositoryModel> model = m_model;
+    const QString path = file.path();
+
+    const bool viewed = m_model->isViewed(file);
+    menu->addAction(viewed ? QStringLiteral("Mark as Not Viewed") : QStringLiteral("Mark as Viewed"),
+                    [model, file] {
+                        // Asked again: the mark may have changed since the menu was built.
+                        if (model) model->setViewed({file}, !model->isViewed(file));
+                    });
+    menu->addAction(QStringLiteral("Open in Editor"), [model, path] {
+        if (!model) return;
+        ExternalEditor::open(fileURL(*model, path), std::nullopt,
+                             [model](const QString& command, bool notFound) {
+                                 if (model) model->reportEditorFallback(command, notFound);
+                             });
+    });
+    menu->addAction(QStringLiteral("Mention in Agent"), [model, path] {
+        if (model) model->mentionInAgent(path);
+    });
+    if (file.isUntracked) {
+        QMenu* ignore = menu->addMenu(QStringLiteral("Ignore"));
+        for (const QString& pattern : ignorePatterns(path))
+            ignore->addAction(pattern, [model, pattern] {
+                if (model) model->ignore(pattern);
+            });
+    }
+    const QList<DiffSection> sections = m_model->sections(file);
+    QAction* copyDiff = menu->addAction(QStringLiteral("Copy Diff"), [sections] {
+        QString patch;
+        for (const DiffSection& section : sections)
+            patch += section.diff.patch();
+        copyText(patch);
+    });
+    copyDiff->setEnabled(std::any_of(sections.cbegin(), sections.cend(), [](const DiffSection& section) {
+        return !section.diff.hunks.isEmpty();
+    }));
+    menu->addAction(QStringLiteral("Copy Path"), [path] { copyText(path); });
+    menu->addAction(QStringLiteral("Show in Files"), [model, path] {
+        if (model) FileManager::showItem(fileURL(*model, path));
+    });
+
+    if (m_model->showsReviewPart() || m_model->ignoresWhitespace()) return menu;
+    menu->addSeparator();
+    if (file.unstaged || file.isUntracked)
+        menu->addAction(QStringLiteral("Stage File"), [model, file] {
+            if (model) model->stage(file, std::nullopt);
+        });
+    if (file.staged)
+        menu->addAction(QStringLiteral("Unstage File"), [model, file] {
+            if (model) model->unstage(file, std::nullopt);
+        });
+    if (file.unstaged) {
+        QAction* discard = menu->addAction(file.isUntracked ? QStringLiteral("Move to Trash")
+                                                            : QStringLiteral("Discard Unstaged Changes"),
+                                           [model, file] {
+                                               if (model) model->discard(file, std::nullopt);
+                                           });
+        discard->setProperty("destructive", true);
+    }
+    return menu;
+}
+
+QMenu* Sidebar::commitMenu(const CommitSummary& commit, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    const QString hash = commit.hash;
+    menu->addAction(QStringLiteral("Copy Hash"), [hash] { copyText(hash); });
+    return menu;
+}
+
+QMenu* Sidebar::discardMenu(const DiscardRecord& record, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    const QString patch = record.patch;
+    QAction* copy = menu->addAction(QStringLiteral("Copy Patch"), [patch] { copyText(patch); });
+    copy->setEnabled(!patch.isEmpty());
+    return menu;
+}
+
+} // namespace corvask
