@@ -1,5 +1,6 @@
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
+#include "app/sessions/session_registry.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/tokens.h"
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
     }
 
     CorvaskApp app;
+    app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
+    app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
     QObject::connect(&instance, &SingleInstance::openRequested, &app,
                      [&app](const QStringList& handed) { app.openFolders(handed); });
     QObject::connect(&instance, &SingleInstance::activateRequested, &app, &CorvaskApp::activate);

@@ -1,4 +1,5 @@
 #include "bench/bench.h"
+#include "bench/terminal_text.h"
 
 #include "app/terminal/terminal_emulator.h"
 #include "app/terminal/terminal_view.h"
@@ -18,25 +19,6 @@
 
 namespace corvask::bench {
 namespace {
-
-// Lines of plain words mixed with 16-colour, 256-colour and true-colour SGR codes.
-QByteArray mixedText(qsizetype size) {
-    QByteArray block;
-    for (int i = 0; block.size() < (1 << 20); ++i) {
-        block += "commit " + QByteArray::number(i * 7919, 16) + " \x1b[3" + QByteArray::number(i % 8) +
-                 "mauthor\x1b[0m ";
-        block +=
-            "\x1b[38;5;" + QByteArray::number(i % 256) + "mfile_" + QByteArray::number(i) + ".cpp\x1b[0m ";
-        block += "\x1b[1;38;2;" + QByteArray::number(i % 256) + ";100;200m+" + QByteArray::number(i % 97) +
-                 "\x1b[0m ";
-        block += QByteArray(i % 60, 'x') + '\n';
-    }
-    QByteArray out;
-    while (out.size() < size)
-        out += block;
-    out.truncate(size);
-    return out;
-}
 
 QString writeFile(const QTemporaryDir& folder, const QByteArray& bytes) {
     const QString path = folder.filePath(QStringLiteral("output.txt"));
@@ -78,7 +60,7 @@ void catIntoNothing(const QString& path) {
 
 void throughput(const Context& context) {
     QTemporaryDir folder;
-    const QString path = writeFile(folder, mixedText(context.size(100, 1) << 20));
+    const QString path = writeFile(folder, mixedTerminalText(context.size(100, 1) << 20));
     const int runs = context.quick ? 1 : 3;
     const double ours = medianMs(runs, [&] { catThroughTerminal(path); });
     const double plain = medianMs(runs, [&] { catIntoNothing(path); });

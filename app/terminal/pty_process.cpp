@@ -176,8 +176,13 @@ void PtyProcess::resize(int rows, int columns) {
 
 void PtyProcess::signalGroup(int sig) {
     if (exitedFlag.load()) return;
+    // A shell runs its jobs in groups of their own; the one in the foreground goes too. Read it before
+    // signalling: once the leader has gone, the terminal no longer names it.
+    const pid_t foreground = tcgetpgrp(master);
+    if (foreground > 0 && foreground != child) stoppedForeground.store(foreground);
     ::kill(-child, sig);
     ::kill(child, sig); // the child may have moved itself into another group
+    if (const pid_t job = stoppedForeground.load(); job > 0) ::kill(-job, sig);
 }
 
 void PtyProcess::stop(int graceMs) {
@@ -245,8 +250,11 @@ void PtyProcess::readLoop() {
         if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
             info.si_pid == child) {
             // Whatever the leader left behind in its group goes with it; the group id stays ours until the
-            // reap.
+            // reap. After a stop, so does the foreground job it had, which the end of the leader leaves
+            // without a terminal to be signalled through.
             ::kill(-child, SIGKILL);
+            if (const pid_t foreground = stoppedForeground.load(); foreground > 0)
+                ::kill(-foreground, SIGKILL);
             // What the child wrote last may still be on its way through the line discipline: read until
             // the other side is closed everywhere, or until it has been quiet a while (a process of
             // another group may hold it open).
@@ -268,10 +276,7 @@ void PtyProcess::readLoop() {
                 killAtMs = nowMs() + 60'000;
             }
         }
-        if (killNow) {
-            ::kill(-child, SIGKILL);
-            ::kill(child, SIGKILL);
-        }
+        if (killNow) signalGroup(SIGKILL);
     }
     exitedFlag.store(true);
     if (callbacks.exited) callbacks.exited(statusOf(waitStatus));

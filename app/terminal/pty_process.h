@@ -55,7 +55,8 @@ class PtyProcess {
 
     void resize(int rows, int columns);
 
-    // SIGHUP and SIGTERM to the process group now, SIGKILL after the grace period; returns at once.
+    // SIGHUP and SIGTERM to the process group and the terminal's foreground group now, SIGKILL after the
+    // grace period; returns at once.
     void stop(int graceMs = 2000);
 
   private:
@@ -75,6 +76,7 @@ class PtyProcess {
     std::optional<long long> killAtMs; // monotonic deadline of SIGKILL after a stop
 
     std::atomic<bool> exitedFlag{false};
+    std::atomic<pid_t> stoppedForeground{0}; // the foreground job's group a stop signalled
     std::thread reader;
 };
 

@@ -1,0 +1,255 @@
+#include "app/sessions/terminal_session.h"
+
+#include "app/platform/appearance.h"
+#include "app/sessions/agent_terminal_view.h"
+#include "app/sessions/session_registry.h"
+#include "app/terminal/terminal_emulator.h"
+#include "app/terminal/terminal_look.h"
+#include "kit/json/uuid_text.h"
+#include "kit/process/child_process.h"
+#include "kit/process/git_variables.h"
+#include "kit/process/shell_environment.h"
+#include "kit/sessions/agent_command.h"
+#include "kit/sessions/agent_status.h"
+#include "kit/sessions/shell_integration.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace corvask {
+
+namespace {
+
+template <typename T, typename Signal>
+void assign(TerminalSession* session, T& field, const T& value, Signal changed) {
+    if (field == value) return;
+    field = value;
+    emit(session->*changed)();
+}
+
+QDateTime distantPast() {
+    return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+}
+
+} // namespace
+
+TerminalSession::TerminalSession(QUuid id, SessionKind kind, std::optional<QString> worktree,
+                                 QString directory, std::optional<QString> conversation,
+                                 std::optional<QString> name)
+    : m_id(id), m_kind(kind), m_worktree(std::move(worktree)), m_directory(std::move(directory)),
+      m_title(SessionKinds::title(kind)), m_name(std::move(name)), m_conversation(std::move(conversation)) {
+    m_stateSince = now();
+    m_lastOutput = distantPast();
+}
+
+TerminalSession::~TerminalSession() {
+    cancelWatch();
+    delete m_terminal.data(); // before the emulator whose writes it counts
+    if (m_emulator && m_emulator->isRunning()) {
+        // The process is stopped and reaped in the background: waiting for it here would hold up the main
+        // thread for the whole grace period.
+        TerminalEmulator* retiring = m_emulator.release();
+        retiring->disconnect(this);
+        connect(retiring, &TerminalEmulator::finished, retiring, &QObject::deleteLater);
+        retiring->terminate();
+    }
+}
+
+// --- observed fields ---
+
+void TerminalSession::setRunState(RunState state) {
+    assign(this, m_runState, state, &TerminalSession::runStateChanged);
+    noteState();
+}
+
+void TerminalSession::setHookState(AgentState state) {
+    const bool changed = state != m_hookState;
+    assign(this, m_hookState, state, &TerminalSession::hookStateChanged);
+    if (changed) SessionRegistry::shared().updateDockBadge();
+    noteState();
+}
+
+void TerminalSession::setHostsClaude(bool hosts) {
+    assign(this, m_hostsClaude, hosts, &TerminalSession::hostsClaudeChanged);
+    noteState();
+}
+
+void TerminalSession::setQuietState(AgentState state) {
+    assign(this, m_quietState, state, &TerminalSession::quietStateChanged);
+    noteState();
+}
+
+void TerminalSession::setTitle(const QString& title) {
+    assign(this, m_title, title, &TerminalSession::titleChanged);
+}
+
+void TerminalSession::setName(const std::optional<QString>& name) {
+    assign(this, m_name, name, &TerminalSession::nameChanged);
+}
+
+void TerminalSession::setPending(const std::optional<QString>& pending) {
+    assign(this, m_pending, pending, &TerminalSession::pendingChanged);
+}
+
+void TerminalSession::setConversation(const std::optional<QString>& conversation) {
+    assign(this, m_conversation, conversation, &TerminalSession::conversationChanged);
+}
+
+void TerminalSession::setClock(Clock newClock) {
+    clock = std::move(newClock);
+}
+
+QDateTime TerminalSession::now() const {
+    return clock ? clock() : QDateTime::currentDateTimeUtc();
+}
+
+// --- derived ---
+
+bool TerminalSession::hostsAgent() const {
+    if (m_kind != SessionKind::shell) return true;
+    return m_runState.isRunning() && m_hostsClaude;
+}
+
+AgentState TerminalSession::state() const {
+    if (!m_runState.isRunning() || !hostsAgent()) return AgentState::unknown;
+    return m_hookState != AgentState::unknown ? m_hookState : m_quietState;
+}
+
+void TerminalSession::noteState() {
+    const AgentState current = state();
+    if (current == m_notedState) return;
+    m_notedState = current;
+    m_stateSince = now();
+}
+
+// --- process ---
+
+void TerminalSession::start(bool resume) {
+    if (m_runState.isRunning()) return;
+    launch(resume);
+}
+
+void TerminalSession::launch(bool resume) {
+    const QString shell = ShellEnvironment::shell();
+    // The login shell's variables, without those that would tie git to another repository.
+    Environment environment = GitVariables::withoutLocal(ShellEnvironment::current());
+    environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm-256color"));
+    environment.insert(QStringLiteral("COLORTERM"), QStringLiteral("truecolor"));
+    environment.insert(QStringLiteral("TERM_PROGRAM"), QStringLiteral("corvask"));
+    environment.insert(QStringLiteral("CORVASK_SESSION"), UuidText::format(m_id));
+
+    QString argv0 = QLatin1Char('-') + QFileInfo(shell).fileName();
+    QStringList arguments = {QStringLiteral("-l"), QStringLiteral("-i")};
+    switch (m_kind) {
+    case SessionKind::claude:
+        prepareStatusFile();
+        arguments << QStringLiteral("-c")
+                  << AgentCommand::claude(writeClaudeSettings(), resume, m_conversation);
+        break;
+    case SessionKind::codex:
+        prepareStatusFile();
+        arguments << QStringLiteral("-c")
+                  << AgentCommand::codex(AgentStatus::codexNotify(statusFile(), conversationFile()), resume,
+                                         m_conversation);
+        break;
+    case SessionKind::shell: {
+        prepareStatusFile();
+        const ShellIntegration::Launch prepared = ShellIntegration::prepare(
+            shell, writeClaudeSettings(), fileStem() + QStringLiteral(".shell"), environment);
+        arguments = prepared.arguments;
+        argv0 = prepared.argv0;
+        environment = prepared.environment;
+        break;
+    }
+    }
+
+    setHookState(AgentState::unknown);
+    setHostsClaude(false);
+    setTitle(SessionKinds::title(m_kind));
+    setQuietState(AgentState::busy);
+    m_lastOutput = now();
+
+    PtyLaunch launch;
+    launch.program = shell;
+    launch.arguments = arguments;
+    launch.argv0 = argv0;
+    for (auto entry = environment.cbegin(); entry != environment.cend(); ++entry)
+        launch.environment << entry.key() + QLatin1Char('=') + entry.value();
+    launch.directory = m_directory;
+    terminalView();
+    stopRequested = false;
+    try {
+        m_emulator->start(launch);
+    } catch (const LaunchError& error) {
+        // The shell cannot run here (gone, or the folder is): say so where the process would have.
+        m_emulator->feed(QString(error.errorDescription() + QStringLiteral("\r\n")).toUtf8());
+        cancelWatch();
+        setRunState(RunState::exited(127));
+        return;
+    }
+
+    setRunState(RunState::running());
+    SessionRegistry::shared().running.insert(m_id, shared_from_this());
+    startActivityTimer();
+}
+
+void TerminalSession::stop() {
+    if (m_emulator && m_emulator->isRunning()) {
+        stopRequested = true;
+        m_emulator->terminate();
+    }
+    endActivity();
+    setRunState(RunState::exited(std::nullopt));
+    // Last: the registry may hold the only reference to this session.
+    auto self = weak_from_this().lock();
+    SessionRegistry::shared().running.remove(m_id);
+    SessionRegistry::shared().updateDockBadge();
+}
+
+void TerminalSession::processFinished(int status) {
+    processEnded(stopRequested ? std::nullopt : std::optional<int>(status));
+}
+
+void TerminalSession::processEnded(std::optional<int> status) {
+    auto self = weak_from_this().lock();
+    setRunState(RunState::exited(status));
+    setTitle(SessionKinds::title(m_kind));
+    setHookState(AgentState::unknown);
+    setHostsClaude(false);
+    endActivity();
+    SessionRegistry::shared().running.remove(m_id);
+    SessionRegistry::shared().updateDockBadge();
+}
+
+void TerminalSession::endActivity() {
+    cancelWatch();
+    if (activityTimer) activityTimer->stop();
+}
+
+AgentTerminalView* TerminalSession::terminalView() {
+    if (!m_emulator) {
+        m_emulator = std::make_unique<TerminalEmulator>();
+        // Title and end reports; both stop with the session.
+        connect(m_emulator.get(), &TerminalEmulator::titleChanged, this, [this](const QString& title) {
+            if (!title.isEmpty()) setTitle(title);
+        });
+        connect(m_emulator.get(), &TerminalEmulator::finished, this, &TerminalSession::processFinished);
+        connect(m_emulator.get(), &TerminalEmulator::outputReceived, this, [this] { noteOutput(); });
+    }
+    if (m_terminal) return m_terminal;
+
+    auto* view = new AgentTerminalView(m_emulator.get());
+    view->setGeometry(0, 0, 600, 400);
+    TerminalLook& look = TerminalLook::shared();
+    view->setTerminalFont(look.font());
+    view->applyColors(look.colors(Appearance::shared().isDark()));
+    view->setMinimumContrast(4.5);
+    view->onInterruptKey = [this] { interruptKeyPressed = now(); };
+    view->onFocus = [this] {
+        if (onFocused) onFocused();
+    };
+    m_terminal = view;
+    return view;
+}
+
+} // namespace corvask

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "kit/sessions/agent_state.h"
+#include "kit/sessions/session_kind.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+class QWidget;
+
+namespace corvask {
+
+class AgentTerminalView;
+class TerminalEmulator;
+
+// One process on a pseudo-terminal: Claude Code, Codex or the user's login shell, started in the login
+// shell. It owns its emulator (the process and its screen) and the view that shows it, follows the title
+// and the end of the process, learns the agent's state from the status file its hooks append to and from
+// the output activity, and types requests into the agent's prompt only when it can take them.
+//
+// Lives on the main thread and is always owned by a std::shared_ptr: while it runs, SessionRegistry holds
+// it too, so a running process keeps its session alive without any window.
+class TerminalSession : public QObject, public std::enable_shared_from_this<TerminalSession> {
+    Q_OBJECT
+  public:
+    struct RunState {
+        enum class Case { exited, notStarted, running };
+        Case value = Case::notStarted;
+        std::optional<int> status; // exited: the status the process ended with; none when the program
+                                   // stopped it or no status was reported
+
+        static RunState exited(std::optional<int> status) { return {Case::exited, status}; }
+        static RunState notStarted() { return {Case::notStarted, std::nullopt}; }
+        static RunState running() { return {Case::running, std::nullopt}; }
+        bool isRunning() const { return value == Case::running; }
+        bool operator==(const RunState& other) const = default;
+    };
+
+    // Whether a request could be typed now, and if not, why.
+    enum class Readiness { notRunning, agentBusy, unsentInput, ready };
+
+    using Clock = std::function<QDateTime()>;
+
+    // Starts nothing and writes no file.
+    TerminalSession(QUuid id, SessionKind kind, std::optional<QString> worktree, QString directory,
+                    std::optional<QString> conversation = std::nullopt,
+                    std::optional<QString> name = std::nullopt);
+    ~TerminalSession() override;
+
+    // --- fixed ---
+    QUuid id() const { return m_id; }
+    SessionKind kind() const { return m_kind; }
+    const std::optional<QString>& worktree() const { return m_worktree; }
+    QString directory() const { return m_directory; }
+
+    // --- observed ---
+    RunState runState() const { return m_runState; }
+    AgentState hookState() const { return m_hookState; }
+    bool hostsClaude() const { return m_hostsClaude; }
+    AgentState quietState() const { return m_quietState; }
+    QString title() const { return m_title; }
+    const std::optional<QString>& name() const { return m_name; }
+    void setName(const std::optional<QString>& name);
+    const std::optional<QString>& pending() const { return m_pending; }
+    void setPending(const std::optional<QString>& pending);
+    const std::optional<QString>& conversation() const { return m_conversation; }
+    void setConversation(const std::optional<QString>& conversation);
+
+    // --- plain ---
+    QDateTime stateSince() const { return m_stateSince; }
+    AgentState notedState() const { return m_notedState; }
+    QDateTime lastOutput() const { return m_lastOutput; }
+    std::optional<QDateTime> interruptKeyPressed;
+    QPointer<QWidget> host; // the container that embeds the terminal view now
+    // Set by the session store; none takes arguments.
+    std::function<void()> onFinished;
+    std::function<void()> onConversationChanged;
+    std::function<void()> onFocused;
+
+    // Where "now" comes from; tests hand in their own.
+    void setClock(Clock clock);
+
+    // The notifications' hook: waiting true when the agent starts waiting for permission, false when it
+    // finished its turn. Process-wide; empty until notifications are set up.
+    static inline std::function<void(bool waiting, TerminalSession& session)> notify;
+
+    // --- derived ---
+    // Claude Code and Codex sessions; a shell only while it runs a Claude Code conversation.
+    bool hostsAgent() const;
+    AgentState state() const;
+    void noteState();
+
+    // --- process ---
+    // Nothing while running. `resume` continues an agent's earlier conversation; shells ignore it.
+    void start(bool resume);
+    // Terminates the process (its end is then reported without a status) and ends the watches.
+    void stop();
+    void processEnded(std::optional<int> status);
+    // Created on first use (with the emulator); made again on the same emulator when a host deleted it.
+    AgentTerminalView* terminalView();
+    TerminalEmulator* emulator() const { return m_emulator.get(); }
+
+    // --- request delivery ---
+    Readiness readiness() const;
+    bool send(const QString& text, bool force);
+    void sendPending();
+
+    // --- status protocol ---
+    // The sessions folder, "sessions" in the application's data folder.
+    static QString sessionsFolder();
+    QString statusFile() const;
+    void prepareStatusFile();
+    QString writeClaudeSettings();
+    QString conversationFile() const;
+    void watchStatus();
+    void readStatus();
+    void adoptConversation();
+    void noteOutput();
+    void startActivityTimer();
+    void checkActivity();
+
+  Q_SIGNALS:
+    void runStateChanged();
+    void hookStateChanged();
+    void hostsClaudeChanged();
+    void quietStateChanged();
+    void titleChanged();
+    void nameChanged();
+    void pendingChanged();
+    void conversationChanged();
+
+  private:
+    void setRunState(RunState state);
+    void setHookState(AgentState state);
+    void setHostsClaude(bool hosts);
+    void setQuietState(AgentState state);
+    void setTitle(const QString& title);
+    QDateTime now() const;
+    QString fileStem() const; // sessions folder + the id as an upper-case UUID
+    void cancelWatch();
+    void endActivity();
+    void launch(bool resume);
+    void processFinished(int status);
+
+    const QUuid m_id;
+    const SessionKind m_kind;
+    const std::optional<QString> m_worktree;
+    const QString m_directory;
+
+    RunState m_runState;
+    AgentState m_hookState = AgentState::unknown;
+    bool m_hostsClaude = false;
+    QDateTime m_stateSince;
+    AgentState m_notedState = AgentState::unknown;
+    QDateTime m_lastOutput;
+    AgentState m_quietState = AgentState::idle;
+    QString m_title;
+    std::optional<QString> m_name;
+    std::optional<QString> m_pending;
+    std::optional<QString> m_conversation;
+
+    std::unique_ptr<TerminalEmulator> m_emulator;
+    QPointer<AgentTerminalView> m_terminal;
+    bool watching = false;
+    quint64 statusOffset = 0;
+    QTimer* activityTimer = nullptr;
+    bool stopRequested = false; // the running process was stopped by us: its end carries no status
+    Clock clock;
+};
+
+} // namespace corvask

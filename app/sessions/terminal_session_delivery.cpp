@@ -1,0 +1,59 @@
+#include "app/sessions/agent_terminal_view.h"
+#include "app/sessions/terminal_session.h"
+#include "app/terminal/terminal_emulator.h"
+#include "kit/review/agent_request.h"
+#include "kit/review/draft_tracker.h"
+
+namespace corvask {
+
+TerminalSession::Readiness TerminalSession::readiness() const {
+    if (!m_runState.isRunning()) return Readiness::notRunning;
+    const AgentState current = state();
+    if (current == AgentState::busy || current == AgentState::waiting) return Readiness::agentBusy;
+    // Without bracketed paste the text would arrive as keys, its line feeds as Returns: the program is
+    // not at a prompt that can take a request.
+    if (m_emulator && !m_emulator->bracketedPasteEnabled()) return Readiness::agentBusy;
+    if (!m_terminal) return Readiness::ready;
+    {
+        std::lock_guard guard(m_terminal->lock);
+        if (m_terminal->length > 0) return Readiness::unsentInput;
+    }
+    if (m_terminal->hasMarkedText()) return Readiness::unsentInput;
+    return Readiness::ready;
+}
+
+bool TerminalSession::send(const QString& text, bool force) {
+    const bool typed = m_runState.isRunning() && m_emulator && m_emulator->bracketedPasteEnabled() &&
+                       (force || readiness() == Readiness::ready);
+    if (!typed) {
+        if (!m_pending) {
+            setPending(text);
+        } else if (*m_pending != text && !m_pending->endsWith(QStringLiteral("\n\n") + text)) {
+            setPending(*m_pending + QStringLiteral("\n\n") + text);
+        }
+        return false;
+    }
+
+    AgentTerminalView* view = terminalView();
+    int before;
+    {
+        std::lock_guard guard(view->lock);
+        before = view->length;
+    }
+    m_emulator->write(AgentRequest::bracketedPaste(text).toUtf8());
+    {
+        // The paste is counted here, once: what the write hook added for it is replaced.
+        std::lock_guard guard(view->lock);
+        view->length = before + std::max(1, DraftTracker::characterCount(AgentRequest::sanitized(text)));
+        view->lastTyped = 0;
+    }
+    setPending(std::nullopt);
+    if (view->window() != view && view->window()->isVisible()) view->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void TerminalSession::sendPending() {
+    if (m_pending && m_runState.isRunning() && readiness() == Readiness::ready) send(*m_pending, true);
+}
+
+} // namespace corvask

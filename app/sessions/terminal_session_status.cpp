@@ -1,0 +1,188 @@
+#include "app/sessions/terminal_session.h"
+
+#include "kit/app_support.h"
+#include "kit/error.h"
+#include "kit/git/bounded_file.h"
+#include "kit/json/uuid_text.h"
+#include "kit/review/agent_conversation.h"
+#include "kit/sessions/agent_status.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace corvask {
+
+namespace {
+
+constexpr qint64 conversationLimit = 1 << 20; // a hook payload is a few hundred bytes
+constexpr qint64 quietMs = 2000;
+
+// One inotify watch for the status files of all sessions (each watcher of its own would take one of the
+// user's few inotify instances).
+class StatusWatch : public QObject {
+  public:
+    static StatusWatch& shared() {
+        static StatusWatch* watch = new StatusWatch(QCoreApplication::instance());
+        return *watch;
+    }
+
+    void add(const QString& path, TerminalSession* session) {
+        sessions.insert(path, session);
+        watcher.addPath(path);
+    }
+
+    void remove(const QString& path) {
+        sessions.remove(path);
+        watcher.removePath(path);
+    }
+
+  private:
+    explicit StatusWatch(QObject* parent) : QObject(parent) {
+        connect(&watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
+            if (TerminalSession* session = sessions.value(path)) session->readStatus();
+        });
+    }
+
+    QFileSystemWatcher watcher;
+    QHash<QString, QPointer<TerminalSession>> sessions;
+};
+
+// Writes a session file readable by the user alone; a failure is not reported.
+void writeSessionFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(bytes);
+    file.commit();
+}
+
+} // namespace
+
+QString TerminalSession::sessionsFolder() {
+    return AppSupport::directory() + QStringLiteral("/sessions");
+}
+
+QString TerminalSession::fileStem() const {
+    return sessionsFolder() + QLatin1Char('/') + UuidText::format(m_id);
+}
+
+QString TerminalSession::statusFile() const {
+    return fileStem() + QStringLiteral(".status");
+}
+
+QString TerminalSession::conversationFile() const {
+    return fileStem() + QStringLiteral(".conversation.json");
+}
+
+void TerminalSession::prepareStatusFile() {
+    try {
+        AppSupport::createFolder(sessionsFolder());
+    } catch (const Error&) {
+    }
+    // Emptied in place, so an agent still holding the old file open appends where it is read.
+    QFile file(statusFile());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    statusOffset = 0;
+    watchStatus();
+}
+
+QString TerminalSession::writeClaudeSettings() {
+    const QString path = fileStem() + QStringLiteral(".claude-settings.json");
+    writeSessionFile(path, AgentStatus::claudeSettings(statusFile(), conversationFile()));
+    return path;
+}
+
+void TerminalSession::cancelWatch() {
+    if (!watching) return;
+    watching = false;
+    StatusWatch::shared().remove(statusFile());
+}
+
+void TerminalSession::watchStatus() {
+    cancelWatch();
+    if (!QFile::exists(statusFile())) return; // no watch: the state follows the output activity
+    StatusWatch::shared().add(statusFile(), this);
+    watching = true;
+}
+
+void TerminalSession::readStatus() {
+    QFile file(statusFile());
+    if (!file.open(QIODevice::ReadOnly)) return;
+    file.seek(static_cast<qint64>(statusOffset));
+    const QByteArray appended = file.readAll();
+    statusOffset += static_cast<quint64>(appended.size());
+    file.close();
+
+    const AgentStatus::Reading reading = AgentStatus::read(appended);
+    if (reading.conversation) adoptConversation();
+    if (reading.ended) {
+        setHookState(AgentState::unknown);
+        setHostsClaude(false);
+    }
+    if (reading.conversationAfterEnded) setHostsClaude(true);
+    if (!reading.word) return;
+
+    if (m_kind == SessionKind::codex) {
+        // Codex reports only the ends of its turns; its state stays that of the output activity.
+        setQuietState(AgentState::idle);
+        if (onFinished) onFinished();
+        if (notify) notify(false, *this);
+        sendPending();
+        return;
+    }
+    const AgentState old = m_hookState;
+    const bool wasWorking = old == AgentState::busy || old == AgentState::waiting;
+    setHookState(*reading.word);
+    interruptKeyPressed.reset();
+    if (*reading.word == AgentState::waiting) {
+        if (old != AgentState::waiting && notify) notify(true, *this);
+    } else if (*reading.word == AgentState::idle) {
+        if (wasWorking) {
+            if (onFinished) onFinished();
+            if (notify) notify(false, *this);
+        }
+        sendPending();
+    }
+}
+
+void TerminalSession::adoptConversation() {
+    const std::optional<QByteArray> contents = BoundedFile::readWhole(conversationFile(), conversationLimit);
+    if (!contents) return;
+    const std::optional<QString> id = AgentConversation::id(*contents);
+    if (!id || id == m_conversation) return;
+    setConversation(id);
+    if (onConversationChanged) onConversationChanged();
+}
+
+void TerminalSession::noteOutput() {
+    m_lastOutput = now();
+    if (m_quietState != AgentState::busy) setQuietState(AgentState::busy);
+}
+
+void TerminalSession::startActivityTimer() {
+    if (!activityTimer) {
+        activityTimer = new QTimer(this);
+        activityTimer->setInterval(1000);
+        connect(activityTimer, &QTimer::timeout, this, &TerminalSession::checkActivity);
+    }
+    activityTimer->start(); // restarts an earlier one
+}
+
+void TerminalSession::checkActivity() {
+    const QDateTime current = now();
+    const qint64 quiet = m_lastOutput.msecsTo(current);
+    if (m_quietState == AgentState::busy && quiet > quietMs) setQuietState(AgentState::idle);
+    if (m_hookState == AgentState::busy && interruptKeyPressed && quiet > quietMs &&
+        interruptKeyPressed->msecsTo(current) > quietMs) {
+        setHookState(AgentState::unknown);
+        interruptKeyPressed.reset();
+    }
+    sendPending();
+}
+
+} // namespace corvask

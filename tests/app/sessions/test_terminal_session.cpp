@@ -1,0 +1,693 @@
+#include "app/sessions/agent_terminal_view.h"
+#include "app/sessions/session_registry.h"
+#include "app/sessions/terminal_session.h"
+#include "app/terminal/terminal_emulator.h"
+#include "kit/json/uuid_text.h"
+#include "kit/process/environment.h"
+#include "kit/process/shell_environment.h"
+#include "support/child_processes.h"
+#include "support/isolation.h"
+#include "support/stub_agents.h"
+#include "support/terminal_screen.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+using namespace corvask;
+using testing::stubLog;
+
+// Real sessions of the stub agents and of bash, on our pseudo-terminals, with the data folder and the
+// working folder on paths that hold a space and a single quote.
+namespace {
+
+QString workDir;
+
+template <typename Condition> bool waitFor(Condition condition, int ms = 30000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+QString idOf(const TerminalSession& session) {
+    return UuidText::format(session.id());
+}
+
+std::shared_ptr<TerminalSession> newSession(SessionKind kind, std::optional<QString> conversation = {}) {
+    return std::make_shared<TerminalSession>(QUuid::createUuid(), kind, std::nullopt, workDir,
+                                             std::move(conversation));
+}
+
+void command(const TerminalSession& session, const QByteArray& line) {
+    testing::stubCommand(workDir, idOf(session), line);
+}
+
+// Log entries of the session's stub that have `key`.
+QList<QJsonObject> logged(const TerminalSession& session, const QString& key) {
+    QList<QJsonObject> found;
+    for (const QJsonObject& entry : stubLog(workDir, idOf(session)))
+        if (entry.contains(key)) found << entry;
+    return found;
+}
+
+bool waitForDone(const TerminalSession& session, const QString& done, int count = 1) {
+    return waitFor([&] {
+        int seen = 0;
+        for (const QJsonObject& entry : logged(session, QStringLiteral("done")))
+            if (entry.value(QStringLiteral("done")).toString() == done) ++seen;
+        return seen >= count;
+    });
+}
+
+// Starts the session and waits until its stub runs and has done what was asked before the start.
+void startAgent(TerminalSession& session, bool resume = false) {
+    session.start(resume);
+    QVERIFY(session.runState().isRunning());
+    QVERIFY(waitFor([&] { return !logged(session, QStringLiteral("program")).isEmpty(); }));
+    QVERIFY(testing::waitForText(*session.emulator(), QStringLiteral("READY")));
+}
+
+// Appends status lines as the hooks do, in one write.
+void append(const TerminalSession& session, const QByteArray& lines) {
+    QFile file(session.statusFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write(lines);
+}
+
+int lengthOf(AgentTerminalView& view) {
+    std::lock_guard guard(view.lock);
+    return view.length;
+}
+
+void setLength(AgentTerminalView& view, int length) {
+    std::lock_guard guard(view.lock);
+    view.length = length;
+}
+
+QStringList pastes(const TerminalSession& session) {
+    QStringList texts;
+    for (const QJsonObject& entry : logged(session, QStringLiteral("paste")))
+        texts << entry.value(QStringLiteral("paste")).toString();
+    return texts;
+}
+
+// The session ids of processes (not zombies) that belong to any of these sessions.
+QList<int> processesOfSessions(const QSet<int>& leaders) {
+    QList<int> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (!isPid) continue;
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = stat.readAll();
+        // pid (comm) state ppid pgrp session ...
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 3 && fields[0] != "Z" && leaders.contains(fields[3].toInt())) found << pid;
+    }
+    return found;
+}
+
+// Process ids with their command lines, for a failure's message.
+QString describe(const QList<int>& pids) {
+    QStringList lines;
+    for (int pid : pids) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        cmdline.open(QIODevice::ReadOnly);
+        lines << QString::number(pid) + QLatin1Char(' ') +
+                     QString::fromUtf8(cmdline.readAll().replace('\0', ' '));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// Listens to the launcher entry's Update signals on the session bus.
+class BadgeListener : public QObject {
+    Q_OBJECT
+  public:
+    QStringList uris;
+    QList<qint64> counts;
+    QList<bool> visible;
+
+    // The count a launcher shows now: none when hidden or before any update.
+    std::optional<qint64> shown() const {
+        if (visible.isEmpty() || !visible.last()) return std::nullopt;
+        return counts.last();
+    }
+
+  public slots:
+    void update(const QString& uri, const QVariantMap& properties) {
+        uris << uri;
+        counts << properties.value(QStringLiteral("count")).toLongLong();
+        visible << properties.value(QStringLiteral("count-visible")).toBool();
+    }
+};
+
+class TerminalSessionTest : public QObject {
+    Q_OBJECT
+
+    QList<std::pair<bool, QUuid>> notices;
+
+  private slots:
+    void init() {
+        notices.clear();
+        TerminalSession::notify = [this](bool waiting, TerminalSession& session) {
+            notices.append({waiting, session.id()});
+        };
+    }
+
+    void cleanup() {
+        // Fake clocks read the test's locals, which are gone now.
+        for (const auto& session : SessionRegistry::shared().running)
+            session->setClock({});
+        SessionRegistry::shared().stopAll();
+        QVERIFY(SessionRegistry::shared().running.isEmpty());
+    }
+
+    void newSessionStartsNothing() {
+        auto session = newSession(SessionKind::codex);
+        QCOMPARE(session->runState(), TerminalSession::RunState::notStarted());
+        QCOMPARE(session->title(), QStringLiteral("Codex"));
+        QCOMPARE(session->quietState(), AgentState::idle);
+        QCOMPARE(session->state(), AgentState::unknown);
+        QCOMPARE(session->readiness(), TerminalSession::Readiness::notRunning);
+        QVERIFY(!QFile::exists(session->statusFile()));
+        QVERIFY(!session->emulator());
+    }
+
+    // The login shell is started as "-bash -l -i -c <command>", and the agent receives its arguments
+    // unchanged through the shell's quoting.
+    void startsAgentsInTheLoginShell_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("resume");
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<QStringList>("tail"); // the agent's arguments after its own flag and file
+        QTest::newRow("claude") << int(SessionKind::claude) << false << QString() << QStringList();
+        QTest::newRow("claude resumes its conversation")
+            << int(SessionKind::claude) << true << QStringLiteral("it's-1")
+            << QStringList{QStringLiteral("--resume"), QStringLiteral("it's-1")};
+        QTest::newRow("claude continues")
+            << int(SessionKind::claude) << true << QString() << QStringList{QStringLiteral("--continue")};
+        QTest::newRow("codex") << int(SessionKind::codex) << false << QStringLiteral("t-1") << QStringList();
+        QTest::newRow("codex resumes its thread")
+            << int(SessionKind::codex) << true << QStringLiteral("t-1")
+            << QStringList{QStringLiteral("resume"), QStringLiteral("t-1")};
+        QTest::newRow("codex resumes the last")
+            << int(SessionKind::codex) << true << QString()
+            << QStringList{QStringLiteral("resume"), QStringLiteral("--last")};
+    }
+
+    void startsAgentsInTheLoginShell() {
+        QFETCH(int, kind);
+        QFETCH(bool, resume);
+        QFETCH(QString, conversation);
+        QFETCH(QStringList, tail);
+        auto session = newSession(
+            SessionKind(kind), conversation.isEmpty() ? std::nullopt : std::optional<QString>(conversation));
+        startAgent(*session, resume);
+
+        const QJsonObject started = logged(*session, QStringLiteral("program")).first();
+        QStringList argv;
+        for (const QJsonValue& value : started.value(QStringLiteral("argv")).toArray())
+            argv << value.toString();
+        QStringList expected;
+        if (kind == int(SessionKind::claude)) {
+            const QString settings = TerminalSession::sessionsFolder() + QLatin1Char('/') + idOf(*session) +
+                                     QStringLiteral(".claude-settings.json");
+            expected = QStringList{QStringLiteral("--settings"), settings};
+            QVERIFY(QFile::exists(settings));
+        } else {
+            expected = QStringList{QStringLiteral("-c"), argv.value(1)};
+            QVERIFY(argv.value(1).startsWith(QStringLiteral("notify=[\"/bin/sh\",\"-c\",")));
+            QVERIFY(argv.value(1).contains(idOf(*session) + QStringLiteral(".status'")));
+        }
+        QCOMPARE(argv, expected + tail);
+
+        const QJsonObject environment = started.value(QStringLiteral("env")).toObject();
+        QCOMPARE(environment.value(QStringLiteral("TERM")).toString(), QStringLiteral("xterm-256color"));
+        QCOMPARE(environment.value(QStringLiteral("COLORTERM")).toString(), QStringLiteral("truecolor"));
+        QCOMPARE(environment.value(QStringLiteral("TERM_PROGRAM")).toString(), QStringLiteral("corvask"));
+        QCOMPARE(environment.value(QStringLiteral("CORVASK_SESSION")).toString(), idOf(*session));
+        QVERIFY(
+            environment.value(QStringLiteral("GIT_DIR")).isNull()); // the login shell's GIT_DIR is left out
+        QCOMPARE(started.value(QStringLiteral("cwd")).toString(), workDir);
+
+        // What the login shell itself was: its argv0, login and interactive, and the command it ran.
+        QFile shells(testing::home() + QStringLiteral("/shells.log"));
+        QVERIFY(shells.open(QIODevice::ReadOnly));
+        const QStringList line = QString::fromUtf8(shells.readAll())
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                     .last()
+                                     .split(QLatin1Char('|'));
+        QCOMPARE(line.value(0), QStringLiteral("-bash"));
+        QVERIFY(line.value(1).startsWith(QStringLiteral("login ")));
+        QVERIFY(line.value(1).contains(QLatin1Char('i')));
+        QVERIFY(line.value(2).startsWith(kind == int(SessionKind::claude)
+                                             ? QStringLiteral("claude --settings '")
+                                             : QStringLiteral("codex -c 'notify=")));
+    }
+
+    // A shell gets the session's variables too, and counts as an agent only while a Claude Code
+    // conversation runs in it.
+    void shellHostsAnAgentOnlyWhileClaudeRunsInIt() {
+        auto session = newSession(SessionKind::shell);
+        session->start(false);
+        QVERIFY2(testing::waitForText(*session->emulator(), QStringLiteral("READY>")),
+                 qPrintable(testing::screenText(*session->emulator())));
+        session->emulator()->write("echo \"[$0:$CORVASK_SESSION:$TERM_PROGRAM:$COLORTERM]\"\r");
+        QVERIFY(testing::waitForText(*session->emulator(), QStringLiteral("[bash:") + idOf(*session) +
+                                                               QStringLiteral(":corvask:truecolor]")));
+        QVERIFY(!session->hostsAgent());
+        QCOMPARE(session->readiness(), TerminalSession::Readiness::ready); // state unknown, nothing typed
+
+        command(*session, "hook SessionStart conv-7");
+        session->emulator()->write("claude\r");
+        QTRY_VERIFY_WITH_TIMEOUT(session->hostsClaude(), 30000);
+        QVERIFY(session->hostsAgent());
+        QCOMPARE(session->conversation(), std::optional<QString>(QStringLiteral("conv-7")));
+        command(*session, "hook SessionEnd");
+        QTRY_VERIFY_WITH_TIMEOUT(!session->hostsClaude(), 30000);
+        QVERIFY(!session->hostsAgent());
+
+        command(*session, "hook SessionStart conv-7");
+        QTRY_VERIFY_WITH_TIMEOUT(session->hostsAgent(), 30000);
+        const int stub =
+            logged(*session, QStringLiteral("program")).last().value(QStringLiteral("pid")).toInt();
+        command(*session, "exit 0");
+        QVERIFY(waitFor([&] { return ::kill(stub, 0) != 0; }));
+        session->emulator()->write("exit\r");
+        QTRY_VERIFY_WITH_TIMEOUT(!session->runState().isRunning(), 30000);
+        QCOMPARE(session->runState(), TerminalSession::RunState::exited(0));
+        QVERIFY(!session->hostsAgent());
+    }
+
+    void startWhileRunningChangesNothing() {
+        auto session = newSession(SessionKind::claude);
+        startAgent(*session);
+        const pid_t pid = session->emulator()->processId();
+        QVERIFY(QFile::remove(session->statusFile()));
+        session->start(true);
+        QVERIFY(!QFile::exists(session->statusFile()));
+        QCOMPARE(session->emulator()->processId(), pid);
+        QCOMPARE(logged(*session, QStringLiteral("program")).size(), 1);
+    }
+
+    // A stop is reported at once without a status, and the stopped process's end, arriving after a new
+    // start, is not taken for the end of the new one.
+    void stopThenStartIgnoresTheOldEnd() {
+        auto session = newSession(SessionKind::claude);
+        startAgent(*session);
+        command(*session, "title Working hard");
+        QTRY_COMPARE_WITH_TIMEOUT(session->title(), QStringLiteral("Working hard"), 30000);
+        command(*session, "title");
+        command(*session, "output 1");
+        QVERIFY(testing::waitForText(*session->emulator(), QStringLiteral("line 0")));
+        QCOMPARE(session->title(), QStringLiteral("Working hard")); // an empty title is ignored
+
+        const pid_t old = session->emulator()->processId();
+        session->stop();
+        QCOMPARE(session->runState(), TerminalSession::RunState::exited(std::nullopt));
+        QVERIFY(!SessionRegistry::shared().running.contains(session->id()));
+        session->start(false);
+        QVERIFY(waitFor([&] { return ::kill(old, 0) != 0; }));
+        QVERIFY(waitFor([&] { return logged(*session, QStringLiteral("program")).size() == 2; }));
+        QTest::qWait(200);
+        QVERIFY(session->runState().isRunning());
+        QCOMPARE(SessionRegistry::shared().running.value(session->id()), session);
+
+        // Stopped, then its end arrives: still no status, and the title goes back to the kind's.
+        command(*session, "title Again");
+        QTRY_COMPARE_WITH_TIMEOUT(session->title(), QStringLiteral("Again"), 30000);
+        session->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(session->title(), QStringLiteral("Claude Code"), 30000);
+        QCOMPARE(session->runState(), TerminalSession::RunState::exited(std::nullopt));
+    }
+
+    void processEndReportsItsStatus() {
+        auto session = newSession(SessionKind::codex);
+        startAgent(*session);
+        command(*session, "title Busy");
+        QTRY_COMPARE_WITH_TIMEOUT(session->title(), QStringLiteral("Busy"), 30000);
+        command(*session, "exit 3");
+        QTRY_COMPARE_WITH_TIMEOUT(session->runState(), TerminalSession::RunState::exited(3), 30000);
+        QCOMPARE(session->title(), QStringLiteral("Codex"));
+        QVERIFY(!SessionRegistry::shared().running.contains(session->id()));
+    }
+
+    // The status file, read line by line as the hooks append, in the order of a real turn and of the
+    // edge cases.
+    void followsClaudeStatusLines() {
+        auto session = newSession(SessionKind::claude);
+        int finished = 0;
+        int conversationSaves = 0;
+        session->onFinished = [&] { ++finished; };
+        session->onConversationChanged = [&] { ++conversationSaves; };
+        startAgent(*session);
+
+        // Through the stub's hooks and the watch.
+        command(*session, "hook SessionStart conv-1");
+        QTRY_VERIFY_WITH_TIMEOUT(session->hostsClaude(), 30000);
+        QCOMPARE(session->conversation(), std::optional<QString>(QStringLiteral("conv-1")));
+        QCOMPARE(conversationSaves, 1);
+        command(*session, "hook UserPromptSubmit");
+        QTRY_COMPARE_WITH_TIMEOUT(session->hookState(), AgentState::busy, 30000);
+        command(*session, "hook Stop");
+        QTRY_COMPARE_WITH_TIMEOUT(session->hookState(), AgentState::idle, 30000);
+        QCOMPARE(finished, 1);
+        QCOMPARE(notices, (QList<std::pair<bool, QUuid>>{{false, session->id()}}));
+
+        // Idle before the read: busy and idle in one read do not count as a finished turn.
+        append(*session, "busy\nidle\n");
+        session->readStatus();
+        QCOMPARE(session->hookState(), AgentState::idle);
+        QCOMPARE(finished, 1);
+
+        // One permission notice, however often "waiting" is read.
+        append(*session, "busy\nwaiting\n");
+        session->readStatus();
+        QCOMPARE(session->state(), AgentState::waiting);
+        append(*session, "waiting\n");
+        session->readStatus();
+        QCOMPARE(notices.size(), 2);
+        QCOMPARE(notices.last().first, true);
+
+        // Ended, then a new conversation that is already working.
+        QFile conversation(session->conversationFile());
+        QVERIFY(conversation.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conversation.write("{\"session_id\":\"conv-2\"}");
+        conversation.close();
+        append(*session, "ended\nconversation\nbusy\n");
+        session->readStatus();
+        QCOMPARE(session->hookState(), AgentState::busy);
+        QVERIFY(session->hostsClaude());
+        QCOMPARE(session->conversation(), std::optional<QString>(QStringLiteral("conv-2")));
+        QCOMPARE(conversationSaves, 2);
+
+        // Ended last: nothing after it applies.
+        append(*session, "busy\nended\n");
+        session->readStatus();
+        QCOMPARE(session->hookState(), AgentState::unknown);
+        QVERIFY(!session->hostsClaude());
+
+        // A line with anything besides the word is none; the earlier lines are not read again.
+        append(*session, " idle\nidle.\n");
+        session->readStatus();
+        QCOMPARE(session->hookState(), AgentState::unknown);
+        QCOMPARE(finished, 1);
+        QCOMPARE(notices.size(), 2);
+    }
+
+    void followsCodexNotify() {
+        auto session = newSession(SessionKind::codex);
+        int finished = 0;
+        session->onFinished = [&] { ++finished; };
+        startAgent(*session);
+        QCOMPARE(session->quietState(), AgentState::busy);
+        for (int turn = 1; turn <= 2; ++turn) {
+            command(*session, "notify thread-9");
+            QTRY_COMPARE_WITH_TIMEOUT(finished, turn, 30000);
+            QCOMPARE(session->conversation(), std::optional<QString>(QStringLiteral("thread-9")));
+            QVERIFY(session->hostsClaude());
+            QCOMPARE(session->quietState(), AgentState::idle);
+            QCOMPARE(session->hookState(), AgentState::unknown);
+            QCOMPARE(session->state(), AgentState::idle);
+            QCOMPARE(notices.size(), turn);
+            command(*session, "output 2");
+            QTRY_COMPARE_WITH_TIMEOUT(session->state(), AgentState::busy, 30000);
+            QCOMPARE(session->readiness(), TerminalSession::Readiness::agentBusy);
+        }
+    }
+
+    // Both quiet thresholds are strict, and an interrupted turn returns to the output's state.
+    void checksActivityAgainstTheClock() {
+        auto session = newSession(SessionKind::claude);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        session->setClock([&] { return now; });
+        startAgent(*session);
+        QTRY_VERIFY_WITH_TIMEOUT(session->lastOutput() == now, 30000);
+        append(*session, "busy\n");
+        session->readStatus();
+        session->interruptKeyPressed = now;
+
+        now = now.addMSecs(2000);
+        session->checkActivity();
+        QCOMPARE(session->quietState(), AgentState::busy);
+        QCOMPARE(session->hookState(), AgentState::busy);
+
+        now = now.addMSecs(1);
+        session->checkActivity();
+        QCOMPARE(session->quietState(), AgentState::idle);
+        QCOMPARE(session->hookState(), AgentState::unknown);
+        QVERIFY(!session->interruptKeyPressed);
+        QCOMPARE(session->state(), AgentState::idle);
+        QCOMPARE(session->stateSince(), now);
+
+        // Output makes it busy again; a key pressed later keeps the busy hook state until it, too, is
+        // more than 2 seconds back.
+        append(*session, "busy\n");
+        session->readStatus();
+        session->interruptKeyPressed = now.addMSecs(1000);
+        session->noteOutput();
+        QCOMPARE(session->quietState(), AgentState::busy);
+        now = now.addMSecs(2500);
+        session->checkActivity();
+        QCOMPARE(session->quietState(), AgentState::idle);
+        QCOMPARE(session->hookState(), AgentState::busy);
+        now = now.addMSecs(600);
+        session->checkActivity();
+        QCOMPARE(session->hookState(), AgentState::unknown);
+    }
+
+    // Held requests merge, and are typed as one bracketed paste when the agent turns idle; the typed
+    // paste counts as unsent input once, so the next request waits.
+    void holdsRequestsUntilTheAgentIsReady() {
+        auto session = newSession(SessionKind::claude);
+        startAgent(*session);
+        AgentTerminalView& view = *session->terminalView();
+        append(*session, "busy\n");
+        session->readStatus();
+        QCOMPARE(session->readiness(), TerminalSession::Readiness::agentBusy);
+
+        QVERIFY(!session->send(QStringLiteral("first"), false));
+        QVERIFY(!session->send(QStringLiteral("first"), false));
+        QVERIFY(!session->send(QStringLiteral("second"), false));
+        QVERIFY(!session->send(QStringLiteral("second"), false));
+        QCOMPARE(session->pending(), std::optional<QString>(QStringLiteral("first\n\nsecond")));
+
+        append(*session, "idle\n");
+        session->readStatus();
+        QCOMPARE(session->pending(), std::nullopt);
+        QVERIFY(waitFor([&] { return !pastes(*session).isEmpty(); }));
+        QCOMPARE(pastes(*session), QStringList{QStringLiteral("first\n\nsecond")});
+        QCOMPARE(lengthOf(view), 13);
+        QCOMPARE(session->readiness(), TerminalSession::Readiness::unsentInput);
+
+        // Forced, it is typed over the unsent input and adds its characters.
+        QVERIFY(session->send(QStringLiteral("é!"), true));
+        QCOMPARE(lengthOf(view), 15);
+
+        // An empty request that is typed still counts one character.
+        setLength(view, 0);
+        QVERIFY(session->send(QString(), false));
+        QCOMPARE(lengthOf(view), 1);
+        QVERIFY(!session->send(QStringLiteral("later"), false));
+        QCOMPARE(session->pending(), std::optional<QString>(QStringLiteral("later")));
+        setLength(view, 0);
+        session->checkActivity(); // idle by the hooks: the tick types it
+        QCOMPARE(session->pending(), std::nullopt);
+        QVERIFY(waitFor([&] { return pastes(*session).size() == 4; }));
+        QCOMPARE(pastes(*session).mid(1),
+                 (QStringList{QStringLiteral("é!"), QString(), QStringLiteral("later")}));
+        QVERIFY(logged(*session, QStringLiteral("keys")).isEmpty());
+    }
+
+    // Control bytes and the paste's own end marker inside a request never reach the agent as keys.
+    void typesARequestAsOneCleanPaste() {
+        auto session = newSession(SessionKind::claude);
+        startAgent(*session);
+        append(*session, "idle\n");
+        session->readStatus();
+        QVERIFY(session->send(QStringLiteral("fix\x1b[201~this\r\x03\nnow\x7f\u0085"), false));
+        QVERIFY(waitFor([&] { return !pastes(*session).isEmpty(); }));
+        QTest::qWait(100);
+        QCOMPARE(pastes(*session), QStringList{QStringLiteral("fix[201~this\nnow")});
+        QVERIFY(logged(*session, QStringLiteral("keys")).isEmpty());
+    }
+
+    // A program without bracketed paste gets nothing, even forced, until it turns it on.
+    void holdsEverythingWithoutBracketedPaste() {
+        auto session = newSession(SessionKind::claude);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        session->setClock([&] { return now; });
+        command(*session, "paste-off");
+        startAgent(*session);
+        append(*session, "idle\n");
+        session->readStatus();
+        QCOMPARE(session->readiness(), TerminalSession::Readiness::agentBusy);
+        QVERIFY(!session->send(QStringLiteral("one"), true));
+        QVERIFY(!session->send(QStringLiteral("two"), false));
+        session->checkActivity();
+        QCOMPARE(session->pending(), std::optional<QString>(QStringLiteral("one\n\ntwo")));
+
+        command(*session, "paste-on");
+        command(*session, "output 1");
+        QVERIFY(waitForDone(*session, QStringLiteral("output 1")));
+        QTRY_COMPARE_WITH_TIMEOUT(session->pending(), std::nullopt, 30000); // the next tick
+        QVERIFY(waitFor([&] { return !pastes(*session).isEmpty(); }));
+        QCOMPARE(pastes(*session), QStringList{QStringLiteral("one\n\ntwo")});
+        QVERIFY(logged(*session, QStringLiteral("keys")).isEmpty());
+    }
+
+    void requestForAStoppedSessionIsHeld() {
+        auto session = newSession(SessionKind::claude);
+        QVERIFY(!session->send(QStringLiteral("task"), true));
+        QCOMPARE(session->pending(), std::optional<QString>(QStringLiteral("task")));
+        QVERIFY(!session->send(QStringLiteral("more\n\ntask"), true));
+        QCOMPARE(session->pending(), std::optional<QString>(QStringLiteral("task\n\nmore\n\ntask")));
+        QVERIFY(!session->send(QStringLiteral("task"), false)); // already its last part
+        QCOMPARE(session->pending(), std::optional<QString>(QStringLiteral("task\n\nmore\n\ntask")));
+    }
+
+    // A new agent with a held task: typed at the first tick after its output paused for more than 2 s.
+    void typesAHeldTaskOnceTheOutputPauses() {
+        auto session = newSession(SessionKind::codex);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        session->setClock([&] { return now; });
+        startAgent(*session);
+        QVERIFY(!session->send(QStringLiteral("the task"), false));
+        now = now.addMSecs(2000);
+        session->checkActivity();
+        QVERIFY(session->pending());
+        now = now.addMSecs(1);
+        session->checkActivity();
+        QCOMPARE(session->pending(), std::nullopt);
+        QVERIFY(waitFor([&] { return !pastes(*session).isEmpty(); }));
+        QCOMPARE(pastes(*session), QStringList{QStringLiteral("the task")});
+    }
+
+    // The launcher's badge counts the agents waiting for permission, a shell's Claude Code among them,
+    // and disappears rather than showing 0.
+    void badgeCountsWaitingAgents() {
+        BadgeListener listener;
+        QVERIFY(QDBusConnection::sessionBus().connect(
+            QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+            QStringLiteral("Update"), &listener, SLOT(update(QString, QVariantMap))));
+        auto first = newSession(SessionKind::claude);
+        auto second = newSession(SessionKind::codex);
+        auto shell = newSession(SessionKind::shell);
+        startAgent(*first);
+        startAgent(*second);
+        shell->start(false);
+        QVERIFY(testing::waitForText(*shell->emulator(), QStringLiteral("READY>")));
+        QCOMPARE(SessionRegistry::shared().running.size(), 3);
+
+        append(*first, "waiting\n");
+        first->readStatus();
+        append(*second, "waiting\n"); // Codex has no hook state: it never waits
+        second->readStatus();
+        append(*shell, "conversation\nwaiting\n");
+        shell->readStatus();
+        QCOMPARE(SessionRegistry::shared().waitingCount(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(listener.shown() == std::optional<qint64>(2), 30000);
+        QCOMPARE(listener.uris.last(), QStringLiteral("application://org.corvask.Corvask.desktop"));
+
+        append(*first, "busy\n");
+        first->readStatus();
+        QTRY_VERIFY_WITH_TIMEOUT(listener.shown() == std::optional<qint64>(1), 30000);
+        shell->emulator()->write("exit\r");
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->runState().isRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!listener.visible.isEmpty() && !listener.visible.last(), 30000);
+        QCOMPARE(listener.counts.last(), 0);
+
+        SessionRegistry::shared().stopAll();
+        QVERIFY(SessionRegistry::shared().running.isEmpty());
+        QCOMPARE(first->runState(), TerminalSession::RunState::exited(std::nullopt));
+        QCOMPARE(second->runState(), TerminalSession::RunState::exited(std::nullopt));
+    }
+
+    // The registry alone keeps a running session alive, until it is stopped.
+    void registryKeepsRunningSessionsAlive() {
+        QPointer<TerminalSession> watched;
+        {
+            auto session = newSession(SessionKind::codex);
+            watched = session.get();
+            startAgent(*session);
+        }
+        QVERIFY(watched);
+        SessionRegistry::shared().stopAll();
+        QVERIFY(!watched);
+    }
+
+    // Programs that ignore SIGHUP and SIGTERM and start children, run by the login shell and as bash's
+    // foreground job: every stop returns at once, and nothing is left running or unreaped.
+    void stopLeavesNoProcessBehind_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("cycles");
+        QTest::newRow("agent") << int(SessionKind::claude) << 100;
+        QTest::newRow("foreground job of bash") << int(SessionKind::shell) << 30;
+    }
+
+    void stopLeavesNoProcessBehind() {
+        QFETCH(int, kind);
+        QFETCH(int, cycles);
+        auto session = newSession(SessionKind(kind));
+        command(*session, "stubborn");
+        QSet<int> leaders;
+        int stillAliveAfterStop = 0;
+        for (int cycle = 1; cycle <= cycles; ++cycle) {
+            session->start(false);
+            // Typed ahead: bash reads it once it is at its prompt.
+            if (kind == int(SessionKind::shell)) session->emulator()->write("claude\r");
+            QVERIFY2(waitForDone(*session, QStringLiteral("stubborn"), cycle),
+                     qPrintable(QString::number(cycle)));
+            const pid_t leader = session->emulator()->processId();
+            leaders.insert(leader);
+            session->stop();
+            QCOMPARE(session->runState(), TerminalSession::RunState::exited(std::nullopt));
+            if (!processesOfSessions({leader}).isEmpty()) ++stillAliveAfterStop;
+        }
+        QVERIFY(stillAliveAfterStop > 0); // the stops did not wait for the processes
+        QVERIFY2(waitFor([&] { return processesOfSessions(leaders).isEmpty(); }, 60000),
+                 qPrintable(describe(processesOfSessions(leaders))));
+        QVERIFY(waitFor([] { return testing::childProcesses().isEmpty(); }, 60000));
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
+    QApplication app(argc, argv);
+    testing::isolate();
+    const QString home = testing::home();
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data dir/it's")).toUtf8());
+    qputenv("SHELL", "/bin/bash");
+    workDir = home + QStringLiteral("/work dir/it's here");
+    QDir().mkpath(workDir);
+    testing::installStubAgents(home + QStringLiteral("/bin"));
+    QFile profile(home + QStringLiteral("/.bash_profile"));
+    profile.open(QIODevice::WriteOnly);
+    profile.write("export PATH=\"$HOME/bin:$PATH\"\n"
+                  "printf '%s|%s|%s\\n' \"$0\" \"$(shopt -q login_shell && echo login) $-\" "
+                  "\"$BASH_EXECUTION_STRING\" >> \"$HOME/shells.log\"\n"
+                  "PS1='READY> '\n");
+    profile.close();
+    // A login environment with a GIT_DIR that would tie every git in the session to another repository.
+    Environment environment = ProcessEnvironment::current();
+    environment.insert(QStringLiteral("GIT_DIR"), QStringLiteral("/elsewhere/.git"));
+    ShellEnvironment::useFixed(environment);
+    TerminalSessionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_terminal_session.moc"
