@@ -14,11 +14,12 @@ const QString ignoresWhitespaceKey = QStringLiteral("ignoresWhitespace");
 } // namespace
 
 RepositoryModel::State::State(const QUrl& root, WatcherFactory watcherFactory)
-    : root(root), watcherFactory(std::move(watcherFactory)) {}
+    : root(root), watcherFactory(std::move(watcherFactory)), roundTurns(nullptr) {}
 
 RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory, QObject* parent)
     : QObject(parent), d(std::make_unique<State>(root, std::move(watcherFactory))) {
     d->history = new HistoryModel(this);
+    d->roundTurns = TurnQueue(this);
     d->ignoresWhitespace =
         QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(ignoresWhitespaceKey, false).toBool();
     d->selectedPath = rootPath();

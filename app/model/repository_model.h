@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/model/session_access.h"
 #include "app/model/watcher_factory.h"
 #include "kit/git/repository.h"
+#include "kit/review/review_note.h"
+#include "kit/review/round.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -23,8 +26,9 @@ class QWidget;
 namespace corvask {
 
 class FileChanges;
+struct DiffHunk;
 struct FileDiff;
-struct ReviewNote;
+struct NoteGroups;
 class HistoryModel;
 class PendingOperation;
 class ReviewStore;
@@ -161,7 +165,7 @@ class RepositoryModel : public QObject {
     QList<DiscardRecord> discards() const;
     // Removes the selected worktree's records.
     void forgetDiscards();
-    // Whether an agent session of the selected worktree is busy; false until sessions exist.
+    // Whether a session of the selected worktree (shared ones included) has a busy agent.
     bool isAgentWorking() const;
 
     // --- commit ---
@@ -178,8 +182,72 @@ class RepositoryModel : public QObject {
     // Requested or verifying notes whose line stands in the staged diff as the note saw it.
     QList<ReviewNote> notesInStagedChanges() const;
     bool isNoteInStagedChanges(const ReviewNote& note) const;
-    // Marks the notes a commit settled; the review notes fill this in.
+
+    // --- review rounds ---
+    // Records a round of the worktree (absent: the selected one) unless its working state equals the
+    // last round's. A failure sets the error and gives no round. Recordings of one worktree run one
+    // at a time, so two never compete for a number.
+    QCoro::Task<std::optional<Round>> recordRoundSnapshot(QString label, std::optional<QString> worktree,
+                                                          bool unread);
+    // The user's Record Round: read at once, unless an agent's round is still unread.
+    QCoro::Task<> recordRound();
+    // An unread round for the session's worktree, or for every worktree when it was shared; then a
+    // refresh, and the review opened when the user asked for that.
+    QCoro::Task<> agentFinished(std::optional<QString> worktree);
+    // Shows the review since a round, a commit or whole; always marks the arrival read, clears the
+    // line selection and refreshes, even for the view already shown.
+    QCoro::Task<> setRoundView(RoundView view);
+    // Only sets the field (a real change marks the changes as not current), as a change of worktree
+    // or scope does.
+    void assignRoundView(const RoundView& view);
+    // Opens the review, showing what changed since the last read round when a round has arrived.
+    QCoro::Task<> openReview();
+    // Deletes the selected worktree's round refs, then its rounds in the record.
+    QCoro::Task<> clearRounds();
+    QCoro::Task<> setBaseBranch(QString name);
+
+    // --- notes ---
+    // Starts a draft at a line of a hunk of the diff; a position outside the diff does nothing.
+    void beginNote(const FileDiff& diff, int hunk, int line);
+    // The hunk's lines from three before to three after the line, each behind its diff mark.
+    static QString noteExcerpt(const DiffHunk& hunk, int line);
+    // Saves the draft unless its body is only white space; the body is kept as typed.
+    void saveDraftNote();
+    // Unknown ids change nothing.
+    void editNote(const QUuid& id, const QString& body);
+    void setNoteStatus(const QUuid& id, ReviewNote::Status status);
+    // Takes the notes out of the record, keeping their places for an undo.
     void resolveNotes(const QList<ReviewNote>& notes);
+    // The selected worktree's notes on the file, every status.
+    QList<ReviewNote> notesOnFile(const QString& path) const;
+    // Notes are outdated only against the whole current diff of the worktree.
+    NoteGroups noteGroups() const;
+
+    // --- requests to agents ---
+    // The repository's sessions; none until they are installed.
+    SessionAccess* sessions() const;
+    // Installs the repository's sessions and the model's agent-finished handler, which holds the
+    // model weakly.
+    void setSessions(std::unique_ptr<SessionAccess> sessions);
+    // Types the text into the target, else the worktree's agent session (leaving out the source),
+    // else a new Claude Code session; the notice says whether it was typed or is held, and why.
+    void sendRequest(const QString& text, const SessionAccess::Session* source = nullptr,
+                     SessionAccess::Session* target = nullptr);
+    // Sends the review request for the notes; the open ones among them become requested.
+    void sendNotes(const QList<ReviewNote>& notes, SessionAccess::Session* target = nullptr);
+    void sendOpenNotes();
+    // The selection of the worktree's active running session, unless it is only white space.
+    std::optional<QString> terminalSelection() const;
+    // The selection, fenced, to another agent session than the one it came from.
+    void sendSelectionToAgent();
+    // "@path " typed at once into an idle agent, else sent as a request.
+    void mentionInAgent(const QString& path);
+    // The worktree's sessions that take requests, its agent session first.
+    QList<SessionAccess::Session*> requestTargets() const;
+    // A new session like the active one, or a shell in the selected worktree.
+    void newSession();
+    // The first session of the repository, any worktree, that waits for a permission answer.
+    SessionAccess::Session* sessionAwaitingPermission() const;
 
     // --- review marks, notes and file actions the changes column uses ---
     // Files are shown as one review part: the branch scope or a round view other than all.
@@ -258,9 +326,6 @@ class RepositoryModel : public QObject {
     const ReviewRecord& record() const;
     void setRecord(const ReviewRecord& record);
     const RoundView& roundView() const;
-    // A real change also marks the changes as not current. The review rounds make this the operation
-    // that also marks rounds read and refreshes.
-    void setRoundView(const RoundView& view);
     bool hasLoaded() const;
     void setHasLoaded(bool loaded);
     const std::optional<QString>& pendingWorktree() const;
@@ -441,6 +506,9 @@ class RepositoryModel : public QObject {
     void keepDiscard(const DiscardRecord& record);
     // Tells observers of the record, which was changed in place, and saves it.
     void saveRecord();
+    // One recording of a round, in the worktree's turn; nothing for an unchanged working state.
+    struct RoundRecording;
+    QCoro::Task<RoundRecording> recordRoundIn(QString label, QString worktree, bool unread);
     std::optional<QString> headOf(const QString& worktreePath) const;
 
     std::unique_ptr<State> d;

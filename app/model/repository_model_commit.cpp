@@ -90,9 +90,4 @@ bool RepositoryModel::isNoteInStagedChanges(const ReviewNote& note) const {
     return false;
 }
 
-void RepositoryModel::resolveNotes(const QList<ReviewNote>& notes) {
-    // Resolving takes notes out of the record; it comes with the review notes.
-    Q_UNUSED(notes);
-}
-
 } // namespace corvask

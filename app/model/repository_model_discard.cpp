@@ -8,10 +8,6 @@
 
 namespace corvask {
 
-bool RepositoryModel::isAgentWorking() const {
-    return false;
-}
-
 QCoro::Task<> RepositoryModel::discard(FileChanges file, std::optional<QSet<LineRef>> lines) {
     if (isAgentWorking()) {
         setErrorMessage(

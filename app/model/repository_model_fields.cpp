@@ -159,7 +159,7 @@ const RoundView& RepositoryModel::roundView() const {
     return d->roundView;
 }
 
-void RepositoryModel::setRoundView(const RoundView& value) {
+void RepositoryModel::assignRoundView(const RoundView& value) {
     // The changes on show were read for the last view until a load reads them again.
     if (assignChanged(this, d->roundView, value, &RepositoryModel::roundViewChanged))
         setChangesAreCurrent(false);

@@ -10,7 +10,7 @@ QCoro::Task<> RepositoryModel::setScope(DiffScope scope) {
     const bool changesScope = this->scope() != scope;
     d->record.scopes.insert(d->selectedPath, scope);
     saveRecord();
-    setRoundView(RoundView::all());
+    assignRoundView(RoundView::all());
     // The changes on show belong to the last scope until the refresh below has read them again.
     if (changesScope) setChangesAreCurrent(false);
     setSelection({});

@@ -9,6 +9,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/resolved_notes.h"
 #include "app/model/round_view.h"
+#include "app/model/turn_queue.h"
 #include "kit/git/commit_summary.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/diff_syntax.h"
@@ -101,6 +102,9 @@ struct RepositoryModel::State {
     bool asksToSync = false;
     bool asksToForcePush = false;
     std::optional<RebaseProgress> rebaseProgress;
+    std::unique_ptr<SessionAccess> sessions;
+    // Recordings of rounds take turns per worktree path.
+    TurnQueue roundTurns;
 
     // Refresh loops are numbered; callers wait here for the end of the loop they joined.
     quint64 refreshLoopsStarted = 0;

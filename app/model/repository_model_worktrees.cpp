@@ -9,7 +9,7 @@ QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
     setSelectedPath(path);
     d->record.lastWorktree = path;
     saveRecord();
-    setRoundView(RoundView::all());
+    assignRoundView(RoundView::all());
     setSelection({});
     setLastDiscard(std::nullopt);
     setChanges({});

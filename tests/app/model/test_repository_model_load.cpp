@@ -130,7 +130,7 @@ class RepositoryModelLoadTest : public QObject {
 
         const Round round{1, repo.repository().snapshotTree(), QStringLiteral("c"),
                           QDateTime::fromSecsSinceEpoch(1), QStringLiteral("Recorded by you")};
-        model->setRoundView(RoundView::since(round));
+        model->assignRoundView(RoundView::since(round));
         run(model->refresh());
         QVERIFY(model->commits().isEmpty());
         QVERIFY(model->changes().isEmpty());

@@ -65,11 +65,11 @@ QList<FieldCase> fieldCases() {
              m.setTracking({QStringLiteral("origin/main"), 1, 2});
          },
          &RepositoryModel::trackingChanged},
-        {"roundView", [round](RepositoryModel& m) { m.setRoundView(RoundView::since(round)); },
+        {"roundView", [round](RepositoryModel& m) { m.assignRoundView(RoundView::since(round)); },
          [round](RepositoryModel& m) {
              Round later = round;
              later.label = QStringLiteral("Agent finished");
-             m.setRoundView(RoundView::since(later));
+             m.assignRoundView(RoundView::since(later));
          },
          &RepositoryModel::roundViewChanged},
         {"focusedHunk (optional value)",

@@ -39,7 +39,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(paths(model->changes()), QStringList{QStringLiteral("a.txt")});
         const Round round{1, QStringLiteral("t"), QStringLiteral("c"), QDateTime::fromSecsSinceEpoch(1),
                           QStringLiteral("x")};
-        model->setRoundView(RoundView::since(round));
+        model->assignRoundView(RoundView::since(round));
         model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         model->setLastDiscard(
             DiscardRecord::lineDiscard(linked.repo.path(), QStringLiteral("a.txt"), QStringLiteral("p")));
@@ -137,7 +137,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(loads.count, 2);
 
         const CommitSummary commit{QStringLiteral("abc"), QStringLiteral("s"), {}};
-        model->setRoundView(RoundView::sinceCommit(commit));
+        model->assignRoundView(RoundView::sinceCommit(commit));
         QVERIFY(!model->changesAreCurrent());
 
         run(model->selectWorktree(linked.linked));

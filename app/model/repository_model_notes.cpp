@@ -1,0 +1,105 @@
+#include "app/model/repository_model_state.h"
+
+#include "kit/git/diff_hunk.h"
+#include "kit/git/file_diff.h"
+#include "kit/review/note_groups.h"
+
+namespace corvask {
+
+void RepositoryModel::beginNote(const FileDiff& diff, int hunk, int line) {
+    if (hunk < 0 || hunk >= diff.hunks.size()) return;
+    const DiffHunk& lines = diff.hunks.at(hunk);
+    if (line < 0 || line >= lines.lines.size()) return;
+    const DiffLine& noted = lines.lines.at(line);
+    const bool old = noted.kind == DiffLine::Kind::removed;
+    const std::optional<int> number = old ? noted.oldNumber : noted.newNumber;
+    setDraftNote(DraftNote{diff.newPath, old ? ReviewNote::Side::old : ReviewNote::Side::new_,
+                           number.value_or(0), noted.text, noteExcerpt(lines, line), QString()});
+}
+
+QString RepositoryModel::noteExcerpt(const DiffHunk& hunk, int line) {
+    QStringList excerpt;
+    const qsizetype last = std::min<qsizetype>(line + 3, hunk.lines.size() - 1);
+    for (qsizetype index = std::max(line - 3, 0); index <= last; ++index) {
+        const DiffLine& each = hunk.lines.at(index);
+        excerpt.append(DiffLine::marker(each.kind) + each.text);
+    }
+    return excerpt.join(QLatin1Char('\n'));
+}
+
+void RepositoryModel::saveDraftNote() {
+    if (!d->draftNote) return;
+    const DraftNote draft = *d->draftNote;
+    // The trim only decides; the body is stored as typed.
+    if (draft.body.trimmed().isEmpty()) {
+        setDraftNote(std::nullopt);
+        return;
+    }
+    d->record.notes.append(ReviewNote::make(d->selectedPath, draft.path, draft.side, draft.line,
+                                            draft.lineText, draft.excerpt, draft.body));
+    setDraftNote(std::nullopt);
+    saveRecord();
+}
+
+namespace {
+
+// The first note of the record with the id; none when no note has it.
+ReviewNote* noteWithId(ReviewRecord& record, const QUuid& id) {
+    const auto found = std::find_if(record.notes.begin(), record.notes.end(),
+                                    [&id](const ReviewNote& note) { return note.id == id; });
+    return found == record.notes.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+void RepositoryModel::editNote(const QUuid& id, const QString& body) {
+    ReviewNote* note = noteWithId(d->record, id);
+    if (!note) return;
+    note->body = body;
+    note->updatedAt = QDateTime::currentDateTimeUtc();
+    saveRecord();
+}
+
+void RepositoryModel::setNoteStatus(const QUuid& id, ReviewNote::Status status) {
+    ReviewNote* note = noteWithId(d->record, id);
+    if (!note) return;
+    note->status = status;
+    note->updatedAt = QDateTime::currentDateTimeUtc();
+    saveRecord();
+}
+
+void RepositoryModel::resolveNotes(const QList<ReviewNote>& notes) {
+    QSet<QUuid> ids;
+    for (const ReviewNote& note : notes)
+        ids.insert(note.id);
+    ResolvedNotes resolved{QUuid::createUuid(), {}};
+    for (qsizetype index = 0; index < d->record.notes.size(); ++index)
+        if (ids.contains(d->record.notes.at(index).id))
+            resolved.notes.append({index, d->record.notes.at(index)});
+    if (resolved.notes.isEmpty()) return;
+    d->record.notes.removeIf([&ids](const ReviewNote& note) { return ids.contains(note.id); });
+    // Observers see the record without the notes before the undo is offered.
+    Q_EMIT recordChanged();
+    setLastResolved(resolved);
+    d->store->save(d->record);
+}
+
+QList<ReviewNote> RepositoryModel::notesOnFile(const QString& path) const {
+    QList<ReviewNote> notes;
+    for (const ReviewNote& note : d->record.notes)
+        if (note.worktree == d->selectedPath && note.path == path) notes.append(note);
+    return notes;
+}
+
+NoteGroups RepositoryModel::noteGroups() const {
+    // A round's or a commit's part of the diff says nothing about whether a note is outdated.
+    std::optional<QSet<QString>> paths;
+    if (d->changesAreCurrent && d->roundView.isAll()) {
+        paths.emplace();
+        for (const FileChanges& file : d->changes)
+            paths->insert(file.path());
+    }
+    return NoteGroups::make(worktreeNotes(), paths);
+}
+
+} // namespace corvask

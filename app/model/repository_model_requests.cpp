@@ -1,0 +1,136 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/user_defaults.h"
+#include "kit/review/agent_request.h"
+
+#include <QSettings>
+
+namespace corvask {
+
+using Session = SessionAccess::Session;
+
+SessionAccess* RepositoryModel::sessions() const {
+    return d->sessions.get();
+}
+
+void RepositoryModel::setSessions(std::unique_ptr<SessionAccess> sessions) {
+    d->sessions = std::move(sessions);
+    if (!d->sessions) return;
+    // The store may outlive the model's use of it; a finish after the model is gone does nothing.
+    d->sessions->onAgentFinished = [model =
+                                        QPointer<RepositoryModel>(this)](std::optional<QString> worktree) {
+        if (model) model->agentFinished(std::move(worktree)); // started here, finished by the event loop
+    };
+}
+
+bool RepositoryModel::isAgentWorking() const {
+    if (!d->sessions) return false;
+    const QList<Session*> sessions = d->sessions->worktreeSessions(d->selectedPath);
+    return std::any_of(sessions.cbegin(), sessions.cend(),
+                       [](const Session* session) { return session->state() == SessionAccess::State::busy; });
+}
+
+void RepositoryModel::sendRequest(const QString& text, const Session* source, Session* target) {
+    if (!d->sessions) return;
+    Session* session = target;
+    if (!session) session = d->sessions->agentSession(d->selectedPath, source);
+    if (!session) session = d->sessions->open(SessionAccess::Kind::claude, d->selectedPath, true);
+    if (!session) return;
+    if (!session->isRunning()) session->start(false);
+    d->sessions->select(d->selectedPath, session->id());
+    const QString kind = SessionAccess::title(session->kind());
+    if (session->send(text, false)) {
+        setNotice(QStringLiteral("Request typed into ") + kind +
+                  QStringLiteral(". Check it and press Return to send."));
+        return;
+    }
+    // Worded by the readiness after the start, so a new agent that is still busy says so.
+    switch (session->readiness()) {
+    case SessionAccess::Readiness::unsentInput:
+        setNotice(kind + QStringLiteral(
+                             "'s input has text you have not sent. The request waits until it is empty."));
+        return;
+    case SessionAccess::Readiness::agentBusy:
+        setNotice(kind + QStringLiteral(" is working. The request goes in when it is waiting for you."));
+        return;
+    case SessionAccess::Readiness::notRunning:
+    case SessionAccess::Readiness::ready:
+        break;
+    }
+    setNotice(kind + QStringLiteral(" is starting. The request goes in when it is ready."));
+}
+
+void RepositoryModel::sendNotes(const QList<ReviewNote>& notes, Session* target) {
+    if (notes.isEmpty()) return;
+    const QString addendum = QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+                                 .value(QStringLiteral("requestAddendum"), QString())
+                                 .toString();
+    sendRequest(AgentRequest::review(notes, d->selectedPath, d->branch, addendum), nullptr, target);
+    // As they were passed in: a note that was already requested or verifying keeps its status.
+    for (const ReviewNote& note : notes)
+        if (note.status == ReviewNote::Status::open) setNoteStatus(note.id, ReviewNote::Status::requested);
+}
+
+void RepositoryModel::sendOpenNotes() {
+    QList<ReviewNote> open = worktreeNotes();
+    open.removeIf([](const ReviewNote& note) { return note.status != ReviewNote::Status::open; });
+    sendNotes(open, nullptr);
+}
+
+std::optional<QString> RepositoryModel::terminalSelection() const {
+    if (!d->sessions) return std::nullopt;
+    const Session* active = d->sessions->activeSession(d->selectedPath);
+    if (!active || !active->isRunning()) return std::nullopt;
+    const std::optional<QString> text = active->selectedText();
+    if (!text || text->trimmed().isEmpty()) return std::nullopt;
+    return text;
+}
+
+void RepositoryModel::sendSelectionToAgent() {
+    const std::optional<QString> text = terminalSelection();
+    if (!text) return;
+    const QString fence = QStringLiteral("```\n");
+    // Never back into the terminal it came from.
+    sendRequest(fence + AgentRequest::sanitized(*text) + QLatin1Char('\n') + fence,
+                d->sessions->activeSession(d->selectedPath), nullptr);
+}
+
+void RepositoryModel::mentionInAgent(const QString& path) {
+    const QString text = QLatin1Char('@') + path + QLatin1Char(' ');
+    Session* agent = d->sessions ? d->sessions->agentSession(d->selectedPath, nullptr) : nullptr;
+    if (agent && agent->isRunning() && agent->state() != SessionAccess::State::busy &&
+        agent->state() != SessionAccess::State::waiting) {
+        d->sessions->select(d->selectedPath, agent->id());
+        agent->send(text, true);
+        return;
+    }
+    sendRequest(text);
+}
+
+QList<Session*> RepositoryModel::requestTargets() const {
+    if (!d->sessions) return {};
+    QList<Session*> kept = d->sessions->worktreeSessions(d->selectedPath);
+    kept.removeIf([](const Session* session) { return !SessionAccess::takesRequests(*session); });
+    Session* agent = d->sessions->agentSession(d->selectedPath, nullptr);
+    if (!agent) return kept;
+    kept.removeIf([agent](const Session* session) { return session->id() == agent->id(); });
+    kept.prepend(agent);
+    return kept;
+}
+
+void RepositoryModel::newSession() {
+    if (!d->sessions) return;
+    const Session* active = d->sessions->activeSession(d->selectedPath);
+    Session* opened = active ? d->sessions->open(active->kind(), active->worktree(), true)
+                             : d->sessions->open(SessionAccess::Kind::shell, d->selectedPath, true);
+    if (opened) d->sessions->select(d->selectedPath, opened->id());
+}
+
+Session* RepositoryModel::sessionAwaitingPermission() const {
+    if (!d->sessions) return nullptr;
+    for (Session* session : d->sessions->sessions())
+        if (session->state() == SessionAccess::State::waiting) return session;
+    return nullptr;
+}
+
+} // namespace corvask

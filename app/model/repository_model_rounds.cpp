@@ -1,0 +1,158 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/git_pool.h"
+#include "app/model/operation_failure_message.h"
+#include "app/model/user_defaults.h"
+
+#include <QSettings>
+
+namespace corvask {
+
+namespace {
+
+// Gives a worktree's turn back on every way out of a coroutine.
+class HeldTurn {
+  public:
+    HeldTurn(TurnQueue& queue, QString key) : queue(queue), key(std::move(key)) {}
+    ~HeldTurn() { queue.release(key); }
+    HeldTurn(const HeldTurn&) = delete;
+    HeldTurn& operator=(const HeldTurn&) = delete;
+
+  private:
+    TurnQueue& queue;
+    QString key;
+};
+
+} // namespace
+
+struct RepositoryModel::RoundRecording {
+    std::optional<Round> round;
+    bool failed = false; // the error is set
+};
+
+QCoro::Task<RepositoryModel::RoundRecording> RepositoryModel::recordRoundIn(QString label, QString worktree,
+                                                                            bool unread) {
+    // A user's and an agent's recording of one worktree would otherwise read the same last number.
+    TurnQueue::Wait turn = d->roundTurns.take(worktree);
+    co_await turn;
+    const HeldTurn held(d->roundTurns, worktree);
+    const Repository repository(worktree);
+    RoundRecording recording;
+    try {
+        auto snapshotting = onGitPool(this, [repository] { return repository.snapshotTree(); });
+        const QString tree = co_await snapshotting;
+        const QList<Round> rounds = d->record.rounds.value(worktree);
+        if (rounds.isEmpty() || rounds.constLast().tree != tree) {
+            const int floor = rounds.isEmpty() ? 0 : int(rounds.constLast().number);
+            auto committing = onGitPool(this, [repository, tree, worktree, floor] {
+                return repository.recordRound(tree, worktree, floor);
+            });
+            const Repository::RecordedRound recorded = co_await committing;
+            const Round round{recorded.number, tree, recorded.commit, QDateTime::currentDateTimeUtc(), label};
+            d->record.addRound(round, worktree, unread);
+            saveRecord();
+            recording.round = round;
+        }
+    } catch (const std::exception& error) {
+        setErrorMessage(QString::fromUtf8("Could not record the round: ") + errorDescription(error));
+        recording.failed = true;
+    }
+    co_return recording;
+}
+
+QCoro::Task<std::optional<Round>>
+RepositoryModel::recordRoundSnapshot(QString label, std::optional<QString> worktree, bool unread) {
+    QCoro::Task<RoundRecording> recording = recordRoundIn(label, worktree.value_or(d->selectedPath), unread);
+    co_return (co_await recording).round;
+}
+
+QCoro::Task<> RepositoryModel::recordRound() {
+    QCoro::Task<RoundRecording> recording =
+        recordRoundIn(QString::fromUtf8("Recorded by you"), d->selectedPath, false);
+    const RoundRecording recorded = co_await recording;
+    if (!recorded.round && !recorded.failed)
+        setNotice(QString::fromUtf8("Nothing changed since the last round."));
+}
+
+QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
+    QStringList paths;
+    if (worktree)
+        paths.append(*worktree);
+    else
+        for (const Worktree& each : d->worktrees)
+            paths.append(each.path);
+    // One after another: a failure in one worktree leaves its error and the next is still tried.
+    for (const QString& path : paths) {
+        QCoro::Task<RoundRecording> recording =
+            recordRoundIn(QString::fromUtf8("Agent finished"), path, true);
+        co_await recording;
+    }
+    QCoro::Task<> refreshing = refresh();
+    co_await refreshing;
+    const bool opensReview = QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+                                 .value(QLatin1String("openReviewOnFinish"), false)
+                                 .toBool();
+    if (opensReview && !d->isReviewing && d->record.arrival(d->selectedPath)) {
+        QCoro::Task<> opening = openReview();
+        co_await opening;
+    }
+}
+
+QCoro::Task<> RepositoryModel::setRoundView(RoundView view) {
+    assignRoundView(view);
+    // Any choice of view, the one shown included, ends the arrival.
+    if (d->record.arrival(d->selectedPath)) {
+        d->record.markRoundsRead(d->selectedPath);
+        saveRecord();
+    }
+    setSelection({});
+    QCoro::Task<> refreshing = refresh();
+    co_await refreshing;
+}
+
+QCoro::Task<> RepositoryModel::openReview() {
+    setIsReviewing(true);
+    const std::optional<RoundArrival> arrival = d->record.arrival(d->selectedPath);
+    if (!arrival) co_return;
+    QCoro::Task<> choosing =
+        setRoundView(arrival->previous ? RoundView::since(*arrival->previous) : RoundView::all());
+    co_await choosing;
+}
+
+QCoro::Task<> RepositoryModel::clearRounds() {
+    const QString path = d->selectedPath;
+    // Waits for a recording of the worktree, so no round lands after its refs are gone.
+    TurnQueue::Wait turn = d->roundTurns.take(path);
+    co_await turn;
+    std::optional<HeldTurn> held;
+    held.emplace(d->roundTurns, path);
+    const Repository repository(path);
+    std::optional<QString> failure;
+    try {
+        auto deleting = onGitPool(this, [repository, path] { repository.deleteRounds(path); });
+        co_await deleting;
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8("Could not clear the rounds: ") + errorDescription(error);
+    }
+    if (failure) {
+        setErrorMessage(failure);
+        co_return;
+    }
+    d->record.clearRounds(path);
+    saveRecord();
+    held.reset();
+    if (!d->roundView.isAll() && d->selectedPath == path) {
+        QCoro::Task<> choosing = setRoundView(RoundView::all());
+        co_await choosing;
+    }
+    setNotice(QString::fromUtf8("Cleared the rounds of this worktree."));
+}
+
+QCoro::Task<> RepositoryModel::setBaseBranch(QString name) {
+    d->record.bases.insert(d->selectedPath, name);
+    saveRecord();
+    QCoro::Task<> refreshing = refresh();
+    co_await refreshing;
+}
+
+} // namespace corvask

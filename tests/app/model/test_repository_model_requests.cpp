@@ -1,0 +1,410 @@
+#include "model_fixture.h"
+#include "support/isolation.h"
+
+#include "app/model/user_defaults.h"
+#include "kit/review/agent_request.h"
+#include "kit/review/review_record.h"
+
+#include <QSettings>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+using Kind = SessionAccess::Kind;
+using State = SessionAccess::State;
+using Readiness = SessionAccess::Readiness;
+
+// A session that behaves as request delivery does: typed only while running and ready (or forced),
+// else held as the pending request. A new agent is busy until told otherwise.
+class ScriptedSession : public SessionAccess::Session {
+  public:
+    ScriptedSession(Kind kind, std::optional<QString> worktree)
+        : m_kind(kind), m_worktree(std::move(worktree)) {}
+
+    QUuid id() const override { return m_id; }
+    Kind kind() const override { return m_kind; }
+    std::optional<QString> worktree() const override { return m_worktree; }
+    bool isRunning() const override { return running; }
+    bool hostsClaude() const override { return claudeInside; }
+    State state() const override {
+        const bool hostsAgent = m_kind != Kind::shell || claudeInside;
+        return running && hostsAgent ? agentState : State::unknown;
+    }
+    Readiness readiness() const override {
+        if (!running) return Readiness::notRunning;
+        if (state() == State::busy || state() == State::waiting) return Readiness::agentBusy;
+        return unsentInput ? Readiness::unsentInput : Readiness::ready;
+    }
+    void start(bool resume) override {
+        starts.append(resume);
+        running = startsRunning;
+        if (m_kind != Kind::shell) agentState = State::busy;
+    }
+    bool send(const QString& text, bool force) override {
+        if (running && (force || readiness() == Readiness::ready)) {
+            typed.append(AgentRequest::bracketedPaste(text));
+            unsentInput = true;
+            pending.reset();
+            return true;
+        }
+        if (!pending)
+            pending = text;
+        else if (*pending != text && !pending->endsWith(QStringLiteral("\n\n") + text))
+            pending = *pending + QStringLiteral("\n\n") + text;
+        return false;
+    }
+    std::optional<QString> selectedText() const override { return selection; }
+
+    bool running = false;
+    bool startsRunning = true;
+    bool claudeInside = false;
+    bool unsentInput = false;
+    State agentState = State::unknown;
+    std::optional<QString> selection;
+    QStringList typed;
+    std::optional<QString> pending;
+    QList<bool> starts;
+
+  private:
+    QUuid m_id = QUuid::createUuid();
+    Kind m_kind;
+    std::optional<QString> m_worktree;
+};
+
+// A running agent session in its idle state.
+std::unique_ptr<ScriptedSession> idleAgent(Kind kind, std::optional<QString> worktree) {
+    auto session = std::make_unique<ScriptedSession>(kind, std::move(worktree));
+    session->running = true;
+    session->agentState = State::idle;
+    return session;
+}
+
+class ScriptedSessions : public SessionAccess {
+  public:
+    QList<Session*> sessions() const override {
+        QList<Session*> list;
+        for (const auto& session : owned)
+            list.append(session.get());
+        return list;
+    }
+    QList<Session*> worktreeSessions(const QString& worktree) const override {
+        QList<Session*> list = sessions();
+        list.removeIf(
+            [&](const Session* session) { return session->worktree() && *session->worktree() != worktree; });
+        return list;
+    }
+    // The selected session when it takes requests, else the worktree's first agent; the one left out
+    // never.
+    Session* agentSession(const QString& worktree, const Session* leavingOut) const override {
+        QList<Session*> candidates = worktreeSessions(worktree);
+        candidates.removeIf([&](const Session* session) {
+            return !takesRequests(*session) || (leavingOut && session->id() == leavingOut->id());
+        });
+        for (Session* session : candidates)
+            if (session->id() == selected.value(worktree)) return session;
+        return candidates.isEmpty() ? nullptr : candidates.first();
+    }
+    Session* activeSession(const QString& worktree) const override {
+        for (Session* session : worktreeSessions(worktree))
+            if (session->id() == selected.value(worktree)) return session;
+        return nullptr;
+    }
+    Session* open(Kind kind, const std::optional<QString>& worktree, bool start) override {
+        ScriptedSession* session = add(std::make_unique<ScriptedSession>(kind, worktree));
+        opened.append(session);
+        if (worktree) selected.insert(*worktree, session->id());
+        if (start) session->start(false);
+        return session;
+    }
+    void select(const QString& worktree, QUuid session) override { selected.insert(worktree, session); }
+
+    ScriptedSession* add(std::unique_ptr<ScriptedSession> session) {
+        owned.push_back(std::move(session));
+        return owned.back().get();
+    }
+
+    std::vector<std::unique_ptr<ScriptedSession>> owned;
+    QHash<QString, QUuid> selected;
+    QList<ScriptedSession*> opened;
+};
+
+ReviewNote note(const QString& worktree, const QString& body, ReviewNote::Status status) {
+    ReviewNote made = ReviewNote::make(worktree, QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                       QStringLiteral("a"), {}, body);
+    made.status = status;
+    return made;
+}
+
+const QString typedNotice =
+    QStringLiteral("Request typed into Claude Code. Check it and press Return to send.");
+const QString workingNotice =
+    QStringLiteral("Claude Code is working. The request goes in when it is waiting for you.");
+
+} // namespace
+
+class RepositoryModelRequestsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    RecordingWatchers watchers;
+    TempRepo repo;
+    std::unique_ptr<RepositoryModel> model;
+    ScriptedSessions* sessions = nullptr;
+
+  private Q_SLOTS:
+    void initTestCase() { repo.commitFile(QStringLiteral("a.txt"), "a\n"); }
+
+    void init() {
+        model = makeModel(repo.path(), watchers);
+        auto scripted = std::make_unique<ScriptedSessions>();
+        sessions = scripted.get();
+        model->setSessions(std::move(scripted));
+    }
+
+    void cleanup() {
+        model.reset();
+        ReviewStore(repo.path()).save({});
+    }
+
+    void noticesBySessionAndReadiness_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("startsRunning");
+        QTest::addColumn<bool>("unsentInput");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("idle Claude Code")
+            << int(Kind::claude) << int(State::idle) << true << true << false << true << typedNotice;
+        QTest::newRow("working") << int(Kind::claude) << int(State::busy) << true << true << false << false
+                                 << workingNotice;
+        QTest::newRow("waiting for permission")
+            << int(Kind::claude) << int(State::waiting) << true << true << false << false << workingNotice;
+        QTest::newRow("text in the prompt")
+            << int(Kind::claude) << int(State::idle) << true << true << true << false
+            << QStringLiteral(
+                   "Claude Code's input has text you have not sent. The request waits until it is empty.");
+        QTest::newRow("Codex") << int(Kind::codex) << int(State::idle) << true << true << false << true
+                               << QStringLiteral(
+                                      "Request typed into Codex. Check it and press Return to send.");
+        QTest::newRow("exited, started again")
+            << int(Kind::codex) << int(State::idle) << false << true << false << false
+            << QStringLiteral("Codex is working. The request goes in when it is "
+                              "waiting for you.");
+        QTest::newRow("does not start")
+            << int(Kind::codex) << int(State::idle) << false << false << false << false
+            << QStringLiteral("Codex is starting. The request goes in when it is ready.");
+    }
+    void noticesBySessionAndReadiness() {
+        QFETCH(int, kind);
+        QFETCH(int, state);
+        QFETCH(bool, running);
+        QFETCH(bool, startsRunning);
+        QFETCH(bool, unsentInput);
+        QFETCH(bool, typed);
+        QFETCH(QString, notice);
+        ScriptedSession* shell = sessions->add(idleAgent(Kind::shell, repo.path()));
+        ScriptedSession* agent = sessions->add(idleAgent(Kind(kind), repo.path()));
+        agent->agentState = State(state);
+        agent->running = running;
+        agent->startsRunning = startsRunning;
+        agent->unsentInput = unsentInput;
+        sessions->select(repo.path(), shell->id());
+
+        model->sendRequest(QStringLiteral("look\x1b[201~ at this"));
+        QCOMPARE(model->notice(), notice);
+        QCOMPARE(sessions->selected.value(repo.path()), agent->id());
+        QCOMPARE(agent->starts, running ? QList<bool>{} : QList<bool>{false});
+        QVERIFY(sessions->opened.isEmpty());
+        QCOMPARE(agent->typed.size(), typed ? 1 : 0);
+        QCOMPARE(agent->pending.has_value(), !typed);
+        if (typed) QCOMPARE(agent->typed.first(), QStringLiteral("\x1b[200~look[201~ at this\x1b[201~"));
+    }
+
+    void withoutAnAgentANewClaudeCodeSessionHoldsTheRequest() {
+        sessions->add(idleAgent(Kind::shell, repo.path()));
+        model->sendRequest(QStringLiteral("first"));
+        QCOMPARE(sessions->opened.size(), 1);
+        ScriptedSession* opened = sessions->opened.first();
+        QCOMPARE(opened->kind(), Kind::claude);
+        QCOMPARE(opened->worktree(), repo.path());
+        QVERIFY(opened->isRunning());
+        QCOMPARE(sessions->selected.value(repo.path()), opened->id());
+        // A just-started agent counts as working.
+        QCOMPARE(model->notice(), workingNotice);
+        model->sendRequest(QStringLiteral("second"));
+        QCOMPARE(sessions->opened.size(), 1);
+        QCOMPARE(opened->pending, QStringLiteral("first\n\nsecond"));
+        QCOMPARE(model->notice(), workingNotice);
+    }
+
+    void theTargetIsUsedAsGiven() {
+        ScriptedSession* agent = sessions->add(idleAgent(Kind::claude, repo.path()));
+        ScriptedSession* target = sessions->add(idleAgent(Kind::codex, std::nullopt));
+        model->sendRequest(QStringLiteral("x"), nullptr, target);
+        QCOMPARE(target->typed.size(), 1);
+        QVERIFY(agent->typed.isEmpty());
+        QCOMPARE(sessions->selected.value(repo.path()), target->id());
+    }
+
+    void aSelectionGoesFencedAndCleanToAnotherSession() {
+        ScriptedSession* only = sessions->add(idleAgent(Kind::claude, repo.path()));
+        sessions->select(repo.path(), only->id());
+        only->selection = QStringLiteral("  \n\t");
+        QCOMPARE(model->terminalSelection(), std::nullopt);
+        model->sendSelectionToAgent();
+        QVERIFY(sessions->opened.isEmpty());
+        QCOMPARE(model->notice(), std::nullopt);
+
+        only->selection = QStringLiteral("out\x1b[201~put\r\n\x9b");
+        QCOMPARE(model->terminalSelection(), only->selection);
+        model->sendSelectionToAgent();
+        QVERIFY(only->typed.isEmpty());
+        QVERIFY(!only->pending);
+        QCOMPARE(sessions->opened.size(), 1);
+        ScriptedSession* opened = sessions->opened.first();
+        QCOMPARE(opened->kind(), Kind::claude);
+        QCOMPARE(opened->pending, QStringLiteral("```\nout[201~put\n\n```\n"));
+        QCOMPARE(model->notice(), workingNotice);
+
+        only->running = false; // a session that is not running has no selection to send
+        QCOMPARE(model->terminalSelection(), std::nullopt);
+    }
+
+    void openNotesAreSentAndBecomeRequested() {
+        const QString here = repo.path();
+        ReviewRecord record;
+        record.notes = {
+            note(here, QStringLiteral("first open"), ReviewNote::Status::open),
+            note(here, QStringLiteral("being checked"), ReviewNote::Status::verifying),
+            note(QStringLiteral("/elsewhere"), QStringLiteral("other worktree"), ReviewNote::Status::open),
+            note(here, QStringLiteral("second open"), ReviewNote::Status::open)};
+        model->setRecord(record);
+        QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+            .setValue(QStringLiteral("requestAddendum"), QStringLiteral("Run the tests."));
+        ScriptedSession* agent = sessions->add(idleAgent(Kind::claude, here));
+
+        model->sendOpenNotes();
+        QSettings(UserDefaults::fileName(), QSettings::IniFormat).remove(QStringLiteral("requestAddendum"));
+        QCOMPARE(agent->typed.size(), 1);
+        const QString text = agent->typed.first();
+        QVERIFY(text.contains(QStringLiteral("first open")));
+        QVERIFY(text.contains(QStringLiteral("second open")));
+        QVERIFY(!text.contains(QStringLiteral("being checked")));
+        QVERIFY(!text.contains(QStringLiteral("other worktree")));
+        QVERIFY(text.contains(QStringLiteral("Run the tests.")));
+        QCOMPARE(model->notice(), typedNotice);
+        const QList<ReviewNote> saved = ReviewStore(here).load().notes;
+        QCOMPARE(saved.at(0).status, ReviewNote::Status::requested);
+        QCOMPARE(saved.at(1).status, ReviewNote::Status::verifying);
+        QCOMPARE(saved.at(2).status, ReviewNote::Status::open);
+        QCOMPARE(saved.at(3).status, ReviewNote::Status::requested);
+
+        // Sent again while held: every note is in the text, only open ones change, none is open now.
+        agent->agentState = State::busy;
+        model->sendNotes(model->record().notes.mid(0, 2));
+        QVERIFY(agent->pending->contains(QStringLiteral("being checked")));
+        QCOMPARE(model->record().notes.at(1).status, ReviewNote::Status::verifying);
+
+        model->setNotice(std::nullopt);
+        model->sendNotes({});
+        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(agent->typed.size(), 1);
+    }
+
+    void mentioningAFile_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("typedAtOnce");
+        QTest::newRow("idle") << int(State::idle) << true;
+        QTest::newRow("busy") << int(State::busy) << false;
+        QTest::newRow("waiting") << int(State::waiting) << false;
+    }
+    void mentioningAFile() {
+        QFETCH(int, state);
+        QFETCH(bool, typedAtOnce);
+        ScriptedSession* agent = sessions->add(idleAgent(Kind::claude, repo.path()));
+        agent->agentState = State(state);
+        agent->unsentInput = true; // forced: typed even over what the user typed
+        model->mentionInAgent(QStringLiteral("src/a b.txt"));
+        QCOMPARE(sessions->selected.value(repo.path()), agent->id());
+        if (typedAtOnce) {
+            QCOMPARE(agent->typed, QStringList{QStringLiteral("\x1b[200~@src/a b.txt \x1b[201~")});
+            QCOMPARE(model->notice(), std::nullopt);
+        } else {
+            QCOMPARE(agent->pending, QStringLiteral("@src/a b.txt "));
+            QCOMPARE(model->notice(), workingNotice);
+        }
+    }
+
+    void requestTargetsPutTheAgentFirst() {
+        const QString here = repo.path();
+        ScriptedSession* plainShell = sessions->add(idleAgent(Kind::shell, here));
+        ScriptedSession* sharedCodex = sessions->add(idleAgent(Kind::codex, std::nullopt));
+        ScriptedSession* elsewhere = sessions->add(idleAgent(Kind::claude, QStringLiteral("/elsewhere")));
+        ScriptedSession* claudeShell = sessions->add(idleAgent(Kind::shell, here));
+        claudeShell->claudeInside = true;
+        ScriptedSession* stoppedClaude = sessions->add(std::make_unique<ScriptedSession>(Kind::claude, here));
+        sessions->select(here, stoppedClaude->id());
+        Q_UNUSED(plainShell);
+        Q_UNUSED(elsewhere);
+
+        const QList<SessionAccess::Session*> expected{stoppedClaude, sharedCodex, claudeShell};
+        QCOMPARE(model->requestTargets(), expected);
+        claudeShell->running = false; // a shell counts only while Claude Code runs in it
+        QCOMPARE(model->requestTargets(), (QList<SessionAccess::Session*>{stoppedClaude, sharedCodex}));
+    }
+
+    void newSessionIsLikeTheActiveOne() {
+        model->newSession();
+        QCOMPARE(sessions->opened.size(), 1);
+        QCOMPARE(sessions->opened.at(0)->kind(), Kind::shell);
+        QCOMPARE(sessions->opened.at(0)->worktree(), repo.path());
+
+        ScriptedSession* sharedCodex = sessions->add(idleAgent(Kind::codex, std::nullopt));
+        sessions->select(repo.path(), sharedCodex->id());
+        model->newSession();
+        QCOMPARE(sessions->opened.size(), 2);
+        ScriptedSession* opened = sessions->opened.at(1);
+        QCOMPARE(opened->kind(), Kind::codex);
+        QCOMPARE(opened->worktree(), std::nullopt);
+        QCOMPARE(opened->starts, QList<bool>{false});
+        QCOMPARE(sessions->selected.value(repo.path()), opened->id());
+    }
+
+    void theFirstSessionWaitingForPermissionAnyWorktree() {
+        QCOMPARE(model->sessionAwaitingPermission(), nullptr);
+        sessions->add(idleAgent(Kind::claude, repo.path()));
+        ScriptedSession* first = sessions->add(idleAgent(Kind::codex, QStringLiteral("/elsewhere")));
+        first->agentState = State::waiting;
+        ScriptedSession* second = sessions->add(idleAgent(Kind::claude, repo.path()));
+        second->agentState = State::waiting;
+        QCOMPARE(model->sessionAwaitingPermission(), first);
+    }
+
+    void aWorkingAgentBlocksDiscard() {
+        QVERIFY(!model->isAgentWorking());
+        ScriptedSession* agent = sessions->add(idleAgent(Kind::codex, std::nullopt));
+        QVERIFY(!model->isAgentWorking());
+        agent->agentState = State::busy;
+        QVERIFY(model->isAgentWorking());
+    }
+
+    void theAgentFinishedHandlerHoldsTheModelWeakly() {
+        run(model->start());
+        repo.write(QStringLiteral("a.txt"), "changed\n");
+        auto handler = sessions->onAgentFinished;
+        handler(repo.path());
+        QTRY_VERIFY_WITH_TIMEOUT(model->record().arrival(repo.path()).has_value(), 60000);
+        settle(*model);
+        model.reset();
+        handler(std::nullopt); // the model is gone: nothing happens
+        repo.git({QStringLiteral("checkout"), QStringLiteral("a.txt")});
+        repo.git({QStringLiteral("update-ref"), QStringLiteral("-d"),
+                  Repository::roundsRefPrefix(repo.path()) + QStringLiteral("1")});
+    }
+};
+
+CORVASK_TEST_MAIN(RepositoryModelRequestsTest)
+#include "test_repository_model_requests.moc"
