@@ -262,16 +262,12 @@ class RepositoryModel : public QObject {
     qsizetype fileNoteCount(const QString& path) const;
     // The file's diff as shown: one review section, or the staged then the unstaged section.
     QList<DiffSection> sections(const FileChanges& file) const;
-    // Open and outdated notes; paths count only for current changes of the whole diff.
-    NoteGroups noteGroups() const;
     // Removes the notes with those ids and saves; no undo.
     void deleteNotes(const QList<ReviewNote>& notes);
     // Appends the pattern to the worktree's .gitignore.
     QCoro::Task<> ignore(QString pattern);
     // The GitHub compare page of the branch, in the browser.
     QCoro::Task<> openPullRequestPage();
-    // Types "@path " into the worktree's agent session; sessions deliver it.
-    void mentionInAgent(const QString& path);
     // Tells the user that the chosen editor could not open the file, so its default app did.
     void reportEditorFallback(const QString& command, bool notFound);
 

@@ -62,16 +62,6 @@ QList<DiffSection> RepositoryModel::sections(const FileChanges& file) const {
     return shown;
 }
 
-NoteGroups RepositoryModel::noteGroups() const {
-    std::optional<QSet<QString>> current;
-    if (d->changesAreCurrent && d->roundView.isAll()) {
-        current.emplace();
-        for (const FileChanges& file : d->changes)
-            current->insert(file.path());
-    }
-    return NoteGroups::make(worktreeNotes(), current);
-}
-
 void RepositoryModel::deleteNotes(const QList<ReviewNote>& notes) {
     QSet<QUuid> ids;
     for (const ReviewNote& note : notes)
@@ -101,11 +91,6 @@ QCoro::Task<> RepositoryModel::openPullRequestPage() {
         co_return;
     }
     Workspace::open(*page);
-}
-
-void RepositoryModel::mentionInAgent(const QString& path) {
-    // Typing into a session comes with the sessions; until then there is nobody to tell.
-    Q_UNUSED(path);
 }
 
 void RepositoryModel::reportEditorFallback(const QString& command, bool notFound) {

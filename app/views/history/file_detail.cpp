@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,7 +49,12 @@ QToolButton* segment(const QString& text, QWidget* parent) {
 FileDetail::FileDetail(RepositoryModel& model, HistoryModel& history, const QString& path, QWidget* parent)
     : QWidget(parent), m_model(model), m_history(history), m_path(path) {
     setObjectName(QStringLiteral("fileDetail"));
-    m_openEditor = [](const QUrl& file, int line) { ExternalEditor::open(file, line, {}); };
+    QPointer<RepositoryModel> weakModel(&model);
+    m_openEditor = [weakModel](const QUrl& file, int line) {
+        ExternalEditor::open(file, line, [weakModel](const QString& command, bool notFound) {
+            if (weakModel) weakModel->reportEditorFallback(command, notFound);
+        });
+    };
 
     auto* header = new FileDetailHeader(this);
     header->setFixedHeight(headerHeight);

@@ -1,0 +1,133 @@
+#include "app/sessions/start_prompt.h"
+
+#include "app/sessions/terminal_session.h"
+#include "app/shell/caption_label.h"
+#include "app/shell/font.h"
+#include "app/shell/symbols.h"
+#include "kit/review/abbreviating_home.h"
+#include "kit/sessions/session_kind.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+namespace {
+
+constexpr int symbolSize = 30;
+
+CaptionLabel* centred(const QString& text, TextStyle style, Color color, QWidget* parent) {
+    auto* label = new CaptionLabel(text, parent);
+    label->setFont(Font::style(style));
+    label->setColor(color);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+StartPrompt::StartPrompt(SessionPointer session, QList<SessionPointer> idleShells, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_idleShells(std::move(idleShells)) {
+    setObjectName(QStringLiteral("startPrompt"));
+    const SessionKind kind = m_session->kind();
+    const bool agent = kind != SessionKind::shell;
+
+    m_symbol = new QLabel(this);
+    m_symbol->setAlignment(Qt::AlignCenter);
+    auto* heading = centred(StartPrompt::heading(*m_session), TextStyle::headline, Color::inkSecondary, this);
+    heading->setObjectName(QStringLiteral("startPromptHeading"));
+    auto* folder = centred(abbreviatingHome(m_session->directory(), QDir::homePath()), TextStyle::caption,
+                           Color::inkTertiary, this);
+    folder->setFont(Font::codeSmall());
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto add = [&](const QString& text, const QString& name, bool prominent, auto action) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(name);
+        if (prominent) makeProminent(button);
+        connect(button, &QPushButton::clicked, this, action);
+        buttons->addWidget(button);
+        return button;
+    };
+    if (!agent) {
+        if (m_idleShells.size() >= 2) {
+            QPushButton* all = add(tr("Start All Shells"), QStringLiteral("startAllShells"), false, [this] {
+                // The prompt goes away as soon as its own shell runs: hold the list.
+                const QList<SessionPointer> shells = m_idleShells;
+                for (const SessionPointer& shell : shells)
+                    shell->start(false);
+            });
+            all->setToolTip(
+                tr("Start the %1 shells in this tab that are not running").arg(m_idleShells.size()));
+        }
+        add(tr("Start shell"), QStringLiteral("startShell"), true, [this] { m_session->start(false); });
+    } else {
+        add(tr("Resume previous conversation"), QStringLiteral("resumeConversation"), false,
+            [this] { m_session->start(true); });
+        add(tr("New conversation"), QStringLiteral("newConversation"), true,
+            [this] { m_session->start(false); });
+    }
+    buttons->addStretch();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+    column->addStretch();
+    column->addWidget(m_symbol);
+    column->addWidget(heading);
+    column->addWidget(folder);
+    column->addLayout(buttons);
+    if (agent)
+        column->addWidget(centred(tr("Agents do not start on their own. %1 must be installed and signed in.")
+                                      .arg(SessionKinds::title(kind)),
+                                  TextStyle::caption, Color::inkTertiary, this));
+    column->addStretch();
+    changeEvent(nullptr);
+}
+
+QString StartPrompt::heading(const TerminalSession& session) {
+    const QString name = SessionKinds::title(session.kind());
+    const TerminalSession::RunState state = session.runState();
+    if (state.value != TerminalSession::RunState::Case::exited) return name;
+    QString text = tr("%1 exited").arg(name);
+    if (state.status) text += QStringLiteral(" (%1)").arg(*state.status);
+    return text;
+}
+
+QString StartPrompt::symbol(SessionKind kind) {
+    switch (kind) {
+    case SessionKind::claude:
+        return QStringLiteral("sparkle");
+    case SessionKind::codex:
+        return QStringLiteral("chevron.left.forwardslash.chevron.right");
+    case SessionKind::shell:
+        return QStringLiteral("terminal");
+    }
+    return QStringLiteral("terminal");
+}
+
+void StartPrompt::makeProminent(QPushButton* button) {
+    button->setDefault(true);
+    button->setProperty("prominent", true);
+    QPalette colors = button->palette();
+    colors.setColor(QPalette::Button, Tokens::color(Color::inverseFill, button));
+    colors.setColor(QPalette::ButtonText, Tokens::color(Color::inverseInk, button));
+    button->setPalette(colors);
+}
+
+void StartPrompt::changeEvent(QEvent* event) {
+    if (event) QWidget::changeEvent(event);
+    if (event && event->type() != QEvent::PaletteChange) return;
+    // Drawn again in the colours of the appearance it is now shown in.
+    m_symbol->setPixmap(Symbols::pixmap(symbol(m_session->kind()), Tokens::color(Color::inkTertiary, this),
+                                        symbolSize, devicePixelRatioF()));
+    for (QPushButton* button : findChildren<QPushButton*>())
+        if (button->property("prominent").toBool()) makeProminent(button);
+}
+
+} // namespace corvask

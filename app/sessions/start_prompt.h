@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace corvask {
+
+class TerminalSession;
+enum class SessionKind;
+
+// Fills the pane of a session that is not running: names it, shows its folder and offers to start it;
+// an agent can resume its previous conversation or begin a new one. Sessions never start on their own.
+class StartPrompt : public QWidget {
+    Q_OBJECT
+
+  public:
+    using SessionPointer = std::shared_ptr<TerminalSession>;
+
+    StartPrompt(SessionPointer session, QList<SessionPointer> idleShells, QWidget* parent = nullptr);
+
+    // "Shell", "Codex exited", "Codex exited (1)".
+    static QString heading(const TerminalSession& session);
+    // The kind's symbol name.
+    static QString symbol(SessionKind kind);
+    // A button drawn prominent: tinted with the inverse colours.
+    static void makeProminent(QPushButton* button);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    SessionPointer m_session;
+    QList<SessionPointer> m_idleShells;
+    QLabel* m_symbol = nullptr;
+};
+
+} // namespace corvask

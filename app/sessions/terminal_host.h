@@ -1,0 +1,47 @@
+#pragma once
+
+#include "kit/terminalstyle/terminal_colors.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <memory>
+
+namespace corvask {
+
+class TerminalSession;
+
+// Shows a session's terminal view inside a pane. The view belongs to the session, not to the pane: the
+// container made last takes it over, so a rebuilt pane, another tab or a second window moves the
+// terminal instead of starting it again, and its screen and scroll-back stay.
+class TerminalHost : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int leftMargin = 6;
+    static constexpr int topMargin = 4;
+
+    explicit TerminalHost(std::shared_ptr<TerminalSession> session, QWidget* parent = nullptr);
+    // Hands the view back to its session before Qt deletes the children.
+    ~TerminalHost() override;
+
+    TerminalSession& session() const { return *m_session; }
+
+    // Embeds the view when this container is the host (or nothing is), pulls the keyboard into it
+    // when the pane has just become the focused one, and applies font and colours where they differ.
+    void update(const TerminalColors& colors, const QFont& font, bool focused);
+    void embed();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void placeView();
+
+    std::shared_ptr<TerminalSession> m_session;
+    bool m_wasFocused = false;
+    QColor m_background;
+};
+
+} // namespace corvask

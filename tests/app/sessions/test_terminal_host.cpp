@@ -1,0 +1,106 @@
+#include "app/sessions/agent_terminal_view.h"
+#include "app/sessions/start_prompt.h"
+#include "app/sessions/terminal_host.h"
+#include "app/sessions/terminal_session.h"
+#include "app/terminal/terminal_emulator.h"
+#include "app/terminal/terminal_look.h"
+#include "support/isolation.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace corvask;
+
+namespace {
+
+QString workDir;
+
+std::shared_ptr<TerminalSession> newSession(SessionKind kind) {
+    return std::make_shared<TerminalSession>(QUuid::createUuid(), kind, std::nullopt, workDir);
+}
+
+QString headingOf(const StartPrompt& prompt) {
+    return prompt.findChild<QLabel*>(QStringLiteral("startPromptHeading"))->text();
+}
+
+} // namespace
+
+class TerminalHostTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    // The newest container shows the terminal; when it goes, the older one takes it back, and the
+    // process and its screen are the same throughout.
+    void theNewestContainerHostsTheView() {
+        auto session = newSession(SessionKind::shell);
+        session->start(false);
+        QWidget window;
+        window.resize(600, 400);
+        auto* older = new TerminalHost(session, &window);
+        older->resize(300, 200);
+        window.show();
+        AgentTerminalView* view = session->terminalView();
+        QCOMPARE(view->parentWidget(), older);
+        QCOMPARE(view->geometry().topLeft(), QPoint(TerminalHost::leftMargin, TerminalHost::topMargin));
+        QCOMPARE(view->width(), 300 - TerminalHost::leftMargin);
+
+        auto* newer = new TerminalHost(session, &window);
+        newer->resize(300, 200);
+        QCOMPARE(view->parentWidget(), newer);
+        older->update(TerminalColors::dark(), view->terminalFont(), false);
+        QCOMPARE(view->parentWidget(), newer);
+
+        delete newer;
+        QVERIFY(session->terminalView() == view);
+        QVERIFY(!session->host);
+        older->update(TerminalColors::dark(), view->terminalFont(), true);
+        QCOMPARE(view->parentWidget(), older);
+        QCOMPARE(view->geometry().topLeft(), QPoint(TerminalHost::leftMargin, TerminalHost::topMargin));
+        QCOMPARE(view->appliedColors(), TerminalColors::dark());
+        QTRY_VERIFY(view->hasFocus());
+        QVERIFY(session->runState().isRunning());
+        session->stop();
+    }
+
+    void promptsNameTheSessionAndStartIt() {
+        auto codex = newSession(SessionKind::codex);
+        StartPrompt agentPrompt(codex, {});
+        QCOMPARE(headingOf(agentPrompt), QStringLiteral("Codex"));
+        QVERIFY(agentPrompt.findChild<QPushButton*>(QStringLiteral("resumeConversation")));
+        QVERIFY(agentPrompt.findChild<QPushButton*>(QStringLiteral("newConversation")));
+        codex->processEnded(1);
+        QCOMPARE(StartPrompt::heading(*codex), QStringLiteral("Codex exited (1)"));
+        codex->processEnded(std::nullopt);
+        QCOMPARE(StartPrompt::heading(*codex), QStringLiteral("Codex exited"));
+
+        QList<std::shared_ptr<TerminalSession>> shells = {
+            newSession(SessionKind::shell), newSession(SessionKind::shell), newSession(SessionKind::shell)};
+        StartPrompt shellPrompt(shells[1], shells);
+        QVERIFY(!shellPrompt.findChild<QPushButton*>(QStringLiteral("resumeConversation")));
+        auto* all = shellPrompt.findChild<QPushButton*>(QStringLiteral("startAllShells"));
+        QCOMPARE(all->toolTip(), QStringLiteral("Start the 3 shells in this tab that are not running"));
+        all->click();
+        for (const auto& shell : shells) {
+            QVERIFY(shell->runState().isRunning());
+            shell->stop();
+        }
+        StartPrompt alone(shells[0], {shells[0]});
+        QVERIFY(!alone.findChild<QPushButton*>(QStringLiteral("startAllShells")));
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
+    QApplication app(argc, argv);
+    testing::isolate();
+    qputenv("SHELL", "/bin/bash");
+    workDir = testing::home() + QStringLiteral("/work");
+    QDir().mkpath(workDir);
+    TerminalHostTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_terminal_host.moc"
