@@ -62,6 +62,8 @@ void sidebarFilter(const Context& context) {
     proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
     QListView view;
     view.setModel(&proxy);
+    // The list view at its quickest: every row as high as the first.
+    view.setUniformItemSizes(true);
     view.resize(sidebar.list()->size());
     view.show();
     QImage theirs(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
