@@ -107,7 +107,7 @@ class SidebarTest : public QObject {
         f.sidebar->setFilter(QStringLiteral("odd"));
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("To review"))->actions.first().title,
                  QStringLiteral("Mark All as Viewed"));
-        f.sidebar->list()->header(QStringLiteral("To review"))->actions.first().run();
+        f.runSectionAction(QStringLiteral("To review"), 0);
         QCOMPARE(f.sidebar->viewedFiles().size(), 6);
         QCOMPARE(f.sidebar->toReview().size(), 0);
         f.sidebar->setFilter(QString());
@@ -121,7 +121,7 @@ class SidebarTest : public QObject {
         QVERIFY(f.model->changedSinceViewed(changedFile(*f.model, QStringLiteral("odd/file1.txt"))));
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Viewed"))->actions.first().title,
                  QStringLiteral("Mark All as Not Viewed"));
-        f.sidebar->list()->header(QStringLiteral("Viewed"))->actions.first().run();
+        f.runSectionAction(QStringLiteral("Viewed"), 0);
         QCOMPARE(f.sidebar->toReview().size(), 12);
         QVERIFY(!f.sidebar->list()->header(QStringLiteral("Viewed")));
     }
