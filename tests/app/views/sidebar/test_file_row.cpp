@@ -255,6 +255,9 @@ class FileRowTest : public QObject {
         QTest::newRow("nested") << QStringLiteral("src/app.js")
                                 << QStringList{QStringLiteral("/src/app.js"), QStringLiteral("*.js"),
                                                QStringLiteral("/src/")};
+        // Menus read "&" as a shortcut mark, so the title doubles it.
+        QTest::newRow("ampersand") << QStringLiteral("a&b.txt")
+                                   << QStringList{QStringLiteral("/a&&b.txt"), QStringLiteral("*.txt")};
         QTest::newRow("glob characters")
             << QStringLiteral("a[1].log")
             << QStringList{QStringLiteral("/a\\[1].log"), QStringLiteral("*.log")};
@@ -270,10 +273,10 @@ class FileRowTest : public QObject {
         QMenu* ignore = SidebarFixture::action(menu.get(), QStringLiteral("Ignore"))->menu();
         QCOMPARE(SidebarFixture::titles(ignore), patterns);
         ignore->actions().first()->trigger();
+        const QString pattern = QString(patterns.first()).replace(QStringLiteral("&&"), QStringLiteral("&"));
         QTRY_COMPARE_WITH_TIMEOUT(
-            f.model->notice(),
-            QStringLiteral("Added ") + patterns.first() + QStringLiteral(" to .gitignore."), 60000);
-        QCOMPARE(f.repo.read(QStringLiteral(".gitignore")), patterns.first().toUtf8() + '\n');
+            f.model->notice(), QStringLiteral("Added ") + pattern + QStringLiteral(" to .gitignore."), 60000);
+        QCOMPARE(f.repo.read(QStringLiteral(".gitignore")), pattern.toUtf8() + '\n');
         QVERIFY(!paths(f.model->changes()).contains(path));
     }
 
