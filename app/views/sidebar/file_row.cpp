@@ -27,8 +27,12 @@ QFont pillFont() {
 } // namespace
 
 qreal FileRow::height(const FileChanges& file) {
+    return height(file.path().contains(QLatin1Char('/')));
+}
+
+qreal FileRow::height(bool hasFolder) {
     qreal names = QFontMetricsF(Font::style(TextStyle::callout)).height();
-    if (!folder(file.path()).isEmpty()) names += 1 + QFontMetricsF(Font::style(TextStyle::caption2)).height();
+    if (hasFolder) names += 1 + QFontMetricsF(Font::style(TextStyle::caption2)).height();
     return std::max(names, symbolSize) + 2 * padding;
 }
 

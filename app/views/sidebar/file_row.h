@@ -23,6 +23,7 @@ class FileRow {
 
     // Height of the row's content, its own 2 pt above and below included.
     static qreal height(const FileChanges& file);
+    static qreal height(bool hasFolder);
     // The path without its last component; empty for a file at the top.
     static QString folder(const QString& path);
     static QString name(const QString& path);

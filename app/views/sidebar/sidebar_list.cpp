@@ -113,6 +113,8 @@ void SidebarList::rebuild() {
     m_notes.clear();
     m_discards.clear();
     contentHeight = inset;
+    m_items.reserve(size_t(model->changes().size()) + 16);
+    m_files.reserve(model->changes().size());
 
     const qreal callout = lineHeight(TextStyle::callout);
     const QList<FileChanges>& changes = model->changes();
@@ -131,6 +133,9 @@ void SidebarList::rebuild() {
         append(Kind::text, callout + 8, int(m_texts.size() - 1));
     }
 
+    // Two heights serve every row: with or without a folder line.
+    const qreal topLevelRow = FileRow::height(false) + 2 * rowPaddingY;
+    const qreal nestedRow = FileRow::height(true) + 2 * rowPaddingY;
     const auto addFiles = [&](const QString& title, const QList<FileChanges>& files, bool markViewed) {
         if (files.isEmpty()) return;
         QPointer<Sidebar> owner = sidebar;
@@ -143,7 +148,8 @@ void SidebarList::rebuild() {
         append(Kind::header, SectionHeader::height(), int(m_headers.size() - 1));
         for (const FileChanges& file : files) {
             m_files.append(file);
-            append(Kind::file, FileRow::height(file) + 2 * rowPaddingY, int(m_files.size() - 1));
+            append(Kind::file, file.path().contains(QLatin1Char('/')) ? nestedRow : topLevelRow,
+                   int(m_files.size() - 1));
         }
     };
     addFiles(QStringLiteral("To review"), toReview, true);

@@ -45,9 +45,11 @@ QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
     if (file.isUntracked) {
         QMenu* ignore = menu->addMenu(QStringLiteral("Ignore"));
         for (const QString& pattern : ignorePatterns(path))
-            ignore->addAction(pattern, [model, pattern] {
-                if (model) model->ignore(pattern);
-            });
+            // Shown as it stands: an ampersand in a file name is no shortcut mark.
+            ignore->addAction(QString(pattern).replace(QLatin1Char('&'), QStringLiteral("&&")),
+                              [model, pattern] {
+                                  if (model) model->ignore(pattern);
+                              });
     }
     const QList<DiffSection> sections = m_model->sections(file);
     QAction* copyDiff = menu->addAction(QStringLiteral("Copy Diff"), [sections] {

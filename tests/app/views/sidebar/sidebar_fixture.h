@@ -98,6 +98,15 @@ struct SidebarFixture {
         return lines;
     }
 
+    // Runs the section's menu item as the menu would: from a copy, since the list it came from is
+    // laid out anew by what the item does.
+    void runSectionAction(const QString& section, int index) {
+        const SectionHeader* header = sidebar->list()->header(section);
+        QVERIFY2(header, qPrintable(section));
+        const SectionAction action = header->actions.at(index < 0 ? header->actions.size() + index : index);
+        action.run();
+    }
+
     // Clicks the middle of the file's row (away from its toggle).
     void clickFile(const QString& path) {
         SidebarList* list = sidebar->list();

@@ -1,9 +1,13 @@
 #include "sidebar_fixture.h"
 
 #include "app/platform/file_manager.h"
+#include "app/shell/font.h"
+#include "app/shell/tokens.h"
 #include "app/views/sidebar/file_row.h"
+#include "app/views/sidebar/row_hover.h"
 #include "app/views/sidebar/stage_toggle.h"
 #include "app/views/sidebar/status_badge.h"
+#include "app/views/sidebar/tabular_digits.h"
 #include "kit/git/diff_scope.h"
 #include "support/widgets_test_main.h"
 
@@ -108,6 +112,18 @@ class FileRowTest : public QObject {
             f.addNote(QStringLiteral("a.txt"), QStringLiteral("done"), ReviewNote::Status::resolved);
         QCOMPARE(f.model->fileNoteCount(QStringLiteral("a.txt")), 3);
         QCOMPARE(f.model->fileNoteCount(QStringLiteral("b.txt")), 0);
+    }
+
+    void theHighlightPrefersFocusAndCountsKeepTheirWidth() {
+        QWidget light;
+        Tokens::forceAppearance(&light, false);
+        QCOMPARE(RowHover::fill(true, true, &light), Tokens::color(Color::selectionFill, &light));
+        QCOMPARE(RowHover::fill(true, false, &light), Tokens::color(Color::selectionFill, &light));
+        QCOMPARE(RowHover::fill(false, true, &light), Tokens::color(Color::hoverFill, &light));
+        QCOMPARE(RowHover::fill(false, false, &light).alpha(), 0);
+        const QFont font = Font::style(TextStyle::caption2);
+        QCOMPARE(TabularDigits::width(font, QStringLiteral("111")),
+                 TabularDigits::width(font, QStringLiteral("808")));
     }
 
     void theToggleStagesAndUnstagesTheWholeFile() {
@@ -239,6 +255,9 @@ class FileRowTest : public QObject {
         QTest::newRow("nested") << QStringLiteral("src/app.js")
                                 << QStringList{QStringLiteral("/src/app.js"), QStringLiteral("*.js"),
                                                QStringLiteral("/src/")};
+        // Menus read "&" as a shortcut mark, so the title doubles it.
+        QTest::newRow("ampersand") << QStringLiteral("a&b.txt")
+                                   << QStringList{QStringLiteral("/a&&b.txt"), QStringLiteral("*.txt")};
         QTest::newRow("glob characters")
             << QStringLiteral("a[1].log")
             << QStringList{QStringLiteral("/a\\[1].log"), QStringLiteral("*.log")};
@@ -254,10 +273,10 @@ class FileRowTest : public QObject {
         QMenu* ignore = SidebarFixture::action(menu.get(), QStringLiteral("Ignore"))->menu();
         QCOMPARE(SidebarFixture::titles(ignore), patterns);
         ignore->actions().first()->trigger();
+        const QString pattern = QString(patterns.first()).replace(QStringLiteral("&&"), QStringLiteral("&"));
         QTRY_COMPARE_WITH_TIMEOUT(
-            f.model->notice(),
-            QStringLiteral("Added ") + patterns.first() + QStringLiteral(" to .gitignore."), 60000);
-        QCOMPARE(f.repo.read(QStringLiteral(".gitignore")), patterns.first().toUtf8() + '\n');
+            f.model->notice(), QStringLiteral("Added ") + pattern + QStringLiteral(" to .gitignore."), 60000);
+        QCOMPARE(f.repo.read(QStringLiteral(".gitignore")), pattern.toUtf8() + '\n');
         QVERIFY(!paths(f.model->changes()).contains(path));
     }
 

@@ -1,7 +1,9 @@
+#include "../../shell/shell_fakes.h"
 #include "sidebar_fixture.h"
 
 #include "app/model/hunk_stop.h"
 #include "app/model/round_view.h"
+#include "app/shell/repository_window.h"
 #include "app/shell/tokens.h"
 #include "app/views/sidebar/commit_box.h"
 #include "app/views/sidebar/sidebar_header.h"
@@ -105,7 +107,7 @@ class SidebarTest : public QObject {
         f.sidebar->setFilter(QStringLiteral("odd"));
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("To review"))->actions.first().title,
                  QStringLiteral("Mark All as Viewed"));
-        f.sidebar->list()->header(QStringLiteral("To review"))->actions.first().run();
+        f.runSectionAction(QStringLiteral("To review"), 0);
         QCOMPARE(f.sidebar->viewedFiles().size(), 6);
         QCOMPARE(f.sidebar->toReview().size(), 0);
         f.sidebar->setFilter(QString());
@@ -119,7 +121,7 @@ class SidebarTest : public QObject {
         QVERIFY(f.model->changedSinceViewed(changedFile(*f.model, QStringLiteral("odd/file1.txt"))));
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Viewed"))->actions.first().title,
                  QStringLiteral("Mark All as Not Viewed"));
-        f.sidebar->list()->header(QStringLiteral("Viewed"))->actions.first().run();
+        f.runSectionAction(QStringLiteral("Viewed"), 0);
         QCOMPARE(f.sidebar->toReview().size(), 12);
         QVERIFY(!f.sidebar->list()->header(QStringLiteral("Viewed")));
     }
@@ -236,6 +238,32 @@ class SidebarTest : public QObject {
         f.model->setRoundView(RoundView::all());
         QVERIFY(f.sidebar->commitBox()->isVisible());
         settle(*f.model);
+    }
+
+    void theWindowShowsItWhileReviewing() {
+        FakeShell shell;
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral("a.txt"), "b\n");
+        RecordingWatchers watchers;
+        auto model = makeModel(repo.path(), watchers);
+        RepositoryWindow window(repo.path(), model.get(), shell.app.get());
+        auto* sidebar = qobject_cast<Sidebar*>(window.sidebarColumn());
+        QVERIFY(sidebar);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        run(model->start());
+        model->setIsReviewing(true);
+        QVERIFY(sidebar->isVisible());
+        QCOMPARE(sidebar->toReview().size(), 1);
+        window.resize(1100, 640);
+        grab(window, QStringLiteral("sidebar-window"));
+        // Taken off screen and back, its view state starts again.
+        sidebar->setFilter(QStringLiteral("kept only while shown"));
+        model->setIsReviewing(false);
+        model->setIsReviewing(true);
+        QCOMPARE(sidebar->filter(), QString());
+        settle(*model);
     }
 
     void grabsABusySidebarInLightAndDark() {

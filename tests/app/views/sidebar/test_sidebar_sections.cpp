@@ -122,7 +122,7 @@ class SidebarSectionsTest : public QObject {
             const SectionHeader* outdated = f.sidebar->list()->header(QStringLiteral("Outdated"));
             QVERIFY(outdated);
             QVERIFY(outdated->actions.last().destructive);
-            outdated->actions.last().run();
+            f.runSectionAction(QStringLiteral("Outdated"), -1);
         };
         deleteAll();
         QCOMPARE(f.sidebar->deletion()->size(), count);
@@ -166,7 +166,7 @@ class SidebarSectionsTest : public QObject {
         const SectionHeader* discarded = f.sidebar->list()->header(QStringLiteral("Discarded"));
         QCOMPARE(SidebarFixture::titles(std::unique_ptr<QMenu>(discarded->menu(nullptr)).get()),
                  (QStringList{QStringLiteral("Show All"), QStringLiteral("Forget All\u2026")}));
-        discarded->actions.first().run();
+        f.runSectionAction(QStringLiteral("Discarded"), 0);
         QCOMPARE(f.shown().size(), 8);
         QCOMPARE(f.shown().last(), QStringLiteral("discard dir/file0.txt"));
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Discarded"))->actions.first().title,
@@ -174,7 +174,7 @@ class SidebarSectionsTest : public QObject {
         std::unique_ptr<QMenu> empty(f.sidebar->discardMenu(f.sidebar->list()->discards().last(), nullptr));
         QVERIFY(!SidebarFixture::action(empty.get(), QStringLiteral("Copy Patch"))->isEnabled());
 
-        f.sidebar->list()->header(QStringLiteral("Discarded"))->actions.last().run();
+        f.runSectionAction(QStringLiteral("Discarded"), -1);
         QVERIFY(f.sidebar->forgettingDiscards());
         QCOMPARE(f.sidebar->confirmation()->text(), QStringLiteral("Forget 6 discarded changes?"));
         QCOMPARE(
@@ -184,7 +184,7 @@ class SidebarSectionsTest : public QObject {
         answer(*f.sidebar, false);
         QVERIFY(!f.sidebar->forgettingDiscards());
         QCOMPARE(f.model->discards().size(), 6);
-        f.sidebar->list()->header(QStringLiteral("Discarded"))->actions.last().run();
+        f.runSectionAction(QStringLiteral("Discarded"), -1);
         answer(*f.sidebar, true);
         QCOMPARE(f.model->discards().size(), 0);
         QCOMPARE(f.model->record().discards.size(), 1);
