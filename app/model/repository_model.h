@@ -455,6 +455,8 @@ class RepositoryModel : public QObject {
     void setSyntax(const QHash<PartKey, DiffSyntax>& syntax);
     // Highlighted file versions kept between loads. Not observed.
     QHash<QString, FileSyntax>& syntaxCache() const;
+    // File versions the highlighting has parsed so far. Not observed.
+    quint64 syntaxParseCount() const;
     // Also stored as the user default "ignoresWhitespace"; every assignment asks for a refresh.
     bool ignoresWhitespace() const;
     void setIgnoresWhitespace(bool ignores);
@@ -542,6 +544,9 @@ class RepositoryModel : public QObject {
     // Restarts the syntax highlighting of the changes; the highlighting task itself comes with the
     // syntax highlighting of diffs.
     void highlightSyntax(const QList<FileChanges>& changes);
+    // One highlighting pass; publishes only while it is the last one started and the worktree, scope
+    // and round view are those it began with.
+    QCoro::Task<> syntaxPass(QList<FileChanges> changes, quint64 generation);
     // The start of the operation frame in any worktree: the label, the steps, then the refresh. Gives
     // the failure text and leaves the label and the error to the caller.
     QCoro::Task<std::optional<QString>> runLabelled(QString label, QString worktree,

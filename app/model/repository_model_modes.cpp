@@ -2,14 +2,11 @@
 
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
-#include "kit/git/bounded_file.h"
+#include "app/model/worktree_file.h"
 
 namespace corvask {
 
 namespace {
-
-// Large enough for any image a diff shows, small enough that a huge file cannot fill memory.
-constexpr qint64 worktreeFileLimit = qint64(64) << 20;
 
 QCoro::Task<> loadHistoryThenShowFile(QPointer<RepositoryModel> model, QString path,
                                       HistoryModel::FileTab tab, std::optional<int> line) {
@@ -125,7 +122,7 @@ QCoro::Task<QString> RepositoryModel::baseRevision() {
 }
 
 std::optional<QByteArray> RepositoryModel::worktreeFileData(const QString& path) const {
-    return BoundedFile::readWhole(d->selectedPath + QLatin1Char('/') + path, worktreeFileLimit);
+    return readWorktreeFile(d->selectedPath, path);
 }
 
 QCoro::Task<std::pair<std::optional<QByteArray>, std::optional<QByteArray>>>
