@@ -2,6 +2,7 @@
 
 #include "app/model/session_access.h"
 #include "app/model/watcher_factory.h"
+#include "app/views/history/history_model.h"
 #include "kit/git/repository.h"
 #include "kit/review/review_note.h"
 #include "kit/review/round.h"
@@ -26,10 +27,8 @@ class QWidget;
 namespace corvask {
 
 class FileChanges;
-struct DiffHunk;
-struct FileDiff;
+struct DiffSection;
 struct NoteGroups;
-class HistoryModel;
 class PendingOperation;
 class ReviewStore;
 class RoundView;
@@ -206,6 +205,77 @@ class RepositoryModel : public QObject {
     QCoro::Task<> clearRounds();
     QCoro::Task<> setBaseBranch(QString name);
 
+    // --- review modes and sections ---
+    // The toggles return at once; the review or history they open loads in a task of its own.
+    void toggleReview();
+    // Hides the terminal (turning review on first) or shows it again.
+    void toggleTerminal();
+    // Closes the history shown over review, back to the mode it was opened from; else opens it.
+    void toggleHistory();
+    void showHistory();
+    // Opens the history on one file: loads the history, then shows the file.
+    void showFileHistory(const QString& path, HistoryModel::FileTab tab, std::optional<int> line);
+    // Opens the review without the history and sets the scope.
+    void compare(DiffScope scope);
+    QCoro::Task<> reviewSinceCommit(Commit commit);
+    // The selected worktree's rounds, oldest first.
+    QList<Round> rounds() const;
+    // Asks in the review header before clearing; nothing without rounds.
+    void askToClearRounds();
+    // The branch scope and a review since a round or commit show each file as one review part.
+    bool showsReviewPart() const;
+    // The file's parts as the diff shows them, empty ones left out.
+    QList<DiffSection> sections(const FileChanges& file) const;
+    // None until the file part is highlighted.
+    std::optional<LineTokens> lineSyntax(const QString& path, DiffPart part, const DiffLine& line) const;
+    // The old side at the review's base, the new side from the index (staged scope, whole diff) or the
+    // worktree; either may be absent. Never fails.
+    QCoro::Task<std::pair<std::optional<QByteArray>, std::optional<QByteArray>>>
+    loadImageVersions(QString path);
+    // The revision the review part compares against; "HEAD" when nothing better is known.
+    QCoro::Task<QString> baseRevision();
+    // A regular file of the selected worktree, whole; absent when it is anything else, too large or
+    // unreadable, so a FIFO or device never hangs the read.
+    std::optional<QByteArray> worktreeFileData(const QString& path) const;
+
+    // --- viewed marks, selection and find ---
+    // Viewed while the stored mark equals the file's fingerprint; a changed file's mark lapses.
+    bool isViewed(const FileChanges& file) const;
+    bool changedSinceViewed(const FileChanges& file) const;
+    // A path no longer among the changes counts as viewed.
+    bool isViewedPath(const QString& path) const;
+    // Marks or unmarks the files in the selected worktree; saves once, also for no files.
+    void setViewed(const QList<FileChanges>& files, bool viewed);
+    void markViewedAndFocusNext();
+    qsizetype selectedLineCount() const;
+    // Only selections in unstaged parts can be discarded.
+    bool hasSelectedLines() const;
+    // Discards the unstaged selection as it was at the call, each file as its own operation.
+    QCoro::Task<> discardSelectedLines();
+    void findInDiff();
+    // Changed paths with a diff line holding the query, case-insensitively; paths and hunk headers
+    // are not searched.
+    QStringList diffMatches() const;
+    // Focuses the next or previous matching file, wrapping around.
+    void focusAdjacentMatch(int step);
+
+    // --- review navigation ---
+    // Turns review on and moves the focus through the changed files, clamped at the ends.
+    void focusAdjacentFile(int step);
+    // Moves over the hunks of files that are not viewed, collapsed, generated or unreadable; without
+    // any such hunk nothing changes, review mode included.
+    void focusAdjacentHunk(int step);
+    // Moves over the open notes.
+    void focusAdjacentNote(int step);
+    // Opens the focused file in the chosen editor at its first added line.
+    void openFocusedFileInEditor();
+    // The editor's fallback: says which command failed and that the default app opened the file.
+    void reportEditorFallback(const QString& command, bool notFound);
+    // Stages (or unstages, in the staged part) the focused hunk; false when nothing was started.
+    QCoro::Task<bool> stageFocusedHunk();
+    // Starts a note on the focused hunk's first changed line; false when there is none.
+    bool addNoteOnFocusedHunk();
+
     // --- notes ---
     // Starts a draft at a line of a hunk of the diff; a position outside the diff does nothing.
     void beginNote(const FileDiff& diff, int hunk, int line);
@@ -222,6 +292,13 @@ class RepositoryModel : public QObject {
     QList<ReviewNote> notesOnFile(const QString& path) const;
     // Notes are outdated only against the whole current diff of the worktree.
     NoteGroups noteGroups() const;
+    // Matched by id; saves even when nothing was deleted.
+    void deleteNotes(const QList<ReviewNote>& notes);
+    // Puts the last resolved notes back at their places, skipping any the record holds again.
+    void undoResolve();
+    // Counts leave resolved notes out.
+    qsizetype fileNoteCount(const QString& path) const;
+    qsizetype worktreeNoteCount(const QString& worktree) const;
 
     // --- requests to agents ---
     // The repository's sessions; none until they are installed.
@@ -249,27 +326,11 @@ class RepositoryModel : public QObject {
     // The first session of the repository, any worktree, that waits for a permission answer.
     SessionAccess::Session* sessionAwaitingPermission() const;
 
-    // --- review marks, notes and file actions the changes column uses ---
-    // Files are shown as one review part: the branch scope or a round view other than all.
-    bool showsReviewPart() const;
-    // Whether the record's viewed mark for the file equals its current fingerprint; whether a mark
-    // exists and differs.
-    bool isViewed(const FileChanges& file) const;
-    bool changedSinceViewed(const FileChanges& file) const;
-    // Stores or removes each file's mark for the selected worktree, then saves (also for none).
-    void setViewed(const QList<FileChanges>& files, bool viewed);
-    // The selected worktree's unresolved notes on the path.
-    qsizetype fileNoteCount(const QString& path) const;
-    // The file's diff as shown: one review section, or the staged then the unstaged section.
-    QList<DiffSection> sections(const FileChanges& file) const;
-    // Removes the notes with those ids and saves; no undo.
-    void deleteNotes(const QList<ReviewNote>& notes);
+    // --- file actions the changes column uses ---
     // Appends the pattern to the worktree's .gitignore.
     QCoro::Task<> ignore(QString pattern);
     // The GitHub compare page of the branch, in the browser.
     QCoro::Task<> openPullRequestPage();
-    // Tells the user that the chosen editor could not open the file, so its default app did.
-    void reportEditorFallback(const QString& command, bool notFound);
 
     // --- stash ---
     // Pops the newest entry; a collision shows the conflicts instead of git's text.
@@ -403,6 +464,8 @@ class RepositoryModel : public QObject {
     void setSyntax(const QHash<PartKey, DiffSyntax>& syntax);
     // Highlighted file versions kept between loads. Not observed.
     QHash<QString, FileSyntax>& syntaxCache() const;
+    // File versions the highlighting has parsed so far. Not observed.
+    quint64 syntaxParseCount() const;
     // Also stored as the user default "ignoresWhitespace"; every assignment asks for a refresh.
     bool ignoresWhitespace() const;
     void setIgnoresWhitespace(bool ignores);
@@ -490,6 +553,9 @@ class RepositoryModel : public QObject {
     // Restarts the syntax highlighting of the changes; the highlighting task itself comes with the
     // syntax highlighting of diffs.
     void highlightSyntax(const QList<FileChanges>& changes);
+    // One highlighting pass; publishes only while it is the last one started and the worktree, scope
+    // and round view are those it began with.
+    QCoro::Task<> syntaxPass(QList<FileChanges> changes, quint64 generation);
     // The start of the operation frame in any worktree: the label, the steps, then the refresh. Gives
     // the failure text and leaves the label and the error to the caller.
     QCoro::Task<std::optional<QString>> runLabelled(QString label, QString worktree,

@@ -193,6 +193,4 @@ QString RepositoryModel::partFingerprint(const FileChanges& file, DiffPart part)
     return shown.fingerprint();
 }
 
-void RepositoryModel::highlightSyntax(const QList<FileChanges>& changes) {}
-
 } // namespace corvask

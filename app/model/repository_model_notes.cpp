@@ -84,6 +84,39 @@ void RepositoryModel::resolveNotes(const QList<ReviewNote>& notes) {
     d->store->save(d->record);
 }
 
+void RepositoryModel::deleteNotes(const QList<ReviewNote>& notes) {
+    QSet<QUuid> ids;
+    for (const ReviewNote& note : notes)
+        ids.insert(note.id);
+    d->record.notes.removeIf([&ids](const ReviewNote& note) { return ids.contains(note.id); });
+    saveRecord();
+}
+
+void RepositoryModel::undoResolve() {
+    if (!d->lastResolved) return;
+    // Ascending former places put the notes back where they were when nothing else moved; notes
+    // added since shift them, and a place past the end appends.
+    for (const ResolvedNotes::Entry& entry : d->lastResolved->notes) {
+        if (noteWithId(d->record, entry.note.id)) continue;
+        d->record.notes.insert(std::min(entry.index, d->record.notes.size()), entry.note);
+        Q_EMIT recordChanged();
+    }
+    setLastResolved(std::nullopt);
+    d->store->save(d->record);
+}
+
+qsizetype RepositoryModel::fileNoteCount(const QString& path) const {
+    const QList<ReviewNote> notes = notesOnFile(path);
+    return std::count_if(notes.cbegin(), notes.cend(),
+                         [](const ReviewNote& note) { return note.isUnresolved(); });
+}
+
+qsizetype RepositoryModel::worktreeNoteCount(const QString& worktree) const {
+    return std::count_if(
+        d->record.notes.cbegin(), d->record.notes.cend(),
+        [&worktree](const ReviewNote& note) { return note.worktree == worktree && note.isUnresolved(); });
+}
+
 QList<ReviewNote> RepositoryModel::notesOnFile(const QString& path) const {
     QList<ReviewNote> notes;
     for (const ReviewNote& note : d->record.notes)

@@ -103,6 +103,9 @@ struct RepositoryModel::State {
     bool asksToForcePush = false;
     std::optional<RebaseProgress> rebaseProgress;
     std::unique_ptr<SessionAccess> sessions;
+    // The highlighting pass started last, and the versions parsed so far.
+    quint64 syntaxGeneration = 0;
+    quint64 syntaxParses = 0;
     // Recordings of rounds take turns per worktree path.
     TurnQueue roundTurns;
 

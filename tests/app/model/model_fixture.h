@@ -3,6 +3,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_model_state.h"
+#include "kit/review/review_note.h"
 #include "support/temp_repo.h"
 
 #include <QCoroTask>
@@ -97,6 +98,22 @@ inline FileChanges changedFile(const RepositoryModel& model, const QString& path
     for (const FileChanges& file : model.changes())
         if (file.path() == path) return file;
     qFatal("no changed file %s", qPrintable(path));
+}
+
+// A note on line 1 of the file, with the body and the status.
+inline ReviewNote testNote(const QString& worktree, const QString& path, const QString& body,
+                           ReviewNote::Status status = ReviewNote::Status::open) {
+    ReviewNote made =
+        ReviewNote::make(worktree, path, ReviewNote::Side::new_, 1, QStringLiteral("x"), {}, body);
+    made.status = status;
+    return made;
+}
+
+inline QStringList bodies(const QList<ReviewNote>& notes) {
+    QStringList list;
+    for (const ReviewNote& note : notes)
+        list.append(note.body);
+    return list;
 }
 
 inline QStringList paths(const QList<FileChanges>& changes) {

@@ -41,21 +41,6 @@ FileDiff tenLineDiff() {
     return diff;
 }
 
-ReviewNote note(const QString& worktree, const QString& path, const QString& body,
-                ReviewNote::Status status = ReviewNote::Status::open) {
-    ReviewNote made =
-        ReviewNote::make(worktree, path, ReviewNote::Side::new_, 1, QStringLiteral("x"), {}, body);
-    made.status = status;
-    return made;
-}
-
-QStringList bodies(const QList<ReviewNote>& notes) {
-    QStringList list;
-    for (const ReviewNote& each : notes)
-        list.append(each.body);
-    return list;
-}
-
 } // namespace
 
 class RepositoryModelNotesTest : public QObject {
@@ -153,8 +138,9 @@ class RepositoryModelNotesTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         ReviewRecord record;
         for (int index = 0; index < 6; ++index)
-            record.notes.append(note(repo.path(), QStringLiteral("a.txt"), QString::number(index),
-                                     index == 4 ? ReviewNote::Status::verifying : ReviewNote::Status::open));
+            record.notes.append(
+                testNote(repo.path(), QStringLiteral("a.txt"), QString::number(index),
+                         index == 4 ? ReviewNote::Status::verifying : ReviewNote::Status::open));
         model->setRecord(record);
         const QList<ReviewNote> all = record.notes;
 
@@ -171,7 +157,8 @@ class RepositoryModelNotesTest : public QObject {
 
         // Notes the record no longer holds change nothing and save nothing.
         QSignalSpy changes(model.get(), &RepositoryModel::recordChanged);
-        model->resolveNotes({all.at(1), note(repo.path(), QStringLiteral("a.txt"), QStringLiteral("new"))});
+        model->resolveNotes(
+            {all.at(1), testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("new"))});
         QCOMPARE(changes.count(), 0);
         QCOMPARE(model->lastResolved(), resolved);
         model->store().save({});
@@ -186,11 +173,12 @@ class RepositoryModelNotesTest : public QObject {
         const QString here = changed.path();
         ReviewRecord record = model->record();
         record.notes = {
-            note(here, QStringLiteral("a.txt"), QStringLiteral("on a")),
-            note(QStringLiteral("/elsewhere"), QStringLiteral("a.txt"), QStringLiteral("other worktree")),
-            note(here, QStringLiteral("gone.txt"), QStringLiteral("outdated")),
-            note(here, QStringLiteral("a.txt"), QStringLiteral("resolved"), ReviewNote::Status::resolved),
-            note(here, QStringLiteral("a.txt"), QStringLiteral("requested"), ReviewNote::Status::requested)};
+            testNote(here, QStringLiteral("a.txt"), QStringLiteral("on a")),
+            testNote(QStringLiteral("/elsewhere"), QStringLiteral("a.txt"), QStringLiteral("other worktree")),
+            testNote(here, QStringLiteral("gone.txt"), QStringLiteral("outdated")),
+            testNote(here, QStringLiteral("a.txt"), QStringLiteral("resolved"), ReviewNote::Status::resolved),
+            testNote(here, QStringLiteral("a.txt"), QStringLiteral("requested"),
+                     ReviewNote::Status::requested)};
         model->setRecord(record);
         QCOMPARE(bodies(model->worktreeNotes()),
                  (QStringList{QStringLiteral("on a"), QStringLiteral("outdated"), QStringLiteral("resolved"),

@@ -130,13 +130,6 @@ class ScriptedSessions : public SessionAccess {
     QList<ScriptedSession*> opened;
 };
 
-ReviewNote note(const QString& worktree, const QString& body, ReviewNote::Status status) {
-    ReviewNote made = ReviewNote::make(worktree, QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                       QStringLiteral("a"), {}, body);
-    made.status = status;
-    return made;
-}
-
 const QString typedNotice =
     QStringLiteral("Request typed into Claude Code. Check it and press Return to send.");
 const QString workingNotice =
@@ -277,10 +270,12 @@ class RepositoryModelRequestsTest : public QObject {
         const QString here = repo.path();
         ReviewRecord record;
         record.notes = {
-            note(here, QStringLiteral("first open"), ReviewNote::Status::open),
-            note(here, QStringLiteral("being checked"), ReviewNote::Status::verifying),
-            note(QStringLiteral("/elsewhere"), QStringLiteral("other worktree"), ReviewNote::Status::open),
-            note(here, QStringLiteral("second open"), ReviewNote::Status::open)};
+            testNote(here, QStringLiteral("a.txt"), QStringLiteral("first open"), ReviewNote::Status::open),
+            testNote(here, QStringLiteral("a.txt"), QStringLiteral("being checked"),
+                     ReviewNote::Status::verifying),
+            testNote(QStringLiteral("/elsewhere"), QStringLiteral("a.txt"), QStringLiteral("other worktree"),
+                     ReviewNote::Status::open),
+            testNote(here, QStringLiteral("a.txt"), QStringLiteral("second open"), ReviewNote::Status::open)};
         model->setRecord(record);
         QSettings(UserDefaults::fileName(), QSettings::IniFormat)
             .setValue(QStringLiteral("requestAddendum"), QStringLiteral("Run the tests."));

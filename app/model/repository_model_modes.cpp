@@ -1,0 +1,148 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/diff_section.h"
+#include "app/model/git_pool.h"
+#include "app/model/worktree_file.h"
+
+namespace corvask {
+
+namespace {
+
+QCoro::Task<> loadHistoryThenShowFile(QPointer<RepositoryModel> model, QString path,
+                                      HistoryModel::FileTab tab, std::optional<int> line) {
+    QCoro::Task<> loading = model->loadHistory();
+    co_await loading;
+    if (!model) co_return;
+    QCoro::Task<> showing = model->history()->showFile(path, tab, line);
+    co_await showing;
+}
+
+} // namespace
+
+void RepositoryModel::toggleReview() {
+    if (d->isReviewing) {
+        setIsReviewing(false);
+        return;
+    }
+    openReview(); // started here, finished by the event loop
+}
+
+void RepositoryModel::toggleTerminal() {
+    if (d->hidesTerminal) {
+        setHidesTerminal(false);
+        return;
+    }
+    if (!d->isReviewing) {
+        setIsReviewing(true);
+        openReview();
+    }
+    setHidesTerminal(true);
+}
+
+void RepositoryModel::toggleHistory() {
+    if (d->isReviewing && d->showsHistory) {
+        setShowsHistory(false);
+        if (!d->historyOpenedOverReview) setIsReviewing(false);
+        return;
+    }
+    setHistoryOpenedOverReview(d->isReviewing);
+    showHistory();
+}
+
+void RepositoryModel::showHistory() {
+    setIsReviewing(true);
+    setShowsHistory(true);
+    loadHistory();
+}
+
+void RepositoryModel::showFileHistory(const QString& path, HistoryModel::FileTab tab,
+                                      std::optional<int> line) {
+    setHistoryOpenedOverReview(d->isReviewing);
+    setIsReviewing(true);
+    setShowsHistory(true);
+    loadHistoryThenShowFile(this, path, tab, line);
+}
+
+void RepositoryModel::compare(DiffScope scope) {
+    setIsReviewing(true);
+    setShowsHistory(false);
+    setScope(scope);
+}
+
+QCoro::Task<> RepositoryModel::reviewSinceCommit(Commit commit) {
+    setShowsHistory(false);
+    setIsReviewing(true);
+    QCoro::Task<> choosing =
+        setRoundView(RoundView::sinceCommit(CommitSummary{commit.shortHash(), commit.subject, commit.date}));
+    co_await choosing;
+}
+
+QList<Round> RepositoryModel::rounds() const {
+    return d->record.rounds.value(d->selectedPath);
+}
+
+void RepositoryModel::askToClearRounds() {
+    if (rounds().isEmpty()) return;
+    setIsReviewing(true);
+    setConfirmsClearRounds(true);
+}
+
+bool RepositoryModel::showsReviewPart() const {
+    return scope() == DiffScope::branch || !d->roundView.isAll();
+}
+
+QList<DiffSection> RepositoryModel::sections(const FileChanges& file) const {
+    if (showsReviewPart()) {
+        if (file.unstaged) return {DiffSection{DiffPart::review, *file.unstaged}};
+        if (file.staged) return {DiffSection{DiffPart::review, *file.staged}};
+        return {};
+    }
+    QList<DiffSection> sections;
+    if (file.staged) sections.append(DiffSection{DiffPart::staged, *file.staged});
+    if (file.unstaged) sections.append(DiffSection{DiffPart::unstaged, *file.unstaged});
+    return sections;
+}
+
+std::optional<LineTokens> RepositoryModel::lineSyntax(const QString& path, DiffPart part,
+                                                      const DiffLine& line) const {
+    const auto entry = d->syntax.constFind(PartKey{path, part});
+    if (entry == d->syntax.cend()) return std::nullopt;
+    return entry->tokens(line);
+}
+
+QCoro::Task<QString> RepositoryModel::baseRevision() {
+    if (const Round* round = d->roundView.round()) co_return round->tree;
+    if (const CommitSummary* commit = d->roundView.commit()) co_return commit->hash;
+    const std::optional<QString> base = this->base();
+    if (scope() != DiffScope::branch || !base) co_return QString::fromUtf8("HEAD");
+    const Repository repository(d->selectedPath);
+    auto reading = onGitPool(this, [repository, base] { return repository.mergeBase(*base); });
+    const std::optional<QString> mergeBase = co_await reading;
+    co_return mergeBase.value_or(QString::fromUtf8("HEAD"));
+}
+
+std::optional<QByteArray> RepositoryModel::worktreeFileData(const QString& path) const {
+    return readWorktreeFile(d->selectedPath, path);
+}
+
+QCoro::Task<std::pair<std::optional<QByteArray>, std::optional<QByteArray>>>
+RepositoryModel::loadImageVersions(QString path) {
+    const Repository repository(d->selectedPath);
+    // Both sides are chosen before the first wait, against the view that asked.
+    const bool fromIndex = scope() == DiffScope::staged && d->roundView.isAll();
+    QCoro::Task<QString> basing = baseRevision();
+    const QString base = co_await basing;
+    auto readingOld = onGitPool(this, [repository, path, base] { return repository.fileData(path, base); });
+    const std::optional<QByteArray> old = co_await readingOld;
+    std::optional<QByteArray> current;
+    if (fromIndex) {
+        auto readingIndex =
+            onGitPool(this, [repository, path] { return repository.fileData(path, QString()); });
+        current = co_await readingIndex;
+    } else {
+        current = worktreeFileData(path);
+    }
+    co_return std::make_pair(old, current);
+}
+
+} // namespace corvask

@@ -1,0 +1,150 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/diff_section.h"
+#include "app/shell/external_editor.h"
+#include "kit/git/diff_hunk.h"
+#include "kit/git/file_diff.h"
+#include "kit/git/file_navigation.h"
+#include "kit/git/patch_builder.h"
+#include "kit/review/note_groups.h"
+
+namespace corvask {
+
+namespace {
+
+const FileChanges* changedFile(const QList<FileChanges>& changes, const QString& path) {
+    for (const FileChanges& file : changes)
+        if (file.path() == path) return &file;
+    return nullptr;
+}
+
+} // namespace
+
+void RepositoryModel::focusAdjacentFile(int step) {
+    setIsReviewing(true);
+    QStringList paths;
+    for (const FileChanges& file : d->changes)
+        paths.append(file.path());
+    const std::optional<QString> path = FileNavigation::path(d->focusedFile, step, paths);
+    if (!path) return;
+    setFocusedFile(path);
+    setFocusedHunk(std::nullopt);
+    setScrollTarget(path);
+}
+
+void RepositoryModel::focusAdjacentHunk(int step) {
+    QList<HunkStop> stops;
+    for (const FileChanges& file : d->changes) {
+        if (isViewed(file) || d->collapsedFiles.contains(file.path()) ||
+            d->generatedFiles.contains(file.path()) || file.unreadableReason)
+            continue;
+        for (const DiffSection& section : sections(file))
+            for (int index = 0; index < section.diff.hunks.size(); ++index)
+                stops.append(HunkStop{file.path(), section.part, index});
+    }
+    QStringList anchors;
+    for (const HunkStop& stop : stops)
+        anchors.append(stop.anchor());
+    std::optional<QString> target;
+    if (d->focusedHunk && stops.contains(*d->focusedHunk)) {
+        target = FileNavigation::path(d->focusedHunk->anchor(), step, anchors);
+    } else {
+        // Landing in the focused file starts at its first hunk, whichever way the step goes.
+        const auto inFile = std::find_if(stops.cbegin(), stops.cend(), [this](const HunkStop& stop) {
+            return d->focusedFile && stop.path == *d->focusedFile;
+        });
+        target =
+            inFile != stops.cend() ? inFile->anchor() : FileNavigation::path(std::nullopt, step, anchors);
+    }
+    if (!target) return;
+    const HunkStop stop = stops.at(anchors.indexOf(*target));
+    setIsReviewing(true);
+    setFocusedHunk(stop);
+    setFocusedFile(stop.path);
+    setHunkTarget(stop);
+}
+
+void RepositoryModel::focusAdjacentNote(int step) {
+    const QList<ReviewNote> open = noteGroups().open;
+    QStringList ids;
+    for (const ReviewNote& note : open)
+        ids.append(note.id.toString(QUuid::WithoutBraces));
+    const std::optional<QString> current =
+        d->focusedNote ? std::optional(d->focusedNote->toString(QUuid::WithoutBraces)) : std::nullopt;
+    const std::optional<QString> target = FileNavigation::path(current, step, ids);
+    if (!target) return;
+    const ReviewNote& note = open.at(ids.indexOf(*target));
+    setIsReviewing(true);
+    setFocusedNote(note.id);
+    setFocusedFile(note.path);
+    setFocusedHunk(std::nullopt);
+    setScrollTarget(note.path);
+}
+
+void RepositoryModel::openFocusedFileInEditor() {
+    if (!d->focusedFile) return;
+    const FileChanges* file = changedFile(d->changes, *d->focusedFile);
+    if (!file) return;
+    std::optional<int> line;
+    const std::optional<FileDiff>& diff = file->unstaged ? file->unstaged : file->staged;
+    if (diff && !diff->hunks.isEmpty()) {
+        const DiffHunk& first = diff->hunks.first();
+        line = first.newStart;
+        const auto added = std::find_if(first.lines.cbegin(), first.lines.cend(), [](const DiffLine& each) {
+            return each.kind == DiffLine::Kind::added;
+        });
+        if (added != first.lines.cend() && added->newNumber) line = added->newNumber;
+    }
+    const QUrl url = QUrl::fromLocalFile(d->selectedPath + QLatin1Char('/') + *d->focusedFile);
+    ExternalEditor::open(url, line,
+                         [model = QPointer<RepositoryModel>(this)](const QString& command, bool notFound) {
+                             if (model) model->reportEditorFallback(command, notFound);
+                         });
+}
+
+void RepositoryModel::reportEditorFallback(const QString& command, bool notFound) {
+    if (notFound)
+        setNotice(command +
+                  QStringLiteral(" was not found on your login shell's PATH, so the file opened in its "
+                                 "default app. Install its command line tool, or pick another editor "
+                                 "in Settings."));
+    else
+        setNotice(command + QStringLiteral(" could not open the file, so it opened in its default app."));
+}
+
+QCoro::Task<bool> RepositoryModel::stageFocusedHunk() {
+    // A review part and a whitespace-insensitive diff do not match the file's own hunks.
+    if (showsReviewPart() || d->ignoresWhitespace || !d->focusedHunk) co_return false;
+    const HunkStop stop = *d->focusedHunk;
+    const FileChanges* found = changedFile(d->changes, stop.path);
+    if (!found || stop.part == DiffPart::review) co_return false;
+    const FileChanges file = *found;
+    const std::optional<FileDiff>& diff = stop.part == DiffPart::unstaged ? file.unstaged : file.staged;
+    if (!diff || stop.index >= diff->hunks.size()) co_return false;
+    const LineSelection lines = PatchBuilder::hunkLines(stop.index, *diff);
+    QCoro::Task<> running = stop.part == DiffPart::unstaged ? stage(file, lines) : unstage(file, lines);
+    co_await running;
+    setFocusedHunk(std::nullopt);
+    co_return true;
+}
+
+bool RepositoryModel::addNoteOnFocusedHunk() {
+    if (!d->focusedHunk) return false;
+    const FileChanges* file = changedFile(d->changes, d->focusedHunk->path);
+    if (!file) return false;
+    for (const DiffSection& section : sections(*file)) {
+        if (section.part != d->focusedHunk->part) continue;
+        const int index = d->focusedHunk->index;
+        if (index < 0 || index >= section.diff.hunks.size()) return false;
+        const QList<DiffLine>& lines = section.diff.hunks.at(index).lines;
+        const auto changed = std::find_if(lines.cbegin(), lines.cend(), [](const DiffLine& line) {
+            return line.kind != DiffLine::Kind::context;
+        });
+        if (changed == lines.cend()) return false;
+        beginNote(section.diff, index, int(changed - lines.cbegin()));
+        return true;
+    }
+    return false;
+}
+
+} // namespace corvask

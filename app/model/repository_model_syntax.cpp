@@ -1,0 +1,132 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/diff_section.h"
+#include "app/model/git_pool.h"
+#include "app/model/worktree_file.h"
+#include "kit/syntax/syntax_grammar.h"
+
+#include <QStringDecoder>
+#include <QThread>
+
+namespace corvask {
+
+namespace {
+
+// Parsing yields to the git reads and the interface.
+QThreadPool& syntaxPool() {
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setThreadPriority(QThread::LowPriority);
+        return made;
+    }();
+    return *pool;
+}
+
+struct Versions {
+    std::optional<QByteArray> old;
+    std::optional<QByteArray> new_;
+};
+
+// Old side, then new side, of one shown part of a file.
+Versions readVersions(const Repository& repository, const QString& worktree, const DiffSection& section,
+                      const QString& base) {
+    Versions versions;
+    switch (section.part) {
+    case DiffPart::staged:
+        versions.old = repository.fileData(section.diff.oldPath, QStringLiteral("HEAD"));
+        versions.new_ = repository.fileData(section.diff.newPath, QString()); // the index
+        break;
+    case DiffPart::unstaged:
+        versions.old = repository.fileData(section.diff.oldPath, QString());
+        versions.new_ = readWorktreeFile(worktree, section.diff.newPath);
+        break;
+    case DiffPart::review:
+        versions.old = repository.fileData(section.diff.oldPath, base);
+        versions.new_ = readWorktreeFile(worktree, section.diff.newPath);
+        break;
+    }
+    return versions;
+}
+
+std::optional<QString> utf8(const std::optional<QByteArray>& bytes) {
+    if (!bytes) return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(*bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+std::optional<FileSyntax> parse(const QString& path, const QString& text) {
+    const std::optional<SyntaxGrammar> grammar = SyntaxGrammar::forPath(path);
+    if (!grammar) return std::nullopt;
+    return FileSyntax(*grammar, text);
+}
+
+} // namespace
+
+quint64 RepositoryModel::syntaxParseCount() const {
+    return d->syntaxParses;
+}
+
+void RepositoryModel::highlightSyntax(const QList<FileChanges>& changes) {
+    // Tasks cannot be cancelled: a newer pass makes the older one stop at its next check.
+    syntaxPass(changes, ++d->syntaxGeneration);
+}
+
+QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 generation) {
+    const QString worktree = d->selectedPath;
+    const DiffScope scope = this->scope();
+    const RoundView view = d->roundView;
+    const Repository repository(worktree);
+    QHash<QString, FileSyntax> cache = d->syntaxCache;
+    QSet<QString> used;
+    QHash<PartKey, DiffSyntax> result;
+    std::optional<QString> base;
+    for (const FileChanges& file : changes) {
+        if (file.unreadableReason) continue;
+        for (const DiffSection& section : sections(file)) {
+            const std::optional<QString> language = SyntaxGrammar::languageName(section.diff.newPath);
+            if (!language) continue;
+            if (section.part == DiffPart::review && !base) {
+                QCoro::Task<QString> basing = baseRevision();
+                base = co_await basing;
+                if (generation != d->syntaxGeneration) co_return;
+            }
+            auto reading = onGitPool(this, [repository, worktree, section, base = base.value_or(QString())] {
+                return readVersions(repository, worktree, section, base);
+            });
+            const Versions versions = co_await reading;
+            if (generation != d->syntaxGeneration) co_return;
+            DiffSyntax syntax;
+            for (const auto& [bytes, side] :
+                 {std::pair(&versions.old, &syntax.old), std::pair(&versions.new_, &syntax.new_)}) {
+                const std::optional<QString> text = utf8(*bytes);
+                if (!text) continue;
+                const QString key = *language + QLatin1Char(':') + QString::number(qHash(*text));
+                used.insert(key);
+                if (!cache.contains(key)) {
+                    auto parsing = onGitPool(
+                        this, [path = section.diff.newPath, text = *text] { return parse(path, text); },
+                        syntaxPool());
+                    const std::optional<FileSyntax> parsed = co_await parsing;
+                    if (generation != d->syntaxGeneration) co_return;
+                    ++d->syntaxParses;
+                    if (!parsed) continue;
+                    cache.insert(key, *parsed);
+                }
+                *side = cache.value(key);
+            }
+            result.insert(PartKey{file.path(), section.part}, syntax);
+        }
+    }
+    if (generation != d->syntaxGeneration || d->selectedPath != worktree || this->scope() != scope ||
+        d->roundView != view)
+        co_return;
+    // Only the versions shown now stay cached.
+    cache.removeIf(
+        [&used](const QHash<QString, FileSyntax>::iterator entry) { return !used.contains(entry.key()); });
+    d->syntaxCache = std::move(cache);
+    setSyntax(result);
+}
+
+} // namespace corvask

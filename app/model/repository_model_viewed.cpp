@@ -1,0 +1,138 @@
+#include "app/model/repository_model_state.h"
+
+#include "kit/git/diff_hunk.h"
+#include "kit/git/file_diff.h"
+#include "kit/git/file_navigation.h"
+
+namespace corvask {
+
+namespace {
+
+// The stored mark of the file in the worktree, if any.
+std::optional<QString> viewedMark(const ReviewRecord& record, const QString& worktree, const QString& path) {
+    const auto marks = record.viewed.constFind(worktree);
+    if (marks == record.viewed.cend()) return std::nullopt;
+    const auto mark = marks->constFind(path);
+    if (mark == marks->cend()) return std::nullopt;
+    return *mark;
+}
+
+bool diffContains(const std::optional<FileDiff>& diff, const QString& query) {
+    if (!diff) return false;
+    for (const DiffHunk& hunk : diff->hunks)
+        for (const DiffLine& line : hunk.lines)
+            if (line.text.contains(query, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+} // namespace
+
+bool RepositoryModel::isViewed(const FileChanges& file) const {
+    return viewedMark(d->record, d->selectedPath, file.path()) == file.fingerprint();
+}
+
+bool RepositoryModel::changedSinceViewed(const FileChanges& file) const {
+    const std::optional<QString> mark = viewedMark(d->record, d->selectedPath, file.path());
+    return mark && *mark != file.fingerprint();
+}
+
+bool RepositoryModel::isViewedPath(const QString& path) const {
+    for (const FileChanges& file : d->changes)
+        if (file.path() == path) return isViewed(file);
+    return true;
+}
+
+void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
+    for (const FileChanges& file : files) {
+        QMap<QString, QString>& marks = d->record.viewed[d->selectedPath];
+        if (viewed)
+            marks.insert(file.path(), file.fingerprint());
+        else
+            marks.remove(file.path());
+        Q_EMIT recordChanged();
+    }
+    d->store->save(d->record);
+}
+
+void RepositoryModel::markViewedAndFocusNext() {
+    setIsReviewing(true);
+    QStringList paths;
+    for (const FileChanges& file : d->changes)
+        paths.append(file.path());
+    const auto viewed = [this](const QString& path) { return isViewedPath(path); };
+    std::optional<QString> current;
+    if (d->focusedFile && paths.contains(*d->focusedFile))
+        current = d->focusedFile;
+    else
+        current = FileNavigation::next(std::nullopt, paths, viewed);
+    if (!current) return;
+    if (!viewed(*current))
+        for (const FileChanges& file : d->changes)
+            if (file.path() == *current) setViewed({file}, true);
+    if (const std::optional<QString> next = FileNavigation::next(current, paths, viewed)) {
+        setFocusedFile(next);
+        setFocusedHunk(std::nullopt);
+        setScrollTarget(next);
+        return;
+    }
+    setFocusedFile(current);
+    setNotice(QStringLiteral("Every file is viewed."));
+}
+
+qsizetype RepositoryModel::selectedLineCount() const {
+    qsizetype count = 0;
+    for (const QSet<LineRef>& lines : d->selection)
+        count += lines.size();
+    return count;
+}
+
+bool RepositoryModel::hasSelectedLines() const {
+    const QList<PartKey> keys = d->selection.keys();
+    return std::any_of(keys.cbegin(), keys.cend(),
+                       [](const PartKey& key) { return key.part == DiffPart::unstaged; });
+}
+
+QCoro::Task<> RepositoryModel::discardSelectedLines() {
+    // The selection as it was called; the changes as each earlier discard left them.
+    const QHash<PartKey, QSet<LineRef>> selection = d->selection;
+    for (auto entry = selection.cbegin(); entry != selection.cend(); ++entry) {
+        if (entry.key().part != DiffPart::unstaged) continue;
+        const auto file =
+            std::find_if(d->changes.cbegin(), d->changes.cend(),
+                         [&entry](const FileChanges& changes) { return changes.path() == entry.key().path; });
+        if (file == d->changes.cend()) continue;
+        QCoro::Task<> discarding = discard(*file, entry.value());
+        co_await discarding;
+    }
+}
+
+void RepositoryModel::findInDiff() {
+    setIsReviewing(true);
+    setIsFindingInDiff(true);
+}
+
+QStringList RepositoryModel::diffMatches() const {
+    if (d->diffQuery.isEmpty()) return {};
+    QStringList matches;
+    for (const FileChanges& file : d->changes)
+        if (diffContains(file.staged, d->diffQuery) || diffContains(file.unstaged, d->diffQuery))
+            matches.append(file.path());
+    return matches;
+}
+
+void RepositoryModel::focusAdjacentMatch(int step) {
+    const QStringList matches = diffMatches();
+    if (matches.isEmpty()) return;
+    const qsizetype count = matches.size();
+    const qsizetype index = d->focusedFile ? matches.indexOf(*d->focusedFile) : -1;
+    QString target;
+    if (index >= 0)
+        target = matches.at(((index + step) % count + count) % count);
+    else
+        target = step >= 0 ? matches.first() : matches.last();
+    setFocusedFile(target);
+    setFocusedHunk(std::nullopt);
+    setScrollTarget(target);
+}
+
+} // namespace corvask
