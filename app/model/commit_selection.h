@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/history/commit.h"
+#include "kit/history/commit_span.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -30,6 +31,9 @@ class CommitSelection {
 
     // The short hash of one commit; "1 commit" for a range of one; else "<n> commits".
     QString title() const;
+    // What git acts on: the one commit (a merge against its first parent), or the commits after the
+    // older end up to the newer one.
+    CommitSpan span() const;
 
     friend bool operator==(const CommitSelection&, const CommitSelection&) = default;
 

@@ -26,12 +26,18 @@ class QWidget;
 
 namespace corvask {
 
+class CommitSelection;
 class FileChanges;
 struct DiffSection;
 struct NoteGroups;
+class FileChooser;
+struct FileDiff;
+struct ReviewNote;
+class HistoryModel;
 class PendingOperation;
 class ReviewStore;
 class RoundView;
+class TerminalSession;
 struct BisectStatus;
 struct CommitSummary;
 struct ConflictSides;
@@ -326,17 +332,138 @@ class RepositoryModel : public QObject {
     // The first session of the repository, any worktree, that waits for a permission answer.
     SessionAccess::Session* sessionAwaitingPermission() const;
 
-    // --- file actions the changes column uses ---
-    // Appends the pattern to the worktree's .gitignore.
-    QCoro::Task<> ignore(QString pattern);
-    // The GitHub compare page of the branch, in the browser.
-    QCoro::Task<> openPullRequestPage();
-
     // --- stash ---
     // Pops the newest entry; a collision shows the conflicts instead of git's text.
     QCoro::Task<> popStash();
     // After a failed apply or pop: the uncommitted changes, and the conflicts when there are any.
     QCoro::Task<> showStashCollision();
+
+    // --- branches and tags ---
+    // Where a new branch, or one taken from a remote, goes: a new worktree, the shown worktree, or
+    // nowhere (only created).
+    enum class NewBranchPlace : quint8 { worktree, here, nowhere };
+    // Sets `branches` to the shown worktree's branch names.
+    QCoro::Task<> reloadBranches();
+    // Sets the upstream when the history's refs list none for the branch.
+    QCoro::Task<> pushBranch(QString branch, QString remote);
+    QCoro::Task<> openPullRequestPage();
+    void copyBranchName(const QString& name);
+    QCoro::Task<> pushTag(QString tag);
+    QCoro::Task<> switchBranch(QString name, bool stash);
+    // True when the branch was made; branches are reloaded even after a failure.
+    QCoro::Task<bool> createBranch(QString name, QString start, NewBranchPlace place);
+    QCoro::Task<bool> checkOutBranch(BranchRef ref, NewBranchPlace place);
+    QCoro::Task<bool> renameBranch(QString oldName, QString newName);
+    QCoro::Task<bool> deleteBranches(QStringList names, bool force);
+    // Absent when git fails.
+    QCoro::Task<std::optional<MergePreview>> branchCommits(QString branch);
+    // A stop at conflicts opens the review with its notice instead of git's text.
+    QCoro::Task<> merge(QString branch, MergeStyle style);
+    void askAgentToMerge(const QString& branch, const std::optional<QStringList>& conflicts);
+    QCoro::Task<> deleteRemoteBranch(BranchRef ref);
+    // True when the tag was made, whatever the push that may follow does.
+    QCoro::Task<bool> createTag(QString name, QString target, QString message, bool push);
+    QCoro::Task<> deleteTag(QString name, bool alsoOnOrigin);
+
+    // --- sync ---
+    QCoro::Task<> fetch();
+    bool hasDiverged() const;
+    // Git's own text after a failure, for the window to show; sets no error and no notice.
+    QCoro::Task<std::optional<QString>> pull();
+    QString pullFailureRequest(const QString& message) const;
+    QCoro::Task<> push();
+    QCoro::Task<> rebase(QString base);
+    QCoro::Task<std::optional<RebasePreview>> rebasePreview(QString base);
+    void askAgentToRebase(const QString& base, const std::optional<QStringList>& conflicts);
+    // Leased to the upstream tip that the incoming commits last showed, else the tip at its start.
+    QCoro::Task<> forcePush();
+    // The upstream's commits that HEAD lacks, at most 200; empty without an upstream, absent when the
+    // read failed.
+    QCoro::Task<std::optional<QList<Commit>>> incomingCommits();
+
+    // --- remotes ---
+    // Empty when git fails.
+    QCoro::Task<QList<Remote>> loadRemotes();
+    QCoro::Task<bool> addRemote(QString name, QString url);
+    // Runs only what changed, the URL first.
+    QCoro::Task<bool> editRemote(Remote remote, QString name, QString url);
+    QCoro::Task<> removeRemote(QString name);
+    QCoro::Task<> fetchRemote(QString name);
+
+    // --- worktree operations ---
+    // The folder beside the main worktree for a new worktree of the branch.
+    static QString worktreeFolder(const QString& rootPath, const QString& branch);
+    // Makes the worktree on a new branch, copies the included files into it and shows it.
+    QCoro::Task<bool> createWorktree(QString branch, QString path, std::optional<QString> base);
+    QCoro::Task<bool> createWorktreeForBranch(QString branch);
+    // Off the main thread; throws the first failure of the listing or the copy.
+    static QCoro::Task<> copyWorktreeIncludes(QUrl source, QUrl destination);
+    // Whether a worktree may go now, whether its branch is in the default base, and how many of its
+    // notes are unresolved (they go with it).
+    struct RemovalCheck {
+        std::optional<QString> blocker;
+        bool isMerged = false;
+        int unresolvedNotes = 0;
+        friend bool operator==(const RemovalCheck&, const RemovalCheck&) = default;
+    };
+    // Never fails: a failing status counts as clean, a failing ancestry test as not merged.
+    QCoro::Task<RemovalCheck> checkRemoval(Worktree worktree);
+    // Checks the blockers again first; a branch git keeps does not stop the removal.
+    QCoro::Task<> removeWorktree(Worktree worktree, bool deleteBranch);
+    // The user default "newBranchPlace" holds the raw value; none stored means a new worktree.
+    static QString rawValue(NewBranchPlace place);
+    static std::optional<NewBranchPlace> newBranchPlace(const QString& raw);
+
+    // --- rebase control ---
+    // Continue and skip hide git's refusal only while files are in conflict; a rebase still pending
+    // ends in the stop notice.
+    QCoro::Task<> continueRebase();
+    QCoro::Task<> skipRebaseCommit();
+    // After a rebase stopped at a conflict: the review of the changes and where it stopped.
+    QCoro::Task<> showRebaseStop();
+    // Abandons what was pending at the last load; nothing pending does nothing.
+    QCoro::Task<> abortOperation();
+    QCoro::Task<> abortMerge();
+    QCoro::Task<> abortCommitOperation(CommitOperation operation);
+    // The message of the one commit in which a cherry-pick or revert of several commits lands.
+    static QString commitOperationMessage(CommitOperation operation, const CommitSelection& selection);
+
+    // --- reset, bisect and submodules ---
+    // Absent when git fails.
+    QCoro::Task<std::optional<ResetPreview>> resetPreview(Commit commit);
+    QCoro::Task<> reset(Commit commit, ResetMode mode);
+    QCoro::Task<> markBisect(BisectVerdict verdict);
+    static QString bisectNotice(const std::optional<QString>& testing,
+                                const std::optional<QString>& firstBad);
+    QCoro::Task<> stopBisect();
+    QCoro::Task<> updateSubmodules();
+
+    // --- stash entries ---
+    // The file's path, then the old paths of its diffs where they differ.
+    static QStringList stashPaths(const FileChanges& file);
+    // Every changed file chosen means the whole worktree, untracked files too.
+    QCoro::Task<> stash(QString message, QList<FileChanges> files);
+    // Entries are found again by their hash; one that is gone fails with its own text.
+    QCoro::Task<> applyStash(Stash entry, bool pop);
+    QCoro::Task<> dropStash(Stash entry);
+    QCoro::Task<> branchFromStash(QString name, Stash entry);
+
+    // --- patch files and ignore rules ---
+    // A mailbox lands as commits; a plain diff is staged and opened for review.
+    QCoro::Task<> applyPatchFile(QUrl file);
+    // Lower-case letters and numbers of the text, at most six words joined by "-".
+    static QString subjectSlug(const QString& text);
+    QCoro::Task<> ignore(QString pattern);
+    // Asks for a patch file, then applies it; a cancel does nothing.
+    QCoro::Task<> applyPatch();
+    // Formats the commits, then asks where to save them; a cancel does nothing.
+    QCoro::Task<> savePatch(CommitSelection selection);
+    // The open and save panels; the desktop's dialogs when none is set.
+    void setFileChooser(std::shared_ptr<FileChooser> chooser);
+
+    // --- requests ---
+    // Types the text into the shown worktree's agent session.
+    void sendRequest(const QString& text, TerminalSession* source, TerminalSession* target);
 
     // --- state ---
     const QUrl& root() const;
@@ -572,6 +699,18 @@ class RepositoryModel : public QObject {
     struct RoundRecording;
     QCoro::Task<RoundRecording> recordRoundIn(QString label, QString worktree, bool unread);
     std::optional<QString> headOf(const QString& worktreePath) const;
+    // Adds a worktree with the call in the main worktree, then copies the included files into it; a
+    // failure becomes the error and ends the label.
+    QCoro::Task<bool> addPreparedWorktree(QString path, std::function<void(const Repository&)> add);
+    // Continues or skips, then says where the rebase stands.
+    QCoro::Task<> stepRebase(bool skip);
+    // After a failed apply or pop: git's text unless files are in conflict, then the collision.
+    QCoro::Task<> reportStashFailure(QString failure);
+    std::shared_ptr<FileChooser> fileChooser() const;
+    // Whether a session runs in exactly that worktree; false until sessions exist.
+    bool runsSessionIn(const QString& worktreePath) const;
+    // Stops and drops the worktree's sessions; nothing until sessions exist.
+    void dropWorktreeSessions(const QString& worktreePath);
 
     std::unique_ptr<State> d;
 };

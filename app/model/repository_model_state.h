@@ -109,6 +109,15 @@ struct RepositoryModel::State {
     // Recordings of rounds take turns per worktree path.
     TurnQueue roundTurns;
 
+    // The upstream tip that the incoming commits last read, which a force push leases.
+    struct SeenUpstream {
+        QString worktree;
+        QString upstream;
+        QString tip;
+    };
+    std::optional<SeenUpstream> seenUpstream;
+    std::shared_ptr<FileChooser> fileChooser; // none: the desktop's dialogs
+
     // Refresh loops are numbered; callers wait here for the end of the loop they joined.
     quint64 refreshLoopsStarted = 0;
     QList<std::coroutine_handle<>> refreshWaiters;

@@ -1,0 +1,122 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/commit_selection.h"
+#include "kit/history/commit_operation.h"
+
+namespace corvask {
+
+namespace {
+// "Cherry-pick" or "Revert".
+QString operationName(CommitOperation operation) {
+    return operation == CommitOperation::revert ? QStringLiteral("Revert") : QStringLiteral("Cherry-pick");
+}
+} // namespace
+
+QCoro::Task<> RepositoryModel::continueRebase() {
+    QCoro::Task<> stepping = stepRebase(false);
+    co_await stepping;
+}
+
+QCoro::Task<> RepositoryModel::skipRebaseCommit() {
+    QCoro::Task<> stepping = stepRebase(true);
+    co_await stepping;
+}
+
+QCoro::Task<> RepositoryModel::stepRebase(bool skip) {
+    QCoro::Task<std::optional<QString>> running =
+        runLabelled(skip ? QString::fromUtf8("Skip commit") : QString::fromUtf8("Continue rebase"),
+                    d->selectedPath, [this, skip](Repository repository) {
+                        return callOnPool(std::move(repository), [skip](const Repository& worktree) {
+                            if (skip)
+                                worktree.rebaseSkip();
+                            else
+                                worktree.rebaseContinue();
+                        });
+                    });
+    const std::optional<QString> failure = co_await running;
+    // Conflicts speak for themselves; any other refusal (a stale index.lock) is shown.
+    if (failure && conflictCount() == 0) setErrorMessage(failure);
+    clearOperation();
+    if (!failure && !d->pendingOperation) {
+        setNotice(skip ? QString::fromUtf8("The rebase finished without the skipped commit.")
+                       : QString::fromUtf8("The rebase finished."));
+        co_return;
+    }
+    if (!d->pendingOperation || d->pendingOperation->kind() != PendingOperation::Kind::rebase) co_return;
+    QCoro::Task<> showing = showRebaseStop();
+    co_await showing;
+}
+
+QCoro::Task<> RepositoryModel::showRebaseStop() {
+    setShowsHistory(false);
+    setIsReviewing(true);
+    QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
+    co_await scoping;
+    // Read after the refresh: where the rebase stands now.
+    QString where;
+    if (d->rebaseProgress && d->rebaseProgress->stoppedAt)
+        where = QString::fromUtf8(" in ") + d->rebaseProgress->stoppedAt->left(7);
+    setNotice(QString::fromUtf8("The rebase stopped at a conflict") + where +
+              QString::fromUtf8(". Resolve it and stage the file, then Continue. Abort Rebase puts ") +
+              d->branch.value_or(QString::fromUtf8("the branch")) + QString::fromUtf8(" back."));
+}
+
+QCoro::Task<> RepositoryModel::abortOperation() {
+    // As last loaded: the banner that offered the abort showed this state.
+    if (!d->pendingOperation) co_return;
+    const PendingOperation pending = *d->pendingOperation;
+    switch (pending.kind()) {
+    case PendingOperation::Kind::merge: {
+        QCoro::Task<> aborting = abortMerge();
+        co_await aborting;
+        co_return;
+    }
+    case PendingOperation::Kind::rebase: {
+        QCoro::Task<bool> running =
+            runOperation(QString::fromUtf8("Abort rebase"),
+                         [](const Repository& repository) { repository.rebaseAbort(); });
+        if (!co_await running) co_return;
+        setNotice(QString::fromUtf8("The rebase was abandoned. ") +
+                  d->branch.value_or(QString::fromUtf8("The branch")) +
+                  QString::fromUtf8(" is as it was before."));
+        co_return;
+    }
+    case PendingOperation::Kind::commit: {
+        QCoro::Task<> aborting =
+            abortCommitOperation(pending.commitOperation().value_or(CommitOperation::revert));
+        co_await aborting;
+        co_return;
+    }
+    }
+}
+
+QCoro::Task<> RepositoryModel::abortMerge() {
+    QCoro::Task<bool> running = runOperation(QString::fromUtf8("Abort merge"),
+                                             [](const Repository& repository) { repository.mergeAbort(); });
+    if (co_await running)
+        setNotice(QString::fromUtf8("The merge was abandoned. The branch is as it was before."));
+}
+
+QCoro::Task<> RepositoryModel::abortCommitOperation(CommitOperation operation) {
+    QCoro::Task<bool> running =
+        runOperation(QString::fromUtf8("Abort ") + operationName(operation),
+                     [operation](const Repository& repository) { repository.abortOperation(operation); });
+    if (co_await running)
+        setNotice(QString::fromUtf8("The ") + CommitOperations::verb(operation) +
+                  QString::fromUtf8(" was abandoned. The branch is as it was before."));
+}
+
+QString RepositoryModel::commitOperationMessage(CommitOperation operation, const CommitSelection& selection) {
+    QList<Commit> commits;
+    if (const Commit* commit = selection.commit())
+        commits.append(*commit);
+    else if (const CommitSelection::Range* range = selection.asRange())
+        commits = range->commits;
+    QStringList lines;
+    for (const Commit& commit : commits)
+        lines.append(QStringLiteral("- ") + commit.hash.left(7) + QLatin1Char(' ') + commit.subject);
+    return operationName(operation) + QLatin1Char(' ') + selection.title() + QStringLiteral("\n\n") +
+           lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+} // namespace corvask

@@ -1,0 +1,165 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/git_pool.h"
+#include "app/model/operation_failure_message.h"
+#include "kit/history/commit.h"
+#include "kit/history/log_scope.h"
+#include "kit/history/rebase_preview.h"
+#include "kit/review/git_request.h"
+
+#include <QLocale>
+#include <memory>
+
+namespace corvask {
+
+namespace {
+// The sync sheet lists at most this many incoming commits.
+constexpr int incomingLimit = 200;
+
+// The longest remote name that, with a "/", begins the upstream.
+std::optional<QString> remoteOf(const QString& upstream, const QStringList& remoteNames) {
+    std::optional<QString> found;
+    for (const QString& remote : remoteNames)
+        if (upstream.startsWith(remote + QLatin1Char('/')) && (!found || remote.size() > found->size()))
+            found = remote;
+    return found;
+}
+} // namespace
+
+QCoro::Task<> RepositoryModel::fetch() {
+    QCoro::Task<bool> running =
+        runOperation(QString::fromUtf8("Fetch"), [](const Repository& repository) { repository.fetchAll(); });
+    if (!co_await running) co_return;
+    // A failed listing leaves the tags unknown, as before the first fetch.
+    auto listing = onGitPool(this, orEmpty([repository = Repository(d->selectedPath)] {
+                                 return std::optional<QSet<QString>>(
+                                     repository.remoteTagNames(QString::fromUtf8("origin")));
+                             }));
+    const std::optional<QSet<QString>> tags = co_await listing;
+    setRemoteTags(tags);
+    if (d->remoteNames.size() < 2) co_return;
+    setNotice(QString::fromUtf8("Fetched ") + QLocale().createSeparatedList(d->remoteNames) +
+              QLatin1Char('.'));
+}
+
+bool RepositoryModel::hasDiverged() const {
+    return d->tracking.upstream && d->tracking.ahead > 0 && d->tracking.behind > 0;
+}
+
+QCoro::Task<std::optional<QString>> RepositoryModel::pull() {
+    setOperation(QString::fromUtf8("Pull"));
+    const Repository repository(d->selectedPath);
+    std::optional<QString> message;
+    try {
+        auto pulling = onGitPool(this, [repository] { repository.pull(); });
+        co_await pulling;
+    } catch (const std::exception& error) {
+        // Git's own words: the window shows them and may hand them to an agent.
+        message = errorDescription(error);
+    }
+    QCoro::Task<> refreshing = refresh();
+    co_await refreshing;
+    clearOperation();
+    co_return message;
+}
+
+QString RepositoryModel::pullFailureRequest(const QString& message) const {
+    return GitRequest::pullFailure(d->branch, d->selectedPath, message);
+}
+
+QCoro::Task<> RepositoryModel::push() {
+    auto hadUpstream = std::make_shared<bool>(false);
+    QCoro::Task<bool> running =
+        runOperation(QString::fromUtf8("Push"), [hadUpstream](const Repository& repository) {
+            // Read as the push starts: whether this push is the one that sets the upstream.
+            *hadUpstream = repository.tracking().upstream.has_value();
+            repository.pushCurrentBranch();
+        });
+    if (!co_await running) co_return;
+    const std::optional<QString>& upstream = d->tracking.upstream;
+    if (!upstream) co_return;
+    const std::optional<QString> remote = remoteOf(*upstream, d->remoteNames);
+    if (!remote) co_return;
+    QString notice = QString::fromUtf8("Pushed ") + d->branch.value_or(QString::fromUtf8("HEAD")) +
+                     QString::fromUtf8(" to ") + *remote;
+    if (!*hadUpstream) notice += QString::fromUtf8(", and it now tracks ") + *upstream;
+    setNotice(notice + QLatin1Char('.'));
+}
+
+QCoro::Task<> RepositoryModel::rebase(QString base) {
+    const QString name = d->branch.value_or(QString::fromUtf8("HEAD"));
+    QCoro::Task<std::optional<QString>> running =
+        runLabelled(QString::fromUtf8("Rebase"), d->selectedPath, [this, base](Repository repository) {
+            return callOnPool(std::move(repository),
+                              [base](const Repository& worktree) { worktree.rebase(base); });
+        });
+    const std::optional<QString> failure = co_await running;
+    const bool stopped = d->pendingOperation && d->pendingOperation->kind() == PendingOperation::Kind::rebase;
+    if (failure && !stopped) setErrorMessage(failure);
+    clearOperation();
+    if (failure) {
+        if (!stopped) co_return;
+        QCoro::Task<> showing = showRebaseStop();
+        co_await showing;
+        co_return;
+    }
+    setNotice(QString::fromUtf8("Rebased ") + name + QString::fromUtf8(" onto ") + base + QLatin1Char('.'));
+}
+
+QCoro::Task<std::optional<RebasePreview>> RepositoryModel::rebasePreview(QString base) {
+    auto reading = onGitPool(this, orEmpty([repository = Repository(d->selectedPath), base] {
+                                 return std::optional<RebasePreview>(repository.rebasePreview(base));
+                             }));
+    co_return co_await reading;
+}
+
+void RepositoryModel::askAgentToRebase(const QString& base, const std::optional<QStringList>& conflicts) {
+    sendRequest(GitRequest::rebase(d->branch, base, d->selectedPath, conflicts), nullptr, nullptr);
+}
+
+QCoro::Task<> RepositoryModel::forcePush() {
+    // The lease is the tip the user was shown, when it belongs to this worktree's upstream.
+    std::optional<QString> seen;
+    if (d->seenUpstream && d->seenUpstream->worktree == d->selectedPath &&
+        d->tracking.upstream == d->seenUpstream->upstream)
+        seen = d->seenUpstream->tip;
+    QCoro::Task<bool> running =
+        runOperation(QString::fromUtf8("Force push"), [seen](const Repository& repository) {
+            // Without any tip the lease expects the remote branch not to exist.
+            repository.forcePush(seen ? *seen : repository.upstreamTip().value_or(QString()));
+        });
+    if (!co_await running) co_return;
+    d->seenUpstream.reset();
+    setNotice(QString::fromUtf8("Force pushed ") + d->branch.value_or(QString::fromUtf8("HEAD")) +
+              QLatin1Char('.'));
+}
+
+QCoro::Task<std::optional<QList<Commit>>> RepositoryModel::incomingCommits() {
+    if (!d->tracking.upstream) co_return QList<Commit>();
+    const QString worktree = d->selectedPath;
+    const QString upstream = *d->tracking.upstream;
+    struct Incoming {
+        QString tip;
+        QList<Commit> commits;
+    };
+    // The list is read against the very tip it reports, so a force push can lease exactly that.
+    auto reading = onGitPool(this, [repository = Repository(worktree)] {
+        const std::optional<QString> tip = repository.upstreamTip();
+        if (!tip) return std::optional<Incoming>();
+        return std::optional<Incoming>(
+            Incoming{*tip, repository.log(LogScope::ref(QString::fromUtf8("HEAD..") + *tip), std::nullopt,
+                                          incomingLimit, 0)});
+    });
+    std::optional<Incoming> incoming;
+    try {
+        incoming = co_await reading;
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+    // A configured upstream whose branch is gone brings nothing in.
+    if (!incoming) co_return QList<Commit>();
+    d->seenUpstream = State::SeenUpstream{worktree, upstream, incoming->tip};
+    co_return incoming->commits;
+}
+
+} // namespace corvask

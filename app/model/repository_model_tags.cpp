@@ -1,0 +1,41 @@
+#include "app/model/repository_model_state.h"
+
+namespace corvask {
+
+QCoro::Task<bool> RepositoryModel::createTag(QString name, QString target, QString message, bool push) {
+    QCoro::Task<bool> running =
+        runOperation(QString::fromUtf8("Create tag"), [name, target, message](const Repository& repository) {
+            repository.createTag(name, target, message);
+        });
+    if (!co_await running) co_return false;
+    if (push) {
+        // The tag stands whatever the push does; the push reports for itself.
+        QCoro::Task<> pushing = pushTag(name);
+        co_await pushing;
+        co_return true;
+    }
+    setNotice(QString::fromUtf8("Tagged ") + target.left(7) + QString::fromUtf8(" as ") + name +
+              QLatin1Char('.'));
+    co_return true;
+}
+
+QCoro::Task<> RepositoryModel::deleteTag(QString name, bool alsoOnOrigin) {
+    const std::optional<QString> remote =
+        alsoOnOrigin ? std::optional<QString>(QString::fromUtf8("origin")) : std::nullopt;
+    QCoro::Task<bool> running =
+        runOperation(QString::fromUtf8("Delete tag"),
+                     [name, remote](const Repository& repository) { repository.deleteTag(name, remote); });
+    if (!co_await running) co_return;
+    if (!alsoOnOrigin) {
+        setNotice(QString::fromUtf8("Deleted ") + name + QLatin1Char('.'));
+        co_return;
+    }
+    if (d->remoteTags) {
+        QSet<QString> tags = *d->remoteTags;
+        tags.remove(name);
+        setRemoteTags(tags);
+    }
+    setNotice(QString::fromUtf8("Deleted ") + name + QString::fromUtf8(" here and on origin."));
+}
+
+} // namespace corvask

@@ -1,0 +1,181 @@
+#include "app/model/repository_model_state.h"
+
+#include "app/model/git_pool.h"
+#include "app/model/operation_failure_message.h"
+#include "kit/git/worktree_includes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace corvask {
+
+namespace {
+// A path as a standardized file URL would give it: "." parts and a trailing slash gone.
+QString standardized(const QString& path) {
+    return QDir::cleanPath(path);
+}
+} // namespace
+
+QString RepositoryModel::worktreeFolder(const QString& rootPath, const QString& branch) {
+    QString name = branch;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    for (QChar& character : name)
+        if (character.isSpace()) character = QLatin1Char('-');
+    if (name.isEmpty()) name = QStringLiteral("work");
+    const QFileInfo root(QDir::cleanPath(rootPath));
+    return root.path() + QLatin1Char('/') + root.fileName() + QLatin1Char('-') + name;
+}
+
+QCoro::Task<> RepositoryModel::copyWorktreeIncludes(QUrl source, QUrl destination) {
+    auto copying = onGitPool(
+        [from = source.toLocalFile(), to = destination.toLocalFile()] { WorktreeIncludes::copy(from, to); });
+    co_await copying;
+}
+
+QCoro::Task<bool> RepositoryModel::addPreparedWorktree(QString path,
+                                                       std::function<void(const Repository&)> add) {
+    try {
+        QCoro::Task<> adding = callOnPool(Repository(rootPath()), std::move(add));
+        co_await adding;
+        QCoro::Task<> copying = copyWorktreeIncludes(d->root, QUrl::fromLocalFile(path));
+        co_await copying;
+    } catch (const std::exception& error) {
+        // A copy that failed leaves git's worktree in place, unlisted and not shown.
+        setErrorMessage(QString::fromUtf8("Could not create the worktree: ") + errorDescription(error));
+        clearOperation();
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> RepositoryModel::createWorktree(QString branch, QString path, std::optional<QString> base) {
+    setOperation(QString::fromUtf8("Create worktree"));
+    QCoro::Task<bool> adding = addPreparedWorktree(path, [path, branch, base](const Repository& main) {
+        main.addWorktreeWithNewBranch(path, branch, base);
+    });
+    if (!co_await adding) co_return false;
+    QCoro::Task<> listing = reloadWorktrees();
+    co_await listing;
+    auto reading = onGitPool(
+        this, orEmpty([repository = Repository(d->selectedPath)] { return repository.branchNames(); }));
+    const QStringList names = co_await reading;
+    setBranches(names);
+    const QString wanted = standardized(path);
+    for (const Worktree& worktree : d->worktrees)
+        if (standardized(worktree.path) == wanted) {
+            QCoro::Task<> selecting = selectWorktree(worktree.path);
+            co_await selecting;
+            break;
+        }
+    clearOperation();
+    co_return true;
+}
+
+QCoro::Task<bool> RepositoryModel::createWorktreeForBranch(QString branch) {
+    const QString path = worktreeFolder(rootPath(), branch);
+    setOperation(QString::fromUtf8("Create worktree"));
+    QCoro::Task<bool> adding =
+        addPreparedWorktree(path, [path, branch](const Repository& main) { main.addWorktree(path, branch); });
+    if (!co_await adding) co_return false;
+    QCoro::Task<> listing = reloadWorktrees();
+    co_await listing;
+    if (const std::optional<Worktree> made = worktreeForBranch(branch)) {
+        QCoro::Task<> selecting = selectWorktree(made->path);
+        co_await selecting;
+    }
+    clearOperation();
+    co_return true;
+}
+
+QCoro::Task<RepositoryModel::RemovalCheck> RepositoryModel::checkRemoval(Worktree worktree) {
+    RemovalCheck check;
+    for (const ReviewNote& note : d->record.notes)
+        if (note.worktree == worktree.path && note.isUnresolved()) ++check.unresolvedNotes;
+    if (worktree.isMain) {
+        check.blocker = QString::fromUtf8("The main worktree cannot be removed.");
+        co_return check;
+    }
+    if (runsSessionIn(worktree.path)) {
+        check.blocker = QString::fromUtf8("Stop the sessions running in this worktree first.");
+        co_return check;
+    }
+    const Repository repository(worktree.path);
+    // A status that fails lists nothing, so it counts as clean.
+    auto reading = onGitPool(this, [repository] { return repository.uncommittedPaths(); });
+    const QStringList uncommitted = co_await reading;
+    if (!uncommitted.isEmpty()) {
+        check.blocker = QString::fromUtf8(
+            "This worktree has uncommitted or untracked files. Commit, stash, or discard them first.");
+        co_return check;
+    }
+    if (!worktree.branch || !d->defaultBase) co_return check;
+    auto testing = onGitPool(this, [repository, branch = *worktree.branch, base = *d->defaultBase] {
+        return repository.isAncestor(branch, base);
+    });
+    check.isMerged = co_await testing;
+    co_return check;
+}
+
+QCoro::Task<> RepositoryModel::removeWorktree(Worktree worktree, bool deleteBranch) {
+    const Repository main(rootPath());
+    setOperation(QString::fromUtf8("Remove worktree"));
+    const QString failed = QString::fromUtf8("Could not remove the worktree: ");
+    // The sheet's check may be old: a session may have started or a file appeared since.
+    QCoro::Task<RemovalCheck> checking = checkRemoval(worktree);
+    const RemovalCheck check = co_await checking;
+    if (check.blocker) {
+        setErrorMessage(failed + *check.blocker);
+        clearOperation();
+        co_return;
+    }
+    try {
+        auto removing = onGitPool(this, [main, path = worktree.path] { main.removeWorktree(path); });
+        co_await removing;
+    } catch (const std::exception& error) {
+        setErrorMessage(failed + errorDescription(error));
+        clearOperation();
+        co_return;
+    }
+    if (deleteBranch && worktree.branch) {
+        try {
+            auto deleting =
+                onGitPool(this, [main, branch = *worktree.branch] { main.deleteBranch(branch, false); });
+            co_await deleting;
+        } catch (const std::exception& error) {
+            setErrorMessage(QString::fromUtf8("Removed the worktree, but kept the branch ") +
+                            *worktree.branch + QString::fromUtf8(": ") + errorDescription(error));
+        }
+    }
+    d->record.forgetWorktree(worktree.path);
+    dropWorktreeSessions(worktree.path);
+    saveRecord();
+    QCoro::Task<> listing = reloadWorktrees();
+    co_await listing;
+    if (d->selectedPath == worktree.path) {
+        QCoro::Task<> selecting =
+            selectWorktree(d->worktrees.isEmpty() ? rootPath() : d->worktrees.first().path);
+        co_await selecting;
+    }
+    clearOperation();
+}
+
+QString RepositoryModel::rawValue(NewBranchPlace place) {
+    switch (place) {
+    case NewBranchPlace::worktree:
+        return QStringLiteral("worktree");
+    case NewBranchPlace::here:
+        return QStringLiteral("here");
+    case NewBranchPlace::nowhere:
+        return QStringLiteral("nowhere");
+    }
+    return {};
+}
+
+std::optional<RepositoryModel::NewBranchPlace> RepositoryModel::newBranchPlace(const QString& raw) {
+    for (const NewBranchPlace place :
+         {NewBranchPlace::worktree, NewBranchPlace::here, NewBranchPlace::nowhere})
+        if (rawValue(place) == raw) return place;
+    return std::nullopt;
+}
+
+} // namespace corvask

@@ -1,0 +1,281 @@
+#include "kit/history/commit.h"
+#include "kit/history/rebase_preview.h"
+#include "model_fixture.h"
+#include "support/isolation.h"
+
+#include <QLocale>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+QString git(const QString& folder, const QStringList& arguments) {
+    return Git(folder).run(arguments);
+}
+
+// A repository whose main branch tracks main on a local bare origin, and a second clone of origin.
+struct Synced {
+    TempRepo repo;
+    std::shared_ptr<TempRepo> origin;
+    QTemporaryDir otherFolder;
+    QString other;
+
+    Synced() {
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        origin = repo.addBareRemote();
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("--set-upstream"),
+                  QStringLiteral("origin"), QStringLiteral("main")});
+        other = otherFolder.path() + QStringLiteral("/other");
+        git(otherFolder.path(), {QStringLiteral("clone"), QStringLiteral("--quiet"), origin->path(), other});
+    }
+
+    // Commits in the other clone and pushes it to origin's main.
+    void pushFromOther(const QString& file) const {
+        QFile out(other + QLatin1Char('/') + file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("other\n");
+        out.close();
+        git(other, {QStringLiteral("pull"), QStringLiteral("--quiet"), QStringLiteral("--ff-only")});
+        git(other, {QStringLiteral("add"), QStringLiteral("-A")});
+        git(other, {QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("-m"), file});
+        git(other, {QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
+                    QStringLiteral("main")});
+    }
+
+    QString originTip() const {
+        return origin->git({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed();
+    }
+};
+
+} // namespace
+
+class RepositoryModelSyncTest : public QObject {
+    Q_OBJECT
+
+  private:
+    RecordingWatchers watchers;
+
+  private Q_SLOTS:
+    void fetchingLoadsOriginsTagsAndNamesTwoRemotes() {
+        Synced synced;
+        synced.origin->git({QStringLiteral("tag"), QStringLiteral("v1"), QStringLiteral("main")});
+        auto model = makeModel(synced.repo.path(), watchers);
+        run(model->start());
+
+        run(model->fetch());
+        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
+
+        // The names in the user's locale's list form.
+        auto second = synced.repo.addBareRemote(QStringLiteral("upstream"));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        run(model->refresh());
+        run(model->fetch());
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->remoteNames(), (QStringList{QStringLiteral("origin"), QStringLiteral("upstream")}));
+        QCOMPARE(model->notice(), QStringLiteral("Fetched origin and upstream."));
+
+        // A failed fetch leaves the tags as they were.
+        synced.repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("upstream"),
+                         QStringLiteral("/no/such/remote")});
+        model->setNotice(std::nullopt);
+        run(model->fetch());
+        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Fetch failed")));
+        QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
+        QCOMPARE(model->notice(), std::nullopt);
+
+        // Without a remote named origin the listing fails: no tags known.
+        synced.repo.git({QStringLiteral("remote"), QStringLiteral("remove"), QStringLiteral("upstream")});
+        synced.repo.git({QStringLiteral("remote"), QStringLiteral("rename"), QStringLiteral("origin"),
+                         QStringLiteral("home")});
+        run(model->refresh());
+        run(model->fetch());
+        QCOMPARE(model->remoteTags(), std::nullopt);
+        settle(*model);
+    }
+
+    void pullReturnsGitsTextAndSetsNothing() {
+        Synced synced;
+        synced.pushFromOther(QStringLiteral("o.txt"));
+        auto model = makeModel(synced.repo.path(), watchers);
+        run(model->start());
+        QCOMPARE(run(model->pull()), std::nullopt);
+        QVERIFY(synced.repo.exists(QStringLiteral("o.txt")));
+
+        synced.pushFromOther(QStringLiteral("p.txt"));
+        synced.repo.commitFile(QStringLiteral("mine.txt"), "mine\n");
+        model->setErrorMessage(QStringLiteral("earlier"));
+        model->setNotice(std::nullopt);
+        const std::optional<QString> text = run(model->pull());
+        QVERIFY(text);
+        QVERIFY2(text->contains(QStringLiteral("fast-forward")), qPrintable(*text));
+        QVERIFY(!text->contains(QStringLiteral("Pull failed")));
+        QCOMPARE(model->errorMessage(), QStringLiteral("earlier"));
+        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->operation(), std::nullopt);
+
+        // Diverged: both sides have their own commit.
+        run(model->fetch());
+        QVERIFY(model->hasDiverged());
+        QCOMPARE(model->tracking().ahead, 1);
+        const QString request = model->pullFailureRequest(*text);
+        QVERIFY(request.startsWith(QStringLiteral("`git pull --ff-only` failed in the worktree at ") +
+                                   synced.repo.path() + QStringLiteral(" (branch main):\n\n") + *text));
+        settle(*model);
+    }
+
+    void divergenceNeedsBothSides() {
+        Synced synced;
+        auto model = makeModel(synced.repo.path(), watchers);
+        run(model->start());
+        const struct {
+            std::optional<QString> upstream;
+            int ahead, behind;
+            bool diverged;
+        } cases[] = {{std::nullopt, 2, 2, false},
+                     {QStringLiteral("origin/main"), 1, 0, false},
+                     {QStringLiteral("origin/main"), 0, 3, false},
+                     {QStringLiteral("origin/main"), 1, 1, true}};
+        for (const auto& each : cases) {
+            model->setTracking(Repository::Tracking{each.upstream, each.ahead, each.behind});
+            QCOMPARE(model->hasDiverged(), each.diverged);
+        }
+        settle(*model);
+    }
+
+    void pushSaysWhereAndWhetherItSetTheUpstream() {
+        Synced synced;
+        synced.repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
+                         QStringLiteral("topic")});
+        auto model = makeModel(synced.repo.path(), watchers);
+        run(model->start());
+
+        run(model->push());
+        QCOMPARE(model->notice(), QStringLiteral("Pushed topic to origin, and it now tracks origin/topic."));
+        synced.repo.commitFile(QStringLiteral("t.txt"), "t\n");
+        run(model->push());
+        QCOMPARE(model->notice(), QStringLiteral("Pushed topic to origin."));
+        QCOMPARE(model->tracking().ahead, 0);
+        settle(*model);
+    }
+
+    void rebaseEndsInANoticeAStopOrAnError() {
+        Synced synced;
+        synced.repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
+                         QStringLiteral("topic")});
+        synced.repo.commitFile(QStringLiteral("t.txt"), "t\n");
+        synced.repo.checkout(QStringLiteral("main"));
+        synced.repo.commitFile(QStringLiteral("a.txt"), "main\n");
+        synced.repo.checkout(QStringLiteral("topic"));
+        auto model = makeModel(synced.repo.path(), watchers);
+        run(model->start());
+
+        const std::optional<RebasePreview> preview = run(model->rebasePreview(QStringLiteral("main")));
+        QVERIFY(preview);
+        QCOMPARE(preview->replayed.size(), 1);
+        QCOMPARE(preview->incoming.size(), 1);
+        QCOMPARE(run(model->rebasePreview(QStringLiteral("no-such"))), std::nullopt);
+
+        run(model->rebase(QStringLiteral("main")));
+        QCOMPARE(model->notice(), QStringLiteral("Rebased topic onto main."));
+        QCOMPARE(model->errorMessage(), std::nullopt);
+
+        synced.repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--detach"),
+                         QStringLiteral("HEAD~1")});
+        run(model->refresh());
+        run(model->rebase(QStringLiteral("topic")));
+        QCOMPARE(model->notice(), QStringLiteral("Rebased HEAD onto topic."));
+
+        model->setNotice(std::nullopt);
+        run(model->rebase(QStringLiteral("no-such-base")));
+        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Rebase failed")));
+        QCOMPARE(model->notice(), std::nullopt);
+
+        // A stop at a conflict: no error, the review of the stop instead.
+        synced.repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
+                         QStringLiteral("clash"), QStringLiteral("main~1")});
+        synced.repo.commitFile(QStringLiteral("a.txt"), "clash\n");
+        run(model->refresh());
+        model->setErrorMessage(std::nullopt);
+        model->setShowsHistory(true);
+        run(model->rebase(QStringLiteral("main")));
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QVERIFY(model->isReviewing());
+        QVERIFY(!model->showsHistory());
+        QVERIFY2(model->notice().value_or(QString()).startsWith(
+                     QStringLiteral("The rebase stopped at a conflict")),
+                 qPrintable(model->notice().value_or(QString())));
+        QVERIFY(
+            model->notice()->contains(QStringLiteral(". Resolve it and stage the file, then Continue. Abort "
+                                                     "Rebase puts ")));
+        synced.repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
+        settle(*model);
+    }
+
+    void forcePushIsLeasedToTheTipTheSheetShowed() {
+        Synced synced;
+        synced.repo.commitFile(QStringLiteral("b.txt"), "b\n");
+        synced.repo.git({QStringLiteral("push"), QStringLiteral("--quiet")});
+        auto model = makeModel(synced.repo.path(), watchers);
+        run(model->start());
+
+        // No incoming commits; the sheet saw origin's tip.
+        const std::optional<QList<Commit>> none = run(model->incomingCommits());
+        QVERIFY(none && none->isEmpty());
+        synced.repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--amend"),
+                         QStringLiteral("-m"), QStringLiteral("rewritten")});
+        // The remote moves, and a fetch brings that in: a plain lease would now pass.
+        synced.pushFromOther(QStringLiteral("o.txt"));
+        const QString moved = synced.originTip();
+        synced.repo.git({QStringLiteral("fetch"), QStringLiteral("--quiet")});
+        run(model->refresh());
+        run(model->forcePush());
+        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Force push failed")));
+        QCOMPARE(synced.originTip(), moved);
+
+        // Shown again, the sheet lists what would be lost, and the push goes through.
+        const std::optional<QList<Commit>> incoming = run(model->incomingCommits());
+        QVERIFY(incoming);
+        QCOMPARE(incoming->size(), 2);
+        model->setErrorMessage(std::nullopt);
+        run(model->forcePush());
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->notice(), QStringLiteral("Force pushed main."));
+        QCOMPARE(synced.originTip(), synced.repo.head());
+
+        // Nothing shown: the tip read as it starts.
+        synced.repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--amend"),
+                         QStringLiteral("-m"), QStringLiteral("again")});
+        run(model->forcePush());
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(synced.originTip(), synced.repo.head());
+        settle(*model);
+    }
+
+    void incomingCommitsAreCappedAndNeedAnUpstream() {
+        Synced synced;
+        for (int i = 0; i < 203; ++i)
+            synced.repo.commitFile(QStringLiteral("n.txt"), QByteArray::number(i));
+        synced.repo.git({QStringLiteral("push"), QStringLiteral("--quiet")});
+        synced.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"),
+                         QStringLiteral("HEAD~203")});
+        synced.repo.branch(QStringLiteral("alone"));
+        auto model = makeModel(synced.repo.path(), watchers);
+        run(model->start());
+        const std::optional<QList<Commit>> incoming = run(model->incomingCommits());
+        QVERIFY(incoming);
+        QCOMPARE(incoming->size(), 200);
+
+        synced.repo.checkout(QStringLiteral("alone"));
+        run(model->refresh());
+        QCOMPARE(model->tracking().upstream, std::nullopt);
+        const std::optional<QList<Commit>> none = run(model->incomingCommits());
+        QVERIFY(none && none->isEmpty());
+        settle(*model);
+    }
+};
+
+CORVASK_TEST_MAIN(RepositoryModelSyncTest)
+#include "test_repository_model_sync.moc"
