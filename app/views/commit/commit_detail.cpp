@@ -58,8 +58,10 @@ CommitDetail::CommitDetail(RepositoryModel* model, QWidget* parent)
     commitLayout->setContentsMargins(0, 0, 0, 0);
     commitLayout->setSpacing(0);
     m_bar = new DetailHeaderBar(m_commitView);
-    m_place = m_bar->addText({}, Color::inkTertiary);
-    m_hash = m_bar->addText({}, Color::inkSecondary, true);
+    const QList<TokenLabel*> title =
+        m_bar->addTitle({{QString(), Color::inkTertiary}, {QString(), Color::inkSecondary, true}});
+    m_place = title.at(0);
+    m_hash = title.at(1);
     m_bar->addSpace();
     m_review = m_bar->addButton(
         QStringLiteral("Review Changes Since"),

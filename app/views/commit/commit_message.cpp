@@ -128,7 +128,12 @@ CommitMessage::CommitMessage(HistoryModel* history, const Commit& commit, Commit
         text->setObjectName(QStringLiteral("body"));
         text->setWordWrap(true);
         text->setMaximumWidth(bodyWidth);
-        block->addWidget(text, 0, Qt::AlignLeft);
+        // As wide as the pane allows, up to its maximum, held left.
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        row->addWidget(text, 1);
+        row->addStretch(0);
+        block->addLayout(row);
     }
 
     m_facts = new QGridLayout;

@@ -178,10 +178,10 @@ void ComparisonDetail::rebuildBar() {
     if (!m_history || !m_history->comparisonEnds()) return;
     const Commit from = m_history->comparisonEnds()->from;
     const Commit to = m_history->comparisonEnds()->to;
-    m_bar->addText(QStringLiteral("Comparing "), Color::inkTertiary);
-    m_bar->addText(from.shortHash(), Color::inkSecondary, true);
-    m_bar->addText(QStringLiteral(" \u2192 "), Color::inkTertiary);
-    m_bar->addText(to.shortHash(), Color::inkSecondary, true);
+    m_bar->addTitle({{QStringLiteral("Comparing "), Color::inkTertiary},
+                     {from.shortHash(), Color::inkSecondary, true},
+                     {QStringLiteral(" \u2192 "), Color::inkTertiary},
+                     {to.shortHash(), Color::inkSecondary, true}});
     m_bar->addSpace();
 
     const std::optional<CommitSelection> range = rangeSelection(m_history->comparison(), from, to);

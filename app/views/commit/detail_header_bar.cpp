@@ -15,12 +15,21 @@ DetailHeaderBar::DetailHeaderBar(QWidget* parent) : QWidget(parent), m_layout(ne
     m_layout->setSpacing(6);
 }
 
-TokenLabel* DetailHeaderBar::addText(const QString& text, Color color, bool code) {
-    auto* label =
-        new TokenLabel(text, color, code ? Font::codeSmall() : Font::style(TextStyle::caption), this);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_layout->addWidget(label);
-    return label;
+QList<TokenLabel*> DetailHeaderBar::addTitle(const QList<Run>& runs) {
+    // The runs read as one text: no spacing between them.
+    auto* title = new QWidget(this);
+    auto* layout = new QHBoxLayout(title);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QList<TokenLabel*> labels;
+    for (const Run& run : runs) {
+        auto* label = new TokenLabel(run.text, run.color,
+                                     run.code ? Font::codeSmall() : Font::style(TextStyle::caption), title);
+        layout->addWidget(label, 0, Qt::AlignVCenter);
+        labels.append(label);
+    }
+    m_layout->addWidget(title);
+    return labels;
 }
 
 void DetailHeaderBar::addSpace() {
@@ -33,6 +42,7 @@ QPushButton* DetailHeaderBar::addButton(const QString& title, const QString& hel
     button->setFont(Font::style(TextStyle::caption));
     button->setToolTip(help);
     button->setFixedHeight(24);
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(title) + 20);
     m_layout->addWidget(button);
     return button;
 }

@@ -21,7 +21,13 @@ class DetailHeaderBar : public QWidget {
 
     explicit DetailHeaderBar(QWidget* parent = nullptr);
 
-    TokenLabel* addText(const QString& text, Color color, bool code = false);
+    // One title made of runs: each a text, its colour, and whether it is code (hashes).
+    struct Run {
+        QString text;
+        Color color;
+        bool code = false;
+    };
+    QList<TokenLabel*> addTitle(const QList<Run>& runs);
     // Flexible space of at least 8 pixels.
     void addSpace();
     QPushButton* addButton(const QString& title, const QString& help);
