@@ -122,6 +122,13 @@ void commitDetail(const Context& context) {
         runs, [&] { pageFrames(*view, pages); }, [&] { pageFrames(plain, pages); });
     report(QStringLiteral("commit-detail-scroll"), scrollOurs / pages, scrollPeer / pages, 1.5,
            QStringLiteral("QPlainTextEdit"));
+    // Nothing of the history's reads may still run when the model goes.
+    history.select(std::nullopt);
+    for (int round = 0; round < 20; ++round) {
+        gitPool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
