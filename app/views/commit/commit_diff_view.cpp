@@ -10,9 +10,14 @@
 #include "app/views/review/line_text.h"
 #include "kit/git/display_columns.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEasingCurve>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -116,6 +121,7 @@ void CommitDiffView::setDiffQuery(const QString& query) {
 }
 
 void CommitDiffView::rebuildRows() {
+    clearSelection();
     m_rows.clear();
     qreal y = 0;
     const auto add = [&](Row::Kind kind, int file, int hunk, int line, qreal height) {
@@ -422,15 +428,32 @@ QString CommitDiffView::toolTipAt(const QPointF& point) const {
 
 bool CommitDiffView::viewportEvent(QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseMove:
-        hover(static_cast<QMouseEvent*>(event)->position());
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        hover(move->position());
+        if (m_selecting) {
+            if (const std::optional<TextPoint> point = textPointAt(move->position())) {
+                m_cursor = point;
+                viewport()->update();
+            }
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_selecting = false;
         break;
     case QEvent::Leave:
         hover({});
         break;
     case QEvent::MouseButtonPress: {
         auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::LeftButton) click(press->position());
+        if (press->button() != Qt::LeftButton) break;
+        clearSelection();
+        if (press->position().x() >= CommitHunkView::textLeft()) {
+            m_anchor = m_cursor = textPointAt(press->position());
+            m_selecting = bool(m_anchor);
+        }
+        click(press->position());
         break;
     }
     case QEvent::ToolTip: {
@@ -446,6 +469,69 @@ bool CommitDiffView::viewportEvent(QEvent* event) {
         break;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+std::optional<CommitDiffView::TextPoint> CommitDiffView::textPointAt(const QPointF& point) const {
+    const int index = rowAt(point.y() + verticalScrollBar()->value());
+    if (index < 0 || m_rows[size_t(index)].kind != Row::Kind::line) return std::nullopt;
+    const qreal x = point.x() - CommitHunkView::textLeft() + horizontalScrollBar()->value();
+    return TextPoint{index, x <= 0 ? 0 : LineText::offsetAt(displayText(index), x)};
+}
+
+QString CommitDiffView::displayText(int row) const {
+    const Row& line = m_rows[size_t(row)];
+    return LineText::displayText(m_files.at(line.file).hunks.at(line.hunk).lines.at(line.line).text);
+}
+
+std::pair<int, int> CommitDiffView::selectedRange(int row) const {
+    if (!m_anchor || !m_cursor || *m_anchor == *m_cursor) return {0, 0};
+    const TextPoint first = std::min(*m_anchor, *m_cursor);
+    const TextPoint last = std::max(*m_anchor, *m_cursor);
+    if (row < first.row || row > last.row) return {0, 0};
+    const int start = row == first.row ? first.offset : 0;
+    const int end = row == last.row ? last.offset : int(displayText(row).size());
+    return {start, end};
+}
+
+QString CommitDiffView::selectedText() const {
+    if (!m_anchor || !m_cursor || *m_anchor == *m_cursor) return {};
+    const TextPoint first = std::min(*m_anchor, *m_cursor);
+    const TextPoint last = std::max(*m_anchor, *m_cursor);
+    QStringList lines;
+    for (int row = first.row; row <= last.row; ++row) {
+        if (m_rows[size_t(row)].kind != Row::Kind::line) continue;
+        const auto [start, end] = selectedRange(row);
+        lines.append(displayText(row).mid(start, end - start));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void CommitDiffView::clearSelection() {
+    if (!m_anchor && !m_cursor) return;
+    m_anchor.reset();
+    m_cursor.reset();
+    m_selecting = false;
+    viewport()->update();
+}
+
+void CommitDiffView::copySelection() const {
+    const QString text = selectedText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void CommitDiffView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CommitDiffView::contextMenuEvent(QContextMenuEvent* event) {
+    if (selectedText().isEmpty()) return;
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Copy"), this, &CommitDiffView::copySelection, QKeySequence::Copy);
+    menu.exec(event->globalPos());
 }
 
 } // namespace corvask

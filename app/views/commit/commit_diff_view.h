@@ -81,6 +81,16 @@ class CommitDiffView : public QAbstractScrollArea {
     bool offersButtons() const;
     std::optional<int> hoveredHeader() const { return m_hoverHeader; }
 
+    // A place in the text of a line row: the row and a UTF-16 offset in its display text.
+    struct TextPoint {
+        int row = 0;
+        int offset = 0;
+        friend auto operator<=>(const TextPoint&, const TextPoint&) = default;
+    };
+    // The lines' text between the two places, one line a text line; empty without a selection.
+    QString selectedText() const;
+    void clearSelection();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -88,6 +98,8 @@ class CommitDiffView : public QAbstractScrollArea {
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void rebuildRows();
@@ -99,6 +111,11 @@ class CommitDiffView : public QAbstractScrollArea {
     void click(const QPointF& point);
     QString toolTipAt(const QPointF& point) const;
     qreal contentHeight() const;
+    std::optional<TextPoint> textPointAt(const QPointF& point) const;
+    QString displayText(int row) const;
+    // The selected UTF-16 range of the row's display text.
+    std::pair<int, int> selectedRange(int row) const;
+    void copySelection() const;
 
     QPointer<HistoryModel> m_history;
     QPointer<QWidget> m_header;
@@ -113,6 +130,9 @@ class CommitDiffView : public QAbstractScrollArea {
     qreal m_textWidth = 0;
     std::optional<int> m_hoverHeader;
     std::optional<int> m_hoverListRow;
+    std::optional<TextPoint> m_anchor;
+    std::optional<TextPoint> m_cursor;
+    bool m_selecting = false;
     mutable QHash<quint64, std::shared_ptr<CommitHunkView>> m_hunkViews;
     QPropertyAnimation* m_animation = nullptr;
     QTimer m_spinner;

@@ -29,6 +29,10 @@ std::optional<QString> CommitHunkView::counterpart(int index) const {
     return m_hunk->lines.at(*partner).text;
 }
 
+qreal CommitHunkView::textLeft() {
+    return 2 * numberWidth + LineText::markerWidth;
+}
+
 qreal CommitHunkView::headerHeight() {
     return 2 * headerVertical + std::ceil(QFontMetricsF(Font::codeSmall()).height());
 }
@@ -45,7 +49,7 @@ void CommitHunkView::paintHeader(QPainter* painter, const QRectF& row, const Dif
 
 QRectF CommitHunkView::paintLine(QPainter* painter, const QRectF& row, int index,
                                  const std::optional<LineTokens>& tokens, const QString& diffQuery, bool dark,
-                                 qreal scroll) const {
+                                 qreal scroll, std::pair<int, int> selected) const {
     const DiffLine& line = m_hunk->lines.at(index);
     if (line.kind == DiffLine::Kind::added)
         painter->fillRect(row, Tokens::color(Color::addedLineFill, dark));
@@ -64,7 +68,7 @@ QRectF CommitHunkView::paintLine(QPainter* painter, const QRectF& row, int index
 
     const QRectF text(row.left() + 2 * numberWidth, row.top(), row.width() - 2 * numberWidth, row.height());
     return LineText::paint(painter, text, {&line, counterpart(index), m_language, tokens}, diffQuery, dark,
-                           scroll);
+                           scroll, selected);
 }
 
 } // namespace corvask

@@ -34,7 +34,10 @@ class CommitHunkView {
     // Draws line `index` (numbers, then the line text shifted by `scroll`); returns the no-newline mark's
     // rectangle, or an empty one.
     QRectF paintLine(QPainter* painter, const QRectF& row, int index, const std::optional<LineTokens>& tokens,
-                     const QString& diffQuery, bool dark, qreal scroll) const;
+                     const QString& diffQuery, bool dark, qreal scroll,
+                     std::pair<int, int> selected = {0, 0}) const;
+    // Where a line's text starts in its row.
+    static qreal textLeft();
 
   private:
     const DiffHunk* m_hunk;

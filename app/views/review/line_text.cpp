@@ -137,12 +137,24 @@ qreal height() {
     return lineHeight;
 }
 
+int offsetAt(const QString& text, qreal x) {
+    QTextLayout layout(text, Font::code());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return line.xToCursor(x, QTextLine::CursorBetweenCharacters);
+}
+
 QString noNewlineHelp() {
     return QStringLiteral("No newline at end of file");
 }
 
 QRectF paint(QPainter* painter, const QRectF& rect, const Line& line, const QString& diffQuery, bool dark,
-             qreal scroll) {
+             qreal scroll, std::pair<int, int> selected) {
     const QFont font = Font::code();
     const DiffLine& diffLine = *line.line;
     painter->setFont(font);
@@ -160,7 +172,10 @@ QRectF paint(QPainter* painter, const QRectF& rect, const Line& line, const QStr
     painter->setPen(Tokens::color(signColor, dark));
     painter->drawText(marker, Qt::AlignHCenter | Qt::AlignTop, sign);
 
-    const Styled styled = styledText(line, diffQuery, dark);
+    Styled styled = styledText(line, diffQuery, dark);
+    if (selected.second > selected.first)
+        styled.formats.append(
+            background(selected.first, selected.second, Tokens::color(Color::selectionFill, dark)));
     QTextLayout layout(styled.text, font);
     layout.setCacheEnabled(false);
     layout.setFormats(styled.formats);

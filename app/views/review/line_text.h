@@ -52,10 +52,14 @@ QList<std::pair<int, int>> matches(const QString& text, const QString& query);
 qreal height();
 
 // Draws the line into `rect` (from the marker cell on), its text shifted left by `scroll` pixels and
-// clipped to the text area. `dark` picks the colours. Returns the rectangle of the no-newline mark,
-// or an empty one when the line has none.
+// clipped to the text area, with the UTF-16 range `selected` of the display text marked as selected.
+// `dark` picks the colours. Returns the rectangle of the no-newline mark, or an empty one when the
+// line has none.
 QRectF paint(QPainter* painter, const QRectF& rect, const Line& line, const QString& diffQuery, bool dark,
-             qreal scroll = 0);
+             qreal scroll = 0, std::pair<int, int> selected = {0, 0});
+
+// The UTF-16 offset in the display text nearest to `x` pixels from the start of the text.
+int offsetAt(const QString& text, qreal x);
 
 // The help text of the no-newline mark.
 QString noNewlineHelp();

@@ -7,6 +7,9 @@
 #include "detail_fixture.h"
 #include "support/widgets_test_main.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 using namespace corvask;
@@ -177,6 +180,36 @@ class CommitDiffViewTest : public QObject {
         QCOMPARE(LineText::matches(QStringLiteral("aaaa"), QStringLiteral("aa")),
                  (QList<std::pair<int, int>>{{0, 2}, {2, 4}}));
         QCOMPARE(LineText::displayText(QString()), QStringLiteral(" "));
+    }
+
+    void dragSelectsLineTextAndCopies() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "first\n\tsecond\nthird\n");
+        DetailModel detail(repo);
+        HistoryModel& history = *detail.history;
+        history.select(history.commits().first());
+        settle();
+        CommitDiffView view(&history);
+        view.resize(800, 400);
+        view.setFiles(history.diff(), false);
+        view.show();
+        const int first = view.rowOf(Kind::line, 0);
+        const QRectF from = view.rowRect(view.rows()[size_t(first)]);
+        const QRectF to = view.rowRect(view.rows()[size_t(first + 1)]);
+        const qreal left = CommitHunkView::textLeft();
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(int(left + 1), int(from.center().y())));
+        QMouseEvent move(QEvent::MouseMove, QPointF(left + 400, to.center().y()),
+                         view.viewport()->mapToGlobal(QPointF(left + 400, to.center().y())), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {},
+                            QPoint(int(left + 400), int(to.center().y())));
+        QCOMPARE(view.selectedText(), QStringLiteral("first\n    second"));
+        QTest::keySequence(&view, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first\n    second"));
+        // A fold rebuilds the rows and drops the selection.
+        history.setCollapsedFiles({QStringLiteral("a.txt")});
+        QVERIFY(view.selectedText().isEmpty());
     }
 
     void scrollTargetsScrollToTheFileAndAreAlwaysCleared() {
