@@ -73,6 +73,18 @@ QTextLayout::FormatRange background(int start, int end, const QColor& color) {
     return range;
 }
 
+// Lays the text out as one line that never wraps.
+QTextLine oneLine(QTextLayout& layout) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return line;
+}
+
 } // namespace
 
 QString displayText(const QString& text) {
@@ -139,14 +151,7 @@ qreal height() {
 
 int offsetAt(const QString& text, qreal x) {
     QTextLayout layout(text, Font::code());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
-    layout.endLayout();
-    return line.xToCursor(x, QTextLine::CursorBetweenCharacters);
+    return oneLine(layout).xToCursor(x, QTextLine::CursorBetweenCharacters);
 }
 
 QString noNewlineHelp() {
@@ -179,13 +184,7 @@ QRectF paint(QPainter* painter, const QRectF& rect, const Line& line, const QStr
     QTextLayout layout(styled.text, font);
     layout.setCacheEnabled(false);
     layout.setFormats(styled.formats);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine textLine = layout.createLine();
-    textLine.setLineWidth(1e6);
-    layout.endLayout();
+    const QTextLine textLine = oneLine(layout);
 
     const QRectF textArea(marker.right(), rect.top(), rect.right() - marker.right(), rect.height());
     painter->save();
