@@ -1,0 +1,537 @@
+#include "app/views/commit/commit_diff_view.h"
+
+#include "app/shell/font.h"
+#include "app/shell/plain_tool_tip.h"
+#include "app/shell/tokens.h"
+#include "app/views/commit/commit_file_view.h"
+#include "app/views/commit/commit_hunk_view.h"
+#include "app/views/commit/file_list.h"
+#include "app/views/history/history_model.h"
+#include "app/views/review/line_text.h"
+#include "kit/git/display_columns.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+namespace corvask {
+
+namespace {
+
+constexpr qreal loadingPadding = 24;
+constexpr qreal messagePadding = 20;
+constexpr qreal spinnerSide = 16;
+// Room after the longest line, so its end is not flush with the edge.
+constexpr qreal textSlack = 24;
+
+qreal statusHeight(CommitDiffView::Status status) {
+    if (status == CommitDiffView::Status::loading) return 2 * loadingPadding + spinnerSide;
+    return 2 * messagePadding + std::ceil(QFontMetricsF(Font::style(TextStyle::callout)).height());
+}
+
+} // namespace
+
+CommitDiffView::CommitDiffView(HistoryModel* history, QWidget* parent)
+    : QAbstractScrollArea(parent), m_history(history) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_animation = new QPropertyAnimation(verticalScrollBar(), "value", this);
+    m_animation->setDuration(200);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    m_spinner.setInterval(80);
+    connect(&m_spinner, &QTimer::timeout, this, [this] {
+        m_spinnerPhase = (m_spinnerPhase + 1) % 12;
+        if (!m_rows.empty() && m_rows.back().kind == Row::Kind::status)
+            viewport()->update(rowRect(m_rows.back()).toAlignedRect());
+    });
+    if (history) {
+        connect(history, &HistoryModel::collapsedFilesChanged, this, [this] { rebuildRows(); });
+        connect(history, &HistoryModel::syntaxChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(history, &HistoryModel::fileChanged, viewport(), qOverload<>(&QWidget::update));
+    }
+}
+
+CommitDiffView::~CommitDiffView() = default;
+
+void CommitDiffView::setHeader(QWidget* header) {
+    if (m_header == header) return;
+    if (m_header) m_header->deleteLater();
+    m_header = header;
+    if (header) {
+        header->setParent(viewport());
+        header->installEventFilter(this);
+        header->show();
+    }
+    layoutHeader();
+}
+
+void CommitDiffView::setFiles(const QList<FileDiff>& files, bool withFileList) {
+    m_files = files;
+    m_withFileList = withFileList;
+    m_hunkViews.clear();
+    m_hoverHeader.reset();
+    m_hoverListRow.reset();
+    m_counts.clear();
+    m_counts.reserve(size_t(files.size()));
+    qsizetype widest = 0;
+    for (const FileDiff& file : files) {
+        m_counts.emplace_back(file.additions(), file.deletions());
+        for (const DiffHunk& hunk : file.hunks)
+            for (const DiffLine& line : hunk.lines)
+                // Tabs and wide characters count up to four columns: only a line that might be the widest
+                // is measured.
+                if (line.text.size() * 4 > widest)
+                    widest = std::max<qsizetype>(widest, DisplayColumns::width(line.text));
+    }
+    m_textWidth = qreal(widest) * Font::codeCharacterWidth();
+    rebuildRows();
+}
+
+void CommitDiffView::setStatus(Status status, const QString& message) {
+    if (m_status == status && m_message == message) return;
+    m_status = status;
+    m_message = message;
+    if (status == Status::loading)
+        m_spinner.start();
+    else
+        m_spinner.stop();
+    rebuildRows();
+}
+
+void CommitDiffView::setDiffQuery(const QString& query) {
+    if (m_diffQuery == query) return;
+    m_diffQuery = query;
+    viewport()->update();
+}
+
+void CommitDiffView::rebuildRows() {
+    clearSelection();
+    m_rows.clear();
+    qreal y = 0;
+    const auto add = [&](Row::Kind kind, int file, int hunk, int line, qreal height) {
+        m_rows.push_back({kind, file, hunk, line, y, height});
+        y += height;
+    };
+    const int count = int(m_files.size());
+    if (m_withFileList) {
+        add(Row::Kind::divider, -1, -1, -1, 1);
+        add(Row::Kind::fileListSummary, -1, -1, -1, FileList::summaryHeight());
+        for (int file = 0; file < count; ++file)
+            add(Row::Kind::fileListRow, file, -1, -1, FileList::spacing + FileList::rowHeight());
+        add(Row::Kind::fileListEnd, -1, -1, -1, FileList::verticalPadding);
+        add(Row::Kind::divider, -1, -1, -1, 1);
+    }
+    const QSet<QString> collapsed = m_history ? m_history->collapsedFiles() : QSet<QString>();
+    const qreal lineHeight = LineText::height();
+    const qreal hunkHeight = CommitHunkView::headerHeight();
+    for (int file = 0; file < count; ++file) {
+        const FileDiff& diff = m_files.at(file);
+        add(Row::Kind::fileHeader, file, -1, -1, CommitFileView::headerHeight);
+        add(Row::Kind::divider, file, -1, -1, 1);
+        if (!collapsed.contains(diff.newPath)) {
+            if (diff.isBinary) {
+                add(Row::Kind::binary, file, -1, -1, CommitFileView::binaryHeight());
+            } else {
+                for (int hunk = 0; hunk < diff.hunks.size(); ++hunk) {
+                    add(Row::Kind::hunkHeader, file, hunk, -1, hunkHeight);
+                    const int lines = int(diff.hunks.at(hunk).lines.size());
+                    for (int line = 0; line < lines; ++line)
+                        add(Row::Kind::line, file, hunk, line, lineHeight);
+                }
+            }
+        }
+        add(Row::Kind::divider, file, -1, -1, 1);
+    }
+    if (m_status != Status::none) add(Row::Kind::status, -1, -1, -1, statusHeight(m_status));
+    updateScrollBars();
+    viewport()->update();
+}
+
+qreal CommitDiffView::contentHeight() const {
+    return m_headerHeight + (m_rows.empty() ? 0 : m_rows.back().top + m_rows.back().height);
+}
+
+void CommitDiffView::layoutHeader() {
+    const int width = viewport()->width();
+    qreal height = 0;
+    if (m_header) {
+        height =
+            m_header->hasHeightForWidth() ? m_header->heightForWidth(width) : m_header->sizeHint().height();
+        if (height < 0) height = m_header->sizeHint().height();
+        m_header->setGeometry(0, -verticalScrollBar()->value(), width, int(height));
+    }
+    if (height != m_headerHeight) {
+        m_headerHeight = height;
+        updateScrollBars();
+        viewport()->update();
+    }
+}
+
+void CommitDiffView::updateScrollBars() {
+    const int pageHeight = viewport()->height();
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentHeight())) - pageHeight));
+    verticalScrollBar()->setPageStep(pageHeight);
+    verticalScrollBar()->setSingleStep(int(LineText::height() * 3));
+    const qreal textLeft = 2 * CommitHunkView::numberWidth + LineText::markerWidth;
+    const int pageWidth = viewport()->width();
+    horizontalScrollBar()->setRange(
+        0, std::max(0, int(std::ceil(textLeft + m_textWidth + textSlack)) - pageWidth));
+    horizontalScrollBar()->setPageStep(pageWidth);
+    horizontalScrollBar()->setSingleStep(int(Font::codeCharacterWidth() * 4));
+}
+
+void CommitDiffView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    layoutHeader();
+    updateScrollBars();
+}
+
+void CommitDiffView::scrollContentsBy(int, int) {
+    if (m_header) m_header->move(0, -verticalScrollBar()->value());
+    viewport()->update();
+}
+
+bool CommitDiffView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_header && event->type() == QEvent::LayoutRequest) layoutHeader();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void CommitDiffView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) viewport()->update();
+}
+
+QRectF CommitDiffView::rowRect(const Row& row) const {
+    return {0, m_headerHeight + row.top - verticalScrollBar()->value(), qreal(viewport()->width()),
+            row.height};
+}
+
+int CommitDiffView::rowOf(Row::Kind kind, int file) const {
+    for (size_t index = 0; index < m_rows.size(); ++index)
+        if (m_rows[index].kind == kind && m_rows[index].file == file) return int(index);
+    return -1;
+}
+
+bool CommitDiffView::offersButtons() const {
+    return m_history && !m_history->file();
+}
+
+int CommitDiffView::rowAt(qreal contentY) const {
+    const qreal y = contentY - m_headerHeight;
+    if (m_rows.empty() || y < 0) return -1;
+    const auto after = std::upper_bound(m_rows.cbegin(), m_rows.cend(), y,
+                                        [](qreal value, const Row& row) { return value < row.top; });
+    if (after == m_rows.cbegin()) return -1;
+    const auto row = std::prev(after);
+    if (y >= row->top + row->height) return -1;
+    return int(row - m_rows.cbegin());
+}
+
+const CommitHunkView& CommitDiffView::hunkView(int file, int hunk) const {
+    const quint64 key = (quint64(quint32(file)) << 32) | quint32(hunk);
+    auto found = m_hunkViews.find(key);
+    if (found == m_hunkViews.end())
+        found = m_hunkViews.insert(key, std::make_shared<CommitHunkView>(m_files.at(file), hunk));
+    return **found;
+}
+
+void CommitDiffView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const bool dark = Tokens::isDark(this);
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, Tokens::color(Color::raised, dark));
+    const qreal scrollY = verticalScrollBar()->value();
+    const qreal scrollX = horizontalScrollBar()->value();
+    const bool buttons = offersButtons();
+    const QSet<QString> collapsed = m_history ? m_history->collapsedFiles() : QSet<QString>();
+
+    int index = std::max(0, rowAt(scrollY + dirty.top()));
+    if (rowAt(scrollY + dirty.top()) < 0) {
+        // Above the first row (the header) or in a gap: start from the first row below the point.
+        const qreal y = scrollY + dirty.top() - m_headerHeight;
+        const auto after =
+            std::lower_bound(m_rows.cbegin(), m_rows.cend(), y,
+                             [](const Row& row, qreal value) { return row.top + row.height <= value; });
+        index = int(after - m_rows.cbegin());
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (; index < int(m_rows.size()); ++index) {
+        const Row& row = m_rows[size_t(index)];
+        const QRectF rect = rowRect(row);
+        if (rect.top() > dirty.bottom() + 1) break;
+        switch (row.kind) {
+        case Row::Kind::divider:
+            if (row.file < 0) painter.fillRect(rect, Tokens::color(Color::canvas, dark));
+            painter.fillRect(rect, Tokens::color(Color::hairline, dark));
+            break;
+        case Row::Kind::fileListSummary: {
+            painter.fillRect(rect, Tokens::color(Color::canvas, dark));
+            int added = 0;
+            int removed = 0;
+            for (const auto& [plus, minus] : m_counts) {
+                added += plus;
+                removed += minus;
+            }
+            FileList::paintSummary(&painter, rect, m_files.size(), added, removed, dark);
+            break;
+        }
+        case Row::Kind::fileListRow:
+            painter.fillRect(rect, Tokens::color(Color::canvas, dark));
+            FileListRow::paint(&painter, rect.adjusted(0, FileList::spacing, 0, 0), m_files.at(row.file),
+                               m_counts[size_t(row.file)].first, m_counts[size_t(row.file)].second,
+                               m_hoverListRow == row.file, dark);
+            break;
+        case Row::Kind::fileListEnd:
+            painter.fillRect(rect, Tokens::color(Color::canvas, dark));
+            break;
+        case Row::Kind::fileHeader: {
+            const FileDiff& file = m_files.at(row.file);
+            CommitFileView::paintHeader(&painter, rect, file, m_counts[size_t(row.file)].first,
+                                        m_counts[size_t(row.file)].second, collapsed.contains(file.newPath),
+                                        m_hoverHeader == row.file, buttons, dark);
+            break;
+        }
+        case Row::Kind::binary:
+            CommitFileView::paintBinary(&painter, rect, dark);
+            break;
+        case Row::Kind::hunkHeader:
+            CommitHunkView::paintHeader(&painter, rect, m_files.at(row.file).hunks.at(row.hunk), dark);
+            break;
+        case Row::Kind::line: {
+            const FileDiff& file = m_files.at(row.file);
+            const DiffLine& line = file.hunks.at(row.hunk).lines.at(row.line);
+            const std::optional<LineTokens> tokens =
+                m_history ? m_history->syntaxTokens(file.newPath, line) : std::nullopt;
+            hunkView(row.file, row.hunk)
+                .paintLine(&painter, rect, row.line, tokens, m_diffQuery, dark, scrollX);
+            break;
+        }
+        case Row::Kind::status:
+            if (m_status == Status::loading) {
+                const QRectF spinner(rect.center().x() - spinnerSide / 2, rect.top() + loadingPadding,
+                                     spinnerSide, spinnerSide);
+                painter.setPen(QPen(Tokens::color(Color::hairline, dark), 2));
+                painter.drawEllipse(spinner.adjusted(1, 1, -1, -1));
+                painter.setPen(QPen(Tokens::color(Color::inkTertiary, dark), 2, Qt::SolidLine, Qt::RoundCap));
+                painter.drawArc(spinner.adjusted(1, 1, -1, -1), -m_spinnerPhase * 30 * 16, 90 * 16);
+            } else {
+                painter.setFont(Font::style(TextStyle::callout));
+                painter.setPen(Tokens::color(Color::inkTertiary, dark));
+                painter.drawText(
+                    rect.adjusted(messagePadding, messagePadding, -messagePadding, -messagePadding),
+                    Qt::AlignLeft | Qt::AlignVCenter, m_message);
+            }
+            break;
+        }
+    }
+}
+
+std::optional<qreal> CommitDiffView::keyOffset(const QString& key) const {
+    if (key == QLatin1String("top")) return 0;
+    for (const Row& row : m_rows)
+        if (row.kind == Row::Kind::fileHeader && m_files.at(row.file).newPath == key)
+            return m_headerHeight + row.top;
+    return std::nullopt;
+}
+
+bool CommitDiffView::scrollToKey(const QString& key, bool animated) {
+    const std::optional<qreal> offset = keyOffset(key);
+    if (!offset) return false;
+    m_animation->stop();
+    const int target = std::clamp(int(std::round(*offset)), 0, verticalScrollBar()->maximum());
+    if (!animated) {
+        verticalScrollBar()->setValue(target);
+        return true;
+    }
+    m_animation->setStartValue(verticalScrollBar()->value());
+    m_animation->setEndValue(target);
+    m_animation->start();
+    return true;
+}
+
+void CommitDiffView::hover(const QPointF& point) {
+    std::optional<int> header;
+    std::optional<int> listRow;
+    const int index = point.isNull() ? -1 : rowAt(point.y() + verticalScrollBar()->value());
+    if (index >= 0) {
+        const Row& row = m_rows[size_t(index)];
+        if (row.kind == Row::Kind::fileHeader) header = row.file;
+        if (row.kind == Row::Kind::fileListRow && point.y() >= rowRect(row).top() + FileList::spacing)
+            listRow = row.file;
+    }
+    if (header != m_hoverHeader || listRow != m_hoverListRow) {
+        m_hoverHeader = header;
+        m_hoverListRow = listRow;
+        viewport()->update();
+    }
+    viewport()->setCursor(listRow ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void CommitDiffView::click(const QPointF& point) {
+    const int index = rowAt(point.y() + verticalScrollBar()->value());
+    if (index < 0 || !m_history) return;
+    const Row& row = m_rows[size_t(index)];
+    if (row.kind == Row::Kind::fileListRow) {
+        m_history->setScrollTarget(m_files.at(row.file).newPath);
+        return;
+    }
+    if (row.kind != Row::Kind::fileHeader) return;
+    const FileDiff& file = m_files.at(row.file);
+    const CommitFileView::Geometry where = CommitFileView::geometry(rowRect(row), file, offersButtons());
+    if (where.fold.contains(point)) {
+        QSet<QString> collapsed = m_history->collapsedFiles();
+        if (!collapsed.remove(file.newPath)) collapsed.insert(file.newPath);
+        m_history->setCollapsedFiles(collapsed);
+    } else if (where.blame.contains(point)) {
+        m_history->showFile(file.newPath, HistoryModel::FileTab::blame, std::nullopt);
+    } else if (where.history.contains(point)) {
+        m_history->showFile(file.newPath, HistoryModel::FileTab::changes, std::nullopt);
+    }
+}
+
+QString CommitDiffView::toolTipAt(const QPointF& point) const {
+    const int index = rowAt(point.y() + verticalScrollBar()->value());
+    if (index < 0) return {};
+    const Row& row = m_rows[size_t(index)];
+    if (row.kind == Row::Kind::fileListRow) return plainToolTip(m_files.at(row.file).newPath);
+    if (row.kind == Row::Kind::fileHeader) {
+        const FileDiff& file = m_files.at(row.file);
+        const CommitFileView::Geometry where = CommitFileView::geometry(rowRect(row), file, offersButtons());
+        if (where.fold.contains(point))
+            return CommitFileView::foldLabel(m_history && m_history->collapsedFiles().contains(file.newPath));
+        if (where.blame.contains(point)) return CommitFileView::blameHelp();
+        if (where.history.contains(point)) return CommitFileView::historyHelp();
+        if (where.path.contains(point)) return plainToolTip(CommitFileView::title(file));
+    }
+    if (row.kind == Row::Kind::line) {
+        const DiffLine& line = m_files.at(row.file).hunks.at(row.hunk).lines.at(row.line);
+        if (line.noNewlineAtEnd) return LineText::noNewlineHelp();
+    }
+    return {};
+}
+
+bool CommitDiffView::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        hover(move->position());
+        if (m_selecting) {
+            if (const std::optional<TextPoint> point = textPointAt(move->position())) {
+                m_cursor = point;
+                viewport()->update();
+            }
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_selecting = false;
+        break;
+    case QEvent::Leave:
+        hover({});
+        break;
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton) break;
+        clearSelection();
+        if (press->position().x() >= CommitHunkView::textLeft()) {
+            m_anchor = m_cursor = textPointAt(press->position());
+            m_selecting = bool(m_anchor);
+        }
+        click(press->position());
+        break;
+    }
+    case QEvent::ToolTip: {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    default:
+        break;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+std::optional<CommitDiffView::TextPoint> CommitDiffView::textPointAt(const QPointF& point) const {
+    const int index = rowAt(point.y() + verticalScrollBar()->value());
+    if (index < 0 || m_rows[size_t(index)].kind != Row::Kind::line) return std::nullopt;
+    const qreal x = point.x() - CommitHunkView::textLeft() + horizontalScrollBar()->value();
+    return TextPoint{index, x <= 0 ? 0 : LineText::offsetAt(displayText(index), x)};
+}
+
+QString CommitDiffView::displayText(int row) const {
+    const Row& line = m_rows[size_t(row)];
+    return LineText::displayText(m_files.at(line.file).hunks.at(line.hunk).lines.at(line.line).text);
+}
+
+std::pair<int, int> CommitDiffView::selectedRange(int row) const {
+    if (!m_anchor || !m_cursor || *m_anchor == *m_cursor) return {0, 0};
+    const TextPoint first = std::min(*m_anchor, *m_cursor);
+    const TextPoint last = std::max(*m_anchor, *m_cursor);
+    if (row < first.row || row > last.row) return {0, 0};
+    const int start = row == first.row ? first.offset : 0;
+    const int end = row == last.row ? last.offset : int(displayText(row).size());
+    return {start, end};
+}
+
+QString CommitDiffView::selectedText() const {
+    if (!m_anchor || !m_cursor || *m_anchor == *m_cursor) return {};
+    const TextPoint first = std::min(*m_anchor, *m_cursor);
+    const TextPoint last = std::max(*m_anchor, *m_cursor);
+    QStringList lines;
+    for (int row = first.row; row <= last.row; ++row) {
+        if (m_rows[size_t(row)].kind != Row::Kind::line) continue;
+        const auto [start, end] = selectedRange(row);
+        lines.append(displayText(row).mid(start, end - start));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void CommitDiffView::clearSelection() {
+    if (!m_anchor && !m_cursor) return;
+    m_anchor.reset();
+    m_cursor.reset();
+    m_selecting = false;
+    viewport()->update();
+}
+
+void CommitDiffView::copySelection() const {
+    const QString text = selectedText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void CommitDiffView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CommitDiffView::contextMenuEvent(QContextMenuEvent* event) {
+    if (selectedText().isEmpty()) return;
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Copy"), this, &CommitDiffView::copySelection, QKeySequence::Copy);
+    menu.exec(event->globalPos());
+}
+
+} // namespace corvask

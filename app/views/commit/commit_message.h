@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/views/commit/commit_actions.h"
+#include "kit/history/commit.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QGridLayout;
+class QLabel;
+
+namespace corvask {
+
+class HistoryModel;
+class RelativeTimeText;
+
+// The top of a commit's detail: its subject, ref chips, the body cleaned for reading (trailers gone,
+// hard-wrapped prose joined), the facts (author with the agent that co-wrote it, date, hash with a copy
+// button, signature once checked, parents as links) and a note on merges. The file list under it is
+// painted by the commit diff view.
+class CommitMessage : public QWidget {
+    Q_OBJECT
+
+  public:
+    CommitMessage(HistoryModel* history, const Commit& commit, CommitActions actions,
+                  QWidget* parent = nullptr);
+
+    const Commit& commit() const { return m_commit; }
+
+    // The body as shown: trailer lines dropped, paragraphs unwrapped, trimmed.
+    static QString displayBody(const QString& body);
+    // One paragraph's lines joined by spaces, unless one of them starts a list or an indented block.
+    static QString unwrapParagraph(const QString& paragraph);
+    static QString mergeNote(const Commit& commit);
+    // The date in the locale's short date and time formats.
+    static QString dateText(const QDateTime& date);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void showSignature();
+
+    QPointer<HistoryModel> m_history;
+    Commit m_commit;
+    CommitActions m_actions;
+    QGridLayout* m_facts = nullptr;
+    QWidget* m_signatureLabel = nullptr;
+    QWidget* m_signatureValue = nullptr;
+};
+
+} // namespace corvask

@@ -1,0 +1,66 @@
+#include "app/views/commit/detail_header_bar.h"
+
+#include "app/shell/font.h"
+#include "app/shell/token_label.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+
+namespace corvask {
+
+DetailHeaderBar::DetailHeaderBar(QWidget* parent) : QWidget(parent), m_layout(new QHBoxLayout(this)) {
+    setFixedHeight(barHeight);
+    m_layout->setContentsMargins(12, 0, 12, 0);
+    m_layout->setSpacing(6);
+}
+
+QList<TokenLabel*> DetailHeaderBar::addTitle(const QList<Run>& runs) {
+    // The runs read as one text: no spacing between them.
+    auto* title = new QWidget(this);
+    auto* layout = new QHBoxLayout(title);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QList<TokenLabel*> labels;
+    for (const Run& run : runs) {
+        auto* label = new TokenLabel(run.text, run.color,
+                                     run.code ? Font::codeSmall() : Font::style(TextStyle::caption), title);
+        layout->addWidget(label, 0, Qt::AlignVCenter);
+        labels.append(label);
+    }
+    m_layout->addWidget(title);
+    return labels;
+}
+
+void DetailHeaderBar::addSpace() {
+    m_layout->addSpacing(8);
+    m_layout->addStretch(1);
+}
+
+QPushButton* DetailHeaderBar::addButton(const QString& title, const QString& help) {
+    auto* button = new QPushButton(title, this);
+    button->setFont(Font::style(TextStyle::caption));
+    button->setToolTip(help);
+    button->setFixedHeight(24);
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(title) + 20);
+    m_layout->addWidget(button);
+    return button;
+}
+
+void DetailHeaderBar::addWidget(QWidget* widget) {
+    m_layout->addWidget(widget);
+}
+
+void DetailHeaderBar::clear() {
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void DetailHeaderBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Tokens::color(Color::canvas, this));
+}
+
+} // namespace corvask

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/shell/tokens.h"
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QPushButton;
+
+namespace corvask {
+
+class TokenLabel;
+
+// The bar over a commit's or a comparison's detail: 36 pixels high on the canvas, its texts in the
+// caption font on one line, its buttons small, 6 pixels apart and 12 in from the edges.
+class DetailHeaderBar : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int barHeight = 36;
+
+    explicit DetailHeaderBar(QWidget* parent = nullptr);
+
+    // One title made of runs: each a text, its colour, and whether it is code (hashes).
+    struct Run {
+        QString text;
+        Color color;
+        bool code = false;
+    };
+    QList<TokenLabel*> addTitle(const QList<Run>& runs);
+    // Flexible space of at least 8 pixels.
+    void addSpace();
+    QPushButton* addButton(const QString& title, const QString& help);
+    void addWidget(QWidget* widget);
+    // Removes every item.
+    void clear();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QHBoxLayout* m_layout;
+};
+
+} // namespace corvask

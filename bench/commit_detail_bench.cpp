@@ -1,0 +1,140 @@
+#ifdef CORVASK_BENCH_WIDGETS
+
+#include "bench/bench.h"
+#include "bench/repo_generator.h"
+
+#include "app/model/git_pool.h"
+#include "app/model/repository_model.h"
+#include "app/views/commit/commit_detail.h"
+#include "app/views/commit/commit_diff_view.h"
+#include "app/views/history/history_model.h"
+#include "kit/git/git.h"
+#include "kit/git/repository.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace corvask::bench {
+namespace {
+
+constexpr QSize viewport{1200, 800};
+
+// Runs the event loop until the history's diff has arrived.
+void awaitDiff(HistoryModel& history) {
+    if (!history.isLoadingDiff()) return;
+    QEventLoop loop;
+    QObject::connect(&history, &HistoryModel::isLoadingDiffChanged, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Pages through the scroll bar to the end and back, drawing each page; the mean frame in milliseconds.
+double pageFrames(QAbstractScrollArea& area, int pages) {
+    QScrollBar* bar = area.verticalScrollBar();
+    const int step = bar->pageStep();
+    int frames = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int page = 0; page < pages; ++page) {
+        int value = bar->value() + step;
+        if (value > bar->maximum()) value = 0;
+        bar->setValue(value);
+        area.viewport()->repaint();
+        ++frames;
+    }
+    return double(timer.nsecsElapsed()) / 1e6 / frames;
+}
+
+// A commit that changes 5,000 files and 200,000 lines: selecting it until the pane's first screen is
+// drawn, against git printing the same diff; then paging through it against a plain text view.
+void commitDetail(const Context& context) {
+    RepoShape shape;
+    shape.commits = 2;
+    shape.files = context.size(5000, 20);
+    shape.filesPerCommit = shape.files;
+    shape.linesPerFile = 40;
+    shape.changedLineStride = 2;
+    const QString repo = generatedRepository(context, shape);
+    const Git git(repo);
+    const QString hash = git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+    const QStringList show = QStringList{QStringLiteral("show"), QStringLiteral("--format="),
+                                         QStringLiteral("--diff-merges=first-parent")} +
+                             Repository::diffOptions() + QStringList{hash, QStringLiteral("--")};
+
+    RepositoryModel model(QUrl::fromLocalFile(repo), [](const QStringList&, double, std::function<void()>) {
+        return owningWatcher(std::make_unique<int>(0));
+    });
+    HistoryModel& history = *model.history();
+    QCoro::waitFor(history.load(Repository(repo), repo, std::nullopt));
+    CommitDetail pane(&model);
+    pane.resize(viewport);
+    pane.show();
+    Commit commit;
+    for (const Commit& each : history.commits())
+        if (each.hash == hash) commit = each;
+
+    const int runs = context.quick ? 3 : 7;
+    const auto [ours, peer] = medianPairMs(
+        runs,
+        [&] {
+            history.select(commit);
+            awaitDiff(history);
+            pane.repaint();
+            // The signature and syntax reads that follow are not part of the first screen.
+            history.select(std::nullopt);
+            gitPool().waitForDone();
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        },
+        [&] { git.runData(show); });
+    report(QStringLiteral("commit-detail"), ours, peer, 1.5);
+
+    history.select(commit);
+    awaitDiff(history);
+    CommitDiffView* view = pane.diffView();
+    view->verticalScrollBar()->setValue(0);
+    QString text;
+    qsizetype lines = 0;
+    for (const FileDiff& file : history.diff())
+        for (const DiffHunk& hunk : file.hunks)
+            for (const DiffLine& line : hunk.lines) {
+                text += line.text;
+                text += QLatin1Char('\n');
+                ++lines;
+            }
+    if (!context.quick && lines < 200000)
+        std::fprintf(stderr, "commit-detail: only %lld lines\n", qint64(lines));
+    QPlainTextEdit plain;
+    plain.setLineWrapMode(QPlainTextEdit::NoWrap);
+    plain.setPlainText(text);
+    plain.resize(viewport);
+    plain.show();
+    QCoreApplication::processEvents();
+    const int pages = context.size(400, 10);
+    pageFrames(*view, 5);
+    pageFrames(plain, 5);
+    const auto [scrollOurs, scrollPeer] = medianPairMs(
+        runs, [&] { pageFrames(*view, pages); }, [&] { pageFrames(plain, pages); });
+    report(QStringLiteral("commit-detail-scroll"), scrollOurs / pages, scrollPeer / pages, 1.5,
+           QStringLiteral("QPlainTextEdit"));
+    // Nothing of the history's reads may still run when the model goes.
+    history.select(std::nullopt);
+    for (int round = 0; round < 20; ++round) {
+        gitPool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+CORVASK_BENCHMARK("commit-detail", commitDetail);
+
+} // namespace corvask::bench
+
+#endif

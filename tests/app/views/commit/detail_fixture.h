@@ -1,0 +1,43 @@
+#pragma once
+
+#include "../history/history_fixture.h"
+#include "app/model/repository_model.h"
+#include "app/shell/tokens.h"
+
+#include <QDir>
+#include <QUrl>
+#include <QWidget>
+#include <memory>
+
+namespace corvask::testing {
+
+// A repository model over the temporary repository, with its history loaded and no file watching.
+struct DetailModel {
+    std::unique_ptr<RepositoryModel> model;
+    HistoryModel* history = nullptr;
+
+    explicit DetailModel(const TempRepo& repo, std::optional<QString> base = std::nullopt) {
+        model = std::make_unique<RepositoryModel>(QUrl::fromLocalFile(repo.path()),
+                                                  [](const QStringList&, double, std::function<void()>) {
+                                                      return owningWatcher(std::make_unique<int>(0));
+                                                  });
+        history = model->history();
+        run(loadModel(*history, repo, std::move(base)));
+        settle();
+    }
+};
+
+inline const Commit& commitOf(const HistoryModel& history, const QString& hash) {
+    for (const Commit& commit : history.commits())
+        if (commit.hash == hash) return commit;
+    qFatal("commit %s is not listed", qPrintable(hash));
+}
+
+// Saves a grab of the widget for a person to look at.
+inline bool saveGrab(QWidget& widget, const QString& name) {
+    const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
+    QDir().mkpath(folder);
+    return widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace corvask::testing

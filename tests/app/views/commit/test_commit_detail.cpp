@@ -1,0 +1,214 @@
+#include "app/views/commit/commit_detail.h"
+#include "app/views/commit/commit_diff_view.h"
+#include "app/views/commit/comparison_detail.h"
+#include "detail_fixture.h"
+#include "support/widgets_test_main.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+QString lines(int count, const QString& word) {
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += word + QString::number(i) + QLatin1Char('\n');
+    return text;
+}
+
+// main with one commit; feature two commits ahead of it, checked out.
+struct Ahead {
+    TempRepo repo;
+    QString root;
+    QString first;
+    QString second;
+    Ahead() {
+        root = repo.commitFile(QStringLiteral("a.py"), "def a():\n    return 1\n", QStringLiteral("Root"));
+        repo.branch(QStringLiteral("feature"));
+        repo.checkout(QStringLiteral("feature"));
+        first = repo.commitFile(QStringLiteral("a.py"), lines(80, QStringLiteral("x = ")).toUtf8(),
+                                QStringLiteral("Grow the file"));
+        second = repo.commitFile(QStringLiteral("b.py"), lines(80, QStringLiteral("y = ")).toUtf8(),
+                                 QStringLiteral("Add b"));
+    }
+};
+
+} // namespace
+
+class CommitDetailTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void titleSaysWhereTheCommitStands() {
+        Ahead ahead;
+        DetailModel detail(ahead.repo, QStringLiteral("main"));
+        HistoryModel& history = *detail.history;
+        CommitDetail pane(detail.model.get());
+        history.select(commitOf(history, ahead.first));
+        QCOMPARE(pane.title(), QStringLiteral("Not in main \u00b7 ") + ahead.first.left(7));
+        history.select(commitOf(history, ahead.root));
+        QCOMPARE(pane.title(), QStringLiteral("On main \u00b7 ") + ahead.root.left(7));
+        run(history.setScope(HistoryModel::Scope::branch(QStringLiteral("feature"))));
+        settle();
+        QCOMPARE(pane.title(), QStringLiteral("Commit \u00b7 ") + ahead.root.left(7));
+        run(history.setScope(HistoryModel::Scope::all()));
+        settle();
+        QCOMPARE(CommitDetail::placeLabel(commitOf(history, ahead.first), history), QStringLiteral("Commit"));
+
+        DetailModel baseless(ahead.repo);
+        QCOMPARE(CommitDetail::placeLabel(commitOf(*baseless.history, ahead.first), *baseless.history),
+                 QStringLiteral("Commit"));
+    }
+
+    void showsWhatTheHistoryPicked() {
+        Ahead ahead;
+        DetailModel detail(ahead.repo);
+        HistoryModel& history = *detail.history;
+        history.select(std::nullopt);
+        CommitDetail pane(detail.model.get());
+        QCOMPARE(pane.shown(), CommitDetail::Shown::placeholder);
+        QCOMPARE(pane.placeholderText(), QStringLiteral("Pick a commit from the list."));
+
+        history.select(commitOf(history, ahead.second));
+        QCOMPARE(pane.shown(), CommitDetail::Shown::commit);
+        QCOMPARE(pane.diffView()->status(), CommitDiffView::Status::loading);
+        settle();
+        QCOMPARE(pane.diffView()->status(), CommitDiffView::Status::none);
+        QCOMPARE(pane.diffView()->files().size(), 1);
+
+        history.compare(commitOf(history, ahead.root));
+        settle();
+        QCOMPARE(pane.shown(), CommitDetail::Shown::comparison);
+        history.clearComparison();
+        QCOMPARE(pane.shown(), CommitDetail::Shown::commit);
+
+        // An empty commit says so under its message.
+        ahead.repo.git({QStringLiteral("commit"), QStringLiteral("--allow-empty"), QStringLiteral("-m"),
+                        QStringLiteral("Nothing")});
+        run(history.reload());
+        history.select(history.commits().first());
+        settle();
+        QCOMPARE(pane.diffView()->status(), CommitDiffView::Status::message);
+        QCOMPARE(pane.diffView()->statusMessage(), QStringLiteral("This commit changes no files."));
+    }
+
+    void checkOutAsksFirstAndNamesWhereTheWorktreeIs() {
+        Ahead ahead;
+        DetailModel detail(ahead.repo);
+        HistoryModel& history = *detail.history;
+        CommitDetail pane(detail.model.get());
+        QList<Commit> checkedOut;
+        pane.setActions({{}, [&](const Commit& commit) { checkedOut.append(commit); }, {}, {}});
+        history.select(commitOf(history, ahead.first));
+
+        detail.model->setBranch(QStringLiteral("feature"));
+        pane.checkOutButton()->click();
+        QVERIFY(pane.confirmsCheckOut());
+        QVERIFY(pane.checkOutConfirmation()->informativeText().startsWith(
+            QStringLiteral("This worktree leaves feature and stands at the commit")));
+        pane.checkOutConfirmation()->reject();
+        QTRY_VERIFY(!pane.confirmsCheckOut());
+        QVERIFY(checkedOut.isEmpty());
+
+        detail.model->setBranch(std::nullopt);
+        pane.checkOutButton()->click();
+        QMessageBox* box = pane.checkOutConfirmation();
+        QCOMPARE(box->text(), QStringLiteral("Check out %1?").arg(ahead.first.left(7)));
+        QVERIFY(box->informativeText().startsWith(QStringLiteral(
+            "This worktree leaves where it is and stands at the commit, detached from any branch.")));
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        box->buttons().first()->click();
+        QTRY_VERIFY(!pane.confirmsCheckOut());
+        QCOMPARE(checkedOut.size(), 1);
+        QCOMPARE(checkedOut.first().hash, ahead.first);
+    }
+
+    void menuHandsTheCommitAndBothActions() {
+        Ahead ahead;
+        DetailModel detail(ahead.repo);
+        HistoryModel& history = *detail.history;
+        CommitDetail pane(detail.model.get());
+        history.select(commitOf(history, ahead.first));
+        QString menuCommit;
+        pane.setCommitMenu([&](QMenu* menu, const Commit& commit, std::function<void()> branch,
+                               std::function<void()> worktree) {
+            menuCommit = commit.hash;
+            menu->addAction(QStringLiteral("New Branch Here\u2026"), branch);
+            menu->addAction(QStringLiteral("New Worktree Here\u2026"), worktree);
+        });
+        QMenu* menu = pane.menuButton()->menu();
+        Q_EMIT menu->aboutToShow();
+        QCOMPARE(menuCommit, ahead.first);
+        QCOMPARE(pane.menuButton()->accessibleName(), QStringLiteral("More commit actions"));
+        menu->actions().at(0)->trigger();
+        QVERIFY(history.sheet());
+        QCOMPARE(history.sheet()->kind(), BranchSheet::Kind::newBranch);
+        QCOMPARE(history.sheet()->name(), ahead.first);
+        QCOMPARE(history.sheet()->label(), ahead.first.left(7) + QStringLiteral(" Grow the file"));
+        menu->actions().at(1)->trigger();
+        QCOMPARE(pane.newWorktree()->hash, ahead.first);
+    }
+
+    void scrollsToTargetsJumpsToTopOnAnotherCommitAndAlwaysClears() {
+        Ahead ahead;
+        DetailModel detail(ahead.repo);
+        HistoryModel& history = *detail.history;
+        CommitDetail pane(detail.model.get());
+        pane.resize(700, 400);
+        pane.show();
+        history.select(commitOf(history, ahead.first));
+        settle();
+        QScrollBar* bar = pane.diffView()->verticalScrollBar();
+        bar->setValue(300);
+        history.setScrollTarget(QStringLiteral("not/there.py"));
+        QCOMPARE(history.scrollTarget(), std::nullopt);
+        QCOMPARE(bar->value(), 300);
+
+        history.setScrollTarget(QStringLiteral("a.py"));
+        QCOMPARE(history.scrollTarget(), std::nullopt);
+        const int target = int(std::round(*pane.diffView()->keyOffset(QStringLiteral("a.py"))));
+        QTRY_COMPARE(bar->value(), target);
+
+        bar->setValue(bar->maximum());
+        history.select(commitOf(history, ahead.second));
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void grabsACommitInLightAndDark() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("src/app.py"), "def main():\n    print('hello')\n    return 0\n",
+                        QStringLiteral("Start"));
+        repo.write(QStringLiteral("src/app.py"), "def main():\n    print('hello, world')\n    return "
+                                                 "0\n\n\ndef extra(value):\n    return value * 2\n");
+        repo.write(QStringLiteral("README.md"), "# App\n\nA small program.\n");
+        repo.write(QStringLiteral("logo.png"), QByteArray("\x89PNG\x00\x01", 6));
+        repo.git({QStringLiteral("add"), QStringLiteral("-A")});
+        repo.git({QStringLiteral("tag"), QStringLiteral("v1.0")});
+        const QString hash =
+            repo.commit(QStringLiteral("Greet the whole world and add a helper\n\nThe greeting now names the "
+                                       "world, as the\ndesign asked.\n\n"
+                                       "- extra() doubles a value\n- README says what it "
+                                       "is\n\nCo-authored-by: Claude <noreply@anthropic.com>"));
+        DetailModel detail(repo, QStringLiteral("main"));
+        HistoryModel& history = *detail.history;
+        CommitDetail pane(detail.model.get());
+        pane.resize(760, 820);
+        history.select(commitOf(history, hash));
+        settle();
+        pane.show();
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&pane, dark);
+            QTest::qWait(20);
+            QVERIFY(saveGrab(pane, dark ? QStringLiteral("commit-detail-dark")
+                                        : QStringLiteral("commit-detail-light")));
+        }
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(CommitDetailTest)
+#include "test_commit_detail.moc"
