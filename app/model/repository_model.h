@@ -461,10 +461,6 @@ class RepositoryModel : public QObject {
     // The open and save panels; the desktop's dialogs when none is set.
     void setFileChooser(std::shared_ptr<FileChooser> chooser);
 
-    // --- requests ---
-    // Types the text into the shown worktree's agent session.
-    void sendRequest(const QString& text, TerminalSession* source, TerminalSession* target);
-
     // --- state ---
     const QUrl& root() const;
     // The root's path, as the worktree paths are kept.

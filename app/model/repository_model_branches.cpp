@@ -213,7 +213,7 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
 }
 
 void RepositoryModel::askAgentToMerge(const QString& branch, const std::optional<QStringList>& conflicts) {
-    sendRequest(GitRequest::merge(branch, d->branch, d->selectedPath, conflicts), nullptr, nullptr);
+    sendRequest(GitRequest::merge(branch, d->branch, d->selectedPath, conflicts));
 }
 
 QCoro::Task<> RepositoryModel::deleteRemoteBranch(BranchRef ref) {

@@ -114,7 +114,7 @@ QCoro::Task<std::optional<RebasePreview>> RepositoryModel::rebasePreview(QString
 }
 
 void RepositoryModel::askAgentToRebase(const QString& base, const std::optional<QStringList>& conflicts) {
-    sendRequest(GitRequest::rebase(d->branch, base, d->selectedPath, conflicts), nullptr, nullptr);
+    sendRequest(GitRequest::rebase(d->branch, base, d->selectedPath, conflicts));
 }
 
 QCoro::Task<> RepositoryModel::forcePush() {
