@@ -6,11 +6,13 @@
 #include "app/shell/hairline.h"
 #include "app/shell/symbols.h"
 #include "app/views/branches/branch_list.h"
+#include "app/views/branches/branch_menus.h"
 #include "app/views/history/history_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -84,6 +86,16 @@ BranchesColumn::BranchesColumn(RepositoryModel& model, HistoryModel& history, QW
     clear.setColor(QPalette::Base, Qt::transparent);
     m_filter->setPalette(clear);
     connect(m_filter, &QLineEdit::textEdited, m_list, &BranchList::setFilter);
+    m_list->setMenuFiller([this](QMenu& menu, const BranchList::Entry& entry) {
+        if (const Stash* stash = m_list->stashOf(entry))
+            return BranchMenus::fillStash(menu, m_model, m_history, *stash);
+        const BranchRef* ref = m_list->refOf(entry);
+        if (!ref) return;
+        if (ref->kind == BranchRef::Kind::local)
+            BranchMenus::fillLocal(menu, m_model, m_history, *ref);
+        else
+            BranchMenus::fillOther(menu, m_model, m_history, *ref);
+    });
     auto* wellRow = new QHBoxLayout(well);
     wellRow->setContentsMargins(8, 0, 8, 0);
     wellRow->setSpacing(6);

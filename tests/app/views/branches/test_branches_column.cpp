@@ -2,12 +2,14 @@
 #include "app/shell/tokens.h"
 #include "app/views/branches/branch_list.h"
 #include "app/views/branches/branch_lists.h"
+#include "app/views/branches/branch_menus.h"
 #include "app/views/branches/branches_column.h"
 #include "app/views/history/history_model.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 
 using namespace corvask;
@@ -182,6 +184,30 @@ class BranchesColumnTest : public QObject {
         QCOMPARE(buttons[0].text, QStringLiteral("Switch"));
         buttons[0].action();
         QCOMPARE(history.sheet()->id(), BranchSheet::switchTo("done").id());
+
+        // The menus follow where each branch is checked out.
+        auto texts = [](void (*fill)(QMenu&, RepositoryModel&, HistoryModel&, const BranchRef&),
+                        RepositoryModel& m, HistoryModel& h, const BranchRef& ref) {
+            QMenu menu;
+            fill(menu, m, h, ref);
+            QStringList list;
+            for (const QAction* each : menu.actions())
+                list << (each->isSeparator() ? QStringLiteral("-") : each->text());
+            return list;
+        };
+        QCOMPARE(texts(BranchMenus::fillLocal, *model, history, *list.lists().local[0]),
+                 (QStringList{"Checked out in this worktree", "New Branch from main\u2026", "-", "Push to",
+                              "Open Pull Request on GitHub", "-", "Rename\u2026", "Copy Name", "-",
+                              "Checked out, so it cannot be deleted"}));
+        QCOMPARE(
+            texts(BranchMenus::fillLocal, *model, history, *list.lists().local[1]),
+            (QStringList{"Show " + QFileInfo(repo.path() + "-side").fileName(), "New Branch from side\u2026",
+                         "-", "Push to", "Merge into main\u2026", "Rebase main onto side\u2026", "-",
+                         "Rename\u2026", "Copy Name", "-", "Checked out, so it cannot be deleted"}));
+        const BranchRef tag = *list.lists().tags.first();
+        QCOMPARE(texts(BranchMenus::fillOther, *model, history, tag),
+                 (QStringList{"New Branch from v1.0\u2026", "-", "Push to origin", "Delete\u2026", "-",
+                              "Copy Name"}));
 
         // A filter with no match opens every section with nothing in it.
         QTest::keyClicks(column.filterField(), "zzz");

@@ -1,0 +1,24 @@
+#pragma once
+
+class QMenu;
+
+namespace corvask {
+
+class HistoryModel;
+class RepositoryModel;
+struct BranchRef;
+struct Stash;
+
+// The actions on one ref or stash, as the rows' context menus and "⋯" buttons offer them: items that
+// ask for a sheet set the history's sheet; the others run a model operation at once. Built afresh
+// each time a menu opens.
+namespace BranchMenus {
+
+void fillLocal(QMenu& menu, RepositoryModel& model, HistoryModel& history, const BranchRef& ref);
+// A remote branch or a tag.
+void fillOther(QMenu& menu, RepositoryModel& model, HistoryModel& history, const BranchRef& ref);
+void fillStash(QMenu& menu, RepositoryModel& model, HistoryModel& history, const Stash& stash);
+
+} // namespace BranchMenus
+
+} // namespace corvask
