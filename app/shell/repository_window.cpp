@@ -10,6 +10,7 @@
 #include "app/shell/token_panel.h"
 #include "app/shell/tokens.h"
 #include "app/shell/window_opener.h"
+#include "app/views/history/history_view.h"
 #include "app/views/sidebar/sidebar.h"
 #include "kit/history/bisect_status.h"
 
@@ -65,7 +66,7 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     styleDividers();
     sessions = placeholder(QStringLiteral("Sessions"), split);
     sessions->setMinimumWidth(360);
-    history = placeholder(QStringLiteral("History"), split);
+    history = new HistoryView(*model, split);
     sidebar = new Sidebar(model, split);
     sidebar->setMinimumWidth(240);
     sidebar->setMaximumWidth(440);
