@@ -4,6 +4,7 @@
 #include "app/shell/font.h"
 #include "app/shell/general_settings_view.h"
 #include "app/shell/key_chords.h"
+#include "app/shell/plain_tool_tip.h"
 #include "app/shell/settings_toggle.h"
 #include "app/shell/symbols.h"
 #include "app/terminal/terminal_look.h"
@@ -56,11 +57,6 @@ class MiddleElidedLabel : public QLabel {
 // Names from other programs' files go into menus as they are: a '&' is no mnemonic.
 QString menuText(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-// A tool tip that shows the text as it is, even when it looks like markup.
-QString plainToolTip(const QString& text) {
-    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
 QList<TerminalProfile> profilesOf(Kind kind) {

@@ -3,6 +3,7 @@
 #include "app/model/repository_model.h"
 #include "app/shell/font.h"
 #include "app/shell/minute_ticker.h"
+#include "app/shell/plain_tool_tip.h"
 #include "app/shell/symbols.h"
 #include "app/views/branches/row_background.h"
 #include "app/views/history/history_model.h"
@@ -44,11 +45,6 @@ int lineHeight(TextStyle style) {
 
 QString folderName(const QString& path) {
     return QFileInfo(path).fileName();
-}
-
-// A plain tool tip, even for a name that looks like markup.
-QString plain(const QString& text) {
-    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped());
 }
 
 } // namespace
@@ -612,7 +608,7 @@ bool BranchList::viewportEvent(QEvent* event) {
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), plain(text), viewport(), area);
+            QToolTip::showText(help->globalPos(), plainToolTip(text), viewport(), area);
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

@@ -2,6 +2,7 @@
 
 #include "app/shell/font.h"
 #include "app/shell/minute_ticker.h"
+#include "app/shell/plain_tool_tip.h"
 #include "app/shell/spinner.h"
 #include "app/shell/symbols.h"
 #include "app/views/history/history_model.h"
@@ -535,12 +536,7 @@ bool BlameList::viewportEvent(QEvent* event) {
             QToolTip::hideText();
             return true;
         }
-        // Subjects and names are shown as they are, never as markup.
-        QToolTip::showText(
-            help->globalPos(),
-            QStringLiteral("<p style='white-space:pre'>%1</p>")
-                .arg(helpText(*commit).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))),
-            viewport(), noteRect(run));
+        QToolTip::showText(help->globalPos(), plainToolTip(helpText(*commit)), viewport(), noteRect(run));
         return true;
     }
     if (event->type() == QEvent::Leave && m_hovered != -1) {

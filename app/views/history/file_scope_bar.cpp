@@ -1,6 +1,7 @@
 #include "app/views/history/file_scope_bar.h"
 
 #include "app/shell/font.h"
+#include "app/shell/plain_tool_tip.h"
 #include "app/shell/symbols.h"
 #include "app/views/history/history_model.h"
 #include "app/views/history/path_text.h"
@@ -56,7 +57,7 @@ FileScopeBar::FileScopeBar(HistoryModel& history, const QString& path, QWidget* 
 
 void FileScopeBar::setPath(const QString& path) {
     m_path->setPath(path);
-    m_path->setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(path.toHtmlEscaped()));
+    m_path->setToolTip(plainToolTip(path));
 }
 
 void FileScopeBar::paintEvent(QPaintEvent*) {

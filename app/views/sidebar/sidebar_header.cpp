@@ -2,9 +2,9 @@
 
 #include "app/model/repository_model.h"
 #include "app/shell/font.h"
+#include "app/shell/plain_tool_tip.h"
 #include "app/shell/symbols.h"
 #include "app/shell/tokens.h"
-#include "app/views/sidebar/plain_tool_tip.h"
 #include "app/views/sidebar/tabular_digits.h"
 
 #include <QClipboard>
