@@ -23,6 +23,7 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
         QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(ignoresWhitespaceKey, false).toBool();
     d->selectedPath = rootPath();
     d->store = std::make_unique<ReviewStore>(rootPath());
+    d->sessions = std::make_unique<SessionStore>(rootPath());
     d->record = d->store->load();
     // Resolved notes leave the record in memory only; the file keeps them until the next save.
     d->record.notes.removeIf([](const ReviewNote& note) { return !note.isUnresolved(); });
@@ -53,6 +54,10 @@ void RepositoryModel::setWindow(QWidget* window) {
 
 ReviewStore& RepositoryModel::store() const {
     return *d->store;
+}
+
+SessionStore& RepositoryModel::sessions() const {
+    return *d->sessions;
 }
 
 const void* RepositoryModel::watcher() const {

@@ -28,6 +28,7 @@ struct ReviewNote;
 class HistoryModel;
 class PendingOperation;
 class ReviewStore;
+class SessionStore;
 class RoundView;
 struct BisectStatus;
 struct CommitSummary;
@@ -159,7 +160,7 @@ class RepositoryModel : public QObject {
     QList<DiscardRecord> discards() const;
     // Removes the selected worktree's records.
     void forgetDiscards();
-    // Whether an agent session of the selected worktree is busy; false until sessions exist.
+    // Whether an agent session shown in the selected worktree (its own or a shared one) is busy.
     bool isAgentWorking() const;
 
     // --- commit ---
@@ -303,6 +304,8 @@ class RepositoryModel : public QObject {
     QWidget* window() const;
     void setWindow(QWidget* window);
     ReviewStore& store() const;
+    // The repository's terminal sessions, one store for the model's whole life.
+    SessionStore& sessions() const;
     // The current watcher; none before start. Tells observers on every replacement.
     const void* watcher() const;
     // The running refresh loop, by its number; absent while no load is wanted.

@@ -9,7 +9,7 @@
 namespace corvask {
 
 bool RepositoryModel::isAgentWorking() const {
-    return false;
+    return d->sessions->isAgentWorking(d->selectedPath);
 }
 
 QCoro::Task<> RepositoryModel::discard(FileChanges file, std::optional<QSet<LineRef>> lines) {

@@ -9,6 +9,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/resolved_notes.h"
 #include "app/model/round_view.h"
+#include "app/sessions/session_store.h"
 #include "kit/git/commit_summary.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/diff_syntax.h"
@@ -89,6 +90,7 @@ struct RepositoryModel::State {
     bool historyOpenedOverReview = true;
     QPointer<QWidget> window;
     std::unique_ptr<ReviewStore> store;
+    std::unique_ptr<SessionStore> sessions;
     Watcher watcher{nullptr, [](void*) {}};
     std::optional<quint64> refreshLoop;
     bool refreshRequested = false;
