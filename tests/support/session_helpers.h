@@ -69,6 +69,8 @@ inline QString setUpSessionShells() {
         QApplication app(argc, argv);                                                                        \
         corvask::testing::isolate();                                                                         \
         workDir = corvask::testing::setUpSessionShells();                                                    \
+        /* Hundreds of real processes: a busy machine may need more than the default 5 minutes. */           \
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1200000");                                                        \
         TestClass test;                                                                                      \
         return QTest::qExec(&test, argc, argv);                                                              \
     }

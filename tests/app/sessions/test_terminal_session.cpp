@@ -630,19 +630,22 @@ class TerminalSessionTest : public QObject {
         command(*session, "stubborn");
         QSet<int> leaders;
         int stillAliveAfterStop = 0;
+        const QString log = workDir + QLatin1Char('/') + idOf(*session) + QStringLiteral(".log");
         for (int cycle = 1; cycle <= cycles; ++cycle) {
+            QFile::remove(log); // each run's stub starts a log of its own, so the wait below stays cheap
             session->start(false);
             // Typed ahead: bash reads it once it is at its prompt.
             if (kind == int(SessionKind::shell)) session->emulator()->write("claude\r");
-            QVERIFY2(waitForDone(*session, QStringLiteral("stubborn"), cycle),
-                     qPrintable(QString::number(cycle)));
+            QVERIFY2(waitForDone(*session, QStringLiteral("stubborn")), qPrintable(QString::number(cycle)));
             const pid_t leader = session->emulator()->processId();
             leaders.insert(leader);
             session->stop();
             QCOMPARE(session->runState(), TerminalSession::RunState::exited(std::nullopt));
             if (!processesOfSessions({leader}).isEmpty()) ++stillAliveAfterStop;
         }
-        QVERIFY(stillAliveAfterStop > 0); // the stops did not wait for the processes
+        // The stops did not wait for the agents, which outlive SIGHUP and SIGTERM (bash's job goes as soon
+        // as bash does).
+        if (kind == int(SessionKind::claude)) QVERIFY(stillAliveAfterStop > 0);
         QVERIFY2(waitFor([&] { return processesOfSessions(leaders).isEmpty(); }, 60000),
                  qPrintable(describe(processesOfSessions(leaders))));
         QVERIFY(waitFor([] { return testing::childProcesses().isEmpty(); }, 60000));
