@@ -6,6 +6,7 @@
 #include "kit/process/environment.h"
 #include "kit/process/shell_environment.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/user_defaults.h"
+#include "app/sessions/store_session_access.h"
 #include "app/views/history/history_model.h"
 
 #include <QDir>
@@ -24,7 +25,9 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
         QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(ignoresWhitespaceKey, false).toBool();
     d->selectedPath = rootPath();
     d->store = std::make_unique<ReviewStore>(rootPath());
+    d->sessionStore = std::make_unique<SessionStore>(rootPath());
     d->record = d->store->load();
+    setSessions(std::make_unique<StoreSessionAccess>(*d->sessionStore));
     // Resolved notes leave the record in memory only; the file keeps them until the next save.
     d->record.notes.removeIf([](const ReviewNote& note) { return !note.isUnresolved(); });
     if (d->record.lastWorktree) d->selectedPath = *d->record.lastWorktree;
@@ -54,6 +57,10 @@ void RepositoryModel::setWindow(QWidget* window) {
 
 ReviewStore& RepositoryModel::store() const {
     return *d->store;
+}
+
+SessionStore& RepositoryModel::sessionStore() const {
+    return *d->sessionStore;
 }
 
 const void* RepositoryModel::watcher() const {

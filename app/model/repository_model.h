@@ -36,6 +36,7 @@ struct ReviewNote;
 class HistoryModel;
 class PendingOperation;
 class ReviewStore;
+class SessionStore;
 class RoundView;
 class TerminalSession;
 struct BisectStatus;
@@ -576,6 +577,8 @@ class RepositoryModel : public QObject {
     QWidget* window() const;
     void setWindow(QWidget* window);
     ReviewStore& store() const;
+    // The repository's terminal sessions, one store for the model's whole life; `sessions` views them.
+    SessionStore& sessionStore() const;
     // The current watcher; none before start. Tells observers on every replacement.
     const void* watcher() const;
     // The running refresh loop, by its number; absent while no load is wanted.

@@ -206,6 +206,11 @@ void TerminalSession::stop() {
     SessionRegistry::shared().updateDockBadge();
 }
 
+void TerminalSession::restart() {
+    if (m_runState.isRunning()) stop();
+    start(m_kind != SessionKind::shell && m_conversation.has_value());
+}
+
 void TerminalSession::processFinished(int status) {
     processEnded(stopRequested ? std::nullopt : std::optional<int>(status));
 }

@@ -104,6 +104,8 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     // Terminates the process (its end is then reported without a status) and ends the watches.
     void stop();
     void processEnded(std::optional<int> status);
+    // Stops when running, then starts again in the same view, resuming an agent that has a conversation.
+    void restart();
     // Created on first use (with the emulator); made again on the same emulator when a host deleted it.
     AgentTerminalView* terminalView();
     TerminalEmulator* emulator() const { return m_emulator.get(); }

@@ -7,6 +7,7 @@
 #include "kit/process/shell_environment.h"
 #include "support/child_processes.h"
 #include "support/isolation.h"
+#include "support/session_helpers.h"
 #include "support/stub_agents.h"
 #include "support/terminal_screen.h"
 
@@ -22,23 +23,13 @@
 
 using namespace corvask;
 using testing::stubLog;
+using testing::waitFor;
 
 // Real sessions of the stub agents and of bash, on our pseudo-terminals, with the data folder and the
 // working folder on paths that hold a space and a single quote.
 namespace {
 
 QString workDir;
-
-template <typename Condition> bool waitFor(Condition condition, int ms = 30000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 QString idOf(const TerminalSession& session) {
     return UuidText::format(session.id());
@@ -76,13 +67,6 @@ void startAgent(TerminalSession& session, bool resume = false) {
     QVERIFY(session.runState().isRunning());
     QVERIFY(waitFor([&] { return !logged(session, QStringLiteral("program")).isEmpty(); }));
     QVERIFY(testing::waitForText(*session.emulator(), QStringLiteral("READY")));
-}
-
-// Appends status lines as the hooks do, in one write.
-void append(const TerminalSession& session, const QByteArray& lines) {
-    QFile file(session.statusFile());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
-    file.write(lines);
 }
 
 int lengthOf(AgentTerminalView& view) {
@@ -369,16 +353,16 @@ class TerminalSessionTest : public QObject {
         QCOMPARE(notices, (QList<std::pair<bool, QUuid>>{{false, session->id()}}));
 
         // Idle before the read: busy and idle in one read do not count as a finished turn.
-        append(*session, "busy\nidle\n");
+        QVERIFY(testing::appendStatus(*session, "busy\nidle\n"));
         session->readStatus();
         QCOMPARE(session->hookState(), AgentState::idle);
         QCOMPARE(finished, 1);
 
         // One permission notice, however often "waiting" is read.
-        append(*session, "busy\nwaiting\n");
+        QVERIFY(testing::appendStatus(*session, "busy\nwaiting\n"));
         session->readStatus();
         QCOMPARE(session->state(), AgentState::waiting);
-        append(*session, "waiting\n");
+        QVERIFY(testing::appendStatus(*session, "waiting\n"));
         session->readStatus();
         QCOMPARE(notices.size(), 2);
         QCOMPARE(notices.last().first, true);
@@ -388,7 +372,7 @@ class TerminalSessionTest : public QObject {
         QVERIFY(conversation.open(QIODevice::WriteOnly | QIODevice::Truncate));
         conversation.write("{\"session_id\":\"conv-2\"}");
         conversation.close();
-        append(*session, "ended\nconversation\nbusy\n");
+        QVERIFY(testing::appendStatus(*session, "ended\nconversation\nbusy\n"));
         session->readStatus();
         QCOMPARE(session->hookState(), AgentState::busy);
         QVERIFY(session->hostsClaude());
@@ -396,13 +380,13 @@ class TerminalSessionTest : public QObject {
         QCOMPARE(conversationSaves, 2);
 
         // Ended last: nothing after it applies.
-        append(*session, "busy\nended\n");
+        QVERIFY(testing::appendStatus(*session, "busy\nended\n"));
         session->readStatus();
         QCOMPARE(session->hookState(), AgentState::unknown);
         QVERIFY(!session->hostsClaude());
 
         // A line with anything besides the word is none; the earlier lines are not read again.
-        append(*session, " idle\nidle.\n");
+        QVERIFY(testing::appendStatus(*session, " idle\nidle.\n"));
         session->readStatus();
         QCOMPARE(session->hookState(), AgentState::unknown);
         QCOMPARE(finished, 1);
@@ -437,7 +421,7 @@ class TerminalSessionTest : public QObject {
         session->setClock([&] { return now; });
         startAgent(*session);
         QTRY_VERIFY_WITH_TIMEOUT(session->lastOutput() == now, 30000);
-        append(*session, "busy\n");
+        QVERIFY(testing::appendStatus(*session, "busy\n"));
         session->readStatus();
         session->interruptKeyPressed = now;
 
@@ -456,7 +440,7 @@ class TerminalSessionTest : public QObject {
 
         // Output makes it busy again; a key pressed later keeps the busy hook state until it, too, is
         // more than 2 seconds back.
-        append(*session, "busy\n");
+        QVERIFY(testing::appendStatus(*session, "busy\n"));
         session->readStatus();
         session->interruptKeyPressed = now.addMSecs(1000);
         session->noteOutput();
@@ -476,7 +460,7 @@ class TerminalSessionTest : public QObject {
         auto session = newSession(SessionKind::claude);
         startAgent(*session);
         AgentTerminalView& view = *session->terminalView();
-        append(*session, "busy\n");
+        QVERIFY(testing::appendStatus(*session, "busy\n"));
         session->readStatus();
         QCOMPARE(session->readiness(), TerminalSession::Readiness::agentBusy);
 
@@ -486,7 +470,7 @@ class TerminalSessionTest : public QObject {
         QVERIFY(!session->send(QStringLiteral("second"), false));
         QCOMPARE(session->pending(), std::optional<QString>(QStringLiteral("first\n\nsecond")));
 
-        append(*session, "idle\n");
+        QVERIFY(testing::appendStatus(*session, "idle\n"));
         session->readStatus();
         QCOMPARE(session->pending(), std::nullopt);
         QVERIFY(waitFor([&] { return !pastes(*session).isEmpty(); }));
@@ -517,7 +501,7 @@ class TerminalSessionTest : public QObject {
     void typesARequestAsOneCleanPaste() {
         auto session = newSession(SessionKind::claude);
         startAgent(*session);
-        append(*session, "idle\n");
+        QVERIFY(testing::appendStatus(*session, "idle\n"));
         session->readStatus();
         QVERIFY(session->send(QStringLiteral("fix\x1b[201~this\r\x03\nnow\x7f\u0085"), false));
         QVERIFY(waitFor([&] { return !pastes(*session).isEmpty(); }));
@@ -533,7 +517,7 @@ class TerminalSessionTest : public QObject {
         session->setClock([&] { return now; });
         command(*session, "paste-off");
         startAgent(*session);
-        append(*session, "idle\n");
+        QVERIFY(testing::appendStatus(*session, "idle\n"));
         session->readStatus();
         QCOMPARE(session->readiness(), TerminalSession::Readiness::agentBusy);
         QVERIFY(!session->send(QStringLiteral("one"), true));
@@ -593,17 +577,17 @@ class TerminalSessionTest : public QObject {
         QVERIFY(testing::waitForText(*shell->emulator(), QStringLiteral("READY>")));
         QCOMPARE(SessionRegistry::shared().running.size(), 3);
 
-        append(*first, "waiting\n");
+        QVERIFY(testing::appendStatus(*first, "waiting\n"));
         first->readStatus();
-        append(*second, "waiting\n"); // Codex has no hook state: it never waits
+        QVERIFY(testing::appendStatus(*second, "waiting\n")); // Codex has no hook state: it never waits
         second->readStatus();
-        append(*shell, "conversation\nwaiting\n");
+        QVERIFY(testing::appendStatus(*shell, "conversation\nwaiting\n"));
         shell->readStatus();
         QCOMPARE(SessionRegistry::shared().waitingCount(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(listener.shown() == std::optional<qint64>(2), 30000);
         QCOMPARE(listener.uris.last(), QStringLiteral("application://org.corvask.Corvask.desktop"));
 
-        append(*first, "busy\n");
+        QVERIFY(testing::appendStatus(*first, "busy\n"));
         first->readStatus();
         QTRY_VERIFY_WITH_TIMEOUT(listener.shown() == std::optional<qint64>(1), 30000);
         shell->emulator()->write("exit\r");
@@ -646,48 +630,27 @@ class TerminalSessionTest : public QObject {
         command(*session, "stubborn");
         QSet<int> leaders;
         int stillAliveAfterStop = 0;
+        const QString log = workDir + QLatin1Char('/') + idOf(*session) + QStringLiteral(".log");
         for (int cycle = 1; cycle <= cycles; ++cycle) {
+            QFile::remove(log); // each run's stub starts a log of its own, so the wait below stays cheap
             session->start(false);
             // Typed ahead: bash reads it once it is at its prompt.
             if (kind == int(SessionKind::shell)) session->emulator()->write("claude\r");
-            QVERIFY2(waitForDone(*session, QStringLiteral("stubborn"), cycle),
-                     qPrintable(QString::number(cycle)));
+            QVERIFY2(waitForDone(*session, QStringLiteral("stubborn")), qPrintable(QString::number(cycle)));
             const pid_t leader = session->emulator()->processId();
             leaders.insert(leader);
             session->stop();
             QCOMPARE(session->runState(), TerminalSession::RunState::exited(std::nullopt));
             if (!processesOfSessions({leader}).isEmpty()) ++stillAliveAfterStop;
         }
-        QVERIFY(stillAliveAfterStop > 0); // the stops did not wait for the processes
+        // The stops did not wait for the agents, which outlive SIGHUP and SIGTERM (bash's job goes as soon
+        // as bash does).
+        if (kind == int(SessionKind::claude)) QVERIFY(stillAliveAfterStop > 0);
         QVERIFY2(waitFor([&] { return processesOfSessions(leaders).isEmpty(); }, 60000),
                  qPrintable(describe(processesOfSessions(leaders))));
         QVERIFY(waitFor([] { return testing::childProcesses().isEmpty(); }, 60000));
     }
 };
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
-    QApplication app(argc, argv);
-    testing::isolate();
-    const QString home = testing::home();
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data dir/it's")).toUtf8());
-    qputenv("SHELL", "/bin/bash");
-    workDir = home + QStringLiteral("/work dir/it's here");
-    QDir().mkpath(workDir);
-    testing::installStubAgents(home + QStringLiteral("/bin"));
-    QFile profile(home + QStringLiteral("/.bash_profile"));
-    profile.open(QIODevice::WriteOnly);
-    profile.write("export PATH=\"$HOME/bin:$PATH\"\n"
-                  "printf '%s|%s|%s\\n' \"$0\" \"$(shopt -q login_shell && echo login) $-\" "
-                  "\"$BASH_EXECUTION_STRING\" >> \"$HOME/shells.log\"\n"
-                  "PS1='READY> '\n");
-    profile.close();
-    // A login environment with a GIT_DIR that would tie every git in the session to another repository.
-    Environment environment = ProcessEnvironment::current();
-    environment.insert(QStringLiteral("GIT_DIR"), QStringLiteral("/elsewhere/.git"));
-    ShellEnvironment::useFixed(environment);
-    TerminalSessionTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+CORVASK_SESSIONS_TEST_MAIN(TerminalSessionTest)
 #include "test_terminal_session.moc"

@@ -1,15 +1,17 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/sessions/terminal_session.h"
+
 namespace corvask {
 
-// Sessions come with the session store; until then a request goes nowhere and no session runs.
 bool RepositoryModel::runsSessionIn(const QString& worktreePath) const {
-    Q_UNUSED(worktreePath);
+    for (const auto& session : d->sessionStore->sessions())
+        if (session->worktree() == worktreePath && session->runState().isRunning()) return true;
     return false;
 }
 
 void RepositoryModel::dropWorktreeSessions(const QString& worktreePath) {
-    Q_UNUSED(worktreePath);
+    d->sessionStore->dropWorktree(worktreePath);
 }
 
 } // namespace corvask

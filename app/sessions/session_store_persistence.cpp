@@ -1,0 +1,133 @@
+#include "app/model/user_defaults.h"
+#include "app/sessions/session_store.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace corvask {
+
+namespace {
+
+QString keyPath(const QString& root) {
+    QString path = QDir::cleanPath(root);
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    return path;
+}
+
+std::optional<QList<PaneTree<QUuid>>> decodeLayout(const QByteArray& data) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
+    QList<PaneTree<QUuid>> trees;
+    try {
+        for (const QJsonValue& value : document.array())
+            trees.append(PaneTree<QUuid>::fromJson(value));
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    return trees;
+}
+
+} // namespace
+
+QString SessionStore::sessionsKey(const QString& root) {
+    return QStringLiteral("sessions:") + keyPath(root);
+}
+
+QString SessionStore::layoutKey(const QString& root) {
+    return QStringLiteral("session-layout:") + keyPath(root);
+}
+
+void SessionStore::restore() {
+    const QSettings defaults(UserDefaults::fileName(), QSettings::IniFormat);
+    const std::optional<QList<Saved>> records =
+        Saved::decodeList(defaults.value(sessionsKey(m_root)).toByteArray());
+    if (!records) return;
+    QList<QUuid> ids;
+    for (const Saved& record : *records) {
+        makeSession(record.kind, record.worktree, record.conversation, record.name, record.id);
+        ids.append(record.id);
+    }
+    const QList<PaneTree<QUuid>> saved =
+        decodeLayout(defaults.value(layoutKey(m_root)).toByteArray()).value_or(QList<PaneTree<QUuid>>());
+    for (const PaneTree<QUuid>& tree : PaneTree<QUuid>::reconciled(saved, ids))
+        m_tabs.push_back(TerminalTab{QUuid::createUuid(), tree, std::nullopt, std::nullopt});
+    emit tabsChanged();
+    if (!defaults.value(QStringLiteral("startRestoredShells"), false).toBool()) return;
+    for (const SessionPointer& restored : std::as_const(m_sessions))
+        if (restored->kind() == SessionKind::shell) restored->start(false);
+}
+
+void SessionStore::save() {
+    QList<Saved> records;
+    QJsonArray layout;
+    for (const TerminalTab& tab : m_tabs) {
+        for (const QUuid& id : tab.tree.ids())
+            if (const SessionPointer saved = session(id))
+                records.append(
+                    Saved{id, saved->kind(), saved->worktree(), saved->conversation(), saved->name()});
+        layout.append(tab.tree.toJson());
+    }
+    QSettings defaults(UserDefaults::fileName(), QSettings::IniFormat);
+    defaults.setValue(sessionsKey(m_root), Saved::encodeList(records));
+    defaults.setValue(layoutKey(m_root), QJsonDocument(layout).toJson(QJsonDocument::Compact));
+}
+
+void SessionStore::focus(const TerminalSession& focused) {
+    const std::optional<int> index = tabIndex(focused.id());
+    if (!index) return;
+    const QList<QUuid> panes = m_tabs[static_cast<size_t>(*index)].tree.ids();
+    QHash<QString, QUuid> selection = m_selected;
+    for (auto entry = selection.begin(); entry != selection.end(); ++entry)
+        if (panes.contains(*entry)) *entry = focused.id();
+    if (focused.worktree()) selection.insert(*focused.worktree(), focused.id());
+    setSelected(selection);
+}
+
+void SessionStore::moveTab(const QUuid& dragged, const QUuid& target, const QString& worktree) {
+    if (dragged == target) return;
+    const std::vector<TerminalTab> shown = worktreeTabs(worktree);
+    QList<QUuid> order;
+    for (const TerminalTab& tab : shown)
+        order.append(tab.id);
+    const qsizetype from = order.indexOf(dragged);
+    const qsizetype to = order.indexOf(target);
+    if (from < 0 || to < 0) return;
+    order.removeAt(from);
+    order.insert(to, dragged);
+
+    // The shown tabs take back exactly the places they held; other worktrees' tabs stay where they are.
+    std::vector<size_t> places;
+    for (size_t place = 0; place < m_tabs.size(); ++place)
+        if (std::any_of(shown.begin(), shown.end(),
+                        [&](const TerminalTab& tab) { return tab.id == m_tabs[place].id; }))
+            places.push_back(place);
+    for (size_t i = 0; i < places.size(); ++i)
+        m_tabs[places[i]] = *std::find_if(shown.begin(), shown.end(), [&](const TerminalTab& tab) {
+            return tab.id == order[qsizetype(i)];
+        });
+    emit tabsChanged();
+    save();
+}
+
+void SessionStore::shiftTab(const QUuid& tab, int offset, const QString& worktree) {
+    const std::vector<TerminalTab> shown = worktreeTabs(worktree);
+    const auto found =
+        std::find_if(shown.begin(), shown.end(), [&](const TerminalTab& t) { return t.id == tab; });
+    if (found == shown.end()) return;
+    const qsizetype target = (found - shown.begin()) + offset;
+    if (target < 0 || target >= qsizetype(shown.size())) return;
+    moveTab(tab, shown[size_t(target)].id, worktree);
+}
+
+void SessionStore::rename(TerminalSession& renamed, const QString& name) {
+    const QString trimmed = name.trimmed();
+    renamed.setName(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+    save();
+}
+
+} // namespace corvask

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/model/session_access.h"
+
+#include <QHash>
+#include <QUuid>
+
+#include <memory>
+
+namespace corvask {
+
+class SessionStore;
+class TerminalSession;
+
+// The repository model's view of its sessions, over the real session store: each terminal session
+// seen through the model's small interface, made once per session and kept while the store has it.
+class StoreSessionAccess : public SessionAccess {
+  public:
+    explicit StoreSessionAccess(SessionStore& store);
+    ~StoreSessionAccess() override;
+
+    QList<Session*> sessions() const override;
+    QList<Session*> worktreeSessions(const QString& worktree) const override;
+    Session* agentSession(const QString& worktree, const Session* leavingOut) const override;
+    Session* activeSession(const QString& worktree) const override;
+    Session* open(Kind kind, const std::optional<QString>& worktree, bool start) override;
+    void select(const QString& worktree, QUuid session) override;
+
+  private:
+    class Entry;
+    Session* wrap(const std::shared_ptr<TerminalSession>& session) const;
+
+    SessionStore& m_store;
+    mutable QHash<QUuid, std::shared_ptr<Entry>> m_entries;
+};
+
+} // namespace corvask

@@ -1,0 +1,76 @@
+#pragma once
+
+// Helpers for tests of real terminal sessions (header only: the support library does not link the app).
+
+#include "app/sessions/terminal_session.h"
+#include "kit/process/environment.h"
+#include "kit/process/shell_environment.h"
+#include "support/isolation.h"
+#include "support/stub_agents.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+namespace corvask::testing {
+
+// Waits until the condition holds; the time limit only guards against a hang.
+template <typename Condition> bool waitFor(Condition condition, int ms = 30000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// Appends status lines to a session's status file in one write, as its hooks do.
+inline bool appendStatus(const TerminalSession& session, const QByteArray& lines) {
+    QFile file(session.statusFile());
+    return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(lines) == lines.size();
+}
+
+// Sessions run in bash (SHELL=/bin/bash) as a login shell whose profile puts the stub agents on the PATH,
+// logs how each login shell was started to ~/shells.log and prompts with "READY>". The data folder lies
+// on a path with a space and a single quote, and the login environment holds a GIT_DIR that sessions
+// must not pass on. Returns the working folder for sessions, on such a path too. Call after isolate().
+inline QString setUpSessionShells() {
+    const QString home = testing::home();
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data dir/it's")).toUtf8());
+    qputenv("SHELL", "/bin/bash");
+    const QString work = home + QStringLiteral("/work dir/it's here");
+    QDir().mkpath(work);
+    installStubAgents(home + QStringLiteral("/bin"));
+    QFile profile(home + QStringLiteral("/.bash_profile"));
+    profile.open(QIODevice::WriteOnly);
+    profile.write("export PATH=\"$HOME/bin:$PATH\"\n"
+                  "printf '%s|%s|%s\\n' \"$0\" \"$(shopt -q login_shell && echo login) $-\" "
+                  "\"$BASH_EXECUTION_STRING\" >> \"$HOME/shells.log\"\n"
+                  "PS1='READY> '\n");
+    profile.close();
+    Environment environment = ProcessEnvironment::current();
+    environment.insert(QStringLiteral("GIT_DIR"), QStringLiteral("/elsewhere/.git"));
+    ShellEnvironment::useFixed(environment);
+    return work;
+}
+
+} // namespace corvask::testing
+
+// A QApplication test whose sessions run as setUpSessionShells() says; `workDir` is a QString the test
+// file defines.
+#define CORVASK_SESSIONS_TEST_MAIN(TestClass)                                                                \
+    int main(int argc, char** argv) {                                                                        \
+        qputenv("QT_QPA_PLATFORM",                                                                           \
+                qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());              \
+        QApplication app(argc, argv);                                                                        \
+        corvask::testing::isolate();                                                                         \
+        workDir = corvask::testing::setUpSessionShells();                                                    \
+        /* Hundreds of real processes: a busy machine may need more than the default 5 minutes. */           \
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1200000");                                                        \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }
