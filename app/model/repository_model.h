@@ -706,9 +706,9 @@ class RepositoryModel : public QObject {
     // After a failed apply or pop: git's text unless files are in conflict, then the collision.
     QCoro::Task<> reportStashFailure(QString failure);
     std::shared_ptr<FileChooser> fileChooser() const;
-    // Whether a session runs in exactly that worktree; false until sessions exist.
+    // Whether a session runs in exactly that worktree.
     bool runsSessionIn(const QString& worktreePath) const;
-    // Stops and drops the worktree's sessions; nothing until sessions exist.
+    // Stops and drops the worktree's sessions.
     void dropWorktreeSessions(const QString& worktreePath);
 
     std::unique_ptr<State> d;

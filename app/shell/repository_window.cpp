@@ -10,6 +10,7 @@
 #include "app/shell/token_panel.h"
 #include "app/shell/tokens.h"
 #include "app/shell/window_opener.h"
+#include "app/sessions/sessions_panel.h"
 #include "app/views/history/history_view.h"
 #include "app/views/sidebar/sidebar.h"
 #include "kit/history/bisect_status.h"
@@ -64,7 +65,7 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     split->setChildrenCollapsible(false);
     split->setHandleWidth(1);
     styleDividers();
-    sessions = placeholder(QStringLiteral("Sessions"), split);
+    sessions = new SessionsPanel(*model, model->sessionStore(), split);
     sessions->setMinimumWidth(360);
     history = new HistoryView(*model, split);
     sidebar = new Sidebar(model, split);

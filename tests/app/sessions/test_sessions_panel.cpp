@@ -1,0 +1,98 @@
+#include "app/model/model_fixture.h"
+#include "app/sessions/launcher.h"
+#include "app/sessions/pane_tree_view.h"
+#include "app/sessions/session_body.h"
+#include "app/sessions/session_store.h"
+#include "app/sessions/session_tab.h"
+#include "app/sessions/sessions_panel.h"
+#include "app/sessions/terminal_session.h"
+#include "app/shell/tokens.h"
+#include "support/artefacts.h"
+#include "support/widgets_test_main.h"
+
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+QStringList titles(const SessionsPanel& panel) {
+    QStringList list;
+    for (const SessionTab* tab : panel.tabs())
+        list << tab->titleText();
+    return list;
+}
+
+} // namespace
+
+class SessionsPanelTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void initTestCase() { qputenv("SHELL", "/bin/bash"); }
+
+    void labelsAreShortenedInTheMiddle() {
+        const QString exact(32, QLatin1Char('a'));
+        QCOMPARE(SessionTab::middleTruncated(exact, 32), exact);
+        const QString longer = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456");
+        QCOMPARE(SessionTab::middleTruncated(longer, 32),
+                 QStringLiteral("abcdefghijklmno\u2026qrstuvwxyz0123456"));
+        QCOMPARE(SessionTab::middleTruncated(QStringLiteral("e\u0301") + longer, 32).left(3),
+                 QStringLiteral("e\u0301a"));
+    }
+
+    // The panel over a real model and store: the launcher, tabs with numbers, a split tab with a
+    // dimmed pane, the zoomed pane alone, and closing the other tabs.
+    void thePanelOverRealSessions() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        SessionStore store(repo.path());
+        SessionsPanel panel(*model, store);
+        panel.resize(700, 420);
+        panel.show();
+        QVERIFY(qobject_cast<Launcher*>(panel.content()));
+        QVERIFY(titles(panel).isEmpty());
+
+        const QString here = model->selectedPath();
+        store.open(SessionKind::shell, here, false);
+        store.open(SessionKind::codex, here, false);
+        store.open(SessionKind::shell, here, false);
+        store.open(SessionKind::codex, std::nullopt, false);
+        QTRY_COMPARE(panel.tabs().size(), 4);
+        QCOMPARE(titles(panel), (QStringList{"Shell", "Codex", "Shell 2", "Codex 2 \u00b7 shared"}));
+
+        // A split tab: the focused pane is clear, the other dimmed.
+        store.selectTab(store.worktreeTabs(here).front(), here);
+        store.split(PaneAxis::horizontal, here, true);
+        QTRY_VERIFY(qobject_cast<PaneTreeView*>(panel.content()));
+        auto* panes = qobject_cast<PaneTreeView*>(panel.content());
+        QTRY_COMPARE(panes->bodies().size(), 2);
+        QVERIFY(panes->bodies()[0]->isDimmed());
+        QVERIFY(!panes->bodies()[1]->isDimmed());
+        QCOMPARE(panel.tabs().first()->closeToolTip(), QStringLiteral("Stop and close every pane"));
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&panel, dark);
+            QVERIFY(saveGrab(panel, dark ? "sessions-panel-dark.png" : "sessions-panel-light.png"));
+        }
+
+        store.toggleZoom(here);
+        QTRY_VERIFY(qobject_cast<SessionBody*>(panel.content()));
+        QVERIFY(!qobject_cast<SessionBody*>(panel.content())->isDimmed());
+        store.toggleZoom(here);
+
+        panel.closeOtherTabs(store.worktreeTabs(here).front());
+        QTRY_COMPARE(panel.tabs().size(), 1);
+        for (const auto& session : store.sessions())
+            session->stop();
+        settle(*model);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(SessionsPanelTest)
+#include "test_sessions_panel.moc"
