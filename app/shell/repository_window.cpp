@@ -10,6 +10,7 @@
 #include "app/shell/token_panel.h"
 #include "app/shell/tokens.h"
 #include "app/shell/window_opener.h"
+#include "app/views/history/history_log.h"
 #include "kit/history/bisect_status.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     styleDividers();
     sessions = placeholder(QStringLiteral("Sessions"), split);
     sessions->setMinimumWidth(360);
-    history = placeholder(QStringLiteral("History"), split);
+    history = new HistoryLog(model, split);
     sidebar = placeholder(QStringLiteral("Changes"), split);
     sidebar->setMinimumWidth(240);
     sidebar->setMaximumWidth(440);
