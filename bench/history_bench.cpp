@@ -17,14 +17,21 @@
 #include <QAbstractListModel>
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace corvask::bench {
 namespace {
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
 
 // The model reads its settings and review record from a home of its own while it lives.
 class PrivateHome {
@@ -80,26 +87,33 @@ void historyFirstPage(const Context& context) {
         if (withGraph)
             runQuietly(repo, {QStringLiteral("git"), QStringLiteral("commit-graph"), QStringLiteral("write"),
                               QStringLiteral("--reachable")});
-        // A fresh model and column for each run, made before any timing.
-        const int runs = withGraph ? 7 : 3;
+        // A fresh model and column for each run, made before any timing. A run ends when the rows are
+        // painted; the branch facts the load reads after the log are awaited outside the timing.
+        const int runs = withGraph ? 5 : 3;
         std::vector<std::unique_ptr<ShownLog>> fresh;
         for (int i = 0; i < runs; ++i)
             fresh.push_back(std::make_unique<ShownLog>(repo));
-        int next = 0;
-        int painted = 0;
-        const auto [ours, git] = medianPairMs(
-            runs,
-            [&] {
-                ShownLog& shown = *fresh.at(size_t(next++));
-                QCoro::waitFor(shown.model.history()->load(repository, repo, base));
-                shown.paint();
-                painted = int(shown.model.history()->rows().size());
-            },
-            [&] { runQuietly(repo, gitLog); });
+        QList<double> ours;
+        QList<double> git;
+        qsizetype painted = 0;
+        for (const std::unique_ptr<ShownLog>& shown : fresh) {
+            HistoryModel& history = *shown->model.history();
+            QElapsedTimer timer;
+            timer.start();
+            QCoro::Task<> loading = history.load(repository, repo, base);
+            while (history.rows().isEmpty() && !history.errorMessage())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            shown->paint();
+            ours.append(double(timer.nsecsElapsed()) / 1e6);
+            painted = history.rows().size();
+            QCoro::waitFor(std::move(loading));
+            git.append(medianMs(1, [&] { runQuietly(repo, gitLog); }));
+        }
         report(withGraph ? QStringLiteral("history-first-page (commit-graph)")
                          : QStringLiteral("history-first-page"),
-               ours, git, 1.5);
-        if (painted != HistoryModel::pageSize) std::fprintf(stderr, "history-first-page: %d rows\n", painted);
+               median(ours), median(git), 1.5);
+        if (painted != HistoryModel::pageSize)
+            std::fprintf(stderr, "history-first-page: %lld rows\n", (long long)painted);
     }
     // The repository stays as log-whole expects it.
     QFile::remove(graphFile);
@@ -154,8 +168,9 @@ void historyScroll(const Context& context) {
     ShownLog shown(repo);
     HistoryModel& history = *shown.model.history();
     QCoro::waitFor(history.load(repository, repo, std::nullopt));
-    // Every commit, with its graph: a reload reads as many as are loaded.
-    history.setCommits(repository.log(LogScope::head(), std::nullopt, count, 0));
+    // Every commit of every lane, with its graph: a reload reads as many as are loaded.
+    QCoro::waitFor(history.setScope(HistoryModel::Scope::all()));
+    history.setCommits(repository.log(LogScope::all(), std::nullopt, count, 0));
     QCoro::waitFor(history.reload());
 
     QListView peer;
@@ -166,6 +181,8 @@ void historyScroll(const Context& context) {
     peer.setFrameShape(QFrame::NoFrame);
     peer.resize(440, 900);
     peer.show();
+    // The list view lays its items out from the event loop.
+    QCoreApplication::processEvents();
 
     int ourPages = 0;
     int listPages = 0;

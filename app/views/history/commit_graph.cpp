@@ -63,7 +63,11 @@ void CommitGraph::draw(QPainter* painter, qreal height, bool dark) const {
     for (const Stroke& stroke : strokes(height)) {
         pen.setColor(Tokens::color(laneColor(stroke.lane), dark));
         painter->setPen(pen);
-        painter->drawPath(stroke.path);
+        // Straight lanes are most of a graph, and a line is far cheaper to draw than a path.
+        if (stroke.path.elementCount() == 2)
+            painter->drawLine(stroke.path.elementAt(0), stroke.path.elementAt(1));
+        else
+            painter->drawPath(stroke.path);
     }
     pen.setWidthF(ringWidth);
     pen.setColor(Tokens::color(laneColor(row.lane), dark));

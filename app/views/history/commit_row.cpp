@@ -122,7 +122,8 @@ CommitRow::Layout CommitRow::layout(qreal width, const Style& style, const QStri
     result.age = QRectF(right - ageWidth, secondTop, ageWidth, secondHeight);
     qreal x = result.textLeft;
     const qreal dotWidth = style.captionMetrics.horizontalAdvance(separator);
-    if (const auto agent = commit.agent()) {
+    result.agentKind = commit.agent();
+    if (const auto agent = result.agentKind) {
         const qreal w = AgentLabel(*agent).width(style.caption);
         result.agent = QRectF(x, secondTop, w, secondHeight);
         x += w + secondLineSpacing + dotWidth + secondLineSpacing;
@@ -210,7 +211,7 @@ void CommitRow::paint(QPainter* painter, const QRectF& rect, const Style& style,
                           Qt::AlignLeft | Qt::AlignVCenter, separator);
     };
     if (!parts.agent.isEmpty()) {
-        AgentLabel(*commit.agent())
+        AgentLabel(*parts.agentKind)
             .paint(painter, parts.agent.topLeft(), parts.agent.height(), style.caption, dark);
         dotAfter(parts.agent);
     }
@@ -238,7 +239,7 @@ QString CommitRow::toolTipAt(QPointF point, qreal width, const Style& style, con
     if (!m_commit) return {};
     const Layout parts = layout(width, style, age);
     if (parts.chip.contains(point)) return RefChip::toolTip(m_commit->refs.first().kind);
-    if (parts.agent.contains(point)) return AgentLabel::toolTip(*m_commit->agent());
+    if (parts.agent.contains(point)) return AgentLabel::toolTip(*parts.agentKind);
     return m_commit->subject;
 }
 

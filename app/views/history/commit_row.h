@@ -47,6 +47,7 @@ class CommitRow {
         QRectF chip;
         QRectF more;
         QRectF agent;
+        std::optional<CommitAgent> agentKind;
         QRectF author;
         QString authorText;
         QRectF hash;

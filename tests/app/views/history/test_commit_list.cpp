@@ -2,6 +2,7 @@
 #include "app/shell/tokens.h"
 #include "app/views/history/commit_list.h"
 #include "app/views/history/commit_menu.h"
+#include "app/views/history/commit_row.h"
 #include "app/views/history/history_log.h"
 #include "log_fixture.h"
 #include "support/widgets_test_main.h"
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -60,6 +62,17 @@ class CommitListTest : public QObject {
                  (QList<Section>{{QStringLiteral("Not in main · 3"), 0, 3, false},
                                  {QStringLiteral("main"), 3, 10, true}}));
         QCOMPARE(hashes(history.commits()).mid(0, 3), log.feature);
+        {
+            // Each header sits above its rows.
+            CommitList list(model.get());
+            list.resize(420, 800);
+            QCOMPARE(list.headerRect(0).top(), 0);
+            QCOMPARE(list.rowRect(0).top(), list.headerRect(0).bottom() + 1);
+            QCOMPARE(list.rowRect(3).top(), list.rowRect(2).bottom() + 1 + list.headerRect(1).height());
+            QCOMPARE(list.headerRect(1).top(), list.rowRect(2).bottom() + 1);
+            QCOMPARE(list.rowRect(9).height(), 46);
+            QVERIFY(list.rowRect(10).isEmpty());
+        }
 
         history.search(QStringLiteral("feature"));
         settle();
@@ -240,6 +253,31 @@ class CommitListTest : public QObject {
         list.repaint();
         settle();
         QCOMPARE(history.commits().size(), 450);
+    }
+
+    // Repository text in a row's help is escaped, never read as markup; a chip tells its kind.
+    void toolTipsShowTheSubjectAsPlainText() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a"), "a", QStringLiteral("Use <b>bold</b> & co"));
+        repo.git({QStringLiteral("tag"), QStringLiteral("v1")});
+        auto model = loaded(repo, std::nullopt);
+        CommitList list(model.get());
+        list.resize(420, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const QRect row = list.rowRect(0);
+        const auto help = [&](QPoint at) {
+            QHelpEvent event(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list.viewport(), &event);
+            return QToolTip::text();
+        };
+        QCOMPARE(help(QPoint(row.left() + 40, row.top() + 12)),
+                 QStringLiteral("<qt>Use &lt;b&gt;bold&lt;/b&gt; &amp; co</qt>"));
+        const CommitRow::Style style(false);
+        const CommitRow::Layout parts = CommitRow(*model->history(), 0, false).layout(row.width(), style, {});
+        QVERIFY(!parts.chip.isEmpty());
+        QVERIFY(help(parts.chip.center().toPoint() + row.topLeft()).contains(QStringLiteral("Checked out")));
+        QToolTip::hideText();
     }
 
     void grabsLightAndDark() {
