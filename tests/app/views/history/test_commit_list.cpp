@@ -297,7 +297,11 @@ class CommitListTest : public QObject {
             settle();
             column.show();
             QVERIFY(QTest::qWaitForWindowExposed(&column));
-            QTest::mouseMove(column.list()->viewport(), column.list()->rowRect(3).center());
+            const QPoint over = column.list()->rowRect(3).center();
+            QMouseEvent move(QEvent::MouseMove, over, column.list()->viewport()->mapToGlobal(over),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(column.list()->viewport(), &move);
+            QCOMPARE(column.list()->hoveredIndex(), 3);
             QVERIFY(column.grab().save(grabFolder() + QStringLiteral("/commit-log-") + look +
                                        QStringLiteral(".png")));
 
