@@ -71,15 +71,7 @@ void logPage(const Context& context) {
 }
 
 void logWhole(const Context& context) {
-    RepoShape shape;
-    shape.commits = context.size(1000000, 3000);
-    shape.files = 1;
-    shape.linesPerFile = 1;
-    shape.filesPerCommit = 0;
-    shape.mergeEvery = 100;
-    shape.lanes = 4;
-    shape.checkout = false;
-    const QString repo = generatedRepository(context, shape);
+    const QString repo = generatedRepository(context, RepoShape::laneHistory(context.size(1000000, 3000)));
     const Repository repository(repo);
     const int runs = 3;
 

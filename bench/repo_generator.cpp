@@ -8,6 +8,18 @@
 
 namespace corvask::bench {
 
+RepoShape RepoShape::laneHistory(int commits) {
+    RepoShape shape;
+    shape.commits = commits;
+    shape.files = 1;
+    shape.linesPerFile = 1;
+    shape.filesPerCommit = 0;
+    shape.mergeEvery = 100;
+    shape.lanes = 4;
+    shape.checkout = false;
+    return shape;
+}
+
 QString RepoShape::key() const {
     return QStringLiteral("repo-c%1-f%2-l%3-p%4-m%5-b%6-t%7-%8")
                .arg(commits)

@@ -21,6 +21,10 @@ struct RepoShape {
     bool tracking = false;     // each branch-N tracks origin/branch-N, which sits a few commits behind it
 
     QString key() const;
+
+    // Commits on four parallel lanes with no files, merged every hundred: a long history whose cost is
+    // all in the log and its graph.
+    static RepoShape laneHistory(int commits);
 };
 
 // A repository of that shape made with git fast-import, kept under the context's folder and

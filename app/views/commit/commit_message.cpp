@@ -115,7 +115,7 @@ CommitMessage::CommitMessage(HistoryModel* history, const Commit& commit, Commit
     if (!commit.refs.isEmpty()) {
         QList<QWidget*> chips;
         for (const CommitRef& ref : commit.refs)
-            chips.append(new RefChip(ref, chipLength, this));
+            chips.append(new RefChipView(ref, chipLength, this));
         QWidget* row = valueRow(4, chips, this);
         row->setObjectName(QStringLiteral("chips"));
         block->addWidget(row);
@@ -156,7 +156,7 @@ CommitMessage::CommitMessage(HistoryModel* history, const Commit& commit, Commit
         auto* chip = new TokenPanel(Color::chip, 9, this);
         auto* chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(7, 1, 7, 1);
-        auto* label = new AgentLabel(*agent, chip);
+        auto* label = new AgentLabelView(*agent, chip);
         label->setFont(caption());
         chipLayout->addWidget(label);
         authorItems.append(chip);

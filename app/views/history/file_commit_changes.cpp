@@ -4,6 +4,7 @@
 #include "app/shell/font.h"
 #include "app/shell/hairline.h"
 #include "app/shell/minute_ticker.h"
+#include "app/views/commit/commit_diff_view.h"
 #include "app/views/history/history_model.h"
 #include "kit/history/relative_time.h"
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -45,28 +45,22 @@ FileCommitChanges::FileCommitChanges(RepositoryModel& model, HistoryModel& histo
     empty->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_pages->addWidget(empty);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(true);
-    content->setBackgroundRole(QPalette::Base);
-    auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(0);
-
-    auto* header = new QWidget(content);
-    m_subject = plainLabel(header);
+    m_diff = new CommitDiffView(&history, this);
+    auto* header = new QWidget;
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(0);
+    auto* facts = new QWidget(header);
+    m_subject = plainLabel(facts);
     m_subject->setObjectName(QStringLiteral("commitSubject"));
     QFont subjectFont = Font::style(TextStyle::callout);
     subjectFont.setWeight(QFont::DemiBold);
     m_subject->setFont(subjectFont);
     m_subject->setWordWrap(true);
-    m_facts = dimLabel(QString(), TextStyle::caption, header);
+    m_facts = dimLabel(QString(), TextStyle::caption, facts);
     m_facts->setObjectName(QStringLiteral("commitFacts"));
     m_facts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* whole = new QPushButton(tr("Whole Commit"), header);
+    auto* whole = new QPushButton(tr("Whole Commit"), facts);
     whole->setObjectName(QStringLiteral("wholeCommit"));
     whole->setToolTip(tr("Show everything this commit changed"));
     connect(whole, &QPushButton::clicked, this, [this] {
@@ -77,24 +71,15 @@ FileCommitChanges::FileCommitChanges(RepositoryModel& model, HistoryModel& histo
     texts->setSpacing(3);
     texts->addWidget(m_subject);
     texts->addWidget(m_facts);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 12, 16, 12);
-    headerRow->setSpacing(12);
-    headerRow->addLayout(texts, 1);
-    headerRow->addWidget(whole);
-    list->addWidget(header);
-
-    list->addWidget(new Hairline(content));
-
-    m_loading = dimLabel(tr("Loading\u2026"), TextStyle::callout, content);
-    m_loading->setContentsMargins(24, 24, 24, 24);
-    list->addWidget(m_loading);
-    m_files = new QVBoxLayout;
-    m_files->setSpacing(0);
-    list->addLayout(m_files);
-    list->addStretch();
-    scroll->setWidget(content);
-    m_pages->addWidget(scroll);
+    auto* row = new QHBoxLayout(facts);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    row->addLayout(texts, 1);
+    row->addWidget(whole);
+    headerColumn->addWidget(facts);
+    headerColumn->addWidget(new Hairline(header));
+    m_diff->setHeader(header);
+    m_pages->addWidget(m_diff);
 
     connect(&history, &HistoryModel::selectedCommitChanged, this, &FileCommitChanges::showCommit);
     connect(&history, &HistoryModel::diffChanged, this, &FileCommitChanges::showDiffs);
@@ -125,18 +110,9 @@ void FileCommitChanges::showCommit() {
 }
 
 void FileCommitChanges::showDiffs() {
-    m_loading->setVisible(m_history.isLoadingDiff());
-    while (QLayoutItem* item = m_files->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const FileDiff& diff : m_history.fileDiff()) {
-        auto* name = plainLabel(this);
-        name->setText(diff.newPath);
-        name->setFont(Font::codeSmall());
-        name->setContentsMargins(16, 8, 16, 8);
-        m_files->addWidget(name);
-    }
+    m_diff->setStatus(m_history.isLoadingDiff() ? CommitDiffView::Status::loading
+                                                : CommitDiffView::Status::none);
+    m_diff->setFiles(m_history.fileDiff(), false);
 }
 
 } // namespace corvask

@@ -4,10 +4,10 @@
 
 class QLabel;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace corvask {
 
+class CommitDiffView;
 class HistoryModel;
 class RepositoryModel;
 
@@ -31,8 +31,7 @@ class FileCommitChanges : public QWidget {
     QStackedLayout* m_pages;
     QLabel* m_subject;
     QLabel* m_facts;
-    QWidget* m_loading;
-    QVBoxLayout* m_files;
+    CommitDiffView* m_diff;
 };
 
 } // namespace corvask

@@ -32,6 +32,7 @@ class FileDetail : public QWidget {
     // The worktree's file at the target line (1 without one).
     void openInEditor();
 
+    const QString& path() const { return m_path; }
     QAbstractButton* changesButton() const { return m_changes; }
     QAbstractButton* blameButton() const { return m_blame; }
     BlameList* blameList() const { return m_blameList; }

@@ -7,6 +7,7 @@
 #include "app/shell/keycap.h"
 #include "app/shell/spinner.h"
 #include "app/shell/symbols.h"
+#include "app/views/history/commit_list.h"
 #include "app/views/history/file_scope_bar.h"
 #include "app/views/history/history_model.h"
 #include "app/views/history/shows_branches_setting.h"
@@ -96,7 +97,7 @@ HistoryLog::HistoryLog(RepositoryModel& model, HistoryModel& history, QWidget* p
     m_column->addWidget(makeToolbar());
     m_column->addWidget(new Hairline(this));
     m_column->addWidget(makeSearch());
-    m_list = new QWidget(this);
+    m_list = new CommitList(&model, this);
     m_column->addWidget(m_list, 1);
     m_column->addWidget(new Hairline(this));
     m_column->addWidget(makeFooter());
@@ -229,12 +230,31 @@ QWidget* HistoryLog::makeFooter() {
     return footer;
 }
 
-void HistoryLog::setList(QWidget* list) {
-    m_column->replaceWidget(m_list, list);
-    delete m_list;
-    m_list = list;
-    list->setParent(this);
-    m_column->setStretchFactor(list, 1);
+QList<HistoryLog::LogSection> HistoryLog::sections(const HistoryModel& history) {
+    const QList<Commit>& commits = history.commits();
+    const qsizetype n = commits.size();
+    const QList<LogSection> plain{{QString(), 0, n, false}};
+    const QSet<QString>& notInBase = history.notInBase();
+    if (history.scope().kind() != HistoryModel::Scope::Kind::head || history.isSearching() ||
+        history.file() || !history.base() || notInBase.isEmpty())
+        return plain;
+    qsizetype k = 0;
+    while (k < n && notInBase.contains(commits.at(k).hash))
+        ++k;
+    // When every commit not in the base is among the leading ones, none can follow them.
+    if (notInBase.size() > k)
+        for (qsizetype i = k; i < n; ++i)
+            if (notInBase.contains(commits.at(i).hash)) return plain;
+    const QString& base = *history.base();
+    QList<LogSection> split;
+    if (k > 0)
+        split.append({QStringLiteral("Not in %1 \u00b7 %2").arg(base, QString::number(k)), 0, k, false});
+    if (n > k) split.append({base, k, n, true});
+    return split;
+}
+
+bool HistoryLog::listFocused() const {
+    return m_list->hasFocus();
 }
 
 QString HistoryLog::scopeTitle() const {
@@ -295,7 +315,7 @@ void HistoryLog::showFile() {
 void HistoryLog::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The arrow keys work at once.
-    m_list->setFocus();
+    m_list->setFocus(Qt::OtherFocusReason);
 }
 
 void HistoryLog::paintEvent(QPaintEvent*) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QWidget>
 
 class QLineEdit;
@@ -10,6 +12,7 @@ class QVBoxLayout;
 namespace corvask {
 
 class CaptionLabel;
+class CommitList;
 class FileScopeBar;
 class HistoryModel;
 class RepositoryModel;
@@ -21,11 +24,28 @@ class HistoryLog : public QWidget {
     Q_OBJECT
 
   public:
+    // One group of the log's rows: the indices [begin, end) of the history's commits, under a header
+    // unless the title is empty; the title is also the section's identity.
+    struct LogSection {
+        QString title;
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        bool muted = false;
+
+        qsizetype size() const { return end - begin; }
+        friend bool operator==(const LogSection&, const LogSection&) = default;
+    };
+
+    // The log as one section; or, for the current branch's own history compared with a base, the
+    // leading commits not in the base ("Not in <base> · <n>") and then the rest, muted, under the
+    // base's name. Empty sections are left out.
+    static QList<LogSection> sections(const HistoryModel& history);
+
     HistoryLog(RepositoryModel& model, HistoryModel& history, QWidget* parent = nullptr);
 
-    // Puts the commit list in its place; the column takes ownership.
-    void setList(QWidget* list);
-    QWidget* list() const { return m_list; }
+    CommitList* list() const { return m_list; }
+    // The commit list has the keyboard focus.
+    bool listFocused() const;
 
     // "main", "Detached HEAD", "All branches".
     QString scopeTitle() const;
@@ -62,7 +82,7 @@ class HistoryLog : public QWidget {
     QToolButton* m_clear = nullptr;
     FileScopeBar* m_fileBar = nullptr;
     QVBoxLayout* m_column = nullptr;
-    QWidget* m_list = nullptr;
+    CommitList* m_list = nullptr;
 };
 
 } // namespace corvask

@@ -115,6 +115,14 @@ QCoro::Task<> HistoryModel::reload() {
         if (searching) return repository.searchLog(scope.logScope(), query, file, pageSize);
         return repository.log(scope.logScope(), file, limit, 0);
     });
+    // The commits not in the base are read beside the log, since the log's sections need them.
+    const std::optional<QString> base = m_base;
+    const bool comparesBase = scope == Scope::head() && base;
+    auto reachableRead = onGitPool(this, orEmpty([repository, comparesBase, base] {
+                                       return comparesBase
+                                                  ? repository.hashesReachable(QStringLiteral("HEAD"), *base)
+                                                  : QSet<QString>();
+                                   }));
     QList<Commit> commits;
     std::optional<QString> failure;
     try {
@@ -134,15 +142,21 @@ QCoro::Task<> HistoryModel::reload() {
         setIsLoading(false);
         co_return;
     }
+    QSet<QString> notInBase = co_await reachableRead;
+    if (!self) co_return;
 
-    QSet<QString> notInBase;
-    if (scope == Scope::head() && m_base) {
-        auto reachableRead = onGitPool(this, orEmpty([repository, base = *m_base] {
-                                           return repository.hashesReachable(QStringLiteral("HEAD"), base);
-                                       }));
-        notInBase = co_await reachableRead;
-        if (!self) co_return;
-    }
+    // The log shows as soon as it is read: the branch facts below can take seconds in a long history
+    // (finding the merged branches walks it whole), and nothing in the log waits for them.
+    const qsizetype count = commits.size();
+    ++m_publishGeneration;
+    setCommits(commits);
+    setGraph(!isSearching() && !file);
+    assign(m_notInBase, std::move(notInBase), &HistoryModel::notInBaseChanged);
+    assign(m_hasMore, !isSearching() && count >= limit, &HistoryModel::hasMoreChanged);
+    assign(m_errorMessage, std::optional<QString>(), &HistoryModel::errorMessageChanged);
+    reconcileCommitSelection();
+    setIsLoading(false);
+
     auto localRead = onGitPool(this, [repository] { return repository.localBranchNames(); });
     QStringList local = co_await localRead;
     if (!self) co_return;
@@ -155,6 +169,18 @@ QCoro::Task<> HistoryModel::reload() {
     QList<Stash> stashes = co_await stashesRead;
     if (!self) co_return;
     assign(m_stashes, std::move(stashes), &HistoryModel::stashesChanged);
+    if (m_selectedStash) {
+        const auto found = std::find_if(m_stashes.cbegin(), m_stashes.cend(), [&](const Stash& stash) {
+            return stash.hash == m_selectedStash->hash;
+        });
+        if (found != m_stashes.cend()) {
+            assign(m_selectedStash, std::optional<Stash>(*found), &HistoryModel::selectedStashChanged);
+        } else {
+            clearStashSelection();
+            // With the stash gone and no commit selected, the log's first commit is.
+            if (!m_selectedCommit) reconcileCommitSelection();
+        }
+    }
     QSet<QString> merged;
     if (m_base) {
         auto mergedRead =
@@ -163,24 +189,9 @@ QCoro::Task<> HistoryModel::reload() {
         if (!self) co_return;
     }
     assign(m_merged, std::move(merged), &HistoryModel::mergedChanged);
+}
 
-    const qsizetype count = commits.size();
-    ++m_publishGeneration;
-    setCommits(commits);
-    setGraph(!isSearching() && !file);
-    assign(m_notInBase, std::move(notInBase), &HistoryModel::notInBaseChanged);
-    assign(m_hasMore, !isSearching() && count >= limit, &HistoryModel::hasMoreChanged);
-    assign(m_errorMessage, std::optional<QString>(), &HistoryModel::errorMessageChanged);
-
-    if (m_selectedStash) {
-        const auto found = std::find_if(m_stashes.cbegin(), m_stashes.cend(), [&](const Stash& stash) {
-            return stash.hash == m_selectedStash->hash;
-        });
-        if (found != m_stashes.cend())
-            assign(m_selectedStash, std::optional<Stash>(*found), &HistoryModel::selectedStashChanged);
-        else
-            clearStashSelection();
-    }
+void HistoryModel::reconcileCommitSelection() {
     const std::optional<Commit> first =
         m_commits.isEmpty() ? std::nullopt : std::optional<Commit>(m_commits.first());
     const auto listed =
@@ -194,7 +205,6 @@ QCoro::Task<> HistoryModel::reload() {
         select(first);
     else if (isSearching())
         select(first);
-    setIsLoading(false);
 }
 
 void HistoryModel::clearStashSelection() {

@@ -56,8 +56,9 @@ class HistoryModel : public QObject {
     // Points the history at a worktree (a new path resets scope, search, file, log and selection) and
     // reloads; with a file open, its blame too.
     QCoro::Task<> load(Repository repository, QString worktreePath, std::optional<QString> base);
-    // Reads the log of the scope, search and file (at least as many commits as are loaded), the branch
-    // facts and the stashes, and publishes them. A failed log read sets `errorMessage` only.
+    // Reads the log of the scope, search and file (at least as many commits as are loaded) with the
+    // commits not in the base and publishes it; then reads and publishes the branch facts and the
+    // stashes. `isLoading` ends with the log. A failed log read sets `errorMessage` only.
     QCoro::Task<> reload();
     // The query holds more than horizontal white space.
     bool isSearching() const;
@@ -205,6 +206,9 @@ class HistoryModel : public QObject {
     void setGraph(bool withGraph);
     void setIsLoading(bool value);
     void clearStashSelection();
+    // Keeps the selected commit when the log lists it, else selects the log's first commit when
+    // nothing is selected or a search is on.
+    void reconcileCommitSelection();
     QCoro::Task<> loadDiff(Repository repository, Commit commit, quint64 generation);
     QCoro::Task<> orderAndCompare(Repository repository, Commit selected, Commit clicked);
     QCoro::Task<> loadStash(Repository repository, Stash stash, quint64 generation);

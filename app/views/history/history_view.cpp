@@ -3,9 +3,14 @@
 #include "app/model/repository_model.h"
 #include "app/shell/hairline_splitter.h"
 #include "app/views/branches/branches_column.h"
+#include "app/views/commit/commit_detail.h"
+#include "app/views/history/commit_menu.h"
+#include "app/views/history/file_detail.h"
 #include "app/views/history/history_log.h"
+#include "app/views/history/history_model.h"
 #include "app/views/history/shows_branches_setting.h"
 
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace corvask {

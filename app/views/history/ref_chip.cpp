@@ -1,7 +1,6 @@
 #include "app/views/history/ref_chip.h"
 
 #include "app/shell/font.h"
-#include "app/shell/plain_tool_tip.h"
 #include "app/shell/symbols.h"
 #include "app/shell/tokens.h"
 #include "kit/syntax/grapheme_clusters.h"
@@ -9,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
 #include <cmath>
 
 namespace corvask {
@@ -16,67 +16,135 @@ namespace corvask {
 namespace {
 
 constexpr qreal padding = 6;
-constexpr qreal iconSide = 10;
-constexpr qreal iconGap = 3;
-constexpr int chipHeight = 18;
+constexpr qreal spacing = 3;
+constexpr qreal symbolSize = 9;
+
+struct Look {
+    Color ink;
+    std::optional<Color> fill;
+    std::optional<Color> border;
+    qreal radius;
+};
+
+Look lookOf(CommitRef::Kind kind) {
+    switch (kind) {
+    case CommitRef::Kind::head:
+    case CommitRef::Kind::detachedHead:
+        return {Color::inverseInk, Color::inverseFill, std::nullopt, 9};
+    case CommitRef::Kind::branch:
+        return {Color::inkSecondary, std::nullopt, Color::border, 9};
+    case CommitRef::Kind::remote:
+        return {Color::inkTertiary, std::nullopt, Color::hairline, 9};
+    case CommitRef::Kind::tag:
+        return {Color::inkSecondary, std::nullopt, Color::border, 4};
+    }
+    return {Color::inkSecondary, std::nullopt, Color::border, 9};
+}
 
 } // namespace
 
-RefChip::RefChip(const CommitRef& ref, int maxLength, QWidget* parent)
-    : QWidget(parent), m_ref(ref), m_text(shortened(ref.name, maxLength)) {
-    setFont(Font::style(TextStyle::caption));
-    if (m_text != ref.name) setToolTip(plainToolTip(ref.name));
-    setAccessibleName(ref.name);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QString RefChip::shortened(const QString& name, int maxLength) {
+QString RefChip::displayName(const QString& name, int maxLength) {
+    if (maxLength < 1) return {};
+    if (GraphemeClusters::isAscii(name)) {
+        if (name.size() <= maxLength) return name;
+        const int head = (maxLength - 1) / 2;
+        return name.left(head) + QChar(0x2026) + name.right(maxLength - head - 1);
+    }
     const std::vector<int> starts = GraphemeClusters::boundaries(name);
-    const int count = int(starts.size()) - 1;
-    if (count <= maxLength || maxLength < 1) return name;
+    const int characters = int(starts.size()) - 1;
+    if (characters <= maxLength) return name;
     const int head = (maxLength - 1) / 2;
-    const int tail = maxLength - 1 - head;
-    return name.left(starts[size_t(head)]) + QStringLiteral("\u2026") +
-           name.mid(starts[size_t(count - tail)]);
+    const int tail = maxLength - head - 1;
+    return name.left(starts[size_t(head)]) + QChar(0x2026) + name.mid(starts[size_t(characters - tail)]);
 }
 
-QString RefChip::symbol(CommitRef::Kind kind) {
+QString RefChip::symbolName(CommitRef::Kind kind) {
     switch (kind) {
-    case CommitRef::Kind::branch:
     case CommitRef::Kind::head:
+    case CommitRef::Kind::branch:
         return QStringLiteral("arrow.triangle.branch");
     case CommitRef::Kind::tag:
         return QStringLiteral("tag");
-    default:
+    case CommitRef::Kind::detachedHead:
+    case CommitRef::Kind::remote:
         return {};
     }
+    return {};
 }
 
-QSize RefChip::sizeHint() const {
-    const qreal text = QFontMetricsF(font()).horizontalAdvance(m_text);
-    const qreal icon = symbol(m_ref.kind).isEmpty() ? 0 : iconSide + iconGap;
-    return {int(std::ceil(2 * padding + icon + text)), chipHeight};
+QString RefChip::toolTip(CommitRef::Kind kind) {
+    switch (kind) {
+    case CommitRef::Kind::head:
+        return QStringLiteral("Checked out in this worktree");
+    case CommitRef::Kind::detachedHead:
+        return QStringLiteral("This worktree is here, detached from any branch");
+    case CommitRef::Kind::branch:
+        return QStringLiteral("Branch");
+    case CommitRef::Kind::remote:
+        return QStringLiteral("Remote branch");
+    case CommitRef::Kind::tag:
+        return QStringLiteral("Tag");
+    }
+    return {};
 }
 
-void RefChip::paintEvent(QPaintEvent*) {
+QFont RefChip::font() {
+    QFont font = Font::style(TextStyle::caption2);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+qreal RefChip::width() const {
+    static const QFontMetricsF metrics(font());
+    const qreal symbol = symbolName(ref.kind).isEmpty() ? 0 : symbolSize + spacing;
+    return padding + symbol + metrics.horizontalAdvance(displayName(ref.name, maxLength)) + padding;
+}
+
+void RefChip::paint(QPainter* painter, QPointF origin, bool dark) const {
+    const Look look = lookOf(ref.kind);
+    const QRectF box(origin, QSizeF(width(), height));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (look.fill) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Tokens::color(*look.fill, dark));
+        painter->drawRoundedRect(box, look.radius, look.radius);
+    } else if (look.border) {
+        // A 1-pixel border inside the shape.
+        painter->setPen(QPen(Tokens::color(*look.border, dark), 1));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->drawRoundedRect(inner, look.radius - 0.5, look.radius - 0.5);
+    }
+    const QColor ink = Tokens::color(look.ink, dark);
+    qreal x = box.left() + padding;
+    const QString symbol = symbolName(ref.kind);
+    if (!symbol.isEmpty()) {
+        Symbols::paint(painter, QRectF(x, box.center().y() - symbolSize / 2, symbolSize, symbolSize), symbol,
+                       ink, SymbolWeight::semibold);
+        x += symbolSize + spacing;
+    }
+    painter->setFont(font());
+    painter->setPen(ink);
+    painter->drawText(QRectF(x, box.top(), box.right() - x, height), Qt::AlignLeft | Qt::AlignVCenter,
+                      displayName(ref.name, maxLength));
+    painter->restore();
+}
+
+RefChipView::RefChipView(const CommitRef& ref, int maxLength, QWidget* parent)
+    : QWidget(parent), m_ref(ref), m_maxLength(maxLength) {
+    setToolTip(RefChip::toolTip(ref.kind));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize RefChipView::sizeHint() const {
+    return {int(std::ceil(RefChip(m_ref, m_maxLength).width())), int(std::ceil(RefChip::height))};
+}
+
+void RefChipView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath capsule;
-    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-    painter.fillPath(capsule, Tokens::color(Color::chip, this));
-    painter.setPen(QPen(Tokens::color(Color::hairline, this), 1));
-    painter.drawPath(capsule);
-    const QColor ink = Tokens::color(Color::inkSecondary, this);
-    qreal x = padding;
-    const QString name = symbol(m_ref.kind);
-    if (!name.isEmpty()) {
-        Symbols::paint(&painter, QRectF(x, (height() - iconSide) / 2, iconSide, iconSide), name, ink,
-                       SymbolWeight::medium);
-        x += iconSide + iconGap;
-    }
-    painter.setPen(ink);
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    RefChip(m_ref, m_maxLength).paint(&painter, QPointF(0, 0), Tokens::isDark(this));
 }
 
 } // namespace corvask

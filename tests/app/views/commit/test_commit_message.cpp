@@ -110,10 +110,10 @@ class CommitMessageTest : public QObject {
     }
 
     void chipsCutLongNamesInTheMiddle() {
-        QCOMPARE(RefChip::shortened(QStringLiteral("short"), 40), QStringLiteral("short"));
+        QCOMPARE(RefChip::displayName(QStringLiteral("short"), 40), QStringLiteral("short"));
         const QString name =
             QStringLiteral("feature/") + QString(40, QLatin1Char('x')) + QStringLiteral("-end");
-        const QString cut = RefChip::shortened(name, 40);
+        const QString cut = RefChip::displayName(name, 40);
         QCOMPARE(cut.size(), 40);
         QVERIFY(cut.startsWith(QStringLiteral("feature/")));
         QCOMPARE(cut.at(19), QChar(0x2026));
@@ -148,8 +148,8 @@ class CommitMessageTest : public QObject {
         QVERIFY(showsText(one, QStringLiteral("Parent")));
         // The trailer names the agent; it is not shown as body.
         QVERIFY(texts(one, QStringLiteral("body")).isEmpty());
-        QCOMPARE(one.findChildren<AgentLabel*>().size(), 1);
-        QVERIFY(first.findChildren<AgentLabel*>().isEmpty());
+        QCOMPARE(one.findChildren<AgentLabelView*>().size(), 1);
+        QVERIFY(first.findChildren<AgentLabelView*>().isEmpty());
 
         const Commit& mergeCommit = commitOf(history, merge);
         CommitMessage both(&history, mergeCommit, {});
@@ -158,8 +158,8 @@ class CommitMessageTest : public QObject {
         QCOMPARE(texts(both, QStringLiteral("mergeNote")),
                  QStringList{QStringLiteral("A merge. The diff below compares it with its first parent, %1.")
                                  .arg(child.left(7))});
-        QVERIFY(!both.findChildren<RefChip*>().isEmpty());
-        QVERIFY(first.findChildren<RefChip*>().isEmpty());
+        QVERIFY(!both.findChildren<RefChipView*>().isEmpty());
+        QVERIFY(first.findChildren<RefChipView*>().isEmpty());
 
         // A parent link selects the parent.
         history.select(mergeCommit);

@@ -94,6 +94,27 @@ class HistoryModelTest : public QObject {
         QVERIFY(model.stashes().isEmpty());
     }
 
+    // The log shows, and stops loading, before the branch facts are read: finding the merged branches
+    // can walk a long history whole.
+    void theLogIsPublishedBeforeTheBranchFacts() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.git({QStringLiteral("tag"), QStringLiteral("v1")});
+        repo.branch(QStringLiteral("base"));
+        HistoryModel model;
+        bool loadingAtRefs = true;
+        qsizetype commitsAtRefs = 0;
+        QObject::connect(&model, &HistoryModel::refsChanged, &model, [&] {
+            loadingAtRefs = model.isLoading();
+            commitsAtRefs = model.commits().size();
+        });
+        run(loadModel(model, repo, QStringLiteral("base")));
+        QVERIFY(!loadingAtRefs);
+        QCOMPARE(commitsAtRefs, 1);
+        QVERIFY(!model.refs().isEmpty());
+        QVERIFY(model.merged().contains(QStringLiteral("base")));
+    }
+
     void aReloadKeepsEveryLoadedPageAndPagesOnAcrossLanes() {
         TempRepo repo;
         qint64 clock = 1700000000;

@@ -1,0 +1,414 @@
+#include "app/views/history/commit_list.h"
+
+#include "app/model/repository_model.h"
+#include "app/shell/font.h"
+#include "app/shell/minute_ticker.h"
+#include "app/shell/tokens.h"
+#include "app/views/history/commit_menu.h"
+#include "app/views/history/commit_row.h"
+#include "app/views/history/history_model.h"
+#include "kit/history/relative_time.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+
+namespace corvask {
+
+namespace {
+
+constexpr int errorPadding = 12;
+constexpr int textPadding = 24;
+constexpr int headerSide = 12;
+constexpr int headerTop = 8;
+constexpr int headerBottom = 4;
+constexpr int headerSpacing = 8;
+
+QFont headerFont() {
+    QFont font = Font::style(TextStyle::caption);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+CommitList::CommitList(RepositoryModel* model, QWidget* parent)
+    : QAbstractScrollArea(parent), m_model(model), m_history(model->history()),
+      m_actions(CommitActions::of(model)) {
+    setObjectName(QStringLiteral("commitList"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(rowHeight / 2);
+
+    HistoryModel* history = m_history;
+    for (auto changed : {&HistoryModel::commitsChanged, &HistoryModel::scopeChanged,
+                         &HistoryModel::queryChanged, &HistoryModel::fileChanged, &HistoryModel::baseChanged,
+                         &HistoryModel::notInBaseChanged, &HistoryModel::isLoadingChanged,
+                         &HistoryModel::errorMessageChanged, &HistoryModel::searchTargetChanged})
+        connect(history, changed, this, &CommitList::relayout);
+    for (auto changed :
+         {&HistoryModel::rowsChanged, &HistoryModel::graphLanesChanged, &HistoryModel::comparisonEndsChanged,
+          &HistoryModel::comparisonChanged, &HistoryModel::comparedCommitChanged})
+        connect(history, changed, viewport(), qOverload<>(&QWidget::update));
+    connect(history, &HistoryModel::selectedCommitChanged, this, &CommitList::followSelection);
+    if (history->selectedCommit()) m_followed = history->selectedCommit()->hash;
+    relayout();
+}
+
+CommitList::~CommitList() {
+    if (m_tick) MinuteTicker::shared().removeListener();
+}
+
+std::optional<CommitList::Message> CommitList::message(const HistoryModel& history) {
+    if (history.errorMessage()) return Message{*history.errorMessage(), true};
+    if (!history.commits().isEmpty() || history.isLoading()) return std::nullopt;
+    if (history.isSearching() && history.searchTarget() == HistoryModel::SearchTarget::code)
+        return Message{
+            QStringLiteral("No commits add or remove \u201c") + history.query() +
+                QStringLiteral("\u201d.\nA commit that only moves the line, or edits around it, is "
+                               "not listed."),
+            false};
+    if (history.isSearching())
+        return Message{
+            QStringLiteral("No commits match \u201c") + history.query() +
+                QStringLiteral("\u201d.\nSearch looks at messages, authors, hashes, and changed paths."),
+            false};
+    return Message{QStringLiteral("No commits yet."), false};
+}
+
+int CommitList::headerHeight() const {
+    return headerTop + QFontMetrics(headerFont()).height() + headerBottom;
+}
+
+int CommitList::messageHeight(int width) const {
+    if (!m_message) return 0;
+    const int padding = m_message->isError ? errorPadding : textPadding;
+    const QFontMetrics metrics(Font::style(TextStyle::caption));
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, std::max(width - 2 * padding, 1), 100000),
+                                              Qt::TextWordWrap, m_message->text);
+    return bounds.height() + 2 * padding;
+}
+
+void CommitList::relayout() {
+    m_sections = HistoryLog::sections(*m_history);
+    m_message = message(*m_history);
+    m_messageHeight = messageHeight(viewport()->width());
+    m_placed.clear();
+    int y = m_messageHeight;
+    const int header = headerHeight();
+    for (const HistoryLog::LogSection& section : std::as_const(m_sections)) {
+        Placed placed;
+        placed.section = section;
+        placed.headerTop = y;
+        placed.headerHeight = section.title.isEmpty() ? 0 : header;
+        placed.rowsTop = y + placed.headerHeight;
+        m_placed.append(placed);
+        y = placed.bottom();
+    }
+    m_contentHeight = y + bottomPadding;
+    if (m_hovered >= m_history->commits().size()) m_hovered = -1;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+    m_pageAsked = false;
+    viewport()->update();
+}
+
+void CommitList::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void CommitList::scrollContentsBy(int, int) {
+    updateHoverFromCursor();
+    viewport()->update();
+}
+
+const CommitList::Placed* CommitList::placedOf(qsizetype index) const {
+    for (const Placed& placed : m_placed)
+        if (index >= placed.section.begin && index < placed.section.end) return &placed;
+    return nullptr;
+}
+
+QRect CommitList::rowRect(qsizetype index) const {
+    const Placed* placed = placedOf(index);
+    if (!placed) return {};
+    const int top = placed->rowsTop + int(index - placed->section.begin) * rowHeight;
+    return {0, top - verticalScrollBar()->value(), viewport()->width(), rowHeight};
+}
+
+QRect CommitList::headerRect(qsizetype section) const {
+    if (section < 0 || section >= m_placed.size()) return {};
+    const Placed& placed = m_placed.at(section);
+    if (placed.headerHeight == 0) return {};
+    const int scroll = verticalScrollBar()->value();
+    // Pinned at the top while the section's rows pass beneath, pushed up by the section after it.
+    const int top =
+        std::min(std::max(placed.headerTop - scroll, 0), placed.bottom() - scroll - placed.headerHeight);
+    return {0, top, viewport()->width(), placed.headerHeight};
+}
+
+qsizetype CommitList::indexAt(QPoint point) const {
+    if (!viewport()->rect().contains(point)) return -1;
+    for (qsizetype i = 0; i < m_placed.size(); ++i)
+        if (headerRect(i).contains(point)) return -1;
+    const int y = point.y() + verticalScrollBar()->value();
+    for (const Placed& placed : m_placed) {
+        if (y < placed.rowsTop || y >= placed.bottom()) continue;
+        return placed.section.begin + (y - placed.rowsTop) / rowHeight;
+    }
+    return -1;
+}
+
+void CommitList::scrollToIndex(qsizetype index) {
+    const Placed* placed = placedOf(index);
+    if (!placed) return;
+    const int top = placed->rowsTop + int(index - placed->section.begin) * rowHeight;
+    QScrollBar* bar = verticalScrollBar();
+    // A pinned header covers the top of its section's rows.
+    const int covered = placed->headerHeight;
+    if (top - covered < bar->value())
+        bar->setValue(top - covered);
+    else if (top + rowHeight > bar->value() + viewport()->height())
+        bar->setValue(top + rowHeight - viewport()->height());
+}
+
+qsizetype CommitList::indexOfHash(const QString& hash) const {
+    const QList<Commit>& commits = m_history->commits();
+    // A move by a key lands next to the row followed last: look there first.
+    for (qsizetype near = m_followedIndex - 2; near <= m_followedIndex + 2; ++near)
+        if (near >= 0 && near < commits.size() && commits.at(near).hash == hash) return near;
+    for (qsizetype i = 0; i < commits.size(); ++i)
+        if (commits.at(i).hash == hash) return i;
+    return -1;
+}
+
+void CommitList::followSelection() {
+    const std::optional<Commit>& selected = m_history->selectedCommit();
+    const QString hash = selected ? selected->hash : QString();
+    if (hash == m_followed) {
+        viewport()->update();
+        return;
+    }
+    m_followed = hash;
+    if (selected) {
+        m_followedIndex = indexOfHash(hash);
+        if (m_followedIndex >= 0) scrollToIndex(m_followedIndex);
+    }
+    viewport()->update();
+}
+
+QString CommitList::age(const QDateTime& date) {
+    const qint64 key = date.toMSecsSinceEpoch();
+    const auto found = m_ages.constFind(key);
+    if (found != m_ages.cend()) return *found;
+    const QString text = RelativeTime::string(date, MinuteTicker::shared().now(), locale());
+    m_ages.insert(key, text);
+    return text;
+}
+
+void CommitList::paintHeader(QPainter* painter, const QRect& box, const QString& title, bool dark) const {
+    painter->fillRect(box, Tokens::color(Color::canvas, dark));
+    const QFont font = headerFont();
+    const QFontMetrics metrics(font);
+    const QRect text(box.left() + headerSide, box.top() + headerTop, metrics.horizontalAdvance(title),
+                     metrics.height());
+    painter->setFont(font);
+    painter->setPen(Tokens::color(Color::inkTertiary, dark));
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title);
+    const int lineLeft = text.right() + 1 + headerSpacing;
+    const int lineRight = box.right() - headerSide;
+    if (lineRight > lineLeft)
+        painter->fillRect(QRect(lineLeft, text.center().y(), lineRight - lineLeft + 1, 1),
+                          Tokens::color(Color::hairline, dark));
+}
+
+void CommitList::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const bool dark = Tokens::isDark(this);
+    const QRect dirty = event->rect();
+    painter.fillRect(dirty, Tokens::color(Color::canvas, dark));
+    const int scroll = verticalScrollBar()->value();
+    const int width = viewport()->width();
+
+    if (m_message) {
+        const QRect box = messageRect();
+        if (box.intersects(dirty)) {
+            painter.setFont(Font::style(TextStyle::caption));
+            painter.setPen(Tokens::color(m_message->isError ? Color::negative : Color::inkTertiary, dark));
+            const int flags =
+                Qt::TextWordWrap | (m_message->isError ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop;
+            painter.drawText(box, flags, m_message->text);
+        }
+    }
+
+    const CommitRow::Style style(dark);
+    const qsizetype last = m_history->commits().size() - 1;
+    bool lastShown = false;
+    for (const Placed& placed : std::as_const(m_placed)) {
+        const int top = std::max(dirty.top() + scroll, placed.rowsTop);
+        const int bottom = std::min(dirty.bottom() + scroll, placed.bottom() - 1);
+        if (top > bottom) continue;
+        const qsizetype first = placed.section.begin + (top - placed.rowsTop) / rowHeight;
+        const qsizetype end = placed.section.begin + (bottom - placed.rowsTop) / rowHeight + 1;
+        for (qsizetype index = first; index < std::min(end, placed.section.end); ++index) {
+            const CommitRow row(*m_history, index, placed.section.muted);
+            if (!row.isValid()) continue;
+            const QRectF box(0, placed.rowsTop + (index - placed.section.begin) * rowHeight - scroll, width,
+                             rowHeight);
+            row.paint(&painter, box, style, index == m_hovered, age(row.commit().date));
+            if (index == last) lastShown = true;
+        }
+    }
+    for (qsizetype i = 0; i < m_placed.size(); ++i) {
+        const QRect box = headerRect(i);
+        if (!box.isEmpty() && box.intersects(dirty))
+            paintHeader(&painter, box, m_placed.at(i).section.title, dark);
+    }
+    if (lastShown) askForNextPage();
+}
+
+QRect CommitList::messageRect() const {
+    if (!m_message) return {};
+    const int padding = m_message->isError ? errorPadding : textPadding;
+    return QRect(0, -verticalScrollBar()->value(), viewport()->width(), m_messageHeight)
+        .adjusted(padding, padding, -padding, -padding);
+}
+
+void CommitList::askForNextPage() {
+    // Each showing of the last row asks once; the history itself refuses a page while one loads.
+    if (m_pageAsked || !m_history->hasMore() || m_history->isLoading()) return;
+    m_pageAsked = true;
+    QMetaObject::invokeMethod(
+        this, [history = m_history] { history->loadMore(); }, Qt::QueuedConnection);
+}
+
+void CommitList::setHovered(qsizetype index) {
+    if (index == m_hovered) return;
+    const QRect before = rowRect(m_hovered);
+    m_hovered = index;
+    viewport()->update(before);
+    viewport()->update(rowRect(m_hovered));
+}
+
+void CommitList::updateHoverFromCursor() {
+    if (!viewport()->underMouse()) return setHovered(-1);
+    setHovered(indexAt(viewport()->mapFromGlobal(QCursor::pos())));
+}
+
+void CommitList::mouseMoveEvent(QMouseEvent* event) {
+    setHovered(indexAt(event->position().toPoint()));
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void CommitList::leaveEvent(QEvent* event) {
+    setHovered(-1);
+    QAbstractScrollArea::leaveEvent(event);
+}
+
+void CommitList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    const qsizetype index = indexAt(event->position().toPoint());
+    if (index < 0 || index >= m_history->commits().size()) return;
+    setFocus(Qt::MouseFocusReason);
+    const Commit commit = m_history->commits().at(index);
+    if (event->modifiers() & Qt::ControlModifier)
+        m_history->compare(commit);
+    else
+        m_history->select(commit);
+}
+
+void CommitList::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_K:
+        if (!plain) break;
+        m_history->moveSelection(-1);
+        return event->accept();
+    case Qt::Key_Down:
+    case Qt::Key_J:
+        if (!plain) break;
+        m_history->moveSelection(+1);
+        return event->accept();
+    case Qt::Key_Escape:
+        if (event->isAutoRepeat() || !m_history->comparisonEnds()) return event->ignore();
+        m_history->clearComparison();
+        return event->accept();
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->isAutoRepeat() || !m_history->selectedCommit()) return event->ignore();
+        if (m_actions.reviewSinceCommit) m_actions.reviewSinceCommit(*m_history->selectedCommit());
+        return event->accept();
+    default:
+        break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CommitList::contextMenuEvent(QContextMenuEvent* event) {
+    const qsizetype index = indexAt(viewport()->mapFrom(this, event->pos()));
+    if (index < 0 || index >= m_history->commits().size()) return;
+    QMenu menu(this);
+    CommitMenu(m_model, m_history->commits().at(index), m_actions).addTo(&menu);
+    menu.exec(event->globalPos());
+}
+
+bool CommitList::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const qsizetype index = indexAt(help->pos());
+        const CommitRow row(*m_history, index, false);
+        if (!row.isValid()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        const QRect box = rowRect(index);
+        const QString text = row.toolTipAt(help->pos() - box.topLeft(), box.width(),
+                                           CommitRow::Style(Tokens::isDark(this)), age(row.commit().date));
+        // Repository text is never read as markup.
+        QToolTip::showText(help->globalPos(),
+                           QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>"),
+                           viewport(), box);
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void CommitList::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (m_tick) return;
+    MinuteTicker& ticker = MinuteTicker::shared();
+    m_tick = connect(&ticker, &MinuteTicker::ticked, this, [this] {
+        m_ages.clear();
+        viewport()->update();
+    });
+    ticker.addListener();
+    m_ages.clear();
+}
+
+void CommitList::hideEvent(QHideEvent* event) {
+    QAbstractScrollArea::hideEvent(event);
+    if (!m_tick) return;
+    disconnect(m_tick);
+    m_tick = {};
+    MinuteTicker::shared().removeListener();
+}
+
+void CommitList::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) relayout();
+}
+
+} // namespace corvask

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/views/history/commit_actions.h"
+#include "app/views/history/history_log.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QMetaObject>
+#include <optional>
+
+namespace corvask {
+
+class HistoryModel;
+class RepositoryModel;
+
+// The scrolling list of the history's commits: a message above (a failed load, an empty log, a search
+// without results), then the sections with their headers pinned at the top while their rows scroll
+// beneath. One painted view: only the rows in sight are drawn, each read by index from the history's
+// commits and graph rows. A click selects, Ctrl+click compares, the context menu holds the commit's
+// actions, the arrow keys (and j, k) move the selection, and showing the last loaded row asks for the
+// next page.
+class CommitList : public QAbstractScrollArea {
+    Q_OBJECT
+
+  public:
+    struct Message {
+        QString text;
+        bool isError = false;
+        friend bool operator==(const Message&, const Message&) = default;
+    };
+
+    explicit CommitList(RepositoryModel* model, QWidget* parent = nullptr);
+    ~CommitList() override;
+
+    // The operations the keys and the context menu start (tests record them).
+    void setActions(CommitActions actions) { m_actions = std::move(actions); }
+    const CommitActions& actions() const { return m_actions; }
+
+    // What shows above the sections, if anything.
+    static std::optional<Message> message(const HistoryModel& history);
+    const QList<HistoryLog::LogSection>& sections() const { return m_sections; }
+
+    // The row of the commit at the index, in the viewport's coordinates; empty when not listed.
+    QRect rowRect(qsizetype index) const;
+    // The commit index of the row at a point of the viewport, or -1 (also under a pinned header).
+    qsizetype indexAt(QPoint point) const;
+    // The header of a section in the viewport, pinned at the top while its rows scroll beneath.
+    QRect headerRect(qsizetype section) const;
+    // Scrolls the row into view with the least movement.
+    void scrollToIndex(qsizetype index);
+    qsizetype hoveredIndex() const { return m_hovered; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    // A section with where it lies in the content.
+    struct Placed {
+        HistoryLog::LogSection section;
+        int headerTop = 0;
+        int headerHeight = 0;
+        int rowsTop = 0;
+        int bottom() const { return rowsTop + int(section.size()) * rowHeight; }
+    };
+    static constexpr int rowHeight = 46;
+    static constexpr int bottomPadding = 12;
+
+    void relayout();
+    void followSelection();
+    void setHovered(qsizetype index);
+    void updateHoverFromCursor();
+    int headerHeight() const;
+    int messageHeight(int width) const;
+    QRect messageRect() const;
+    // The placed section whose rows hold the index, or none.
+    const Placed* placedOf(qsizetype index) const;
+    qsizetype indexOfHash(const QString& hash) const;
+    QString age(const QDateTime& date);
+    void paintHeader(QPainter* painter, const QRect& box, const QString& title, bool dark) const;
+    void askForNextPage();
+
+    RepositoryModel* m_model;
+    HistoryModel* m_history;
+    CommitActions m_actions;
+    QList<HistoryLog::LogSection> m_sections;
+    QList<Placed> m_placed;
+    std::optional<Message> m_message;
+    int m_messageHeight = 0;
+    int m_contentHeight = 0;
+    qsizetype m_hovered = -1;
+    // The selected hash the list last followed, and where it was listed.
+    QString m_followed;
+    mutable qsizetype m_followedIndex = -1;
+    bool m_pageAsked = false;
+    QHash<qint64, QString> m_ages;
+    QMetaObject::Connection m_tick;
+};
+
+} // namespace corvask

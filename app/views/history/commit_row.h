@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/views/history/history_model.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QRectF>
+#include <optional>
+
+class QPainter;
+
+namespace corvask {
+
+// Draws one commit of the log: the graph slice at its leading edge, then the subject with the
+// comparison role and the first decoration, and a second line with the agent, author, short hash and
+// age. Marks the selected commit and a comparison's commits, and the first match of a commit search.
+// Reads only its own entries of the history's commits and rows; creates nothing that outlives a paint.
+class CommitRow {
+  public:
+    static constexpr int height = 46;
+    static constexpr qreal trailingPadding = 10;
+    static constexpr int chipLength = 22;
+
+    // The fonts and metrics of the rows, made once per paint of the list.
+    struct Style {
+        explicit Style(bool dark);
+        bool dark;
+        QFont subject;
+        QFont caption;
+        QFont caption2;
+        QFont role;
+        QFont hash;
+        QFontMetricsF subjectMetrics;
+        QFontMetricsF captionMetrics;
+        QFontMetricsF caption2Metrics;
+        QFontMetricsF roleMetrics;
+        QFontMetricsF hashMetrics;
+    };
+
+    // Where each part of the row goes, in the row's coordinates; absent parts have empty rectangles.
+    struct Layout {
+        qreal graphWidth = 0;
+        qreal textLeft = 0;
+        QRectF subject;
+        QString subjectText; // cut to its rectangle
+        QRectF role;
+        QRectF chip;
+        QRectF more;
+        QRectF agent;
+        std::optional<CommitAgent> agentKind;
+        QRectF author;
+        QString authorText;
+        QRectF hash;
+        QRectF age;
+    };
+
+    CommitRow(const HistoryModel& history, qsizetype index, bool muted);
+
+    // The index names a loaded commit; a row that does not draws nothing.
+    bool isValid() const { return m_commit != nullptr; }
+    const Commit& commit() const { return *m_commit; }
+    // The graph row of the commit, or none while the log has no graph (a search, a file's history).
+    const GraphRow* graphRow() const;
+    // 12 without a graph row, else (lanes − 1) × 12 + 22, the same for every row of the log.
+    qreal graphWidth() const;
+    bool isMarked() const;
+    std::optional<HistoryModel::ComparisonRole> role() const;
+
+    // The query a commit search marks, as typed; empty otherwise.
+    static QString matchQuery(const HistoryModel& history);
+    // Where the query first occurs in the text, ignoring case: start and length.
+    static std::optional<std::pair<qsizetype, qsizetype>> firstMatch(const QString& text,
+                                                                     const QString& query);
+
+    Layout layout(qreal width, const Style& style, const QString& age) const;
+    // Draws the row into `rect` (its top-left corner is the row's origin).
+    void paint(QPainter* painter, const QRectF& rect, const Style& style, bool hovering,
+               const QString& age) const;
+    // The help text at a point of the row: a chip's or the agent's, else the whole subject.
+    QString toolTipAt(QPointF point, qreal width, const Style& style, const QString& age) const;
+
+  private:
+    void paintMarked(QPainter* painter, const QRectF& box, const QString& shown, const QString& whole,
+                     const QFontMetricsF& metrics, const QColor& ink, const Style& style) const;
+
+    const HistoryModel& history;
+    qsizetype index;
+    bool muted;
+    const Commit* m_commit = nullptr;
+};
+
+} // namespace corvask

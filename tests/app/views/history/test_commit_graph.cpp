@@ -1,0 +1,138 @@
+#include "app/shell/tokens.h"
+#include "app/views/history/commit_graph.h"
+#include "support/widgets_test_main.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace corvask;
+
+namespace {
+
+// A stroke's points: its start, then each element after it (control points and ends).
+QList<QPointF> points(const QPainterPath& path) {
+    QList<QPointF> list;
+    for (int i = 0; i < path.elementCount(); ++i)
+        list.append(QPointF(path.elementAt(i).x, path.elementAt(i).y));
+    return list;
+}
+
+struct Drawn {
+    int lane;
+    QList<QPointF> points;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+};
+
+QList<Drawn> drawn(const GraphRow& row) {
+    QList<Drawn> list;
+    for (const CommitGraph::Stroke& stroke : CommitGraph(row).strokes(46))
+        list.append({stroke.lane, points(stroke.path)});
+    return list;
+}
+
+GraphRow rowOf(int lane, bool fromAbove, GraphColumns passing, QList<int> joining, QList<int> toParents) {
+    GraphRow row;
+    row.lane = lane;
+    row.fromAbove = fromAbove;
+    row.passing = std::move(passing);
+    row.joining = std::move(joining);
+    row.toParents = std::move(toParents);
+    row.width = 1;
+    return row;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(GraphRow)
+Q_DECLARE_METATYPE(QList<Drawn>)
+
+char* toString(const Drawn& drawn) {
+    QString text = QStringLiteral("lane %1:").arg(drawn.lane);
+    for (const QPointF& point : drawn.points)
+        text += QStringLiteral(" (%1, %2)").arg(point.x()).arg(point.y());
+    return qstrdup(text.toUtf8().constData());
+}
+
+class CommitGraphTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void lanesSitTwelveApartWithFiveColours() {
+        QCOMPARE(CommitGraph::x(0), 10.0);
+        QCOMPARE(CommitGraph::x(1), 22.0);
+        QCOMPARE(CommitGraph::x(6), 82.0);
+        QCOMPARE(CommitGraph::laneColor(6), Color::working);
+        QCOMPARE(CommitGraph::laneColor(5), CommitGraph::laneColor(0));
+        QCOMPARE(CommitGraph::laneColors(),
+                 (QList<Color>{Color::inkSecondary, Color::working, Color::positive, Color::syntaxKeyword,
+                               Color::syntaxString}));
+    }
+
+    void strokes_data() {
+        QTest::addColumn<GraphRow>("row");
+        QTest::addColumn<QList<Drawn>>("expected");
+        QTest::newRow("a commit on a line")
+            << rowOf(0, true, {}, {}, {0})
+            << QList<Drawn>{{0, {{10, 0}, {10, 23}}}, {0, {{10, 23}, {10, 46}}}};
+        QTest::newRow("a branch tip starts at its ring")
+            << rowOf(0, false, {}, {}, {0}) << QList<Drawn>{{0, {{10, 23}, {10, 46}}}};
+        QTest::newRow("a root ends at its ring")
+            << rowOf(1, true, {0}, {}, {})
+            << QList<Drawn>{{0, {{10, 0}, {10, 46}}}, {1, {{22, 0}, {22, 23}}}};
+        // The merge leaves its ring steeply and bends into the parent's lane near the bottom edge.
+        QTest::newRow("a merge") << rowOf(0, true, {}, {}, {0, 2})
+                                 << QList<Drawn>{{0, {{10, 0}, {10, 23}}},
+                                                 {0, {{10, 23}, {10, 46}}},
+                                                 {2, {{10, 23}, {10, 34.5}, {34, 29.9}, {34, 46}}}};
+        // A lane that ends here arrives at the ring from above, in its own colour.
+        QTest::newRow("a joining lane") << rowOf(0, true, {}, {1}, {0})
+                                        << QList<Drawn>{{0, {{10, 0}, {10, 23}}},
+                                                        {1, {{22, 0}, {22, 16.1}, {10, 11.5}, {10, 23}}},
+                                                        {0, {{10, 23}, {10, 46}}}};
+        QTest::newRow("lane 6 beside passing lanes") << rowOf(6, true, {0, 3}, {}, {6})
+                                                     << QList<Drawn>{{0, {{10, 0}, {10, 46}}},
+                                                                     {3, {{46, 0}, {46, 46}}},
+                                                                     {6, {{82, 0}, {82, 23}}},
+                                                                     {6, {{82, 23}, {82, 46}}}};
+    }
+
+    void strokes() {
+        QFETCH(GraphRow, row);
+        QFETCH(QList<Drawn>, expected);
+        const QList<Drawn> actual = drawn(row);
+        QCOMPARE(actual.size(), expected.size());
+        for (qsizetype i = 0; i < actual.size(); ++i) {
+            QCOMPARE(actual[i].lane, expected[i].lane);
+            QCOMPARE(actual[i].points.size(), expected[i].points.size());
+            for (qsizetype p = 0; p < actual[i].points.size(); ++p) {
+                QVERIFY2(qAbs(actual[i].points[p].x() - expected[i].points[p].x()) < 1e-9 &&
+                             qAbs(actual[i].points[p].y() - expected[i].points[p].y()) < 1e-9,
+                         toString(actual[i]));
+            }
+        }
+    }
+
+    // A lane passing behind the commit is covered by the ring's canvas fill; the ring is on top.
+    void theRingIsDrawnOverEveryLine() {
+        const GraphRow row = rowOf(1, true, {0}, {2}, {1, 0});
+        QImage image(60, 46, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            CommitGraph(row).draw(&painter, 46, false);
+        }
+        const QColor canvas = Tokens::color(Color::canvas, false);
+        QCOMPARE(image.pixelColor(22, 23).rgb(), canvas.rgb());
+        const QColor ring = image.pixelColor(22, 23 - 4);
+        const QColor lane = Tokens::color(Color::working, false);
+        QVERIFY2(qAbs(ring.red() - lane.red()) < 40 && qAbs(ring.blue() - lane.blue()) < 40,
+                 qPrintable(ring.name()));
+        // The passing lane runs from edge to edge.
+        QVERIFY(image.pixelColor(10, 0).alpha() > 0);
+        QVERIFY(image.pixelColor(10, 45).alpha() > 0);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(CommitGraphTest)
+#include "test_commit_graph.moc"
