@@ -204,7 +204,11 @@ void CommitDetail::showSelectedCommit() {
     if (selected) {
         m_commit = selected;
         m_diff->setHeader(new CommitMessage(m_history, *selected, m_actions));
-        showDiff();
+        // The history empties the diff of another commit right after telling; its old files are not laid out.
+        if (another && !m_history->diff().isEmpty())
+            m_diff->setFiles({}, true);
+        else
+            showDiff();
         updateTitle();
         // A newly picked commit opens at its message; the first one shown needs no jump.
         if (another && !first) m_diff->scrollToKey(QStringLiteral("top"), false);
