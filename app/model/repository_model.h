@@ -2,6 +2,7 @@
 
 #include "app/model/watcher_factory.h"
 #include "kit/git/repository.h"
+#include "kit/syntax/syntax_token.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -33,6 +34,8 @@ struct BisectStatus;
 struct CommitSummary;
 struct ConflictSides;
 struct ConflictText;
+struct DiffLine;
+struct DiffSection;
 struct DiffSyntax;
 struct DiscardRecord;
 struct DraftNote;
@@ -107,6 +110,20 @@ class RepositoryModel : public QObject {
     // The fingerprint of the diff the part shows: the staged diff, the unstaged one, or for the review
     // part the unstaged diff or else the staged one.
     static QString partFingerprint(const FileChanges& file, DiffPart part);
+
+    // --- review surface ---
+    // Files are shown as one read-only review part: the branch scope, or a round view other than all.
+    bool showsReviewPart() const;
+    // The parts of a file as the diff shows them: one review part (the unstaged diff, else the staged
+    // one), or the staged then the unstaged part; a part without a diff left out.
+    QList<DiffSection> sections(const FileChanges& file) const;
+    // The record holds the file's current fingerprint as its viewed mark in the selected worktree.
+    bool isViewed(const FileChanges& file) const;
+    // The syntax tokens of one diff line; absent while the part is not highlighted or the text differs.
+    std::optional<LineTokens> lineSyntax(const QString& path, DiffPart part, const DiffLine& line) const;
+    // Starts a draft note at the line of the diff, replacing any earlier draft; a position outside the
+    // diff does nothing.
+    void beginNote(const FileDiff& diff, int hunk, int line);
 
     // --- operations ---
     // The frame of every user operation that runs git: the label while it runs, the call on the git
