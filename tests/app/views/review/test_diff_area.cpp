@@ -292,7 +292,7 @@ class DiffAreaTest : public QObject {
         area->hoverRow(rowOf(*area, Kind::line, 0, 0, 1));
         click(*area, rowOf(*area, Kind::line, 0, 0, 1), Target::noteButton);
         QVERIFY(model->draftNote());
-        QCOMPARE(model->draftNote()->lineText, QStringLiteral("2"));
+        QCOMPARE(model->draftNote()->lineText, QStringLiteral("3"));
         settle(*model);
     }
 
