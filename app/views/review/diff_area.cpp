@@ -650,6 +650,18 @@ QRect DiffArea::targetRect(int row, Target target, bool right) const {
     return {};
 }
 
+QRectF DiffArea::noNewlineMark(int row, bool right) const {
+    const QTextLayout& text = layout(row, right);
+    if (text.lineCount() == 0) return {};
+    const QTextLine last = text.lineAt(text.lineCount() - 1);
+    const int shift = m_rows[size_t(row)].kind == RowKind::line ? -horizontalScrollBar()->value() : 0;
+    const int size = QFontMetrics(Font::style(TextStyle::caption2)).height();
+    const int lineHeight = QFontMetrics(Font::code()).lineSpacing();
+    const qreal top = offsets.offset(row) - verticalScrollBar()->value() + 1 + last.y();
+    return QRectF(textX(right) + shift + last.naturalTextWidth() + 4, top + (lineHeight - size) / 2.0, size,
+                  size);
+}
+
 QString DiffArea::hunkActionText(const Row& row) const {
     const bool some = !hunkSelection(row).isEmpty();
     if (section(row).part == DiffPart::staged)
@@ -768,7 +780,7 @@ bool DiffArea::viewportEvent(QEvent* event) {
     case Target::text: {
         const Row& row = m_rows[size_t(hit.row)];
         const DiffLine* line = sideLine(row, hit.right);
-        if (line && line->noNewlineAtEnd && help->pos().x() >= textX(hit.right) + textWidth())
+        if (line && line->noNewlineAtEnd && noNewlineMark(hit.row, hit.right).contains(help->pos()))
             text = QStringLiteral("No newline at end of file");
         break;
     }

@@ -200,6 +200,8 @@ class DiffArea : public QAbstractScrollArea {
     void act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint& global);
     void showHunkMenu(int row, const QPoint& global);
     QString hunkActionText(const Row& row) const;
+    // Where the no-newline mark of a line is drawn, in viewport coordinates.
+    QRectF noNewlineMark(int row, bool right) const;
     TextPoint textPoint(const QPoint& point) const;
     void copySelection() const;
     void animateHeaders();

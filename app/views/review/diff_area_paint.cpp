@@ -315,13 +315,9 @@ void DiffArea::paintHalf(QPainter& painter, int rowIndex, bool right, const QRec
     const QPointF origin(textX(right) + shift, rect.y() + 1);
     text.draw(&painter, origin, selections);
 
-    if (line->noNewlineAtEnd && text.lineCount() > 0) {
-        const QTextLine last = text.lineAt(text.lineCount() - 1);
-        const int size = QFontMetrics(Font::style(TextStyle::caption2)).height();
-        const QRectF mark(origin.x() + last.naturalTextWidth() + 4,
-                          origin.y() + last.y() + (lineHeight - size) / 2.0, size, size);
-        Symbols::paint(&painter, mark, QStringLiteral("return"), Tokens::color(Color::negative, this));
-    }
+    if (line->noNewlineAtEnd && text.lineCount() > 0)
+        Symbols::paint(&painter, noNewlineMark(rowIndex, right), QStringLiteral("return"),
+                       Tokens::color(Color::negative, this));
     painter.restore();
 }
 

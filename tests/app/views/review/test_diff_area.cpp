@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QScrollBar>
+#include <QToolTip>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -337,6 +338,36 @@ class DiffAreaTest : public QObject {
         settle(*model);
         QCOMPARE(shape(*area), QStringLiteral("E"));
         QVERIFY(area->targetRect(0, Target::readBranch).isNull());
+    }
+
+    void showsHelpTexts() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\nb");
+        repo.write(QStringLiteral("a.txt"), "a\nc");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto area = areaOver(*model);
+        auto helpAt = [&](const QPoint& point) {
+            QToolTip::hideText();
+            QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+            QHelpEvent help(QEvent::ToolTip, point, area->viewport()->mapToGlobal(point));
+            QCoreApplication::sendEvent(area->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        const int added = rowOf(*area, Kind::line, 0, 0, 2);
+        QCOMPARE(helpAt(area->targetRect(added, Target::oldGutter).center()),
+                 QStringLiteral("Select for staging (Shift-click to extend)"));
+        QCOMPARE(helpAt(area->targetRect(rowOf(*area, Kind::line, 0, 0, 0), Target::newGutter).center()),
+                 QString());
+        area->hoverRow(added);
+        QCOMPARE(helpAt(area->targetRect(added, Target::noteButton).center()),
+                 QStringLiteral("Add a note on this line"));
+        const QRect row = area->rowRect(added);
+        const int textStart = 2 * DiffArea::gutterWidth + LineText::markerWidth;
+        QCOMPARE(helpAt(QPoint(textStart + 20, row.center().y())),
+                 QStringLiteral("No newline at end of file"));
+        QCOMPARE(helpAt(QPoint(textStart + 200, row.center().y())), QString());
+        settle(*model);
     }
 
     void copiesDraggedText() {
