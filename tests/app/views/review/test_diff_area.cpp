@@ -408,6 +408,11 @@ class DiffAreaTest : public QObject {
         // A long line wraps over several lines once measured.
         const int longRow = rowOf(*area, Kind::line, 0, 0, 201);
         QVERIFY(area->rowRect(longRow).height() > 3 * area->rowRect(target).height());
+        // The file's header stays pinned over the lines at the top edge.
+        const QImage shown = area->viewport()->grab().toImage();
+        QCOMPARE(shown.pixelColor(shown.width() / 2, DiffArea::fileHeaderHeight / 2).rgb(),
+                 Tokens::color(Color::canvas, area.get()).rgb());
+        QVERIFY(area->hitTest(QPoint(10, 10)).target == Target::none);
         settle(*model);
     }
 
