@@ -7,9 +7,11 @@
 #include "kit/git/file_changes.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -110,9 +112,22 @@ std::unique_ptr<QPlainTextEdit> plainEdit(const QString& text) {
     return edit;
 }
 
+// Stops the run when a view drew next to nothing, which would make its time meaningless.
+void checkDrawn(QWidget& view) {
+    const QImage image = view.grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    if (colours.size() < 8)
+        qFatal("%s drew %lld colours", view.metaObject()->className(), qsizetype(colours.size()));
+}
+
 void firstPaint(const QString& name, const QList<FileChanges>& changes, int runs) {
     Views views;
     const QString text = plainText(changes);
+    checkDrawn(*views.area(changes));
+    checkDrawn(*plainEdit(text));
     const auto [ours, peer] = medianPairMs(
         runs, [&] { views.area(changes)->grab(); }, [&] { plainEdit(text)->grab(); });
     report(name, ours, peer, 1.5, QStringLiteral("QPlainTextEdit"));
