@@ -6,6 +6,7 @@
 #include "kit/git/repository.h"
 #include "kit/review/review_note.h"
 #include "kit/review/round.h"
+#include "kit/syntax/syntax_token.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -43,8 +44,9 @@ struct BisectStatus;
 struct CommitSummary;
 struct ConflictSides;
 struct ConflictText;
-struct DiffSyntax;
+struct DiffLine;
 struct DiffSection;
+struct DiffSyntax;
 struct DiscardRecord;
 struct DraftNote;
 struct FileSyntax;

@@ -2,6 +2,8 @@
 
 #include "app/model/key_window_observer.h"
 #include "app/model/repository_model.h"
+#include "app/model/user_defaults.h"
+#include "app/sessions/sessions_panel.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/font.h"
 #include "app/shell/key_chords.h"
@@ -10,14 +12,15 @@
 #include "app/shell/token_panel.h"
 #include "app/shell/tokens.h"
 #include "app/shell/window_opener.h"
-#include "app/sessions/sessions_panel.h"
 #include "app/views/history/history_view.h"
+#include "app/views/review/diff_area.h"
 #include "app/views/sidebar/sidebar.h"
 #include "kit/history/bisect_status.h"
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -114,7 +117,11 @@ QWidget* RepositoryWindow::buildReviewColumn() {
     auto* hairline = new TokenPanel(Color::hairline, 0, column);
     hairline->setFixedHeight(1);
     stack->addWidget(hairline);
-    stack->addWidget(placeholder(QStringLiteral("Diff"), column), 1);
+    diffArea = new DiffArea(m_model, column);
+    diffArea->setPreferSplit(QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+                                 .value(QStringLiteral("splitDiff"), false)
+                                 .toBool());
+    stack->addWidget(diffArea, 1);
     return column;
 }
 

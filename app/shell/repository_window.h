@@ -11,6 +11,7 @@ class QSplitter;
 namespace corvask {
 
 class CorvaskApp;
+class DiffArea;
 class RepositoryModel;
 
 // The window of one repository: the bisect bar over a row of resizable columns (sessions,
@@ -36,6 +37,7 @@ class RepositoryWindow : public QMainWindow {
     QWidget* sidebarColumn() const { return sidebar; }
     QWidget* reviewColumn() const { return review; }
     QWidget* bisectBar() const { return bisect; }
+    DiffArea* diff() const { return diffArea; }
     QSplitter* splitter() const { return split; }
 
   protected:
@@ -62,6 +64,7 @@ class RepositoryWindow : public QMainWindow {
     QWidget* review = nullptr;
     QWidget* permissionBar = nullptr;
     QWidget* findBar = nullptr;
+    DiffArea* diffArea = nullptr;
 };
 
 } // namespace corvask

@@ -5,9 +5,9 @@
 #include "app/shell/tokens.h"
 #include "app/views/commit/commit_file_view.h"
 #include "app/views/commit/commit_hunk_view.h"
+#include "app/views/commit/commit_line_text.h"
 #include "app/views/commit/file_list.h"
 #include "app/views/history/history_model.h"
-#include "app/views/review/line_text.h"
 #include "kit/git/display_columns.h"
 
 #include <QClipboard>
@@ -138,7 +138,7 @@ void CommitDiffView::rebuildRows() {
         add(Row::Kind::divider, -1, -1, -1, 1);
     }
     const QSet<QString> collapsed = m_history ? m_history->collapsedFiles() : QSet<QString>();
-    const qreal lineHeight = LineText::height();
+    const qreal lineHeight = CommitLineText::height();
     const qreal hunkHeight = CommitHunkView::headerHeight();
     for (int file = 0; file < count; ++file) {
         const FileDiff& diff = m_files.at(file);
@@ -187,8 +187,8 @@ void CommitDiffView::updateScrollBars() {
     const int pageHeight = viewport()->height();
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentHeight())) - pageHeight));
     verticalScrollBar()->setPageStep(pageHeight);
-    verticalScrollBar()->setSingleStep(int(LineText::height() * 3));
-    const qreal textLeft = 2 * CommitHunkView::numberWidth + LineText::markerWidth;
+    verticalScrollBar()->setSingleStep(int(CommitLineText::height() * 3));
+    const qreal textLeft = 2 * CommitHunkView::numberWidth + CommitLineText::markerWidth;
     const int pageWidth = viewport()->width();
     horizontalScrollBar()->setRange(
         0, std::max(0, int(std::ceil(textLeft + m_textWidth + textSlack)) - pageWidth));
@@ -421,7 +421,7 @@ QString CommitDiffView::toolTipAt(const QPointF& point) const {
     }
     if (row.kind == Row::Kind::line) {
         const DiffLine& line = m_files.at(row.file).hunks.at(row.hunk).lines.at(row.line);
-        if (line.noNewlineAtEnd) return LineText::noNewlineHelp();
+        if (line.noNewlineAtEnd) return CommitLineText::noNewlineHelp();
     }
     return {};
 }
@@ -475,12 +475,12 @@ std::optional<CommitDiffView::TextPoint> CommitDiffView::textPointAt(const QPoin
     const int index = rowAt(point.y() + verticalScrollBar()->value());
     if (index < 0 || m_rows[size_t(index)].kind != Row::Kind::line) return std::nullopt;
     const qreal x = point.x() - CommitHunkView::textLeft() + horizontalScrollBar()->value();
-    return TextPoint{index, x <= 0 ? 0 : LineText::offsetAt(displayText(index), x)};
+    return TextPoint{index, x <= 0 ? 0 : CommitLineText::offsetAt(displayText(index), x)};
 }
 
 QString CommitDiffView::displayText(int row) const {
     const Row& line = m_rows[size_t(row)];
-    return LineText::displayText(m_files.at(line.file).hunks.at(line.hunk).lines.at(line.line).text);
+    return CommitLineText::displayText(m_files.at(line.file).hunks.at(line.hunk).lines.at(line.line).text);
 }
 
 std::pair<int, int> CommitDiffView::selectedRange(int row) const {

@@ -2,7 +2,7 @@
 
 #include "app/shell/font.h"
 #include "app/shell/tokens.h"
-#include "app/views/review/line_text.h"
+#include "app/views/commit/commit_line_text.h"
 #include "kit/git/inline_change.h"
 #include "kit/syntax/syntax_language.h"
 
@@ -30,7 +30,7 @@ std::optional<QString> CommitHunkView::counterpart(int index) const {
 }
 
 qreal CommitHunkView::textLeft() {
-    return 2 * numberWidth + LineText::markerWidth;
+    return 2 * numberWidth + CommitLineText::markerWidth;
 }
 
 qreal CommitHunkView::headerHeight() {
@@ -67,8 +67,8 @@ QRectF CommitHunkView::paintLine(QPainter* painter, const QRectF& row, int index
     number(line.newNumber, row.left() + numberWidth);
 
     const QRectF text(row.left() + 2 * numberWidth, row.top(), row.width() - 2 * numberWidth, row.height());
-    return LineText::paint(painter, text, {&line, counterpart(index), m_language, tokens}, diffQuery, dark,
-                           scroll, selected);
+    return CommitLineText::paint(painter, text, {&line, counterpart(index), m_language, tokens}, diffQuery,
+                                 dark, scroll, selected);
 }
 
 } // namespace corvask

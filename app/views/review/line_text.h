@@ -1,68 +1,57 @@
 #pragma once
 
+#include "app/shell/tokens.h"
 #include "kit/git/diff_line.h"
 #include "kit/syntax/syntax_token.h"
 
 #include <QList>
 #include <QString>
-#include <QTextLayout>
 #include <optional>
-
-class QPainter;
-class QRectF;
 
 namespace corvask {
 
 struct SyntaxLanguage;
 
-// One diff line as the diff views draw it: the kind sign in a narrow leading cell, then the text with
-// tabs as four spaces, coloured by its syntax tokens (else by the keyword scanner of its language),
-// the find query's matches marked, else the words that differ from its counterpart, and a mark when
-// the file ends without a newline. Pure and stateless; the views call it for each visible line.
+// A stretch of a line's display text, in UTF-16 code units, with the colours set on it. Foreground
+// and background are separate attributes: a marked word keeps its syntax colour.
+struct StyledRun {
+    int start = 0;
+    int length = 0;
+    std::optional<Color> foreground; // absent: ink
+    std::optional<Color> background; // absent: the row's own background
+
+    friend bool operator==(const StyledRun&, const StyledRun&) = default;
+};
+
+// A line's display text and its coloured stretches, ascending and apart; stretches without any
+// colour are left out.
+struct StyledText {
+    QString text;
+    QList<StyledRun> runs;
+
+    friend bool operator==(const StyledText&, const StyledText&) = default;
+};
+
+// The content of one diff line: its kind sign, its coloured text and the no-newline mark.
 namespace LineText {
 
-// The leading cell that holds the kind sign.
-constexpr qreal markerWidth = 18;
-// Free space above and below the text.
-constexpr qreal inset = 1;
+constexpr int markerWidth = 18; // the kind sign's column, which turns into the add-note button
+constexpr int tabWidth = 4;     // every tab becomes exactly this many spaces; no tab stops
 
-// The fields a line is drawn from.
-struct Line {
-    const DiffLine* line = nullptr;
-    std::optional<QString> counterpart;
-    const SyntaxLanguage* language = nullptr;
-    std::optional<LineTokens> tokens;
-};
+// Tabs as four spaces; an empty text as one space, so an empty line keeps its height.
+QString displayText(QStringView text);
 
-// The text as shown: every tab as four spaces, an empty text as one space.
-QString displayText(const QString& text);
+// The sign of the kind: a space, "+" or "−" (U+2212).
+QString sign(DiffLine::Kind kind);
+Color signColor(DiffLine::Kind kind);
+Color color(SyntaxToken::Kind kind);
 
-// The display text and its colour runs in UTF-16 offsets: foreground runs first (syntax), then
-// background runs (find matches, or else word changes). `dark` picks the colour tokens.
-struct Styled {
-    QString text;
-    QList<QTextLayout::FormatRange> formats;
-};
-Styled styledText(const Line& line, const QString& diffQuery, bool dark);
-
-// The UTF-16 ranges of the query's case-insensitive occurrences in the text, left to right, apart.
-QList<std::pair<int, int>> matches(const QString& text, const QString& query);
-
-// The height of one line in the code font, insets included.
-qreal height();
-
-// Draws the line into `rect` (from the marker cell on), its text shifted left by `scroll` pixels and
-// clipped to the text area, with the UTF-16 range `selected` of the display text marked as selected.
-// `dark` picks the colours. Returns the rectangle of the no-newline mark, or an empty one when the
-// line has none.
-QRectF paint(QPainter* painter, const QRectF& rect, const Line& line, const QString& diffQuery, bool dark,
-             qreal scroll = 0, std::pair<int, int> selected = {0, 0});
-
-// The UTF-16 offset in the display text nearest to `x` pixels from the start of the text.
-int offsetAt(const QString& text, qreal x);
-
-// The help text of the no-newline mark.
-QString noNewlineHelp();
+// The coloured display text of a line: syntax colours (the file's tokens moved past tabs, else the
+// keyword scanner of the language), then either the find matches of `query` (case-insensitive, not
+// overlapping) or, on a line without a match, the words that differ from `counterpart`.
+StyledText buildRuns(const DiffLine& line, const std::optional<QString>& counterpart,
+                     const SyntaxLanguage* language, const std::optional<LineTokens>& tokens,
+                     const QString& query);
 
 } // namespace LineText
 

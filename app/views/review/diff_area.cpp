@@ -1,0 +1,916 @@
+#include "app/views/review/diff_area.h"
+
+#include "app/model/hunk_stop.h"
+#include "app/model/part_key.h"
+#include "app/model/repository_model.h"
+#include "app/model/user_defaults.h"
+#include "app/shell/font.h"
+#include "kit/git/diff_scope.h"
+#include "kit/git/inline_change.h"
+#include "kit/git/patch_builder.h"
+#include "kit/review/agent_request.h"
+#include "kit/syntax/syntax_language.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSettings>
+#include <QToolTip>
+
+namespace corvask {
+
+namespace {
+
+constexpr int fadeMs = 120;
+constexpr int fadeTick = 16;
+constexpr int bottomPadding = 80;
+
+qint64 cacheKey(int row, bool right) {
+    return qint64(row) * 2 + (right ? 1 : 0);
+}
+
+qint64 hunkKey(int file, int section, int hunk) {
+    return (qint64(file) << 32) | (qint64(section) << 24) | qint64(hunk);
+}
+
+bool isLineRow(DiffArea::RowKind kind) {
+    return kind == DiffArea::RowKind::line || kind == DiffArea::RowKind::splitLine;
+}
+
+} // namespace
+
+DiffArea::DiffArea(RepositoryModel* model, QWidget* parent) : QAbstractScrollArea(parent), m_model(model) {
+    setObjectName(QStringLiteral("DiffArea"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::ClickFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    const QSettings defaults(UserDefaults::fileName(), QSettings::IniFormat);
+    m_collapseLines = defaults.value(QStringLiteral("collapseLines"), 1500).toInt();
+    m_wrapLines = defaults.value(QStringLiteral("wrapLines"), true).toBool();
+
+    fade.setInterval(fadeTick);
+    connect(&fade, &QTimer::timeout, this, &DiffArea::animateHeaders);
+
+    for (auto changed : {&RepositoryModel::changesChanged, &RepositoryModel::generatedFilesChanged,
+                         &RepositoryModel::collapsedFilesChanged, &RepositoryModel::recordChanged,
+                         &RepositoryModel::roundViewChanged, &RepositoryModel::errorMessageChanged,
+                         &RepositoryModel::hasLoadedChanged, &RepositoryModel::ignoresWhitespaceChanged,
+                         &RepositoryModel::selectedPathChanged})
+        connect(model, changed, this, &DiffArea::scheduleRebuild);
+    for (auto changed : {&RepositoryModel::selectionChanged, &RepositoryModel::focusedHunkChanged,
+                         &RepositoryModel::branchChanged})
+        connect(model, changed, viewport(), qOverload<>(&QWidget::update));
+    connect(model, &RepositoryModel::syntaxChanged, this, [this] {
+        forgetStyles();
+        viewport()->update();
+    });
+    auto query = [this] {
+        const QString next = m_model->isFindingInDiff() ? m_model->diffQuery() : QString();
+        if (next == m_query) return;
+        m_query = next;
+        forgetStyles();
+        viewport()->update();
+    };
+    connect(model, &RepositoryModel::diffQueryChanged, this, query);
+    connect(model, &RepositoryModel::isFindingInDiffChanged, this, query);
+    query();
+}
+
+DiffArea::~DiffArea() = default;
+
+void DiffArea::setPreferSplit(bool prefer) {
+    if (m_preferSplit == prefer) return;
+    m_preferSplit = prefer;
+    scheduleRebuild();
+}
+
+bool DiffArea::split() const {
+    return DiffBody::split(m_preferSplit, width());
+}
+
+void DiffArea::setCollapseLines(int lines) {
+    m_collapseLines = lines;
+    scheduleRebuild();
+}
+
+void DiffArea::setWrapLines(bool wrap) {
+    m_wrapLines = wrap;
+    scheduleRebuild();
+}
+
+void DiffArea::expand(const QString& key) {
+    if (key.isEmpty() || m_expanded.contains(key)) return;
+    m_expanded.insert(key);
+    scheduleRebuild();
+}
+
+void DiffArea::scheduleRebuild() {
+    if (dirty) return;
+    dirty = true;
+    QMetaObject::invokeMethod(
+        this, [this] { ensureRows(); }, Qt::QueuedConnection);
+    viewport()->update();
+}
+
+void DiffArea::ensureRows() const {
+    if (!dirty) return;
+    const_cast<DiffArea*>(this)->rebuild();
+}
+
+const std::vector<DiffArea::Row>& DiffArea::rows() const {
+    ensureRows();
+    return m_rows;
+}
+
+DiffBody DiffArea::body(int file) const {
+    ensureRows();
+    return files[size_t(file)].body;
+}
+
+// --- building the rows ---
+
+void DiffArea::rebuild() {
+    dirty = false;
+    // Keep the file under the top edge where it is.
+    QString anchorPath;
+    qint64 anchorDelta = 0;
+    const int first = m_rows.empty() ? -1 : firstVisibleRow();
+    if (first >= 0 && m_rows[size_t(first)].file >= 0 && m_model) {
+        const int file = m_rows[size_t(first)].file;
+        if (file < m_model->changes().size()) {
+            anchorPath = m_model->changes()[file].path();
+            anchorDelta = verticalScrollBar()->value() - offsets.offset(headerRows[size_t(file)]);
+        }
+    }
+
+    files.clear();
+    m_rows.clear();
+    headerRows.clear();
+    languages.clear();
+    pairCache.clear();
+    lines.clear();
+    hovered = {};
+    pressed = {};
+    headerOpacity.clear();
+    selectionStart = selectionEnd = {};
+    builtSplit = split();
+    m_canvasWidth = 0;
+    if (!m_model) return;
+
+    const QList<FileChanges>& changes = m_model->changes();
+    if (m_model->errorMessage() && changes.isEmpty()) m_rows.push_back({RowKind::errorText});
+    files.reserve(size_t(changes.size()));
+    for (int file = 0; file < changes.size(); ++file)
+        appendFileRows(file);
+    if (changes.isEmpty() && m_model->hasLoaded()) m_rows.push_back({RowKind::emptyState});
+    if (!changes.isEmpty()) m_rows.push_back({RowKind::bottomPadding});
+
+    offsets.reset(estimateHeights());
+    measured.assign(m_rows.size(), false);
+    lastWidth = viewport()->width();
+    updateScrollBars();
+
+    int restored = 0;
+    if (!anchorPath.isEmpty())
+        for (int file = 0; file < changes.size(); ++file)
+            if (changes[file].path() == anchorPath) {
+                restored = int(offsets.offset(headerRows[size_t(file)]) + anchorDelta);
+                break;
+            }
+    verticalScrollBar()->setValue(restored);
+    viewport()->update();
+}
+
+void DiffArea::appendFileRows(int file) {
+    const FileChanges& change = m_model->changes()[file];
+    headerRows.push_back(int(m_rows.size()));
+    m_rows.push_back({RowKind::fileHeader, -1, file});
+    languages.push_back(SyntaxLanguage::forPath(change.path()));
+
+    DiffBody::Facts facts;
+    facts.collapsed = m_model->collapsedFiles().contains(change.path());
+    facts.viewed = m_model->isViewed(change);
+    facts.generated = m_model->generatedFiles().contains(change.path());
+    facts.showsReviewPart = m_model->showsReviewPart();
+    facts.wrapLines = m_wrapLines;
+    facts.split = builtSplit;
+    facts.collapseLines = m_collapseLines;
+    facts.expanded = m_expanded;
+    FileEntry entry;
+    entry.body = DiffBody::choose(change, facts);
+
+    switch (entry.body.kind) {
+    case DiffBody::Kind::none:
+        break;
+    case DiffBody::Kind::viewedNotice:
+    case DiffBody::Kind::generatedNotice:
+    case DiffBody::Kind::largeDiff:
+        m_rows.push_back({RowKind::notice, -1, file});
+        break;
+    case DiffBody::Kind::image:
+        // The image diff takes this row's place; until then the file reads as a binary one.
+        entry.body.text = QStringLiteral("Binary file. Changes are listed but not shown.");
+        m_rows.push_back({RowKind::placeholder, -1, file});
+        break;
+    case DiffBody::Kind::conflictView:
+        // The conflict resolution view takes this row's place; until then the agent can be asked.
+        entry.body.text = change.unreadableReason.value_or(QStringLiteral("Conflicted")) +
+                          QStringLiteral(". Changes are listed but not shown.");
+        m_rows.push_back({RowKind::conflictPlaceholder, -1, file});
+        break;
+    case DiffBody::Kind::conflictPlaceholder:
+        m_rows.push_back({RowKind::conflictPlaceholder, -1, file});
+        break;
+    case DiffBody::Kind::placeholder:
+        m_rows.push_back({RowKind::placeholder, -1, file});
+        break;
+    case DiffBody::Kind::sections:
+    case DiffBody::Kind::canvas: {
+        entry.sections = m_model->sections(change);
+        const int count = int(entry.sections.size());
+        if (builtSplit) entry.splitRows.resize(count);
+        for (int s = 0; s < count; ++s) {
+            const DiffSection& part = entry.sections[s];
+            if (DiffBody::showsPartLabel(part.part, count))
+                m_rows.push_back({RowKind::partLabel, qint8(s), file});
+            if (part.diff.hunks.isEmpty()) m_rows.push_back({RowKind::emptyPart, qint8(s), file});
+            for (int h = 0; h < part.diff.hunks.size(); ++h) {
+                m_rows.push_back({RowKind::hunkHeader, qint8(s), file, h});
+                if (builtSplit) {
+                    entry.splitRows[s].append(SplitRow::rows(part.diff.hunks[h]));
+                    const int rowCount = int(entry.splitRows[s].back().size());
+                    for (int r = 0; r < rowCount; ++r)
+                        m_rows.push_back({RowKind::splitLine, qint8(s), file, h, r});
+                } else {
+                    const int lineCount = int(part.diff.hunks[h].lines.size());
+                    for (int l = 0; l < lineCount; ++l)
+                        m_rows.push_back({RowKind::line, qint8(s), file, h, l});
+                }
+            }
+        }
+        if (entry.body.kind == DiffBody::Kind::canvas)
+            m_canvasWidth = std::max(
+                m_canvasWidth, int(std::ceil(DiffBody::canvasWidth(change, Font::codeCharacterWidth()))));
+        break;
+    }
+    }
+    files.push_back(std::move(entry));
+}
+
+std::vector<int> DiffArea::estimateHeights() const {
+    const int codeLine = QFontMetrics(Font::code()).lineSpacing();
+    std::vector<int> heights;
+    heights.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        heights.push_back(estimateHeight(row, codeLine));
+    return heights;
+}
+
+int DiffArea::estimateHeight(const Row& row, int codeLine) const {
+    switch (row.kind) {
+    case RowKind::errorText:
+        return 44;
+    case RowKind::fileHeader:
+        return fileHeaderHeight;
+    case RowKind::notice:
+        if (files[size_t(row.file)].body.kind == DiffBody::Kind::largeDiff)
+            return QFontMetrics(Font::style(TextStyle::callout)).height() + 28;
+        return QFontMetrics(Font::style(TextStyle::caption)).height() + 12;
+    case RowKind::placeholder:
+    case RowKind::emptyPart:
+        return QFontMetrics(Font::style(TextStyle::callout)).height() + 28;
+    case RowKind::conflictPlaceholder:
+        return QFontMetrics(Font::style(TextStyle::callout)).height() + 28 + 8 + 24 + 10;
+    case RowKind::partLabel:
+        return QFontMetrics(Font::style(TextStyle::caption)).height() + 14;
+    case RowKind::hunkHeader:
+        return 28;
+    case RowKind::emptyState:
+        return 360;
+    case RowKind::bottomPadding:
+        return bottomPadding;
+    case RowKind::line:
+    case RowKind::splitLine:
+        break;
+    }
+    if (!(m_wrapLines || builtSplit)) return codeLine + 2;
+    // Monospaced text: the character count is a close guess of the wrapped lines.
+    const double perLine = std::max(1.0, textWidth() / Font::codeCharacterWidth());
+    auto linesOf = [&](const DiffLine* line) {
+        return line ? std::max(1, int(std::ceil(line->text.size() / perLine))) : 1;
+    };
+    const int count = row.kind == RowKind::line
+                          ? linesOf(sideLine(row, false))
+                          : std::max(linesOf(sideLine(row, false)), linesOf(sideLine(row, true)));
+    return count * codeLine + 2;
+}
+
+void DiffArea::updateScrollBars() {
+    const int height = viewport()->height();
+    verticalScrollBar()->setRange(0, int(std::max<qint64>(0, offsets.total() - height)));
+    verticalScrollBar()->setPageStep(height);
+    verticalScrollBar()->setSingleStep(QFontMetrics(Font::code()).lineSpacing() * 3);
+    const int width = viewport()->width();
+    horizontalScrollBar()->setRange(0, std::max(0, m_canvasWidth - width));
+    horizontalScrollBar()->setPageStep(width);
+    horizontalScrollBar()->setSingleStep(int(Font::codeCharacterWidth() * 4));
+}
+
+int DiffArea::canvasWidth() const {
+    ensureRows();
+    return m_canvasWidth;
+}
+
+void DiffArea::measureVisibleRows() {
+    if (!(m_wrapLines || builtSplit) || m_rows.empty()) return;
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    bool changed = false;
+    for (int row = offsets.rowAt(top); row < offsets.size() && offsets.offset(row) < bottom; ++row) {
+        if (measured[size_t(row)] || !isLineRow(m_rows[size_t(row)].kind)) continue;
+        measured[size_t(row)] = true;
+        const int height = measuredHeight(row);
+        if (height == offsets.height(row)) continue;
+        offsets.setHeight(row, height);
+        changed = true;
+    }
+    if (!changed) return;
+    // Rows above the first visible one kept their heights, so the value still shows that row.
+    const QSignalBlocker block(verticalScrollBar());
+    updateScrollBars();
+    verticalScrollBar()->setValue(top);
+}
+
+int DiffArea::measuredHeight(int row) {
+    const Row& shape = m_rows[size_t(row)];
+    const int codeLine = QFontMetrics(Font::code()).lineSpacing();
+    int count = 1;
+    if (shape.kind == RowKind::line)
+        count = layout(row, false).lineCount();
+    else
+        for (const bool right : {false, true})
+            if (sideLine(shape, right)) count = std::max(count, layout(row, right).lineCount());
+    return count * codeLine + 2;
+}
+
+void DiffArea::forgetLayouts() {
+    for (auto& [key, cache] : lines) {
+        cache.layout.reset();
+        cache.width = -1;
+    }
+}
+
+void DiffArea::forgetStyles() {
+    lines.clear();
+}
+
+// --- what rows show ---
+
+const FileChanges& DiffArea::change(const Row& row) const {
+    return m_model->changes()[row.file];
+}
+
+const DiffSection& DiffArea::section(const Row& row) const {
+    return files[size_t(row.file)].sections[row.section];
+}
+
+const DiffHunk& DiffArea::hunk(const Row& row) const {
+    return section(row).diff.hunks[row.hunk];
+}
+
+const SplitRow& DiffArea::splitRow(const Row& row) const {
+    return files[size_t(row.file)].splitRows[row.section][row.hunk][row.line];
+}
+
+const DiffLine* DiffArea::sideLine(const Row& row, bool right) const {
+    if (row.kind == RowKind::line) return &hunk(row).lines[row.line];
+    if (row.kind != RowKind::splitLine) return nullptr;
+    const SplitRow& split = splitRow(row);
+    const std::optional<SplitRow::Side>& side = right ? split.right : split.left;
+    return side ? &side->line : nullptr;
+}
+
+int DiffArea::sideIndex(const Row& row, bool right) const {
+    if (row.kind == RowKind::line) return row.line;
+    const SplitRow& split = splitRow(row);
+    const std::optional<SplitRow::Side>& side = right ? split.right : split.left;
+    return side ? side->index : -1;
+}
+
+const QHash<int, int>& DiffArea::pairs(const Row& row) const {
+    const qint64 key = hunkKey(row.file, row.section, row.hunk);
+    auto found = pairCache.find(key);
+    if (found == pairCache.end()) found = pairCache.emplace(key, InlineChange::pairs(hunk(row))).first;
+    return found->second;
+}
+
+std::optional<QString> DiffArea::counterpart(const Row& row, bool right) const {
+    if (row.kind == RowKind::line) {
+        const auto partner = pairs(row).constFind(row.line);
+        if (partner == pairs(row).cend()) return std::nullopt;
+        return hunk(row).lines[*partner].text;
+    }
+    const SplitRow& split = splitRow(row);
+    const std::optional<SplitRow::Side>& self = right ? split.right : split.left;
+    const std::optional<SplitRow::Side>& other = right ? split.left : split.right;
+    if (!self || !other || self->line.kind == DiffLine::Kind::context ||
+        other->line.kind == DiffLine::Kind::context)
+        return std::nullopt;
+    return other->line.text;
+}
+
+bool DiffArea::isSelected(const Row& row, int line) const {
+    const auto entry = m_model->selection().constFind(PartKey{change(row).path(), section(row).part});
+    return entry != m_model->selection().cend() && entry->contains(LineRef{row.hunk, line});
+}
+
+QSet<LineRef> DiffArea::hunkSelection(const Row& row) const {
+    QSet<LineRef> selected;
+    const auto entry = m_model->selection().constFind(PartKey{change(row).path(), section(row).part});
+    if (entry == m_model->selection().cend()) return selected;
+    for (const LineRef& ref : *entry)
+        if (ref.hunk == row.hunk) selected.insert(ref);
+    return selected;
+}
+
+bool DiffArea::hunkActionsShown(const Row& row) const {
+    const std::optional<HunkStop>& focused = m_model->focusedHunk();
+    if (focused && *focused == HunkStop{change(row).path(), section(row).part, row.hunk}) return true;
+    return !hunkSelection(row).isEmpty();
+}
+
+int DiffArea::halfWidth() const {
+    return (viewport()->width() - 1) / 2;
+}
+
+int DiffArea::textX(bool right) const {
+    if (!builtSplit) return 2 * gutterWidth + LineText::markerWidth;
+    return (right ? halfWidth() + 1 : 0) + gutterWidth + LineText::markerWidth;
+}
+
+int DiffArea::textWidth() const {
+    // Room is kept after the text for the no-newline mark.
+    const int room = 24;
+    if (builtSplit) return std::max(40, halfWidth() - gutterWidth - LineText::markerWidth - room);
+    return std::max(40, viewport()->width() - textX(false) - room);
+}
+
+DiffArea::LineCache& DiffArea::lineCache(int row, bool right) const {
+    auto found = lines.find(cacheKey(row, right));
+    if (found != lines.end()) return found->second;
+    // Only rows near the viewport are styled; a long scroll leaves many behind.
+    if (lines.size() > 4096) lines.clear();
+    const Row& shape = m_rows[size_t(row)];
+    const DiffLine& line = *sideLine(shape, right);
+    LineCache cache;
+    cache.styled =
+        LineText::buildRuns(line, counterpart(shape, right), languages[size_t(shape.file)],
+                            m_model->lineSyntax(change(shape).path(), section(shape).part, line), m_query);
+    return lines.emplace(cacheKey(row, right), std::move(cache)).first->second;
+}
+
+QTextLayout& DiffArea::layout(int row, bool right) const {
+    LineCache& cache = lineCache(row, right);
+    const bool wraps = m_wrapLines || builtSplit;
+    const int width = wraps ? textWidth() : 0;
+    if (cache.layout && cache.width == width) return *cache.layout;
+    auto layout = std::make_unique<QTextLayout>(cache.styled.text, Font::code());
+    QTextOption option;
+    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout->setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    formats.reserve(cache.styled.runs.size());
+    for (const StyledRun& run : cache.styled.runs) {
+        QTextLayout::FormatRange range;
+        range.start = run.start;
+        range.length = run.length;
+        if (run.foreground) range.format.setForeground(Tokens::color(*run.foreground, this));
+        if (run.background) range.format.setBackground(Tokens::color(*run.background, this));
+        formats.append(range);
+    }
+    layout->setFormats(formats);
+    layout->setCacheEnabled(true);
+    const int lineSpacing = QFontMetrics(Font::code()).lineSpacing();
+    layout->beginLayout();
+    for (int y = 0;; y += lineSpacing) {
+        QTextLine textLine = layout->createLine();
+        if (!textLine.isValid()) break;
+        if (wraps) textLine.setLineWidth(width);
+        textLine.setPosition(QPointF(0, y));
+    }
+    layout->endLayout();
+    cache.layout = std::move(layout);
+    cache.width = width;
+    return *cache.layout;
+}
+
+int DiffArea::firstVisibleRow() const {
+    return offsets.rowAt(verticalScrollBar()->value());
+}
+
+int DiffArea::headerRowOf(int file) const {
+    return headerRows[size_t(file)];
+}
+
+int DiffArea::pinnedFile() const {
+    const int first = firstVisibleRow();
+    if (first < 0) return -1;
+    const Row& row = m_rows[size_t(first)];
+    if (row.file < 0) return -1;
+    // A header that is itself at the top edge needs no pinned copy.
+    if (offsets.offset(headerRowOf(row.file)) >= verticalScrollBar()->value()) return -1;
+    return row.file;
+}
+
+QRect DiffArea::rowRect(int row) const {
+    ensureRows();
+    if (row < 0 || row >= offsets.size()) return {};
+    const_cast<DiffArea*>(this)->measureVisibleRows();
+    return QRect(0, int(offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
+                 offsets.height(row));
+}
+
+// --- events ---
+
+void DiffArea::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (!dirty && builtSplit != split()) {
+        scheduleRebuild();
+        return;
+    }
+    if (viewport()->width() != lastWidth && !m_rows.empty()) {
+        // New widths wrap lines anew: estimate every row again, keeping the first visible one.
+        const int first = firstVisibleRow();
+        const qint64 within = verticalScrollBar()->value() - offsets.offset(first);
+        lastWidth = viewport()->width();
+        forgetLayouts();
+        offsets.reset(estimateHeights());
+        measured.assign(m_rows.size(), false);
+        updateScrollBars();
+        verticalScrollBar()->setValue(
+            int(offsets.offset(first) + std::min<qint64>(within, offsets.height(first))));
+    } else {
+        updateScrollBars();
+    }
+}
+
+void DiffArea::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void DiffArea::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        forgetStyles();
+        viewport()->update();
+    }
+}
+
+DiffArea::Hit DiffArea::hitTest(const QPoint& point) const {
+    ensureRows();
+    if (m_rows.empty() || !viewport()->rect().contains(point)) return {};
+    if (pinnedFile() >= 0 && point.y() < fileHeaderHeight) return {};
+    const int row = offsets.rowAt(verticalScrollBar()->value() + point.y());
+    if (row < 0) return {};
+    for (const Target target : {Target::noteButton, Target::oldGutter, Target::newGutter, Target::hunkAction,
+                                Target::hunkMenu, Target::unfold, Target::askAgent, Target::readBranch})
+        for (const bool right : {false, true}) {
+            const QRect rect = targetRect(row, target, right);
+            if (rect.contains(point)) return {target, row, right};
+        }
+    const Row& shape = m_rows[size_t(row)];
+    if (isLineRow(shape.kind)) {
+        const bool right = builtSplit && point.x() > halfWidth();
+        if (sideLine(shape, right)) return {Target::text, row, right};
+    }
+    return {Target::none, row, false};
+}
+
+QRect DiffArea::targetRect(int row, Target target, bool right) const {
+    ensureRows();
+    if (row < 0 || row >= int(m_rows.size())) return {};
+    const Row& shape = m_rows[size_t(row)];
+    const QRect rect(0, int(offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
+                     offsets.height(row));
+    const int shift = builtSplit ? 0 : -horizontalScrollBar()->value();
+    switch (target) {
+    case Target::oldGutter:
+    case Target::newGutter:
+    case Target::noteButton: {
+        if (!isLineRow(shape.kind) || (shape.kind == RowKind::line && right) || !sideLine(shape, right))
+            return {};
+        int x = 0;
+        if (shape.kind == RowKind::splitLine) {
+            if ((target == Target::newGutter) != right && target != Target::noteButton) return {};
+            x = right ? halfWidth() + 1 : 0;
+        } else {
+            x = shift + (target == Target::newGutter ? gutterWidth : 0);
+        }
+        if (target != Target::noteButton) return QRect(x, rect.y(), gutterWidth, rect.height());
+        const int marker = textX(right) - LineText::markerWidth + (shape.kind == RowKind::line ? shift : 0);
+        const int lineHeight = QFontMetrics(Font::code()).lineSpacing() + 2;
+        return QRect(marker + (LineText::markerWidth - 15) / 2, rect.y() + (lineHeight - 15) / 2, 15, 15);
+    }
+    case Target::hunkAction:
+    case Target::hunkMenu: {
+        if (shape.kind != RowKind::hunkHeader || right) return {};
+        const DiffPart part = section(shape).part;
+        if (part == DiffPart::review) return {};
+        const int menuWidth = part == DiffPart::unstaged ? 22 : 0;
+        const QRect menu(rect.right() - 14 - menuWidth + 1, rect.y() + (rect.height() - 20) / 2, menuWidth,
+                         20);
+        if (target == Target::hunkMenu) return menuWidth ? menu : QRect();
+        const int textWidth =
+            QFontMetrics(Font::style(TextStyle::caption)).horizontalAdvance(hunkActionText(shape)) + 12;
+        const int actionRight = menuWidth ? menu.left() - 10 : rect.right() - 14 + 1;
+        return QRect(actionRight - textWidth, menu.y(), textWidth, 20);
+    }
+    case Target::unfold:
+        return shape.kind == RowKind::notice && !right ? rect : QRect();
+    case Target::askAgent: {
+        if (shape.kind != RowKind::conflictPlaceholder || right) return {};
+        const QString text = QStringLiteral("Ask Agent to Resolve");
+        const int width = QFontMetrics(Font::style(TextStyle::callout)).horizontalAdvance(text) + 20;
+        return QRect(14, rect.bottom() - 10 - 24 + 1, width, 24);
+    }
+    case Target::readBranch: {
+        if (shape.kind != RowKind::emptyState || right || m_model->scope() != DiffScope::uncommitted)
+            return {};
+        return emptyStateParts(rect).link;
+    }
+    case Target::none:
+    case Target::text:
+        break;
+    }
+    return {};
+}
+
+QRectF DiffArea::noNewlineMark(int row, bool right) const {
+    const QTextLayout& text = layout(row, right);
+    if (text.lineCount() == 0) return {};
+    const QTextLine last = text.lineAt(text.lineCount() - 1);
+    const int shift = m_rows[size_t(row)].kind == RowKind::line ? -horizontalScrollBar()->value() : 0;
+    const int size = QFontMetrics(Font::style(TextStyle::caption2)).height();
+    const int lineHeight = QFontMetrics(Font::code()).lineSpacing();
+    const qreal top = offsets.offset(row) - verticalScrollBar()->value() + 1 + last.y();
+    return QRectF(textX(right) + shift + last.naturalTextWidth() + 4, top + (lineHeight - size) / 2.0, size,
+                  size);
+}
+
+QString DiffArea::hunkActionText(const Row& row) const {
+    const bool some = !hunkSelection(row).isEmpty();
+    if (section(row).part == DiffPart::staged)
+        return some ? QStringLiteral("Unstage lines") : QStringLiteral("Unstage hunk");
+    return some ? QStringLiteral("Stage lines") : QStringLiteral("Stage hunk");
+}
+
+void DiffArea::hoverRow(int row, bool right) {
+    ensureRows();
+    const int previous = hovered.row;
+    hovered = {Target::none, row, right};
+    if (row >= 0 && row < int(m_rows.size()) && m_rows[size_t(row)].kind == RowKind::hunkHeader &&
+        !headerOpacity.contains(row))
+        headerOpacity.insert(row, 0);
+    if (previous != row || !fade.isActive()) fade.start();
+    viewport()->update();
+}
+
+void DiffArea::animateHeaders() {
+    const qreal step = qreal(fadeTick) / fadeMs;
+    bool moving = false;
+    for (auto it = headerOpacity.begin(); it != headerOpacity.end();) {
+        const qreal target = it.key() == hovered.row ? 1 : 0;
+        qreal& value = it.value();
+        value = target > value ? std::min(target, value + step) : std::max(target, value - step);
+        moving = moving || value != target;
+        if (value == 0 && target == 0)
+            it = headerOpacity.erase(it);
+        else
+            ++it;
+    }
+    if (!moving) fade.stop();
+    viewport()->update();
+}
+
+void DiffArea::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (selecting) {
+        const TextPoint at = textPoint(point);
+        if (at.row >= 0 && at != selectionEnd) {
+            selectionEnd = at;
+            viewport()->update();
+        }
+        return;
+    }
+    const Hit hit = hitTest(point);
+    if (hit.row != hovered.row || hit.right != hovered.right) hoverRow(hit.row, hit.right);
+    hovered.target = hit.target;
+    const bool clickable = hit.target != Target::none && hit.target != Target::text;
+    viewport()->setCursor(clickable                    ? Qt::PointingHandCursor
+                          : hit.target == Target::text ? Qt::IBeamCursor
+                                                       : Qt::ArrowCursor);
+}
+
+void DiffArea::leaveEvent(QEvent* event) {
+    QAbstractScrollArea::leaveEvent(event);
+    if (!selecting) hoverRow(-1);
+}
+
+void DiffArea::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const Hit hit = hitTest(point);
+    if (hit.target == Target::text || hit.target == Target::none) {
+        const TextPoint at = textPoint(point);
+        selectionStart = selectionEnd = at;
+        selectionRight = hit.right;
+        selecting = at.row >= 0;
+        viewport()->update();
+        return;
+    }
+    act(hit, event->modifiers(), event->globalPosition().toPoint());
+}
+
+void DiffArea::mouseReleaseEvent(QMouseEvent* event) {
+    selecting = false;
+    event->accept();
+}
+
+void DiffArea::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool DiffArea::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const Hit hit = hitTest(help->pos());
+    QString text;
+    switch (hit.target) {
+    case Target::oldGutter:
+    case Target::newGutter: {
+        const Row& row = m_rows[size_t(hit.row)];
+        const DiffLine* line = sideLine(row, hit.right);
+        if (line && line->kind != DiffLine::Kind::context && section(row).part != DiffPart::review)
+            text = QStringLiteral("Select for staging (Shift-click to extend)");
+        break;
+    }
+    case Target::noteButton:
+        text = QStringLiteral("Add a note on this line");
+        break;
+    case Target::hunkMenu:
+        text = QStringLiteral("More hunk actions");
+        break;
+    case Target::askAgent:
+        text = QStringLiteral(
+            "Types a request to resolve this conflict into the agent's input. You review it and "
+            "press Return.");
+        break;
+    case Target::text: {
+        const Row& row = m_rows[size_t(hit.row)];
+        const DiffLine* line = sideLine(row, hit.right);
+        if (line && line->noNewlineAtEnd && noNewlineMark(hit.row, hit.right).contains(help->pos()))
+            text = QStringLiteral("No newline at end of file");
+        break;
+    }
+    default:
+        break;
+    }
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, viewport());
+    return true;
+}
+
+// --- acting ---
+
+void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint& global) {
+    if (!m_model || hit.row < 0) return;
+    const Row row = m_rows[size_t(hit.row)];
+    switch (hit.target) {
+    case Target::oldGutter:
+    case Target::newGutter: {
+        const DiffLine* line = sideLine(row, hit.right);
+        const DiffSection& part = section(row);
+        if (!line || line->kind == DiffLine::Kind::context || part.part == DiffPart::review) return;
+        m_model->selectLine(LineRef{row.hunk, sideIndex(row, hit.right)}, change(row).path(), part.part,
+                            modifiers.testFlag(Qt::ShiftModifier), part.diff);
+        break;
+    }
+    case Target::noteButton:
+        m_model->beginNote(section(row).diff, row.hunk, sideIndex(row, hit.right));
+        break;
+    case Target::hunkAction: {
+        const QSet<LineRef> selected = hunkSelection(row);
+        const DiffSection& part = section(row);
+        const QSet<LineRef> lines =
+            selected.isEmpty() ? PatchBuilder::hunkLines(row.hunk, part.diff) : selected;
+        if (part.part == DiffPart::staged)
+            m_model->unstage(change(row), lines);
+        else if (part.part == DiffPart::unstaged)
+            m_model->stage(change(row), lines);
+        break;
+    }
+    case Target::hunkMenu:
+        showHunkMenu(hit.row, global);
+        break;
+    case Target::unfold:
+        expand(files[size_t(row.file)].body.unfolds);
+        break;
+    case Target::askAgent:
+        Q_EMIT conflictRequest(
+            AgentRequest::conflict(change(row).path(), m_model->selectedPath(), m_model->branch()));
+        break;
+    case Target::readBranch:
+        m_model->setScope(DiffScope::branch);
+        break;
+    case Target::none:
+    case Target::text:
+        break;
+    }
+}
+
+void DiffArea::showHunkMenu(int rowIndex, const QPoint& global) {
+    const Row row = m_rows[size_t(rowIndex)];
+    const FileChanges file = change(row);
+    const DiffSection& part = section(row);
+    const QSet<LineRef> selected = hunkSelection(row);
+    const QSet<LineRef> lines = selected.isEmpty() ? PatchBuilder::hunkLines(row.hunk, part.diff) : selected;
+    const int index = row.hunk;
+    QPointer<RepositoryModel> model = m_model;
+
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setToolTipsVisible(true);
+    menu->setAccessibleName(QStringLiteral("More hunk actions"));
+    if (!file.isUntracked && part.diff.status != FileDiff::Status::added) {
+        QAction* edit = menu->addAction(QStringLiteral("Edit and Stage Hunk…"), this, [model, file, index] {
+            if (model) model->editHunk(file, index);
+        });
+        edit->setToolTip(QStringLiteral("Stage your own version of these lines; the file keeps what it has"));
+    }
+    QAction* discard = menu->addAction(selected.isEmpty() ? QStringLiteral("Discard Hunk")
+                                                          : QStringLiteral("Discard Selected Lines"),
+                                       this, [model, file, lines] {
+                                           if (model) model->discard(file, lines);
+                                       });
+    discard->setEnabled(!(file.isUntracked && !selected.isEmpty()));
+    menu->popup(global);
+}
+
+DiffArea::TextPoint DiffArea::textPoint(const QPoint& point) const {
+    ensureRows();
+    if (m_rows.empty()) return {};
+    const int row = offsets.rowAt(verticalScrollBar()->value() + point.y());
+    if (row < 0 || !isLineRow(m_rows[size_t(row)].kind)) return {};
+    const bool right = selecting ? selectionRight : builtSplit && point.x() > halfWidth();
+    if (!sideLine(m_rows[size_t(row)], right)) return {row, 0};
+    const QTextLayout& text = layout(row, right);
+    const int shift = builtSplit ? 0 : -horizontalScrollBar()->value();
+    const QPointF local(point.x() - textX(right) - shift,
+                        point.y() - (offsets.offset(row) - verticalScrollBar()->value()) - 1);
+    int position = 0;
+    if (local.y() >= 0 || text.lineCount() > 0) {
+        const int lineIndex = std::clamp(int(local.y() / QFontMetrics(Font::code()).lineSpacing()), 0,
+                                         std::max(0, text.lineCount() - 1));
+        if (text.lineCount() > 0) position = text.lineAt(lineIndex).xToCursor(std::max<qreal>(0, local.x()));
+    }
+    return {row, position};
+}
+
+QString DiffArea::selectedText() const {
+    if (selectionStart.row < 0 || selectionEnd.row < 0 || selectionStart == selectionEnd) return {};
+    const auto [from, to] =
+        std::minmax(selectionStart, selectionEnd, [](const TextPoint& a, const TextPoint& b) {
+            return std::tie(a.row, a.position) < std::tie(b.row, b.position);
+        });
+    QStringList parts;
+    for (int row = from.row; row <= to.row; ++row) {
+        const Row& shape = m_rows[size_t(row)];
+        if (!isLineRow(shape.kind) || !sideLine(shape, selectionRight)) continue;
+        const QString text = LineText::displayText(sideLine(shape, selectionRight)->text);
+        const int start = row == from.row ? from.position : 0;
+        const int end = row == to.row ? to.position : int(text.size());
+        parts.append(text.mid(start, std::max(0, end - start)));
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+void DiffArea::copySelection() const {
+    const QString text = selectedText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+} // namespace corvask

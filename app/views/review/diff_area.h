@@ -1,0 +1,239 @@
+#pragma once
+
+#include "app/model/diff_section.h"
+#include "app/views/review/diff_body.h"
+#include "app/views/review/line_text.h"
+#include "app/views/review/row_offsets.h"
+#include "app/views/review/split_row.h"
+#include "kit/git/file_changes.h"
+#include "kit/git/line_ref.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPointer>
+#include <QTextLayout>
+#include <QTimer>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace corvask {
+
+class RepositoryModel;
+struct SyntaxLanguage;
+
+// The review diff: every changed file of the selected worktree as a header and a body, in one
+// painted list. The list is flat (headers, notices, part labels, hunk headers and line rows) and
+// only the rows inside the viewport are styled, laid out and painted; row offsets live in a
+// prefix-sum index, so cost follows the viewport and not the diff. Wrapped lines start with an
+// estimated height and get their measured one when they come into view, the first visible row
+// staying where it is. The header of the file under the top edge is pinned there.
+class DiffArea : public QAbstractScrollArea {
+    Q_OBJECT
+
+  public:
+    enum class RowKind : quint8 {
+        errorText,           // the model's error while nothing changed
+        fileHeader,          // a file's header
+        notice,              // a folded body; a click unfolds it
+        placeholder,         // a reason the body is not shown (or an image or conflict body to come)
+        conflictPlaceholder, // a conflicted diff, with the button that asks the agent to resolve it
+        partLabel,           // "Staged" or "Not staged"
+        hunkHeader,          // a hunk's ranges, selection count and actions
+        line,                // one unified line
+        splitLine,           // one side-by-side row
+        emptyPart,           // a part without hunks
+        emptyState,          // nothing changed
+        bottomPadding,       // room under the last file
+    };
+
+    struct Row {
+        RowKind kind = RowKind::bottomPadding;
+        qint8 section = -1; // index into the file's sections
+        int file = -1;      // index into the model's changes
+        int hunk = -1;
+        int line = -1; // index into the hunk's lines (unified) or its split rows
+    };
+
+    // What a point of the viewport would act on.
+    enum class Target : quint8 {
+        none,
+        oldGutter,  // the old-number gutter of a unified row, or the left half's gutter
+        newGutter,  // the new-number gutter of a unified row, or the right half's gutter
+        noteButton, // the add-note button that replaces the kind sign of the hovered line
+        hunkAction, // "Stage hunk", "Stage lines", "Unstage hunk" or "Unstage lines"
+        hunkMenu,   // "More hunk actions"
+        unfold,     // a folded notice or the large-diff button
+        askAgent,   // "Ask Agent to Resolve"
+        readBranch, // "Read the whole branch"
+        text,       // a line's text
+    };
+    struct Hit {
+        Target target = Target::none;
+        int row = -1;
+        bool right = false; // the right half of a side-by-side row
+    };
+
+    static constexpr int gutterWidth = 50;
+    static constexpr int fileHeaderHeight = 36;
+
+    explicit DiffArea(RepositoryModel* model, QWidget* parent = nullptr);
+    ~DiffArea() override;
+
+    RepositoryModel* model() const { return m_model; }
+
+    // The window's "splitDiff" default; side by side only once the area is wide enough.
+    bool preferSplit() const { return m_preferSplit; }
+    void setPreferSplit(bool prefer);
+    bool split() const;
+    // The user defaults "collapseLines" (1500) and "wrapLines" (true), read when the area is made.
+    int collapseLines() const { return m_collapseLines; }
+    void setCollapseLines(int lines);
+    bool wrapLines() const { return m_wrapLines; }
+    void setWrapLines(bool wrap);
+    // Folded bodies the user asked to see; only grows.
+    const QSet<QString>& expanded() const { return m_expanded; }
+    void expand(const QString& key);
+
+    // The flat list of rows, built again when what it shows changes.
+    const std::vector<Row>& rows() const;
+    // The body chosen for a file of the model's changes.
+    DiffBody body(int file) const;
+    // A row's rectangle in viewport coordinates, measured first when it is wrapped.
+    QRect rowRect(int row) const;
+    Hit hitTest(const QPoint& point) const;
+    // Where a target of a row is, in viewport coordinates; empty when the row has none.
+    QRect targetRect(int row, Target target, bool right = false) const;
+    // The text the rows show at a point and its selection, as the Copy command copies it.
+    QString selectedText() const;
+    // The width of the unwrapped canvas; 0 while every body wraps.
+    int canvasWidth() const;
+    // Hunk headers under the pointer, for the actions' fade; public for tests.
+    void hoverRow(int row, bool right = false);
+
+  Q_SIGNALS:
+    // The text that asks an agent to resolve a conflicted file, for the worktree's agent session.
+    void conflictRequest(const QString& text);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    struct FileEntry {
+        DiffBody body;
+        QList<DiffSection> sections;
+        QList<QList<QList<SplitRow>>> splitRows; // [section][hunk], only side by side
+    };
+    // A line's styled text and its layout at the width it was laid out for.
+    struct LineCache {
+        StyledText styled;
+        std::unique_ptr<QTextLayout> layout;
+        int width = -1;
+    };
+    // Where a text selection starts or ends.
+    struct TextPoint {
+        int row = -1;
+        int position = 0;
+        friend bool operator==(const TextPoint&, const TextPoint&) = default;
+    };
+
+    void scheduleRebuild();
+    void ensureRows() const;
+    void rebuild();
+    void appendFileRows(int file);
+    // The heights of every row before any is measured; small rows have fixed heights.
+    std::vector<int> estimateHeights() const;
+    int estimateHeight(const Row& row, int codeLine) const;
+    void updateScrollBars();
+    // Measures wrapped rows from the first visible one down to the bottom edge.
+    void measureVisibleRows();
+    int measuredHeight(int row);
+    void forgetLayouts();
+    void forgetStyles();
+
+    // Rows and their content.
+    const FileChanges& change(const Row& row) const;
+    const DiffSection& section(const Row& row) const;
+    const DiffHunk& hunk(const Row& row) const;
+    const SplitRow& splitRow(const Row& row) const;
+    const DiffLine* sideLine(const Row& row, bool right) const;
+    int sideIndex(const Row& row, bool right) const;
+    std::optional<QString> counterpart(const Row& row, bool right) const;
+    const QHash<int, int>& pairs(const Row& row) const;
+    bool isSelected(const Row& row, int line) const;
+    QSet<LineRef> hunkSelection(const Row& row) const;
+    bool hunkActionsShown(const Row& row) const;
+    int textX(bool right) const;
+    int textWidth() const;
+    int halfWidth() const;
+    LineCache& lineCache(int row, bool right) const;
+    QTextLayout& layout(int row, bool right) const;
+    int firstVisibleRow() const;
+    int headerRowOf(int file) const;
+    int pinnedFile() const;
+
+    // Painting.
+    void paintRow(QPainter& painter, int row, const QRect& rect);
+    void paintFileHeader(QPainter& painter, int file, const QRect& rect);
+    void paintLine(QPainter& painter, int row, const QRect& rect);
+    void paintHalf(QPainter& painter, int row, bool right, const QRect& rect);
+    void paintHunkHeader(QPainter& painter, int row, const QRect& rect);
+    void paintEmptyState(QPainter& painter, const QRect& rect);
+    // The pieces of the empty state, a centred column 120 pixels under the top of its row.
+    struct EmptyStateParts {
+        QRect symbol, title, text, link;
+    };
+    EmptyStateParts emptyStateParts(const QRect& rect) const;
+    QString emptyTitle() const;
+    void paintButtonText(QPainter& painter, const QRect& rect, const QString& text, bool hovered);
+
+    // Acting.
+    void act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint& global);
+    void showHunkMenu(int row, const QPoint& global);
+    QString hunkActionText(const Row& row) const;
+    // Where the no-newline mark of a line is drawn, in viewport coordinates.
+    QRectF noNewlineMark(int row, bool right) const;
+    TextPoint textPoint(const QPoint& point) const;
+    void copySelection() const;
+    void animateHeaders();
+
+    QPointer<RepositoryModel> m_model;
+    bool m_preferSplit = false;
+    int m_collapseLines = 1500;
+    bool m_wrapLines = true;
+    QSet<QString> m_expanded;
+    QString m_query;
+
+    mutable bool dirty = true;
+    bool builtSplit = false;
+    std::vector<FileEntry> files;
+    std::vector<Row> m_rows;
+    std::vector<int> headerRows; // each file's header row
+    mutable RowOffsets offsets;
+    std::vector<bool> measured;
+    std::vector<const SyntaxLanguage*> languages;
+    mutable std::unordered_map<qint64, QHash<int, int>> pairCache;
+    mutable std::unordered_map<qint64, LineCache> lines;
+    int m_canvasWidth = 0;
+    int lastWidth = -1;
+
+    Hit hovered;
+    Hit pressed;
+    QHash<int, qreal> headerOpacity; // hunk header rows whose actions are fading
+    QTimer fade;
+    TextPoint selectionStart;
+    TextPoint selectionEnd;
+    bool selectionRight = false;
+    bool selecting = false;
+};
+
+} // namespace corvask

@@ -1,0 +1,372 @@
+#include "app/model/repository_model.h"
+#include "app/shell/font.h"
+#include "app/shell/symbols.h"
+#include "app/views/review/diff_area.h"
+#include "kit/git/diff_scope.h"
+
+#include <QEasingCurve>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+namespace corvask {
+
+namespace {
+
+QFont weighted(TextStyle style, QFont::Weight weight) {
+    QFont font = Font::style(style);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+void DiffArea::paintEvent(QPaintEvent*) {
+    ensureRows();
+    measureVisibleRows();
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Tokens::color(Color::raised, this));
+    if (m_rows.empty()) return;
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    const int width = viewport()->width();
+    for (int row = offsets.rowAt(top); row < offsets.size() && offsets.offset(row) < bottom; ++row)
+        paintRow(painter, row, QRect(0, int(offsets.offset(row) - top), width, offsets.height(row)));
+
+    const int file = pinnedFile();
+    if (file < 0) return;
+    int y = 0;
+    if (size_t(file + 1) < headerRows.size())
+        y = std::min(0, int(offsets.offset(headerRows[size_t(file + 1)]) - top) - fileHeaderHeight);
+    paintFileHeader(painter, file, QRect(0, y, width, fileHeaderHeight));
+}
+
+void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
+    const Row& row = m_rows[size_t(rowIndex)];
+    switch (row.kind) {
+    case RowKind::errorText:
+        painter.setFont(Font::style(TextStyle::body));
+        painter.setPen(Tokens::color(Color::negative, this));
+        painter.drawText(rect.adjusted(14, 14, -14, -14), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         m_model->errorMessage().value_or(QString()));
+        break;
+    case RowKind::fileHeader:
+        paintFileHeader(painter, row.file, rect);
+        break;
+    case RowKind::notice: {
+        const DiffBody& body = files[size_t(row.file)].body;
+        const bool hot = hovered.row == rowIndex;
+        if (body.kind == DiffBody::Kind::largeDiff) {
+            painter.fillRect(rect, Tokens::color(hot ? Color::hoverFill : Color::well, this));
+            painter.setFont(Font::style(TextStyle::callout));
+            painter.setPen(Tokens::color(Color::inkTertiary, this));
+            painter.drawText(rect.adjusted(14, 14, -14, -14), Qt::AlignLeft | Qt::AlignVCenter, body.text);
+            break;
+        }
+        if (hot) painter.fillRect(rect, Tokens::color(Color::hoverFill, this));
+        painter.setFont(Font::style(TextStyle::caption));
+        painter.setPen(Tokens::color(Color::inkTertiary, this));
+        painter.drawText(rect.adjusted(14, 6, -14, -6), Qt::AlignLeft | Qt::AlignVCenter, body.text);
+        break;
+    }
+    case RowKind::placeholder:
+    case RowKind::emptyPart:
+    case RowKind::conflictPlaceholder: {
+        const QString text = row.kind == RowKind::emptyPart
+                                 ? DiffBody::emptyPartText(section(row).diff, m_model->ignoresWhitespace())
+                                 : files[size_t(row.file)].body.text;
+        const int height = QFontMetrics(Font::style(TextStyle::callout)).height() + 28;
+        const QRect box(rect.x(), rect.y(), rect.width(), height);
+        painter.fillRect(box, Tokens::color(Color::well, this));
+        painter.setFont(Font::style(TextStyle::callout));
+        painter.setPen(Tokens::color(Color::inkTertiary, this));
+        painter.drawText(box.adjusted(14, 14, -14, -14), Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(text, Qt::ElideRight, box.width() - 28));
+        if (row.kind != RowKind::conflictPlaceholder) break;
+        const QRect button = targetRect(rowIndex, Target::askAgent);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool hot = hovered.row == rowIndex && hovered.target == Target::askAgent;
+        painter.setPen(QPen(Tokens::color(Color::border, this), 1));
+        painter.setBrush(Tokens::color(hot ? Color::hoverFill : Color::chip, this));
+        painter.drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        painter.setPen(Tokens::color(Color::ink, this));
+        painter.drawText(button, Qt::AlignCenter, QStringLiteral("Ask Agent to Resolve"));
+        painter.restore();
+        break;
+    }
+    case RowKind::partLabel: {
+        const bool staged = section(row).part == DiffPart::staged;
+        const QColor color = Tokens::color(staged ? Color::positive : Color::inkTertiary, this);
+        const QRect content = rect.adjusted(14, 10, -14, -4);
+        const QFont font = weighted(TextStyle::caption, QFont::DemiBold);
+        const int icon = QFontMetrics(font).height();
+        Symbols::paint(&painter,
+                       QRectF(content.x(), content.y() + (content.height() - icon) / 2.0, icon, icon),
+                       staged ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle.dashed"),
+                       color, SymbolWeight::semibold);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(content.adjusted(icon + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         staged ? QStringLiteral("Staged") : QStringLiteral("Not staged"));
+        break;
+    }
+    case RowKind::hunkHeader:
+        paintHunkHeader(painter, rowIndex, rect);
+        break;
+    case RowKind::line:
+        paintLine(painter, rowIndex, rect);
+        break;
+    case RowKind::splitLine:
+        paintHalf(painter, rowIndex, false, rect);
+        paintHalf(painter, rowIndex, true, rect);
+        painter.fillRect(QRect(halfWidth(), rect.y(), 1, rect.height()),
+                         Tokens::color(Color::hairline, this));
+        break;
+    case RowKind::emptyState:
+        paintEmptyState(painter, rect);
+        break;
+    case RowKind::bottomPadding:
+        break;
+    }
+}
+
+// Stands in for the file header of the header row until its controls arrive: the path, its
+// folder faint, and the counts of both parts.
+void DiffArea::paintFileHeader(QPainter& painter, int file, const QRect& rect) {
+    const FileChanges& change = m_model->changes()[file];
+    painter.fillRect(rect, Tokens::color(Color::canvas, this));
+    painter.fillRect(QRect(rect.x(), rect.bottom(), rect.width(), 1), Tokens::color(Color::hairline, this));
+    painter.fillRect(QRect(rect.x(), rect.y(), rect.width(), 1), Tokens::color(Color::hairline, this));
+    QRect content = rect.adjusted(14, 0, -14, 0);
+
+    painter.setFont(Font::style(TextStyle::caption));
+    const QFontMetrics small = painter.fontMetrics();
+    QString counts;
+    if (!change.conflict) {
+        const QString added = QStringLiteral("+") + QString::number(change.additions());
+        const QString removed = QStringLiteral("\u2212") + QString::number(change.deletions());
+        const int removedWidth = small.horizontalAdvance(removed);
+        painter.setPen(Tokens::color(Color::negative, this));
+        painter.drawText(
+            QRect(content.right() - removedWidth + 1, content.y(), removedWidth, content.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, removed);
+        const int addedWidth = small.horizontalAdvance(added);
+        painter.setPen(Tokens::color(Color::positive, this));
+        painter.drawText(QRect(content.right() - removedWidth - 6 - addedWidth + 1, content.y(), addedWidth,
+                               content.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, added);
+        content.setRight(content.right() - removedWidth - addedWidth - 20);
+    }
+
+    const QString& path = change.path();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    const QString folder = slash >= 0 ? path.left(slash + 1) : QString();
+    const QFont strong = weighted(TextStyle::body, QFont::DemiBold);
+    const int nameWidth = QFontMetrics(strong).horizontalAdvance(name);
+    painter.setFont(Font::style(TextStyle::body));
+    const QString shownFolder =
+        painter.fontMetrics().elidedText(folder, Qt::ElideLeft, std::max(0, content.width() - nameWidth));
+    painter.setPen(Tokens::color(Color::inkSecondary, this));
+    painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, shownFolder);
+    const int folderWidth = painter.fontMetrics().horizontalAdvance(shownFolder);
+    painter.setFont(strong);
+    painter.setPen(Tokens::color(Color::ink, this));
+    painter.drawText(content.adjusted(folderWidth, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(name, Qt::ElideMiddle, content.width() - folderWidth));
+}
+
+void DiffArea::paintButtonText(QPainter& painter, const QRect& rect, const QString& text, bool hot) {
+    if (hot) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Tokens::color(Color::hoverFill, this));
+        painter.drawRoundedRect(rect, 5, 5);
+        painter.restore();
+    }
+    painter.setFont(Font::style(TextStyle::caption));
+    painter.setPen(Tokens::color(hot ? Color::ink : Color::inkSecondary, this));
+    painter.drawText(rect, Qt::AlignCenter, text);
+}
+
+void DiffArea::paintHunkHeader(QPainter& painter, int rowIndex, const QRect& rect) {
+    const Row& row = m_rows[size_t(rowIndex)];
+    painter.fillRect(rect, Tokens::color(Color::well, this));
+    const DiffPart part = section(row).part;
+    const QRect action = targetRect(rowIndex, Target::hunkAction);
+    const QRect menu = targetRect(rowIndex, Target::hunkMenu);
+    int right = rect.right() - 14;
+    if (action.isValid()) right = action.left() - 10;
+
+    const int selected = part == DiffPart::review ? 0 : int(hunkSelection(row).size());
+    if (selected > 0) {
+        painter.setFont(Font::style(TextStyle::caption2));
+        painter.setPen(Tokens::color(Color::accent, this));
+        const QString count = QStringLiteral("%1 selected").arg(selected);
+        const int width = painter.fontMetrics().horizontalAdvance(count);
+        painter.drawText(QRect(right - width, rect.y(), width, rect.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft, count);
+        right -= width + 10;
+    }
+
+    painter.setFont(Font::codeSmall());
+    painter.setPen(Tokens::color(Color::inkTertiary, this));
+    const QRect text(rect.x() + 14, rect.y(), std::max(0, right - rect.x() - 14), rect.height());
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(hunk(row).header(), Qt::ElideRight, text.width()));
+
+    if (!action.isValid()) return;
+    qreal opacity = hunkActionsShown(row) ? 1.0 : 0.0;
+    if (opacity < 1 && headerOpacity.contains(rowIndex))
+        opacity = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(headerOpacity.value(rowIndex));
+    if (opacity <= 0) return;
+    painter.save();
+    painter.setOpacity(opacity);
+    paintButtonText(painter, action, hunkActionText(row),
+                    hovered.row == rowIndex && hovered.target == Target::hunkAction);
+    if (menu.isValid()) {
+        const bool hot = hovered.row == rowIndex && hovered.target == Target::hunkMenu;
+        paintButtonText(painter, menu, QString(), hot);
+        Symbols::paint(&painter, QRectF(menu).adjusted(4, 3, -4, -3), QStringLiteral("ellipsis"),
+                       Tokens::color(hot ? Color::ink : Color::inkSecondary, this), SymbolWeight::medium);
+    }
+    painter.restore();
+}
+
+void DiffArea::paintLine(QPainter& painter, int rowIndex, const QRect& rect) {
+    paintHalf(painter, rowIndex, false, rect);
+}
+
+void DiffArea::paintHalf(QPainter& painter, int rowIndex, bool right, const QRect& rect) {
+    const Row& row = m_rows[size_t(rowIndex)];
+    const bool unified = row.kind == RowKind::line;
+    const int left = unified ? 0 : right ? halfWidth() + 1 : 0;
+    const QRect cell =
+        unified ? rect : QRect(left, rect.y(), right ? rect.width() - left : halfWidth(), rect.height());
+    const DiffLine* line = sideLine(row, right);
+    if (!line) {
+        painter.fillRect(cell, Tokens::color(Color::well, this));
+        return;
+    }
+    const int index = sideIndex(row, right);
+    const bool selected = isSelected(row, index);
+    if (selected)
+        painter.fillRect(cell, Tokens::color(Color::selectionFill, this));
+    else if (line->kind == DiffLine::Kind::added)
+        painter.fillRect(cell, Tokens::color(Color::addedLineFill, this));
+    else if (line->kind == DiffLine::Kind::removed)
+        painter.fillRect(cell, Tokens::color(Color::removedLineFill, this));
+
+    painter.save();
+    painter.setClipRect(cell);
+    const int shift = unified ? -horizontalScrollBar()->value() : 0;
+    const int lineHeight = QFontMetrics(Font::code()).lineSpacing();
+    painter.setFont(Font::codeSmall());
+    painter.setPen(Tokens::color(selected ? Color::accent : Color::inkTertiary, this));
+    auto number = [&](int x, const std::optional<int>& value) {
+        if (value)
+            painter.drawText(QRect(x, rect.y() + 1, gutterWidth - 6, lineHeight),
+                             Qt::AlignRight | Qt::AlignVCenter, QString::number(*value));
+    };
+    if (unified) {
+        number(shift, line->oldNumber);
+        number(shift + gutterWidth, line->newNumber);
+    } else {
+        number(left, right ? line->newNumber : line->oldNumber);
+    }
+
+    const int marker = textX(right) - LineText::markerWidth + shift;
+    if (hovered.row == rowIndex && (unified || hovered.right == right)) {
+        const QRectF button(marker + (LineText::markerWidth - 15) / 2, rect.y() + (lineHeight + 2 - 15) / 2,
+                            15, 15);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Tokens::color(Color::note, this));
+        painter.drawRoundedRect(button, 4, 4);
+        Symbols::paint(&painter, button.adjusted(3, 3, -3, -3), QStringLiteral("plus"),
+                       Tokens::color(Color::onNote, this), SymbolWeight::bold);
+    } else {
+        painter.setFont(Font::code());
+        painter.setPen(Tokens::color(LineText::signColor(line->kind), this));
+        painter.drawText(QRect(marker, rect.y() + 1, LineText::markerWidth, lineHeight), Qt::AlignCenter,
+                         LineText::sign(line->kind));
+    }
+
+    QTextLayout& text = layout(rowIndex, right);
+    QList<QTextLayout::FormatRange> selections;
+    if (selectionStart.row >= 0 && selectionEnd.row >= 0 && selectionStart != selectionEnd &&
+        (unified || right == selectionRight)) {
+        const auto [from, to] =
+            std::minmax(selectionStart, selectionEnd, [](const TextPoint& a, const TextPoint& b) {
+                return std::tie(a.row, a.position) < std::tie(b.row, b.position);
+            });
+        if (rowIndex >= from.row && rowIndex <= to.row) {
+            QTextLayout::FormatRange range;
+            range.start = rowIndex == from.row ? from.position : 0;
+            range.length = (rowIndex == to.row ? to.position : int(text.text().size())) - range.start;
+            range.format.setBackground(palette().color(QPalette::Highlight));
+            range.format.setForeground(palette().color(QPalette::HighlightedText));
+            if (range.length > 0) selections.append(range);
+        }
+    }
+    painter.setPen(Tokens::color(Color::ink, this));
+    const QPointF origin(textX(right) + shift, rect.y() + 1);
+    text.draw(&painter, origin, selections);
+
+    if (line->noNewlineAtEnd && text.lineCount() > 0)
+        Symbols::paint(&painter, noNewlineMark(rowIndex, right), QStringLiteral("return"),
+                       Tokens::color(Color::negative, this));
+    painter.restore();
+}
+
+QString DiffArea::emptyTitle() const {
+    return m_model->scope() == DiffScope::uncommitted ? QStringLiteral("Nothing to review")
+                                                      : QStringLiteral("No changes");
+}
+
+DiffArea::EmptyStateParts DiffArea::emptyStateParts(const QRect& rect) const {
+    const int width = std::min(380, rect.width() - 28);
+    const int x = rect.center().x() - width / 2;
+    EmptyStateParts parts;
+    int y = rect.y() + 120;
+    parts.symbol = QRect(rect.center().x() - 17, y, 34, 34);
+    y += 34 + 10;
+    const QFontMetrics title(weighted(TextStyle::title3, QFont::Medium));
+    parts.title = QRect(x, y, width, title.height());
+    y += title.height() + 10;
+    const QFontMetrics callout(Font::style(TextStyle::callout));
+    const QRect text = callout.boundingRect(
+        QRect(x, y, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap,
+        QStringLiteral("Start an agent in the panel on the left. Its changes appear here as it works."));
+    parts.text = QRect(x, y, width, text.height());
+    y += text.height() + 10;
+    const QFontMetrics body(Font::style(TextStyle::body));
+    const int linkWidth = body.horizontalAdvance(QStringLiteral("Read the whole branch")) + 12;
+    parts.link = QRect(rect.center().x() - linkWidth / 2, y, linkWidth, body.height() + 6);
+    return parts;
+}
+
+void DiffArea::paintEmptyState(QPainter& painter, const QRect& rect) {
+    const EmptyStateParts parts = emptyStateParts(rect);
+    Symbols::paint(&painter, parts.symbol, QStringLiteral("checkmark.seal"),
+                   Tokens::color(Color::inkTertiary, this));
+    painter.setFont(weighted(TextStyle::title3, QFont::Medium));
+    painter.setPen(Tokens::color(Color::inkSecondary, this));
+    painter.drawText(parts.title, Qt::AlignHCenter | Qt::AlignVCenter, emptyTitle());
+    painter.setFont(Font::style(TextStyle::callout));
+    painter.setPen(Tokens::color(Color::inkTertiary, this));
+    painter.drawText(
+        parts.text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+        QStringLiteral("Start an agent in the panel on the left. Its changes appear here as it works."));
+    if (m_model->scope() != DiffScope::uncommitted) return;
+    const bool hot = hovered.target == Target::readBranch;
+    QFont link = Font::style(TextStyle::body);
+    link.setUnderline(hot);
+    painter.setFont(link);
+    painter.setPen(Tokens::color(Color::accent, this));
+    painter.drawText(parts.link, Qt::AlignCenter, QStringLiteral("Read the whole branch"));
+}
+
+} // namespace corvask
