@@ -220,7 +220,7 @@ void SessionsPanel::askToCloseOthers(const TerminalTab& keep) {
     QPushButton* close = box.addButton(tr("Close Other Tabs"), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.exec();
-    if (box.clickedButton() == close) closeOtherTabs(keep);
+    if (box.clickedButton() == static_cast<QAbstractButton*>(close)) closeOtherTabs(keep);
 }
 
 void SessionsPanel::closeOtherTabs(const TerminalTab& keep) {
