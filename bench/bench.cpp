@@ -75,4 +75,23 @@ void runQuietly(const QString& directory, const QStringList& command, const QByt
     }
 }
 
+namespace {
+void restore(const char* name, const QByteArray& value) {
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value);
+}
+} // namespace
+
+PrivateHome::PrivateHome() : config(qgetenv("XDG_CONFIG_HOME")), data(qgetenv("XDG_DATA_HOME")) {
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+}
+
+PrivateHome::~PrivateHome() {
+    restore("XDG_CONFIG_HOME", config);
+    restore("XDG_DATA_HOME", data);
+}
+
 } // namespace corvask::bench

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 
 namespace corvask::bench {
@@ -32,6 +34,21 @@ void report(const QString& name, double oursMs, double peerMs, double target,
 
 // Runs a command (no shell) to completion with its output thrown away; fails loudly.
 void runQuietly(const QString& directory, const QStringList& command, const QByteArray& input = {});
+
+// While it lives, the settings and data folders (XDG_CONFIG_HOME, XDG_DATA_HOME) are in a temporary
+// home, so a model under measure never reads or writes the user's own.
+class PrivateHome {
+  public:
+    PrivateHome();
+    ~PrivateHome();
+    PrivateHome(const PrivateHome&) = delete;
+    PrivateHome& operator=(const PrivateHome&) = delete;
+
+  private:
+    QTemporaryDir home;
+    QByteArray config;
+    QByteArray data;
+};
 
 } // namespace corvask::bench
 

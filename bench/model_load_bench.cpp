@@ -122,15 +122,11 @@ void modelLoad(const Context& context) {
     const int changed = context.size(500, 20);
     prepare(repo, changed);
 
-    // The model reads its settings and review record from a home of its own, not the user's.
-    QTemporaryDir home;
-    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
-    const QByteArray data = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     double ours = 0;
     QStringList changedPaths;
     {
+        // The model reads its settings and review record from a home of its own, not the user's.
+        const PrivateHome home;
         RepositoryModel model(QUrl::fromLocalFile(repo), {});
         QCoro::waitFor(model.start());
         ours = medianMs(7, [&] { QCoro::waitFor(model.refresh()); });
@@ -141,14 +137,6 @@ void modelLoad(const Context& context) {
                          qint64(changedPaths.size()), model.tracking().upstream ? "set" : "missing",
                          model.stashCount());
     }
-    const auto restore = [](const char* name, const QByteArray& value) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    };
-    restore("XDG_CONFIG_HOME", config);
-    restore("XDG_DATA_HOME", data);
 
     const Git git(repo);
     rawLoad(git, changedPaths);

@@ -83,11 +83,7 @@ void syntaxPass(const Context& context) {
         source.write(extensions.at(file % 3) == QLatin1String("py") ? "# edited\n" : "// edited\n");
     }
 
-    QTemporaryDir home;
-    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
-    const QByteArray data = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    const PrivateHome home;
     const auto firstPass = [&] {
         RepositoryModel model(QUrl::fromLocalFile(repo), {});
         QElapsedTimer timer;
@@ -126,14 +122,6 @@ void syntaxPass(const Context& context) {
     std::sort(ours.begin(), ours.end());
     std::sort(peer.begin(), peer.end());
     report(QStringLiteral("syntax-pass"), ours.at(2), peer.at(2), 1.3, QStringLiteral("plain loop"));
-    const auto restore = [](const char* name, const QByteArray& value) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    };
-    restore("XDG_CONFIG_HOME", config);
-    restore("XDG_DATA_HOME", data);
 }
 
 } // namespace
