@@ -13,7 +13,9 @@ QWidget* owner(QWidget* parent) {
     return parent ? parent : QApplication::activeWindow();
 }
 
-void prepare(QMessageBox& box, const QString& message, const QString& informative) {
+} // namespace
+
+void preparePlainMessageBox(QMessageBox& box, const QString& message, const QString& informative) {
     box.setTextFormat(Qt::PlainText);
     box.setText(message);
     box.setInformativeText(informative);
@@ -21,19 +23,19 @@ void prepare(QMessageBox& box, const QString& message, const QString& informativ
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setTextFormat(Qt::PlainText);
     box.setWindowTitle(QApplication::applicationDisplayName());
-    box.setWindowModality(Qt::ApplicationModal);
 }
-} // namespace
 
 void MessageBoxAlerts::inform(const QString& message, const QString& informative) {
     QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok, owner(parent));
-    prepare(box, message, informative);
+    preparePlainMessageBox(box, message, informative);
+    box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
 
 int MessageBoxAlerts::ask(const QString& message, const QString& informative, const QStringList& buttons) {
     QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::NoButton, owner(parent));
-    prepare(box, message, informative);
+    preparePlainMessageBox(box, message, informative);
+    box.setWindowModality(Qt::ApplicationModal);
     QList<QAbstractButton*> added;
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         const bool isCancel = buttons[i] == QStringLiteral("Cancel");

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QMessageBox;
 class QWidget;
 
 namespace corvask {
@@ -17,6 +18,10 @@ class Alerts {
     // -1 when the alert was closed without a choice.
     virtual int ask(const QString& message, const QString& informative, const QStringList& buttons) = 0;
 };
+
+// Gives the box its texts as plain text (paths and git's words are never markup) and the
+// program's name as its title.
+void preparePlainMessageBox(QMessageBox& box, const QString& message, const QString& informative);
 
 class MessageBoxAlerts : public Alerts {
   public:

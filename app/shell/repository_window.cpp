@@ -4,11 +4,11 @@
 #include "app/model/repository_model.h"
 #include "app/model/user_defaults.h"
 #include "app/sessions/sessions_panel.h"
+#include "app/shell/application_menus.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/font.h"
-#include "app/shell/key_chords.h"
+#include "app/shell/permission_bar.h"
 #include "app/shell/recent_repositories.h"
-#include "app/shell/repository_opening.h"
 #include "app/shell/token_panel.h"
 #include "app/shell/tokens.h"
 #include "app/shell/window_opener.h"
@@ -87,6 +87,7 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     setCentralWidget(content);
 
     buildMenus();
+    buildChrome();
     new KeyWindowObserver(this, model);
     for (auto changed : {&RepositoryModel::isReviewingChanged, &RepositoryModel::hidesTerminalChanged,
                          &RepositoryModel::showsHistoryChanged, &RepositoryModel::bisectChanged,
@@ -105,8 +106,7 @@ QWidget* RepositoryWindow::buildReviewColumn() {
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    permissionBar = placeholder(QStringLiteral("Permission"), column);
-    permissionBar->hide();
+    permissionBar = new PermissionBar(m_model, column);
     stack->addWidget(permissionBar);
     QWidget* header = placeholder(QStringLiteral("Review"), column);
     header->setFixedHeight(44);
@@ -126,31 +126,7 @@ QWidget* RepositoryWindow::buildReviewColumn() {
 }
 
 void RepositoryWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("Open Repository…"), KeyChords::keys(ChordId::openRepository), this,
-                    [this] { openRepository(app); });
-    file->addSeparator();
-    file->addAction(QStringLiteral("Settings…"), KeyChords::keys(ChordId::settings), this, [this] {
-        if (app) Q_EMIT app->openSettings();
-    });
-    file->addSeparator();
-    file->addAction(QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W), this,
-                    &QWidget::close);
-    file->addAction(QStringLiteral("Quit"), KeyChords::keys(ChordId::quit), this, [this] {
-        if (app) app->quit();
-    });
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(QStringLiteral("Keyboard Shortcuts"), this, [this] {
-        if (app) Q_EMIT app->openShortcuts();
-    });
-}
-
-QCoro::Task<> RepositoryWindow::openRepository(CorvaskApp* app) {
-    if (!app) co_return;
-    QCoro::Task<std::optional<QString>> choice =
-        RepositoryOpening::chooseRepository(app->folderChooser(), app->alerts());
-    const std::optional<QString> chosen = co_await std::move(choice);
-    if (chosen) WindowOpener::shared().openRepositoryWindow(*chosen);
+    ApplicationMenus::build(menuBar(), this, app);
 }
 
 RepositoryWindowLayout::Columns RepositoryWindow::shownColumns() const {

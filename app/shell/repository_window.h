@@ -3,7 +3,7 @@
 #include "app/shell/repository_window_layout.h"
 
 #include <QMainWindow>
-#include <qcoro/qcorotask.h>
+#include <optional>
 
 class QLabel;
 class QSplitter;
@@ -13,6 +13,12 @@ namespace corvask {
 class CorvaskApp;
 class DiffArea;
 class RepositoryModel;
+class RepositoryToolbar;
+class RepositoryWindowSheets;
+class ReviewWidthKeeper;
+class Toasts;
+class WindowState;
+struct Worktree;
 
 // The window of one repository: the bisect bar over a row of resizable columns (sessions,
 // history, sidebar, review column), which show by the model's review, terminal and history flags.
@@ -40,14 +46,29 @@ class RepositoryWindow : public QMainWindow {
     DiffArea* diff() const { return diffArea; }
     QSplitter* splitter() const { return split; }
 
+    // The window's own state, its toolbar, the toasts over its content, its alerts and sheets, and
+    // the keeper of the review layout's widths.
+    WindowState* windowState() const { return m_state; }
+    RepositoryToolbar* toolbar() const { return m_toolbar; }
+    Toasts* toasts() const { return m_toasts; }
+    RepositoryWindowSheets* sheets() const { return m_sheets; }
+    ReviewWidthKeeper* widthKeeper() const { return m_widthKeeper; }
+
+    // The worktree's branch ("detached" without one), then " (main worktree)", or " · " and the
+    // folder's name for a linked worktree.
+    static QString worktreeTitle(const Worktree& worktree);
+    // The review toggle's help: close while reviewing, else the unread round or the plain offer.
+    static QString reviewHelp(bool isReviewing, std::optional<qint64> unreadRound);
+
   protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
     void buildMenus();
+    // The toolbar, toasts, alerts, sheets and width keeper.
+    void buildChrome();
     void styleDividers();
-    static QCoro::Task<> openRepository(CorvaskApp* app);
     QWidget* buildReviewColumn();
     void updateFromModel();
     void updateTitle();
@@ -65,6 +86,11 @@ class RepositoryWindow : public QMainWindow {
     QWidget* permissionBar = nullptr;
     QWidget* findBar = nullptr;
     DiffArea* diffArea = nullptr;
+    WindowState* m_state = nullptr;
+    RepositoryToolbar* m_toolbar = nullptr;
+    Toasts* m_toasts = nullptr;
+    RepositoryWindowSheets* m_sheets = nullptr;
+    ReviewWidthKeeper* m_widthKeeper = nullptr;
 };
 
 } // namespace corvask

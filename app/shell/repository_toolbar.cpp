@@ -1,0 +1,304 @@
+#include "app/shell/repository_toolbar.h"
+
+#include "app/model/repository_model.h"
+#include "app/shell/busy_indicator.h"
+#include "app/shell/key_chords.h"
+#include "app/shell/repository_window.h"
+#include "app/shell/segmented_control.h"
+#include "app/shell/symbols.h"
+#include "app/shell/tokens.h"
+#include "app/shell/toolbar_button.h"
+#include "app/shell/window_hooks.h"
+#include "app/shell/window_state.h"
+#include "kit/git/worktree.h"
+#include "kit/review/review_record.h"
+
+#include <QFileInfo>
+#include <QLayout>
+#include <QMenu>
+#include <QPainter>
+
+namespace corvask {
+
+namespace {
+
+const QString separator = QStringLiteral(" \u00b7 ");
+
+// Menu texts are the worktree's own words: an "&" is not a mnemonic.
+QString literal(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString withChord(const QString& text, ChordId chord) {
+    return text + QStringLiteral(" (") + KeyChords::text(chord) + QLatin1Char(')');
+}
+
+QString folderName(const QString& path) {
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return QFileInfo(trimmed).fileName();
+}
+
+std::optional<qint64> unreadRound(const RepositoryModel* model, const QString& worktree) {
+    const std::optional<RoundArrival> arrival = model->record().arrival(worktree);
+    if (!arrival) return std::nullopt;
+    return arrival->round.number;
+}
+
+} // namespace
+
+QString RepositoryWindow::worktreeTitle(const Worktree& worktree) {
+    const QString branch = worktree.branch.value_or(QStringLiteral("detached"));
+    if (worktree.isMain) return branch + QStringLiteral(" (main worktree)");
+    return branch + separator + folderName(worktree.path);
+}
+
+QString RepositoryWindow::reviewHelp(bool isReviewing, std::optional<qint64> unreadRound) {
+    if (isReviewing) return withChord(QStringLiteral("Close the review"), ChordId::toggleReview);
+    if (!unreadRound)
+        return withChord(QStringLiteral("Review the changes beside the terminal"), ChordId::toggleReview);
+    return withChord(QStringLiteral("Round %1 arrived. Review what changed").arg(*unreadRound),
+                     ChordId::toggleReview);
+}
+
+QString RepositoryToolbar::rowText(const QString& title, const std::optional<QString>& agentState,
+                                   std::optional<qint64> unreadRound, qsizetype noteCount) {
+    QStringList parts{title};
+    if (agentState == QStringLiteral("busy"))
+        parts.append(QStringLiteral("working"));
+    else if (agentState == QStringLiteral("waiting"))
+        parts.append(QStringLiteral("needs permission"));
+    if (unreadRound) parts.append(QStringLiteral("R%1 new").arg(*unreadRound));
+    if (noteCount > 0) parts.append(QStringLiteral("%1 open").arg(noteCount));
+    return parts.join(separator);
+}
+
+RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state, QWidget* parent)
+    : QToolBar(QStringLiteral("Toolbar"), parent), model(model), state(state) {
+    setObjectName(QStringLiteral("repositoryToolbar"));
+    setMovable(false);
+    setFloatable(false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setContentsMargins(6, 3, 8, 4);
+    layout()->setSpacing(2);
+
+    m_worktree = new ToolbarButton(QStringLiteral("arrow.triangle.branch"), this);
+    m_worktree->setToolTip(QStringLiteral("Switch worktree"));
+    m_worktreeMenu = new QMenu(m_worktree);
+    m_worktree->setMenu(m_worktreeMenu);
+    m_worktree->setPopupMode(QToolButton::InstantPopup);
+    add(m_worktree);
+
+    auto* spacer = new QWidget(this);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    addWidget(spacer);
+
+    m_picker = new SegmentedControl({QStringLiteral("Changes"), QStringLiteral("History")}, this);
+    m_picker->setAccessibleName(QStringLiteral("Show"));
+    m_picker->setToolTip(
+        withChord(QStringLiteral("Show the changes, or the commit history"), ChordId::toggleHistory));
+    connect(m_picker, &SegmentedControl::chosen, this, [this](int index) {
+        if (index == 1) {
+            if (WindowHooks::shared().showHistory) WindowHooks::shared().showHistory(this->model);
+        } else {
+            this->model->setShowsHistory(false);
+        }
+    });
+    add(m_picker);
+
+    m_split = new ToolbarButton(QStringLiteral("rectangle.split.2x1"), this);
+    m_split->setLabel(QStringLiteral("Side by Side"));
+    m_split->setCheckable(true);
+    m_split->setToolTip(QStringLiteral("Side-by-side diff when there is room; unified otherwise"));
+    connect(m_split, &QToolButton::clicked, this,
+            [this] { this->state->setPreferSplit(!this->state->preferSplit()); });
+    add(m_split);
+
+    m_busy = new BusyIndicator(this);
+    add(m_busy);
+
+    m_fetch = new ToolbarButton(QStringLiteral("arrow.down.circle"), this);
+    m_fetch->setLabel(QStringLiteral("Fetch"));
+    connect(m_fetch, &QToolButton::clicked, this, [this] {
+        if (WindowHooks::shared().fetch) WindowHooks::shared().fetch(this->model);
+    });
+    add(m_fetch);
+
+    m_sync = new ToolbarButton(QStringLiteral("arrow.triangle.2.circlepath"), this);
+    m_sync->setLabel(QStringLiteral("Sync…"));
+    connect(m_sync, &QToolButton::clicked, this, [this] { this->model->setAsksToSync(true); });
+    add(m_sync);
+
+    m_forcePush = new ToolbarButton(QStringLiteral("arrow.up.to.line"), this);
+    m_forcePush->setLabel(QStringLiteral("Force Push…"));
+    connect(m_forcePush, &QToolButton::clicked, this, [this] { this->model->setAsksToForcePush(true); });
+    add(m_forcePush);
+
+    m_pull = new ToolbarButton(QStringLiteral("arrow.down.to.line"), this);
+    connect(m_pull, &QToolButton::clicked, this, [this] { pull(this->model, this->state); });
+    add(m_pull);
+
+    m_push = new ToolbarButton(QStringLiteral("arrow.up.to.line"), this);
+    connect(m_push, &QToolButton::clicked, this, [this] {
+        if (WindowHooks::shared().push) WindowHooks::shared().push(this->model);
+    });
+    add(m_push);
+
+    m_terminal = new ToolbarButton(QStringLiteral("sidebar.left"), this);
+    connect(m_terminal, &QToolButton::clicked, this, [this] {
+        if (WindowHooks::shared().toggleTerminal) WindowHooks::shared().toggleTerminal(this->model);
+    });
+    add(m_terminal);
+
+    m_review = new ToolbarButton(QStringLiteral("sidebar.right"), this);
+    m_review->setAccessibleName(QStringLiteral("Review"));
+    connect(m_review, &QToolButton::clicked, this, &RepositoryToolbar::toggleReview);
+    add(m_review);
+
+    for (auto changed : {&RepositoryModel::worktreesChanged, &RepositoryModel::selectedPathChanged,
+                         &RepositoryModel::recordChanged, &RepositoryModel::isReviewingChanged,
+                         &RepositoryModel::showsHistoryChanged, &RepositoryModel::hidesTerminalChanged,
+                         &RepositoryModel::operationChanged, &RepositoryModel::remoteNamesChanged,
+                         &RepositoryModel::branchChanged, &RepositoryModel::trackingChanged})
+        connect(model, changed, this, &RepositoryToolbar::rebuild);
+    connect(state, &WindowState::preferSplitChanged, this, &RepositoryToolbar::rebuild);
+    connect(&WindowHooks::shared(), &WindowHooks::sessionsChanged, this, [this](RepositoryModel* changed) {
+        if (changed == this->model) rebuild();
+    });
+    rebuild();
+}
+
+void RepositoryToolbar::add(QWidget* item) {
+    items.insert(item, addWidget(item));
+    order.append(item);
+}
+
+bool RepositoryToolbar::shows(QWidget* item) const {
+    QAction* action = items.value(item);
+    return action && action->isVisible();
+}
+
+QList<QWidget*> RepositoryToolbar::shownItems() const {
+    QList<QWidget*> shown;
+    for (QWidget* item : order)
+        if (shows(item)) shown.append(item);
+    return shown;
+}
+
+void RepositoryToolbar::rebuild() {
+    const WindowHooks& hooks = WindowHooks::shared();
+    const bool reviewing = model->isReviewing();
+    const bool history = model->showsHistory();
+    const Repository::Tracking& tracking = model->tracking();
+    const bool diverged = WindowHooks::hasDiverged(tracking);
+    auto show = [this](QWidget* item, bool shown) { items.value(item)->setVisible(shown); };
+    // Through the item's action, which also turns a hidden item off.
+    auto enable = [this](QWidget* item, bool enabled) { items.value(item)->setEnabled(enabled); };
+
+    rebuildWorktreeMenu();
+
+    show(m_picker, reviewing);
+    m_picker->setCurrent(history ? 1 : 0);
+    show(m_split, reviewing && !history);
+    m_split->setChecked(state->preferSplit());
+    show(m_busy, model->operation().has_value());
+
+    const qsizetype remotes = model->remoteNames().size();
+    m_fetch->setToolTip(remotes < 2 ? QStringLiteral("Fetch")
+                                    : QStringLiteral("Fetch from all %1 remotes").arg(remotes));
+    enable(m_fetch, bool(hooks.fetch));
+
+    const QString branch = model->branch().value_or(QStringLiteral("The branch"));
+    const QString upstream = tracking.upstream.value_or(QStringLiteral("origin"));
+    show(m_sync, diverged);
+    m_sync->setToolTip(
+        QStringLiteral("%1 and %2 have both moved: rebase onto it, or merge it in").arg(branch, upstream));
+    show(m_forcePush, diverged);
+    m_forcePush->setToolTip(
+        QStringLiteral("Push over what %1 has, after rewriting the branch here").arg(upstream));
+
+    show(m_pull, !diverged);
+    m_pull->setLabel(tracking.behind < 1 ? QStringLiteral("Pull")
+                                         : QStringLiteral("Pull %1").arg(tracking.behind));
+    m_pull->setToolTip(tracking.behind < 1 ? QStringLiteral("Pull")
+                                           : QStringLiteral("Pull %1 commits").arg(tracking.behind));
+    enable(m_pull, bool(hooks.pull));
+    show(m_push, !diverged);
+    m_push->setLabel(tracking.ahead < 1 ? QStringLiteral("Push")
+                                        : QStringLiteral("Push %1").arg(tracking.ahead));
+    m_push->setToolTip(tracking.upstream ? QStringLiteral("Push %1 commits").arg(tracking.ahead)
+                                         : QStringLiteral("Push and set upstream"));
+    enable(m_push, bool(hooks.push));
+
+    const bool hides = model->hidesTerminal();
+    show(m_terminal, reviewing);
+    m_terminal->setSymbol(hides ? QStringLiteral("sidebar.left") : QStringLiteral("sidebar.left.fill"));
+    m_terminal->setAccessibleName(hides ? QStringLiteral("Show Terminal") : QStringLiteral("Hide Terminal"));
+    m_terminal->setToolTip(hides ? withChord(QStringLiteral("Show the terminal"), ChordId::toggleTerminal)
+                                 : withChord(QStringLiteral("Hide the terminal to focus on the review"),
+                                             ChordId::toggleTerminal));
+
+    const std::optional<qint64> unread = unreadRound(model, model->selectedPath());
+    m_review->setSymbol(reviewing ? QStringLiteral("sidebar.right.fill") : QStringLiteral("sidebar.right"));
+    m_review->setBadge(!reviewing && unread ? std::optional(QStringLiteral("R%1").arg(*unread))
+                                            : std::nullopt);
+    m_review->setToolTip(RepositoryWindow::reviewHelp(reviewing, unread));
+}
+
+void RepositoryToolbar::rebuildWorktreeMenu() {
+    const WindowHooks& hooks = WindowHooks::shared();
+    const QString selected = model->selectedPath();
+    std::optional<Worktree> current;
+    m_worktreeMenu->clear();
+    for (const Worktree& worktree : model->worktrees()) {
+        const QString title = RepositoryWindow::worktreeTitle(worktree);
+        const std::optional<QString> agent =
+            hooks.worktreeAgentState ? hooks.worktreeAgentState(model, worktree.path) : std::nullopt;
+        const qsizetype notes = hooks.worktreeNoteCount ? hooks.worktreeNoteCount(model, worktree.path) : 0;
+        const QString text = rowText(title, agent, unreadRound(model, worktree.path), notes);
+        QAction* row = m_worktreeMenu->addAction(literal(text));
+        row->setData(worktree.path);
+        if (worktree.path == selected) {
+            row->setIcon(Symbols::icon(QStringLiteral("checkmark"), Color::ink));
+            current = worktree;
+        }
+        connect(row, &QAction::triggered, model,
+                [model = model, path = worktree.path] { model->selectWorktree(path); });
+    }
+    m_worktreeMenu->addSeparator();
+    m_worktreeMenu->addAction(QStringLiteral("New Worktree…"), this, [this] { state->setNewWorktree(true); });
+    if (current && !current->isMain) {
+        const Worktree chosen = *current;
+        m_worktreeMenu->addAction(literal(QStringLiteral("Remove %1…").arg(folderName(chosen.path))), this,
+                                  [this, chosen] { state->setRemoving(chosen); });
+    }
+    m_worktree->setLabel(current ? RepositoryWindow::worktreeTitle(*current) : QStringLiteral("Worktree"));
+}
+
+void RepositoryToolbar::toggleReview() {
+    if (model->isReviewing()) {
+        model->setIsReviewing(false);
+        return;
+    }
+    // Until opening review does more, it turns the review columns on.
+    if (WindowHooks::shared().openReview)
+        WindowHooks::shared().openReview(model);
+    else
+        model->setIsReviewing(true);
+}
+
+QCoro::Task<> RepositoryToolbar::pull(QPointer<RepositoryModel> model, QPointer<WindowState> state) {
+    const auto& operation = WindowHooks::shared().pull;
+    if (!model || !operation) co_return;
+    const std::optional<QString> failure = co_await operation(model.data());
+    if (state) state->setPullFailure(failure);
+}
+
+void RepositoryToolbar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Tokens::color(Color::canvas, this));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), Tokens::color(Color::hairline, this));
+}
+
+} // namespace corvask

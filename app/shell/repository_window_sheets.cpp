@@ -1,0 +1,173 @@
+#include "app/shell/repository_window_sheets.h"
+
+#include "app/model/hunk_edit.h"
+#include "app/model/repository_model.h"
+#include "app/shell/alerts.h"
+#include "app/shell/window_hooks.h"
+#include "app/shell/window_state.h"
+#include "kit/git/worktree.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace corvask {
+
+SheetViews& SheetViews::shared() {
+    static SheetViews views;
+    return views;
+}
+
+QString RepositoryWindowSheets::pullFailureText(const QString& message) {
+    return message +
+           QStringLiteral("\n\nPull only moves the branch forward. When the branch and its upstream have "
+                          "both moved, Sync rebases onto it or merges it in, or an agent can.");
+}
+
+RepositoryWindowSheets::RepositoryWindowSheets(QWidget* window, RepositoryModel* model, WindowState* state)
+    : QObject(window), window(window), model(model), state(state) {
+
+    add({Kind::errorAlert, [this] { return this->model->errorMessage().has_value(); },
+         [this] { return this->model->errorMessage().value_or(QString()); }, [this] { return errorAlert(); },
+         [this] { this->model->setErrorMessage(std::nullopt); }});
+    connect(model, &RepositoryModel::errorMessageChanged, this, [this] { follow(Kind::errorAlert); });
+    add({Kind::pullAlert, [this] { return this->state->pullFailure().has_value(); },
+         [this] { return this->state->pullFailure().value_or(QString()); }, [this] { return pullAlert(); },
+         [this] { this->state->setPullFailure(std::nullopt); }});
+    connect(state, &WindowState::pullFailureChanged, this, [this] { follow(Kind::pullAlert); });
+
+    addModelFlag(Kind::palette, &RepositoryModel::showsPalette, &RepositoryModel::setShowsPalette,
+                 &RepositoryModel::showsPaletteChanged, &SheetViews::palette);
+    addModelFlag(Kind::stash, &RepositoryModel::asksToStash, &RepositoryModel::setAsksToStash,
+                 &RepositoryModel::asksToStashChanged, &SheetViews::stash);
+    addModelFlag(Kind::sync, &RepositoryModel::asksToSync, &RepositoryModel::setAsksToSync,
+                 &RepositoryModel::asksToSyncChanged, &SheetViews::sync);
+    addModelFlag(Kind::forcePush, &RepositoryModel::asksToForcePush, &RepositoryModel::setAsksToForcePush,
+                 &RepositoryModel::asksToForcePushChanged, &SheetViews::forcePush);
+
+    add({Kind::newWorktree, [this] { return this->state->newWorktree(); }, [] { return QString(); },
+         [this]() -> QDialog* {
+             const auto& make = SheetViews::shared().newWorktree;
+             return make ? make(this->model, this->window) : nullptr;
+         },
+         [this] { this->state->setNewWorktree(false); }});
+    connect(state, &WindowState::newWorktreeChanged, this, [this] { follow(Kind::newWorktree); });
+    presentations.append(
+        {Kind::removeWorktree, [this] { return this->state->removing().has_value(); },
+         [this] { return this->state->removing() ? this->state->removing()->path : QString(); },
+         [this]() -> QDialog* {
+             const auto& make = SheetViews::shared().removeWorktree;
+             return make ? make(this->model, *this->state->removing(), this->window) : nullptr;
+         },
+         [this] { this->state->setRemoving(std::nullopt); }});
+    connect(state, &WindowState::removingChanged, this, [this] { follow(Kind::removeWorktree); });
+    presentations.append(
+        {Kind::editHunk, [this] { return this->model->hunkEdit().has_value(); },
+         [this] { return this->model->hunkEdit() ? this->model->hunkEdit()->id() : QString(); },
+         [this]() -> QDialog* {
+             const auto& make = SheetViews::shared().editHunk;
+             return make ? make(this->model, *this->model->hunkEdit(), this->window) : nullptr;
+         },
+         [this] { this->model->setHunkEdit(std::nullopt); }});
+    connect(model, &RepositoryModel::hunkEditChanged, this, [this] { follow(Kind::editHunk); });
+
+    for (const Presentation& shown : std::as_const(presentations))
+        follow(shown.kind);
+}
+
+void RepositoryWindowSheets::addModelFlag(Kind kind, bool (RepositoryModel::*read)() const,
+                                          void (RepositoryModel::*write)(bool),
+                                          void (RepositoryModel::*changed)(),
+                                          SheetViews::Make SheetViews::*view) {
+    RepositoryModel* flags = model;
+    QWidget* owner = window;
+    add({kind, [flags, read] { return (flags->*read)(); }, [] { return QString(); },
+         [flags, owner, view]() -> QDialog* {
+             const SheetViews::Make& make = SheetViews::shared().*view;
+             return make ? make(flags, owner) : nullptr;
+         },
+         [flags, write] { (flags->*write)(false); }});
+    connect(model, changed, this, [this, kind] { follow(kind); });
+}
+
+void RepositoryWindowSheets::add(Presentation presentation) {
+    presentations.append(std::move(presentation));
+}
+
+RepositoryWindowSheets::~RepositoryWindowSheets() {
+    for (Presentation& shown : presentations)
+        if (shown.dialog) shown.dialog->disconnect(this);
+}
+
+RepositoryWindowSheets::Presentation& RepositoryWindowSheets::presentation(Kind kind) {
+    for (Presentation& shown : presentations)
+        if (shown.kind == kind) return shown;
+    Q_UNREACHABLE();
+}
+
+QDialog* RepositoryWindowSheets::shown(Kind kind) const {
+    for (const Presentation& shown : presentations)
+        if (shown.kind == kind) return shown.dialog;
+    return nullptr;
+}
+
+void RepositoryWindowSheets::follow(Kind kind) {
+    Presentation& shown = presentation(kind);
+    const bool wanted = shown.wanted();
+    const QString key = wanted ? shown.key() : QString();
+    if (shown.dialog && (!wanted || key != shown.dialogKey)) {
+        // The state moved on by itself: the old presentation goes without resetting anything.
+        QDialog* old = shown.dialog;
+        shown.dialog = nullptr;
+        old->disconnect(this);
+        old->close();
+        old->deleteLater();
+    }
+    if (!wanted || shown.dialog) return;
+    QDialog* dialog = shown.make();
+    if (!dialog) return;
+    shown.dialog = dialog;
+    shown.dialogKey = key;
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, kind, dialog] { dismissed(kind, dialog); });
+    dialog->open();
+}
+
+void RepositoryWindowSheets::dismissed(Kind kind, QDialog* dialog) {
+    Presentation& shown = presentation(kind);
+    if (shown.dialog != dialog) return;
+    shown.dialog = nullptr;
+    dialog->deleteLater();
+    shown.reset();
+}
+
+QMessageBox* RepositoryWindowSheets::errorAlert() {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, window);
+    box->setObjectName(QStringLiteral("errorAlert"));
+    preparePlainMessageBox(*box, QStringLiteral("Something went wrong"),
+                           model->errorMessage().value_or(QString()));
+    return box;
+}
+
+QMessageBox* RepositoryWindowSheets::pullAlert() {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::NoButton, window);
+    box->setObjectName(QStringLiteral("pullAlert"));
+    preparePlainMessageBox(*box, QStringLiteral("Pull did not finish"),
+                           pullFailureText(state->pullFailure().value_or(QString())));
+    QPushButton* ask = box->addButton(QStringLiteral("Ask Agent"), QMessageBox::AcceptRole);
+    QPushButton* close = box->addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+    box->setDefaultButton(ask);
+    box->setEscapeButton(close);
+    const WindowHooks& hooks = WindowHooks::shared();
+    ask->setEnabled(hooks.pullFailureRequest && hooks.sendRequest);
+    // Before the box closes and the dismissal clears the failure.
+    connect(box, &QMessageBox::buttonClicked, this, [this, ask](QAbstractButton* clicked) {
+        const WindowHooks& hooks = WindowHooks::shared();
+        const std::optional<QString> failure = state->pullFailure();
+        if (clicked != ask || !failure || !hooks.pullFailureRequest || !hooks.sendRequest) return;
+        hooks.sendRequest(model, hooks.pullFailureRequest(model, *failure));
+    });
+    return box;
+}
+
+} // namespace corvask

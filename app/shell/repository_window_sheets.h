@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QDialog;
+class QMessageBox;
+class QWidget;
+
+namespace corvask {
+
+class RepositoryModel;
+class WindowState;
+struct HunkEdit;
+struct Worktree;
+
+// The views of the repository window's sheets, plugged in where each is built. A sheet without its
+// view is not shown, and what asks for it is left as it is.
+struct SheetViews {
+    using Make = std::function<QDialog*(RepositoryModel* model, QWidget* window)>;
+
+    static SheetViews& shared();
+
+    Make palette;
+    Make stash;
+    Make sync;
+    Make forcePush;
+    Make newWorktree; // given no starting commit
+    std::function<QDialog*(RepositoryModel*, const Worktree&, QWidget*)> removeWorktree;
+    std::function<QDialog*(RepositoryModel*, const HunkEdit&, QWidget*)> editHunk;
+};
+
+// Presents the window's two alerts and its sheets, each tied to one piece of state: of the shared
+// model, or of the window's own (the pull alert and the worktree sheets, which show only in the
+// window whose toolbar asked). Any dismissal resets the state; a change of the state's value
+// replaces what shows.
+class RepositoryWindowSheets : public QObject {
+    Q_OBJECT
+
+  public:
+    enum class Kind {
+        errorAlert,
+        pullAlert,
+        palette,
+        stash,
+        sync,
+        forcePush,
+        newWorktree,
+        removeWorktree,
+        editHunk
+    };
+
+    RepositoryWindowSheets(QWidget* window, RepositoryModel* model, WindowState* state);
+    ~RepositoryWindowSheets() override;
+
+    // What shows for the kind now, if anything.
+    QDialog* shown(Kind kind) const;
+    static QString pullFailureText(const QString& message);
+
+  private:
+    struct Presentation {
+        Kind kind;
+        std::function<bool()> wanted;
+        std::function<QString()> key; // another key replaces the dialog
+        std::function<QDialog*()> make;
+        std::function<void()> reset;
+        QPointer<QDialog> dialog = {};
+        QString dialogKey = {};
+    };
+
+    void add(Presentation presentation);
+    void addModelFlag(Kind kind, bool (RepositoryModel::*read)() const, void (RepositoryModel::*write)(bool),
+                      void (RepositoryModel::*changed)(), SheetViews::Make SheetViews::*view);
+    void follow(Kind kind);
+    void dismissed(Kind kind, QDialog* dialog);
+    QMessageBox* errorAlert();
+    QMessageBox* pullAlert();
+    Presentation& presentation(Kind kind);
+
+    QWidget* window;
+    RepositoryModel* model;
+    WindowState* state;
+    QList<Presentation> presentations;
+};
+
+} // namespace corvask

@@ -1,0 +1,180 @@
+#include "app/model/front_repository.h"
+#include "app/model/repository_model.h"
+#include "app/model/repository_registry.h"
+#include "app/shell/application_menus.h"
+#include "app/shell/clone_request.h"
+#include "app/shell/key_chords.h"
+#include "app/shell/repository_window.h"
+#include "app/shell/tokens.h"
+#include "app/shell/welcome_view.h"
+#include "hooks_scope.h"
+#include "shell_fakes.h"
+#include "support/temp_repo.h"
+#include "support/widgets_test_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+QStringList texts(const QList<QAction*>& actions) {
+    QStringList list;
+    for (QAction* action : actions)
+        list.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+    return list;
+}
+
+QMenu* menu(QMenuBar* bar, const QString& title) {
+    for (QAction* action : bar->actions())
+        if (action->menu() && action->text() == title) return action->menu();
+    return nullptr;
+}
+
+QAction* item(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions())
+        if (action->text() == text) return action;
+    qFatal("no item %s", qPrintable(text));
+}
+
+} // namespace
+
+class ApplicationMenusTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeShell> shell;
+
+  private Q_SLOTS:
+    void init() { shell = std::make_unique<FakeShell>(); }
+    void cleanup() {
+        FrontRepository::shared().setModel(nullptr);
+        shell.reset();
+    }
+
+    void fileAndHelpHoldTheApplicationsItemsInOrder() {
+        TempRepo repo;
+        RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
+                                shell->app.get());
+        QCOMPARE(texts(window.menuBar()->actions()), (QStringList{"&File", "&Help"}));
+        QCOMPARE(
+            texts(menu(window.menuBar(), QStringLiteral("&File"))->actions()),
+            (QStringList{"New Repository…", "Open Repository…", "Clone Repository…", "---", "Apply Patch…",
+                         "---", "Welcome Window", "---", "Settings…", "---", "Close Window", "Quit"}));
+        QCOMPARE(texts(menu(window.menuBar(), QStringLiteral("&Help"))->actions()),
+                 (QStringList{"Keyboard Shortcuts", "Check for Updates…"}));
+        QMenu* file = menu(window.menuBar(), QStringLiteral("&File"));
+        QCOMPARE(item(file, QStringLiteral("New Repository…"))->shortcut(),
+                 KeyChords::keys(ChordId::newRepository));
+        QCOMPARE(item(file, QStringLiteral("Welcome Window"))->shortcut(),
+                 KeyChords::keys(ChordId::welcomeWindow));
+    }
+
+    void laterCommandSetsGoBeforeHelp() {
+        QList<ApplicationMenus::CommandSet>& sets = ApplicationMenus::commandSets();
+        sets.append([](QMenuBar* bar, RepositoryWindow*) {
+            ApplicationMenus::menu(bar, QStringLiteral("&Session"));
+        });
+        sets.append([](QMenuBar* bar, RepositoryWindow*) {
+            ApplicationMenus::menu(bar, QStringLiteral("&File"))->addAction(QStringLiteral("Extra"));
+            ApplicationMenus::menu(bar, QStringLiteral("&Review"));
+        });
+        TempRepo repo;
+        RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
+                                shell->app.get());
+        sets.clear();
+        QCOMPARE(texts(window.menuBar()->actions()), (QStringList{"&File", "&Session", "&Review", "&Help"}));
+        QCOMPARE(texts(menu(window.menuBar(), QStringLiteral("&File"))->actions()).last(),
+                 QStringLiteral("Extra"));
+    }
+
+    void applyPatchFollowsTheFrontModel() {
+        HooksScope scope;
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        QAction* patch =
+            item(menu(window.menuBar(), QStringLiteral("&File")), QStringLiteral("Apply Patch…"));
+        QList<RepositoryModel*> applied;
+        WindowHooks::shared().applyPatch = [&applied](RepositoryModel* to) {
+            applied.append(to);
+            return []() -> QCoro::Task<> { co_return; }();
+        };
+        FrontRepository::shared().setModel(nullptr);
+        QVERIFY(!patch->isEnabled());
+        FrontRepository::shared().setModel(model);
+        QVERIFY(patch->isEnabled());
+        patch->trigger();
+        QCOMPARE(applied, QList<RepositoryModel*>{model});
+
+        // Nothing behind the item: off even with a front model.
+        WindowHooks::shared().applyPatch = {};
+        FrontRepository::shared().setModel(nullptr);
+        FrontRepository::shared().setModel(model);
+        QVERIFY(!patch->isEnabled());
+    }
+
+    void cloneOpensTheWelcomeWindowWithItsSheet() {
+        TempRepo repo;
+        RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
+                                shell->app.get());
+        QMenu* file = menu(window.menuBar(), QStringLiteral("&File"));
+        QAction* clone = item(file, QStringLiteral("Clone Repository…"));
+        Q_EMIT file->aboutToShow();
+        QVERIFY(!clone->isEnabled()); // no clone sheet listens yet
+
+        QObject sheet;
+        connect(&CloneRequest::shared(), &CloneRequest::isShownChanged, &sheet, [] {});
+        Q_EMIT file->aboutToShow();
+        QVERIFY(clone->isEnabled());
+        QVERIFY(!shell->app->welcomeWindow()->isVisible());
+        clone->trigger();
+        QVERIFY(shell->app->welcomeWindow()->isVisible());
+        QVERIFY(CloneRequest::shared().isShown());
+        CloneRequest::shared().setIsShown(false);
+        shell->app->welcomeWindow()->close();
+
+        item(file, QStringLiteral("Welcome Window"))->trigger();
+        QVERIFY(shell->app->welcomeWindow()->isVisible());
+        shell->app->welcomeWindow()->close();
+    }
+
+    void checkForUpdatesPointsToThePackageManager() {
+        TempRepo repo;
+        RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
+                                shell->app.get());
+        QAction* updates =
+            item(menu(window.menuBar(), QStringLiteral("&Help")), QStringLiteral("Check for Updates…"));
+        QVERIFY(updates->isEnabled());
+        updates->trigger();
+        QCOMPARE(shell->alerts->shown.size(), 1);
+        QCOMPARE(shell->alerts->shown.first().message,
+                 QStringLiteral("Updates come from your package manager"));
+        QVERIFY(shell->alerts->shown.first().informative.contains(QStringLiteral("package manager")));
+    }
+
+    void grabsTheFileMenuInLightAndDark() {
+        const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
+        QDir().mkpath(folder);
+        TempRepo repo;
+        RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
+                                shell->app.get());
+        for (const bool dark : {false, true}) {
+            QApplication::setPalette(Tokens::palette(dark));
+            QMenu* file = menu(window.menuBar(), QStringLiteral("&File"));
+            file->popup(QPoint(0, 0));
+            QVERIFY(QTest::qWaitForWindowExposed(file));
+            QVERIFY(file->grab().save(folder +
+                                      QStringLiteral("/file-menu-%1.png")
+                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            file->close();
+        }
+        QApplication::setPalette(Tokens::palette(false));
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(ApplicationMenusTest)
+#include "test_application_menus.moc"

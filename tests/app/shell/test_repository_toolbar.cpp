@@ -1,0 +1,420 @@
+#include "app/model/model_fixture.h"
+#include "app/shell/busy_indicator.h"
+#include "app/shell/key_chords.h"
+#include "app/shell/repository_toolbar.h"
+#include "app/shell/repository_window.h"
+#include "app/shell/segmented_control.h"
+#include "app/shell/tokens.h"
+#include "app/shell/toolbar_button.h"
+#include "app/shell/window_state.h"
+#include "hooks_scope.h"
+#include "kit/review/review_note.h"
+#include "kit/review/review_record.h"
+#include "support/widgets_test_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QSignalSpy>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+QString chordText(ChordId id) {
+    return QStringLiteral(" (") + KeyChords::text(id) + QLatin1Char(')');
+}
+
+QStringList menuTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+    return texts;
+}
+
+QAction* menuAction(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions())
+        if (action->text() == text) return action;
+    return nullptr;
+}
+
+// A repository on main with a bare origin, brought into the state the case names.
+std::shared_ptr<TempRepo> arrange(TempRepo& repo, const QString& state) {
+    repo.commitFile(QStringLiteral("a.txt"), "a\n");
+    std::shared_ptr<TempRepo> origin = repo.addBareRemote();
+    if (state == QStringLiteral("no upstream")) return origin;
+    repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("-u"),
+              QStringLiteral("origin"), QStringLiteral("main")});
+    if (state == QStringLiteral("ahead 2")) {
+        repo.commitFile(QStringLiteral("b.txt"), "b\n");
+        repo.commitFile(QStringLiteral("c.txt"), "c\n");
+    } else if (state == QStringLiteral("behind 1") || state == QStringLiteral("diverged")) {
+        repo.commitFile(QStringLiteral("b.txt"), "b\n");
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet")});
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"),
+                  QStringLiteral("HEAD~1")});
+        if (state == QStringLiteral("diverged")) repo.commitFile(QStringLiteral("c.txt"), "c\n");
+    }
+    return origin;
+}
+
+// A started model of a repository with one commit on main, and a toolbar over it.
+struct Started {
+    TempRepo repo;
+    std::unique_ptr<RepositoryModel> model;
+    WindowState state;
+    std::unique_ptr<RepositoryToolbar> toolbar;
+
+    explicit Started(RecordingWatchers& watchers) {
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        model = makeModel(repo.path(), watchers);
+        run(model->start());
+        toolbar = std::make_unique<RepositoryToolbar>(model.get(), &state);
+    }
+    ~Started() {
+        toolbar.reset();
+        settle(*model);
+    }
+};
+
+} // namespace
+
+class RepositoryToolbarTest : public QObject {
+    Q_OBJECT
+
+    RecordingWatchers watchers;
+
+  private Q_SLOTS:
+    void pullAndPushFollowTheBranch_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("shown"); // labels of the pull/push or sync/force-push pair
+        QTest::addColumn<QStringList>("help");
+        QTest::newRow("ahead 2") << QStringLiteral("ahead 2") << QStringList{"Pull", "Push 2"}
+                                 << QStringList{"Pull", "Push 2 commits"};
+        QTest::newRow("no upstream") << QStringLiteral("no upstream") << QStringList{"Pull", "Push"}
+                                     << QStringList{"Pull", "Push and set upstream"};
+        QTest::newRow("level") << QStringLiteral("level") << QStringList{"Pull", "Push"}
+                               << QStringList{"Pull", "Push 0 commits"};
+        QTest::newRow("behind 1") << QStringLiteral("behind 1") << QStringList{"Pull 1", "Push"}
+                                  << QStringList{"Pull 1 commits", "Push 0 commits"};
+        QTest::newRow("diverged")
+            << QStringLiteral("diverged") << QStringList{"Sync…", "Force Push…"}
+            << QStringList{"main and origin/main have both moved: rebase onto it, or merge it in",
+                           "Push over what origin/main has, after rewriting the branch here"};
+    }
+    void pullAndPushFollowTheBranch() {
+        QFETCH(QString, state);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, help);
+        TempRepo repo;
+        std::shared_ptr<TempRepo> origin = arrange(repo, state);
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        WindowState windowState;
+        RepositoryToolbar toolbar(model.get(), &windowState);
+
+        QStringList labels, helps;
+        for (ToolbarButton* button :
+             {toolbar.syncButton(), toolbar.forcePushButton(), toolbar.pullButton(), toolbar.pushButton()}) {
+            if (!toolbar.shows(button)) continue;
+            labels.append(button->label());
+            helps.append(button->toolTip());
+        }
+        QCOMPARE(labels, shown);
+        QCOMPARE(helps, help);
+        if (toolbar.shows(toolbar.syncButton())) {
+            toolbar.syncButton()->click();
+            QVERIFY(model->asksToSync());
+            toolbar.forcePushButton()->click();
+            QVERIFY(model->asksToForcePush());
+        }
+        settle(*model);
+    }
+
+    void fetchHelpCountsTheRemotes_data() {
+        QTest::addColumn<int>("remotes");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("none") << 0 << QStringLiteral("Fetch");
+        QTest::newRow("one") << 1 << QStringLiteral("Fetch");
+        QTest::newRow("three") << 3 << QStringLiteral("Fetch from all 3 remotes");
+    }
+    void fetchHelpCountsTheRemotes() {
+        QFETCH(int, remotes);
+        QFETCH(QString, help);
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        QList<std::shared_ptr<TempRepo>> kept;
+        for (int index = 0; index < remotes; ++index)
+            kept.append(repo.addBareRemote(QStringLiteral("remote%1").arg(index)));
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        WindowState windowState;
+        RepositoryToolbar toolbar(model.get(), &windowState);
+        QCOMPARE(toolbar.fetchButton()->toolTip(), help);
+        QVERIFY(toolbar.shows(toolbar.fetchButton()));
+        settle(*model);
+    }
+
+    void reviewItemsShowWithReviewAndHistory() {
+        HooksScope scope;
+        Started started(watchers);
+        RepositoryModel* model = started.model.get();
+        RepositoryToolbar& toolbar = *started.toolbar;
+        using Items = QList<QWidget*>;
+        QCOMPARE(toolbar.shownItems(),
+                 (Items{toolbar.worktreeButton(), toolbar.fetchButton(), toolbar.pullButton(),
+                        toolbar.pushButton(), toolbar.reviewToggle()}));
+        QCOMPARE(toolbar.reviewToggle()->symbol(), QStringLiteral("sidebar.right"));
+
+        toolbar.reviewToggle()->click();
+        QVERIFY(model->isReviewing());
+        QCOMPARE(toolbar.shownItems(),
+                 (Items{toolbar.worktreeButton(), toolbar.picker(), toolbar.splitToggle(),
+                        toolbar.fetchButton(), toolbar.pullButton(), toolbar.pushButton(),
+                        toolbar.terminalToggle(), toolbar.reviewToggle()}));
+        QCOMPARE(toolbar.reviewToggle()->symbol(), QStringLiteral("sidebar.right.fill"));
+        QCOMPARE(toolbar.terminalToggle()->accessibleName(), QStringLiteral("Hide Terminal"));
+        QCOMPARE(toolbar.terminalToggle()->toolTip(),
+                 QStringLiteral("Hide the terminal to focus on the review") +
+                     chordText(ChordId::toggleTerminal));
+
+        toolbar.terminalToggle()->click();
+        QVERIFY(model->hidesTerminal());
+        QCOMPARE(toolbar.terminalToggle()->accessibleName(), QStringLiteral("Show Terminal"));
+        QCOMPARE(toolbar.terminalToggle()->symbol(), QStringLiteral("sidebar.left"));
+        QCOMPARE(toolbar.terminalToggle()->toolTip(),
+                 QStringLiteral("Show the terminal") + chordText(ChordId::toggleTerminal));
+
+        // History: the picker stays, the layout toggle goes.
+        toolbar.picker()->click(1);
+        QVERIFY(model->showsHistory());
+        QVERIFY(toolbar.shows(toolbar.picker()));
+        QCOMPARE(toolbar.picker()->current(), 1);
+        QVERIFY(!toolbar.shows(toolbar.splitToggle()));
+        toolbar.picker()->click(0);
+        QVERIFY(!model->showsHistory());
+        QVERIFY(toolbar.shows(toolbar.splitToggle()));
+
+        // Closing review shows the terminal again and leaves the review items out.
+        toolbar.reviewToggle()->click();
+        QVERIFY(!model->isReviewing());
+        QVERIFY(!model->hidesTerminal());
+        QVERIFY(!toolbar.shows(toolbar.terminalToggle()));
+    }
+
+    void itemsWriteOnlyChangedValues() {
+        HooksScope scope;
+        Started started(watchers);
+        RepositoryModel* model = started.model.get();
+        WindowState& windowState = started.state;
+        RepositoryToolbar& toolbar = *started.toolbar;
+        model->setIsReviewing(true);
+        QSignalSpy history(model, &RepositoryModel::showsHistoryChanged);
+        toolbar.picker()->click(0); // already Changes
+        QCOMPARE(history.count(), 0);
+
+        const bool split = windowState.preferSplit();
+        toolbar.splitToggle()->click();
+        QCOMPARE(windowState.preferSplit(), !split);
+        QCOMPARE(toolbar.splitToggle()->isChecked(), !split);
+        toolbar.splitToggle()->click();
+        QCOMPARE(windowState.preferSplit(), split);
+    }
+
+    void roundBadgeAndReviewHelp() {
+        HooksScope scope;
+        Started started(watchers);
+        RepositoryModel* model = started.model.get();
+        RepositoryToolbar& toolbar = *started.toolbar;
+        const QString reviewChord = chordText(ChordId::toggleReview);
+        QCOMPARE(toolbar.reviewToggle()->badge(), std::nullopt);
+        QCOMPARE(toolbar.reviewToggle()->toolTip(),
+                 QStringLiteral("Review the changes beside the terminal") + reviewChord);
+
+        ReviewRecord record = model->record();
+        record.addRound(Round{3, QStringLiteral("tree"), QStringLiteral("commit"),
+                              QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
+                        model->selectedPath(), true);
+        model->setRecord(record);
+        QCOMPARE(toolbar.reviewToggle()->badge(), QStringLiteral("R3"));
+        QCOMPARE(toolbar.reviewToggle()->toolTip(),
+                 QStringLiteral("Round 3 arrived. Review what changed") + reviewChord);
+
+        model->setIsReviewing(true);
+        QCOMPARE(toolbar.reviewToggle()->badge(), std::nullopt);
+        QCOMPARE(toolbar.reviewToggle()->toolTip(), QStringLiteral("Close the review") + reviewChord);
+    }
+
+    void rowTextJoinsWhatIsPresent_data() {
+        QTest::addColumn<std::optional<QString>>("agent");
+        QTest::addColumn<std::optional<qint64>>("round");
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<QString>("text");
+        using Agent = std::optional<QString>;
+        using Number = std::optional<qint64>;
+        QTest::newRow("title alone") << Agent() << Number() << 0 << QStringLiteral("t");
+        QTest::newRow("working") << Agent(QStringLiteral("busy")) << Number() << 0
+                                 << QStringLiteral("t · working");
+        QTest::newRow("idle says nothing")
+            << Agent(QStringLiteral("idle")) << Number(2) << 0 << QStringLiteral("t · R2 new");
+        QTest::newRow("all four") << Agent(QStringLiteral("waiting")) << Number(3) << 2
+                                  << QStringLiteral("t · needs permission · R3 new · 2 open");
+        QTest::newRow("notes alone") << Agent() << Number() << 1 << QStringLiteral("t · 1 open");
+    }
+    void rowTextJoinsWhatIsPresent() {
+        QFETCH(std::optional<QString>, agent);
+        QFETCH(std::optional<qint64>, round);
+        QFETCH(int, notes);
+        QFETCH(QString, text);
+        QCOMPARE(RepositoryToolbar::rowText(QStringLiteral("t"), agent, round, notes), text);
+    }
+
+    void worktreeMenuListsRowsAndRemovesOnlyLinkedOnes() {
+        HooksScope scope;
+        Linked linked;
+        auto model = makeModel(linked.repo.path(), watchers);
+        run(model->start());
+        WindowHooks::shared().worktreeAgentState = [&](RepositoryModel*,
+                                                       const QString& path) -> std::optional<QString> {
+            if (path == linked.linked) return QStringLiteral("waiting");
+            return std::nullopt;
+        };
+        ReviewRecord record = model->record();
+        for (int note = 0; note < 2; ++note)
+            record.notes.append(ReviewNote::make(linked.linked, QStringLiteral("a.txt"),
+                                                 ReviewNote::Side::new_, 1, QStringLiteral("a"), {},
+                                                 QStringLiteral("look")));
+        record.addRound(Round{3, QStringLiteral("tree"), QStringLiteral("commit"),
+                              QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
+                        linked.linked, true);
+        model->setRecord(record);
+        WindowState windowState;
+        RepositoryToolbar toolbar(model.get(), &windowState);
+
+        QCOMPARE(toolbar.worktreeButton()->label(), QStringLiteral("main (main worktree)"));
+        QCOMPARE(toolbar.worktreeButton()->toolTip(), QStringLiteral("Switch worktree"));
+        QCOMPARE(
+            menuTexts(toolbar.worktreeMenu()),
+            (QStringList{"main (main worktree)", "feature · feature · needs permission · R3 new · 2 open",
+                         "---", "New Worktree…"}));
+        QVERIFY(!toolbar.worktreeMenu()->actions().first()->icon().isNull()); // the checkmark
+        QVERIFY(toolbar.worktreeMenu()->actions().at(1)->icon().isNull());
+
+        menuAction(toolbar.worktreeMenu(), QStringLiteral("New Worktree…"))->trigger();
+        QVERIFY(windowState.newWorktree());
+
+        toolbar.worktreeMenu()->actions().at(1)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), linked.linked, 20000);
+        QCOMPARE(toolbar.worktreeButton()->label(), QStringLiteral("feature · feature"));
+        QAction* remove = menuAction(toolbar.worktreeMenu(), QStringLiteral("Remove feature…"));
+        QVERIFY(remove);
+        remove->trigger();
+        QVERIFY(windowState.removing());
+        QCOMPARE(windowState.removing()->path, linked.linked);
+        settle(*model);
+    }
+
+    void worktreeTitles() {
+        QCOMPARE(
+            RepositoryWindow::worktreeTitle(Worktree{QStringLiteral("/r"), {}, QStringLiteral("main"), true}),
+            QStringLiteral("main (main worktree)"));
+        QCOMPARE(
+            RepositoryWindow::worktreeTitle(Worktree{QStringLiteral("/w/fix-1/"), {}, std::nullopt, false}),
+            QStringLiteral("detached · fix-1"));
+    }
+
+    void operationsRunThroughTheirHooks() {
+        HooksScope scope;
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        WindowHooks& hooks = WindowHooks::shared();
+        hooks.fetch = {};
+        hooks.pull = {};
+        hooks.push = {};
+        WindowState windowState;
+        RepositoryToolbar toolbar(model.get(), &windowState);
+        // Nothing behind them yet: the buttons say so by being off.
+        QVERIFY(!toolbar.fetchButton()->isEnabled());
+        QVERIFY(!toolbar.pullButton()->isEnabled());
+
+        int fetches = 0;
+        hooks.fetch = [&fetches](RepositoryModel*) -> QCoro::Task<> {
+            ++fetches;
+            return []() -> QCoro::Task<> { co_return; }();
+        };
+        hooks.pull = [](RepositoryModel*) -> QCoro::Task<std::optional<QString>> {
+            return []() -> QCoro::Task<std::optional<QString>> {
+                co_return QStringLiteral("fatal: Not possible to fast-forward, aborting.");
+            }();
+        };
+        toolbar.rebuild();
+        toolbar.fetchButton()->click();
+        QCOMPARE(fetches, 1);
+        toolbar.pullButton()->click();
+        QTRY_COMPARE(windowState.pullFailure(),
+                     QStringLiteral("fatal: Not possible to fast-forward, aborting."));
+
+        // The busy indicator shows while an operation runs.
+        QVERIFY(!toolbar.shows(toolbar.busyIndicator()));
+        model->setOperation(QStringLiteral("Fetching…"));
+        QVERIFY(toolbar.shows(toolbar.busyIndicator()));
+        model->setOperation(std::nullopt);
+        settle(*model);
+    }
+
+    void grabsInLightAndDark() {
+        HooksScope scope;
+        WindowHooks::shared().fetch = [](RepositoryModel*) { return []() -> QCoro::Task<> { co_return; }(); };
+        WindowHooks::shared().push = WindowHooks::shared().fetch;
+        WindowHooks::shared().pull = [](RepositoryModel*) {
+            return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+        };
+        TempRepo repo;
+        std::shared_ptr<TempRepo> origin = arrange(repo, QStringLiteral("ahead 2"));
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        ReviewRecord record = model->record();
+        record.addRound(Round{2, QStringLiteral("tree"), QStringLiteral("commit"),
+                              QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
+                        model->selectedPath(), true);
+        model->setRecord(record);
+        const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
+        QDir().mkpath(folder);
+        for (const bool reviewing : {false, true}) {
+            model->setIsReviewing(reviewing);
+            model->setOperation(reviewing ? std::optional(QStringLiteral("Pushing…")) : std::nullopt);
+            for (const bool dark : {false, true}) {
+                QWidget frame;
+                Tokens::forceAppearance(&frame, dark);
+                WindowState windowState;
+                auto* toolbar = new RepositoryToolbar(model.get(), &windowState, &frame);
+                frame.resize(900, toolbar->sizeHint().height());
+                toolbar->resize(frame.size());
+                frame.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&frame));
+                const QString name = QStringLiteral("/toolbar-%1-%2.png")
+                                         .arg(reviewing ? QStringLiteral("review") : QStringLiteral("closed"),
+                                              dark ? QStringLiteral("dark") : QStringLiteral("light"));
+                QVERIFY(frame.grab().save(folder + name));
+                if (reviewing) continue;
+                QApplication::setPalette(Tokens::palette(dark));
+                QMenu* worktrees = toolbar->worktreeMenu();
+                worktrees->popup(QPoint(0, 0));
+                QVERIFY(QTest::qWaitForWindowExposed(worktrees));
+                QVERIFY(worktrees->grab().save(
+                    folder + QStringLiteral("/worktree-menu-%1.png")
+                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+                worktrees->close();
+                QApplication::setPalette(Tokens::palette(false));
+            }
+        }
+        model->setOperation(std::nullopt);
+        settle(*model);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(RepositoryToolbarTest)
+#include "test_repository_toolbar.moc"

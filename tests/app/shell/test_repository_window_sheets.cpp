@@ -1,0 +1,277 @@
+#include "app/model/hunk_edit.h"
+#include "app/model/repository_model.h"
+#include "app/model/repository_registry.h"
+#include "app/shell/repository_window.h"
+#include "app/shell/repository_window_sheets.h"
+#include "app/shell/tokens.h"
+#include "app/shell/window_state.h"
+#include "hooks_scope.h"
+#include "shell_fakes.h"
+#include "support/temp_repo.h"
+#include "support/widgets_test_main.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+using Kind = RepositoryWindowSheets::Kind;
+
+namespace {
+
+QAbstractButton* button(QDialog* dialog, const QString& text) {
+    for (QAbstractButton* candidate : static_cast<QMessageBox*>(dialog)->buttons())
+        if (candidate->text().remove(QLatin1Char('&')) == text) return candidate;
+    qFatal("no button %s", qPrintable(text));
+}
+
+// Plugs a plain dialog in as every sheet's view, recording what each was given.
+struct PluggedSheets {
+    QStringList made;
+    std::optional<Worktree> removeWorktree;
+
+    PluggedSheets() {
+        SheetViews& views = SheetViews::shared();
+        auto make = [this](const QString& name) {
+            return [this, name](RepositoryModel*, QWidget* window) { return dialog(name, window); };
+        };
+        views.palette = make(QStringLiteral("palette"));
+        views.stash = make(QStringLiteral("stash"));
+        views.sync = make(QStringLiteral("sync"));
+        views.forcePush = make(QStringLiteral("forcePush"));
+        views.newWorktree = make(QStringLiteral("newWorktree"));
+        views.removeWorktree = [this](RepositoryModel*, const Worktree& worktree, QWidget* window) {
+            removeWorktree = worktree;
+            return dialog(QStringLiteral("removeWorktree"), window);
+        };
+        views.editHunk = [this](RepositoryModel*, const HunkEdit& edit, QWidget* window) {
+            return dialog(QStringLiteral("editHunk ") + edit.id(), window);
+        };
+    }
+    ~PluggedSheets() { SheetViews::shared() = SheetViews(); }
+
+    QDialog* dialog(const QString& name, QWidget* window) {
+        made.append(name);
+        auto* made = new QDialog(window);
+        made->setObjectName(name);
+        return made;
+    }
+};
+
+} // namespace
+
+class RepositoryWindowSheetsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeShell> shell;
+
+  private Q_SLOTS:
+    void init() { shell = std::make_unique<FakeShell>(); }
+    void cleanup() { shell.reset(); }
+
+    void errorAlertShowsTheMessageUntilOK() {
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        QVERIFY(!window.sheets()->shown(Kind::errorAlert));
+        model->setErrorMessage(QStringLiteral("fatal: <b>not</b> a branch"));
+        auto* alert = qobject_cast<QMessageBox*>(window.sheets()->shown(Kind::errorAlert));
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QStringLiteral("Something went wrong"));
+        QCOMPARE(alert->informativeText(), QStringLiteral("fatal: <b>not</b> a branch"));
+        QCOMPARE(alert->textFormat(), Qt::PlainText);
+        QCOMPARE(alert->windowModality(), Qt::WindowModal);
+        QVERIFY(alert->isVisible());
+
+        button(alert, QStringLiteral("OK"))->click();
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QVERIFY(!window.sheets()->shown(Kind::errorAlert));
+
+        // The next failure brings it back; the model clearing it closes it.
+        model->setErrorMessage(QStringLiteral("again"));
+        QVERIFY(window.sheets()->shown(Kind::errorAlert));
+        model->setErrorMessage(std::nullopt);
+        QVERIFY(!window.sheets()->shown(Kind::errorAlert));
+    }
+
+    void pullAlertClosesOrAsksAnAgent() {
+        HooksScope scope;
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        QStringList sent;
+        WindowHooks::shared().pullFailureRequest = [](RepositoryModel*, const QString& message) {
+            return QStringLiteral("please look: ") + message;
+        };
+        WindowHooks::shared().sendRequest = [&sent](RepositoryModel*, QString request) {
+            sent.append(request);
+            return []() -> QCoro::Task<> { co_return; }();
+        };
+        WindowState* state = window.windowState();
+        const QString git = QStringLiteral("fatal: Not possible to fast-forward, aborting.");
+
+        state->setPullFailure(git);
+        auto* alert = qobject_cast<QMessageBox*>(window.sheets()->shown(Kind::pullAlert));
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QStringLiteral("Pull did not finish"));
+        QCOMPARE(alert->informativeText(),
+                 git + QStringLiteral(
+                           "\n\nPull only moves the branch forward. When the branch and its upstream have "
+                           "both moved, Sync rebases onto it or merges it in, or an agent can."));
+        QVERIFY(!window.sheets()->shown(Kind::errorAlert)); // a failed pull is not an error alert
+        button(alert, QStringLiteral("Close"))->click();
+        QCOMPARE(state->pullFailure(), std::nullopt);
+        QVERIFY(sent.isEmpty());
+
+        state->setPullFailure(git);
+        button(window.sheets()->shown(Kind::pullAlert), QStringLiteral("Ask Agent"))->click();
+        QCOMPARE(sent, QStringList{QStringLiteral("please look: ") + git});
+        QCOMPARE(state->pullFailure(), std::nullopt);
+        QVERIFY(!window.sheets()->shown(Kind::pullAlert));
+    }
+
+    void eachSheetResetsItsStateWhenDismissed() {
+        PluggedSheets plugged;
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        WindowState* state = window.windowState();
+        struct Case {
+            Kind kind;
+            std::function<void()> ask;
+            std::function<bool()> asked;
+        };
+        const Worktree worktree{repo.path(), {}, QStringLiteral("main"), true};
+        const QList<Case> cases{
+            {Kind::palette, [&] { model->setShowsPalette(true); }, [&] { return model->showsPalette(); }},
+            {Kind::stash, [&] { model->setAsksToStash(true); }, [&] { return model->asksToStash(); }},
+            {Kind::sync, [&] { model->setAsksToSync(true); }, [&] { return model->asksToSync(); }},
+            {Kind::forcePush, [&] { model->setAsksToForcePush(true); },
+             [&] { return model->asksToForcePush(); }},
+            {Kind::newWorktree, [&] { state->setNewWorktree(true); }, [&] { return state->newWorktree(); }},
+            {Kind::removeWorktree, [&] { state->setRemoving(worktree); },
+             [&] { return state->removing().has_value(); }},
+            {Kind::editHunk,
+             [&] {
+                 model->setHunkEdit(HunkEdit{QStringLiteral("a.txt"), 0, QStringLiteral("a")});
+             },
+             [&] { return model->hunkEdit().has_value(); }},
+        };
+        for (const Case& each : cases) {
+            each.ask();
+            QDialog* sheet = window.sheets()->shown(each.kind);
+            QVERIFY(sheet);
+            QVERIFY(sheet->isVisible());
+            QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+            sheet->reject(); // Escape, or the sheet's own Cancel
+            QVERIFY(!each.asked());
+            QVERIFY(!window.sheets()->shown(each.kind));
+        }
+        QCOMPARE(plugged.made, (QStringList{"palette", "stash", "sync", "forcePush", "newWorktree",
+                                            "removeWorktree", "editHunk a.txt#0"}));
+    }
+
+    void windowOwnSheetsShowInTheirWindowOnly() {
+        PluggedSheets plugged;
+        Q_UNUSED(plugged);
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow first(repo.path(), model, shell->app.get());
+        RepositoryWindow second(repo.path(), model, shell->app.get());
+        first.windowState()->setNewWorktree(true);
+        QVERIFY(first.sheets()->shown(Kind::newWorktree));
+        QVERIFY(!second.sheets()->shown(Kind::newWorktree));
+        QVERIFY(!second.windowState()->newWorktree());
+        // A model flag shows in every window of the model.
+        model->setAsksToSync(true);
+        QVERIFY(first.sheets()->shown(Kind::sync));
+        QVERIFY(second.sheets()->shown(Kind::sync));
+        first.sheets()->shown(Kind::sync)->reject();
+        QVERIFY(!model->asksToSync());
+        QVERIFY(!second.sheets()->shown(Kind::sync));
+    }
+
+    void removeSheetKeepsTheWorktreeItWasOpenedFor() {
+        PluggedSheets plugged;
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        const Worktree chosen{QStringLiteral("/elsewhere/fix"), {}, QStringLiteral("fix"), false};
+        window.windowState()->setRemoving(chosen);
+        QDialog* sheet = window.sheets()->shown(Kind::removeWorktree);
+        model->setSelectedPath(QStringLiteral("/elsewhere/other"));
+        QCOMPARE(window.sheets()->shown(Kind::removeWorktree), sheet);
+        QCOMPARE(plugged.removeWorktree->path, chosen.path);
+        sheet->accept();
+        QCOMPARE(window.windowState()->removing(), std::nullopt);
+    }
+
+    void aSheetWithoutItsViewLeavesTheStateAsItIs() {
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        model->setAsksToStash(true);
+        QVERIFY(!window.sheets()->shown(Kind::stash));
+        QVERIFY(model->asksToStash());
+        model->setAsksToStash(false);
+    }
+
+    void grabsTheAlertsInLightAndDark() {
+        const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
+        QDir().mkpath(folder);
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        for (const bool dark : {false, true}) {
+            QApplication::setPalette(Tokens::palette(dark));
+            RepositoryWindow window(repo.path(), model, shell->app.get());
+            Tokens::forceAppearance(&window, dark);
+            window.windowState()->setPullFailure(
+                QStringLiteral("hint: Diverging branches can't be fast-forwarded.\nfatal: Not possible to "
+                               "fast-forward, aborting."));
+            QDialog* alert = window.sheets()->shown(Kind::pullAlert);
+            QVERIFY(QTest::qWaitForWindowExposed(alert));
+            QVERIFY(alert->grab().save(folder +
+                                       QStringLiteral("/pull-alert-%1.png")
+                                           .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            alert->reject();
+        }
+        QApplication::setPalette(Tokens::palette(false));
+    }
+
+    void grabsTheWindowWithItsChrome() {
+        HooksScope scope;
+        WindowHooks::shared().sessionAwaitingPermission = [](RepositoryModel*) {
+            return std::optional(AwaitingSession{QUuid::createUuid(), QStringLiteral("claude")});
+        };
+        const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        for (const bool dark : {false, true}) {
+            QApplication::setPalette(Tokens::palette(dark));
+            RepositoryWindow window(repo.path(), model, shell->app.get());
+            Tokens::forceAppearance(&window, dark);
+            window.resize(1200, 560);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTRY_VERIFY_WITH_TIMEOUT(model->hasLoaded(), 20000);
+            model->setIsReviewing(true);
+            model->setHidesTerminal(true);
+            model->setNotice(QStringLiteral("Pushed main to origin."));
+            QTest::qWait(400); // the toast's arrival
+            QVERIFY(window.grab().save(folder +
+                                       QStringLiteral("/window-%1.png")
+                                           .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            model->setNotice(std::nullopt);
+            model->setIsReviewing(false);
+        }
+        QApplication::setPalette(Tokens::palette(false));
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(RepositoryWindowSheetsTest)
+#include "test_repository_window_sheets.moc"

@@ -1,0 +1,135 @@
+#include "app/model/repository_model.h"
+#include "app/model/repository_registry.h"
+#include "app/shell/repository_window.h"
+#include "app/shell/review_width_keeper.h"
+#include "shell_fakes.h"
+#include "support/temp_repo.h"
+#include "support/widgets_test_main.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSplitter>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+// Drags the divider so that its left edge ends at the position, as the user would.
+void drag(QSplitter* split, int handle, int position) {
+    QSplitterHandle* divider = split->handle(handle);
+    const QPoint grip(0, divider->height() / 2);
+    const QPoint target = split->mapToGlobal(QPoint(position, divider->height() / 2));
+    QMouseEvent press(QEvent::MouseButtonPress, grip, divider->mapToGlobal(grip), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(divider, &press);
+    QMouseEvent move(QEvent::MouseMove, divider->mapFromGlobal(target), target, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(divider, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, divider->mapFromGlobal(target), target, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(divider, &release);
+}
+
+// The pane widths of the columns on screen, left to right.
+QList<int> shownWidths(QSplitter* split) {
+    QList<int> widths;
+    for (int index = 0; index < split->count(); ++index)
+        if (!split->widget(index)->isHidden()) widths.append(split->widget(index)->width());
+    return widths;
+}
+
+} // namespace
+
+class ReviewWidthKeeperTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeShell> shell;
+
+  private Q_SLOTS:
+    void init() { shell = std::make_unique<FakeShell>(); }
+    void cleanup() { shell.reset(); }
+
+    void hidingAndShowingTheTerminalKeepsBothWidths() {
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(model->sidebarWidth(), std::nullopt); // nothing recorded outside review
+        model->setIsReviewing(true);
+        ReviewWidthKeeper* keeper = window.widthKeeper();
+        QTRY_VERIFY(!keeper->restoring());
+        // The first restore moves nothing and records what the window opened with.
+        QCOMPARE(shownWidths(window.splitter()).size(), 3);
+        QTRY_COMPARE(model->terminalWidth().value_or(-1), double(shownWidths(window.splitter())[0]));
+        QTRY_COMPARE(model->sidebarWidth().value_or(-1), double(shownWidths(window.splitter())[1]));
+
+        QSplitter* split = window.splitter();
+        drag(split, 2, 500); // the terminal's right edge (the history pane is hidden)
+        drag(split, 3, 500 + split->handleWidth() + 300); // the sidebar's right edge
+        QCOMPARE(shownWidths(split).mid(0, 2), (QList<int>{500, 300}));
+        QCOMPARE(model->terminalWidth().value_or(-1), 500.0);
+        QCOMPARE(model->sidebarWidth().value_or(-1), 300.0);
+
+        model->setHidesTerminal(true);
+        QTRY_VERIFY(!keeper->restoring());
+        QCOMPARE(shownWidths(split).first(), 300);
+        QCOMPARE(model->terminalWidth().value_or(-1), 500.0);
+
+        model->setHidesTerminal(false);
+        QTRY_VERIFY(!keeper->restoring());
+        QCOMPARE(shownWidths(split).mid(0, 2), (QList<int>{500, 300}));
+
+        // History takes the sidebar's place: nothing is recorded, and leaving it restores.
+        model->setShowsHistory(true);
+        window.resize(window.width() - 100, window.height());
+        QCoreApplication::processEvents();
+        QCOMPARE(model->sidebarWidth().value_or(-1), 300.0);
+        model->setShowsHistory(false);
+        QTRY_VERIFY(!keeper->restoring());
+        QCOMPARE(shownWidths(split).mid(0, 2), (QList<int>{500, 300}));
+    }
+
+    void resizingRecordsAndASecondWindowOpensWithTheWidths() {
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        model->setIsReviewing(true);
+        RepositoryWindow first(repo.path(), model, shell->app.get());
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QTRY_VERIFY(!first.widthKeeper()->restoring());
+        drag(first.splitter(), 2, 420);
+        drag(first.splitter(), 3, 420 + first.splitter()->handleWidth() + 270);
+        first.resize(1200, 800);
+        QTRY_COMPARE(model->terminalWidth().value_or(-1), double(shownWidths(first.splitter())[0]));
+        QTRY_COMPARE(model->sidebarWidth().value_or(-1), double(shownWidths(first.splitter())[1]));
+        const double terminal = *model->terminalWidth();
+        const double sidebar = *model->sidebarWidth();
+
+        RepositoryWindow second(repo.path(), model, shell->app.get());
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QTRY_VERIFY(!second.widthKeeper()->restoring());
+        QCOMPARE(shownWidths(second.splitter()).mid(0, 2), (QList<int>{int(terminal), int(sidebar)}));
+    }
+
+    void givesUpWhenThePanesNeverSettle() {
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        model->setTerminalWidth(333);
+        ReviewWidthKeeper* keeper = window.widthKeeper();
+        const int before = keeper->restoreRuns();
+        model->setIsReviewing(true);
+        window.historyColumn()->show(); // one pane too many, for good
+        QTRY_VERIFY(!keeper->restoring());
+        QCOMPARE(keeper->restoreRuns() - before, ReviewWidthKeeper::lastAttempt + 1);
+        QCOMPARE(model->terminalWidth().value_or(-1), 333.0);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(ReviewWidthKeeperTest)
+#include "test_review_width_keeper.moc"
