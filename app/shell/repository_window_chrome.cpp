@@ -1,8 +1,11 @@
+#include "app/model/repository_model.h"
+#include "app/sessions/session_store.h"
 #include "app/shell/repository_toolbar.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/review_width_keeper.h"
 #include "app/shell/toasts.h"
+#include "app/shell/window_hooks.h"
 #include "app/shell/window_state.h"
 
 namespace corvask {
@@ -14,6 +17,10 @@ void RepositoryWindow::buildChrome() {
     m_toasts = new Toasts(m_model, centralWidget());
     m_sheets = new RepositoryWindowSheets(this, m_model, m_state);
     m_widthKeeper = new ReviewWidthKeeper(m_model, split);
+    // The toolbar's agent states and the permission bar follow the sessions.
+    RepositoryModel* model = m_model;
+    auto changed = [model] { Q_EMIT WindowHooks::shared().sessionsChanged(model); };
+    connect(&model->sessionStore(), &SessionStore::sessionsChanged, this, changed);
 }
 
 } // namespace corvask
