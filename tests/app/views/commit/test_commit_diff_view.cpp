@@ -3,7 +3,7 @@
 #include "app/views/commit/commit_hunk_view.h"
 #include "app/views/commit/file_list.h"
 #include "app/views/commit/status_letter.h"
-#include "app/views/review/line_text.h"
+#include "app/views/commit/commit_line_text.h"
 #include "detail_fixture.h"
 #include "support/widgets_test_main.h"
 
@@ -166,20 +166,20 @@ class CommitDiffViewTest : public QObject {
 
     void lineTextMarksMatchesOverWordChanges() {
         const DiffLine removed{QStringLiteral("\tint a = 1;"), 3, {}, DiffLine::Kind::removed};
-        LineText::Line line{&removed, QStringLiteral("\tint b = 1;"), nullptr, std::nullopt};
-        const LineText::Styled changed = LineText::styledText(line, {}, false);
+        CommitLineText::Line line{&removed, QStringLiteral("\tint b = 1;"), nullptr, std::nullopt};
+        const CommitLineText::Styled changed = CommitLineText::styledText(line, {}, false);
         QCOMPARE(changed.text, QStringLiteral("    int a = 1;"));
         QVERIFY(std::any_of(changed.formats.cbegin(), changed.formats.cend(), [](const auto& range) {
             return range.format.hasProperty(QTextFormat::BackgroundBrush);
         }));
         // A query that matches replaces the word marks; four spaces match the tab.
-        const LineText::Styled found = LineText::styledText(line, QStringLiteral("    INT"), false);
+        const CommitLineText::Styled found = CommitLineText::styledText(line, QStringLiteral("    INT"), false);
         QCOMPARE(found.formats.size(), 1);
         QCOMPARE(found.formats.first().start, 0);
         QCOMPARE(found.formats.first().length, 7);
-        QCOMPARE(LineText::matches(QStringLiteral("aaaa"), QStringLiteral("aa")),
+        QCOMPARE(CommitLineText::matches(QStringLiteral("aaaa"), QStringLiteral("aa")),
                  (QList<std::pair<int, int>>{{0, 2}, {2, 4}}));
-        QCOMPARE(LineText::displayText(QString()), QStringLiteral(" "));
+        QCOMPARE(CommitLineText::displayText(QString()), QStringLiteral(" "));
     }
 
     void dragSelectsLineTextAndCopies() {

@@ -85,7 +85,9 @@ class ComparisonDetailTest : public QObject {
         detail.model->setBranch(QStringLiteral("main"));
         ComparisonDetail pane(detail.model.get());
         QList<CommitSelection> saved;
-        pane.setActions({{}, {}, {}, [&](const CommitSelection& selection) { saved.append(selection); }});
+        CommitActions actions;
+        actions.savePatch = [&](const CommitSelection& selection) { saved.append(selection); };
+        pane.setActions(actions);
 
         history.select(commitOf(history, newer));
         // Started, not awaited: the ends are set at once and the comparison follows.
