@@ -24,7 +24,7 @@ Launcher::Launcher(RepositoryModel& model, SessionStore& sessions, QWidget* pare
         this);
     about->setFont(Font::style(TextStyle::callout));
     about->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    about->setMaximumWidth(300);
+    about->setFixedWidth(300);
 
     auto* column = new QVBoxLayout(this);
     column->setSpacing(16);

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -220,7 +221,7 @@ void SessionsPanel::askToCloseOthers(const TerminalTab& keep) {
     QPushButton* close = box.addButton(tr("Close Other Tabs"), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.exec();
-    if (box.clickedButton() == static_cast<QAbstractButton*>(close)) closeOtherTabs(keep);
+    if (box.clickedButton() == close) closeOtherTabs(keep);
 }
 
 void SessionsPanel::closeOtherTabs(const TerminalTab& keep) {

@@ -1,9 +1,9 @@
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/commit/commit_file_view.h"
 #include "app/views/commit/commit_hunk_view.h"
+#include "app/views/commit/commit_line_text.h"
 #include "app/views/commit/file_list.h"
 #include "app/views/commit/status_letter.h"
-#include "app/views/commit/commit_line_text.h"
 #include "detail_fixture.h"
 #include "support/widgets_test_main.h"
 
@@ -173,7 +173,8 @@ class CommitDiffViewTest : public QObject {
             return range.format.hasProperty(QTextFormat::BackgroundBrush);
         }));
         // A query that matches replaces the word marks; four spaces match the tab.
-        const CommitLineText::Styled found = CommitLineText::styledText(line, QStringLiteral("    INT"), false);
+        const CommitLineText::Styled found =
+            CommitLineText::styledText(line, QStringLiteral("    INT"), false);
         QCOMPARE(found.formats.size(), 1);
         QCOMPARE(found.formats.first().start, 0);
         QCOMPARE(found.formats.first().length, 7);
