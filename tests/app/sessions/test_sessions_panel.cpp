@@ -39,7 +39,7 @@ class SessionsPanelTest : public QObject {
         QCOMPARE(SessionTab::middleTruncated(exact, 32), exact);
         const QString longer = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456");
         QCOMPARE(SessionTab::middleTruncated(longer, 32),
-                 QStringLiteral("abcdefghijklmno\u2026qrstuvwxyz0123456"));
+                 QStringLiteral("abcdefghijklmno\u2026rstuvwxyz0123456"));
         QCOMPARE(SessionTab::middleTruncated(QStringLiteral("e\u0301") + longer, 32).left(3),
                  QStringLiteral("e\u0301a"));
     }
@@ -70,14 +70,18 @@ class SessionsPanelTest : public QObject {
         // A split tab: the focused pane is clear, the other dimmed.
         store.selectTab(store.worktreeTabs(here).front(), here);
         store.split(PaneAxis::horizontal, here, true);
-        QTRY_VERIFY(qobject_cast<PaneTreeView*>(panel.content()));
+        auto bodies = [&panel] {
+            auto* panes = qobject_cast<PaneTreeView*>(panel.content());
+            return panes ? panes->bodies() : QList<SessionBody*>();
+        };
+        QTRY_COMPARE(bodies().size(), 2);
         auto* panes = qobject_cast<PaneTreeView*>(panel.content());
-        QTRY_COMPARE(panes->bodies().size(), 2);
         QVERIFY(panes->bodies()[0]->isDimmed());
         QVERIFY(!panes->bodies()[1]->isDimmed());
         QCOMPARE(panel.tabs().first()->closeToolTip(), QStringLiteral("Stop and close every pane"));
         for (bool dark : {false, true}) {
             Tokens::forceAppearance(&panel, dark);
+            QTest::qWait(300); // new tabs and panes show on the next turns of the event loop
             QVERIFY(saveGrab(panel, dark ? "sessions-panel-dark.png" : "sessions-panel-light.png"));
         }
 
