@@ -38,6 +38,7 @@ class HistoryModel;
 class PendingOperation;
 class ReviewStore;
 class SessionStore;
+enum class SessionKind;
 class RoundView;
 class TerminalSession;
 struct BisectStatus;
@@ -399,6 +400,9 @@ class RepositoryModel : public QObject {
     // Makes the worktree on a new branch, copies the included files into it and shows it.
     QCoro::Task<bool> createWorktree(QString branch, QString path, std::optional<QString> base);
     QCoro::Task<bool> createWorktreeForBranch(QString branch);
+    // Opens a started session of the kind in the selected worktree, closing review; a task that is not
+    // blank is handed to it cleaned, to be typed once the agent takes input.
+    void startAgent(SessionKind kind, const QString& task);
     // Off the main thread; throws the first failure of the listing or the copy.
     static QCoro::Task<> copyWorktreeIncludes(QUrl source, QUrl destination);
     // Whether a worktree may go now, whether its branch is in the default base, and how many of its

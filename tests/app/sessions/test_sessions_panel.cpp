@@ -7,6 +7,7 @@
 #include "app/sessions/sessions_panel.h"
 #include "app/sessions/terminal_session.h"
 #include "app/shell/tokens.h"
+#include "kit/review/agent_request.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
@@ -92,6 +93,31 @@ class SessionsPanelTest : public QObject {
 
         panel.closeOtherTabs(store.worktreeTabs(here).front());
         QTRY_COMPARE(panel.tabs().size(), 1);
+        for (const auto& session : store.sessions())
+            session->stop();
+        settle(*model);
+    }
+
+    // A new session in the selected worktree, review closed; a blank task sends nothing and a task is
+    // held cleaned until the program inside takes pasted input (bash does not).
+    void startingAnAgentOpensASessionAndHoldsItsTask() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RecordingWatchers watchers;
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        model->setIsReviewing(true);
+        model->startAgent(SessionKind::shell, QStringLiteral("  \n "));
+        QVERIFY(!model->isReviewing());
+        SessionStore& store = model->sessionStore();
+        QCOMPARE(store.worktreeSessions(model->selectedPath()).size(), 1);
+        QVERIFY(store.activeSession(model->selectedPath())->runState().isRunning());
+        QVERIFY(!store.activeSession(model->selectedPath())->pending());
+
+        model->startAgent(SessionKind::shell, QStringLiteral(" run the tests\x03 "));
+        QCOMPARE(store.worktreeSessions(model->selectedPath()).size(), 2);
+        QCOMPARE(store.activeSession(model->selectedPath())->pending(),
+                 AgentRequest::sanitized(QStringLiteral("run the tests\x03")));
         for (const auto& session : store.sessions())
             session->stop();
         settle(*model);
