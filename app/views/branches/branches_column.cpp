@@ -2,6 +2,7 @@
 
 #include "app/model/repository_model.h"
 #include "app/shell/caption_label.h"
+#include "app/shell/field_well.h"
 #include "app/shell/font.h"
 #include "app/shell/hairline.h"
 #include "app/shell/symbols.h"
@@ -20,25 +21,7 @@
 
 namespace corvask {
 
-namespace {
-
-// The filter field's rounded well with its hairline edge.
-class FilterWell : public QWidget {
-  public:
-    using QWidget::QWidget;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-        painter.fillPath(shape, Tokens::color(Color::well, this));
-        painter.strokePath(shape, QPen(Tokens::color(Color::hairline, this), 1));
-    }
-};
-
-} // namespace
+namespace {} // namespace
 
 BranchesColumn::BranchesColumn(RepositoryModel& model, HistoryModel& history, QWidget* parent)
     : QWidget(parent), m_model(model), m_history(history), m_filter(new QLineEdit),
@@ -70,7 +53,7 @@ BranchesColumn::BranchesColumn(RepositoryModel& model, HistoryModel& history, QW
     headerRow->addStretch();
     headerRow->addWidget(add);
 
-    auto* well = new FilterWell(this);
+    auto* well = new FieldWell(this);
     well->setFixedHeight(26);
     auto* filterIcon = new QLabel(well);
     const int side = QFontMetrics(Font::style(TextStyle::caption)).height() - 2;

@@ -1,5 +1,7 @@
 #include "app/views/commit/commit_line_text.h"
 
+#include "app/views/review/line_text.h"
+
 #include "app/shell/font.h"
 #include "app/shell/symbols.h"
 #include "app/shell/tokens.h"
@@ -20,26 +22,6 @@ namespace {
 constexpr int tabWidth = 4;
 constexpr qreal markWidth = 10;
 constexpr qreal markTrailing = 6;
-
-Color tokenColor(SyntaxToken::Kind kind) {
-    switch (kind) {
-    case SyntaxToken::Kind::keyword:
-        return Color::syntaxKeyword;
-    case SyntaxToken::Kind::string:
-        return Color::syntaxString;
-    case SyntaxToken::Kind::comment:
-        return Color::inkTertiary;
-    case SyntaxToken::Kind::number:
-        return Color::syntaxNumber;
-    case SyntaxToken::Kind::type:
-        return Color::syntaxType;
-    case SyntaxToken::Kind::function:
-        return Color::syntaxFunction;
-    case SyntaxToken::Kind::property:
-        return Color::syntaxProperty;
-    }
-    return Color::ink;
-}
 
 // Character offsets to UTF-16 offsets of one text; plain ASCII needs no table.
 class Offsets {
@@ -120,7 +102,7 @@ Styled styledText(const Line& line, const QString& diffQuery, bool dark) {
         const int start = offsets.at(token.range.lowerBound);
         const int end = offsets.at(token.range.upperBound);
         if (end > start)
-            styled.formats.append(foreground(start, end, Tokens::color(tokenColor(token.kind), dark)));
+            styled.formats.append(foreground(start, end, Tokens::color(LineText::color(token.kind), dark)));
     }
 
     const QList<std::pair<int, int>> found = matches(styled.text, diffQuery);

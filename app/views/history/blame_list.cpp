@@ -7,6 +7,7 @@
 #include "app/shell/symbols.h"
 #include "app/views/history/history_model.h"
 #include "app/views/history/share_bar.h"
+#include "app/views/review/line_text.h"
 #include "kit/history/relative_time.h"
 #include "kit/syntax/syntax_language.h"
 
@@ -38,26 +39,6 @@ constexpr int noteSpacing = 1;
 constexpr int ageBarWidth = 3;
 constexpr int agentIconSize = 8;
 constexpr int metaSpacing = 4;
-
-Color syntaxColor(SyntaxToken::Kind kind) {
-    switch (kind) {
-    case SyntaxToken::Kind::keyword:
-        return Color::syntaxKeyword;
-    case SyntaxToken::Kind::string:
-        return Color::syntaxString;
-    case SyntaxToken::Kind::comment:
-        return Color::inkTertiary;
-    case SyntaxToken::Kind::number:
-        return Color::syntaxNumber;
-    case SyntaxToken::Kind::type:
-        return Color::syntaxType;
-    case SyntaxToken::Kind::function:
-        return Color::syntaxFunction;
-    case SyntaxToken::Kind::property:
-        return Color::syntaxProperty;
-    }
-    return Color::ink;
-}
 
 int heightOf(TextStyle style) {
     return QFontMetrics(Font::style(style)).height();
@@ -414,7 +395,7 @@ void BlameList::paintLine(QPainter& painter, int lineIndex, const QRect& rect) c
         for (const SyntaxToken& token : m_language->tokens(text))
             std::fill(colors.begin() + qBound(0, token.range.lowerBound, int(text.size())),
                       colors.begin() + qBound(0, token.range.upperBound, int(text.size())),
-                      syntaxColor(token.kind));
+                      LineText::color(token.kind));
     qreal x = left;
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = start + 1;

@@ -2,6 +2,7 @@
 
 #include "app/model/repository_model.h"
 #include "app/shell/caption_label.h"
+#include "app/shell/field_well.h"
 #include "app/shell/font.h"
 #include "app/shell/hairline.h"
 #include "app/shell/keycap.h"
@@ -28,22 +29,6 @@ namespace corvask {
 namespace {
 
 using Target = HistoryModel::SearchTarget;
-
-// The search field's rounded well.
-class SearchWell : public QWidget {
-  public:
-    using QWidget::QWidget;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-        painter.fillPath(shape, Tokens::color(Color::well, this));
-        painter.strokePath(shape, QPen(Tokens::color(Color::hairline, this), 1));
-    }
-};
 
 // "↑ ↓ move  ↩ review what changed since", with key caps.
 class KeyHints : public QWidget {
@@ -170,7 +155,7 @@ void HistoryLog::fillActions() {
 
 QWidget* HistoryLog::makeSearch() {
     auto* outer = new QWidget(this);
-    auto* well = new SearchWell(outer);
+    auto* well = new FieldWell(outer);
     well->setFixedHeight(28);
     m_target = borderless(well);
     m_target->setObjectName(QStringLiteral("searchTarget"));

@@ -1,0 +1,19 @@
+#include "app/shell/field_well.h"
+
+#include "app/shell/tokens.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace corvask {
+
+void FieldWell::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+    painter.fillPath(shape, Tokens::color(Color::well, this));
+    painter.strokePath(shape, QPen(Tokens::color(Color::hairline, this), 1));
+}
+
+} // namespace corvask
