@@ -1,7 +1,12 @@
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
 #include "app/sessions/session_registry.h"
+#include "app/shell/application_menus.h"
+#include "app/shell/command_palette_view.h"
 #include "app/shell/corvask_app.h"
+#include "app/shell/repository_window_sheets.h"
+#include "app/shell/shortcut_monitor.h"
+#include "app/shell/terminal_commands.h"
 #include "app/shell/tokens.h"
 
 #include <QApplication>
@@ -48,6 +53,9 @@ int main(int argc, char** argv) {
     }
 
     CorvaskApp app;
+    app.installShortcutMonitor = [] { ShortcutMonitor::shared().install(); };
+    ApplicationMenus::commandSets() << TerminalFontCommands::attach << TerminalFindCommands::attach;
+    SheetViews::shared().palette = CommandPaletteView::sheet;
     app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
     QObject::connect(&instance, &SingleInstance::openRequested, &app,

@@ -9,6 +9,7 @@
 #include "kit/syntax/canonical_text.h"
 
 #include <QAbstractScrollArea>
+#include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -300,6 +301,16 @@ bool CommandPaletteView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QDialog* CommandPaletteView::sheet(RepositoryModel* model, QWidget* window) {
+    auto* dialog = new QDialog(window);
+    dialog->setWindowTitle(tr("Command Palette"));
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    column->addWidget(new CommandPaletteView(*model, dialog));
+    return dialog;
 }
 
 void CommandPaletteView::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QDialog;
 class QLineEdit;
 
 namespace corvask {
@@ -22,6 +23,8 @@ class CommandPaletteView : public QWidget {
     static constexpr int recentsLimit = 5;
 
     explicit CommandPaletteView(RepositoryModel& model, QWidget* parent = nullptr);
+    // The palette as the window's sheet, shown while the model asks for it.
+    static QDialog* sheet(RepositoryModel* model, QWidget* window);
 
     // The list as shown now.
     const QList<PaletteCommand>& commands() const { return m_commands; }

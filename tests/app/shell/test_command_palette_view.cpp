@@ -1,7 +1,11 @@
 #include "app/model/model_fixture.h"
 #include "app/model/user_defaults.h"
+#include "app/platform/file_manager.h"
+#include "app/sessions/session_store.h"
 #include "app/shell/command_palette_view.h"
 #include "app/shell/tokens.h"
+#include "app/views/history/history_model.h"
+#include "kit/git/diff_scope.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
@@ -30,6 +34,28 @@ QStringList titles(const QList<PaletteCommand>& commands) {
     for (const PaletteCommand& each : commands)
         list << each.title;
     return list;
+}
+
+QStringList available(const RepositoryModel& model) {
+    QStringList list;
+    for (const PaletteCommand& each : PaletteCommand::all())
+        if (each.isAvailable(model)) list << each.title;
+    return list;
+}
+
+void runTitled(RepositoryModel& model, const QString& title) {
+    for (const PaletteCommand& each : PaletteCommand::all())
+        if (each.title == title) return each.run(model);
+    qFatal("no command %s", qPrintable(title));
+}
+
+// Whether each title is listed now, as the table expects.
+void expectListed(const RepositoryModel& model, const QStringList& listed, const QStringList& hidden) {
+    const QStringList now = available(model);
+    for (const QString& title : listed)
+        QVERIFY2(now.contains(title), qPrintable("not listed: " + title));
+    for (const QString& title : hidden)
+        QVERIFY2(!now.contains(title), qPrintable("listed: " + title));
 }
 
 QVariant storedRecents() {
@@ -71,6 +97,93 @@ class CommandPaletteViewTest : public QObject {
                  (QStringList{"Fetch", "Push", "Pull", "Sync\u2026", "Stage All"}));
         QCOMPARE(CommandPaletteView::remember("New", {"a", "b", "c", "d", "e"}),
                  (QStringList{"New", "a", "b", "c", "d"}));
+    }
+
+    // The fixed table's availability over a real model, as the window changes under it.
+    void theCommandTableFollowsTheModel() {
+        QCOMPARE(PaletteCommand::all().size(), 60);
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral("new.txt"), "new\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+
+        // No session yet: only the new-session rows; an untracked file alone can be staged.
+        const QStringList sessionRows = {"Split Right",
+                                         "Split Down",
+                                         "Restart Session",
+                                         "Next Pane",
+                                         "Next Tab",
+                                         "Maximize or Restore Pane",
+                                         "Reopen Closed Session"};
+        expectListed(*model,
+                     {"New Shell Session", "New Claude Code Session", "New Codex Session", "Stage All"},
+                     sessionRows + QStringList{"Unstage All", "Pull", "Sync\u2026", "Force Push\u2026",
+                                               "Open Pull Request on GitHub", "Pop Stash", "Clear Rounds",
+                                               "Mark All Files as Not Viewed", "Unfold All Files"});
+        model->sessionStore().open(SessionKind::shell, model->selectedPath(), false);
+        expectListed(*model, {"Split Right", "Split Down", "Restart Session"},
+                     {"Next Pane", "Next Tab", "Maximize or Restore Pane"});
+        model->sessionStore().split(PaneAxis::horizontal, model->selectedPath(), false);
+        model->sessionStore().open(SessionKind::shell, model->selectedPath(), false);
+        expectListed(*model, {"Next Tab", "Previous Tab"}, {});
+
+        // Whitespace hidden or a review part shown: nothing stages line by line.
+        model->setIgnoresWhitespace(true);
+        expectListed(*model, {"Stash Changes\u2026"}, {"Stage All", "Discard Selected Lines"});
+        model->setIgnoresWhitespace(false);
+        run(model->setScope(DiffScope::staged));
+        expectListed(*model, {}, {"Stash Changes\u2026"});
+        run(model->setScope(DiffScope::uncommitted));
+
+        // The upstream rows, by ahead and behind counts.
+        const struct {
+            std::optional<QString> upstream;
+            int ahead, behind;
+            QStringList listed, hidden;
+        } tracking[] = {
+            {"origin/main",
+             0,
+             2,
+             {"Pull", "Open Pull Request on GitHub"},
+             {"Sync\u2026", "Force Push\u2026"}},
+            {"origin/main", 1, 1, {"Pull", "Sync\u2026", "Force Push\u2026"}, {}},
+            {std::nullopt,
+             1,
+             1,
+             {},
+             {"Pull", "Sync\u2026", "Force Push\u2026", "Open Pull Request on GitHub"}},
+        };
+        for (const auto& row : tracking) {
+            model->setTracking({row.upstream, row.ahead, row.behind});
+            expectListed(*model, row.listed, row.hidden);
+        }
+
+        // Wrapping starts on, so the first toggle stores false.
+        runTitled(*model, "Toggle Wrap Long Lines");
+        QCOMPARE(QSettings(UserDefaults::fileName(), QSettings::IniFormat).value("wrapLines").toBool(),
+                 false);
+        runTitled(*model, "Toggle Wrap Long Lines");
+        QCOMPARE(QSettings(UserDefaults::fileName(), QSettings::IniFormat).value("wrapLines").toBool(), true);
+
+        // New Branch… on a detached HEAD starts from HEAD, in the history.
+        repo.git({"checkout", "-q", "--detach"});
+        run(model->refresh());
+        runTitled(*model, "New Branch\u2026");
+        QVERIFY(model->showsHistory());
+        QVERIFY(model->history()->sheet());
+        QCOMPARE(model->history()->sheet()->id(), BranchSheet::newBranch("HEAD", "HEAD").id());
+
+        // Show Worktree in Files hands the folder to the file manager.
+        QUrl shown;
+        FileManager::useRevealer([&shown](const QUrl& file) { shown = file; });
+        runTitled(*model, "Show Worktree in Files");
+        FileManager::useRevealer({});
+        QCOMPARE(shown, QUrl::fromLocalFile(model->selectedPath()));
+        for (const auto& session : model->sessionStore().sessions())
+            model->sessionStore().close(session);
+        settle(*model);
     }
 
     // The palette over a real model: its dynamic commands, keys, running and closing.

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace corvask {
+
+class RepositoryModel;
+
+// The program's own shortcuts, heard before any view or menu: one application event filter counts
+// what is typed into an agent's prompt, reports interrupt keys, closes Settings on Escape and
+// dispatches the window chords against the front repository. Chords are taken at their shortcut
+// override, so a consumed key never reaches a menu action or the focused view.
+class ShortcutMonitor : public QObject {
+    Q_OBJECT
+
+  public:
+    // True while the hot-key row records a chord: every key passes untouched.
+    static inline bool isRecordingHotKey = false;
+
+    static ShortcutMonitor& shared();
+    // Installs the filter on the application, once.
+    void install();
+
+    // Whether Caps Lock is on for a key press (any extra modifier fails every chord); tests put their
+    // own in place.
+    std::function<bool(const QKeyEvent& event)> capsLock;
+    // Closes the front repository's active session, asking first while it runs; true when there was
+    // one. Unset, the close chord passes on.
+    std::function<bool()> closeSession;
+
+    // The steps of one key press, for `receiver`, the widget the press is for.
+    static void noteTerminalKey(QWidget* receiver, const QKeyEvent& event);
+    bool closeSettingsOnEscape(QWidget* receiver, const QKeyEvent& event) const;
+    bool dispatchShortcut(QWidget* receiver, const QKeyEvent& event) const;
+    // Everything a key press goes through; true when it is consumed.
+    bool handleShortcutKey(QWidget* receiver, const QKeyEvent& event) const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    ShortcutMonitor();
+    bool isExtraFlagged(const QKeyEvent& event) const;
+
+    // The press last seen at its shortcut override, which its key press must not count or run again.
+    struct Press {
+        int key = 0;
+        int modifiers = 0;
+        quint64 timestamp = 0;
+        bool consumed = false;
+        bool matches(const QKeyEvent& event) const;
+    };
+    std::optional<Press> overridden;
+    QPointer<QObject> composing; // the widget an input method composes in
+    bool installed = false;
+};
+
+} // namespace corvask

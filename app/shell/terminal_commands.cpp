@@ -1,0 +1,98 @@
+#include "app/shell/terminal_commands.h"
+
+#include "app/model/front_repository.h"
+#include "app/model/repository_model.h"
+#include "app/sessions/agent_terminal_view.h"
+#include "app/sessions/session_store.h"
+#include "app/sessions/terminal_session.h"
+#include "app/shell/application_menus.h"
+#include "app/shell/key_chords.h"
+#include "app/shell/repository_window.h"
+#include "app/terminal/terminal_emulator.h"
+#include "app/terminal/terminal_look.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+namespace corvask {
+
+namespace {
+
+const QString editTitle = QStringLiteral("&Edit");
+const QString viewTitle = QStringLiteral("&View");
+
+void stepFont(double step) {
+    TerminalLook& look = TerminalLook::shared();
+    const double base = look.baseSize();
+    const double shown =
+        std::clamp(base + look.sizeDelta(), TerminalLook::minimumSize, TerminalLook::maximumSize);
+    look.setSizeDelta(shown + step - base);
+}
+
+} // namespace
+
+TerminalSession* TerminalFindCommands::focusedSession() {
+    RepositoryModel* model = FrontRepository::shared().model();
+    if (!model) return nullptr;
+    const auto session = model->sessionStore().activeSession(model->selectedPath());
+    if (!session || !session->runState().isRunning()) return nullptr;
+    return session.get();
+}
+
+void TerminalFindCommands::performFind(int action) {
+    TerminalSession* session = focusedSession();
+    if (!session) return;
+    AgentTerminalView* view = session->terminalView();
+    if (!view) return;
+    if (view->window()) view->setFocus(Qt::ShortcutFocusReason);
+    view->performFindAction(action);
+}
+
+void TerminalFindCommands::clearBuffer() {
+    TerminalSession* session = focusedSession();
+    if (!session) return;
+    if (AgentTerminalView* view = session->terminalView()) view->clearBuffer();
+    // An agent redraws its own screen; a shell only redraws its prompt when asked to.
+    if (!session->hostsAgent() && session->emulator()) session->emulator()->write(QByteArray("\x0c", 1));
+}
+
+void TerminalFindCommands::attach(QMenuBar* bar, RepositoryWindow* window) {
+    QMenu* edit = ApplicationMenus::menu(bar, editTitle);
+    if (!edit->isEmpty()) edit->addSeparator();
+    edit->addAction(KeyChords::chord(ChordId::find).title, KeyChords::keys(ChordId::find), window,
+                    [] { performFind(1); });
+    edit->addAction(KeyChords::chord(ChordId::findNext).title, KeyChords::keys(ChordId::findNext), window,
+                    [] { performFind(2); });
+    edit->addAction(KeyChords::chord(ChordId::findPrevious).title, KeyChords::keys(ChordId::findPrevious),
+                    window, [] { performFind(3); });
+    edit->addSeparator();
+    edit->addAction(KeyChords::chord(ChordId::clearBuffer).title, KeyChords::keys(ChordId::clearBuffer),
+                    window, [] { clearBuffer(); });
+}
+
+void TerminalFontCommands::bigger() {
+    stepFont(1);
+}
+
+void TerminalFontCommands::smaller() {
+    stepFont(-1);
+}
+
+void TerminalFontCommands::actualSize() {
+    TerminalLook::shared().setSizeDelta(0);
+}
+
+void TerminalFontCommands::attach(QMenuBar* bar, RepositoryWindow* window) {
+    QMenu* view = ApplicationMenus::menu(bar, viewTitle);
+    view->addAction(KeyChords::chord(ChordId::biggerFont).title, KeyChords::keys(ChordId::biggerFont), window,
+                    [] { bigger(); });
+    view->addAction(KeyChords::chord(ChordId::smallerFont).title, KeyChords::keys(ChordId::smallerFont),
+                    window, [] { smaller(); });
+    view->addAction(KeyChords::chord(ChordId::actualFontSize).title, KeyChords::keys(ChordId::actualFontSize),
+                    window, [] { actualSize(); });
+    view->addSeparator();
+}
+
+} // namespace corvask

@@ -1,0 +1,185 @@
+#include "app/model/front_repository.h"
+#include "app/model/model_fixture.h"
+#include "app/sessions/agent_terminal_view.h"
+#include "app/sessions/session_store.h"
+#include "app/shell/settings_view.h"
+#include "app/shell/shortcut_monitor.h"
+#include "app/terminal/terminal_emulator.h"
+#include "app/terminal/terminal_look.h"
+#include "support/widgets_test_main.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+// A repository window as the monitor sees it: the front model's active window, with a field that has
+// focus, a menu action on a chord of the table, and an agent terminal.
+struct Window {
+    QWidget widget;
+    QLineEdit* field = new QLineEdit(&widget);
+    AgentTerminalView* terminal;
+    QAction* menuAction = new QAction(&widget);
+    int menuTriggers = 0;
+
+    explicit Window(RepositoryModel& model) {
+        auto* emulator = new TerminalEmulator;
+        terminal = new AgentTerminalView(emulator, &widget);
+        emulator->setParent(terminal);
+        auto* column = new QVBoxLayout(&widget);
+        column->addWidget(field);
+        column->addWidget(terminal);
+        menuAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+        widget.addAction(menuAction);
+        QObject::connect(menuAction, &QAction::triggered, [this] { ++menuTriggers; });
+        widget.resize(600, 400);
+        widget.show();
+        QApplication::setActiveWindow(&widget);
+        field->setFocus();
+        FrontRepository::shared().setModel(&model);
+    }
+    ~Window() { FrontRepository::shared().setModel(nullptr); }
+};
+
+} // namespace
+
+class ShortcutMonitorTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void initTestCase() { ShortcutMonitor::shared().install(); }
+    void cleanup() {
+        ShortcutMonitor::shared().capsLock = [](const QKeyEvent&) { return false; };
+        ShortcutMonitor::isRecordingHotKey = false;
+    }
+
+    // The chords of the table against a real model: each acts only when its condition holds, and a
+    // key it takes never reaches a menu action with the same chord.
+    void chordsActOnTheFrontModel() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        Window window(*model);
+        SessionStore& store = model->sessionStore();
+        const QString worktree = model->selectedPath();
+
+        const bool reviewing = model->isReviewing();
+        QTest::keyClick(window.field, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(model->isReviewing(), !reviewing);
+        QCOMPARE(window.menuTriggers, 0);
+
+        // Caps Lock fails every row, so the menu gets the key.
+        ShortcutMonitor::shared().capsLock = [](const QKeyEvent&) { return true; };
+        QTest::keyClick(window.field, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(model->isReviewing(), !reviewing);
+        QCOMPARE(window.menuTriggers, 1);
+        cleanup();
+
+        // Shifted brackets and digits match by their unshifted key.
+        QTest::keyClick(window.field, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        QVERIFY(model->showsPalette());
+        model->setShowsPalette(false);
+
+        // Session chords pass on without sessions; with three tabs Alt+9 picks the last, Alt+5 nothing.
+        QTest::keyClick(window.field, Qt::Key_9, Qt::AltModifier);
+        QVERIFY(!store.activeSession(worktree));
+        QList<SessionStore::SessionPointer> opened;
+        for (int tab = 0; tab < 3; ++tab)
+            opened << store.open(SessionKind::shell, worktree, false);
+        QTest::keyClick(window.field, Qt::Key_1, Qt::AltModifier);
+        QCOMPARE(store.activeSession(worktree), opened[0]);
+        QTest::keyClick(window.field, Qt::Key_9, Qt::AltModifier);
+        QCOMPARE(store.activeSession(worktree), opened[2]);
+        QTest::keyClick(window.field, Qt::Key_5, Qt::AltModifier);
+        QCOMPARE(store.activeSession(worktree), opened[2]);
+        QTest::keyClick(window.field, Qt::Key_BraceLeft,
+                        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(store.activeSession(worktree), opened[1]);
+
+        // One pane: zoom does nothing, keypad Enter is never the Return of a chord.
+        QTest::keyClick(window.field, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(store.currentTab(worktree)->tree.ids().size(), 2);
+        QTest::keyClick(window.field, Qt::Key_Enter,
+                        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier);
+        QVERIFY(!store.currentTab(worktree)->zoomed);
+        QTest::keyClick(window.field, Qt::Key_Return,
+                        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        QVERIFY(store.currentTab(worktree)->zoomed);
+
+        // No changes: the file chords pass on to the field.
+        QVERIFY(!ShortcutMonitor::shared().dispatchShortcut(
+            window.field,
+            QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::ControlModifier | Qt::AltModifier)));
+
+        // While the hot-key row records, nothing is taken.
+        ShortcutMonitor::isRecordingHotKey = true;
+        QTest::keyClick(window.field, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(model->isReviewing(), !reviewing);
+
+        for (const auto& session : store.sessions())
+            store.close(session);
+        settle(*model);
+    }
+
+    // Keys bound for an agent terminal are counted once, interrupt keys reported, and the terminal
+    // still receives them; Ctrl+= steps the terminal font from the size shown.
+    void terminalKeys() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        Window window(*model);
+        int interrupts = 0;
+        window.terminal->onInterruptKey = [&interrupts] { ++interrupts; };
+        window.terminal->setFocus();
+
+        QTest::keyClicks(window.terminal, "abc");
+        QCOMPARE(window.terminal->length, 3);
+        // A chord the monitor takes is still counted (and leaves the count as it is).
+        QTest::keyClick(window.terminal, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(window.terminal->length, 3);
+        QTest::keyClick(window.terminal, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(window.terminal->length, 0);
+
+        QTest::keyClick(window.terminal, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(window.terminal, Qt::Key_Escape, Qt::ShiftModifier);
+        QCOMPARE(interrupts, 2);
+        QTest::keyClick(window.terminal, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(interrupts, 2);
+
+        TerminalLook& look = TerminalLook::shared();
+        look.setSizeDelta(TerminalLook::maximumSize + 4 - look.baseSize());
+        QTest::keyClick(window.terminal, Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(look.baseSize() + look.sizeDelta(), TerminalLook::maximumSize + 1);
+        look.setSizeDelta(0);
+        settle(*model);
+    }
+
+    // Escape closes the Settings window unless a modifier is held.
+    void escapeClosesSettings() {
+        QWidget settings;
+        settings.setObjectName(SettingsView::windowObjectName);
+        auto* field = new QLineEdit(&settings);
+        settings.show();
+        QApplication::setActiveWindow(&settings);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape, Qt::ShiftModifier);
+        QVERIFY(settings.isVisible());
+        ShortcutMonitor::shared().capsLock = [](const QKeyEvent&) { return true; };
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(settings.isVisible());
+        cleanup();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!settings.isVisible());
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(ShortcutMonitorTest)
+#include "test_shortcut_monitor.moc"
