@@ -34,14 +34,25 @@ void ApplicationMenus::build(QMenuBar* bar, RepositoryWindow* window, CorvaskApp
 }
 
 QMenu* ApplicationMenus::menu(QMenuBar* bar, const QString& title) {
-    QAction* help = nullptr;
+    // Menus keep the desktop's usual order whatever order the command sets attach in.
+    static const QStringList order = {fileTitle,
+                                      QStringLiteral("&Edit"),
+                                      QStringLiteral("&View"),
+                                      QStringLiteral("&Session"),
+                                      QStringLiteral("&Review"),
+                                      helpTitle};
+    const auto rank = [](const QString& text) {
+        const qsizetype at = order.indexOf(text);
+        return at < 0 ? 2 * order.indexOf(helpTitle) - 1 : 2 * at; // others go just before Help
+    };
+    QAction* before = nullptr;
     for (QAction* action : bar->actions()) {
         if (!action->menu()) continue;
         if (action->text() == title) return action->menu();
-        if (action->text() == helpTitle) help = action;
+        if (!before && rank(action->text()) > rank(title)) before = action;
     }
     auto* added = new QMenu(title, bar);
-    bar->insertMenu(help, added);
+    bar->insertMenu(before, added);
     return added;
 }
 

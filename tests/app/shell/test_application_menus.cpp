@@ -73,10 +73,14 @@ class ApplicationMenusTest : public QObject {
                  KeyChords::keys(ChordId::welcomeWindow));
     }
 
+    // Whatever order the sets attach in, the menus keep the desktop's order; others go before Help.
     void laterCommandSetsGoBeforeHelp() {
         QList<ApplicationMenus::CommandSet>& sets = ApplicationMenus::commandSets();
         sets.append([](QMenuBar* bar, RepositoryWindow*) {
             ApplicationMenus::menu(bar, QStringLiteral("&Session"));
+            ApplicationMenus::menu(bar, QStringLiteral("&History"));
+            ApplicationMenus::menu(bar, QStringLiteral("&View"));
+            ApplicationMenus::menu(bar, QStringLiteral("&Edit"));
         });
         sets.append([](QMenuBar* bar, RepositoryWindow*) {
             ApplicationMenus::menu(bar, QStringLiteral("&File"))->addAction(QStringLiteral("Extra"));
@@ -86,7 +90,8 @@ class ApplicationMenusTest : public QObject {
         RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
                                 shell->app.get());
         sets.clear();
-        QCOMPARE(texts(window.menuBar()->actions()), (QStringList{"&File", "&Session", "&Review", "&Help"}));
+        QCOMPARE(texts(window.menuBar()->actions()),
+                 (QStringList{"&File", "&Edit", "&View", "&Session", "&Review", "&History", "&Help"}));
         QCOMPARE(texts(menu(window.menuBar(), QStringLiteral("&File"))->actions()).last(),
                  QStringLiteral("Extra"));
     }
