@@ -1,5 +1,6 @@
 #include "app/sessions/agent_terminal_view.h"
 
+#include "app/shell/key_chords.h"
 #include "kit/git/shell_path.h"
 
 #include <QInputMethodEvent>
@@ -10,6 +11,7 @@ namespace corvask {
 
 AgentTerminalView::AgentTerminalView(TerminalEmulator* emulator, QWidget* parent)
     : TerminalView(emulator, parent), counted(emulator) {
+    setClaimedKeys(&KeyChords::isProgramChord);
     // A bracketed paste adds its characters; every other chunk was counted as its key went by.
     if (emulator)
         emulator->setWriteHook([this](const QByteArray& chunk) {

@@ -140,6 +140,7 @@ CommandPaletteView::CommandPaletteView(RepositoryModel& model, QWidget* parent)
     setFixedWidth(width);
     m_field->setObjectName(QStringLiteral("paletteQuery"));
     m_field->setPlaceholderText(tr("Run a command"));
+    m_field->setAccessibleName(m_field->placeholderText());
     m_field->setFont(Font::style(TextStyle::title3));
     m_field->setFrame(false);
     QPalette clear = m_field->palette();

@@ -94,6 +94,44 @@ QList<KeyChord> makeTable() {
     };
 }
 
+// The key as its unshifted key: Qt reports Shift+[ as { and Shift+1 as !.
+int unshifted(int key) {
+    switch (key) {
+    case Qt::Key_BraceLeft:
+        return Qt::Key_BracketLeft;
+    case Qt::Key_BraceRight:
+        return Qt::Key_BracketRight;
+    case Qt::Key_Exclam:
+        return Qt::Key_1;
+    case Qt::Key_At:
+        return Qt::Key_2;
+    case Qt::Key_NumberSign:
+        return Qt::Key_3;
+    case Qt::Key_Dollar:
+        return Qt::Key_4;
+    case Qt::Key_Percent:
+        return Qt::Key_5;
+    case Qt::Key_AsciiCircum:
+        return Qt::Key_6;
+    case Qt::Key_Ampersand:
+        return Qt::Key_7;
+    case Qt::Key_Asterisk:
+        return Qt::Key_8;
+    case Qt::Key_ParenLeft:
+        return Qt::Key_9;
+    case Qt::Key_ParenRight:
+        return Qt::Key_0;
+    case Qt::Key_Plus:
+        return Qt::Key_Equal;
+    case Qt::Key_Underscore:
+        return Qt::Key_Minus;
+    case Qt::Key_Backtab:
+        return Qt::Key_Tab;
+    default:
+        return key;
+    }
+}
+
 } // namespace
 
 const QList<KeyChord>& all() {
@@ -113,6 +151,27 @@ QKeySequence keys(ChordId id) {
 
 QString text(ChordId id) {
     return keys(id).toString(QKeySequence::NativeText);
+}
+
+QKeyCombination normalized(QKeyCombination pressed) {
+    constexpr Qt::KeyboardModifiers chordModifiers =
+        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+    return QKeyCombination(pressed.keyboardModifiers() & chordModifiers, Qt::Key(unshifted(pressed.key())));
+}
+
+bool matches(QKeyCombination pressed, ChordId id) {
+    return normalized(pressed) == keys(id)[0];
+}
+
+bool isProgramChord(QKeyCombination pressed) {
+    const QKeyCombination key = normalized(pressed);
+    return std::any_of(all().begin(), all().end(), [key](const KeyChord& chord) {
+        const bool heard = chord.context == ChordContext::global || chord.context == ChordContext::window ||
+                           chord.context == ChordContext::review ||
+                           (chord.context == ChordContext::terminal && chord.id != ChordId::copy &&
+                            chord.id != ChordId::paste);
+        return heard && chord.keys[0] == key;
+    });
 }
 
 bool overlap(ChordContext a, ChordContext b) {

@@ -100,6 +100,13 @@ const KeyChord& chord(ChordId id);
 QKeySequence keys(ChordId id);
 // The chord as the desktop writes it ("Ctrl+Shift+T").
 QString text(ChordId id);
+// The key press as chords are written: brackets and digits by their unshifted key (Qt reports
+// Shift+[ as {), and only Ctrl, Alt, Shift and Super held.
+QKeyCombination normalized(QKeyCombination pressed);
+bool matches(QKeyCombination pressed, ChordId id);
+// Whether the program hears the key press before a terminal does: every chord but the terminal's own
+// copy and paste.
+bool isProgramChord(QKeyCombination pressed);
 // Whether two contexts can both hear one key press.
 bool overlap(ChordContext a, ChordContext b);
 

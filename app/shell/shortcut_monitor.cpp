@@ -157,51 +157,8 @@ const QList<Row>& rows() {
     return table;
 }
 
-// The key as its unshifted key: Qt reports Shift+[ as { and Shift+1 as !.
-int unshifted(int key) {
-    switch (key) {
-    case Qt::Key_BraceLeft:
-        return Qt::Key_BracketLeft;
-    case Qt::Key_BraceRight:
-        return Qt::Key_BracketRight;
-    case Qt::Key_Exclam:
-        return Qt::Key_1;
-    case Qt::Key_At:
-        return Qt::Key_2;
-    case Qt::Key_NumberSign:
-        return Qt::Key_3;
-    case Qt::Key_Dollar:
-        return Qt::Key_4;
-    case Qt::Key_Percent:
-        return Qt::Key_5;
-    case Qt::Key_AsciiCircum:
-        return Qt::Key_6;
-    case Qt::Key_Ampersand:
-        return Qt::Key_7;
-    case Qt::Key_Asterisk:
-        return Qt::Key_8;
-    case Qt::Key_ParenLeft:
-        return Qt::Key_9;
-    case Qt::Key_ParenRight:
-        return Qt::Key_0;
-    case Qt::Key_Plus:
-        return Qt::Key_Equal;
-    case Qt::Key_Underscore:
-        return Qt::Key_Minus;
-    case Qt::Key_Backtab:
-        return Qt::Key_Tab;
-    default:
-        return key;
-    }
-}
-
-constexpr Qt::KeyboardModifiers chordModifiers =
-    Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
-
 bool pressed(const QKeyEvent& event, ChordId id) {
-    const QKeyCombination chord = KeyChords::keys(id)[0];
-    return unshifted(event.key()) == chord.key() &&
-           (event.modifiers() & chordModifiers) == chord.keyboardModifiers();
+    return KeyChords::matches(event.keyCombination(), id);
 }
 
 AgentTerminalView* agentTerminal(QWidget* widget) {

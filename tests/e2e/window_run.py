@@ -133,7 +133,8 @@ class Program:
 
     def __init__(self, desktop, binary, repo, stderr_path):
         self.desktop = desktop
-        env = dict(desktop.env, QT_QPA_PLATFORM="xcb")
+        self.mark = f"CORVASK_E2E_RUN={os.getpid()}-{time.monotonic_ns()}"
+        env = dict(desktop.env, QT_QPA_PLATFORM="xcb", CORVASK_E2E_RUN=self.mark.split("=", 1)[1])
         self.stderr = open(stderr_path, "w")
         self.process = subprocess.Popen([binary, repo], env=env, stdout=self.stderr, stderr=self.stderr,
                                         start_new_session=True)
@@ -153,6 +154,22 @@ class Program:
     def key(self, chord):
         self.xdo("key", "--clearmodifiers", chord)
 
+    def descendants(self):
+        """The live processes that carry this run's mark in their environment."""
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    if self.mark.encode() in environ.read().split(b"\0"):
+                        with open(f"/proc/{entry}/stat") as stat:
+                            if stat.read().split(") ")[-1].split()[0] != "Z":
+                                found.append(int(entry))
+            except OSError:
+                continue
+        return found
+
     def wait_until_gone(self, limit=LIMIT):
         wait_for("corvask to end", lambda: self.process.poll() is not None, limit)
 
@@ -163,14 +180,121 @@ class Program:
         self.stderr.close()
 
 
-def steps(desktop, program, repo):
-    # 1. The window shows the repository and its branch.
+class Accessibility:
+    """The program's widgets by their accessible names, over the private accessibility bus."""
+
+    def __init__(self, desktop):
+        os.environ.update(desktop.env)
+        import pyatspi  # reads the bus address from the environment set above
+        self.pyatspi = pyatspi
+
+    def _walk(self, node, match):
+        try:
+            if match(node):
+                return node
+            for index in range(node.childCount):
+                found = self._walk(node.getChildAtIndex(index), match)
+                if found:
+                    return found
+        except Exception:  # a widget went while we looked
+            return None
+        return None
+
+    def find(self, name, role=None, limit=LIMIT):
+        def match(node):
+            return node.name == name and (role is None or node.getRoleName() == role) and \
+                node.getState().contains(self.pyatspi.STATE_SHOWING)
+        def probe():
+            for app in self.pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "corvask":
+                    found = self._walk(app, match)
+                    if found:
+                        return found
+            return None
+        return wait_for(f"a {role or 'widget'} named {name!r}", probe, limit)
+
+    def press(self, name, role="push button"):
+        self.find(name, role).queryAction().doAction(0)
+
+    def focus(self, name, role=None):
+        self.find(name, role).queryComponent().grabFocus()
+
+    def text_containing(self, text, limit=LIMIT):
+        def match(node):
+            return text in (node.name or "")
+        def probe():
+            for app in self.pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "corvask":
+                    found = self._walk(app, match)
+                    if found:
+                        return found
+            return None
+        return wait_for(f"a text containing {text!r}", probe, limit)
+
+
+def git(desktop, repo, *arguments):
+    return run(["git", *arguments], env=desktop.env, cwd=repo)
+
+
+def steps(desktop, program, repo, shots=None):
+    """The road of a user through the window; `shots` names the screenshots to take on the way."""
+    a11y = Accessibility(desktop)
+
+    # 1. The window shows the repository and its branch; the review opens.
     name = program.xdo("getwindowname", program.window).strip()
     if name != program.title:
         raise Failure(f"the window is titled {name!r}")
-    # Quit ends the program and everything it started.
+    a11y.find("Review", "push button")
+    program.key("ctrl+alt+r")
+
+    # 2. Next Hunk, then Stage or Unstage Hunk: exactly that one line is staged. Until the diff has
+    # loaded the chords find no hunk, so they are pressed again while nothing is staged.
+    def staged():
+        return git(desktop, repo, "diff", "--cached", "--numstat").split()
+    def stage_first_hunk():
+        if not staged():
+            program.key("ctrl+alt+bracketright")
+            program.key("ctrl+alt+shift+s")
+            time.sleep(1)
+        return staged()
+    if wait_for("a hunk to be staged", stage_first_hunk) != ["1", "1", "greeting.txt"]:
+        raise Failure(f"staged {staged()}")
+
+    # 3. Commit the staged line with a message.
+    message = "Say the third line warmly"
+    a11y.press("Commit\u2026")
+    a11y.find("Commit message", "text")
+    program.xdo("type", "--delay", "20", message)
+    program.key("ctrl+Return")
+    wait_for("the commit", lambda: git(desktop, repo, "log", "-1", "--format=%s").strip() == message)
+    committed = git(desktop, repo, "show", "--numstat", "--format=", "HEAD").split()
+    if committed != ["1", "1", "greeting.txt"]:
+        raise Failure(f"the commit holds {committed}")
+
+    # 4. A shell from the palette runs in the worktree.
+    program.key("ctrl+alt+shift+p")
+    a11y.find("Run a command", "text")
+    program.xdo("type", "--delay", "20", "New Shell Session")
+    program.key("Return")
+    marker = os.path.join(repo, "shell-was-here.txt")
+    a11y.find("Close Shell", "push button")
+    # Without a window manager nothing hands the focus back to the window when the palette goes.
+    program.xdo("windowfocus", "--sync", program.window)
+    time.sleep(0.5)  # the new terminal takes the focus on the next turn of the program's event loop
+    program.xdo("type", "--delay", "20", "pwd > shell-was-here.txt\n")
+    wait_for("the shell to write its folder",
+             lambda: os.path.exists(marker) and open(marker).read().strip() == os.path.realpath(repo))
+    if shots:
+        desktop.screenshot(shots["light"])
+    running = 1
+
+    # 6. Quit asks while sessions run, then ends the program and everything it started.
     program.key("ctrl+shift+q")
+    sessions = "1 session is still running" if running == 1 else f"{running} sessions are still running"
+    a11y.text_containing(sessions)
+    a11y.press("Quit")
     program.wait_until_gone()
+    wait_for("every process corvask started to end", lambda: not program.descendants())
 
 
 def main():

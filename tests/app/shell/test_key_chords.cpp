@@ -91,6 +91,26 @@ class KeyChordsTest : public QObject {
             QCOMPARE(KeyChords::text(id), text);
     }
 
+    // A terminal gives up the program's chords, however Shift reports the key, and keeps its own.
+    void terminalsGiveUpTheProgramsChords_data() {
+        QTest::addColumn<QKeyCombination>("pressed");
+        QTest::addColumn<bool>("program");
+        QTest::newRow("quit") << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_Q) << true;
+        QTest::newRow("shifted bracket")
+            << QKeyCombination(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_BraceLeft) << true;
+        QTest::newRow("keypad arrow")
+            << QKeyCombination(Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier, Qt::Key_Left)
+            << true;
+        QTest::newRow("find in the terminal") << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_F) << true;
+        QTest::newRow("terminal copy") << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_C) << false;
+        QTest::newRow("interrupt") << QKeyCombination(Qt::CTRL | Qt::Key_C) << false;
+        QTest::newRow("super too") << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::META | Qt::Key_Q) << false;
+    }
+    void terminalsGiveUpTheProgramsChords() {
+        QFETCH(QKeyCombination, pressed);
+        QTEST(KeyChords::isProgramChord(pressed), "program");
+    }
+
     void overlapKeepsOnlyFocusBoundContextsApart() {
         using C = ChordContext;
         QVERIFY(!KeyChords::overlap(C::terminal, C::commitText));
