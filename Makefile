@@ -1,12 +1,13 @@
 # make run: install what is missing, build and start the program.
 # make test: install what is missing, build and pass the tests.
+# make screenshots: run the window under a private X server and write docs/screenshots.
 # make bench [QUICK=1] [NAMES="runner log-page"]: build optimized and run the benchmarks.
 PRESET ?= dev
 JOBS ?= $(shell nproc)
 BENCH_PRESET := $(if $(QUICK),$(PRESET),release)
 DBUS := $(shell command -v dbus-run-session >/dev/null 2>&1 && echo "dbus-run-session --")
 
-.PHONY: deps configure build test bench run clean
+.PHONY: deps configure build test bench run screenshots clean
 
 deps:
 	@scripts/install-deps
@@ -24,6 +25,10 @@ bench: deps
 	@cmake --preset $(BENCH_PRESET) >/dev/null
 	@cmake --build --preset $(BENCH_PRESET) -j $(JOBS) --target corvask-bench
 	build/$(BENCH_PRESET)/bench/corvask-bench $(if $(QUICK),--quick) $(NAMES)
+
+screenshots: build
+	/usr/bin/python3 tests/e2e/window_run.py --program build/$(PRESET)/app/corvask \
+		--artefacts build/$(PRESET)/tests/artefacts --screenshots docs/screenshots
 
 run:
 	@$(MAKE) --no-print-directory build PRESET=release

@@ -17,6 +17,7 @@ import tempfile
 import time
 
 LIMIT = 60.0
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class Failure(Exception):
@@ -45,7 +46,7 @@ def run(command, env=None, cwd=None, check=True, input=None):
 class Desktop:
     """Xvfb, a session bus and the accessibility bus, in a private home."""
 
-    def __init__(self, root, width, height):
+    def __init__(self, root, width, height, color_scheme=None):
         self.root = root
         self.home = os.path.join(root, "home")
         os.makedirs(self.home)
@@ -68,6 +69,8 @@ class Desktop:
         self.processes = []
         self._start_x(width, height)
         self._start_buses()
+        if color_scheme is not None:
+            self._start_portal(color_scheme)
 
     def _start_x(self, width, height):
         read, write = os.pipe()
@@ -92,6 +95,13 @@ class Desktop:
                                                    stderr=subprocess.DEVNULL))
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         self.env["QT_ACCESSIBILITY"] = "1"
+
+    def _start_portal(self, color_scheme):
+        portal = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "fake_portal.py"), str(color_scheme)],
+                                  env=self.env, stdout=subprocess.PIPE, text=True)
+        self.processes.append(portal)
+        if portal.stdout.readline().strip() != "ready":
+            raise Failure("the fake portal did not start")
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True)
@@ -236,8 +246,8 @@ def git(desktop, repo, *arguments):
     return run(["git", *arguments], env=desktop.env, cwd=repo)
 
 
-def steps(desktop, program, repo, shots=None):
-    """The road of a user through the window; `shots` names the screenshots to take on the way."""
+def steps(desktop, program, repo, shot=None):
+    """The road of a user through the window; `shot` is where to keep the screen before quitting."""
     a11y = Accessibility(desktop)
 
     # 1. The window shows the repository and its branch; the review opens.
@@ -284,8 +294,8 @@ def steps(desktop, program, repo, shots=None):
     program.xdo("type", "--delay", "20", "pwd > shell-was-here.txt\n")
     wait_for("the shell to write its folder",
              lambda: os.path.exists(marker) and open(marker).read().strip() == os.path.realpath(repo))
-    if shots:
-        desktop.screenshot(shots["light"])
+    if shot:
+        desktop.screenshot(shot)
     running = 1
 
     # 6. Quit asks while sessions run, then ends the program and everything it started.
@@ -297,35 +307,55 @@ def steps(desktop, program, repo, shots=None):
     wait_for("every process corvask started to end", lambda: not program.descendants())
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--artefacts", required=True)
-    parser.add_argument("--size", default="1440x900")
-    options = parser.parse_args()
-    os.makedirs(options.artefacts, exist_ok=True)
+def run_once(options, artefacts, color_scheme=None, shot=None):
+    """One run of the steps in a fresh desktop; 0 when every step passed."""
     width, height = (int(part) for part in options.size.split("x"))
-
     root = tempfile.mkdtemp(prefix="corvask-e2e-")
-    desktop = Desktop(root, width, height)
-    stderr_path = os.path.join(options.artefacts, "e2e-corvask-stderr.txt")
+    desktop = Desktop(root, width, height, color_scheme)
+    stderr_path = os.path.join(artefacts, "e2e-corvask-stderr.txt")
     program = None
     try:
         repo = make_repository(desktop)
         program = Program(desktop, options.program, repo, stderr_path)
-        steps(desktop, program, repo)
-        print("e2e: every step passed")
+        steps(desktop, program, repo, shot)
         return 0
     except Failure as failure:
-        desktop.screenshot(os.path.join(options.artefacts, "e2e-failure.png"))
+        desktop.screenshot(os.path.join(artefacts, "e2e-failure.png"))
         print(f"e2e: {failure}", file=sys.stderr)
-        print(f"e2e: the screen and corvask's standard error are in {options.artefacts}", file=sys.stderr)
+        print(f"e2e: the screen and corvask's standard error are in {artefacts}", file=sys.stderr)
         return 1
     finally:
         if program:
             program.stop()
         desktop.close()
         shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--artefacts", required=True)
+    parser.add_argument("--size", default="1440x900")
+    parser.add_argument("--screenshots", help="write window-light.png and window-dark.png here")
+    parser.add_argument("--color-scheme", type=int, help="the appearance portal's answer: 1 dark, 2 light")
+    parser.add_argument("--shot", help="keep the screen here before quitting")
+    options = parser.parse_args()
+    os.makedirs(options.artefacts, exist_ok=True)
+    if options.screenshots:
+        # One process per run: the accessibility bindings stay bound to the first bus they met.
+        os.makedirs(options.screenshots, exist_ok=True)
+        for name, scheme in (("light", 2), ("dark", 1)):
+            shot = os.path.join(options.screenshots, f"window-{name}.png")
+            if subprocess.run([sys.executable, __file__, "--program", options.program, "--artefacts",
+                               options.artefacts, "--size", options.size, "--color-scheme", str(scheme),
+                               "--shot", shot]).returncode:
+                return 1
+        print(f"e2e: the screenshots are in {options.screenshots}")
+        return 0
+    failed = run_once(options, options.artefacts, options.color_scheme, options.shot)
+    if not failed:
+        print("e2e: every step passed")
+    return failed
 
 
 if __name__ == "__main__":
