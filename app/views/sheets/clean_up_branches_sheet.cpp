@@ -41,7 +41,7 @@ class ListWell : public QWidget {
 CleanUpBranchesSheet::CleanUpBranchesSheet(RepositoryModel& model, const HistoryModel& history,
                                            SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet({}, std::move(dismiss), parent), m_model(model), m_history(history),
-      m_candidates(candidatesOf(model, history)), m_delete(buttons()->addAction({})) {
+      m_candidates(candidatesOf(model, history)), m_delete(buttons()->addDestructiveAction({})) {
     setObjectName(QStringLiteral("cleanUpBranchesSheet"));
     for (const BranchRef& ref : std::as_const(m_candidates))
         m_chosen.insert(ref.name);
@@ -59,7 +59,6 @@ CleanUpBranchesSheet::CleanUpBranchesSheet(RepositoryModel& model, const History
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* rows = new QWidget;
-    rows->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(4);
@@ -67,6 +66,8 @@ CleanUpBranchesSheet::CleanUpBranchesSheet(RepositoryModel& model, const History
         column->addWidget(row(ref));
     column->addStretch(1);
     scroll->setWidget(rows);
+    // The well shows through; a scroll area would paint its content over it.
+    rows->setAutoFillBackground(false);
     wellLayout->addWidget(scroll);
     // As tall as the rows, up to the list's limit.
     well->setFixedHeight(qMin(listHeight, rows->sizeHint().height()));

@@ -12,7 +12,7 @@ DeleteBranchSheet::DeleteBranchSheet(RepositoryModel& model, QString name, Sheet
                                      QWidget* parent)
     : ConfirmationSheet(tr("Delete %1?").arg(name), std::move(dismiss), parent), m_model(model),
       m_name(std::move(name)), m_reading(new Spinner(14)), m_fact(new Fact(QStringLiteral("checkmark"), {})),
-      m_delete(buttons()->addAction(tr("Delete"))) {
+      m_delete(buttons()->addDestructiveAction(tr("Delete"))) {
     setObjectName(QStringLiteral("deleteBranchSheet"));
     addItem(m_reading);
     addItem(m_fact);

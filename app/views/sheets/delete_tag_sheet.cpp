@@ -16,7 +16,7 @@ DeleteTagSheet::DeleteTagSheet(RepositoryModel& model, QString name, SheetDismis
                    tr("Anyone who fetched %1 keeps their copy, and a later push from them brings it back.")
                        .arg(m_name),
                    true)),
-      m_delete(buttons()->addAction(tr("Delete"))) {
+      m_delete(buttons()->addDestructiveAction(tr("Delete"))) {
     setObjectName(QStringLiteral("deleteTagSheet"));
     addItem(new Fact(QStringLiteral("tag"), tr("The commit it names stays. Only the name goes.")));
     addItem(m_fromRemote);

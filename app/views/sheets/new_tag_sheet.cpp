@@ -117,10 +117,9 @@ void NewTagSheet::update() {
 void NewTagSheet::fitMessage() {
     const int lines =
         qBound(fewestMessageLines, int(m_message->document()->size().height()), mostMessageLines);
-    const int line = m_message->fontMetrics().lineSpacing();
-    const QMargins frame = m_message->contentsMargins();
-    m_message->setFixedHeight(lines * line + int(2 * m_message->document()->documentMargin()) + frame.top() +
-                              frame.bottom());
+    const int text = lines * m_message->fontMetrics().lineSpacing();
+    const int margins = int(2 * m_message->document()->documentMargin()) + 2 * m_message->frameWidth();
+    m_message->setFixedHeight(text + margins + 2);
 }
 
 } // namespace corvask

@@ -1,9 +1,33 @@
 #include "app/views/sheets/sheet_buttons.h"
 
+#include "app/shell/tokens.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
 namespace corvask {
+
+namespace {
+
+// A push button whose title takes the negative colour of the appearance it is drawn in.
+class DestructiveButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QColor wanted = Tokens::color(Color::negative, this);
+        if (palette().color(QPalette::ButtonText) != wanted) {
+            QPalette colors = palette();
+            colors.setColor(QPalette::Active, QPalette::ButtonText, wanted);
+            colors.setColor(QPalette::Inactive, QPalette::ButtonText, wanted);
+            setPalette(colors);
+        }
+        QPushButton::paintEvent(event);
+    }
+};
+
+} // namespace
 
 SheetButtons::SheetButtons(SheetDismiss dismiss, QWidget* parent)
     : QWidget(parent), m_dismiss(std::move(dismiss)), m_cancel(new QPushButton(tr("Cancel"), this)),
@@ -20,7 +44,14 @@ SheetButtons::SheetButtons(SheetDismiss dismiss, QWidget* parent)
 }
 
 QPushButton* SheetButtons::addAction(const QString& title) {
-    auto* button = new QPushButton(title, this);
+    return add(new QPushButton(title, this));
+}
+
+QPushButton* SheetButtons::addDestructiveAction(const QString& title) {
+    return add(new DestructiveButton(title, this));
+}
+
+QPushButton* SheetButtons::add(QPushButton* button) {
     // In a dialog a focused button would take Return; only the default one may.
     button->setAutoDefault(false);
     m_row->addWidget(button);

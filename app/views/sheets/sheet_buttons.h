@@ -24,11 +24,15 @@ class SheetButtons : public QWidget {
     QPushButton* cancel() const { return m_cancel; }
     // One of the sheet's buttons, after those added before it. The sheet sets its enablement.
     QPushButton* addAction(const QString& title);
+    // The same for a button that deletes or loses something: its title is drawn in the warning red.
+    QPushButton* addDestructiveAction(const QString& title);
     // The button Return presses.
     void setDefaultAction(QPushButton* button);
     QList<QPushButton*> actions() const { return m_actions; }
 
   private:
+    QPushButton* add(QPushButton* button);
+
     SheetDismiss m_dismiss;
     QPushButton* m_cancel;
     QHBoxLayout* m_row;
