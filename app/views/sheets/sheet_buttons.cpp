@@ -1,0 +1,67 @@
+#include "app/views/sheets/sheet_buttons.h"
+
+#include "app/shell/tokens.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace corvask {
+
+namespace {
+
+// A push button whose title takes the negative colour of the appearance it is drawn in.
+class DestructiveButton : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QColor wanted = Tokens::color(Color::negative, this);
+        if (palette().color(QPalette::ButtonText) != wanted) {
+            QPalette colors = palette();
+            colors.setColor(QPalette::Active, QPalette::ButtonText, wanted);
+            colors.setColor(QPalette::Inactive, QPalette::ButtonText, wanted);
+            setPalette(colors);
+        }
+        QPushButton::paintEvent(event);
+    }
+};
+
+} // namespace
+
+SheetButtons::SheetButtons(SheetDismiss dismiss, QWidget* parent)
+    : QWidget(parent), m_dismiss(std::move(dismiss)), m_cancel(new QPushButton(tr("Cancel"), this)),
+      m_row(new QHBoxLayout(this)) {
+    setObjectName(QStringLiteral("sheetButtons"));
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_dismiss) m_dismiss();
+    });
+    m_row->setContentsMargins(0, 8, 0, 0);
+    m_row->addWidget(m_cancel);
+    m_row->addStretch(1);
+}
+
+QPushButton* SheetButtons::addAction(const QString& title) {
+    return add(new QPushButton(title, this));
+}
+
+QPushButton* SheetButtons::addDestructiveAction(const QString& title) {
+    return add(new DestructiveButton(title, this));
+}
+
+QPushButton* SheetButtons::add(QPushButton* button) {
+    // In a dialog a focused button would take Return; only the default one may.
+    button->setAutoDefault(false);
+    m_row->addWidget(button);
+    m_actions.append(button);
+    return button;
+}
+
+void SheetButtons::setDefaultAction(QPushButton* button) {
+    for (QPushButton* each : std::as_const(m_actions))
+        each->setDefault(each == button);
+}
+
+} // namespace corvask

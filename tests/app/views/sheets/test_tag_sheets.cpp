@@ -1,0 +1,130 @@
+#include "app/views/sheets/delete_tag_sheet.h"
+#include "app/views/sheets/elided_label.h"
+#include "app/views/sheets/fact.h"
+#include "app/views/sheets/new_tag_sheet.h"
+#include "sheet_fixture.h"
+#include "support/widgets_test_main.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+class TagSheetsTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void newTagChecksEachTrimmedName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("creates");
+        QTest::newRow("empty") << ""
+                               << "" << false;
+        QTest::newRow("spaces only") << " \t "
+                                     << "" << false;
+        QTest::newRow("existing tag") << " v1 "
+                                      << "A tag named v1 already exists." << false;
+        QTest::newRow("tag names are case-sensitive") << "V1"
+                                                      << "" << true;
+        QTest::newRow("a branch of that name") << "topic"
+                                               << "" << true;
+        QTest::newRow("rejected by git") << "bad..name"
+                                         << "git does not accept bad..name as a tag name." << false;
+        QTest::newRow("padded") << "  v2\t"
+                                << "" << true;
+    }
+    void newTagChecksEachTrimmedName() {
+        QFETCH(QString, typed);
+        QFETCH(QString, warning);
+        QFETCH(bool, creates);
+        SheetBench bench;
+        bench.repo.git({"tag", "v1"});
+        bench.repo.branch(QStringLiteral("topic"));
+        bench.start();
+        auto* sheet = bench.open<NewTagSheet>(BranchSheet::newTag("HEAD", "HEAD"));
+        QCOMPARE(sheet->heading()->text(), QStringLiteral("New tag at HEAD"));
+        QCOMPARE(sheet->nameField()->placeholderText(), QStringLiteral("v0.1.2"));
+        QVERIFY(!sheet->pushToggle()->isChecked());
+        QTest::keyClicks(sheet->nameField(), typed);
+        // Nothing goes before git has answered for this very name.
+        QVERIFY(!sheet->createButton()->isEnabled());
+        bench.pressReturn();
+        QVERIFY(bench.dialog());
+        bench.settleAll();
+        QCOMPARE(sheet->warning() ? sheet->warning()->text() : QString(), warning);
+        QCOMPARE(sheet->createButton()->isEnabled(), creates);
+    }
+
+    void aNewTagIsMadeWithoutItsSpacesAndPushedToOrigin() {
+        SheetBench bench;
+        auto origin = bench.repo.addBareRemote();
+        bench.start();
+        auto* sheet = bench.open<NewTagSheet>(BranchSheet::newTag(bench.repo.head(), "First"));
+        sheet->nameField()->setText(QStringLiteral(" v2 "));
+        sheet->messageField()->setPlainText(QStringLiteral("Release\nwith notes"));
+        sheet->pushToggle()->setChecked(true);
+        bench.settleAll();
+        bench.grab(QStringLiteral("new-tag-sheet"));
+        sheet->nameField()->setText(QStringLiteral("bad..name "));
+        bench.settleAll();
+        bench.grab(QStringLiteral("new-tag-sheet-rejected"));
+        sheet->nameField()->setText(QStringLiteral(" v2 "));
+        bench.settleAll();
+        bench.pressReturn();
+        QVERIFY(!sheet->createButton()->isEnabled());
+        QVERIFY(bench.closedAfter());
+        QCOMPARE(bench.git({"cat-file", "-t", "v2"}), QStringLiteral("tag"));
+        QCOMPARE(bench.git({"tag", "-l", "--format=%(contents)", "v2"}),
+                 QStringLiteral("Release\nwith notes"));
+        QVERIFY(origin->git({"tag", "--list"}).split('\n').contains("v2"));
+        QCOMPARE(bench.model->notice(), std::optional<QString>("Pushed v2 to origin."));
+    }
+
+    void deleteTagOffersOriginByWhatOriginHolds() {
+        SheetBench bench;
+        auto origin = bench.repo.addBareRemote();
+        bench.repo.git({"update-ref", "refs/tags/-x", "HEAD"});
+        bench.repo.git({"push", "--quiet", "origin", "refs/tags/-x"});
+        bench.start();
+        auto* sheet = bench.open<DeleteTagSheet>(BranchSheet::deleteTag("-x"));
+        QCOMPARE(sheet->title(), QStringLiteral("Delete the tag -x?"));
+        QVERIFY(sheet->deleteButton()->isDefault());
+        QVERIFY(!sheet->remoteWarning()->isVisibleTo(sheet));
+        QVERIFY(sheet->remoteToggle()->isEnabled()); // not known yet
+        bench.model->setRemoteTags(QSet<QString>{});
+        QVERIFY(!sheet->remoteToggle()->isEnabled());
+        bench.model->setRemoteTags(QSet<QString>{"-x"});
+        QVERIFY(sheet->remoteToggle()->isEnabled());
+        sheet->remoteToggle()->click();
+        QVERIFY(sheet->remoteWarning()->isVisibleTo(sheet));
+        QCOMPARE(sheet->remoteWarning()->text(),
+                 "Anyone who fetched -x keeps their copy, and a later push from them brings it back.");
+        bench.grab(QStringLiteral("delete-tag-sheet"));
+        bench.pressReturn();
+        QVERIFY(bench.closedAfter());
+        QCOMPARE(bench.git({"tag", "--list"}), QString());
+        QCOMPARE(origin->git({"tag", "--list"}).trimmed(), QString());
+        QCOMPARE(bench.model->notice(), std::optional<QString>("Deleted -x here and on origin."));
+    }
+
+    void aToggleOriginTurnedOffDeletesHereOnly() {
+        SheetBench bench;
+        auto origin = bench.repo.addBareRemote();
+        bench.repo.git({"tag", "y"});
+        bench.repo.git({"push", "--quiet", "origin", "y"});
+        bench.start();
+        auto* sheet = bench.open<DeleteTagSheet>(BranchSheet::deleteTag("y"));
+        sheet->remoteToggle()->click();
+        bench.model->setRemoteTags(QSet<QString>{"z"});
+        QVERIFY(!sheet->remoteWarning()->isVisibleTo(sheet));
+        sheet->deleteButton()->click();
+        QVERIFY(bench.closedAfter());
+        QCOMPARE(bench.git({"tag", "--list"}), QString());
+        QCOMPARE(origin->git({"tag", "--list"}).trimmed(), QStringLiteral("y"));
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(TagSheetsTest)
+#include "test_tag_sheets.moc"
