@@ -1,7 +1,10 @@
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
+#include "app/sessions/session_commands.h"
 #include "app/sessions/session_registry.h"
+#include "app/shell/application_menus.h"
 #include "app/shell/corvask_app.h"
+#include "app/shell/notification_router.h"
 #include "app/shell/tokens.h"
 
 #include <QApplication>
@@ -50,6 +53,9 @@ int main(int argc, char** argv) {
     CorvaskApp app;
     app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
+    app.routeNotifications = [] { NotificationRouter::shared().install(); };
+    // The session commands come right after the application's own.
+    ApplicationMenus::commandSets().prepend(SessionCommands::attach);
     QObject::connect(&instance, &SingleInstance::openRequested, &app,
                      [&app](const QStringList& handed) { app.openFolders(handed); });
     QObject::connect(&instance, &SingleInstance::activateRequested, &app, &CorvaskApp::activate);
