@@ -1,9 +1,11 @@
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
+#include "app/sessions/session_commands.h"
 #include "app/sessions/session_registry.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/command_palette_view.h"
 #include "app/shell/corvask_app.h"
+#include "app/shell/notification_router.h"
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/shortcut_monitor.h"
 #include "app/shell/terminal_commands.h"
@@ -54,10 +56,13 @@ int main(int argc, char** argv) {
 
     CorvaskApp app;
     app.installShortcutMonitor = [] { ShortcutMonitor::shared().install(); };
-    ApplicationMenus::commandSets() << TerminalFontCommands::attach << TerminalFindCommands::attach;
+    // The command sets in the menus' order: sessions, terminal font, terminal find, then the review.
+    ApplicationMenus::commandSets() << SessionCommands::attach << TerminalFontCommands::attach
+                                    << TerminalFindCommands::attach;
     SheetViews::shared().palette = CommandPaletteView::sheet;
     app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
+    app.routeNotifications = [] { NotificationRouter::shared().install(); };
     QObject::connect(&instance, &SingleInstance::openRequested, &app,
                      [&app](const QStringList& handed) { app.openFolders(handed); });
     QObject::connect(&instance, &SingleInstance::activateRequested, &app, &CorvaskApp::activate);

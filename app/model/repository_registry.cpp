@@ -1,6 +1,7 @@
 #include "app/model/repository_registry.h"
 
 #include "app/model/repository_model.h"
+#include "app/sessions/session_store.h"
 #include "app/shell/file_watcher.h"
 
 #include <QDir>
@@ -24,6 +25,12 @@ RepositoryModel* RepositoryRegistry::model(const QString& root) {
     byKey.insert(k, made);
     ordered.append(made);
     return made;
+}
+
+RepositoryModel* RepositoryRegistry::modelForSession(const QUuid& id) const {
+    for (RepositoryModel* candidate : ordered)
+        if (candidate->sessionStore().session(id)) return candidate;
+    return nullptr;
 }
 
 } // namespace corvask

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 namespace corvask {
 
@@ -20,6 +21,9 @@ class RepositoryRegistry {
 
     // Every registered model, in the order they were made.
     QList<RepositoryModel*> models() const { return ordered; }
+
+    // The first model whose session store holds the session; none when no model does.
+    RepositoryModel* modelForSession(const QUuid& id) const;
 
     static QString key(const QString& root);
 
