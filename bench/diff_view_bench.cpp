@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextBlock>
 
 #include <algorithm>
 
@@ -182,8 +183,46 @@ void diffScroll(const Context& context) {
            QStringLiteral("QPlainTextEdit"));
 }
 
+// Time to the first frame showing the last of many files at the top, from the top of the list.
+void diffJump(const Context& context) {
+    QList<FileChanges> changes;
+    const int count = context.size(5'000, 50);
+    for (int i = 0; i < count; ++i)
+        changes.append(fileOf(QStringLiteral("pkg/module%1/file%2.go").arg(i / 100).arg(i), 1));
+    Views views;
+    auto area = views.area(changes);
+    auto edit = plainEdit(plainText(changes));
+    const QString last = changes.last().path();
+    const int lastBlock = edit->document()->blockCount() - 1;
+    std::vector<double> ours, peer;
+    for (int run = 0; run < (context.quick ? 1 : 15); ++run) {
+        area->verticalScrollBar()->setValue(0);
+        area->grab();
+        QElapsedTimer timer;
+        timer.start();
+        views.model.setScrollTarget(last);
+        area->viewport()->grab();
+        ours.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (area->verticalScrollBar()->value() != area->verticalScrollBar()->maximum())
+            qFatal("the last file did not come into view");
+
+        edit->moveCursor(QTextCursor::Start);
+        edit->grab();
+        timer.restart();
+        edit->setTextCursor(QTextCursor(edit->document()->findBlockByNumber(lastBlock)));
+        edit->ensureCursorVisible();
+        edit->viewport()->grab();
+        peer.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(peer.begin(), peer.end());
+    report(QStringLiteral("diff-view-jump"), ours[ours.size() / 2], peer[peer.size() / 2], 1.5,
+           QStringLiteral("QPlainTextEdit"));
+}
+
 } // namespace
 
+CORVASK_BENCHMARK("diff-view-jump", diffJump);
 CORVASK_BENCHMARK("diff-view-paint", diffPaint);
 CORVASK_BENCHMARK("diff-view-scroll", diffScroll);
 CORVASK_BENCHMARK("diff-view-files", diffFiles);

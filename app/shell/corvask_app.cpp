@@ -11,6 +11,7 @@
 #include "app/shell/shortcuts_view.h"
 #include "app/shell/welcome_view.h"
 #include "app/shell/window_opener.h"
+#include "app/views/review/edit_hunk_sheet.h"
 #include "kit/process/shell_environment.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ CorvaskApp::CorvaskApp()
     };
     connect(this, &CorvaskApp::openSettings, this, [] { SettingsView::showShared(); });
     connect(this, &CorvaskApp::openShortcuts, this, [] { ShortcutsView::showWindow(); });
+    EditHunkSheet::install();
 }
 
 CorvaskApp::~CorvaskApp() {

@@ -11,9 +11,9 @@ void FieldWell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     painter.fillPath(shape, Tokens::color(Color::well, this));
-    painter.strokePath(shape, QPen(Tokens::color(Color::hairline, this), 1));
+    painter.strokePath(shape, QPen(Tokens::color(edge, this), 1));
 }
 
 } // namespace corvask

@@ -1,18 +1,25 @@
 #pragma once
 
+#include "app/shell/tokens.h"
+
 #include <QWidget>
 
 namespace corvask {
 
-// The rounded well behind a plain search or filter field, edged by a hairline.
+// The rounded well behind a plain search or filter field, edged by a hairline (or another token).
 class FieldWell : public QWidget {
     Q_OBJECT
 
   public:
-    using QWidget::QWidget;
+    explicit FieldWell(QWidget* parent = nullptr, qreal radius = 7, Color edge = Color::hairline)
+        : QWidget(parent), radius(radius), edge(edge) {}
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    qreal radius;
+    Color edge;
 };
 
 } // namespace corvask

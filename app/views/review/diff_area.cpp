@@ -5,6 +5,8 @@
 #include "app/model/repository_model.h"
 #include "app/model/user_defaults.h"
 #include "app/shell/font.h"
+#include "app/views/review/diff_scroller.h"
+#include "app/views/review/image_diff.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/inline_change.h"
 #include "kit/git/patch_builder.h"
@@ -55,6 +57,7 @@ DiffArea::DiffArea(RepositoryModel* model, QWidget* parent) : QAbstractScrollAre
 
     fade.setInterval(fadeTick);
     connect(&fade, &QTimer::timeout, this, &DiffArea::animateHeaders);
+    scroller = new DiffScroller(this);
 
     for (auto changed : {&RepositoryModel::changesChanged, &RepositoryModel::generatedFilesChanged,
                          &RepositoryModel::collapsedFilesChanged, &RepositoryModel::recordChanged,
@@ -170,6 +173,7 @@ void DiffArea::rebuild() {
     if (changes.isEmpty() && m_model->hasLoaded()) m_rows.push_back({RowKind::emptyState});
     if (!changes.isEmpty()) m_rows.push_back({RowKind::bottomPadding});
 
+    syncImageDiffs();
     offsets.reset(estimateHeights());
     measured.assign(m_rows.size(), false);
     lastWidth = viewport()->width();
@@ -213,9 +217,7 @@ void DiffArea::appendFileRows(int file) {
         m_rows.push_back({RowKind::notice, -1, file});
         break;
     case DiffBody::Kind::image:
-        // The image diff takes this row's place; until then the file reads as a binary one.
-        entry.body.text = QStringLiteral("Binary file. Changes are listed but not shown.");
-        m_rows.push_back({RowKind::placeholder, -1, file});
+        m_rows.push_back({RowKind::imageDiff, -1, file});
         break;
     case DiffBody::Kind::conflictView:
         // The conflict resolution view takes this row's place; until then the agent can be asked.
@@ -294,6 +296,8 @@ int DiffArea::estimateHeight(const Row& row, int codeLine) const {
         return 360;
     case RowKind::bottomPadding:
         return bottomPadding;
+    case RowKind::imageDiff:
+        return imageRowHeight(row.file);
     case RowKind::line:
     case RowKind::splitLine:
         break;
@@ -574,7 +578,7 @@ void DiffArea::changeEvent(QEvent* event) {
 DiffArea::Hit DiffArea::hitTest(const QPoint& point) const {
     ensureRows();
     if (m_rows.empty() || !viewport()->rect().contains(point)) return {};
-    if (pinnedFile() >= 0 && point.y() < fileHeaderHeight) return {};
+    if (const std::optional<Hit> header = headerHit(point)) return *header;
     const int row = offsets.rowAt(verticalScrollBar()->value() + point.y());
     if (row < 0) return {};
     for (const Target target : {Target::noteButton, Target::oldGutter, Target::newGutter, Target::hunkAction,
@@ -643,6 +647,14 @@ QRect DiffArea::targetRect(int row, Target target, bool right) const {
             return {};
         return emptyStateParts(rect).link;
     }
+    case Target::headerFold:
+    case Target::headerStage:
+    case Target::headerUnstage:
+    case Target::headerBlame:
+    case Target::headerHistory:
+    case Target::headerEditor:
+    case Target::headerViewed:
+        return headerTargetRect(row, target);
     case Target::none:
     case Target::text:
         break;
@@ -673,7 +685,9 @@ void DiffArea::hoverRow(int row, bool right) {
     ensureRows();
     const int previous = hovered.row;
     hovered = {Target::none, row, right};
-    if (row >= 0 && row < int(m_rows.size()) && m_rows[size_t(row)].kind == RowKind::hunkHeader &&
+    if (row >= 0 && row < int(m_rows.size()) &&
+        (m_rows[size_t(row)].kind == RowKind::hunkHeader ||
+         m_rows[size_t(row)].kind == RowKind::fileHeader) &&
         !headerOpacity.contains(row))
         headerOpacity.insert(row, 0);
     if (previous != row || !fade.isActive()) fade.start();
@@ -785,6 +799,7 @@ bool DiffArea::viewportEvent(QEvent* event) {
         break;
     }
     default:
+        text = headerHelp(hit);
         break;
     }
     if (text.isEmpty())
@@ -835,6 +850,15 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         break;
     case Target::readBranch:
         m_model->setScope(DiffScope::branch);
+        break;
+    case Target::headerFold:
+    case Target::headerStage:
+    case Target::headerUnstage:
+    case Target::headerBlame:
+    case Target::headerHistory:
+    case Target::headerEditor:
+    case Target::headerViewed:
+        actOnHeader(hit);
         break;
     case Target::none:
     case Target::text:

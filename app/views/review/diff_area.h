@@ -19,6 +19,8 @@
 
 namespace corvask {
 
+class DiffScroller;
+class ImageDiff;
 class RepositoryModel;
 struct SyntaxLanguage;
 
@@ -45,6 +47,7 @@ class DiffArea : public QAbstractScrollArea {
         emptyPart,           // a part without hunks
         emptyState,          // nothing changed
         bottomPadding,       // room under the last file
+        imageDiff,           // a binary image's old and new pictures
     };
 
     struct Row {
@@ -67,6 +70,13 @@ class DiffArea : public QAbstractScrollArea {
         askAgent,   // "Ask Agent to Resolve"
         readBranch, // "Read the whole branch"
         text,       // a line's text
+        headerFold, // a file header's chevron, its actions and its "Viewed" check box
+        headerStage,
+        headerUnstage,
+        headerBlame,
+        headerHistory,
+        headerEditor,
+        headerViewed,
     };
     struct Hit {
         Target target = Target::none;
@@ -126,6 +136,7 @@ class DiffArea : public QAbstractScrollArea {
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     struct FileEntry {
@@ -234,6 +245,20 @@ class DiffArea : public QAbstractScrollArea {
     TextPoint selectionEnd;
     bool selectionRight = false;
     bool selecting = false;
+
+    // File headers, image diffs and scrolling to files and hunks.
+    friend class DiffScroller;
+    QRect pinnedHeaderRect(int file) const;
+    std::optional<Hit> headerHit(const QPoint& point) const;
+    QRect headerTargetRect(int row, Target target) const;
+    QString headerHelp(const Hit& hit) const;
+    void actOnHeader(const Hit& hit);
+    void syncImageDiffs();
+    void placeImageDiffs();
+    int imageRowHeight(int file) const;
+    void imageLoaded(const QString& path);
+    DiffScroller* scroller = nullptr;
+    QHash<QString, QPointer<ImageDiff>> imageDiffs;
 };
 
 } // namespace corvask

@@ -24,6 +24,7 @@ QFont weighted(TextStyle style, QFont::Weight weight) {
 void DiffArea::paintEvent(QPaintEvent*) {
     ensureRows();
     measureVisibleRows();
+    placeImageDiffs();
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Tokens::color(Color::raised, this));
     if (m_rows.empty()) return;
@@ -34,11 +35,7 @@ void DiffArea::paintEvent(QPaintEvent*) {
         paintRow(painter, row, QRect(0, int(offsets.offset(row) - top), width, offsets.height(row)));
 
     const int file = pinnedFile();
-    if (file < 0) return;
-    int y = 0;
-    if (size_t(file + 1) < headerRows.size())
-        y = std::min(0, int(offsets.offset(headerRows[size_t(file + 1)]) - top) - fileHeaderHeight);
-    paintFileHeader(painter, file, QRect(0, y, width, fileHeaderHeight));
+    if (file >= 0) paintFileHeader(painter, file, pinnedHeaderRect(file));
 }
 
 void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
@@ -127,54 +124,9 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
         paintEmptyState(painter, rect);
         break;
     case RowKind::bottomPadding:
+    case RowKind::imageDiff: // its own widget lies over the row
         break;
     }
-}
-
-// Stands in for the file header of the header row until its controls arrive: the path, its
-// folder faint, and the counts of both parts.
-void DiffArea::paintFileHeader(QPainter& painter, int file, const QRect& rect) {
-    const FileChanges& change = m_model->changes()[file];
-    painter.fillRect(rect, Tokens::color(Color::canvas, this));
-    painter.fillRect(QRect(rect.x(), rect.bottom(), rect.width(), 1), Tokens::color(Color::hairline, this));
-    painter.fillRect(QRect(rect.x(), rect.y(), rect.width(), 1), Tokens::color(Color::hairline, this));
-    QRect content = rect.adjusted(14, 0, -14, 0);
-
-    painter.setFont(Font::style(TextStyle::caption));
-    const QFontMetrics small = painter.fontMetrics();
-    QString counts;
-    if (!change.conflict) {
-        const QString added = QStringLiteral("+") + QString::number(change.additions());
-        const QString removed = QStringLiteral("\u2212") + QString::number(change.deletions());
-        const int removedWidth = small.horizontalAdvance(removed);
-        painter.setPen(Tokens::color(Color::negative, this));
-        painter.drawText(
-            QRect(content.right() - removedWidth + 1, content.y(), removedWidth, content.height()),
-            Qt::AlignVCenter | Qt::AlignLeft, removed);
-        const int addedWidth = small.horizontalAdvance(added);
-        painter.setPen(Tokens::color(Color::positive, this));
-        painter.drawText(QRect(content.right() - removedWidth - 6 - addedWidth + 1, content.y(), addedWidth,
-                               content.height()),
-                         Qt::AlignVCenter | Qt::AlignLeft, added);
-        content.setRight(content.right() - removedWidth - addedWidth - 20);
-    }
-
-    const QString& path = change.path();
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString name = path.mid(slash + 1);
-    const QString folder = slash >= 0 ? path.left(slash + 1) : QString();
-    const QFont strong = weighted(TextStyle::body, QFont::DemiBold);
-    const int nameWidth = QFontMetrics(strong).horizontalAdvance(name);
-    painter.setFont(Font::style(TextStyle::body));
-    const QString shownFolder =
-        painter.fontMetrics().elidedText(folder, Qt::ElideLeft, std::max(0, content.width() - nameWidth));
-    painter.setPen(Tokens::color(Color::inkSecondary, this));
-    painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, shownFolder);
-    const int folderWidth = painter.fontMetrics().horizontalAdvance(shownFolder);
-    painter.setFont(strong);
-    painter.setPen(Tokens::color(Color::ink, this));
-    painter.drawText(content.adjusted(folderWidth, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(name, Qt::ElideMiddle, content.width() - folderWidth));
 }
 
 void DiffArea::paintButtonText(QPainter& painter, const QRect& rect, const QString& text, bool hot) {

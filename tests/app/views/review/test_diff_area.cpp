@@ -29,7 +29,7 @@ QByteArray numbered(int count, const QHash<int, QByteArray>& replaced = {}) {
 }
 
 // The kinds of the rows, as letters: h header, n notice, p placeholder, c conflict, l part label,
-// H hunk header, . line, s split line, e empty part, E empty state, b bottom, ! error.
+// H hunk header, . line, s split line, e empty part, E empty state, b bottom, ! error, i image.
 QString shape(const DiffArea& area) {
     QString out;
     for (const DiffArea::Row& row : area.rows()) {
@@ -69,6 +69,9 @@ QString shape(const DiffArea& area) {
             break;
         case Kind::bottomPadding:
             out += u'b';
+            break;
+        case Kind::imageDiff:
+            out += u'i';
             break;
         }
     }
@@ -411,8 +414,10 @@ class DiffAreaTest : public QObject {
         // The file's header stays pinned over the lines at the top edge.
         const QImage shown = area->viewport()->grab().toImage();
         QCOMPARE(shown.pixelColor(shown.width() / 2, DiffArea::fileHeaderHeight / 2).rgb(),
-                 Tokens::color(Color::canvas, area.get()).rgb());
-        QVERIFY(area->hitTest(QPoint(10, 10)).target == Target::none);
+                 Tokens::color(Color::chip, area.get()).rgb());
+        // It takes the clicks on it, as its row would.
+        QVERIFY(area->hitTest(QPoint(DiffArea::fileHeaderHeight * 4, 10)).target == Target::none);
+        QVERIFY(area->hitTest(QPoint(20, 18)).target == Target::headerFold);
         settle(*model);
     }
 
@@ -443,7 +448,7 @@ class DiffAreaTest : public QObject {
         for (const Layout layout :
              {Layout{"unified", false, true}, Layout{"split", true, true}, Layout{"unwrapped", false, false}})
             for (const bool dark : {false, true}) {
-                auto area = areaOver(*model, {layout.split ? 1100 : 760, 900});
+                auto area = areaOver(*model, {layout.split ? 1100 : 760, 1000});
                 Tokens::forceAppearance(area.get(), dark);
                 area->setPreferSplit(layout.split);
                 area->setWrapLines(layout.wrap);

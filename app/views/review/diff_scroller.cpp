@@ -1,0 +1,183 @@
+#include "app/views/review/diff_scroller.h"
+
+#include "app/model/repository_model.h"
+#include "app/views/review/diff_area.h"
+
+#include <QEvent>
+#include <QScrollBar>
+
+namespace corvask {
+
+DiffScroller::DiffScroller(DiffArea* area) : QObject(area), area(area) {
+    setObjectName(QStringLiteral("DiffScroller"));
+    timer.setInterval(passMs);
+    connect(&timer, &QTimer::timeout, this, &DiffScroller::pass);
+    animation.setTargetObject(area->verticalScrollBar());
+    animation.setPropertyName("value");
+    animation.setDuration(animationMs);
+    animation.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&animation, &QPropertyAnimation::finished, this, [this] {
+        if (!task) return;
+        if (land())
+            finish();
+        else
+            timer.start();
+    });
+
+    // Whatever the user does to the scroll bar or the wheel takes over from a running task.
+    QScrollBar* bar = area->verticalScrollBar();
+    connect(bar, &QAbstractSlider::actionTriggered, this, &DiffScroller::cancel);
+    connect(bar, &QAbstractSlider::sliderPressed, this, &DiffScroller::cancel);
+    area->viewport()->installEventFilter(this);
+
+    if (RepositoryModel* model = area->model()) {
+        connect(model, &RepositoryModel::scrollTargetChanged, this, &DiffScroller::takeScrollTarget);
+        connect(model, &RepositoryModel::hunkTargetChanged, this, &DiffScroller::takeHunkTarget);
+    }
+}
+
+bool DiffScroller::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) cancel();
+    return QObject::eventFilter(watched, event);
+}
+
+bool DiffScroller::isRunning() const {
+    return task.has_value();
+}
+
+void DiffScroller::cancel() {
+    animation.stop();
+    timer.stop();
+    task.reset();
+}
+
+void DiffScroller::finish() {
+    timer.stop();
+    task.reset();
+}
+
+void DiffScroller::takeScrollTarget() {
+    RepositoryModel* model = area->model();
+    const std::optional<QString> target = model ? model->scrollTarget() : std::nullopt;
+    if (!target) return;
+    // Cleared at once, so the same file asked for again is a change again.
+    model->setScrollTarget(std::nullopt);
+    cancel();
+    if (!fileTop(*target)) return;
+    start(Task{*target, std::nullopt}, false);
+}
+
+void DiffScroller::takeHunkTarget() {
+    RepositoryModel* model = area->model();
+    const std::optional<HunkStop> target = model ? model->hunkTarget() : std::nullopt;
+    if (!target) return;
+    model->setHunkTarget(std::nullopt);
+    cancel();
+    if (!fileTop(target->path)) return;
+    start(Task{target->path, *target}, true);
+}
+
+std::optional<int> DiffScroller::fileTop(const QString& path) const {
+    area->ensureRows();
+    const QList<FileChanges>& changes = area->m_model->changes();
+    for (int file = 0; file < changes.size() && size_t(file) < area->headerRows.size(); ++file)
+        if (changes[file].path() == path) return int(area->offsets.offset(area->headerRows[size_t(file)]));
+    return std::nullopt;
+}
+
+std::optional<int> DiffScroller::hunkTop(const HunkStop& stop) const {
+    area->ensureRows();
+    const QList<FileChanges>& changes = area->m_model->changes();
+    int file = 0;
+    while (file < changes.size() && changes[file].path() != stop.path)
+        ++file;
+    if (file >= changes.size() || size_t(file) >= area->headerRows.size()) return std::nullopt;
+    const QList<DiffSection>& sections = area->files[size_t(file)].sections;
+    int section = 0;
+    while (section < sections.size() && sections[section].part != stop.part)
+        ++section;
+    if (section >= sections.size()) return std::nullopt;
+    const int end = size_t(file + 1) < area->headerRows.size() ? area->headerRows[size_t(file + 1)]
+                                                               : int(area->m_rows.size());
+    for (int row = area->headerRows[size_t(file)] + 1; row < end; ++row) {
+        const DiffArea::Row& shape = area->m_rows[size_t(row)];
+        if (shape.kind == DiffArea::RowKind::hunkHeader && shape.section == section &&
+            shape.hunk == stop.index)
+            return int(std::max<qint64>(0, area->offsets.offset(row) - DiffArea::fileHeaderHeight - hunkGap));
+    }
+    return std::nullopt;
+}
+
+std::optional<int> DiffScroller::wanted() const {
+    if (!task) return std::nullopt;
+    if (task->hunk)
+        if (const std::optional<int> top = hunkTop(*task->hunk)) return top;
+    return fileTop(task->path);
+}
+
+void DiffScroller::start(Task next, bool animated) {
+    m_passes = 0;
+    task = std::move(next);
+    if (animated) {
+        const std::optional<int> top = wanted();
+        QScrollBar* bar = area->verticalScrollBar();
+        if (top && std::min(*top, bar->maximum()) != bar->value()) {
+            animation.setStartValue(bar->value());
+            animation.setEndValue(std::min(*top, bar->maximum()));
+            animation.start();
+            return;
+        }
+    }
+    if (land())
+        finish();
+    else
+        timer.start();
+}
+
+bool DiffScroller::land() {
+    QScrollBar* bar = area->verticalScrollBar();
+    // Measuring the rows the jump shows keeps the first of them in place, but may move a target
+    // under it or grow the list; a few jumps settle that without waiting.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::optional<int> top = wanted();
+        if (!top) return true;
+        const int target = std::min(*top, bar->maximum());
+        if (bar->value() != target) bar->setValue(target);
+        area->measureVisibleRows();
+        const std::optional<int> after = wanted();
+        if (after && std::min(*after, bar->maximum()) == bar->value()) {
+            area->viewport()->update();
+            return true;
+        }
+    }
+    return false;
+}
+
+void DiffScroller::pass() {
+    if (!task) {
+        timer.stop();
+        return;
+    }
+    ++m_passes;
+    area->measureVisibleRows();
+    const std::optional<int> top = wanted();
+    if (!top) {
+        finish();
+        return;
+    }
+    QScrollBar* bar = area->verticalScrollBar();
+    const int target = std::min(*top, bar->maximum());
+    if (target != task->lastTop || bar->value() != target) {
+        bar->setValue(target);
+        task->lastTop = target;
+        task->steady = 0;
+    } else if (task->steady == steadyChecks) {
+        finish();
+        return;
+    } else {
+        ++task->steady;
+    }
+    if (m_passes >= maxPasses) finish();
+}
+
+} // namespace corvask

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/model/hunk_edit.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace corvask {
+
+class RepositoryModel;
+
+// The sheet that stages a hand-written version of an unstaged hunk in place of its lines, while the
+// file in the worktree keeps its own. It closes after staging, whether that worked or not; the model
+// reports how it went.
+class EditHunkSheet : public QDialog {
+    Q_OBJECT
+
+  public:
+    EditHunkSheet(RepositoryModel* model, const HunkEdit& edit, QWidget* parent = nullptr);
+
+    // Makes the repository window show this sheet for the model's hunk edit.
+    static void install();
+    static QString title(const QString& path);
+
+    QPlainTextEdit* editor() const { return m_editor; }
+    QPushButton* stageButton() const { return m_stage; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    bool working() const { return m_working; }
+
+  private:
+    void stage();
+    QCoro::Task<> stageThenClose(QString text);
+
+    QPointer<RepositoryModel> model;
+    HunkEdit edit;
+    QPlainTextEdit* m_editor;
+    QPushButton* m_stage;
+    QPushButton* m_cancel;
+    bool m_working = false;
+};
+
+} // namespace corvask

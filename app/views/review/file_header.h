@@ -1,0 +1,74 @@
+#pragma once
+
+#include "kit/git/file_changes.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class QPainter;
+class QWidget;
+
+namespace corvask {
+
+class RepositoryModel;
+
+// The header row of a changed file in the review diff: fold chevron, status badge, the old path of
+// a rename, the path, the line counts, the changed-since-viewed badge, the actions shown while the
+// pointer is over the row, and the "Viewed" check box. Painted by the diff area into the rectangle
+// of the row; it keeps nothing between paints.
+class FileHeader {
+  public:
+    enum class Control : quint8 { none, fold, stage, unstage, blame, history, editor, viewed };
+
+    FileHeader(const RepositoryModel& model, const FileChanges& file) : model(model), file(file) {}
+
+    bool folded() const;
+    bool viewed() const;
+    // The counts go for a conflicted file, whose diff is not a diff of lines.
+    bool showsCounts() const;
+    // Whole-file staging only where the file's own staged and unstaged parts are shown.
+    bool showsStage() const;
+    bool showsUnstage() const;
+    // Blame and history need a file git has recorded.
+    bool showsFileHistory() const;
+    // The old path when the first part (staged, else unstaged) is a rename.
+    std::optional<QString> renamedFrom() const;
+
+    // The controls the row shows, in order from left to right.
+    QList<Control> controls() const;
+    // Where a control is in the row, or an empty rectangle when it is not shown.
+    QRectF controlRect(const QRectF& row, Control control) const;
+    Control controlAt(const QRectF& row, const QPointF& point) const;
+    // The chevron and the action group but the check box only work while they can be seen.
+    static bool fadesWithHover(Control control);
+
+    QString helpText(Control control) const;
+    QString accessibleName(Control control) const;
+
+    // The first new-side line of the first hunk of the unstaged part (else the staged part).
+    static std::optional<int> editorLine(const FileChanges& file);
+    // The file in the selected worktree.
+    static QUrl fileUrl(const RepositoryModel& model, const QString& path);
+
+    // Does what the control does to the file.
+    static void act(RepositoryModel* model, const FileChanges& file, Control control);
+
+    // `actions` is the action group's opacity; `hot` the control under the pointer.
+    void paint(QPainter* painter, const QRectF& rect, const QWidget* widget, qreal actions,
+               Control hot) const;
+
+  private:
+    struct Layout {
+        QRectF fold, badge, oldPath, arrow, path, added, removed, changed;
+        QRectF stage, unstage, blame, history, editor, viewed;
+    };
+    Layout layout(const QRectF& rect) const;
+
+    const RepositoryModel& model;
+    FileChanges file; // a copy: headers are made from records that may be temporaries
+};
+
+} // namespace corvask

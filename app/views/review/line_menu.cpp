@@ -1,0 +1,53 @@
+#include "app/views/review/line_menu.h"
+
+#include "app/model/repository_model.h"
+#include "app/shell/external_editor.h"
+#include "app/views/review/file_header.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPointer>
+
+namespace corvask::LineMenu {
+
+std::optional<int> lineNumber(const DiffLine& line) {
+    return line.newNumber ? line.newNumber : line.oldNumber;
+}
+
+QString editorTitle(const DiffLine& line) {
+    const std::optional<int> number = lineNumber(line);
+    return number ? QStringLiteral("Open in Editor at Line %1").arg(*number)
+                  : QStringLiteral("Open in Editor");
+}
+
+QMenu* make(RepositoryModel* model, const QString& path, const FileDiff& diff, const LineRef& ref,
+            const DiffLine& line, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("lineMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<RepositoryModel> weak(model);
+    const std::optional<int> number = lineNumber(line);
+    const QUrl url = FileHeader::fileUrl(*model, path);
+    menu->addAction(editorTitle(line), menu, [weak, url, number] {
+        ExternalEditor::open(url, number.value_or(1), [weak](const QString& command, bool notFound) {
+            if (weak) weak->reportEditorFallback(command, notFound);
+        });
+    });
+    menu->addAction(QStringLiteral("Add Note"), menu, [weak, diff, ref] {
+        if (weak) weak->beginNote(diff, ref.hunk, ref.line);
+    });
+    if (line.newNumber)
+        menu->addAction(QStringLiteral("Blame This Line"), menu, [weak, path, number = *line.newNumber] {
+            if (weak) weak->showFileHistory(path, HistoryModel::FileTab::blame, number);
+        });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Copy Line"), menu, [text = line.text] {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text);
+    });
+    return menu;
+}
+
+} // namespace corvask::LineMenu

@@ -1,0 +1,140 @@
+#include "app/views/review/diff_area.h"
+#include "app/views/review/diff_scroller.h"
+#include "support/widgets_test_main.h"
+
+#include "../../model/model_fixture.h"
+
+#include <QScrollBar>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+using Kind = DiffArea::RowKind;
+
+QByteArray numbered(int count, const QHash<int, QByteArray>& replaced = {}) {
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += replaced.value(i, QByteArray::number(i)) + '\n';
+    return text;
+}
+
+QString name(int index) {
+    return QStringLiteral("f%1.txt").arg(index, 2, 10, QLatin1Char('0'));
+}
+
+int rowOf(const DiffArea& area, Kind kind, int file, int hunk = -1) {
+    const auto& rows = area.rows();
+    for (int i = 0; i < int(rows.size()); ++i)
+        if (rows[size_t(i)].kind == kind && rows[size_t(i)].file == file &&
+            (hunk < 0 || rows[size_t(i)].hunk == hunk))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class DiffScrollerTest : public QObject {
+    Q_OBJECT
+
+    RecordingWatchers watchers;
+    TempRepo repo;
+    std::unique_ptr<RepositoryModel> model;
+    std::unique_ptr<DiffArea> area;
+
+    DiffScroller* scroller() const { return area->findChild<DiffScroller*>(); }
+    QScrollBar* bar() const { return area->verticalScrollBar(); }
+
+  private Q_SLOTS:
+    // Forty files of 30 lines, each with two hunks, in an area that shows a few at a time.
+    void initTestCase() {
+        for (int i = 0; i < 40; ++i)
+            repo.write(name(i), numbered(30));
+        repo.commit();
+        for (int i = 0; i < 40; ++i)
+            repo.write(name(i), numbered(30, {{3, "three"}, {25, "twenty-five"}}));
+        model = makeModel(repo.path(), watchers);
+        run(model->start());
+        area = std::make_unique<DiffArea>(model.get());
+        area->resize(700, 500);
+        area->show();
+        QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+        QCOMPARE(model->changes().size(), 40);
+    }
+
+    void init() {
+        scroller()->cancel();
+        bar()->setValue(0);
+    }
+
+    void cleanupTestCase() {
+        area.reset();
+        settle(*model);
+    }
+
+    void bringsAFileToTheTopEachTimeItIsAsked() {
+        const int header = rowOf(*area, Kind::fileHeader, 20);
+        for (int round = 0; round < 2; ++round) {
+            bar()->setValue(0);
+            model->setScrollTarget(name(20));
+            QCOMPARE(model->scrollTarget(), std::nullopt);
+            QCOMPARE(area->rowRect(header).top(), 0);
+        }
+        // Nothing above it changed height, so no settling pass was needed.
+        QCOMPARE(scroller()->passes(), 0);
+        QVERIFY(!scroller()->isRunning());
+    }
+
+    void reachesFilesFarBelowAndFarAbove() {
+        model->setScrollTarget(name(39));
+        QCOMPARE(bar()->value(), std::min(scroller()->fileTop(name(39)).value(), bar()->maximum()));
+        QVERIFY(area->rowRect(rowOf(*area, Kind::fileHeader, 39)).intersects(area->viewport()->rect()));
+        model->setScrollTarget(name(1));
+        QCOMPARE(area->rowRect(rowOf(*area, Kind::fileHeader, 1)).top(), 0);
+        model->setScrollTarget(name(0));
+        QCOMPARE(bar()->value(), 0);
+    }
+
+    void ignoresAPathThatIsNotAChange() {
+        bar()->setValue(300);
+        model->setScrollTarget(QStringLiteral("missing.txt"));
+        QCOMPARE(model->scrollTarget(), std::nullopt);
+        QCOMPARE(bar()->value(), 300);
+        QVERIFY(!scroller()->isRunning());
+    }
+
+    void putsAHunkUnderThePinnedHeader() {
+        model->setHunkTarget(HunkStop{name(12), DiffPart::unstaged, 1});
+        QCOMPARE(model->hunkTarget(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(!scroller()->isRunning(), 10000);
+        const int hunk = rowOf(*area, Kind::hunkHeader, 12, 1);
+        QCOMPARE(area->rowRect(hunk).top(), DiffArea::fileHeaderHeight + DiffScroller::hunkGap);
+
+        // The first hunk of the first file cannot go above the top.
+        model->setHunkTarget(HunkStop{name(0), DiffPart::unstaged, 0});
+        QTRY_VERIFY_WITH_TIMEOUT(!scroller()->isRunning(), 10000);
+        QCOMPARE(bar()->value(), 0);
+    }
+
+    void stopsWhenTheUserScrollsOrAsksAgain() {
+        model->setHunkTarget(HunkStop{name(30), DiffPart::unstaged, 0});
+        QVERIFY(scroller()->isRunning());
+        bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QVERIFY(!scroller()->isRunning());
+        const int left = bar()->value();
+        QTest::qWait(DiffScroller::animationMs + 100);
+        QCOMPARE(bar()->value(), left);
+
+        // A new request replaces the running one.
+        bar()->setValue(0);
+        model->setHunkTarget(HunkStop{name(30), DiffPart::unstaged, 0});
+        model->setScrollTarget(name(5));
+        QVERIFY(!scroller()->isRunning());
+        QTest::qWait(DiffScroller::animationMs + 100);
+        QCOMPARE(area->rowRect(rowOf(*area, Kind::fileHeader, 5)).top(), 0);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(DiffScrollerTest)
+#include "test_diff_scroller.moc"

@@ -1,0 +1,290 @@
+#include "app/platform/workspace.h"
+#include "app/views/review/diff_area.h"
+#include "app/views/review/file_header.h"
+#include "kit/git/diff_scope.h"
+#include "kit/git/git_error.h"
+#include "kit/process/shell_environment.h"
+#include "support/artefacts.h"
+#include "support/widgets_test_main.h"
+
+#include "../../model/model_fixture.h"
+
+#include <QFile>
+#include <QScrollBar>
+#include <QSettings>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+using Control = FileHeader::Control;
+using Kind = DiffArea::RowKind;
+using Target = DiffArea::Target;
+
+QString names(const QList<Control>& controls) {
+    static const char* const words[] = {"none",  "fold",    "stage",  "unstage",
+                                        "blame", "history", "editor", "viewed"};
+    QStringList out;
+    for (const Control control : controls)
+        out.append(QString::fromLatin1(words[int(control)]));
+    return out.join(QLatin1Char(' '));
+}
+
+QByteArray numbered(int count, const QHash<int, QByteArray>& replaced = {}) {
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += replaced.value(i, QByteArray::number(i)) + '\n';
+    return text;
+}
+
+// Whether anything but the background is drawn inside the rectangle.
+bool drawsIn(const QImage& image, const QRect& rect, const QColor& background) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.pixelColor(x, y).rgb() != background.rgb()) return true;
+    return false;
+}
+
+int headerRow(const DiffArea& area, const QString& path) {
+    const auto& rows = area.rows();
+    for (int i = 0; i < int(rows.size()); ++i)
+        if (rows[size_t(i)].kind == Kind::fileHeader &&
+            area.model()->changes()[rows[size_t(i)].file].path() == path)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class FileHeaderTest : public QObject {
+    Q_OBJECT
+
+    RecordingWatchers watchers;
+    QTemporaryDir tools;
+
+    // Every header case of one worktree: a staged rename edited again, a file with both parts, an
+    // untracked file, a binary file and a file whose first hunk starts with context.
+    std::unique_ptr<RepositoryModel> mixed(TempRepo& repo) {
+        repo.commitFile(QStringLiteral("old/name.txt"), numbered(8));
+        repo.commitFile(QStringLiteral("both.txt"), numbered(20));
+        repo.commitFile(QStringLiteral("data.bin"), QByteArray("\0\1\2", 3));
+        repo.commitFile(QStringLiteral("context.txt"), numbered(20));
+        repo.git({QStringLiteral("mv"), QStringLiteral("old"), QStringLiteral("new")});
+        repo.write(QStringLiteral("new/name.txt"), numbered(8, {{8, "eight"}}));
+        repo.write(QStringLiteral("both.txt"), numbered(20, {{2, "two"}, {3, "three"}}));
+        repo.git({QStringLiteral("add"), QStringLiteral("both.txt")});
+        repo.write(QStringLiteral("both.txt"), numbered(23, {{2, "two"}, {3, "three"}, {10, "ten"}}));
+        repo.write(QStringLiteral("fresh.txt"), "new\n");
+        repo.write(QStringLiteral("data.bin"), QByteArray("\0\1\3", 3));
+        repo.write(QStringLiteral("context.txt"), numbered(20, {{12, "twelve"}}));
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        return model;
+    }
+
+    std::unique_ptr<DiffArea> areaOver(RepositoryModel& model, QSize size = {900, 1200}) {
+        auto area = std::make_unique<DiffArea>(&model);
+        area->resize(size);
+        area->show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(area.get());
+        return area;
+    }
+
+    void click(DiffArea& area, int row, Target target) {
+        const QRect rect = area.targetRect(row, target);
+        QVERIFY2(rect.isValid(), "no such control");
+        QCOMPARE(area.hitTest(rect.center()).target, target);
+        QTest::mouseClick(area.viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    QString recorded() const { return tools.filePath(QStringLiteral("argv")); }
+
+  private Q_SLOTS:
+    void initTestCase() {
+        // A fake editor on the login shell's PATH that records what it was asked to open.
+        const QString bin = tools.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        writeScript(bin, QStringLiteral("zed"),
+                    "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recorded().toUtf8() + "'\n");
+        Environment login = ProcessEnvironment::current();
+        login.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
+        ShellEnvironment::useFixed(login);
+        Workspace::useOpener([](const QUrl&) {});
+        QSettings().setValue(QStringLiteral("externalEditor"), QStringLiteral("zed"));
+    }
+
+    void showsWhatEachFileCalls_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("controls");
+        QTest::addColumn<QString>("renamedFrom");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("staged rename, edited again") << "new/name.txt"
+                                                     << "fold stage unstage blame history editor viewed"
+                                                     << "old/name.txt" << true;
+        QTest::newRow("both parts") << "both.txt"
+                                    << "fold stage unstage blame history editor viewed" << QString() << true;
+        QTest::newRow("untracked") << "fresh.txt"
+                                   << "fold stage editor viewed" << QString() << true;
+        QTest::newRow("binary") << "data.bin"
+                                << "fold stage blame history editor viewed" << QString() << true;
+    }
+    void showsWhatEachFileCalls() {
+        QFETCH(QString, path);
+        QFETCH(QString, controls);
+        QFETCH(QString, renamedFrom);
+        QFETCH(bool, counts);
+        TempRepo repo;
+        auto model = mixed(repo);
+        const FileHeader header(*model, changedFile(*model, path));
+        QCOMPARE(names(header.controls()), controls);
+        QCOMPARE(header.renamedFrom().value_or(QString()), renamedFrom);
+        QCOMPARE(header.showsCounts(), counts);
+        settle(*model);
+    }
+
+    void addsTheCountsOfBothParts() {
+        TempRepo repo;
+        auto model = mixed(repo);
+        const FileChanges both = changedFile(*model, QStringLiteral("both.txt"));
+        // Two lines staged, then one more changed and three added in the worktree.
+        QCOMPARE(both.additions(), 2 + 4);
+        const FileChanges binary = changedFile(*model, QStringLiteral("data.bin"));
+        QCOMPARE(binary.additions(), 0);
+        QCOMPARE(binary.deletions(), 0);
+        QCOMPARE(FileHeader::editorLine(binary), std::nullopt);
+        // The first hunk's first new-side line is a context line, three above the change.
+        QCOMPARE(FileHeader::editorLine(changedFile(*model, QStringLiteral("context.txt"))), 9);
+        settle(*model);
+    }
+
+    void dropsStagingWhereTheFileIsNotItsOwnParts() {
+        TempRepo repo;
+        auto model = mixed(repo);
+        model->setIgnoresWhitespace(true);
+        settle(*model);
+        for (const FileChanges& file : model->changes()) {
+            const FileHeader header(*model, file);
+            QVERIFY2(!header.showsStage() && !header.showsUnstage(), qPrintable(file.path()));
+        }
+        QCOMPARE(names(FileHeader(*model, changedFile(*model, QStringLiteral("both.txt"))).controls()),
+                 QStringLiteral("fold blame history editor viewed"));
+        model->setIgnoresWhitespace(false);
+        settle(*model);
+        run(model->setScope(DiffScope::branch));
+        QVERIFY(model->showsReviewPart());
+        for (const FileChanges& file : model->changes()) {
+            const FileHeader header(*model, file);
+            QVERIFY2(!header.showsStage() && !header.showsUnstage(), qPrintable(file.path()));
+        }
+        settle(*model);
+    }
+
+    void aConflictHasNoCountsAndNoStaging() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("both.txt"), "base\n");
+        repo.branch(QStringLiteral("other"));
+        repo.commitFile(QStringLiteral("both.txt"), "ours\n");
+        repo.checkout(QStringLiteral("other"));
+        repo.commitFile(QStringLiteral("both.txt"), "theirs\n");
+        repo.checkout(QStringLiteral("main"));
+        try {
+            repo.git({QStringLiteral("merge"), QStringLiteral("other")});
+        } catch (const GitError&) {
+        }
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        const FileHeader header(*model, changedFile(*model, QStringLiteral("both.txt")));
+        QVERIFY(!header.showsCounts());
+        QCOMPARE(names(header.controls()), QStringLiteral("fold blame history editor viewed"));
+        settle(*model);
+    }
+
+    void actsFromItsControls() {
+        TempRepo repo;
+        auto model = mixed(repo);
+        auto area = areaOver(*model);
+        const QString path = QStringLiteral("context.txt");
+
+        click(*area, headerRow(*area, path), Target::headerViewed);
+        QVERIFY(model->isViewed(changedFile(*model, path)));
+        QCOMPARE(area->body(area->rows()[size_t(headerRow(*area, path))].file).kind,
+                 DiffBody::Kind::viewedNotice);
+        click(*area, headerRow(*area, path), Target::headerViewed);
+        QVERIFY(!model->isViewed(changedFile(*model, path)));
+
+        click(*area, headerRow(*area, path), Target::headerFold);
+        QVERIFY(model->collapsedFiles().contains(path));
+        const int row = headerRow(*area, path);
+        QVERIFY(row + 1 >= int(area->rows().size()) ||
+                area->rows()[size_t(row + 1)].kind == Kind::fileHeader ||
+                area->rows()[size_t(row + 1)].kind == Kind::bottomPadding);
+        click(*area, headerRow(*area, path), Target::headerFold);
+        QVERIFY(!model->collapsedFiles().contains(path));
+
+        click(*area, headerRow(*area, path), Target::headerStage);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")})
+                .contains(path),
+            60000);
+        settle(*model);
+
+        click(*area, headerRow(*area, path), Target::headerBlame);
+        QVERIFY(model->showsHistory());
+        model->setShowsHistory(false);
+        settle(*model);
+    }
+
+    void opensTheEditorAtTheFirstNewLine_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("context first") << "context.txt"
+                                       << "9";
+        QTest::newRow("binary, no hunks") << "data.bin"
+                                          << "1";
+    }
+    void opensTheEditorAtTheFirstNewLine() {
+        QFETCH(QString, path);
+        QFETCH(QString, line);
+        TempRepo repo;
+        auto model = mixed(repo);
+        auto area = areaOver(*model);
+        QFile::remove(recorded());
+        click(*area, headerRow(*area, path), Target::headerEditor);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recorded()).size() > 0, 20000);
+        QFile file(recorded());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), repo.file(path) + QLatin1Char(':') + line);
+        settle(*model);
+    }
+
+    void grabsHeadersOnHover() {
+        TempRepo repo;
+        auto model = mixed(repo);
+        model->setViewed({changedFile(*model, QStringLiteral("context.txt"))}, true);
+        // A viewed file that changes again shows "Changed since viewed".
+        repo.write(QStringLiteral("context.txt"), numbered(20, {{12, "twelve"}, {13, "thirteen"}}));
+        run(model->refresh());
+        QVERIFY(model->changedSinceViewed(changedFile(*model, QStringLiteral("context.txt"))));
+        for (const bool dark : {false, true}) {
+            auto area = areaOver(*model, {900, 700});
+            Tokens::forceAppearance(area.get(), dark);
+            area->hoverRow(headerRow(*area, QStringLiteral("both.txt")));
+            QTest::qWait(250);
+            const QRect stage =
+                area->targetRect(headerRow(*area, QStringLiteral("both.txt")), Target::headerStage);
+            const QRect other =
+                area->targetRect(headerRow(*area, QStringLiteral("new/name.txt")), Target::headerStage);
+            const QImage shot = area->grab().toImage();
+            // The hovered header's actions have faded in; another header's are not drawn.
+            QVERIFY(drawsIn(shot, stage, Tokens::color(Color::chip, dark)));
+            QVERIFY(!drawsIn(shot, other, Tokens::color(Color::chip, dark)));
+            QVERIFY(saveGrab(*area, QStringLiteral("file-headers-%1.png")
+                                        .arg(dark ? QLatin1String("dark") : QLatin1String("light"))));
+        }
+        settle(*model);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(FileHeaderTest)
+#include "test_file_header.moc"
