@@ -24,6 +24,7 @@ QFont weighted(TextStyle style, QFont::Weight weight) {
 void DiffArea::paintEvent(QPaintEvent*) {
     ensureRows();
     measureVisibleRows();
+    placeNoteWidgets();
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Tokens::color(Color::raised, this));
     if (m_rows.empty()) return;
@@ -127,6 +128,11 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
         paintEmptyState(painter, rect);
         break;
     case RowKind::bottomPadding:
+        break;
+    case RowKind::notes:
+    case RowKind::orphanNotes:
+        // Drawn by the widget placed over the row; the canvas shows until it is placed.
+        painter.fillRect(rect, Tokens::color(Color::canvas, this));
         break;
     }
 }
