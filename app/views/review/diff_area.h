@@ -235,6 +235,7 @@ class DiffArea : public QAbstractScrollArea {
     void placeNoteWidgets();
     void draftChanged();
 
+    QHash<QString, QList<ReviewNote>> notesByPath; // the worktree's notes, read once per rebuild
     std::vector<FileNotes> fileNotes;
     QHash<QString, QPointer<QWidget>> noteWidgets; // by noteKey
     QHash<QString, int> noteRows;                  // noteKey to row

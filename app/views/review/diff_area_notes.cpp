@@ -31,6 +31,10 @@ const char* const generationProperty = "notesGeneration";
 void DiffArea::clearNoteRows() {
     fileNotes.clear();
     noteRows.clear();
+    notesByPath.clear();
+    if (m_model)
+        for (const ReviewNote& note : m_model->worktreeNotes())
+            notesByPath[note.path].append(note);
     ++notesGeneration;
     const std::optional<DraftNote>& draft = m_model ? m_model->draftNote() : std::nullopt;
     draftAnchor = draft ? draft->path + QLatin1Char('\n') + QString::number(lineKey(draft->side, draft->line))
@@ -48,7 +52,7 @@ void DiffArea::draftChanged() {
 
 void DiffArea::beginFileNotes(int file) {
     FileNotes entry;
-    entry.notes = m_model->notesOnFile(m_model->changes()[file].path());
+    entry.notes = notesByPath.value(m_model->changes()[file].path());
     entry.anchored.assign(size_t(entry.notes.size()), false);
     for (int i = 0; i < entry.notes.size(); ++i) {
         const ReviewNote& note = entry.notes[i];

@@ -20,7 +20,7 @@ namespace {
 
 QToolButton* arrow(const QString& symbol, const QString& name, const QString& help, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(Symbols::icon(symbol, Color::inkSecondary));
+    button->setProperty("symbol", symbol);
     button->setIconSize(QSize(12, 12));
     button->setAutoRaise(true);
     button->setAccessibleName(name);
@@ -140,6 +140,10 @@ void DiffFindBar::applyColors() {
     QPalette muted = m_count->palette();
     muted.setColor(QPalette::WindowText, Tokens::color(Color::inkTertiary, this));
     if (muted != m_count->palette()) m_count->setPalette(muted);
+    // Drawn in this bar's appearance, which a test or a forced window may set apart from the desktop's.
+    for (QToolButton* button : {m_previous, m_next})
+        button->setIcon(
+            Symbols::icon(button->property("symbol").toString(), Tokens::color(Color::inkSecondary, this)));
     QPalette field = m_field->palette();
     field.setBrush(QPalette::Base, Qt::transparent);
     if (field != m_field->palette()) m_field->setPalette(field);

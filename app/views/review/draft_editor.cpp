@@ -135,6 +135,15 @@ void DraftEditor::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, m_editor->editor(), [editor = m_editor->editor()] { editor->setFocus(); });
 }
 
+void DraftEditor::keyPressEvent(QKeyEvent* event) {
+    // Escape cancels wherever in the editor the focus is, a button included.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool DraftEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_editor->editor() && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -78,7 +78,6 @@ NoteCard::NoteCard(RepositoryModel* model, const ReviewNote& note, QWidget* pare
     m_menuButton->setObjectName(QStringLiteral("noteActions"));
     m_menuButton->setAccessibleName(QStringLiteral("Note actions"));
     m_menuButton->setToolTip(QStringLiteral("Note actions"));
-    m_menuButton->setIcon(Symbols::icon(QStringLiteral("ellipsis"), Color::inkSecondary));
     m_menuButton->setIconSize(QSize(14, 14));
     m_menuButton->setAutoRaise(true);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
@@ -214,6 +213,8 @@ void NoteCard::changeEvent(QEvent* event) {
 }
 
 void NoteCard::applyColors() {
+    m_menuButton->setIcon(
+        Symbols::icon(QStringLiteral("ellipsis"), Tokens::color(Color::inkSecondary, this)));
     tint(m_age, QPalette::WindowText, Color::inkTertiary, this);
     tint(m_body, QPalette::WindowText, Color::ink, this);
     tint(m_body, QPalette::Text, Color::ink, this);
