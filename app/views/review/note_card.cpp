@@ -10,6 +10,7 @@
 #include "app/views/review/status_pill.h"
 #include "kit/review/inline_markdown.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QUrl>
 
 namespace corvask {
 
@@ -93,7 +95,14 @@ NoteCard::NoteCard(RepositoryModel* model, const ReviewNote& note, QWidget* pare
     m_body->setWordWrap(true);
     m_body->setFont(Font::style(TextStyle::callout));
     m_body->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    m_body->setOpenExternalLinks(true);
+    // Only web and mail links open: a note's text must not launch whatever handles another scheme.
+    connect(m_body, &QLabel::linkActivated, this, [](const QString& link) {
+        const QUrl url(link);
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+            scheme == QLatin1String("mailto"))
+            QDesktopServices::openUrl(url);
+    });
     m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     stack->addWidget(m_body);
 

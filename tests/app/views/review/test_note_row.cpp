@@ -1,7 +1,9 @@
 #include "app/model/diff_part.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/resolved_notes.h"
+#include "app/shell/tokens.h"
 #include "app/views/review/note_row.h"
+#include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include "../sidebar/sidebar_fixture.h"
@@ -89,6 +91,29 @@ class NoteRowTest : public QObject {
         // The undo offers the resolved note only.
         QCOMPARE(model.lastResolved()->notes.size(), 1);
         QCOMPARE(model.lastResolved()->notes[0].note.id, resolved.id);
+    }
+
+    void pictures() {
+        SidebarFixture fixture;
+        fixture.repo.commitFile(QStringLiteral("docs/readme.md"), "a\n");
+        fixture.repo.write(QStringLiteral("docs/readme.md"), "b\n");
+        fixture.start();
+        const ReviewNote first = fixture.addNote(
+            QStringLiteral("docs/readme.md"),
+            QStringLiteral(
+                "The **install** steps skip `npm ci`; add it before the build, or the lock file is "
+                "ignored and the versions drift."));
+        fixture.addNote(QStringLiteral("docs/readme.md"), QStringLiteral("Sent already"),
+                        ReviewNote::Status::requested);
+        fixture.addNote(QStringLiteral("docs/readme.md"), QStringLiteral("Short one"));
+        fixture.model->setFocusedNote(first.id);
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(fixture.sidebar.get(), dark);
+            fixture.sidebar->list()->rebuild();
+            QTest::qWait(50);
+            QVERIFY(saveGrab(*fixture.sidebar, dark ? QStringLiteral("note-rows-dark.png")
+                                                    : QStringLiteral("note-rows-light.png")));
+        }
     }
 };
 
