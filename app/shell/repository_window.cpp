@@ -14,6 +14,7 @@
 #include "app/shell/window_opener.h"
 #include "app/views/history/history_view.h"
 #include "app/views/review/diff_area.h"
+#include "app/views/review/diff_find_bar.h"
 #include "app/views/sidebar/sidebar.h"
 #include "kit/history/bisect_status.h"
 
@@ -111,7 +112,7 @@ QWidget* RepositoryWindow::buildReviewColumn() {
     QWidget* header = placeholder(QStringLiteral("Review"), column);
     header->setFixedHeight(44);
     stack->addWidget(header);
-    findBar = placeholder(QStringLiteral("Find"), column);
+    findBar = new DiffFindBar(m_model, column);
     findBar->hide();
     stack->addWidget(findBar);
     auto* hairline = new TokenPanel(Color::hairline, 0, column);

@@ -68,6 +68,7 @@ DiffArea::DiffArea(RepositoryModel* model, QWidget* parent) : QAbstractScrollAre
     for (auto changed : {&RepositoryModel::selectionChanged, &RepositoryModel::focusedHunkChanged,
                          &RepositoryModel::branchChanged})
         connect(model, changed, viewport(), qOverload<>(&QWidget::update));
+    connect(model, &RepositoryModel::draftNoteChanged, this, &DiffArea::draftChanged);
     connect(model, &RepositoryModel::syntaxChanged, this, [this] {
         forgetStyles();
         viewport()->update();
@@ -152,6 +153,7 @@ void DiffArea::rebuild() {
     }
 
     files.clear();
+    clearNoteRows();
     m_rows.clear();
     headerRows.clear();
     languages.clear();
@@ -194,6 +196,7 @@ void DiffArea::appendFileRows(int file) {
     const FileChanges& change = m_model->changes()[file];
     headerRows.push_back(int(m_rows.size()));
     m_rows.push_back({RowKind::fileHeader, -1, file});
+    beginFileNotes(file);
     languages.push_back(SyntaxLanguage::forPath(change.path()));
 
     DiffBody::Facts facts;
@@ -246,15 +249,20 @@ void DiffArea::appendFileRows(int file) {
                 if (builtSplit) {
                     entry.splitRows[s].append(SplitRow::rows(part.diff.hunks[h]));
                     const int rowCount = int(entry.splitRows[s].back().size());
-                    for (int r = 0; r < rowCount; ++r)
+                    for (int r = 0; r < rowCount; ++r) {
                         m_rows.push_back({RowKind::splitLine, qint8(s), file, h, r});
+                        appendSplitNoteRows(file, s, h, entry.splitRows[s].back()[r]);
+                    }
                 } else {
                     const int lineCount = int(part.diff.hunks[h].lines.size());
-                    for (int l = 0; l < lineCount; ++l)
+                    for (int l = 0; l < lineCount; ++l) {
                         m_rows.push_back({RowKind::line, qint8(s), file, h, l});
+                        appendNoteRow(file, s, h, l, part.diff.hunks[h].lines[l]);
+                    }
                 }
             }
         }
+        appendOrphanRow(file);
         if (entry.body.kind == DiffBody::Kind::canvas)
             m_canvasWidth = std::max(
                 m_canvasWidth, int(std::ceil(DiffBody::canvasWidth(change, Font::codeCharacterWidth()))));
@@ -298,6 +306,9 @@ int DiffArea::estimateHeight(const Row& row, int codeLine) const {
         return bottomPadding;
     case RowKind::imageDiff:
         return imageRowHeight(row.file);
+    case RowKind::notes:
+    case RowKind::orphanNotes:
+        return estimateNoteHeight(row);
     case RowKind::line:
     case RowKind::splitLine:
         break;
@@ -331,12 +342,14 @@ int DiffArea::canvasWidth() const {
 }
 
 void DiffArea::measureVisibleRows() {
-    if (!(m_wrapLines || builtSplit) || m_rows.empty()) return;
+    if ((!(m_wrapLines || builtSplit) && noteRows.isEmpty()) || m_rows.empty()) return;
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
     bool changed = false;
     for (int row = offsets.rowAt(top); row < offsets.size() && offsets.offset(row) < bottom; ++row) {
-        if (measured[size_t(row)] || !isLineRow(m_rows[size_t(row)].kind)) continue;
+        const RowKind kind = m_rows[size_t(row)].kind;
+        if (measured[size_t(row)] || !(isNoteRow(kind) || (isLineRow(kind) && (m_wrapLines || builtSplit))))
+            continue;
         measured[size_t(row)] = true;
         const int height = measuredHeight(row);
         if (height == offsets.height(row)) continue;
@@ -352,6 +365,7 @@ void DiffArea::measureVisibleRows() {
 
 int DiffArea::measuredHeight(int row) {
     const Row& shape = m_rows[size_t(row)];
+    if (isNoteRow(shape.kind)) return noteRowHeight(row);
     const int codeLine = QFontMetrics(Font::code()).lineSpacing();
     int count = 1;
     if (shape.kind == RowKind::line)

@@ -7,6 +7,7 @@
 #include "app/views/review/split_row.h"
 #include "kit/git/file_changes.h"
 #include "kit/git/line_ref.h"
+#include "kit/review/review_note.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -48,6 +49,8 @@ class DiffArea : public QAbstractScrollArea {
         emptyState,          // nothing changed
         bottomPadding,       // room under the last file
         imageDiff,           // a binary image's old and new pictures
+        notes,               // the notes and the draft under a line; `line` indexes the hunk's lines
+        orphanNotes,         // a file's notes that match none of its lines, after its hunks
     };
 
     struct Row {
@@ -120,6 +123,9 @@ class DiffArea : public QAbstractScrollArea {
     int canvasWidth() const;
     // Hunk headers under the pointer, for the actions' fade; public for tests.
     void hoverRow(int row, bool right = false);
+
+    // The widget placed over a note row while it is in view; none for other rows or out of view.
+    QWidget* noteWidget(int row) const;
 
   Q_SIGNALS:
     // The text that asks an agent to resolve a conflicted file, for the worktree's agent session.
@@ -216,6 +222,36 @@ class DiffArea : public QAbstractScrollArea {
     TextPoint textPoint(const QPoint& point) const;
     void copySelection() const;
     void animateHeaders();
+
+    // Note rows.
+    struct FileNotes {
+        QList<ReviewNote> notes;          // the file's notes in record order
+        QHash<qint64, QList<int>> byLine; // (side, number) to indices into notes
+        std::vector<bool> anchored;       // shown under some line
+    };
+    void clearNoteRows();
+    void beginFileNotes(int file);
+    // Appends a notes row after a line when notes or the draft are anchored at it.
+    void appendNoteRow(int file, int section, int hunk, int line, const DiffLine& text);
+    void appendSplitNoteRows(int file, int section, int hunk, const SplitRow& split);
+    void appendOrphanRow(int file);
+    QList<ReviewNote> anchoredNotes(int file, const DiffLine& line) const;
+    bool draftAnchored(int file, const DiffLine& line) const;
+    QList<ReviewNote> orphans(int file) const;
+    static bool isNoteRow(RowKind kind) { return kind == RowKind::notes || kind == RowKind::orphanNotes; }
+    int estimateNoteHeight(const Row& row) const;
+    QString noteKey(const Row& row) const;
+    QWidget* placedNoteWidget(int row);
+    int noteRowHeight(int row);
+    void placeNoteWidgets();
+    void draftChanged();
+
+    QHash<QString, QList<ReviewNote>> notesByPath; // the worktree's notes, read once per rebuild
+    std::vector<FileNotes> fileNotes;
+    QHash<QString, QPointer<QWidget>> noteWidgets; // by noteKey
+    QHash<QString, int> noteRows;                  // noteKey to row
+    QString draftAnchor;
+    int notesGeneration = 0;
 
     QPointer<RepositoryModel> m_model;
     bool m_preferSplit = false;

@@ -25,6 +25,7 @@ void DiffArea::paintEvent(QPaintEvent*) {
     ensureRows();
     measureVisibleRows();
     placeImageDiffs();
+    placeNoteWidgets();
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Tokens::color(Color::raised, this));
     if (m_rows.empty()) return;
@@ -125,6 +126,11 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
         break;
     case RowKind::bottomPadding:
     case RowKind::imageDiff: // its own widget lies over the row
+        break;
+    case RowKind::notes:
+    case RowKind::orphanNotes:
+        // Drawn by the widget placed over the row; the canvas shows until it is placed.
+        painter.fillRect(rect, Tokens::color(Color::canvas, this));
         break;
     }
 }

@@ -14,10 +14,17 @@ void ProminentButton::setProminent(bool on) {
     update();
 }
 
+void ProminentButton::setColors(Color fill, Color ink) {
+    fillColor = fill;
+    inkColor = ink;
+    update();
+}
+
 QSize ProminentButton::sizeHint() const {
     const QSize plain = QPushButton::sizeHint();
     if (!prominent) return plain;
-    return {fontMetrics().horizontalAdvance(text()) + 28, plain.height()};
+    const int icon = this->icon().isNull() ? 0 : iconSize().width() + 5;
+    return {fontMetrics().horizontalAdvance(text()) + icon + 28, plain.height()};
 }
 
 void ProminentButton::paintEvent(QPaintEvent* event) {
@@ -27,8 +34,8 @@ void ProminentButton::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = Tokens::color(Color::inverseFill, this);
-    QColor ink = Tokens::color(Color::inverseInk, this);
+    QColor fill = Tokens::color(fillColor, this);
+    QColor ink = Tokens::color(inkColor, this);
     if (!isEnabled()) {
         fill.setAlphaF(0.3);
         ink.setAlphaF(0.75);
@@ -48,7 +55,18 @@ void ProminentButton::paintEvent(QPaintEvent* event) {
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(box, Qt::AlignCenter, text());
+    if (icon().isNull()) {
+        painter.drawText(box, Qt::AlignCenter, text());
+        return;
+    }
+    // The symbol sits before the title, the pair centred.
+    const QSize symbol = iconSize();
+    const int width = symbol.width() + 5 + painter.fontMetrics().horizontalAdvance(text());
+    const qreal left = box.center().x() - width / 2.0;
+    const QPixmap pixmap = icon().pixmap(symbol, devicePixelRatio());
+    painter.drawPixmap(QPointF(left, box.center().y() - symbol.height() / 2.0), pixmap);
+    painter.drawText(QRectF(left + symbol.width() + 5, box.top(), width, box.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 } // namespace corvask

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/tokens.h"
+
 #include <QPushButton>
 
 namespace corvask {
@@ -12,6 +14,8 @@ class ProminentButton : public QPushButton {
     using QPushButton::QPushButton;
     bool isProminent() const { return prominent; }
     void setProminent(bool on);
+    // The fill and label colours; the inverse pair unless a view tints the button.
+    void setColors(Color fill, Color ink);
     QSize sizeHint() const override;
 
   protected:
@@ -19,6 +23,8 @@ class ProminentButton : public QPushButton {
 
   private:
     bool prominent = false;
+    Color fillColor = Color::inverseFill;
+    Color inkColor = Color::inverseInk;
 };
 
 } // namespace corvask

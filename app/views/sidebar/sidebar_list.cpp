@@ -7,6 +7,8 @@
 #include "app/shell/plain_tool_tip.h"
 #include "app/shell/symbols.h"
 #include "app/shell/tokens.h"
+#include "app/views/review/note_row.h"
+#include "app/views/review/send_notes_button.h"
 #include "app/views/sidebar/file_row.h"
 #include "app/views/sidebar/row_hover.h"
 #include "app/views/sidebar/sidebar.h"
@@ -47,16 +49,6 @@ QString relativeTime(const QDateTime& date) {
     return date.isValid() ? RelativeTime::string(date, MinuteTicker::shared().now(), QLocale()) : QString();
 }
 
-QString noteLocation(const ReviewNote& note) {
-    return FileRow::name(note.path) + QLatin1Char(':') + QString::number(note.line);
-}
-
-QString firstLine(const QString& text) {
-    const QString trimmed = text.trimmed();
-    return trimmed.left(trimmed.indexOf(QLatin1Char('\n')) < 0 ? trimmed.size()
-                                                               : trimmed.indexOf(QLatin1Char('\n')));
-}
-
 } // namespace
 
 SidebarList::SidebarList(Sidebar* sidebar) : QAbstractScrollArea(sidebar), sidebar(sidebar) {
@@ -92,6 +84,8 @@ SidebarList::SidebarList(Sidebar* sidebar) : QAbstractScrollArea(sidebar), sideb
     m_clearButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     m_clearButton->hide();
     connect(m_clearButton, &QToolButton::clicked, sidebar, [sidebar] { sidebar->setFilter(QString()); });
+
+    m_sendNotes = new SendNotesButton(sidebar->model(), {}, viewport());
 
     MinuteTicker& ticker = MinuteTicker::shared();
     connect(&ticker, &MinuteTicker::ticked, viewport(), qOverload<>(&QWidget::update));
@@ -165,7 +159,8 @@ void SidebarList::rebuild() {
     }
 
     const NoteGroups groups = model->noteGroups();
-    const qreal noteHeight = lineHeight(TextStyle::caption2) + 1 + callout + 2 * rowPaddingY;
+    const qreal noteHeight = NoteRow::height();
+    QList<ReviewNote> unsent;
     if (!groups.open.isEmpty()) {
         m_headers.append(Sidebar::sectionHeader(QStringLiteral("Open notes"), groups.open.size(),
                                                 std::nullopt, sidebar->openNotesActions(groups.open)));
@@ -173,7 +168,9 @@ void SidebarList::rebuild() {
         for (const ReviewNote& note : groups.open) {
             m_notes.append(note);
             append(Kind::note, noteHeight, int(m_notes.size() - 1));
+            if (note.status == ReviewNote::Status::open) unsent.append(note);
         }
+        if (!unsent.isEmpty()) append(Kind::sendNotes, m_sendNotes->sizeHint().height() + 4, 0);
     }
     if (!groups.outdated.isEmpty()) {
         m_headers.append(Sidebar::sectionHeader(QStringLiteral("Outdated"), groups.outdated.size(),
@@ -202,8 +199,10 @@ void SidebarList::rebuild() {
 
     m_filterField->setVisible(filterShown);
     if (filterShown && m_filterField->text() != sidebar->filter()) m_filterField->setText(sidebar->filter());
+    m_sendNotes->setNotes(unsent);
     updateScrollBar();
     placeFilter();
+    placeSendNotes();
     viewport()->update();
 }
 
@@ -279,8 +278,17 @@ void SidebarList::resizeEvent(QResizeEvent* event) {
     placeFilter();
 }
 
+void SidebarList::placeSendNotes() {
+    const auto item = std::find_if(m_items.cbegin(), m_items.cend(),
+                                   [](const Item& each) { return each.kind == Kind::sendNotes; });
+    if (item == m_items.cend()) return;
+    const QRectF rect = itemRect(*item).adjusted(6, 4, -6, 0).translated(0, -offset());
+    m_sendNotes->setGeometry(rect.toRect());
+}
+
 void SidebarList::scrollContentsBy(int, int) {
     placeFilter();
+    placeSendNotes();
     viewport()->update();
 }
 
@@ -353,36 +361,10 @@ void SidebarList::paintItem(QPainter* painter, const Item& item) {
                           QFontMetricsF(callout).elidedText(commit.subject, Qt::ElideRight, subject.width()));
         break;
     }
-    case Kind::note: {
-        const ReviewNote& note = m_notes[item.index];
-        RowHover::paint(painter, rect, model->focusedNote() == note.id, isHovered, this);
-        const QRectF inner = rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY);
-        const QFont caption2 = Font::style(TextStyle::caption2);
-        const qreal small = lineHeight(TextStyle::caption2);
-        painter->setFont(caption2);
-        painter->setPen(Tokens::color(Color::inkTertiary, this));
-        const QString status =
-            note.status == ReviewNote::Status::open ? QString() : ReviewNote::title(note.status);
-        const QFontMetricsF smallMetrics(caption2);
-        const qreal statusWidth = status.isEmpty() ? 0 : smallMetrics.horizontalAdvance(status) + 8;
-        painter->drawText(
-            QRectF(inner.left(), inner.top(), inner.width() - statusWidth, small),
-            Qt::AlignLeft | Qt::AlignVCenter,
-            smallMetrics.elidedText(noteLocation(note), Qt::ElideMiddle, inner.width() - statusWidth));
-        if (!status.isEmpty()) {
-            painter->setPen(Tokens::color(Color::note, this));
-            painter->drawText(QRectF(inner.left(), inner.top(), inner.width(), small),
-                              Qt::AlignRight | Qt::AlignVCenter, status);
-        }
-        const QFont callout = Font::style(TextStyle::callout);
-        painter->setFont(callout);
-        painter->setPen(Tokens::color(Color::ink, this));
-        const QRectF body(inner.left(), inner.top() + small + 1, inner.width(), inner.height() - small - 1);
-        painter->drawText(
-            body, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(callout).elidedText(firstLine(note.body), Qt::ElideRight, body.width()));
+    case Kind::note:
+        NoteRow::paint(painter, rect, m_notes[item.index], model->focusedNote() == m_notes[item.index].id,
+                       isHovered, this);
         break;
-    }
     case Kind::discard: {
         const DiscardRecord& record = m_discards[item.index];
         const QRectF inner = rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY);
@@ -410,6 +392,8 @@ void SidebarList::paintItem(QPainter* painter, const Item& item) {
             QFontMetricsF(callout).elidedText(FileRow::name(record.path), Qt::ElideRight, nameWidth));
         break;
     }
+    case Kind::sendNotes:
+        break;
     }
     painter->restore();
 }
@@ -452,8 +436,11 @@ void SidebarList::clickAt(const QPointF& viewportPoint) {
         break;
     }
     case Kind::note:
+        NoteRow::click(*sidebar->model(), m_notes[item->index]);
+        break;
     case Kind::filter:
     case Kind::text:
+    case Kind::sendNotes:
         break;
     }
 }
@@ -495,6 +482,8 @@ void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
         menu = sidebar->commitMenu(m_commits[item->index], this);
     else if (item->kind == Kind::discard)
         menu = sidebar->discardMenu(m_discards[item->index], this);
+    else if (item->kind == Kind::note)
+        menu = NoteRow::menu(sidebar->model(), m_notes[item->index], this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

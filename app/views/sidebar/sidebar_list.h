@@ -15,6 +15,7 @@ class QToolButton;
 
 namespace corvask {
 
+class SendNotesButton;
 class Sidebar;
 
 // The scrolling list of the changes column, painted: only the rows in view are drawn, so ten
@@ -24,7 +25,7 @@ class SidebarList : public QAbstractScrollArea {
     Q_OBJECT
 
   public:
-    enum class Kind { filter, text, header, file, commit, note, discard };
+    enum class Kind { filter, text, header, file, commit, note, discard, sendNotes };
 
     struct Item {
         Kind kind;
@@ -57,6 +58,8 @@ class SidebarList : public QAbstractScrollArea {
     // A click at a point of the viewport, as the mouse would give it.
     void clickAt(const QPointF& viewportPoint);
     QLineEdit* filterField() const { return m_filterField; }
+    // The send button under the open notes; hidden while no open note is unsent.
+    SendNotesButton* sendNotesButton() const { return m_sendNotes; }
     QToolButton* clearButton() const { return m_clearButton; }
 
   protected:
@@ -73,6 +76,7 @@ class SidebarList : public QAbstractScrollArea {
   private:
     void append(Kind kind, qreal height, int index);
     void placeFilter();
+    void placeSendNotes();
     void updateScrollBar();
     qreal offset() const;
     void setHovered(const Item* item);
@@ -81,6 +85,7 @@ class SidebarList : public QAbstractScrollArea {
     Sidebar* sidebar;
     QLineEdit* m_filterField;
     QToolButton* m_clearButton;
+    SendNotesButton* m_sendNotes;
     std::vector<Item> m_items;
     qreal contentHeight = 0;
     QList<FileChanges> m_files;

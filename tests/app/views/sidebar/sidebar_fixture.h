@@ -93,6 +93,8 @@ struct SidebarFixture {
             case SidebarList::Kind::discard:
                 lines.append(QStringLiteral("discard ") + list->discards()[item.index].path);
                 break;
+            case SidebarList::Kind::sendNotes:
+                break;
             }
         }
         return lines;

@@ -1,0 +1,237 @@
+#include "app/views/review/note_card.h"
+
+#include "app/model/repository_model.h"
+#include "app/shell/font.h"
+#include "app/shell/relative_time_text.h"
+#include "app/shell/symbols.h"
+#include "app/views/review/note_text_well.h"
+#include "app/views/review/pen_rule.h"
+#include "app/views/review/send_notes_button.h"
+#include "app/views/review/status_pill.h"
+#include "kit/review/inline_markdown.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QUrl>
+
+namespace corvask {
+
+namespace {
+
+constexpr int cardRadius = 8;
+
+// A text button without a bezel, in a colour token set by applyColors.
+QPushButton* borderless(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setFont(Font::style(TextStyle::caption));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(text);
+    return button;
+}
+
+void tint(QWidget* widget, QPalette::ColorRole role, Color token, const QWidget* reference) {
+    QPalette colors = widget->palette();
+    colors.setColor(role, Tokens::color(token, reference));
+    if (role == QPalette::ButtonText) colors.setColor(QPalette::WindowText, Tokens::color(token, reference));
+    if (colors != widget->palette()) widget->setPalette(colors);
+}
+
+} // namespace
+
+NoteCard::NoteCard(RepositoryModel* model, const ReviewNote& note, QWidget* parent)
+    : QWidget(parent), m_model(model), m_note(note) {
+    setObjectName(QStringLiteral("NoteCard"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(12, 10, 12, 10);
+    stack->setSpacing(6);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    m_pill = new StatusPill(note.status, this);
+    header->addWidget(m_pill);
+    m_age = new RelativeTimeText(note.createdAt, this);
+    m_age->setFont(Font::style(TextStyle::caption2));
+    header->addWidget(m_age);
+    header->addStretch(1);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    m_send = new SendNotesButton(model, {}, this);
+    actions->addWidget(m_send);
+    m_primary = borderless(QString(), this);
+    actions->addWidget(m_primary);
+    connect(m_primary, &QPushButton::clicked, this, [this] {
+        if (!m_model) return;
+        if (m_note.status == ReviewNote::Status::requested)
+            m_model->setNoteStatus(m_note.id, ReviewNote::Status::verifying);
+        else
+            m_model->resolveNotes({m_note});
+    });
+    m_menu = new QMenu(this);
+    m_menuButton = new QToolButton(this);
+    m_menuButton->setObjectName(QStringLiteral("noteActions"));
+    m_menuButton->setAccessibleName(QStringLiteral("Note actions"));
+    m_menuButton->setToolTip(QStringLiteral("Note actions"));
+    m_menuButton->setIconSize(QSize(14, 14));
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                               "QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_menuButton->setMenu(m_menu);
+    actions->addWidget(m_menuButton);
+    header->addLayout(actions);
+    stack->addLayout(header);
+
+    m_body = new QLabel(this);
+    m_body->setTextFormat(Qt::RichText);
+    m_body->setWordWrap(true);
+    m_body->setFont(Font::style(TextStyle::callout));
+    m_body->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    // Only web and mail links open: a note's text must not launch whatever handles another scheme.
+    connect(m_body, &QLabel::linkActivated, this, [](const QString& link) {
+        const QUrl url(link);
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+            scheme == QLatin1String("mailto"))
+            QDesktopServices::openUrl(url);
+    });
+    m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    stack->addWidget(m_body);
+
+    m_editor = new NoteTextWell({Color::well, 6, QMargins(4, 4, 4, 4), 50, 140, false}, this);
+    m_editor->editor()->setAccessibleName(QStringLiteral("Note"));
+    m_editor->editor()->installEventFilter(this);
+    m_editor->hide();
+    stack->addWidget(m_editor);
+    m_editRow = new QWidget(this);
+    auto* editButtons = new QHBoxLayout(m_editRow);
+    editButtons->setContentsMargins(0, 0, 0, 0);
+    editButtons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_editRow);
+    cancel->setFont(Font::style(TextStyle::caption));
+    editButtons->addWidget(cancel);
+    auto* save = new QPushButton(QStringLiteral("Save"), m_editRow);
+    save->setFont(Font::style(TextStyle::caption));
+    save->setToolTip(QStringLiteral("Save (Ctrl+Return)"));
+    editButtons->addWidget(save);
+    connect(cancel, &QPushButton::clicked, this, &NoteCard::cancelEditing);
+    connect(save, &QPushButton::clicked, this, &NoteCard::saveEditing);
+    m_editRow->hide();
+    stack->addWidget(m_editRow);
+
+    m_rule = new PenRule(this);
+    applyColors();
+    refresh();
+}
+
+void NoteCard::setNote(const ReviewNote& note) {
+    if (note == m_note) return;
+    m_note = note;
+    refresh();
+}
+
+void NoteCard::refresh() {
+    m_pill->setStatus(m_note.status);
+    m_age->setDate(m_note.createdAt);
+    const bool open = m_note.status == ReviewNote::Status::open;
+    m_send->setNotes(open ? QList<ReviewNote>{m_note} : QList<ReviewNote>{});
+    m_primary->setVisible(!open);
+    const bool check = m_note.status == ReviewNote::Status::requested;
+    m_primary->setText(check ? QStringLiteral("Check the fix") : QStringLiteral("Resolve"));
+    m_primary->setAccessibleName(m_primary->text());
+    applyColors();
+    fillMenu();
+}
+
+void NoteCard::fillMenu() {
+    m_menu->clear();
+    m_menu->addAction(QStringLiteral("Edit"), this, &NoteCard::startEditing);
+    m_menu->addAction(QStringLiteral("Resolve"), this, [this] {
+        if (m_model) m_model->resolveNotes({m_note});
+    });
+    if (m_note.status != ReviewNote::Status::open)
+        m_menu->addAction(QStringLiteral("Mark as Open"), this, [this] {
+            if (m_model) m_model->setNoteStatus(m_note.id, ReviewNote::Status::open);
+        });
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Delete"), this, [this] {
+        if (m_model) m_model->deleteNotes({m_note});
+    });
+}
+
+void NoteCard::startEditing() {
+    m_editor->editor()->setPlainText(m_note.body);
+    m_editor->editor()->moveCursor(QTextCursor::End);
+    m_editing = true;
+    m_body->hide();
+    m_editor->show();
+    m_editRow->show();
+    m_editor->editor()->setFocus();
+}
+
+void NoteCard::cancelEditing() {
+    m_editing = false;
+    m_editor->hide();
+    m_editRow->hide();
+    m_body->show();
+}
+
+void NoteCard::saveEditing() {
+    const QString text = m_editor->text();
+    if (m_model) m_model->editNote(m_note.id, text);
+    cancelEditing();
+}
+
+bool NoteCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor->editor() && event->type() == QEvent::KeyPress &&
+        NoteTextWell::isSaveChord(*static_cast<QKeyEvent*>(event))) {
+        saveEditing();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int NoteCard::heightForWidth(int width) const {
+    return layout()->totalHeightForWidth(width);
+}
+
+void NoteCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Tokens::color(Color::noteFill, this));
+    painter.drawRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+}
+
+void NoteCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_rule->setGeometry(0, 0, PenRule::ruleWidth, height());
+}
+
+void NoteCard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) applyColors();
+}
+
+void NoteCard::applyColors() {
+    m_menuButton->setIcon(
+        Symbols::icon(QStringLiteral("ellipsis"), Tokens::color(Color::inkSecondary, this)));
+    tint(m_age, QPalette::WindowText, Color::inkTertiary, this);
+    tint(m_body, QPalette::WindowText, Color::ink, this);
+    tint(m_body, QPalette::Text, Color::ink, this);
+    tint(m_body, QPalette::Link, Color::accent, this);
+    const bool check = m_note.status == ReviewNote::Status::requested;
+    tint(m_primary, QPalette::ButtonText, check ? Color::accent : Color::positive, this);
+    const QString body = InlineMarkdown::html(m_note.body, Tokens::color(Color::accent, this).name());
+    if (body != m_body->text()) m_body->setText(body);
+}
+
+} // namespace corvask

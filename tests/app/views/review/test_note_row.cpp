@@ -1,0 +1,121 @@
+#include "app/model/diff_part.h"
+#include "app/model/hunk_stop.h"
+#include "app/model/resolved_notes.h"
+#include "app/shell/tokens.h"
+#include "app/views/review/note_row.h"
+#include "support/artefacts.h"
+#include "support/widgets_test_main.h"
+
+#include "../sidebar/sidebar_fixture.h"
+
+#include <QContextMenuEvent>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+class NoteRowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    // The list item of the note with the body.
+    static const SidebarList::Item* noteItem(const SidebarList& list, const QString& body) {
+        for (const SidebarList::Item& item : list.items())
+            if (item.kind == SidebarList::Kind::note && list.notes()[item.index].body == body) return &item;
+        return nullptr;
+    }
+
+  private Q_SLOTS:
+    void readsNameAndLine_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nested path") << "docs/guide/readme.md"
+                                     << "plain"
+                                     << "readme.md:12"
+                                     << "plain";
+        QTest::newRow("top level, markup dropped") << "a.txt"
+                                                   << "**Fix** `x`"
+                                                   << "a.txt:12"
+                                                   << "Fix x";
+    }
+    void readsNameAndLine() {
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QFETCH(QString, location);
+        QFETCH(QString, text);
+        const ReviewNote note = ReviewNote::make(QStringLiteral("/w"), path, ReviewNote::Side::new_, 12,
+                                                 QStringLiteral("x"), QString(), body);
+        QCOMPARE(NoteRow::location(note), location);
+        QCOMPARE(NoteRow::bodyText(note.body), text);
+    }
+
+    void clickShowsTheFileWithoutFocusingTheNote() {
+        SidebarFixture fixture;
+        fixture.repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        fixture.repo.write(QStringLiteral("a.txt"), "b\n");
+        fixture.start();
+        RepositoryModel& model = *fixture.model;
+        const ReviewNote focused = fixture.addNote(QStringLiteral("a.txt"), QStringLiteral("focused"));
+        fixture.addNote(QStringLiteral("a.txt"), QStringLiteral("clicked"));
+        model.setFocusedNote(focused.id);
+        model.setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+        SidebarList& list = *fixture.sidebar->list();
+        list.rebuild();
+
+        const SidebarList::Item* item = noteItem(list, QStringLiteral("clicked"));
+        QVERIFY(item);
+        list.clickAt(list.itemRect(*item).center() - QPointF(0, list.verticalScrollBar()->value()));
+        QCOMPARE(model.focusedFile(), QStringLiteral("a.txt"));
+        QCOMPARE(model.scrollTarget(), QStringLiteral("a.txt"));
+        QVERIFY(!model.focusedHunk());
+        QCOMPARE(model.focusedNote(), focused.id);
+    }
+
+    void menuResolvesAndDeletes() {
+        SidebarFixture fixture;
+        fixture.repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        fixture.repo.write(QStringLiteral("a.txt"), "b\n");
+        fixture.start();
+        RepositoryModel& model = *fixture.model;
+        const ReviewNote resolved = fixture.addNote(QStringLiteral("a.txt"), QStringLiteral("to resolve"));
+        const ReviewNote deleted = fixture.addNote(QStringLiteral("a.txt"), QStringLiteral("to delete"));
+
+        std::unique_ptr<QMenu> menu(NoteRow::menu(&model, resolved, nullptr));
+        QCOMPARE(SidebarFixture::titles(menu.get()), (QStringList{"Resolve", "Delete"}));
+        SidebarFixture::action(menu.get(), QStringLiteral("Resolve"))->trigger();
+        QVERIFY(model.lastResolved());
+        menu.reset(NoteRow::menu(&model, deleted, nullptr));
+        SidebarFixture::action(menu.get(), QStringLiteral("Delete"))->trigger();
+        QVERIFY(model.notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        // The undo offers the resolved note only.
+        QCOMPARE(model.lastResolved()->notes.size(), 1);
+        QCOMPARE(model.lastResolved()->notes[0].note.id, resolved.id);
+    }
+
+    void pictures() {
+        SidebarFixture fixture;
+        fixture.repo.commitFile(QStringLiteral("docs/readme.md"), "a\n");
+        fixture.repo.write(QStringLiteral("docs/readme.md"), "b\n");
+        fixture.start();
+        const ReviewNote first = fixture.addNote(
+            QStringLiteral("docs/readme.md"),
+            QStringLiteral(
+                "The **install** steps skip `npm ci`; add it before the build, or the lock file is "
+                "ignored and the versions drift."));
+        fixture.addNote(QStringLiteral("docs/readme.md"), QStringLiteral("Sent already"),
+                        ReviewNote::Status::requested);
+        fixture.addNote(QStringLiteral("docs/readme.md"), QStringLiteral("Short one"));
+        fixture.model->setFocusedNote(first.id);
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(fixture.sidebar.get(), dark);
+            fixture.sidebar->list()->rebuild();
+            QTest::qWait(50);
+            QVERIFY(saveGrab(*fixture.sidebar, dark ? QStringLiteral("note-rows-dark.png")
+                                                    : QStringLiteral("note-rows-light.png")));
+        }
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(NoteRowTest)
+#include "test_note_row.moc"
