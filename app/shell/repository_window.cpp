@@ -14,6 +14,7 @@
 #include "app/shell/window_opener.h"
 #include "app/views/history/history_view.h"
 #include "app/views/review/diff_area.h"
+#include "app/views/review/review_header.h"
 #include "app/views/sidebar/sidebar.h"
 #include "kit/history/bisect_status.h"
 
@@ -108,9 +109,7 @@ QWidget* RepositoryWindow::buildReviewColumn() {
     stack->setSpacing(0);
     permissionBar = new PermissionBar(m_model, column);
     stack->addWidget(permissionBar);
-    QWidget* header = placeholder(QStringLiteral("Review"), column);
-    header->setFixedHeight(44);
-    stack->addWidget(header);
+    stack->addWidget(new ReviewHeader(m_model, column));
     findBar = placeholder(QStringLiteral("Find"), column);
     findBar->hide();
     stack->addWidget(findBar);
