@@ -14,6 +14,7 @@
 #include "app/shell/window_opener.h"
 #include "app/views/history/history_view.h"
 #include "app/views/review/diff_area.h"
+#include "app/views/review/review_commands.h"
 #include "app/views/review/review_header.h"
 #include "app/views/sidebar/sidebar.h"
 #include "kit/history/bisect_status.h"
@@ -120,6 +121,7 @@ QWidget* RepositoryWindow::buildReviewColumn() {
     diffArea->setPreferSplit(QSettings(UserDefaults::fileName(), QSettings::IniFormat)
                                  .value(QStringLiteral("splitDiff"), false)
                                  .toBool());
+    connect(&ReviewCommands::shared(), &ReviewCommands::wrapLinesChanged, diffArea, &DiffArea::setWrapLines);
     stack->addWidget(diffArea, 1);
     return column;
 }
