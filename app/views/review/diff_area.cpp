@@ -60,7 +60,8 @@ DiffArea::DiffArea(RepositoryModel* model, QWidget* parent) : QAbstractScrollAre
                          &RepositoryModel::collapsedFilesChanged, &RepositoryModel::recordChanged,
                          &RepositoryModel::roundViewChanged, &RepositoryModel::errorMessageChanged,
                          &RepositoryModel::hasLoadedChanged, &RepositoryModel::ignoresWhitespaceChanged,
-                         &RepositoryModel::selectedPathChanged})
+                         &RepositoryModel::selectedPathChanged, &RepositoryModel::conflictTextsChanged,
+                         &RepositoryModel::conflictSidesChanged})
         connect(model, changed, this, &DiffArea::scheduleRebuild);
     for (auto changed : {&RepositoryModel::selectionChanged, &RepositoryModel::focusedHunkChanged,
                          &RepositoryModel::branchChanged})
@@ -218,10 +219,7 @@ void DiffArea::appendFileRows(int file) {
         m_rows.push_back({RowKind::placeholder, -1, file});
         break;
     case DiffBody::Kind::conflictView:
-        // The conflict resolution view takes this row's place; until then the agent can be asked.
-        entry.body.text = change.unreadableReason.value_or(QStringLiteral("Conflicted")) +
-                          QStringLiteral(". Changes are listed but not shown.");
-        m_rows.push_back({RowKind::conflictPlaceholder, -1, file});
+        appendConflictRows(file, entry);
         break;
     case DiffBody::Kind::conflictPlaceholder:
         m_rows.push_back({RowKind::conflictPlaceholder, -1, file});
@@ -294,6 +292,8 @@ int DiffArea::estimateHeight(const Row& row, int codeLine) const {
         return 360;
     case RowKind::bottomPadding:
         return bottomPadding;
+    case RowKind::conflict:
+        return conflictRowHeight(row);
     case RowKind::line:
     case RowKind::splitLine:
         break;
@@ -577,6 +577,7 @@ DiffArea::Hit DiffArea::hitTest(const QPoint& point) const {
     if (pinnedFile() >= 0 && point.y() < fileHeaderHeight) return {};
     const int row = offsets.rowAt(verticalScrollBar()->value() + point.y());
     if (row < 0) return {};
+    if (m_rows[size_t(row)].kind == RowKind::conflict) return conflictHit(row, point);
     for (const Target target : {Target::noteButton, Target::oldGutter, Target::newGutter, Target::hunkAction,
                                 Target::hunkMenu, Target::unfold, Target::askAgent, Target::readBranch})
         for (const bool right : {false, true}) {
@@ -645,6 +646,7 @@ QRect DiffArea::targetRect(int row, Target target, bool right) const {
     }
     case Target::none:
     case Target::text:
+    case Target::conflictControl:
         break;
     }
     return {};
@@ -710,6 +712,7 @@ void DiffArea::mouseMoveEvent(QMouseEvent* event) {
     const Hit hit = hitTest(point);
     if (hit.row != hovered.row || hit.right != hovered.right) hoverRow(hit.row, hit.right);
     hovered.target = hit.target;
+    hovered.control = hit.control;
     const bool clickable = hit.target != Target::none && hit.target != Target::text;
     viewport()->setCursor(clickable                    ? Qt::PointingHandCursor
                           : hit.target == Target::text ? Qt::IBeamCursor
@@ -777,6 +780,9 @@ bool DiffArea::viewportEvent(QEvent* event) {
             "Types a request to resolve this conflict into the agent's input. You review it and "
             "press Return.");
         break;
+    case Target::conflictControl:
+        text = conflictHelp(hit);
+        break;
     case Target::text: {
         const Row& row = m_rows[size_t(hit.row)];
         const DiffLine* line = sideLine(row, hit.right);
@@ -835,6 +841,9 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         break;
     case Target::readBranch:
         m_model->setScope(DiffScope::branch);
+        break;
+    case Target::conflictControl:
+        actOnConflict(hit, global);
         break;
     case Target::none:
     case Target::text:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/diff_section.h"
+#include "app/views/review/conflict_rows.h"
 #include "app/views/review/diff_body.h"
 #include "app/views/review/line_text.h"
 #include "app/views/review/row_offsets.h"
@@ -16,6 +17,8 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+class QMenu;
 
 namespace corvask {
 
@@ -45,6 +48,7 @@ class DiffArea : public QAbstractScrollArea {
         emptyPart,           // a part without hunks
         emptyState,          // nothing changed
         bottomPadding,       // room under the last file
+        conflict,            // a row of a conflicted file's resolution view; `line` indexes its rows
     };
 
     struct Row {
@@ -58,20 +62,22 @@ class DiffArea : public QAbstractScrollArea {
     // What a point of the viewport would act on.
     enum class Target : quint8 {
         none,
-        oldGutter,  // the old-number gutter of a unified row, or the left half's gutter
-        newGutter,  // the new-number gutter of a unified row, or the right half's gutter
-        noteButton, // the add-note button that replaces the kind sign of the hovered line
-        hunkAction, // "Stage hunk", "Stage lines", "Unstage hunk" or "Unstage lines"
-        hunkMenu,   // "More hunk actions"
-        unfold,     // a folded notice or the large-diff button
-        askAgent,   // "Ask Agent to Resolve"
-        readBranch, // "Read the whole branch"
-        text,       // a line's text
+        oldGutter,       // the old-number gutter of a unified row, or the left half's gutter
+        newGutter,       // the new-number gutter of a unified row, or the right half's gutter
+        noteButton,      // the add-note button that replaces the kind sign of the hovered line
+        hunkAction,      // "Stage hunk", "Stage lines", "Unstage hunk" or "Unstage lines"
+        hunkMenu,        // "More hunk actions"
+        unfold,          // a folded notice or the large-diff button
+        askAgent,        // "Ask Agent to Resolve"
+        readBranch,      // "Read the whole branch"
+        text,            // a line's text
+        conflictControl, // a button or menu of a conflicted file's view
     };
     struct Hit {
         Target target = Target::none;
         int row = -1;
         bool right = false; // the right half of a side-by-side row
+        int control = -1;   // which control of a conflict row
     };
 
     static constexpr int gutterWidth = 50;
@@ -110,6 +116,12 @@ class DiffArea : public QAbstractScrollArea {
     int canvasWidth() const;
     // Hunk headers under the pointer, for the actions' fade; public for tests.
     void hoverRow(int row, bool right = false);
+    // A conflicted file's rows as built; none for another body.
+    const ConflictRows* conflictRows(int file) const;
+    // Where a control of a conflict row is, in viewport coordinates.
+    QRect conflictControlRect(int row, int control) const;
+    // The menu of a conflicted file's view, for the caller to show and delete.
+    QMenu* conflictMenu(int file);
 
   Q_SIGNALS:
     // The text that asks an agent to resolve a conflicted file, for the worktree's agent session.
@@ -132,6 +144,7 @@ class DiffArea : public QAbstractScrollArea {
         DiffBody body;
         QList<DiffSection> sections;
         QList<QList<QList<SplitRow>>> splitRows; // [section][hunk], only side by side
+        std::shared_ptr<const ConflictRows> conflict;
     };
     // A line's styled text and its layout at the width it was laid out for.
     struct LineCache {
@@ -205,6 +218,14 @@ class DiffArea : public QAbstractScrollArea {
     TextPoint textPoint(const QPoint& point) const;
     void copySelection() const;
     void animateHeaders();
+
+    // Conflicted files.
+    void appendConflictRows(int file, FileEntry& entry);
+    int conflictRowHeight(const Row& row) const;
+    void paintConflictRow(QPainter& painter, int row, const QRect& rect);
+    Hit conflictHit(int row, const QPoint& point) const;
+    QString conflictHelp(const Hit& hit) const;
+    void actOnConflict(const Hit& hit, const QPoint& global);
 
     QPointer<RepositoryModel> m_model;
     bool m_preferSplit = false;

@@ -128,6 +128,9 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
         break;
     case RowKind::bottomPadding:
         break;
+    case RowKind::conflict:
+        paintConflictRow(painter, rowIndex, rect);
+        break;
     }
 }
 

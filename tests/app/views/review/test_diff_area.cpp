@@ -28,8 +28,8 @@ QByteArray numbered(int count, const QHash<int, QByteArray>& replaced = {}) {
     return text;
 }
 
-// The kinds of the rows, as letters: h header, n notice, p placeholder, c conflict, l part label,
-// H hunk header, . line, s split line, e empty part, E empty state, b bottom, ! error.
+// The kinds of the rows, as letters: h header, n notice, p placeholder, c conflict placeholder, l part label,
+// H hunk header, . line, s split line, e empty part, E empty state, b bottom, ! error, x conflict view row.
 QString shape(const DiffArea& area) {
     QString out;
     for (const DiffArea::Row& row : area.rows()) {
@@ -69,6 +69,9 @@ QString shape(const DiffArea& area) {
             break;
         case Kind::bottomPadding:
             out += u'b';
+            break;
+        case Kind::conflict:
+            out += u'x';
             break;
         }
     }
