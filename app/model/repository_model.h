@@ -61,6 +61,7 @@ struct ResolvedNotes;
 struct ReviewRecord;
 struct Worktree;
 enum class DiffPart : quint8;
+enum class ConflictChoice : quint8;
 enum class DiffScope;
 
 // The one model of a repository that all its windows read: its worktrees and the one the windows
@@ -335,6 +336,16 @@ class RepositoryModel : public QObject {
     void newSession();
     // The first session of the repository, any worktree, that waits for a permission answer.
     SessionAccess::Session* sessionAwaitingPermission() const;
+
+    // --- conflicts ---
+    // Each runs as a labelled operation; the side taken or the file marked resolved ends in the
+    // notice of what comes next once no conflict is left.
+    QCoro::Task<> restoreConflict(QString path);
+    QCoro::Task<> markResolved(QString path);
+    QCoro::Task<> takeConflictSide(ConflictSide side, QString path, ConflictedFile::Kind kind);
+    // Writes the file with one hunk resolved by the choice and the others kept, unstaged. Nothing
+    // for a path without a parsed text; a file that changed since it was parsed is not written.
+    QCoro::Task<> saveMergedText(int hunk, QString path, ConflictChoice choice);
 
     // --- stash ---
     // Pops the newest entry; a collision shows the conflicts instead of git's text.
