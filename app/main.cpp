@@ -10,6 +10,7 @@
 #include "app/shell/shortcut_monitor.h"
 #include "app/shell/terminal_commands.h"
 #include "app/shell/tokens.h"
+#include "app/views/review/review_commands.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -55,11 +56,15 @@ int main(int argc, char** argv) {
     }
 
     CorvaskApp app;
-    app.installShortcutMonitor = [] { ShortcutMonitor::shared().install(); };
+    app.installShortcutMonitor = [] {
+        ShortcutMonitor::shared().closeSession = &SessionCommands::closeSession;
+        ShortcutMonitor::shared().install();
+    };
     // The command sets in the menus' order: sessions, terminal font, terminal find, then the review.
     ApplicationMenus::commandSets() << SessionCommands::attach << TerminalFontCommands::attach
                                     << TerminalFindCommands::attach;
     SheetViews::shared().palette = CommandPaletteView::sheet;
+    ReviewCommands::install();
     app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
     app.routeNotifications = [] { NotificationRouter::shared().install(); };

@@ -8,15 +8,13 @@
 #include "app/sessions/terminal_session.h"
 #include "app/shell/corvask_app.h"
 #include "app/views/history/history_model.h"
+#include "app/views/review/review_commands.h"
 #include "kit/review/note_groups.h"
 #include "kit/review/notes_markdown.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QSettings>
 #include <QUrl>
-
-#include "app/model/user_defaults.h"
 
 namespace corvask {
 
@@ -110,10 +108,8 @@ std::function<void(Model&)> showSheet(const std::function<BranchSheet(const Mode
 }
 
 void toggleWrapLines(Model&) {
-    QSettings defaults(UserDefaults::fileName(), QSettings::IniFormat);
-    const QVariant stored = defaults.value(QStringLiteral("wrapLines"));
-    const bool wraps = stored.typeId() == QMetaType::Bool ? stored.toBool() : stored.toString() != u"false";
-    defaults.setValue(QStringLiteral("wrapLines"), !wraps);
+    ReviewCommands& review = ReviewCommands::shared();
+    review.setWrapLines(!review.wrapLines());
 }
 
 } // namespace

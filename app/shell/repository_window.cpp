@@ -15,6 +15,8 @@
 #include "app/views/history/history_view.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/diff_find_bar.h"
+#include "app/views/review/review_commands.h"
+#include "app/views/review/review_header.h"
 #include "app/views/sidebar/sidebar.h"
 #include "kit/history/bisect_status.h"
 
@@ -109,9 +111,7 @@ QWidget* RepositoryWindow::buildReviewColumn() {
     stack->setSpacing(0);
     permissionBar = new PermissionBar(m_model, column);
     stack->addWidget(permissionBar);
-    QWidget* header = placeholder(QStringLiteral("Review"), column);
-    header->setFixedHeight(44);
-    stack->addWidget(header);
+    stack->addWidget(new ReviewHeader(m_model, column));
     findBar = new DiffFindBar(m_model, column);
     findBar->hide();
     stack->addWidget(findBar);
@@ -122,6 +122,7 @@ QWidget* RepositoryWindow::buildReviewColumn() {
     diffArea->setPreferSplit(QSettings(UserDefaults::fileName(), QSettings::IniFormat)
                                  .value(QStringLiteral("splitDiff"), false)
                                  .toBool());
+    connect(&ReviewCommands::shared(), &ReviewCommands::wrapLinesChanged, diffArea, &DiffArea::setWrapLines);
     stack->addWidget(diffArea, 1);
     return column;
 }

@@ -63,7 +63,8 @@ DiffArea::DiffArea(RepositoryModel* model, QWidget* parent) : QAbstractScrollAre
                          &RepositoryModel::collapsedFilesChanged, &RepositoryModel::recordChanged,
                          &RepositoryModel::roundViewChanged, &RepositoryModel::errorMessageChanged,
                          &RepositoryModel::hasLoadedChanged, &RepositoryModel::ignoresWhitespaceChanged,
-                         &RepositoryModel::selectedPathChanged})
+                         &RepositoryModel::selectedPathChanged, &RepositoryModel::conflictTextsChanged,
+                         &RepositoryModel::conflictSidesChanged})
         connect(model, changed, this, &DiffArea::scheduleRebuild);
     for (auto changed : {&RepositoryModel::selectionChanged, &RepositoryModel::focusedHunkChanged,
                          &RepositoryModel::branchChanged})
@@ -223,10 +224,7 @@ void DiffArea::appendFileRows(int file) {
         m_rows.push_back({RowKind::imageDiff, -1, file});
         break;
     case DiffBody::Kind::conflictView:
-        // The conflict resolution view takes this row's place; until then the agent can be asked.
-        entry.body.text = change.unreadableReason.value_or(QStringLiteral("Conflicted")) +
-                          QStringLiteral(". Changes are listed but not shown.");
-        m_rows.push_back({RowKind::conflictPlaceholder, -1, file});
+        appendConflictRows(file, entry);
         break;
     case DiffBody::Kind::conflictPlaceholder:
         m_rows.push_back({RowKind::conflictPlaceholder, -1, file});
@@ -309,6 +307,8 @@ int DiffArea::estimateHeight(const Row& row, int codeLine) const {
     case RowKind::notes:
     case RowKind::orphanNotes:
         return estimateNoteHeight(row);
+    case RowKind::conflict:
+        return conflictRowHeight(row);
     case RowKind::line:
     case RowKind::splitLine:
         break;
@@ -595,6 +595,7 @@ DiffArea::Hit DiffArea::hitTest(const QPoint& point) const {
     if (const std::optional<Hit> header = headerHit(point)) return *header;
     const int row = offsets.rowAt(verticalScrollBar()->value() + point.y());
     if (row < 0) return {};
+    if (m_rows[size_t(row)].kind == RowKind::conflict) return conflictHit(row, point);
     for (const Target target : {Target::noteButton, Target::oldGutter, Target::newGutter, Target::hunkAction,
                                 Target::hunkMenu, Target::unfold, Target::askAgent, Target::readBranch})
         for (const bool right : {false, true}) {
@@ -671,6 +672,7 @@ QRect DiffArea::targetRect(int row, Target target, bool right) const {
         return headerTargetRect(row, target);
     case Target::none:
     case Target::text:
+    case Target::conflictControl:
         break;
     }
     return {};
@@ -738,6 +740,7 @@ void DiffArea::mouseMoveEvent(QMouseEvent* event) {
     const Hit hit = hitTest(point);
     if (hit.row != hovered.row || hit.right != hovered.right) hoverRow(hit.row, hit.right);
     hovered.target = hit.target;
+    hovered.control = hit.control;
     const bool clickable = hit.target != Target::none && hit.target != Target::text;
     viewport()->setCursor(clickable                    ? Qt::PointingHandCursor
                           : hit.target == Target::text ? Qt::IBeamCursor
@@ -804,6 +807,9 @@ bool DiffArea::viewportEvent(QEvent* event) {
         text = QStringLiteral(
             "Types a request to resolve this conflict into the agent's input. You review it and "
             "press Return.");
+        break;
+    case Target::conflictControl:
+        text = conflictHelp(hit);
         break;
     case Target::text: {
         const Row& row = m_rows[size_t(hit.row)];
@@ -873,6 +879,8 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
     case Target::headerEditor:
     case Target::headerViewed:
         actOnHeader(hit);
+    case Target::conflictControl:
+        actOnConflict(hit, global);
         break;
     case Target::none:
     case Target::text:

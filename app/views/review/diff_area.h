@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/diff_section.h"
+#include "app/views/review/conflict_rows.h"
 #include "app/views/review/diff_body.h"
 #include "app/views/review/line_text.h"
 #include "app/views/review/row_offsets.h"
@@ -17,6 +18,8 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+class QMenu;
 
 namespace corvask {
 
@@ -51,6 +54,7 @@ class DiffArea : public QAbstractScrollArea {
         imageDiff,           // a binary image's old and new pictures
         notes,               // the notes and the draft under a line; `line` indexes the hunk's lines
         orphanNotes,         // a file's notes that match none of its lines, after its hunks
+        conflict,            // a row of a conflicted file's resolution view; `line` indexes its rows
     };
 
     struct Row {
@@ -80,11 +84,13 @@ class DiffArea : public QAbstractScrollArea {
         headerHistory,
         headerEditor,
         headerViewed,
+        conflictControl, // a button or menu of a conflicted file's view
     };
     struct Hit {
         Target target = Target::none;
         int row = -1;
         bool right = false; // the right half of a side-by-side row
+        int control = -1;   // which control of a conflict row
     };
 
     static constexpr int gutterWidth = 50;
@@ -123,6 +129,12 @@ class DiffArea : public QAbstractScrollArea {
     int canvasWidth() const;
     // Hunk headers under the pointer, for the actions' fade; public for tests.
     void hoverRow(int row, bool right = false);
+    // A conflicted file's rows as built; none for another body.
+    const ConflictRows* conflictRows(int file) const;
+    // Where a control of a conflict row is, in viewport coordinates.
+    QRect conflictControlRect(int row, int control) const;
+    // The menu of a conflicted file's view, for the caller to show and delete.
+    QMenu* conflictMenu(int file);
 
     // The widget placed over a note row while it is in view; none for other rows or out of view.
     QWidget* noteWidget(int row) const;
@@ -149,6 +161,7 @@ class DiffArea : public QAbstractScrollArea {
         DiffBody body;
         QList<DiffSection> sections;
         QList<QList<QList<SplitRow>>> splitRows; // [section][hunk], only side by side
+        std::shared_ptr<const ConflictRows> conflict;
     };
     // A line's styled text and its layout at the width it was laid out for.
     struct LineCache {
@@ -252,6 +265,13 @@ class DiffArea : public QAbstractScrollArea {
     QHash<QString, int> noteRows;                  // noteKey to row
     QString draftAnchor;
     int notesGeneration = 0;
+    // Conflicted files.
+    void appendConflictRows(int file, FileEntry& entry);
+    int conflictRowHeight(const Row& row) const;
+    void paintConflictRow(QPainter& painter, int row, const QRect& rect);
+    Hit conflictHit(int row, const QPoint& point) const;
+    QString conflictHelp(const Hit& hit) const;
+    void actOnConflict(const Hit& hit, const QPoint& global);
 
     QPointer<RepositoryModel> m_model;
     bool m_preferSplit = false;

@@ -132,6 +132,9 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
         // Drawn by the widget placed over the row; the canvas shows until it is placed.
         painter.fillRect(rect, Tokens::color(Color::canvas, this));
         break;
+    case RowKind::conflict:
+        paintConflictRow(painter, rowIndex, rect);
+        break;
     }
 }
 

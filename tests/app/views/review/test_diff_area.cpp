@@ -72,6 +72,8 @@ QString shape(const DiffArea& area) {
             break;
         case Kind::imageDiff:
             out += u'i';
+        case Kind::conflict:
+            out += u'x';
             break;
         }
     }

@@ -1,0 +1,126 @@
+#include "app/views/review/operation_banner.h"
+
+#include "app/model/repository_model.h"
+#include "app/shell/font.h"
+#include "app/shell/plain_tool_tip.h"
+#include "app/shell/token_label.h"
+#include "app/views/review/text_button.h"
+#include "kit/history/pending_operation.h"
+#include "kit/history/rebase_progress.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace corvask {
+
+namespace {
+
+QFont semibold(TextStyle style) {
+    QFont font = Font::style(style);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+OperationBanner::OperationBanner(RepositoryModel* model, QWidget* parent) : QWidget(parent), model(model) {
+    setObjectName(QStringLiteral("operationBanner"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 0, 0);
+    row->setSpacing(6);
+
+    state = new TokenLabel({}, Color::warning, semibold(TextStyle::caption), this);
+    stoppedAt = new TokenLabel({}, Color::inkTertiary, Font::codeSmall(), this);
+    continueButton = new QPushButton(QStringLiteral("Continue"), this);
+    continueButton->setFont(Font::style(TextStyle::caption));
+    continueButton->setToolTip(
+        plainToolTip(QStringLiteral("Go on once the conflicts are resolved and staged")));
+    skip = new TextButton(QStringLiteral("Skip Commit"), TextButton::Style::borderless, this);
+    skip->setHelp(QStringLiteral("Drop the commit the rebase stopped at and go on"));
+    conflicts = new TokenLabel({}, Color::inkTertiary, Font::style(TextStyle::caption), this);
+    abort = new TextButton({}, TextButton::Style::borderless, this);
+    for (QWidget* child :
+         std::initializer_list<QWidget*>{state, stoppedAt, continueButton, skip, conflicts, abort})
+        row->addWidget(child, 0, Qt::AlignVCenter);
+
+    // Each click starts its own operation; the model orders overlapping ones.
+    connect(continueButton, &QPushButton::clicked, this, [this] {
+        if (this->model) this->model->continueRebase();
+    });
+    connect(skip, &TextButton::clicked, this, [this] {
+        if (this->model) this->model->skipRebaseCommit();
+    });
+    connect(abort, &TextButton::clicked, this, [this] {
+        if (this->model) this->model->abortOperation();
+    });
+    for (auto changed : {&RepositoryModel::pendingOperationChanged, &RepositoryModel::rebaseProgressChanged,
+                         &RepositoryModel::changesChanged})
+        connect(model, changed, this, &OperationBanner::follow);
+    follow();
+}
+
+OperationBanner::Texts OperationBanner::texts(const PendingOperation& operation) {
+    switch (operation.kind()) {
+    case PendingOperation::Kind::merge:
+        return {QStringLiteral("Merging"), QStringLiteral("Abort Merge"), QStringLiteral("merge")};
+    case PendingOperation::Kind::rebase:
+        return {QStringLiteral("Rebasing"), QStringLiteral("Abort Rebase"), QStringLiteral("rebase")};
+    case PendingOperation::Kind::commit:
+        break;
+    }
+    if (operation.commitOperation() == CommitOperation::revert)
+        return {QStringLiteral("Reverting"), QStringLiteral("Abort Revert"), QStringLiteral("revert")};
+    return {QStringLiteral("Cherry-picking"), QStringLiteral("Abort Cherry-pick"),
+            QStringLiteral("cherry-pick")};
+}
+
+QString OperationBanner::stepText(const RebaseProgress& progress) {
+    return QStringLiteral("Rebasing ") + QString::number(progress.step) + QStringLiteral(" of ") +
+           QString::number(progress.total);
+}
+
+QString OperationBanner::conflictsText(qsizetype count) {
+    if (count < 1) return {};
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" conflict left") : QStringLiteral(" conflicts left"));
+}
+
+QString OperationBanner::abortHelp(const QString& noun) {
+    return QStringLiteral("Abandon the ") + noun + QStringLiteral(" and put the branch back as it was");
+}
+
+void OperationBanner::follow() {
+    const std::optional<PendingOperation> pending = model ? model->pendingOperation() : std::nullopt;
+    setVisible(pending.has_value());
+    if (!pending) return;
+    const Texts shown = texts(*pending);
+    const std::optional<RebaseProgress>& progress = model->rebaseProgress();
+    const bool stepping = pending->kind() == PendingOperation::Kind::rebase && progress;
+    state->setText(stepping ? stepText(*progress) : shown.label);
+    stoppedAt->setText(stepping && progress->stoppedAt ? progress->stoppedAt->left(7) : QString());
+    stoppedAt->setVisible(!stoppedAt->text().isEmpty());
+    continueButton->setVisible(stepping);
+    skip->setVisible(stepping);
+    conflicts->setText(conflictsText(model->conflictCount()));
+    conflicts->setVisible(!conflicts->text().isEmpty());
+    abort->setText(shown.abortTitle);
+    abort->setAccessibleName(shown.abortTitle);
+    abort->setHelp(abortHelp(shown.noun));
+    abort->updateGeometry();
+    adjustSize();
+}
+
+QStringList OperationBanner::shownTexts() const {
+    QStringList shown;
+    if (isHidden()) return shown;
+    shown.append(state->text());
+    if (!stoppedAt->isHidden()) shown.append(stoppedAt->text());
+    if (!continueButton->isHidden()) shown.append(continueButton->text());
+    if (!skip->isHidden()) shown.append(skip->text());
+    if (!conflicts->isHidden()) shown.append(conflicts->text());
+    shown.append(abort->text());
+    return shown;
+}
+
+} // namespace corvask

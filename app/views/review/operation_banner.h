@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+
+namespace corvask {
+
+class PendingOperation;
+class RepositoryModel;
+class TextButton;
+class TokenLabel;
+struct RebaseProgress;
+
+// The review header's note of a merge, rebase, cherry-pick or revert left in progress: what it is,
+// how far a rebase has got and where it stopped, the conflicts still open, and the ways out. Shown
+// only while the model has an operation pending; it keeps no state of its own.
+class OperationBanner : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit OperationBanner(RepositoryModel* model, QWidget* parent = nullptr);
+
+    // The operation's label, its abort button's title and the noun of the abort help.
+    struct Texts {
+        QString label;
+        QString abortTitle;
+        QString noun;
+    };
+    static Texts texts(const PendingOperation& operation);
+    // "Rebasing 2 of 5".
+    static QString stepText(const RebaseProgress& progress);
+    // "1 conflict left", "3 conflicts left"; empty without conflicts.
+    static QString conflictsText(qsizetype count);
+    static QString abortHelp(const QString& noun);
+
+    // The texts shown now, in order, buttons included; for tests and the accessible description.
+    QStringList shownTexts() const;
+
+  private:
+    void follow();
+
+    QPointer<RepositoryModel> model;
+    TokenLabel* state = nullptr;
+    TokenLabel* stoppedAt = nullptr;
+    QPushButton* continueButton = nullptr;
+    TextButton* skip = nullptr;
+    TokenLabel* conflicts = nullptr;
+    TextButton* abort = nullptr;
+};
+
+} // namespace corvask

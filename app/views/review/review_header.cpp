@@ -1,0 +1,293 @@
+#include "app/views/review/review_header.h"
+
+#include "app/model/repository_model.h"
+#include "app/model/round_view.h"
+#include "app/shell/font.h"
+#include "app/shell/plain_tool_tip.h"
+#include "app/shell/spinner.h"
+#include "app/shell/token_label.h"
+#include "app/shell/tokens.h"
+#include "app/views/review/operation_banner.h"
+#include "app/views/review/reading_progress.h"
+#include "app/views/review/text_button.h"
+#include "kit/git/diff_scope.h"
+#include "kit/git/file_changes.h"
+#include "kit/review/review_record.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+
+namespace corvask {
+
+namespace {
+
+constexpr int padding = 12;
+constexpr int spacing = 4;
+constexpr int minimumSpacer = 12;
+
+void popUnder(QWidget* button, QMenu* menu) {
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+} // namespace
+
+ReviewHeader::ReviewHeader(RepositoryModel* model, QWidget* parent) : QWidget(parent), model(model) {
+    setObjectName(QStringLiteral("reviewHeader"));
+    setFixedHeight(barHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFont(Font::style(TextStyle::callout));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(padding, 0, padding, 0);
+    row->setSpacing(spacing);
+    // The bar may be narrower than its pieces; the progress then leaves, nothing squeezes.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
+
+    compare = new TextButton({}, TextButton::Style::borderless, this);
+    compare->setFont(Font::style(TextStyle::callout));
+    compare->setPadding(4, 3);
+    compare->setHelp(QStringLiteral("What the diff compares"));
+    dot = new TokenLabel(QStringLiteral("·"), Color::inkTertiary, Font::style(TextStyle::callout), this);
+    roundsLabel = new TextButton({}, TextButton::Style::borderless, this);
+    roundsLabel->setFont(Font::style(TextStyle::callout));
+    roundsLabel->setPadding(4, 3);
+    roundsLabel->setHelp(QStringLiteral("Read everything, or only what changed after a round"));
+    whitespace = new TextButton(QStringLiteral("Whitespace hidden"), TextButton::Style::pill, this);
+    whitespace->setInk(Color::inkSecondary);
+    whitespace->setFill(Color::chip);
+    whitespace->setLeading(6);
+    whitespace->setHelp(
+        QStringLiteral("Changes that only touch whitespace are left out, and staging waits until "
+                       "they are shown again. Click to show them."));
+    arrival = new TextButton({}, TextButton::Style::pill, this);
+    QFont strong = Font::style(TextStyle::caption);
+    strong.setWeight(QFont::DemiBold);
+    arrival->setFont(strong);
+    arrival->setInk(Color::onNote);
+    arrival->setFill(Color::note);
+    arrival->setPadding(8, 2);
+    arrival->setLeading(8);
+    m_banner = new OperationBanner(model, this);
+    spinnerBox = new QWidget(this);
+    auto* spinnerRow = new QHBoxLayout(spinnerBox);
+    spinnerRow->setContentsMargins(0, 0, 8, 0);
+    m_spinner = new Spinner(12, spinnerBox);
+    spinnerRow->addWidget(m_spinner);
+    m_progress = new ReadingProgress(this);
+
+    for (QWidget* child :
+         std::initializer_list<QWidget*>{compare, dot, roundsLabel, whitespace, arrival, m_banner})
+        row->addWidget(child, 0, Qt::AlignVCenter);
+    row->addSpacerItem(new QSpacerItem(minimumSpacer, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->addWidget(spinnerBox, 0, Qt::AlignVCenter);
+    row->addWidget(m_progress, 0, Qt::AlignVCenter);
+
+    connect(compare, &TextButton::clicked, this, [this] { popUnder(compare, compareMenu(this)); });
+    connect(roundsLabel, &TextButton::clicked, this, [this] { popUnder(roundsLabel, roundsMenu(this)); });
+    connect(whitespace, &TextButton::clicked, this, [this] {
+        if (this->model) this->model->setIgnoresWhitespace(false);
+    });
+    connect(arrival, &TextButton::clicked, this, [this] {
+        if (this->model) this->model->openReview();
+    });
+
+    for (auto changed : {&RepositoryModel::selectedPathChanged, &RepositoryModel::recordChanged,
+                         &RepositoryModel::defaultBaseChanged, &RepositoryModel::ignoresWhitespaceChanged,
+                         &RepositoryModel::roundViewChanged, &RepositoryModel::pendingOperationChanged,
+                         &RepositoryModel::rebaseProgressChanged, &RepositoryModel::isLoadingChanged,
+                         &RepositoryModel::changesChanged})
+        connect(model, changed, this, &ReviewHeader::follow);
+    connect(model, &RepositoryModel::confirmsClearRoundsChanged, this, &ReviewHeader::confirmClear);
+    follow();
+}
+
+QString ReviewHeader::compareLabel(DiffScope scope, const std::optional<QString>& base) {
+    switch (scope) {
+    case DiffScope::uncommitted:
+        return QStringLiteral("Uncommitted changes");
+    case DiffScope::staged:
+        return QStringLiteral("Staged changes");
+    case DiffScope::branch:
+        break;
+    }
+    return QStringLiteral("Branch since ") + base.value_or(QStringLiteral("its base"));
+}
+
+QString ReviewHeader::roundLabel(const RoundView& view) {
+    if (const Round* round = view.round()) return QStringLiteral("Since R") + QString::number(round->number);
+    if (const CommitSummary* commit = view.commit()) return QStringLiteral("Since ") + commit->hash;
+    return QStringLiteral("All changes");
+}
+
+QString ReviewHeader::roundTitle(const Round& round) {
+    return QStringLiteral("Since R") + QString::number(round.number) + QStringLiteral(" · ") + round.label +
+           QStringLiteral(", ") + QLocale().toString(round.date.toLocalTime().time(), QLocale::ShortFormat);
+}
+
+QString ReviewHeader::clearTitle(qsizetype rounds) {
+    return QStringLiteral("Clear ") + QString::number(rounds) +
+           (rounds == 1 ? QStringLiteral(" Round") : QStringLiteral(" Rounds"));
+}
+
+QMenu* ReviewHeader::compareMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setToolTipsVisible(true);
+    if (!model) return menu;
+    QPointer<RepositoryModel> owner = model;
+    menu->addSection(QStringLiteral("Compare"));
+    auto* picker = new QActionGroup(menu);
+    const std::pair<DiffScope, QString> rows[] = {
+        {DiffScope::uncommitted, QStringLiteral("Uncommitted Changes")},
+        {DiffScope::staged, QStringLiteral("Staged Changes")},
+        {DiffScope::branch, QStringLiteral("Whole Branch")}};
+    for (const auto& [scope, title] : rows) {
+        QAction* action = menu->addAction(title, menu, [owner, scope = scope] {
+            if (owner) owner->setScope(scope);
+        });
+        action->setCheckable(true);
+        action->setChecked(model->scope() == scope);
+        picker->addAction(action);
+    }
+    menu->addSeparator();
+    QAction* hide = menu->addAction(QStringLiteral("Hide Whitespace Changes"), menu, [owner](bool checked) {
+        if (owner) owner->setIgnoresWhitespace(checked);
+    });
+    hide->setCheckable(true);
+    hide->setChecked(model->ignoresWhitespace());
+    if (model->scope() == DiffScope::branch) {
+        QMenu* bases = menu->addMenu(QStringLiteral("Base Branch"));
+        for (const QString& name : model->branches())
+            bases->addAction(name, menu, [owner, name] {
+                if (owner) owner->setBaseBranch(name);
+            });
+    }
+    return menu;
+}
+
+QMenu* ReviewHeader::roundsMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setToolTipsVisible(true);
+    if (!model) return menu;
+    QPointer<RepositoryModel> owner = model;
+    menu->addAction(QStringLiteral("All Changes"), menu, [owner] {
+        if (owner) owner->setRoundView(RoundView::all());
+    });
+    const QList<Round> rounds = model->rounds();
+    if (rounds.isEmpty())
+        menu->addAction(QStringLiteral("A round is recorded each time an agent finishes"))->setEnabled(false);
+    for (auto round = rounds.crbegin(); round != rounds.crend(); ++round)
+        menu->addAction(roundTitle(*round), menu, [owner, picked = *round] {
+            if (owner) owner->setRoundView(RoundView::since(picked));
+        });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Record Round"), menu, [owner] {
+        if (owner) owner->recordRound();
+    });
+    QAction* clear = menu->addAction(QStringLiteral("Clear Rounds…"), menu, [owner] {
+        if (owner) owner->askToClearRounds();
+    });
+    clear->setEnabled(!rounds.isEmpty());
+    return menu;
+}
+
+void ReviewHeader::follow() {
+    if (!model) return;
+    compare->setText(compareLabel(model->scope(), model->base()));
+    compare->setAccessibleName(compare->text());
+    compare->updateGeometry();
+    roundsLabel->setText(roundLabel(model->roundView()));
+    roundsLabel->setAccessibleName(roundsLabel->text());
+    roundsLabel->setInk(model->roundView().isAll() ? Color::inkSecondary : Color::ink);
+    roundsLabel->updateGeometry();
+    whitespace->setVisible(model->ignoresWhitespace());
+    const std::optional<RoundArrival> arrived = model->record().arrival(model->selectedPath());
+    arrival->setVisible(arrived.has_value());
+    if (arrived) {
+        arrival->setText(QStringLiteral("R") + QString::number(arrived->round.number) +
+                         QStringLiteral(" arrived"));
+        arrival->setAccessibleName(arrival->text());
+        arrival->setHelp(arrived->previous ? QStringLiteral("Show what changed since round ") +
+                                                 QString::number(arrived->previous->number)
+                                           : QStringLiteral("Show all changes"));
+        arrival->updateGeometry();
+    }
+    spinnerBox->setVisible(model->isLoading());
+    int viewed = 0;
+    for (const FileChanges& file : model->changes())
+        if (model->isViewed(file)) ++viewed;
+    m_progress->setCounts(viewed, int(model->changes().size()));
+    fitProgress();
+}
+
+void ReviewHeader::fitProgress() {
+    if (!model) return;
+    const bool any = !model->changes().isEmpty();
+    // Everything but the progress, at its ideal width, and the spacer's least length.
+    int used = 2 * padding + minimumSpacer;
+    for (QWidget* child : std::initializer_list<QWidget*>{compare, dot, roundsLabel, whitespace, arrival,
+                                                          m_banner, spinnerBox})
+        if (!child->isHidden()) used += child->sizeHint().width() + spacing;
+    const bool fits = width() - used - spacing >= m_progress->sizeHint().width();
+    m_progress->setVisible(any && fits);
+}
+
+void ReviewHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitProgress();
+}
+
+void ReviewHeader::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The Review menu may have asked while this bar was off screen.
+    QMetaObject::invokeMethod(this, &ReviewHeader::confirmClear, Qt::QueuedConnection);
+}
+
+QSize ReviewHeader::sizeHint() const {
+    return {QWidget::sizeHint().width(), barHeight};
+}
+
+QSize ReviewHeader::minimumSizeHint() const {
+    return {0, barHeight};
+}
+
+void ReviewHeader::confirmClear() {
+    if (!model) return;
+    if (!model->confirmsClearRounds()) {
+        if (m_confirmation) m_confirmation->close();
+        return;
+    }
+    if (m_confirmation || !isVisible()) return;
+    auto* box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(QStringLiteral("Clear the rounds of this worktree?"));
+    box->setText(QStringLiteral("Clear the rounds of this worktree?"));
+    box->setInformativeText(QStringLiteral(
+        "The diff goes back to all changes, and the next round is R1. This cannot be undone."));
+    QPushButton* clear = box->addButton(clearTitle(model->rounds().size()), QMessageBox::DestructiveRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    QPointer<RepositoryModel> owner = model;
+    connect(box, &QMessageBox::finished, this, [owner, box, clear] {
+        const bool cleared = box->clickedButton() == clear;
+        if (!owner) return;
+        owner->setConfirmsClearRounds(false);
+        if (cleared) owner->clearRounds();
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+void ReviewHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Tokens::color(Color::canvas, this));
+}
+
+} // namespace corvask

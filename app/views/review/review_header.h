@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QMenu;
+
+namespace corvask {
+
+class OperationBanner;
+class ReadingProgress;
+class RepositoryModel;
+class RoundView;
+class Spinner;
+class TextButton;
+class TokenLabel;
+struct Round;
+enum class DiffScope;
+
+// The bar over the review diff: what the diff compares and since which round, the pills for hidden
+// whitespace and an arrived round, the banner of an operation in progress, the loading spinner and
+// the reading progress. It also asks before the rounds are cleared, whoever asked for that. Every
+// piece follows the model; every control calls one model operation.
+class ReviewHeader : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int barHeight = 36;
+
+    explicit ReviewHeader(RepositoryModel* model, QWidget* parent = nullptr);
+
+    static QString compareLabel(DiffScope scope, const std::optional<QString>& base);
+    static QString roundLabel(const RoundView& view);
+    // "Since R2 · Agent finished, 14:05".
+    static QString roundTitle(const Round& round);
+    static QString clearTitle(qsizetype rounds);
+
+    // The two menus as they read now; the caller owns them.
+    QMenu* compareMenu(QWidget* parent);
+    QMenu* roundsMenu(QWidget* parent);
+
+    TextButton* compareButton() const { return compare; }
+    TextButton* roundsButton() const { return roundsLabel; }
+    TextButton* whitespacePill() const { return whitespace; }
+    TextButton* arrivalPill() const { return arrival; }
+    OperationBanner* banner() const { return m_banner; }
+    Spinner* spinner() const { return m_spinner; }
+    ReadingProgress* progress() const { return m_progress; }
+    // The open clear-rounds confirmation, if any.
+    QMessageBox* confirmation() const { return m_confirmation; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void follow();
+    // The progress shows only while there are changes and it fits beside everything else.
+    void fitProgress();
+    void confirmClear();
+
+    QPointer<RepositoryModel> model;
+    TextButton* compare = nullptr;
+    TokenLabel* dot = nullptr;
+    TextButton* roundsLabel = nullptr;
+    TextButton* whitespace = nullptr;
+    TextButton* arrival = nullptr;
+    OperationBanner* m_banner = nullptr;
+    QWidget* spinnerBox = nullptr;
+    Spinner* m_spinner = nullptr;
+    ReadingProgress* m_progress = nullptr;
+    QPointer<QMessageBox> m_confirmation;
+};
+
+} // namespace corvask

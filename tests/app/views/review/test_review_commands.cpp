@@ -1,0 +1,204 @@
+#include "app/model/front_repository.h"
+#include "app/model/part_key.h"
+#include "app/model/user_defaults.h"
+#include "app/shell/application_menus.h"
+#include "app/shell/key_chords.h"
+#include "app/views/review/review_commands.h"
+#include "kit/review/review_record.h"
+#include "support/widgets_test_main.h"
+
+#include "../../model/model_fixture.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+// Each item as "title", with " (x)" when disabled and " [v]" when checked; "---" for a separator.
+QStringList items(QMenu& menu) {
+    Q_EMIT menu.aboutToShow();
+    QStringList out;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) {
+            out.append(QStringLiteral("---"));
+            continue;
+        }
+        out.append(action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (x)")) +
+                   (action->isChecked() ? QStringLiteral(" [v]") : QString()));
+    }
+    return out;
+}
+
+QAction* item(QMenu& menu, const QString& title) {
+    for (QAction* action : menu.actions())
+        if (action->text() == title) return action;
+    qFatal("no item %s", qPrintable(title));
+}
+
+QMenu* reviewMenu(QMenuBar& bar) {
+    for (QAction* action : bar.actions())
+        if (action->text() == QStringLiteral("&Review")) return action->menu();
+    return nullptr;
+}
+
+bool wrapDefault() {
+    return QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+        .value(QStringLiteral("wrapLines"), true)
+        .toBool();
+}
+
+} // namespace
+
+class ReviewCommandsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    RecordingWatchers watchers;
+
+  private Q_SLOTS:
+    void cleanup() { FrontRepository::shared().setModel(nullptr); }
+
+    void titlesAndEnablingFollowTheFrontModel() {
+        QMenuBar bar;
+        ReviewCommands::attach(&bar, nullptr);
+        QMenu& menu = *reviewMenu(bar);
+        const QStringList bare{"Open Review (x)",
+                               "Hide Terminal (x)",
+                               "Show History (x)",
+                               "Refresh",
+                               "---",
+                               "Compare Uncommitted Changes",
+                               "Compare Staged Changes",
+                               "Compare Whole Branch",
+                               "---",
+                               "Next File (x)",
+                               "Previous File (x)",
+                               "Mark as Viewed and Go to Next (x)",
+                               "Next Hunk (x)",
+                               "Previous Hunk (x)",
+                               "Add Note on Hunk",
+                               "Find in Diff",
+                               "Open File in Editor (x)",
+                               "Next Open Note (x)",
+                               "Previous Open Note (x)",
+                               "---",
+                               "Stage or Unstage Selected Lines (x)",
+                               "Discard Selected Lines (x)",
+                               "Clear Selection (x)",
+                               "---",
+                               "Fold All Files",
+                               "Unfold All Files",
+                               "Wrap Long Lines [v]",
+                               "Hide Whitespace Changes (x)",
+                               "---",
+                               "Record Round",
+                               "Clear Rounds… (x)",
+                               "Open Pull Request on GitHub",
+                               "Send Open Notes to Agent (x)"};
+        QCOMPARE(items(menu), bare);
+        // Items without a model do nothing; the wrap toggle still flips the default.
+        item(menu, QStringLiteral("Refresh"))->trigger();
+        item(menu, QStringLiteral("Fold All Files"))->trigger();
+        item(menu, QStringLiteral("Wrap Long Lines"))->trigger();
+        QVERIFY(!wrapDefault());
+        QVERIFY(!item(menu, QStringLiteral("Wrap Long Lines"))->isChecked());
+        item(menu, QStringLiteral("Wrap Long Lines"))->trigger();
+        QVERIFY(wrapDefault());
+
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "1\n2\n");
+        repo.write(QStringLiteral("a.txt"), "1\nTWO\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        FrontRepository::shared().setModel(model.get());
+        QStringList fresh = bare;
+        for (const int row : {0, 1, 2, 9, 10, 11, 12, 13, 27})
+            fresh[row].remove(QStringLiteral(" (x)"));
+        QCOMPARE(items(menu), fresh);
+
+        // A reviewing model with everything to act on: the titles turn and every item is enabled.
+        model->setIsReviewing(true);
+        model->setHidesTerminal(true);
+        model->setShowsHistory(true);
+        model->setFocusedFile(QStringLiteral("a.txt"));
+        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 1}}}});
+        ReviewRecord record = model->record();
+        record.notes.append(testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("why?")));
+        model->setRecord(record);
+        run(model->recordRound());
+        QStringList busy = items(menu);
+        QCOMPARE(busy.mid(0, 3), (QStringList{"Close Review", "Show Terminal", "Hide History"}));
+        QVERIFY2(busy.filter(QStringLiteral(" (x)")).isEmpty(), qPrintable(busy.join(QLatin1Char('\n'))));
+
+        // Lines selected while whitespace is hidden can be neither staged nor discarded.
+        model->setIgnoresWhitespace(true);
+        QStringList hidden = items(menu);
+        QCOMPARE(hidden.filter(QStringLiteral(" (x)")),
+                 (QStringList{"Stage or Unstage Selected Lines (x)", "Discard Selected Lines (x)"}));
+        QVERIFY(hidden.contains(QStringLiteral("Hide Whitespace Changes [v]")));
+        item(menu, QStringLiteral("Hide Whitespace Changes"))->trigger();
+        QVERIFY(!model->ignoresWhitespace());
+
+        // Only staged lines selected: discarding needs unstaged ones.
+        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::staged}, {LineRef{0, 1}}}});
+        QCOMPARE(items(menu).filter(QStringLiteral(" (x)")), QStringList{"Discard Selected Lines (x)"});
+
+        // Review closed while the history is still shown reads "Show History".
+        model->setIsReviewing(false);
+        model->setShowsHistory(true);
+        QCOMPARE(items(menu).at(2), QStringLiteral("Show History"));
+
+        item(menu, QStringLiteral("Fold All Files"))->trigger();
+        QCOMPARE(model->collapsedFiles(), QSet<QString>{QStringLiteral("a.txt")});
+        item(menu, QStringLiteral("Unfold All Files"))->trigger();
+        QVERIFY(model->collapsedFiles().isEmpty());
+        item(menu, QStringLiteral("Clear Selection"))->trigger();
+        QVERIFY(model->selection().isEmpty());
+        item(menu, QStringLiteral("Clear Rounds…"))->trigger();
+        QVERIFY(model->confirmsClearRounds());
+        QVERIFY(model->isReviewing());
+
+        FrontRepository::shared().setModel(nullptr);
+        QCOMPARE(items(menu), bare);
+        settle(*model);
+    }
+
+    void chordsComeFromTheTable() {
+        QMenuBar bar;
+        ReviewCommands::attach(&bar, nullptr);
+        QMenu& menu = *reviewMenu(bar);
+        const std::pair<const char*, ChordId> chords[] = {
+            {"Open Review", ChordId::toggleReview},
+            {"Refresh", ChordId::refresh},
+            {"Compare Whole Branch", ChordId::compareBranch},
+            {"Next File", ChordId::nextFile},
+            {"Record Round", ChordId::recordRound},
+            {"Send Open Notes to Agent", ChordId::sendOpenNotes},
+        };
+        for (const auto& [title, id] : chords)
+            QCOMPARE(item(menu, QString::fromUtf8(title))->shortcut(), KeyChords::keys(id));
+        QVERIFY(item(menu, QStringLiteral("Clear Selection"))->shortcut().isEmpty());
+    }
+
+    void installsOnceAfterTheOtherSets() {
+        QList<ApplicationMenus::CommandSet>& sets = ApplicationMenus::commandSets();
+        sets.append([](QMenuBar* bar, RepositoryWindow*) {
+            ApplicationMenus::menu(bar, QStringLiteral("&Session"));
+        });
+        ReviewCommands::install();
+        ReviewCommands::install();
+        QCOMPARE(sets.size(), 2);
+        QMenuBar bar;
+        for (const ApplicationMenus::CommandSet& set : std::as_const(sets))
+            set(&bar, nullptr);
+        sets.clear();
+        QCOMPARE(bar.actions().last()->text(), QStringLiteral("&Review"));
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(ReviewCommandsTest)
+#include "test_review_commands.moc"

@@ -1,0 +1,394 @@
+#include "app/model/round_view.h"
+#include "app/shell/spinner.h"
+#include "app/shell/tokens.h"
+#include "app/views/review/operation_banner.h"
+#include "app/views/review/reading_progress.h"
+#include "app/views/review/review_header.h"
+#include "app/views/review/text_button.h"
+#include "kit/git/diff_scope.h"
+#include "kit/history/pending_operation.h"
+#include "kit/history/rebase_progress.h"
+#include "support/artefacts.h"
+#include "support/widgets_test_main.h"
+
+#include "../../model/model_fixture.h"
+#include "conflict_fixture.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+// The menu's item titles, "---" for a separator, "(x)" after a disabled item, "[>]" after a submenu.
+QStringList items(const QMenu& menu) {
+    QStringList titles;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator() && action->text().isEmpty()) {
+            titles.append(QStringLiteral("---"));
+            continue;
+        }
+        QString title = action->text();
+        if (action->menu()) title += QStringLiteral(" [>]");
+        if (!action->isEnabled()) title += QStringLiteral(" (x)");
+        titles.append(title);
+    }
+    return titles;
+}
+
+QAction* item(const QMenu& menu, const QString& title) {
+    for (QAction* action : menu.actions())
+        if (action->text() == title) return action;
+    qFatal("no item %s", qPrintable(title));
+}
+
+QStringList roundRefs(const TempRepo& repo) {
+    return repo
+        .git({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)"),
+              Repository::roundsRefPrefix(repo.path())})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QAbstractButton* clearButton(QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons())
+        if (box.buttonRole(button) == QMessageBox::DestructiveRole) return button;
+    qFatal("no destructive button");
+}
+
+} // namespace
+
+class ReviewHeaderTest : public QObject {
+    Q_OBJECT
+
+  private:
+    RecordingWatchers watchers;
+
+    std::unique_ptr<ReviewHeader> headerOver(RepositoryModel& model, int width = 900) {
+        auto header = std::make_unique<ReviewHeader>(&model);
+        header->resize(width, ReviewHeader::barHeight);
+        header->show();
+        QCoreApplication::processEvents();
+        return header;
+    }
+
+  private Q_SLOTS:
+    void bannerNamesTheOperationAndItsWayOut_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("shown"); // "<hash>" stands for the stopped-at commit
+        QTest::addColumn<QString>("abortHelp");
+        QTest::newRow("merge") << QStringLiteral("merge")
+                               << QStringList{"Merging", "2 conflicts left", "Abort Merge"}
+                               << QStringLiteral("Abandon the merge and put the branch back as it was");
+        QTest::newRow("rebase") << QStringLiteral("rebase")
+                                << QStringList{"Rebasing 1 of 2", "<hash>",          "Continue",
+                                               "Skip Commit",     "1 conflict left", "Abort Rebase"}
+                                << QStringLiteral("Abandon the rebase and put the branch back as it was");
+        QTest::newRow("cherry-pick") << QStringLiteral("cherry-pick")
+                                     << QStringList{"Cherry-picking", "1 conflict left", "Abort Cherry-pick"}
+                                     << QStringLiteral(
+                                            "Abandon the cherry-pick and put the branch back as it was");
+        QTest::newRow("revert") << QStringLiteral("revert")
+                                << QStringList{"Reverting", "1 conflict left", "Abort Revert"}
+                                << QStringLiteral("Abandon the revert and put the branch back as it was");
+    }
+    void bannerNamesTheOperationAndItsWayOut() {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, abortHelp);
+        TempRepo repo;
+        QString stopped;
+        if (operation == QStringLiteral("merge"))
+            stopMerge(repo, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+        else if (operation == QStringLiteral("rebase"))
+            stopped = stopRebase(repo);
+        else if (operation == QStringLiteral("cherry-pick"))
+            stopCherryPick(repo);
+        else
+            stopRevert(repo);
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto header = headerOver(*model);
+        OperationBanner* banner = header->banner();
+        QVERIFY(!banner->isHidden());
+        shown.replaceInStrings(QStringLiteral("<hash>"), stopped.left(7));
+        QCOMPARE(banner->shownTexts(), shown);
+        auto* abort = banner->findChildren<TextButton*>().last();
+        QCOMPARE(abort->text(), shown.last());
+        QVERIFY(abort->toolTip().contains(abortHelp));
+
+        // Abort puts the branch back, and the banner goes with the operation.
+        abort->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->pendingOperation(), 60000);
+        QVERIFY(banner->isHidden());
+        QCOMPARE(repo.git({QStringLiteral("ls-files"), QStringLiteral("-u")}), QString());
+        settle(*model);
+    }
+
+    void bannerTextsWithoutProgressOrConflicts() {
+        QCOMPARE(OperationBanner::texts(PendingOperation::rebase()).label, QStringLiteral("Rebasing"));
+        QCOMPARE(OperationBanner::texts(PendingOperation::commit(CommitOperation::cherryPick)).abortTitle,
+                 QStringLiteral("Abort Cherry-pick"));
+        QCOMPARE(OperationBanner::conflictsText(0), QString());
+        QCOMPARE(OperationBanner::stepText(RebaseProgress{3, 7, std::nullopt}),
+                 QStringLiteral("Rebasing 3 of 7"));
+
+        // A rebase without known progress shows the plain label and no Continue or Skip Commit.
+        TempRepo repo;
+        stopRebase(repo);
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto header = headerOver(*model);
+        model->setRebaseProgress(std::nullopt);
+        QCOMPARE(header->banner()->shownTexts(),
+                 (QStringList{"Rebasing", "1 conflict left", "Abort Rebase"}));
+        model->setRebaseProgress(RebaseProgress{3, 7, std::nullopt});
+        QCOMPARE(header->banner()->shownTexts(), (QStringList{"Rebasing 3 of 7", "Continue", "Skip Commit",
+                                                              "1 conflict left", "Abort Rebase"}));
+        settle(*model);
+    }
+
+    void rebaseContinuesAndSkips() {
+        TempRepo repo;
+        stopRebase(repo);
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto header = headerOver(*model);
+        QPushButton* next = header->banner()->findChild<QPushButton*>();
+        QCOMPARE(next->text(), QStringLiteral("Continue"));
+
+        // Skipping drops the stopped commit; the second one applies and the rebase ends.
+        TextButton* skip = header->banner()->findChildren<TextButton*>().first();
+        QCOMPARE(skip->text(), QStringLiteral("Skip Commit"));
+        skip->click();
+        QTRY_COMPARE_WITH_TIMEOUT(model->notice(),
+                                  QStringLiteral("The rebase finished without the skipped commit."), 60000);
+        QVERIFY(!model->pendingOperation());
+        QVERIFY(header->banner()->isHidden());
+        settle(*model);
+
+        TempRepo again;
+        stopRebase(again);
+        auto resumed = makeModel(again.path(), watchers);
+        run(resumed->start());
+        auto second = headerOver(*resumed);
+        again.write(QStringLiteral("a.txt"), "both\n");
+        again.git({QStringLiteral("add"), QStringLiteral("a.txt")});
+        run(resumed->refresh());
+        QCOMPARE(second->banner()->shownTexts(),
+                 (QStringList{"Rebasing 1 of 2", resumed->rebaseProgress()->stoppedAt->left(7), "Continue",
+                              "Skip Commit", "Abort Rebase"}));
+        second->banner()->findChild<QPushButton*>()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!resumed->pendingOperation(), 60000);
+        QCOMPARE(again.git({QStringLiteral("show"), QStringLiteral("HEAD~1:a.txt")}),
+                 QStringLiteral("both\n"));
+        settle(*resumed);
+    }
+
+    void progressTextAndFill_data() {
+        QTest::addColumn<int>("viewed");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("fill");
+        QTest::newRow("none") << 0 << 4 << QStringLiteral("0 of 4 viewed") << 0.0;
+        QTest::newRow("a third") << 1 << 3 << QStringLiteral("1 of 3 viewed") << 64.0 / 3;
+        QTest::newRow("all") << 4 << 4 << QStringLiteral("All 4 viewed") << 64.0;
+        QTest::newRow("nothing") << 0 << 0 << QStringLiteral("All 0 viewed") << 0.0;
+    }
+    void progressTextAndFill() {
+        QFETCH(int, viewed);
+        QFETCH(int, total);
+        QFETCH(QString, text);
+        QFETCH(qreal, fill);
+        QCOMPARE(ReadingProgress::text(viewed, total), text);
+        QCOMPARE(ReadingProgress::fillWidth(viewed, total), fill);
+    }
+
+    void progressCountsViewedFilesAndShowsOnlyWhenItFits() {
+        TempRepo repo;
+        for (const char* name : {"a", "b", "c", "d"})
+            repo.commitFile(QString::fromLatin1(name), "1\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto header = headerOver(*model);
+        QVERIFY(header->progress()->isHidden()); // nothing changed
+
+        for (const char* name : {"a", "b", "c", "d"})
+            repo.write(QString::fromLatin1(name), "2\n");
+        run(model->refresh());
+        QVERIFY(!header->progress()->isHidden());
+        QCOMPARE(header->progress()->accessibleName(), QStringLiteral("0 of 4 viewed"));
+        model->setViewed({changedFile(*model, QStringLiteral("a"))}, true);
+        run(model->refresh());
+        QCOMPARE(header->progress()->accessibleName(), QStringLiteral("1 of 4 viewed"));
+
+        // A viewed file that changes again counts no more.
+        repo.write(QStringLiteral("a"), "3\n");
+        run(model->refresh());
+        QCOMPARE(header->progress()->accessibleName(), QStringLiteral("0 of 4 viewed"));
+        model->setViewed(model->changes(), true);
+        run(model->refresh());
+        QCOMPARE(header->progress()->accessibleName(), QStringLiteral("All 4 viewed"));
+
+        header->resize(260, ReviewHeader::barHeight);
+        QCoreApplication::processEvents();
+        QVERIFY(header->progress()->isHidden());
+        header->resize(700, ReviewHeader::barHeight);
+        QCoreApplication::processEvents();
+        QVERIFY(!header->progress()->isHidden());
+        QVERIFY(header->progress()->geometry().right() <= header->width());
+        settle(*model);
+    }
+
+    void compareMenuAndLabels() {
+        QCOMPARE(ReviewHeader::compareLabel(DiffScope::uncommitted, QStringLiteral("main")),
+                 QStringLiteral("Uncommitted changes"));
+        QCOMPARE(ReviewHeader::compareLabel(DiffScope::staged, std::nullopt),
+                 QStringLiteral("Staged changes"));
+        QCOMPARE(ReviewHeader::compareLabel(DiffScope::branch, std::nullopt),
+                 QStringLiteral("Branch since its base"));
+        QCOMPARE(ReviewHeader::compareLabel(DiffScope::branch, QStringLiteral("main")),
+                 QStringLiteral("Branch since main"));
+
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.git({QStringLiteral("branch"), QStringLiteral("other")});
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto header = headerOver(*model);
+        QCOMPARE(header->compareButton()->text(), QStringLiteral("Uncommitted changes"));
+        std::unique_ptr<QMenu> menu(header->compareMenu(nullptr));
+        QCOMPARE(items(*menu), (QStringList{"Compare", "Uncommitted Changes", "Staged Changes",
+                                            "Whole Branch", "---", "Hide Whitespace Changes"}));
+        QVERIFY(item(*menu, QStringLiteral("Uncommitted Changes"))->isChecked());
+
+        item(*menu, QStringLiteral("Whole Branch"))->trigger();
+        QTRY_COMPARE(model->scope(), DiffScope::branch);
+        QTRY_VERIFY(header->compareButton()->text().startsWith(QStringLiteral("Branch since ")));
+        menu.reset(header->compareMenu(nullptr));
+        QCOMPARE(items(*menu).last(), QStringLiteral("Base Branch [>]"));
+        QMenu* bases = item(*menu, QStringLiteral("Base Branch"))->menu();
+        QCOMPARE(items(*bases), model->branches());
+        item(*bases, QStringLiteral("other"))->trigger();
+        QTRY_COMPARE(header->compareButton()->text(), QStringLiteral("Branch since other"));
+
+        // The whitespace toggle and the pill both follow the model's setting.
+        item(*menu, QStringLiteral("Hide Whitespace Changes"))->trigger();
+        QVERIFY(model->ignoresWhitespace());
+        QVERIFY(!header->whitespacePill()->isHidden());
+        header->whitespacePill()->click();
+        QVERIFY(!model->ignoresWhitespace());
+        QVERIFY(header->whitespacePill()->isHidden());
+        settle(*model);
+    }
+
+    void roundsMenuListsNewestFirstAndClearingAsksFirst() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto header = headerOver(*model);
+        std::unique_ptr<QMenu> menu(header->roundsMenu(nullptr));
+        QCOMPARE(items(*menu),
+                 (QStringList{"All Changes", "A round is recorded each time an agent finishes (x)", "---",
+                              "Record Round", "Clear Rounds… (x)"}));
+        QCOMPARE(header->roundsButton()->text(), QStringLiteral("All changes"));
+
+        for (int step = 1; step <= 5; ++step) {
+            repo.write(QStringLiteral("a.txt"), QByteArray::number(step));
+            run(model->recordRound());
+        }
+        const QList<Round> rounds = model->rounds();
+        QCOMPARE(rounds.size(), 5);
+        QVERIFY(header->arrivalPill()->isHidden()); // a round recorded by hand is read
+        menu.reset(header->roundsMenu(nullptr));
+        QStringList expected{"All Changes"};
+        for (int number = 5; number >= 1; --number)
+            expected.append(ReviewHeader::roundTitle(rounds.at(number - 1)));
+        expected << "---"
+                 << "Record Round"
+                 << "Clear Rounds…";
+        QCOMPARE(items(*menu), expected);
+        QVERIFY(expected.at(1).startsWith(QStringLiteral("Since R5 · Recorded by you, ")));
+
+        item(*menu, expected.at(3))->trigger();
+        QTRY_COMPARE(header->roundsButton()->text(), QStringLiteral("Since R3"));
+
+        // Clearing asks first; Cancel keeps everything.
+        item(*menu, QStringLiteral("Clear Rounds…"))->trigger();
+        QVERIFY(model->confirmsClearRounds());
+        QTRY_VERIFY(header->confirmation());
+        QMessageBox* box = header->confirmation();
+        QCOMPARE(box->buttons().size(), 2);
+        QCOMPARE(clearButton(*box)->text(), QStringLiteral("Clear 5 Rounds"));
+        box->button(QMessageBox::Cancel)->click();
+        QTRY_VERIFY(!header->confirmation());
+        QVERIFY(!model->confirmsClearRounds());
+        QCOMPARE(model->rounds().size(), 5);
+        QCOMPARE(roundRefs(repo).size(), 5);
+
+        model->askToClearRounds();
+        QTRY_VERIFY(header->confirmation());
+        clearButton(*header->confirmation())->click();
+        QTRY_VERIFY(model->rounds().isEmpty());
+        QTRY_VERIFY(roundRefs(repo).isEmpty());
+        QVERIFY(!model->confirmsClearRounds());
+        QTRY_COMPARE(header->roundsButton()->text(), QStringLiteral("All changes"));
+        QCOMPARE(ReviewHeader::clearTitle(1), QStringLiteral("Clear 1 Round"));
+        settle(*model);
+    }
+
+    void arrivedRoundPillOpensTheReview() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto header = headerOver(*model);
+        repo.write(QStringLiteral("a.txt"), "b\n");
+        run(model->agentFinished(repo.path()));
+        QVERIFY(!header->arrivalPill()->isHidden());
+        QCOMPARE(header->arrivalPill()->text(), QStringLiteral("R1 arrived"));
+        QVERIFY(header->arrivalPill()->toolTip().contains(QStringLiteral("Show all changes")));
+        header->arrivalPill()->click();
+        QTRY_VERIFY(model->isReviewing());
+        QTRY_VERIFY(header->arrivalPill()->isHidden());
+        QCOMPARE(model->roundView(), RoundView::all());
+
+        repo.write(QStringLiteral("a.txt"), "c\n");
+        run(model->agentFinished(repo.path()));
+        QCOMPARE(header->arrivalPill()->text(), QStringLiteral("R2 arrived"));
+        QVERIFY(header->arrivalPill()->toolTip().contains(QStringLiteral("Show what changed since round 1")));
+        settle(*model);
+    }
+
+    void grabsTheHeaderWithBannerAndPills() {
+        TempRepo repo;
+        stopRebase(repo);
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        model->setIgnoresWhitespace(true);
+        run(model->refresh());
+        repo.write(QStringLiteral("c.txt"), "c\n");
+        run(model->agentFinished(repo.path()));
+        auto header = headerOver(*model, 1300);
+        model->setIsLoading(true);
+        QVERIFY(!header->arrivalPill()->isHidden());
+        QVERIFY(!header->whitespacePill()->isHidden());
+        QVERIFY(!header->spinner()->isHidden());
+        // The pill sits left of the spacer, the spinner right of it.
+        QVERIFY(header->whitespacePill()->geometry().right() < header->banner()->geometry().left());
+        QVERIFY(header->banner()->geometry().right() < header->spinner()->mapTo(header.get(), QPoint()).x());
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(header.get(), dark);
+            QVERIFY(saveGrab(*header, dark ? QStringLiteral("review-header-dark.png")
+                                           : QStringLiteral("review-header-light.png")));
+        }
+        model->setIsLoading(false);
+        settle(*model);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(ReviewHeaderTest)
+#include "test_review_header.moc"
