@@ -381,9 +381,14 @@ class RepositoryModel : public QObject {
     void askAgentToRebase(const QString& base, const std::optional<QStringList>& conflicts);
     // Leased to the upstream tip that the incoming commits last showed, else the tip at its start.
     QCoro::Task<> forcePush();
-    // The upstream's commits that HEAD lacks, at most 200; empty without an upstream, absent when the
-    // read failed.
-    QCoro::Task<std::optional<QList<Commit>>> incomingCommits();
+    // The upstream's commits that HEAD lacks, newest first and at most 200 of them, with their count
+    // taken without that limit.
+    struct IncomingCommits {
+        QList<Commit> commits;
+        int count = 0;
+    };
+    // Empty without an upstream, absent when the read failed.
+    QCoro::Task<std::optional<IncomingCommits>> incomingCommits();
 
     // --- remotes ---
     // Empty when git fails.

@@ -2,7 +2,9 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
+#include "kit/error.h"
 #include "kit/history/commit.h"
+#include "kit/history/commit_count.h"
 #include "kit/history/log_scope.h"
 #include "kit/history/rebase_preview.h"
 #include "kit/review/git_request.h"
@@ -134,21 +136,24 @@ QCoro::Task<> RepositoryModel::forcePush() {
               QLatin1Char('.'));
 }
 
-QCoro::Task<std::optional<QList<Commit>>> RepositoryModel::incomingCommits() {
-    if (!d->tracking.upstream) co_return QList<Commit>();
+QCoro::Task<std::optional<RepositoryModel::IncomingCommits>> RepositoryModel::incomingCommits() {
+    if (!d->tracking.upstream) co_return IncomingCommits();
     const QString worktree = d->selectedPath;
     const QString upstream = *d->tracking.upstream;
     struct Incoming {
         QString tip;
-        QList<Commit> commits;
+        IncomingCommits read;
     };
     // The list is read against the very tip it reports, so a force push can lease exactly that.
     auto reading = onGitPool(this, [repository = Repository(worktree)] {
         const std::optional<QString> tip = repository.upstreamTip();
         if (!tip) return std::optional<Incoming>();
-        return std::optional<Incoming>(
-            Incoming{*tip, repository.log(LogScope::ref(QString::fromUtf8("HEAD..") + *tip), std::nullopt,
-                                          incomingLimit, 0)});
+        const QString range = QString::fromUtf8("HEAD..") + *tip;
+        Incoming incoming{*tip, {repository.log(LogScope::ref(range), std::nullopt, incomingLimit, 0), 0}};
+        const std::optional<int> count = countCommits(repository, range);
+        if (!count) throw PlainError(QString::fromUtf8("Could not count the commits of ") + range);
+        incoming.read.count = *count;
+        return std::optional<Incoming>(incoming);
     });
     std::optional<Incoming> incoming;
     try {
@@ -157,9 +162,9 @@ QCoro::Task<std::optional<QList<Commit>>> RepositoryModel::incomingCommits() {
         co_return std::nullopt;
     }
     // A configured upstream whose branch is gone brings nothing in.
-    if (!incoming) co_return QList<Commit>();
+    if (!incoming) co_return IncomingCommits();
     d->seenUpstream = State::SeenUpstream{worktree, upstream, incoming->tip};
-    co_return incoming->commits;
+    co_return incoming->read;
 }
 
 } // namespace corvask
