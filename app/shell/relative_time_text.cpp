@@ -19,6 +19,23 @@ void RelativeTimeText::setDate(const QDateTime& date) {
     if (isVisible()) refresh(MinuteTicker::shared().now());
 }
 
+void RelativeTimeText::setColor(std::optional<Color> color) {
+    m_color = color;
+    update();
+}
+
+void RelativeTimeText::paintEvent(QPaintEvent* event) {
+    if (m_color) {
+        const QColor wanted = Tokens::color(*m_color, this);
+        if (palette().color(QPalette::WindowText) != wanted) {
+            QPalette colors = palette();
+            colors.setColor(QPalette::WindowText, wanted);
+            setPalette(colors);
+        }
+    }
+    QLabel::paintEvent(event);
+}
+
 void RelativeTimeText::showEvent(QShowEvent* event) {
     QLabel::showEvent(event);
     MinuteTicker& ticker = MinuteTicker::shared();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/shell/tokens.h"
+
 #include <QDateTime>
 #include <QLabel>
+#include <optional>
 
 namespace corvask {
 
@@ -17,8 +20,11 @@ class RelativeTimeText : public QLabel {
 
     QDateTime date() const { return m_date; }
     void setDate(const QDateTime& date);
+    // Drawn in the token's colour for the appearance it is in; none keeps the palette's.
+    void setColor(std::optional<Color> color);
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -28,6 +34,7 @@ class RelativeTimeText : public QLabel {
 
     QDateTime m_date;
     QMetaObject::Connection m_tick;
+    std::optional<Color> m_color;
 };
 
 } // namespace corvask

@@ -9,6 +9,7 @@
 #include "app/views/history/history_log.h"
 #include "app/views/history/history_model.h"
 #include "app/views/history/shows_branches_setting.h"
+#include "app/views/sheets/branch_sheet_presenter.h"
 
 #include <QMenu>
 #include <QVBoxLayout>
@@ -26,7 +27,7 @@ constexpr int logIdeal = 340;
 HistoryView::HistoryView(RepositoryModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_split(new HairlineSplitter(Qt::Horizontal, this)),
       m_branches(new BranchesColumn(model, *model.history())), m_log(new HistoryLog(model, *model.history())),
-      m_detail(new QWidget) {
+      m_detail(new QWidget), m_sheets(new BranchSheetPresenter(model, *model.history(), this)) {
     setObjectName(QStringLiteral("historyView"));
     m_detail->setMinimumWidth(detailMinimum);
     m_split->addWidget(m_branches);

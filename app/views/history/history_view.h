@@ -7,6 +7,7 @@ class QSplitter;
 namespace corvask {
 
 class BranchesColumn;
+class BranchSheetPresenter;
 class HistoryLog;
 class RepositoryModel;
 
@@ -23,6 +24,8 @@ class HistoryView : public QWidget {
     // Puts the detail column in its place; the pane takes ownership.
     void setDetail(QWidget* detail);
     QWidget* detail() const { return m_detail; }
+    // Shows the history model's sheet over the pane.
+    BranchSheetPresenter* sheets() const { return m_sheets; }
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
@@ -35,6 +38,7 @@ class HistoryView : public QWidget {
     BranchesColumn* m_branches;
     HistoryLog* m_log;
     QWidget* m_detail;
+    BranchSheetPresenter* m_sheets;
 };
 
 } // namespace corvask

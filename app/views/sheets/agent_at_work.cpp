@@ -1,0 +1,31 @@
+#include "app/views/sheets/agent_at_work.h"
+
+#include "app/model/repository_model.h"
+#include "app/sessions/session_store.h"
+
+namespace corvask {
+
+AgentAtWork::AgentAtWork(RepositoryModel& model, QObject* parent) : QObject(parent), m_model(model) {
+    connect(&model, &RepositoryModel::selectedPathChanged, this, &AgentAtWork::changed);
+    connect(&model.sessionStore(), &SessionStore::sessionsChanged, this, [this] {
+        watchSessions();
+        Q_EMIT changed();
+    });
+    watchSessions();
+}
+
+bool AgentAtWork::value() const {
+    return m_model.sessionStore().worktreeAgentState(m_model.selectedPath()).has_value();
+}
+
+void AgentAtWork::watchSessions() {
+    for (const QMetaObject::Connection& watch : std::as_const(m_sessionWatches))
+        disconnect(watch);
+    m_sessionWatches.clear();
+    for (const SessionStore::SessionPointer& session : m_model.sessionStore().sessions())
+        for (auto signal : {&TerminalSession::runStateChanged, &TerminalSession::hookStateChanged,
+                            &TerminalSession::hostsClaudeChanged, &TerminalSession::quietStateChanged})
+            m_sessionWatches.append(connect(session.get(), signal, this, &AgentAtWork::changed));
+}
+
+} // namespace corvask

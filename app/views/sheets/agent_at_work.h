@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+
+namespace corvask {
+
+class RepositoryModel;
+
+// Whether an agent of the model's selected worktree is busy or waiting for the user, told again
+// whenever that may have changed: another worktree, sessions come or go, a session's state moves.
+class AgentAtWork : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit AgentAtWork(RepositoryModel& model, QObject* parent = nullptr);
+
+    bool value() const;
+
+  Q_SIGNALS:
+    void changed();
+
+  private:
+    void watchSessions();
+
+    RepositoryModel& m_model;
+    QList<QMetaObject::Connection> m_sessionWatches;
+};
+
+} // namespace corvask

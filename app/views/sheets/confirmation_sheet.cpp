@@ -1,0 +1,99 @@
+#include "app/views/sheets/confirmation_sheet.h"
+
+#include "app/shell/font.h"
+#include "app/shell/token_label.h"
+
+#include <QVBoxLayout>
+
+namespace corvask {
+
+namespace {
+
+QCoro::Task<> awaitThenClose(QCoro::Task<> operation, SheetDismiss dismiss) {
+    co_await operation;
+    if (dismiss) dismiss();
+}
+
+QCoro::Task<> awaitAnswerThenClose(QCoro::Task<bool> operation, SheetDismiss dismiss) {
+    co_await operation;
+    if (dismiss) dismiss();
+}
+
+QCoro::Task<> closeWhenDone(QCoro::Task<bool> operation, SheetDismiss dismiss,
+                            QPointer<ConfirmationSheet> sheet) {
+    const bool done = co_await operation;
+    if (done && dismiss) dismiss();
+    if (sheet) sheet->setWorking(false);
+}
+
+TokenLabel* wrappedLabel(const QString& text, Color color, TextStyle style) {
+    auto* label = new TokenLabel(text, color, Font::style(style));
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+ConfirmationSheet::ConfirmationSheet(const QString& title, SheetDismiss dismiss, QWidget* parent)
+    : QWidget(parent), m_dismiss(std::move(dismiss)),
+      m_title(new TokenLabel(title, Color::ink,
+                             [] {
+                                 QFont font = Font::style(TextStyle::title3);
+                                 font.setWeight(QFont::DemiBold);
+                                 return font;
+                             }())),
+      m_buttons(new SheetButtons(m_dismiss)), m_column(new QVBoxLayout(this)) {
+    m_title->setObjectName(QStringLiteral("sheetTitle"));
+    m_title->setWordWrap(true);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(12);
+    m_column->addWidget(m_title);
+    m_column->addWidget(m_buttons);
+}
+
+QString ConfirmationSheet::title() const {
+    return m_title->text();
+}
+
+void ConfirmationSheet::setTitle(const QString& title) {
+    m_title->setText(title);
+}
+
+void ConfirmationSheet::setWorking(bool working) {
+    if (m_working == working) return;
+    m_working = working;
+    Q_EMIT workingChanged();
+}
+
+void ConfirmationSheet::dismiss() const {
+    if (m_dismiss) m_dismiss();
+}
+
+TokenLabel* ConfirmationSheet::explanation(const QString& text) {
+    return wrappedLabel(text, Color::inkSecondary, TextStyle::callout);
+}
+
+TokenLabel* ConfirmationSheet::caption(const QString& text) {
+    return wrappedLabel(text, Color::inkTertiary, TextStyle::caption);
+}
+
+void ConfirmationSheet::addItem(QWidget* item) {
+    m_column->insertWidget(m_column->indexOf(m_buttons), item);
+}
+
+void ConfirmationSheet::closeAfter(QCoro::Task<> operation) {
+    setWorking(true);
+    QCoro::Task<> closing = awaitThenClose(std::move(operation), m_dismiss);
+}
+
+void ConfirmationSheet::closeAfter(QCoro::Task<bool> operation) {
+    setWorking(true);
+    QCoro::Task<> closing = awaitAnswerThenClose(std::move(operation), m_dismiss);
+}
+
+void ConfirmationSheet::closeOnSuccess(QCoro::Task<bool> operation) {
+    setWorking(true);
+    QCoro::Task<> closing = closeWhenDone(std::move(operation), m_dismiss, QPointer(this));
+}
+
+} // namespace corvask

@@ -1,0 +1,126 @@
+#include "app/views/sheets/new_tag_sheet.h"
+
+#include "app/model/repository_model.h"
+#include "app/shell/font.h"
+#include "app/shell/token_label.h"
+#include "app/views/history/history_model.h"
+#include "app/views/sheets/elided_label.h"
+#include "app/views/sheets/fact.h"
+#include "kit/history/spaces.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace corvask {
+
+namespace {
+
+constexpr int fewestMessageLines = 2;
+constexpr int mostMessageLines = 5;
+
+} // namespace
+
+NewTagSheet::NewTagSheet(RepositoryModel& model, const HistoryModel& history, QString start,
+                         const QString& label, SheetDismiss dismiss, QWidget* parent)
+    : ConfirmationSheet(tr("New tag at %1").arg(label), std::move(dismiss), parent), m_model(model),
+      m_history(history), m_start(std::move(start)),
+      m_heading(new ElidedLabel(title(), Color::ink, titleLabel()->font(), Qt::ElideMiddle)),
+      m_name(new QLineEdit), m_warning(new Fact(QStringLiteral("exclamationmark.triangle"), {}, true)),
+      m_message(new QPlainTextEdit), m_push(new QCheckBox(tr("Push to origin"))),
+      m_create(buttons()->addAction(tr("Create Tag"))), m_rows(new QFormLayout) {
+    setObjectName(QStringLiteral("newTagSheet"));
+    // One line, cut in the middle, in place of the wrapping title.
+    titleLabel()->hide();
+    m_heading->setObjectName(QStringLiteral("sheetHeading"));
+    addItem(m_heading);
+
+    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    code.setPixelSize(Font::style(TextStyle::body).pixelSize());
+    m_name->setFont(code);
+    m_name->setPlaceholderText(QStringLiteral("v0.1.2"));
+    m_message->setPlaceholderText(tr("Optional. With one, the tag records who made it and when."));
+    m_message->setTabChangesFocus(true);
+    auto* form = new QWidget;
+    form->setLayout(m_rows);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_rows->addRow(tr("Name"), m_name);
+    m_rows->addRow(QString(), m_warning);
+    m_rows->addRow(tr("Message"), m_message);
+    m_rows->addRow(QString(), m_push);
+    addItem(form);
+    buttons()->setDefaultAction(m_create);
+
+    connect(m_name, &QLineEdit::textChanged, this, [this] {
+        checkName();
+        update();
+    });
+    connect(m_message, &QPlainTextEdit::textChanged, this, &NewTagSheet::fitMessage);
+    connect(&history, &HistoryModel::refsChanged, this, &NewTagSheet::update);
+    connect(this, &ConfirmationSheet::workingChanged, this, &NewTagSheet::update);
+    connect(m_create, &QPushButton::clicked, this, [this] {
+        if (!m_create->isEnabled()) return;
+        closeAfter(m_model.createTag(trimmedName(), m_start, m_message->toPlainText(), m_push->isChecked()));
+    });
+    fitMessage();
+    checkName();
+    update();
+}
+
+const Fact* NewTagSheet::warning() const {
+    return m_rows->isRowVisible(m_warning) ? m_warning : nullptr;
+}
+
+bool NewTagSheet::nameExists() const {
+    const QString name = trimmedName();
+    for (const BranchRef& ref : m_history.refs())
+        if (ref.kind == BranchRef::Kind::tag && ref.name == name) return true;
+    return false;
+}
+
+QString NewTagSheet::trimmedName() const {
+    return trimmedSpaces(m_name->text()).toString();
+}
+
+void NewTagSheet::checkName() {
+    const QString name = trimmedName();
+    if (name == m_checking) return;
+    m_checking = name;
+    preview(
+        [repository = Repository(m_model.selectedPath()), name] { return repository.isValidTagName(name); },
+        [this, name](bool valid) {
+            if (name != m_checking) return;
+            m_nameIsValid = valid;
+            m_checked = name;
+            update();
+        });
+}
+
+void NewTagSheet::update() {
+    const QString name = trimmedName();
+    const bool exists = nameExists();
+    if (exists)
+        m_warning->set(QStringLiteral("exclamationmark.triangle"),
+                       tr("A tag named %1 already exists.").arg(name), true);
+    else if (!name.isEmpty() && !m_nameIsValid)
+        m_warning->set(QStringLiteral("exclamationmark.triangle"),
+                       tr("git does not accept %1 as a tag name.").arg(name), true);
+    m_rows->setRowVisible(m_warning, exists || (!name.isEmpty() && !m_nameIsValid));
+    // Only a check of this very name lets it through; an answer about the name before does not.
+    m_create->setEnabled(!working() && !name.isEmpty() && !exists && m_nameIsValid && m_checked == name);
+}
+
+void NewTagSheet::fitMessage() {
+    const int lines =
+        qBound(fewestMessageLines, int(m_message->document()->size().height()), mostMessageLines);
+    const int line = m_message->fontMetrics().lineSpacing();
+    const QMargins frame = m_message->contentsMargins();
+    m_message->setFixedHeight(lines * line + int(2 * m_message->document()->documentMargin()) + frame.top() +
+                              frame.bottom());
+}
+
+} // namespace corvask

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/views/sheets/confirmation_sheet.h"
+#include "kit/history/branch_ref.h"
+
+class QPushButton;
+
+namespace corvask {
+
+class PlacePicker;
+class RepositoryModel;
+
+// Checks out a remote branch as a local branch of the same short name, in a new worktree or in this
+// one. It always starts at a new worktree: the choice is not remembered.
+class TrackBranchSheet : public ConfirmationSheet {
+    Q_OBJECT
+
+  public:
+    TrackBranchSheet(RepositoryModel& model, BranchRef ref, SheetDismiss dismiss, QWidget* parent = nullptr);
+
+    PlacePicker* picker() const { return m_picker; }
+    QPushButton* checkOutButton() const { return m_checkOut; }
+
+  private:
+    RepositoryModel& m_model;
+    BranchRef m_ref;
+    PlacePicker* m_picker;
+    QPushButton* m_checkOut;
+};
+
+} // namespace corvask
