@@ -3,6 +3,7 @@
 #include "app/sessions/session_registry.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/tokens.h"
+#include "app/views/sheets/sheet_dialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     }
 
     CorvaskApp app;
+    plugInWindowSheets();
     app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
     QObject::connect(&instance, &SingleInstance::openRequested, &app,
