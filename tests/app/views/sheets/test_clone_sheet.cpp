@@ -1,13 +1,17 @@
 #include "app/model/user_defaults.h"
+#include "app/shell/clone_presenter.h"
+#include "app/shell/clone_request.h"
 #include "app/shell/folder_chooser.h"
 #include "app/views/sheets/clone_sheet.h"
 #include "kit/history/clone.h"
 #include "operation_fixture.h"
 #include "support/widgets_test_main.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSignalSpy>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -44,6 +48,23 @@ class CloneSheetTest : public QObject {
     FakeChooser chooserStandIn;
 
   private Q_SLOTS:
+    void theWelcomeWindowShowsItWhileAsked() {
+        QWidget welcome;
+        welcome.show();
+        auto* presenter =
+            new ClonePresenter(&welcome, [this]() -> FolderChooser* { return &chooserStandIn; });
+        QSignalSpy changes(&CloneRequest::shared(), &CloneRequest::isShownChanged);
+        CloneRequest::shared().setIsShown(true);
+        CloneRequest::shared().setIsShown(true);
+        QCOMPARE(changes.size(), 1); // only a change is told
+        QVERIFY(presenter->shown());
+        QVERIFY(presenter->shown()->isVisible());
+        QVERIFY(presenter->shown()->findChild<CloneSheet*>());
+        presenter->shown()->reject(); // Escape or Cancel
+        QVERIFY(!CloneRequest::shared().isShown());
+        QVERIFY(!presenter->shown());
+    }
+
     void folderFollowsTheUrl_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("folder");
