@@ -3,9 +3,11 @@
 #include "app/model/repository_model.h"
 #include "app/views/history/history_model.h"
 #include "app/views/sheets/clean_up_branches_sheet.h"
+#include "app/views/sheets/commit_operation_sheet.h"
 #include "app/views/sheets/delete_branch_sheet.h"
 #include "app/views/sheets/delete_remote_branch_sheet.h"
 #include "app/views/sheets/delete_tag_sheet.h"
+#include "app/views/sheets/interactive_rebase_sheet.h"
 #include "app/views/sheets/merge_branch_sheet.h"
 #include "app/views/sheets/new_branch_sheet.h"
 #include "app/views/sheets/new_tag_sheet.h"
@@ -70,6 +72,11 @@ QWidget* BranchSheetView::make(RepositoryModel& model, HistoryModel& history, co
         return new RebaseSheet(&model, sheet.name(), dismiss);
     case Kind::reset:
         return new ResetSheet(&model, *sheet.commitValue(), dismiss);
+    case Kind::commit:
+        return new CommitOperationSheet(&model, sheet.commitOperation()->operation,
+                                        sheet.commitOperation()->selection, dismiss);
+    case Kind::interactiveRebase:
+        return new InteractiveRebaseSheet(&model, *sheet.commitValue(), dismiss);
     // Each sheet joins here as it is built; a case without its view yet shows nothing.
     default:
         return nullptr;

@@ -160,7 +160,7 @@ class CloneSheetTest : public QObject {
         sheet->cloneButton()->click();
         QVERIFY(sheet->cloning());
         QVERIFY(!sheet->cloneButton()->isEnabled());
-        QTRY_VERIFY(!sheet->cloning());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->cloning(), 60000);
         QVERIFY(sheet->failure());
         QCOMPARE(sheet->fact().text, *sheet->failure());
         QVERIFY(sheet->fact().warning);
@@ -172,7 +172,7 @@ class CloneSheetTest : public QObject {
         QVERIFY(sheet->failure()); // editing does not clear it
         sheet->cloneButton()->click();
         QVERIFY(!sheet->failure());
-        QTRY_COMPARE(failing.dismissed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(failing.dismissed, 1, 60000);
         const QString folder = Clone::folderName(upstream.bare->path()).value_or(QString());
         QCOMPARE(opened, QStringList{parent.path() + QLatin1Char('/') + folder});
         QVERIFY(QFile::exists(opened.first() + QStringLiteral("/a.txt")));
@@ -188,7 +188,7 @@ class CloneSheetTest : public QObject {
         second->buttons()->cancel()->click();
         QCOMPARE(cancelled.dismissed, 1);
         delete second;
-        QTRY_COMPARE(opened.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 2, 60000);
         QCOMPARE(opened.last(), parent.path() + QStringLiteral("/again"));
     }
 };

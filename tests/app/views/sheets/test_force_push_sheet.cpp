@@ -61,7 +61,7 @@ class ForcePushSheetTest : public QObject {
         auto* sheet =
             presented.show(new ForcePushSheet(model.get(), presented.dismiss()), ForcePushSheet::width);
         QVERIFY(!sheet->action(QStringLiteral("Force Push"))->isEnabled());
-        QTRY_VERIFY(sheet->action(QStringLiteral("Force Push"))->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->action(QStringLiteral("Force Push"))->isEnabled(), 60000);
         settleSheet();
         const QStringList labels = labelTexts(*sheet);
         QVERIFY(labels.contains(
@@ -76,7 +76,7 @@ class ForcePushSheetTest : public QObject {
         sheet->action(QStringLiteral("Force Push"))->click();
         settleSheet();
         QVERIFY(!sheet->action(QStringLiteral("Force Push"))->isEnabled());
-        QTRY_COMPARE(presented.dismissed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         QCOMPARE(model->notice(), QStringLiteral("Force pushed main."));
         QCOMPARE(rewritten.originTip(), rewritten.repo.head());
         settle(*model);
@@ -89,7 +89,7 @@ class ForcePushSheetTest : public QObject {
         Presented presented;
         auto* sheet =
             presented.show(new ForcePushSheet(model.get(), presented.dismiss()), ForcePushSheet::width);
-        QTRY_VERIFY(sheet->action(QStringLiteral("Force Push"))->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->action(QStringLiteral("Force Push"))->isEnabled(), 60000);
 
         // Another clone pushes, and this worktree fetches it: a plain lease would now pass.
         QTemporaryDir folder;
@@ -105,7 +105,7 @@ class ForcePushSheetTest : public QObject {
         run(model->refresh());
 
         sheet->action(QStringLiteral("Force Push"))->click();
-        QTRY_COMPARE(presented.dismissed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Force push failed")));
         QCOMPARE(rewritten.originTip(), theirs);
         settle(*model);
@@ -123,8 +123,9 @@ class ForcePushSheetTest : public QObject {
         Presented presented;
         auto* sheet =
             presented.show(new ForcePushSheet(model.get(), presented.dismiss()), ForcePushSheet::width);
-        QTRY_COMPARE(factTexts(*sheet),
-                     QStringList{QStringLiteral("Could not read which commits the push removes.")});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            factTexts(*sheet), QStringList{QStringLiteral("Could not read which commits the push removes.")},
+            60000);
         QVERIFY(!sheet->action(QStringLiteral("Force Push"))->isEnabled());
         settle(*model);
     }

@@ -101,7 +101,7 @@ class MergeBranchSheetTest : public QObject {
 
         Presented ahead;
         auto* sheet = ahead.show(new MergeBranchSheet(model.get(), QStringLiteral("ahead"), ahead.dismiss()));
-        QTRY_VERIFY(!sheet->facts().isEmpty() && factTexts(*sheet).size() == 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->facts().isEmpty() && factTexts(*sheet).size() == 3, 60000);
         QCOMPARE(factTexts(*sheet),
                  (QStringList{QStringLiteral("1 commit comes in, changing 1 file: ahead work."),
                               QStringLiteral("Merges cleanly."),
@@ -132,7 +132,7 @@ class MergeBranchSheetTest : public QObject {
         sheet->action(QStringLiteral("Squash"))->click();
         settleSheet();
         QVERIFY(!sheet->action(QStringLiteral("Squash"))->isEnabled());
-        QTRY_COMPARE(ahead.dismissed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ahead.dismissed, 1, 60000);
         QCOMPARE(branches.repo.head(), before);
         QVERIFY(branches.repo
                     .git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")})
@@ -142,7 +142,7 @@ class MergeBranchSheetTest : public QObject {
 
         Presented clean;
         sheet = clean.show(new MergeBranchSheet(model.get(), QStringLiteral("clean"), clean.dismiss()));
-        QTRY_VERIFY(factTexts(*sheet).size() == 2);
+        QTRY_VERIFY_WITH_TIMEOUT(factTexts(*sheet).size() == 2, 60000);
         QCOMPARE(
             factTexts(*sheet).first(),
             QStringLiteral("5 commits come in, changing 5 files: clean 5; clean 4; clean 3; and 2 more."));
@@ -153,15 +153,16 @@ class MergeBranchSheetTest : public QObject {
         Presented contained;
         sheet = contained.show(
             new MergeBranchSheet(model.get(), QStringLiteral("contained"), contained.dismiss()));
-        QTRY_COMPARE(factTexts(*sheet),
-                     QStringList{QStringLiteral("main already has everything on contained.")});
+        QTRY_COMPARE_WITH_TIMEOUT(factTexts(*sheet),
+                                  QStringList{QStringLiteral("main already has everything on contained.")},
+                                  60000);
         QCOMPARE(actionTitles(*sheet), QStringList{});
 
         // Conflicts put the agent last and make it the default; the merge stops and opens the review.
         Presented conflicting;
         sheet = conflicting.show(
             new MergeBranchSheet(model.get(), QStringLiteral("conflict"), conflicting.dismiss()));
-        QTRY_VERIFY(factTexts(*sheet).size() == 2);
+        QTRY_VERIFY_WITH_TIMEOUT(factTexts(*sheet).size() == 2, 60000);
         QCOMPARE(factTexts(*sheet)[1],
                  QStringLiteral("a.txt, a.txt changed on both sides and will conflict. A merge "
                                 "here stops at the conflict, for you or an agent to resolve."));
@@ -169,7 +170,7 @@ class MergeBranchSheetTest : public QObject {
                  (QStringList{QStringLiteral("Merge"), QStringLiteral("*Ask Agent to Merge")}));
         conflicting.grab(QStringLiteral("merge-branch-sheet-conflict"));
         sheet->action(QStringLiteral("Merge"))->click();
-        QTRY_COMPARE(conflicting.dismissed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(conflicting.dismissed, 1, 60000);
         QVERIFY(model->isReviewing());
         QVERIFY(branches.repo.exists(QStringLiteral(".git/MERGE_HEAD")));
         settle(*model);

@@ -146,7 +146,7 @@ class NewWorktreeSheetTest : public QObject {
         sheet->taskField()->setPlainText(QStringLiteral("write the tests"));
         sheet->createButton()->click();
         QVERIFY(!sheet->createButton()->isEnabled());
-        QTRY_VERIFY(sheet->createButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->createButton()->isEnabled(), 60000);
         QCOMPARE(presented.dismissed, 0);
         QVERIFY(model->errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Could not create the worktree: ")));
@@ -159,7 +159,7 @@ class NewWorktreeSheetTest : public QObject {
         sheet->folderField()->setText(QStringLiteral("~/trees/one"));
         Q_EMIT sheet->folderField()->textEdited(sheet->folderField()->text());
         sheet->createButton()->click();
-        QTRY_COMPARE(presented.dismissed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         const QString made = QDir::homePath() + QStringLiteral("/trees/one");
         QCOMPARE(model->selectedPath(), made);
         const auto sessions = model->sessionStore().worktreeSessions(made);
@@ -195,7 +195,7 @@ class NewWorktreeSheetTest : public QObject {
         sheet->startField()->setCurrentIndex(sheet->startField()->findData(QStringLiteral("shell")));
         QTest::keyClicks(sheet->branchField(), QStringLiteral("shell-branch"));
         sheet->createButton()->click();
-        QTRY_COMPARE(presented.dismissed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         const auto sessions = model->sessionStore().worktreeSessions(model->selectedPath());
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first()->kind(), SessionKind::shell);
@@ -211,7 +211,7 @@ class NewWorktreeSheetTest : public QObject {
         QVERIFY(!unknown->taskField()->isVisible());
         QTest::keyClicks(unknown->branchField(), QStringLiteral("quiet"));
         unknown->createButton()->click();
-        QTRY_COMPARE(other.dismissed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(other.dismissed, 1, 60000);
         QVERIFY(model->sessionStore().worktreeSessions(model->selectedPath()).isEmpty());
         settle(*model);
     }

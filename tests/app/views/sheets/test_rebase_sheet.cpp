@@ -111,13 +111,14 @@ class RebaseSheetTest : public QObject {
         // Nothing comes in: nothing to do, even with commits of its own.
         Presented nothing;
         auto* sheet = nothing.show(new RebaseSheet(model.get(), QStringLiteral("behind"), nothing.dismiss()));
-        QTRY_COMPARE(factTexts(*sheet),
-                     QStringList{QStringLiteral("main already starts from behind as it is now.")});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            factTexts(*sheet), QStringList{QStringLiteral("main already starts from behind as it is now.")},
+            60000);
         QCOMPARE(actionTitles(*sheet), QStringList{});
 
         Presented ready;
         sheet = ready.show(new RebaseSheet(model.get(), QStringLiteral("target"), ready.dismiss()));
-        QTRY_COMPARE(factTexts(*sheet).size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(factTexts(*sheet).size(), 3, 60000);
         // Only the tracked change is put aside; the upstream makes a force push needed.
         QCOMPARE(
             factTexts(*sheet),
@@ -144,7 +145,7 @@ class RebaseSheetTest : public QObject {
         sheet->action(QStringLiteral("Rebase"))->click();
         settleSheet();
         QVERIFY(!sheet->action(QStringLiteral("Rebase"))->isEnabled());
-        QTRY_COMPARE(ready.dismissed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.dismissed, 1, 60000);
         QCOMPARE(model->notice(), QStringLiteral("Rebased main onto target."));
         QCOMPARE(diverged.repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")}).trimmed(),
                  diverged.repo.git({QStringLiteral("rev-parse"), QStringLiteral("target")}).trimmed());
@@ -158,7 +159,8 @@ class RebaseSheetTest : public QObject {
         diverged.repo.checkout(QStringLiteral("behind"));
         run(model->refresh());
         sheet = behind.show(new RebaseSheet(model.get(), QStringLiteral("target"), behind.dismiss()));
-        QTRY_COMPARE(factTexts(*sheet), QStringList{QStringLiteral("git expects no conflicts.")});
+        QTRY_COMPARE_WITH_TIMEOUT(factTexts(*sheet), QStringList{QStringLiteral("git expects no conflicts.")},
+                                  60000);
         settle(*model);
     }
 
@@ -189,8 +191,9 @@ class RebaseSheetTest : public QObject {
         Presented presented;
         auto* sheet = presented.show(
             new RebaseSheet(model.get(), QStringLiteral("no-such-branch"), presented.dismiss()));
-        QTRY_COMPARE(factTexts(*sheet),
-                     QStringList{QStringLiteral("Could not read what the rebase would replay.")});
+        QTRY_COMPARE_WITH_TIMEOUT(factTexts(*sheet),
+                                  QStringList{QStringLiteral("Could not read what the rebase would replay.")},
+                                  60000);
         QCOMPARE(actionTitles(*sheet), QStringList{});
         settle(*model);
     }

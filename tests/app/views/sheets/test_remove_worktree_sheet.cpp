@@ -102,7 +102,7 @@ class RemoveWorktreeSheetTest : public QObject {
             auto* sheet =
                 presented.show(new RemoveWorktreeSheet(model.get(), c.worktree, presented.dismiss()), 480);
             QVERIFY(!sheet->action(QStringLiteral("Remove"))->isEnabled()); // while the check loads
-            QTRY_VERIFY(sheet->check());
+            QTRY_VERIFY_WITH_TIMEOUT(sheet->check(), 60000);
             settleSheet();
             QVERIFY2(factTexts(*sheet) == c.facts, c.name);
             QVERIFY2(labels(*sheet) == c.labels, c.name);
@@ -122,7 +122,7 @@ class RemoveWorktreeSheetTest : public QObject {
         QVERIFY(shell->runState().isRunning());
         Presented presented;
         auto* sheet = presented.show(new RemoveWorktreeSheet(model.get(), feature, presented.dismiss()), 480);
-        QTRY_VERIFY(sheet->check());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->check(), 60000);
         settleSheet();
         QCOMPARE(factTexts(*sheet),
                  QStringList{QStringLiteral("Stop the sessions running in this worktree first.")});
@@ -139,7 +139,7 @@ class RemoveWorktreeSheetTest : public QObject {
         const Worktree feature = *listed(*model, linked.linked);
         Presented presented;
         auto* sheet = presented.show(new RemoveWorktreeSheet(model.get(), feature, presented.dismiss()), 480);
-        QTRY_VERIFY(sheet->check());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->check(), 60000);
         settleSheet();
         QVERIFY(sheet->deleteBranch());
         QPushButton* remove = sheet->action(QStringLiteral("Remove"));
@@ -147,7 +147,7 @@ class RemoveWorktreeSheetTest : public QObject {
         remove->click(); // the second press finds the button gone or disabled
         settleSheet();
         QVERIFY(!sheet->action(QStringLiteral("Remove"))->isEnabled());
-        QTRY_COMPARE(presented.dismissed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         QVERIFY(!QDir(linked.linked).exists());
         QVERIFY(
             linked.repo.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("feature")})

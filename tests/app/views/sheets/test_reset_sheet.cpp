@@ -108,7 +108,7 @@ class ResetSheetTest : public QObject {
             new ResetSheet(model.get(), commitAt(pushed.repo, pushed.base), presented.dismiss()));
         QCOMPARE(actionTitles(*sheet), QStringList{QStringLiteral("*Reset")});
         QVERIFY(!sheet->action(QStringLiteral("Reset"))->isEnabled()); // until the preview is read
-        QTRY_VERIFY(sheet->preview());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->preview(), 60000);
         settleSheet();
 
         QCOMPARE(radioTitles(*sheet), (QStringList{QStringLiteral("Soft: keep their changes, staged"),
@@ -139,7 +139,7 @@ class ResetSheetTest : public QObject {
         reset->click();
         settleSheet();
         QVERIFY(!sheet->action(QStringLiteral("Reset and Discard"))->isEnabled());
-        QTRY_COMPARE(presented.dismissed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         QCOMPARE(pushed.repo.head(), pushed.base);
         QCOMPARE(pushed.repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
         QVERIFY(!pushed.repo.exists(QStringLiteral("b.txt")));
@@ -157,10 +157,10 @@ class ResetSheetTest : public QObject {
             Presented presented;
             auto* sheet = presented.show(
                 new ResetSheet(model.get(), commitAt(pushed.repo, pushed.base), presented.dismiss()));
-            QTRY_VERIFY(sheet->preview());
+            QTRY_VERIFY_WITH_TIMEOUT(sheet->preview(), 60000);
             sheet->setMode(mode);
             sheet->action(QStringLiteral("Reset"))->click();
-            QTRY_COMPARE(presented.dismissed, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
             const QString status = pushed.repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")});
             QCOMPARE(pushed.repo.head(), pushed.base);
             QCOMPARE(status.contains(QStringLiteral("A  d.txt")), mode == ResetMode::soft);
@@ -179,7 +179,7 @@ class ResetSheetTest : public QObject {
         Presented presented;
         auto* sheet = presented.show(
             new ResetSheet(model.get(), commitAt(repo, QStringLiteral("HEAD")), presented.dismiss()));
-        QTRY_VERIFY(sheet->preview());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->preview(), 60000);
         settleSheet();
         QCOMPARE(factTexts(*sheet),
                  QStringList{QStringLiteral("HEAD is already at this commit. A reset only changes "

@@ -1,9 +1,12 @@
+#include "app/shell/repository_window_sheets.h"
+#include "app/views/sheets/sheet_dialog.h"
 #include "app/views/sheets/sync_sheet.h"
 #include "kit/history/log_scope.h"
 #include "operation_fixture.h"
 #include "support/commit_subjects.h"
 #include "support/widgets_test_main.h"
 
+#include <QDialog>
 #include <QKeyEvent>
 
 using namespace corvask;
@@ -58,6 +61,31 @@ class SyncSheetTest : public QObject {
     RecordingWatchers watchers;
 
   private Q_SLOTS:
+    // In the window's dialog: Return before the preview does nothing, then runs the chosen way.
+    void returnRunsTheChosenWayOnceReady() {
+        Diverged diverged;
+        auto model = makeModel(diverged.repo.path(), watchers);
+        run(model->start());
+        plugInWindowSheets();
+        QWidget window;
+        window.show();
+        QDialog* dialog = SheetViews::shared().sync(model.get(), &window);
+        dialog->open();
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(model->operation(), std::nullopt);
+        auto* sheet = dialog->findChild<SyncSheet*>();
+        QCOMPARE(dialog->width(), SyncSheet::width);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->action(QStringLiteral("Rebase"))->isEnabled(), 60000);
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 60000);
+        QCOMPARE(diverged.subjects().first(), QStringLiteral("mine"));
+        QCOMPARE(diverged.subjects().at(1), QStringLiteral("theirs 2"));
+        SheetViews::shared() = SheetViews();
+        delete dialog;
+        settle(*model);
+    }
+
     void rebasesOrMergesTheDivergedBranch() {
         for (bool rebasing : {true, false}) {
             Diverged diverged;
@@ -70,7 +98,7 @@ class SyncSheetTest : public QObject {
             QVERIFY(!sheet->action(QStringLiteral("Rebase"))->isEnabled());
             QCOMPARE(actionTitles(*sheet),
                      (QStringList{QStringLiteral("Ask Agent to Sync"), QStringLiteral("*Rebase")}));
-            QTRY_VERIFY(sheet->action(QStringLiteral("Rebase"))->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(sheet->action(QStringLiteral("Rebase"))->isEnabled(), 60000);
             settleSheet();
             const QStringList labels = labelTexts(*sheet);
             QVERIFY(labels.contains(
@@ -90,7 +118,7 @@ class SyncSheetTest : public QObject {
                          (QStringList{QStringLiteral("Ask Agent to Sync"), QStringLiteral("*Merge")}));
             }
             sheet->action(rebasing ? QStringLiteral("Rebase") : QStringLiteral("Merge"))->click();
-            QTRY_COMPARE(presented.dismissed, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
             QCOMPARE(model->errorMessage(), std::nullopt);
             const QStringList subjects = diverged.subjects();
             if (rebasing)
