@@ -61,6 +61,7 @@ struct ResolvedNotes;
 struct ReviewRecord;
 struct Worktree;
 enum class DiffPart : quint8;
+enum class ConflictChoice : quint8;
 enum class DiffScope;
 
 // The one model of a repository that all its windows read: its worktrees and the one the windows
@@ -335,6 +336,51 @@ class RepositoryModel : public QObject {
     void newSession();
     // The first session of the repository, any worktree, that waits for a permission answer.
     SessionAccess::Session* sessionAwaitingPermission() const;
+
+    // --- conflicts ---
+    // Each runs as a labelled operation; the side taken or the file marked resolved ends in the
+    // notice of what comes next once no conflict is left.
+    QCoro::Task<> restoreConflict(QString path);
+    QCoro::Task<> markResolved(QString path);
+    QCoro::Task<> takeConflictSide(ConflictSide side, QString path, ConflictedFile::Kind kind);
+    // Writes the file with one hunk resolved by the choice and the others kept, unstaged. Nothing
+    // for a path without a parsed text; a file that changed since it was parsed is not written.
+    QCoro::Task<> saveMergedText(int hunk, QString path, ConflictChoice choice);
+
+    // --- cherry-pick and revert ---
+    // What applying the selection would change and where git expects conflicts; absent on any
+    // failure, which nobody is told about.
+    QCoro::Task<std::optional<CommitOperationPreview>> commitOperationPreview(CommitOperation operation,
+                                                                              CommitSelection selection);
+    // Lands as one commit for all (`combine`), one commit each, or staged (`commit` false). A stop at
+    // conflicts, or a landing left staged, opens the review of the uncommitted changes and says what
+    // comes next.
+    QCoro::Task<> runCommitOperation(CommitOperation operation, CommitSelection selection, bool commit,
+                                     bool combine);
+    // Hands the job to the worktree's agent, naming the conflicts the preview expects.
+    void askAgentToApplyCommits(CommitOperation operation, const CommitSelection& selection,
+                                const std::optional<QStringList>& conflicts);
+
+    // --- history operations ---
+    // Refused with install advice, before anything runs, when git-lfs is missing.
+    QCoro::Task<> pullLFS();
+    // Detaches HEAD at the commit.
+    QCoro::Task<> checkOutCommit(Commit commit);
+    // The full hash goes to the clipboard; the notice shows the short one.
+    void copyCommitID(const Commit& commit);
+    // Opens the commit's page on GitHub in the browser, else says why there is none.
+    QCoro::Task<> openCommitPage(Commit commit);
+    // The commit is good and HEAD is bad.
+    QCoro::Task<> startBisect(Commit commit);
+    // Runs the plan after the base; a stop at a conflict opens the review where it stopped.
+    // `commitCount` is the number of rows the plan had.
+    QCoro::Task<> interactiveRebase(QString base, QList<RebaseStep> steps, int commitCount);
+    // The commits after the base, oldest first, at most the newest 200; absent when git fails.
+    QCoro::Task<std::optional<QList<Commit>>> interactiveRebaseCommits(Commit base);
+    // HEAD's newest 200 reflog entries; empty on any failure.
+    QCoro::Task<QList<ReflogEntry>> reflogEntries();
+    // Absent when the hash names no commit.
+    QCoro::Task<std::optional<Commit>> reflogCommit(QString hash);
 
     // --- stash ---
     // Pops the newest entry; a collision shows the conflicts instead of git's text.
@@ -712,6 +758,9 @@ class RepositoryModel : public QObject {
     // Adds a worktree with the call in the main worktree, then copies the included files into it; a
     // failure becomes the error and ends the label.
     QCoro::Task<bool> addPreparedWorktree(QString path, std::function<void(const Repository&)> add);
+    // A rebase in the frame: a stop at a conflict shows where it stopped instead of git's text.
+    // True on success.
+    QCoro::Task<bool> runRebase(QString label, std::function<void(const Repository&)> call);
     // Continues or skips, then says where the rebase stands.
     QCoro::Task<> stepRebase(bool skip);
     // After a failed apply or pop: git's text unless files are in conflict, then the collision.

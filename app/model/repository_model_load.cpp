@@ -1,32 +1,23 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/conflict_file.h"
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
 #include "app/views/history/history_model.h"
-#include "kit/git/bounded_file.h"
-
-#include <QStringDecoder>
 
 namespace corvask {
 
 namespace {
 
 constexpr int commitLimit = 30;
-// Conflicted files are repository content: larger ones get no text.
-constexpr qint64 conflictTextLimit = 16 << 20;
 
 // The parsed text of every conflicted file with both sides that can be read and is UTF-8.
 QMap<QString, ConflictText> readConflictTexts(const QString& folder, const QList<ConflictedFile>& records) {
     QMap<QString, ConflictText> texts;
     for (const ConflictedFile& record : records) {
         if (!record.bothExist()) continue;
-        const std::optional<QByteArray> bytes =
-            BoundedFile::read(folder + QLatin1Char('/') + record.path, conflictTextLimit + 1, false);
-        if (!bytes || bytes->size() > conflictTextLimit) continue;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(*bytes);
-        if (decoder.hasError()) continue;
-        texts.insert(record.path, ConflictText(text));
+        if (std::optional<ConflictText> text = readConflictText(folder, record.path))
+            texts.insert(record.path, *text);
     }
     return texts;
 }

@@ -90,21 +90,9 @@ QCoro::Task<> RepositoryModel::push() {
 
 QCoro::Task<> RepositoryModel::rebase(QString base) {
     const QString name = d->branch.value_or(QString::fromUtf8("HEAD"));
-    QCoro::Task<std::optional<QString>> running =
-        runLabelled(QString::fromUtf8("Rebase"), d->selectedPath, [this, base](Repository repository) {
-            return callOnPool(std::move(repository),
-                              [base](const Repository& worktree) { worktree.rebase(base); });
-        });
-    const std::optional<QString> failure = co_await running;
-    const bool stopped = d->pendingOperation && d->pendingOperation->kind() == PendingOperation::Kind::rebase;
-    if (failure && !stopped) setErrorMessage(failure);
-    clearOperation();
-    if (failure) {
-        if (!stopped) co_return;
-        QCoro::Task<> showing = showRebaseStop();
-        co_await showing;
-        co_return;
-    }
+    QCoro::Task<bool> running = runRebase(QString::fromUtf8("Rebase"),
+                                          [base](const Repository& repository) { repository.rebase(base); });
+    if (!co_await running) co_return;
     setNotice(QString::fromUtf8("Rebased ") + name + QString::fromUtf8(" onto ") + base + QLatin1Char('.'));
 }
 

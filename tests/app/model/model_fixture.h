@@ -3,6 +3,8 @@
 #include "app/model/git_pool.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_model_state.h"
+#include "kit/history/commit.h"
+#include "kit/history/log_scope.h"
 #include "kit/review/review_note.h"
 #include "support/temp_repo.h"
 
@@ -76,6 +78,22 @@ class LoadCounter {
     }
     int count = 0;
 };
+
+// The labels the model's operations showed, in the order they came.
+class OperationLabels {
+  public:
+    explicit OperationLabels(RepositoryModel& model) {
+        QObject::connect(&model, &RepositoryModel::operationChanged, &model, [this, &model] {
+            if (model.operation()) shown.append(*model.operation());
+        });
+    }
+    QStringList shown;
+};
+
+// The commit that the revision names.
+inline Commit commitAt(const TempRepo& repo, const QString& revision) {
+    return repo.repository().log(LogScope::ref(revision), std::nullopt, 1, 0).first();
+}
 
 inline std::unique_ptr<RepositoryModel> makeModel(const QString& root, RecordingWatchers& watchers) {
     return std::make_unique<RepositoryModel>(QUrl::fromLocalFile(root), watchers.factory());
