@@ -4,7 +4,6 @@
 #include "app/model/repository_model.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/file_box.h"
-#include "app/views/sheets/history_operations.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
 
@@ -166,7 +165,7 @@ QCoro::Task<> CommitOperationSheet::load() {
     if (!self) co_return;
     headHasIt = has;
     QCoro::Task<std::optional<CommitOperationPreview>> previewing =
-        HistoryOperations::commitOperationPreview(model, operation, selection);
+        model->commitOperationPreview(operation, selection);
     std::optional<CommitOperationPreview> read = co_await previewing;
     if (!self) co_return;
     preview = std::move(read);
@@ -223,41 +222,23 @@ void CommitOperationSheet::build(QVBoxLayout* stack) {
     if (!offers) return;
     const bool quiet =
         preview->conflicts && preview->conflicts->isEmpty() && !SheetTexts::agentAtWork(*model);
-    auto addRun = [&] {
-        QPushButton* button = row->addAction(capitalVerb(operation));
-        button->setEnabled(!working);
-        connect(button, &QPushButton::clicked, this, &CommitOperationSheet::run);
-        return button;
-    };
-    auto addAsk = [&] {
-        QPushButton* button = row->addAction(QStringLiteral("Ask Agent to ") + capitalVerb(operation));
-        button->setToolTip(QStringLiteral("Type the request into the agent; you press Return to send it"));
-        button->setEnabled(!working);
-        connect(button, &QPushButton::clicked, this, &CommitOperationSheet::askAgent);
-        return button;
-    };
-    if (quiet) {
-        addAsk();
-        row->setDefaultAction(addRun());
-    } else {
-        addRun();
-        row->setDefaultAction(addAsk());
-    }
+    addRunAndAsk(
+        row, capitalVerb(operation), QStringLiteral("Ask Agent to ") + capitalVerb(operation),
+        QStringLiteral("Type the request into the agent; you press Return to send it"), quiet, working,
+        [this] { run(); }, [this] { askAgent(); });
 }
 
 void CommitOperationSheet::run() {
     if (working) return;
     working = true;
     render();
-    thenDismiss(HistoryOperations::runCommitOperation(model, operation, selection,
-                                                      m_landing != Landing::uncommitted,
-                                                      m_landing == Landing::combined),
+    thenDismiss(model->runCommitOperation(operation, selection, m_landing != Landing::uncommitted,
+                                          m_landing == Landing::combined),
                 dismissAction());
 }
 
 void CommitOperationSheet::askAgent() {
-    HistoryOperations::askAgentToApplyCommits(model, operation, selection,
-                                              preview ? preview->conflicts : std::nullopt);
+    model->askAgentToApplyCommits(operation, selection, preview ? preview->conflicts : std::nullopt);
     dismiss();
 }
 

@@ -4,7 +4,6 @@
 #include "app/model/repository_model.h"
 #include "app/shell/font.h"
 #include "app/shell/token_label.h"
-#include "app/views/sheets/history_operations.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
 #include "kit/history/commit_count.h"
@@ -77,8 +76,7 @@ QCoro::Task<> InteractiveRebaseSheet::load() {
     });
     const Reading read = co_await reading;
     if (!self) co_return;
-    QCoro::Task<std::optional<QList<Commit>>> listing =
-        HistoryOperations::interactiveRebaseCommits(model, base);
+    QCoro::Task<std::optional<QList<Commit>>> listing = model->interactiveRebaseCommits(base);
     const std::optional<QList<Commit>> commits = co_await listing;
     if (!self) co_return;
     headHasBase = read.headHasBase;
@@ -281,8 +279,7 @@ void InteractiveRebaseSheet::rebase() {
     if (working) return;
     working = true;
     render();
-    thenDismiss(HistoryOperations::interactiveRebase(model, base.hash, steps(m_rows), int(m_rows.size())),
-                dismissAction());
+    thenDismiss(model->interactiveRebase(base.hash, steps(m_rows), int(m_rows.size())), dismissAction());
 }
 
 void InteractiveRebaseSheet::askAgent() {

@@ -136,28 +136,11 @@ void MergeBranchSheet::build(QVBoxLayout* stack) {
     if (!ready) return;
     const bool quiet =
         preview->conflicts && preview->conflicts->isEmpty() && !SheetTexts::agentAtWork(*model);
-    auto addMerge = [&] {
-        QPushButton* button = row->addAction(m_style == MergeStyle::squash ? QStringLiteral("Squash")
-                                                                           : QStringLiteral("Merge"));
-        button->setEnabled(!working);
-        connect(button, &QPushButton::clicked, this, &MergeBranchSheet::merge);
-        return button;
-    };
-    auto addAsk = [&] {
-        QPushButton* button = row->addAction(QStringLiteral("Ask Agent to Merge"));
-        button->setToolTip(
-            QStringLiteral("Type a request to merge into the agent; you press Return to send it"));
-        button->setEnabled(!working);
-        connect(button, &QPushButton::clicked, this, &MergeBranchSheet::askAgent);
-        return button;
-    };
-    if (quiet) {
-        addAsk();
-        row->setDefaultAction(addMerge());
-    } else {
-        addMerge();
-        row->setDefaultAction(addAsk());
-    }
+    addRunAndAsk(
+        row, m_style == MergeStyle::squash ? QStringLiteral("Squash") : QStringLiteral("Merge"),
+        QStringLiteral("Ask Agent to Merge"),
+        QStringLiteral("Type a request to merge into the agent; you press Return to send it"), quiet, working,
+        [this] { merge(); }, [this] { askAgent(); });
 }
 
 void MergeBranchSheet::merge() {

@@ -102,4 +102,25 @@ SheetButtons* OperationSheet::addButtons(QVBoxLayout* stack) {
     return m_buttons;
 }
 
+void OperationSheet::addRunAndAsk(SheetButtons* row, const QString& run, const QString& ask,
+                                  const QString& askTip, bool quiet, bool working,
+                                  const std::function<void()>& onRun, const std::function<void()>& onAsk) {
+    auto add = [&](const QString& title, const std::function<void()>& pressed) {
+        QPushButton* button = row->addAction(title);
+        button->setEnabled(!working);
+        connect(button, &QPushButton::clicked, this, pressed);
+        return button;
+    };
+    QPushButton* asking = nullptr;
+    if (quiet) {
+        asking = add(ask, onAsk);
+        row->setDefaultAction(add(run, onRun));
+    } else {
+        add(run, onRun);
+        asking = add(ask, onAsk);
+        row->setDefaultAction(asking);
+    }
+    asking->setToolTip(askTip);
+}
+
 } // namespace corvask

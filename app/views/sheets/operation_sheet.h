@@ -61,6 +61,12 @@ class OperationSheet : public QWidget {
     void addFacts(QVBoxLayout* stack, const QList<FactLine>& lines);
     void addSpinner(QVBoxLayout* stack);
     SheetButtons* addButtons(QVBoxLayout* stack);
+    // The operation's button and its "Ask Agent" one, both off while working. When the operation looks
+    // quiet (no conflicts expected, no agent at work) it stands last and takes Return; otherwise the
+    // agent does.
+    void addRunAndAsk(SheetButtons* row, const QString& run, const QString& ask, const QString& askTip,
+                      bool quiet, bool working, const std::function<void()>& onRun,
+                      const std::function<void()>& onAsk);
 
   private:
     SheetDismiss m_dismiss;

@@ -84,26 +84,10 @@ void RebaseSheet::build(QVBoxLayout* stack) {
     if (!ready) return;
     const bool clean =
         preview->conflicts && preview->conflicts->isEmpty() && !SheetTexts::agentAtWork(*model);
-    auto addRebase = [&] {
-        QPushButton* button = row->addAction(QStringLiteral("Rebase"));
-        button->setEnabled(!working);
-        connect(button, &QPushButton::clicked, this, &RebaseSheet::rebase);
-        return button;
-    };
-    auto addAsk = [&] {
-        QPushButton* button = row->addAction(QStringLiteral("Ask Agent to Rebase"));
-        button->setToolTip(QStringLiteral("Type the request into the agent; you press Return to send it"));
-        button->setEnabled(!working);
-        connect(button, &QPushButton::clicked, this, &RebaseSheet::askAgent);
-        return button;
-    };
-    if (clean) {
-        addAsk();
-        row->setDefaultAction(addRebase());
-    } else {
-        addRebase();
-        row->setDefaultAction(addAsk());
-    }
+    addRunAndAsk(
+        row, QStringLiteral("Rebase"), QStringLiteral("Ask Agent to Rebase"),
+        QStringLiteral("Type the request into the agent; you press Return to send it"), clean, working,
+        [this] { rebase(); }, [this] { askAgent(); });
 }
 
 void RebaseSheet::rebase() {
