@@ -11,6 +11,7 @@
 #include "app/shell/terminal_commands.h"
 #include "app/shell/tokens.h"
 #include "app/views/review/review_commands.h"
+#include "app/views/sheets/sheet_dialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
                                     << TerminalFindCommands::attach;
     SheetViews::shared().palette = CommandPaletteView::sheet;
     ReviewCommands::install();
+    plugInWindowSheets();
     app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
     app.routeNotifications = [] { NotificationRouter::shared().install(); };

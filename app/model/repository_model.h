@@ -347,6 +347,41 @@ class RepositoryModel : public QObject {
     // for a path without a parsed text; a file that changed since it was parsed is not written.
     QCoro::Task<> saveMergedText(int hunk, QString path, ConflictChoice choice);
 
+    // --- cherry-pick and revert ---
+    // What applying the selection would change and where git expects conflicts; absent on any
+    // failure, which nobody is told about.
+    QCoro::Task<std::optional<CommitOperationPreview>> commitOperationPreview(CommitOperation operation,
+                                                                              CommitSelection selection);
+    // Lands as one commit for all (`combine`), one commit each, or staged (`commit` false). A stop at
+    // conflicts, or a landing left staged, opens the review of the uncommitted changes and says what
+    // comes next.
+    QCoro::Task<> runCommitOperation(CommitOperation operation, CommitSelection selection, bool commit,
+                                     bool combine);
+    // Hands the job to the worktree's agent, naming the conflicts the preview expects.
+    void askAgentToApplyCommits(CommitOperation operation, const CommitSelection& selection,
+                                const std::optional<QStringList>& conflicts);
+
+    // --- history operations ---
+    // Refused with install advice, before anything runs, when git-lfs is missing.
+    QCoro::Task<> pullLFS();
+    // Detaches HEAD at the commit.
+    QCoro::Task<> checkOutCommit(Commit commit);
+    // The full hash goes to the clipboard; the notice shows the short one.
+    void copyCommitID(const Commit& commit);
+    // Opens the commit's page on GitHub in the browser, else says why there is none.
+    QCoro::Task<> openCommitPage(Commit commit);
+    // The commit is good and HEAD is bad.
+    QCoro::Task<> startBisect(Commit commit);
+    // Runs the plan after the base; a stop at a conflict opens the review where it stopped.
+    // `commitCount` is the number of rows the plan had.
+    QCoro::Task<> interactiveRebase(QString base, QList<RebaseStep> steps, int commitCount);
+    // The commits after the base, oldest first, at most the newest 200; absent when git fails.
+    QCoro::Task<std::optional<QList<Commit>>> interactiveRebaseCommits(Commit base);
+    // HEAD's newest 200 reflog entries; empty on any failure.
+    QCoro::Task<QList<ReflogEntry>> reflogEntries();
+    // Absent when the hash names no commit.
+    QCoro::Task<std::optional<Commit>> reflogCommit(QString hash);
+
     // --- stash ---
     // Pops the newest entry; a collision shows the conflicts instead of git's text.
     QCoro::Task<> popStash();
@@ -392,9 +427,14 @@ class RepositoryModel : public QObject {
     void askAgentToRebase(const QString& base, const std::optional<QStringList>& conflicts);
     // Leased to the upstream tip that the incoming commits last showed, else the tip at its start.
     QCoro::Task<> forcePush();
-    // The upstream's commits that HEAD lacks, at most 200; empty without an upstream, absent when the
-    // read failed.
-    QCoro::Task<std::optional<QList<Commit>>> incomingCommits();
+    // The upstream's commits that HEAD lacks, newest first and at most 200 of them, with their count
+    // taken without that limit.
+    struct IncomingCommits {
+        QList<Commit> commits;
+        int count = 0;
+    };
+    // Empty without an upstream, absent when the read failed.
+    QCoro::Task<std::optional<IncomingCommits>> incomingCommits();
 
     // --- remotes ---
     // Empty when git fails.
@@ -718,6 +758,9 @@ class RepositoryModel : public QObject {
     // Adds a worktree with the call in the main worktree, then copies the included files into it; a
     // failure becomes the error and ends the label.
     QCoro::Task<bool> addPreparedWorktree(QString path, std::function<void(const Repository&)> add);
+    // A rebase in the frame: a stop at a conflict shows where it stopped instead of git's text.
+    // True on success.
+    QCoro::Task<bool> runRebase(QString label, std::function<void(const Repository&)> call);
     // Continues or skips, then says where the rebase stands.
     QCoro::Task<> stepRebase(bool skip);
     // After a failed apply or pop: git's text unless files are in conflict, then the collision.

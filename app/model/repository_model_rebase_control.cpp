@@ -5,13 +5,6 @@
 
 namespace corvask {
 
-namespace {
-// "Cherry-pick" or "Revert".
-QString operationName(CommitOperation operation) {
-    return operation == CommitOperation::revert ? QStringLiteral("Revert") : QStringLiteral("Cherry-pick");
-}
-} // namespace
-
 QCoro::Task<> RepositoryModel::continueRebase() {
     QCoro::Task<> stepping = stepRebase(false);
     co_await stepping;
@@ -45,6 +38,21 @@ QCoro::Task<> RepositoryModel::stepRebase(bool skip) {
     if (!d->pendingOperation || d->pendingOperation->kind() != PendingOperation::Kind::rebase) co_return;
     QCoro::Task<> showing = showRebaseStop();
     co_await showing;
+}
+
+QCoro::Task<bool> RepositoryModel::runRebase(QString label, std::function<void(const Repository&)> call) {
+    QCoro::Task<std::optional<QString>> running =
+        runLabelled(label, d->selectedPath,
+                    [this, call](Repository repository) { return callOnPool(std::move(repository), call); });
+    const std::optional<QString> failure = co_await running;
+    const bool stopped = d->pendingOperation && d->pendingOperation->kind() == PendingOperation::Kind::rebase;
+    if (failure && !stopped) setErrorMessage(failure);
+    clearOperation();
+    if (failure && stopped) {
+        QCoro::Task<> showing = showRebaseStop();
+        co_await showing;
+    }
+    co_return !failure;
 }
 
 QCoro::Task<> RepositoryModel::showRebaseStop() {
@@ -99,7 +107,7 @@ QCoro::Task<> RepositoryModel::abortMerge() {
 
 QCoro::Task<> RepositoryModel::abortCommitOperation(CommitOperation operation) {
     QCoro::Task<bool> running =
-        runOperation(QString::fromUtf8("Abort ") + operationName(operation),
+        runOperation(QString::fromUtf8("Abort ") + CommitOperations::label(operation),
                      [operation](const Repository& repository) { repository.abortOperation(operation); });
     if (co_await running)
         setNotice(QString::fromUtf8("The ") + CommitOperations::verb(operation) +
@@ -115,8 +123,8 @@ QString RepositoryModel::commitOperationMessage(CommitOperation operation, const
     QStringList lines;
     for (const Commit& commit : commits)
         lines.append(QStringLiteral("- ") + commit.hash.left(7) + QLatin1Char(' ') + commit.subject);
-    return operationName(operation) + QLatin1Char(' ') + selection.title() + QStringLiteral("\n\n") +
-           lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return CommitOperations::label(operation) + QLatin1Char(' ') + selection.title() +
+           QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 } // namespace corvask

@@ -2,7 +2,9 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
+#include "kit/error.h"
 #include "kit/history/commit.h"
+#include "kit/history/commit_count.h"
 #include "kit/history/log_scope.h"
 #include "kit/history/rebase_preview.h"
 #include "kit/review/git_request.h"
@@ -88,21 +90,9 @@ QCoro::Task<> RepositoryModel::push() {
 
 QCoro::Task<> RepositoryModel::rebase(QString base) {
     const QString name = d->branch.value_or(QString::fromUtf8("HEAD"));
-    QCoro::Task<std::optional<QString>> running =
-        runLabelled(QString::fromUtf8("Rebase"), d->selectedPath, [this, base](Repository repository) {
-            return callOnPool(std::move(repository),
-                              [base](const Repository& worktree) { worktree.rebase(base); });
-        });
-    const std::optional<QString> failure = co_await running;
-    const bool stopped = d->pendingOperation && d->pendingOperation->kind() == PendingOperation::Kind::rebase;
-    if (failure && !stopped) setErrorMessage(failure);
-    clearOperation();
-    if (failure) {
-        if (!stopped) co_return;
-        QCoro::Task<> showing = showRebaseStop();
-        co_await showing;
-        co_return;
-    }
+    QCoro::Task<bool> running = runRebase(QString::fromUtf8("Rebase"),
+                                          [base](const Repository& repository) { repository.rebase(base); });
+    if (!co_await running) co_return;
     setNotice(QString::fromUtf8("Rebased ") + name + QString::fromUtf8(" onto ") + base + QLatin1Char('.'));
 }
 
@@ -134,21 +124,24 @@ QCoro::Task<> RepositoryModel::forcePush() {
               QLatin1Char('.'));
 }
 
-QCoro::Task<std::optional<QList<Commit>>> RepositoryModel::incomingCommits() {
-    if (!d->tracking.upstream) co_return QList<Commit>();
+QCoro::Task<std::optional<RepositoryModel::IncomingCommits>> RepositoryModel::incomingCommits() {
+    if (!d->tracking.upstream) co_return IncomingCommits();
     const QString worktree = d->selectedPath;
     const QString upstream = *d->tracking.upstream;
     struct Incoming {
         QString tip;
-        QList<Commit> commits;
+        IncomingCommits read;
     };
     // The list is read against the very tip it reports, so a force push can lease exactly that.
     auto reading = onGitPool(this, [repository = Repository(worktree)] {
         const std::optional<QString> tip = repository.upstreamTip();
         if (!tip) return std::optional<Incoming>();
-        return std::optional<Incoming>(
-            Incoming{*tip, repository.log(LogScope::ref(QString::fromUtf8("HEAD..") + *tip), std::nullopt,
-                                          incomingLimit, 0)});
+        const QString range = QString::fromUtf8("HEAD..") + *tip;
+        Incoming incoming{*tip, {repository.log(LogScope::ref(range), std::nullopt, incomingLimit, 0), 0}};
+        const std::optional<int> count = countCommits(repository, range);
+        if (!count) throw PlainError(QString::fromUtf8("Could not count the commits of ") + range);
+        incoming.read.count = *count;
+        return std::optional<Incoming>(incoming);
     });
     std::optional<Incoming> incoming;
     try {
@@ -157,9 +150,9 @@ QCoro::Task<std::optional<QList<Commit>>> RepositoryModel::incomingCommits() {
         co_return std::nullopt;
     }
     // A configured upstream whose branch is gone brings nothing in.
-    if (!incoming) co_return QList<Commit>();
+    if (!incoming) co_return IncomingCommits();
     d->seenUpstream = State::SeenUpstream{worktree, upstream, incoming->tip};
-    co_return incoming->commits;
+    co_return incoming->read;
 }
 
 } // namespace corvask

@@ -3,6 +3,8 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/shell/alerts.h"
+#include "app/shell/clone_presenter.h"
+#include "app/shell/clone_request.h"
 #include "app/shell/folder_chooser.h"
 #include "app/shell/recent_repositories.h"
 #include "app/shell/repository_opening.h"
@@ -191,6 +193,8 @@ WelcomeView* CorvaskApp::welcomeWindow() {
     connect(&recents, &RecentRepositories::urlsChanged, welcome, list);
     connect(welcome, &WelcomeView::removeRequested, &recents,
             [](const QString& path) { RecentRepositories::shared().remove(QUrl::fromLocalFile(path)); });
+    welcome->setCloneAction([] { CloneRequest::shared().setIsShown(true); });
+    new ClonePresenter(welcome, [this] { return folderChooser(); });
     return welcome;
 }
 

@@ -3,6 +3,7 @@
 #include "kit/git/git_arguments.h"
 #include "kit/git/repository.h"
 #include "kit/history/commit.h"
+#include "kit/history/commit_count.h"
 #include "kit/history/log_scope.h"
 #include "kit/history/reset_mode.h"
 #include "kit/history/reset_preview.h"
@@ -86,6 +87,13 @@ ResetPreview Repository::resetPreview(const QString& target) const {
             preview.pushedLeaving = std::clamp(*all - *unpushed, 0, int(preview.leaving.size()));
     }
     preview.arriving = arriving.result();
+    // Only a full list can hold fewer commits than the range.
+    auto counted = [this](const QList<Commit>& listed, const QString& range) {
+        if (listed.size() < previewLimit) return int(listed.size());
+        return countCommits(*this, range).value_or(int(listed.size()));
+    };
+    preview.leavingCount = counted(preview.leaving, target + QStringLiteral("..HEAD"));
+    preview.arrivingCount = counted(preview.arriving, QStringLiteral("HEAD..") + target);
     return preview;
 }
 

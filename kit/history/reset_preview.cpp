@@ -11,7 +11,9 @@ QStringList ResetPreview::changedPaths(const QString& status) {
         const QString& record = records[i];
         if (record.size() < 4) continue;
         paths << record.mid(3);
-        if (record[0] == u'R' || record[0] == u'C') ++i;
+        // git writes the intent-to-add side of a rename in the second column (" R new\0old\0").
+        const auto renamedOrCopied = [](QChar status) { return status == u'R' || status == u'C'; };
+        if (renamedOrCopied(record[0]) || renamedOrCopied(record[1])) ++i;
     }
     return paths;
 }

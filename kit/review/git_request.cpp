@@ -38,6 +38,31 @@ QString GitRequest::rebase(const std::optional<QString>& branch, const QString& 
                                    QStringLiteral(" Do not push.\n"));
 }
 
+QString GitRequest::oneCommit(const QString& hash, const QString& subject) {
+    return QStringLiteral("commit ") + hash.left(7) + QStringLiteral(" (\"") + subject +
+           QStringLiteral("\")");
+}
+
+QString GitRequest::commitRange(qsizetype count, const QString& olderHash, const QString& newerHash) {
+    return QStringLiteral("the ") + QString::number(count) + QStringLiteral(" commits after ") +
+           olderHash.left(7) + QStringLiteral(" up to ") + newerHash.left(7);
+}
+
+QString GitRequest::applyCommits(CommitOperation operation, const QString& what, bool oneMerge,
+                                 const std::optional<QString>& branch, const QString& worktree,
+                                 const std::optional<QStringList>& conflicts) {
+    const bool revert = operation == CommitOperation::revert;
+    const QString mergeSentence =
+        revert && oneMerge
+            ? QStringLiteral(" It is a merge commit: undo what it brought in, keeping its first parent.")
+            : QString();
+    return AgentRequest::sanitized(
+        (revert ? QStringLiteral("Please revert ") : QStringLiteral("Please cherry-pick ")) + what +
+        QLatin1Char(' ') + CommitOperations::placeWord(operation) + QLatin1Char(' ') +
+        branch.value_or(QStringLiteral("HEAD")) + worktreeClause(worktree) + mergeSentence +
+        conflictSentence(conflicts) + QStringLiteral(" Commit it when it is done, and do not push.\n"));
+}
+
 QString GitRequest::pullFailure(const std::optional<QString>& branch, const QString& worktree,
                                 const QString& message) {
     return AgentRequest::sanitized(

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -13,6 +14,12 @@ namespace corvask::testing {
 
 namespace {
 QTemporaryDir* homeFolder = nullptr;
+}
+
+void useGitAlone(const QString& folder) {
+    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+    if (git.isEmpty() || !QFile::link(git, folder + QStringLiteral("/git"))) qFatal("cannot link git");
+    qputenv("PATH", folder.toUtf8());
 }
 
 QString home() {

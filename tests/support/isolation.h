@@ -14,6 +14,11 @@ void isolate();
 // The private home folder made by isolate().
 QString home();
 
+// Makes a link to git in `folder` the whole of this process's PATH, so git finds none of its
+// extensions (such as git-lfs) there. Call before isolate(): the login environment is captured once
+// per process.
+void useGitAlone(const QString& folder);
+
 // Writes a small executable script (for fake shells and fake tools) and returns its path.
 QString writeScript(const QString& folder, const QString& name, const QByteArray& body);
 

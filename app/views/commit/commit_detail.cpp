@@ -9,7 +9,10 @@
 #include "app/views/commit/comparison_detail.h"
 #include "app/views/commit/detail_header_bar.h"
 #include "app/views/history/history_model.h"
+#include "app/views/sheets/new_worktree_sheet.h"
+#include "app/views/sheets/sheet_dialog.h"
 
+#include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -120,6 +123,21 @@ CommitDetail::CommitDetail(RepositoryModel* model, QWidget* parent)
     connect(history, &HistoryModel::searchTargetChanged, this, query);
     query();
     showSelectedCommit();
+    // "New Worktree Here…" shows its sheet over the window while the commit is set.
+    connect(this, &CommitDetail::newWorktreeChanged, this, [this] {
+        if (!m_newWorktree || !m_model) return;
+        RepositoryModel* model = m_model;
+        QDialog* dialog = sheetDialog(window(), NewWorktreeSheet::width, QStringLiteral("newWorktreeSheet"),
+                                      [model, commit = *m_newWorktree](SheetDismiss dismiss) {
+                                          return new NewWorktreeSheet(model, commit, std::move(dismiss));
+                                      });
+        dialog->setWindowModality(Qt::WindowModal);
+        connect(dialog, &QDialog::finished, this, [this, dialog] {
+            dialog->deleteLater();
+            setNewWorktree(std::nullopt);
+        });
+        dialog->open();
+    });
 }
 
 CommitDetail::~CommitDetail() = default;

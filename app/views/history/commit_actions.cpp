@@ -14,14 +14,20 @@ CommitActions CommitActions::of(RepositoryModel* model) {
     actions.reviewSinceCommit = [owner](const Commit& commit) {
         if (owner) QCoro::Task<> reviewing = owner->reviewSinceCommit(commit);
     };
-    actions.openCommitPage = [owner](const Commit&) {
-        if (!owner) return;
+    actions.checkOutCommit = [owner](const Commit& commit) {
+        if (owner) QCoro::Task<> checkingOut = owner->checkOutCommit(commit);
+    };
+    actions.copyCommitID = [owner](const Commit& commit) {
+        if (owner) owner->copyCommitID(commit);
+    };
+    actions.openCommitPage = [owner](const Commit& commit) {
+        if (owner) QCoro::Task<> opening = owner->openCommitPage(commit);
     };
     actions.savePatch = [owner](const CommitSelection& selection) {
         if (owner) QCoro::Task<> saving = owner->savePatch(selection);
     };
-    actions.startBisect = [owner](const Commit&) {
-        if (!owner) return;
+    actions.startBisect = [owner](const Commit& commit) {
+        if (owner) QCoro::Task<> starting = owner->startBisect(commit);
     };
     return actions;
 }

@@ -3,12 +3,17 @@
 #include "app/model/repository_model.h"
 #include "app/views/history/history_model.h"
 #include "app/views/sheets/clean_up_branches_sheet.h"
+#include "app/views/sheets/commit_operation_sheet.h"
 #include "app/views/sheets/delete_branch_sheet.h"
 #include "app/views/sheets/delete_remote_branch_sheet.h"
 #include "app/views/sheets/delete_tag_sheet.h"
+#include "app/views/sheets/interactive_rebase_sheet.h"
+#include "app/views/sheets/merge_branch_sheet.h"
 #include "app/views/sheets/new_branch_sheet.h"
 #include "app/views/sheets/new_tag_sheet.h"
+#include "app/views/sheets/rebase_sheet.h"
 #include "app/views/sheets/rename_branch_sheet.h"
+#include "app/views/sheets/reset_sheet.h"
 #include "app/views/sheets/switch_branch_sheet.h"
 #include "app/views/sheets/track_branch_sheet.h"
 
@@ -61,6 +66,17 @@ QWidget* BranchSheetView::make(RepositoryModel& model, HistoryModel& history, co
         return new DeleteRemoteBranchSheet(model, *sheet.ref(), dismiss);
     case Kind::cleanUp:
         return new CleanUpBranchesSheet(model, history, dismiss);
+    case Kind::merge:
+        return new MergeBranchSheet(&model, sheet.name(), dismiss);
+    case Kind::rebase:
+        return new RebaseSheet(&model, sheet.name(), dismiss);
+    case Kind::reset:
+        return new ResetSheet(&model, *sheet.commitValue(), dismiss);
+    case Kind::commit:
+        return new CommitOperationSheet(&model, sheet.commitOperation()->operation,
+                                        sheet.commitOperation()->selection, dismiss);
+    case Kind::interactiveRebase:
+        return new InteractiveRebaseSheet(&model, *sheet.commitValue(), dismiss);
     // Each sheet joins here as it is built; a case without its view yet shows nothing.
     default:
         return nullptr;

@@ -222,8 +222,8 @@ class RepositoryModelSyncTest : public QObject {
         run(model->start());
 
         // No incoming commits; the sheet saw origin's tip.
-        const std::optional<QList<Commit>> none = run(model->incomingCommits());
-        QVERIFY(none && none->isEmpty());
+        const auto none = run(model->incomingCommits());
+        QVERIFY(none && none->commits.isEmpty());
         synced.repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--amend"),
                          QStringLiteral("-m"), QStringLiteral("rewritten")});
         // The remote moves, and a fetch brings that in: a plain lease would now pass.
@@ -236,9 +236,10 @@ class RepositoryModelSyncTest : public QObject {
         QCOMPARE(synced.originTip(), moved);
 
         // Shown again, the sheet lists what would be lost, and the push goes through.
-        const std::optional<QList<Commit>> incoming = run(model->incomingCommits());
+        const auto incoming = run(model->incomingCommits());
         QVERIFY(incoming);
-        QCOMPARE(incoming->size(), 2);
+        QCOMPARE(incoming->commits.size(), 2);
+        QCOMPARE(incoming->count, 2);
         model->setErrorMessage(std::nullopt);
         run(model->forcePush());
         QCOMPARE(model->errorMessage(), std::nullopt);
@@ -264,15 +265,16 @@ class RepositoryModelSyncTest : public QObject {
         synced.repo.branch(QStringLiteral("alone"));
         auto model = makeModel(synced.repo.path(), watchers);
         run(model->start());
-        const std::optional<QList<Commit>> incoming = run(model->incomingCommits());
+        const auto incoming = run(model->incomingCommits());
         QVERIFY(incoming);
-        QCOMPARE(incoming->size(), 200);
+        QCOMPARE(incoming->commits.size(), 200);
+        QCOMPARE(incoming->count, 203);
 
         synced.repo.checkout(QStringLiteral("alone"));
         run(model->refresh());
         QCOMPARE(model->tracking().upstream, std::nullopt);
-        const std::optional<QList<Commit>> none = run(model->incomingCommits());
-        QVERIFY(none && none->isEmpty());
+        const auto none = run(model->incomingCommits());
+        QVERIFY(none && none->commits.isEmpty() && none->count == 0);
         settle(*model);
     }
 };

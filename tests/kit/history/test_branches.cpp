@@ -1,6 +1,7 @@
 #include "kit/git/repository.h"
 #include "kit/history/branch_ref.h"
 #include "kit/history/commit.h"
+#include "kit/history/commit_count.h"
 #include "kit/history/merge_preview.h"
 #include "kit/history/merge_style.h"
 #include "kit/history/merge_tree.h"
@@ -327,6 +328,11 @@ class BranchesTest : public QObject {
                                      QStringLiteral("folder/with blanks.txt"), QStringLiteral("kept"),
                                      QStringLiteral("moved again"), QStringLiteral("new name")}));
         QCOMPARE(Repository(repo.file(QStringLiteral("missing"))).uncommittedPaths(), QStringList());
+        // What an autostash puts aside leaves the untracked files out.
+        paths = autostashPaths(repository);
+        paths.sort();
+        QCOMPARE(paths, QStringList({QStringLiteral("kept"), QStringLiteral("moved again"),
+                                     QStringLiteral("new name")}));
     }
 
     void switchingPutsChangesAsideWhenAsked() {

@@ -2,8 +2,6 @@
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
-#include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace corvask;
@@ -26,12 +24,8 @@ class LfsWithoutExtensionTest : public QObject {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // The login environment is captured once per process, so this whole process gets a PATH on
-    // which git is found and git-lfs is not.
     QTemporaryDir bin;
-    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
-    if (git.isEmpty() || !QFile::link(git, bin.filePath(QStringLiteral("git")))) qFatal("cannot link git");
-    qputenv("PATH", bin.path().toUtf8());
+    corvask::testing::useGitAlone(bin.path());
     corvask::testing::isolate();
     LfsWithoutExtensionTest test;
     return QTest::qExec(&test, argc, argv);

@@ -1,4 +1,5 @@
 #include "kit/git/repository.h"
+#include "kit/history/commit_count.h"
 #include "kit/history/reset_mode.h"
 #include "kit/history/reset_preview.h"
 #include "support/commit_subjects.h"
@@ -94,7 +95,13 @@ class ResetTest : public QObject {
                   QStringLiteral("origin"), QStringLiteral("main")});
         const ResetPreview preview = repo.repository().resetPreview(base);
         QCOMPARE(preview.leaving.size(), 1000);
+        QCOMPARE(preview.leavingCount, 1005);
         QCOMPARE(preview.pushedLeaving, 1000);
+        const ResetPreview back = repo.repository().resetPreview(QStringLiteral("HEAD~2"));
+        QCOMPARE(back.leavingCount, 2);
+        QCOMPARE(back.arrivingCount, 0);
+        QCOMPARE(countCommits(repo.repository(), base + QStringLiteral("..HEAD")), 1005);
+        QCOMPARE(countCommits(repo.repository(), QStringLiteral("nowhere..HEAD")), std::nullopt);
     }
 
     void resetMovesTheBranchByMode() {

@@ -1,0 +1,194 @@
+#include "app/views/sheets/clone_sheet.h"
+
+#include "app/model/git_pool.h"
+#include "app/model/user_defaults.h"
+#include "app/shell/folder_chooser.h"
+#include "app/shell/font.h"
+#include "app/shell/spinner.h"
+#include "app/shell/token_label.h"
+#include "app/shell/window_opener.h"
+#include "app/views/sheets/fact.h"
+#include "app/views/sheets/sheet_buttons.h"
+#include "app/views/sheets/sheet_texts.h"
+#include "kit/error.h"
+#include "kit/git/repository.h"
+#include "kit/history/clone.h"
+#include "kit/review/abbreviating_home.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+namespace {
+
+QSettings defaults() {
+    return QSettings(UserDefaults::fileName(), QSettings::IniFormat);
+}
+
+QString shown(const QString& path) {
+    return abbreviatingHome(path, QDir::homePath());
+}
+
+} // namespace
+
+CloneSheet::CloneSheet(SheetDismiss dismiss, FolderChooser* chooser, Opener opener, QWidget* parent)
+    : QWidget(parent), dismiss(std::move(dismiss)), chooser(chooser), opener(std::move(opener)),
+      m_parentPath(defaults().value(parentKey, QDir::homePath()).toString()) {
+    if (!this->chooser) {
+        ownChooser = std::make_unique<DialogFolderChooser>(this);
+        this->chooser = ownChooser.get();
+    }
+    if (!this->opener)
+        this->opener = [](const QString& root) { WindowOpener::shared().openRepositoryWindow(root); };
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    QFont titleFont = Font::style(TextStyle::title3);
+    titleFont.setWeight(QFont::DemiBold);
+    stack->addWidget(new TokenLabel(QStringLiteral("Clone a Repository"), Color::ink, titleFont));
+
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_url = new QLineEdit;
+    m_url->setPlaceholderText(QStringLiteral("https://github.com/owner/name.git"));
+    form->addRow(QStringLiteral("URL"), m_url);
+    auto* into = new QHBoxLayout;
+    m_into = new QLineEdit(shown(m_parentPath));
+    m_into->setEnabled(false);
+    m_choose = new QPushButton(QStringLiteral("Choose…"));
+    m_choose->setAutoDefault(false);
+    into->addWidget(m_into, 1);
+    into->addWidget(m_choose);
+    form->addRow(QStringLiteral("Into"), into);
+    m_name = new QLineEdit;
+    form->addRow(QStringLiteral("Folder"), m_name);
+    stack->addLayout(form);
+
+    m_fact = new Fact(QStringLiteral("folder"), QString());
+    stack->addWidget(m_fact);
+    m_buttons = new SheetButtons(this->dismiss);
+    m_spinner = new Spinner(16);
+    m_clone = m_buttons->addAction(QStringLiteral("Clone"));
+    m_buttons->setDefaultAction(m_clone);
+    if (auto* row = qobject_cast<QBoxLayout*>(m_buttons->layout()))
+        row->insertWidget(row->indexOf(m_clone), m_spinner);
+    stack->addWidget(m_buttons);
+
+    connect(m_url, &QLineEdit::textChanged, this, [this](const QString& url) {
+        if (!namedByHand) m_name->setText(Clone::folderName(url).value_or(QString()));
+        update();
+    });
+    connect(m_name, &QLineEdit::textEdited, this, [this] { namedByHand = true; });
+    connect(m_name, &QLineEdit::textChanged, this, &CloneSheet::update);
+    connect(m_choose, &QPushButton::clicked, this, &CloneSheet::chooseParent);
+    connect(m_clone, &QPushButton::clicked, this, &CloneSheet::clone);
+    update();
+}
+
+CloneSheet::~CloneSheet() = default;
+
+QString CloneSheet::destination() const {
+    return QDir::cleanPath(m_parentPath + QLatin1Char('/') + SheetTexts::trimmed(m_name->text()));
+}
+
+std::optional<QString> CloneSheet::problem() const {
+    if (SheetTexts::trimmed(m_url->text()).isEmpty()) return std::nullopt;
+    const QString name = SheetTexts::trimmed(m_name->text());
+    // "." and ".." would clone into the parent folder or above it.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QStringLiteral(".") ||
+        name == QStringLiteral(".."))
+        return QStringLiteral("Choose a folder name.");
+    const QDir folder(destination());
+    if (folder.exists() &&
+        !folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+        return shown(destination()) + QStringLiteral(" already exists and is not empty.");
+    return std::nullopt;
+}
+
+FactLine CloneSheet::fact() const {
+    return {m_fact->symbol(), m_fact->text(), m_fact->warning()};
+}
+
+void CloneSheet::update() {
+    const std::optional<QString> blocked = problem();
+    if (m_failure)
+        m_fact->set(QStringLiteral("exclamationmark.triangle"), *m_failure, true);
+    else if (blocked)
+        m_fact->set(QStringLiteral("exclamationmark.triangle"), *blocked, true);
+    else
+        m_fact->set(QStringLiteral("folder"),
+                    QStringLiteral("Clones into %1 and opens it.").arg(shown(destination())));
+    m_into->setText(shown(m_parentPath));
+    m_spinner->setVisible(m_cloning);
+    m_clone->setEnabled(!m_cloning && !SheetTexts::trimmed(m_url->text()).isEmpty() && !blocked);
+}
+
+void CloneSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The destination can change on disk while the sheet waits: look again whenever its window comes back.
+    if (QWidget* shownIn = window(); shownIn != watchedWindow) {
+        if (watchedWindow) watchedWindow->removeEventFilter(this);
+        watchedWindow = shownIn;
+        watchedWindow->installEventFilter(this);
+    }
+    update();
+}
+
+bool CloneSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow && event->type() == QEvent::ActivationChange) update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CloneSheet::chooseParent() {
+    const std::optional<QString> chosen = chooser->chooseFolder(
+        {QStringLiteral("Choose where the repository's folder goes"), QStringLiteral("Choose"), true});
+    if (!chosen || chosen->isEmpty()) return;
+    m_parentPath = *chosen;
+    defaults().setValue(parentKey, m_parentPath);
+    update();
+}
+
+void CloneSheet::clone() {
+    if (!m_clone->isEnabled()) return;
+    m_cloning = true;
+    m_failure.reset();
+    update();
+    cloning(SheetTexts::trimmed(m_url->text()), destination());
+}
+
+QCoro::Task<> CloneSheet::cloning(QString url, QString destination) {
+    QPointer<CloneSheet> self(this);
+    // Kept by the task: a Cancel during the clone still opens what it made.
+    const SheetDismiss close = dismiss;
+    const Opener open = opener;
+    std::optional<QString> failure;
+    QString root;
+    auto running = onGitPool([url, destination] { return Clone::clone(url, destination).git.directory(); });
+    try {
+        root = co_await running;
+    } catch (const Error& error) {
+        failure = error.errorDescription();
+    } catch (const std::exception& error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    if (!failure) {
+        if (close) close();
+        open(QDir::cleanPath(QFileInfo(root).absoluteFilePath()));
+    }
+    if (!self) co_return;
+    m_cloning = false;
+    m_failure = failure;
+    update();
+}
+
+} // namespace corvask

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/model/commit_selection.h"
+#include "app/views/sheets/operation_sheet.h"
+#include "kit/history/commit_operation.h"
+#include "kit/history/commit_operation_preview.h"
+
+#include <optional>
+
+namespace corvask {
+
+class RepositoryModel;
+
+// Copies chosen commits onto the current branch (cherry-pick) or undoes them on it (revert), after
+// saying what changes, where git expects conflicts, and how the result lands.
+class CommitOperationSheet : public OperationSheet {
+    Q_OBJECT
+
+  public:
+    // How the result lands: one new commit for all, one per commit, or staged without a commit.
+    enum class Landing : quint8 { combined, separately, uncommitted };
+
+    CommitOperationSheet(RepositoryModel* model, CommitOperation operation, CommitSelection selection,
+                         SheetDismiss dismiss, QWidget* parent = nullptr);
+
+    Landing landing() const { return m_landing; }
+    void setLanding(Landing landing);
+    bool loaded() const { return m_loaded; }
+
+    static bool rangeHasMerge(const CommitSelection& selection);
+    static bool canRun(CommitOperation operation, const CommitSelection& selection,
+                       std::optional<bool> headHasIt);
+    static QString title(CommitOperation operation, const CommitSelection& selection, const QString& branch);
+    static QString description(CommitOperation operation, const CommitSelection& selection,
+                               const QString& branch);
+    // What the sheet says when there is nothing to do.
+    static QString nothingToDo(CommitOperation operation, const CommitSelection& selection,
+                               const QString& branch);
+    // The landings offered, in order, with their texts.
+    static QList<std::pair<Landing, QString>> landings(CommitOperation operation,
+                                                       const CommitSelection& selection);
+    static QList<FactLine> facts(CommitOperation operation, const CommitSelection& selection,
+                                 const CommitOperationPreview& preview, qsizetype uncommitted,
+                                 bool agentAtWork);
+
+  protected:
+    void build(QVBoxLayout* stack) override;
+
+  private:
+    QCoro::Task<> load();
+    void run();
+    void askAgent();
+
+    RepositoryModel* model;
+    CommitOperation operation;
+    CommitSelection selection;
+    std::optional<CommitOperationPreview> preview;
+    QStringList uncommitted;
+    std::optional<bool> headHasIt;
+    bool m_loaded = false;
+    Landing m_landing = Landing::combined;
+    bool working = false;
+};
+
+} // namespace corvask

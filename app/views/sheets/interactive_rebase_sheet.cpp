@@ -1,0 +1,293 @@
+#include "app/views/sheets/interactive_rebase_sheet.h"
+
+#include "app/model/git_pool.h"
+#include "app/model/repository_model.h"
+#include "app/shell/font.h"
+#include "app/shell/token_label.h"
+#include "app/views/sheets/sheet_buttons.h"
+#include "app/views/sheets/sheet_texts.h"
+#include "kit/history/commit_count.h"
+#include "kit/review/abbreviating_home.h"
+#include "kit/review/agent_request.h"
+
+#include <QAbstractListModel>
+#include <QDir>
+#include <QListView>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+// The plan as a list model, so the list view can drag rows; each row is drawn by its RebaseRow.
+class RebasePlanModel : public QAbstractListModel {
+  public:
+    explicit RebasePlanModel(InteractiveRebaseSheet* sheet) : QAbstractListModel(sheet), sheet(sheet) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(sheet->rows().size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        if (role == Qt::SizeHintRole) return QSize(0, 34);
+        // What a drag carries; the row itself is drawn by its widget.
+        if (role == Qt::EditRole) return sheet->rows().value(index.row()).commit.hash;
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags | Qt::ItemIsDropEnabled;
+    }
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+    bool moveRows(const QModelIndex&, int from, int count, const QModelIndex&, int to) override {
+        sheet->moveRows(from, count, to);
+        return true;
+    }
+    void reload() {
+        beginResetModel();
+        endResetModel();
+    }
+
+  private:
+    InteractiveRebaseSheet* sheet;
+};
+
+InteractiveRebaseSheet::InteractiveRebaseSheet(RepositoryModel* model, Commit base, SheetDismiss dismiss,
+                                               QWidget* parent)
+    : OperationSheet(std::move(dismiss), parent), model(model), base(std::move(base)),
+      m_plan(new RebasePlanModel(this)) {
+    for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::trackingChanged})
+        connect(model, changed, this, &InteractiveRebaseSheet::render);
+    followAgents(model);
+    render();
+    load();
+}
+
+QCoro::Task<> InteractiveRebaseSheet::load() {
+    QPointer<InteractiveRebaseSheet> self(this);
+    struct Reading {
+        bool headHasBase;
+        std::optional<int> count;
+    };
+    auto reading = onGitPool(this, [repository = Repository(model->selectedPath()), hash = base.hash] {
+        return Reading{repository.isAncestor(hash, QStringLiteral("HEAD")),
+                       countCommits(repository, hash + QStringLiteral("..HEAD"))};
+    });
+    const Reading read = co_await reading;
+    if (!self) co_return;
+    QCoro::Task<std::optional<QList<Commit>>> listing = model->interactiveRebaseCommits(base);
+    const std::optional<QList<Commit>> commits = co_await listing;
+    if (!self) co_return;
+    headHasBase = read.headHasBase;
+    commitsAfterBase = read.count;
+    for (const Commit& commit : commits.value_or(QList<Commit>()))
+        m_rows.append(Row::of(commit));
+    m_loaded = true;
+    render();
+}
+
+int InteractiveRebaseSheet::firstKept(const QList<Row>& rows) {
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].action != RebaseStep::Action::drop) return i;
+    return -1;
+}
+
+void InteractiveRebaseSheet::normalize(QList<Row>& rows) {
+    const int first = firstKept(rows);
+    if (first < 0) return;
+    RebaseStep::Action& action = rows[first].action;
+    if (action == RebaseStep::Action::squash || action == RebaseStep::Action::fixup)
+        action = RebaseStep::Action::pick;
+}
+
+QString InteractiveRebaseSheet::summary(const QList<Row>& rows) {
+    qsizetype kept = 0, dropped = 0;
+    for (const Row& row : rows) {
+        if (row.action == RebaseStep::Action::pick || row.action == RebaseStep::Action::reword) ++kept;
+        if (row.action == RebaseStep::Action::drop) ++dropped;
+    }
+    QString text = rows.size() == 1 ? QStringLiteral("1 commit becomes")
+                                    : QStringLiteral("%1 commits become").arg(rows.size());
+    text += QLatin1Char(' ') + SheetTexts::commits(kept);
+    if (dropped > 0)
+        text += QStringLiteral(", and %1 %2 dropped").arg(dropped).arg(dropped == 1 ? "is" : "are");
+    return text + QLatin1Char('.');
+}
+
+QList<RebaseStep> InteractiveRebaseSheet::steps(const QList<Row>& rows) {
+    QList<RebaseStep> steps;
+    for (const Row& row : rows)
+        steps.append({row.commit.hash, row.action,
+                      row.action == RebaseStep::Action::reword ? std::optional(row.message) : std::nullopt});
+    return steps;
+}
+
+QString InteractiveRebaseSheet::planLine(const Row& row) {
+    QString line = RebaseStep::rawValue(row.action) + QLatin1Char(' ') + row.commit.shortHash() +
+                   QLatin1Char(' ') + row.commit.subject;
+    if (row.action == RebaseStep::Action::reword) {
+        QString first;
+        for (const QString& piece : row.message.split(QLatin1Char('\n')))
+            if (!piece.isEmpty()) {
+                first = piece;
+                break;
+            }
+        line += QStringLiteral(" \u2192 \"") + first + QLatin1Char('"');
+    }
+    return line;
+}
+
+QString InteractiveRebaseSheet::plan(const QString& branch, const QString& baseShortHash,
+                                     const QString& worktreeShown, const QList<Row>& rows) {
+    QStringList lines;
+    for (const Row& row : rows)
+        lines.append(planLine(row));
+    return QStringLiteral("Please rebase ") + branch + QStringLiteral(" interactively onto ") +
+           baseShortHash + QStringLiteral(", in the worktree at ") + worktreeShown +
+           QStringLiteral(", with this plan, oldest first:\n") + lines.join(QLatin1Char('\n')) +
+           QStringLiteral("\nDo not push.");
+}
+
+int InteractiveRebaseSheet::listHeight(qsizetype rows) {
+    return int(std::min<qsizetype>(rows * 34 + 10, 300));
+}
+
+void InteractiveRebaseSheet::setAction(int row, RebaseStep::Action action) {
+    if (row < 0 || row >= m_rows.size()) return;
+    if (row == firstKept(m_rows) &&
+        (action == RebaseStep::Action::squash || action == RebaseStep::Action::fixup))
+        return;
+    m_rows[row].action = action;
+    normalize(m_rows);
+    render();
+}
+
+void InteractiveRebaseSheet::setMessage(int row, const QString& message) {
+    if (row >= 0 && row < m_rows.size()) m_rows[row].message = message;
+}
+
+void InteractiveRebaseSheet::moveRows(int from, int count, int to) {
+    if (from < 0 || count <= 0 || from + count > m_rows.size() || (to >= from && to <= from + count)) return;
+    QList<Row> moving = m_rows.mid(from, count);
+    m_rows.remove(from, count);
+    const int at = to > from ? to - count : to;
+    for (int i = 0; i < count; ++i)
+        m_rows.insert(at + i, moving[i]);
+    normalize(m_rows);
+    // Rebuilt once the list has finished its drop.
+    QMetaObject::invokeMethod(this, &InteractiveRebaseSheet::render, Qt::QueuedConnection);
+}
+
+void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
+    const QString branch = SheetTexts::branch(*model);
+    addTitle(stack, QStringLiteral("Interactive rebase of ") + SheetTexts::commits(m_rows.size()) +
+                        QStringLiteral(" on ") + branch);
+    m_list = nullptr;
+    bool offers = false;
+    if (!m_loaded) {
+        addSpinner(stack);
+    } else if (!headHasBase) {
+        addFact(stack, QStringLiteral("info.circle"),
+                base.shortHash() + QStringLiteral(" is not on ") + branch +
+                    QStringLiteral(", so there is nothing after it to rebase here."));
+    } else if (!commitsAfterBase || *commitsAfterBase > rowLimit || *commitsAfterBase > m_rows.size()) {
+        // A plan that leaves commits out would drop them, so the sheet offers none.
+        addFact(stack, QStringLiteral("info.circle"),
+                commitsAfterBase && *commitsAfterBase > rowLimit
+                    ? QStringLiteral("More than %1 commits come after %2. Start from a later commit.")
+                          .arg(rowLimit)
+                          .arg(base.shortHash())
+                    : QStringLiteral("Could not read the commits after %1.").arg(base.shortHash()));
+    } else if (m_rows.isEmpty()) {
+        addFact(stack, QStringLiteral("checkmark"),
+                base.shortHash() + QStringLiteral(" is the newest commit on ") + branch +
+                    QStringLiteral("; nothing comes after it."));
+    } else if (std::any_of(m_rows.cbegin(), m_rows.cend(),
+                           [](const Row& row) { return row.commit.isMerge(); })) {
+        addFact(
+            stack, QStringLiteral("info.circle"),
+            QStringLiteral("A merge commit comes after ") + base.shortHash() +
+                QStringLiteral(". An interactive rebase would flatten it, so start from a commit after the "
+                               "merge."));
+    } else {
+        offers = true;
+        addText(stack,
+                QStringLiteral("Oldest first, as they will be replayed. Drag to reorder. Squash and Fixup "
+                               "fold a commit into the one above it."));
+        m_list = new QListView;
+        m_list->setModel(m_plan);
+        m_list->setDragDropMode(QAbstractItemView::InternalMove);
+        m_list->setDefaultDropAction(Qt::MoveAction);
+        m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_list->setFixedHeight(listHeight(m_rows.size()));
+        m_list->setUniformItemSizes(true);
+        stack->addWidget(m_list);
+        showRows();
+        auto* summaryLabel = new TokenLabel(summary(m_rows), Color::ink, Font::style(TextStyle::callout));
+        stack->addWidget(summaryLabel);
+        const bool drops = std::any_of(m_rows.cbegin(), m_rows.cend(),
+                                       [](const Row& row) { return row.action == RebaseStep::Action::drop; });
+        addFact(stack, QStringLiteral("checkmark"),
+                drops ? QStringLiteral("Dropping a commit takes its changes out of the files.")
+                      : QStringLiteral("The files end up exactly as they are now."));
+        const Repository::Tracking& tracking = model->tracking();
+        if (tracking.upstream && tracking.ahead < m_rows.size())
+            addFact(stack, QStringLiteral("exclamationmark.triangle"),
+                    QStringLiteral("Some of these commits are on ") + *tracking.upstream +
+                        QStringLiteral(". Pushing ") + branch +
+                        QStringLiteral(" afterwards needs a force push."),
+                    true);
+        if (SheetTexts::agentAtWork(*model))
+            addFact(stack, QStringLiteral("exclamationmark.triangle"), SheetTexts::agentWarning(), true);
+    }
+    SheetButtons* row = addButtons(stack);
+    if (!offers) return;
+    QPushButton* ask = row->addAction(QStringLiteral("Ask Agent"));
+    ask->setToolTip(QStringLiteral("Type the plan into the agent; you press Return to send it"));
+    connect(ask, &QPushButton::clicked, this, &InteractiveRebaseSheet::askAgent);
+    QPushButton* run = row->addAction(QStringLiteral("Rebase"));
+    const bool keeps = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row& row) {
+        return row.action == RebaseStep::Action::pick || row.action == RebaseStep::Action::reword;
+    });
+    run->setEnabled(!working && keeps);
+    row->setDefaultAction(run);
+    connect(run, &QPushButton::clicked, this, &InteractiveRebaseSheet::rebase);
+}
+
+void InteractiveRebaseSheet::showRows() {
+    m_plan->reload();
+    const int first = firstKept(m_rows);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        auto* view = new RebaseRow(m_rows[i], i == first);
+        const QString hash = m_rows[i].commit.hash;
+        // Rows are found by their commit, since a drag moves them.
+        auto indexOf = [this, hash] {
+            for (int j = 0; j < m_rows.size(); ++j)
+                if (m_rows[j].commit.hash == hash) return j;
+            return -1;
+        };
+        connect(view, &RebaseRow::actionChosen, this,
+                [this, indexOf](RebaseStep::Action action) { setAction(indexOf(), action); });
+        connect(view, &RebaseRow::messageEdited, this,
+                [this, indexOf](const QString& message) { setMessage(indexOf(), message); });
+        m_list->setIndexWidget(m_plan->index(i), view);
+    }
+}
+
+void InteractiveRebaseSheet::rebase() {
+    if (working) return;
+    working = true;
+    render();
+    thenDismiss(model->interactiveRebase(base.hash, steps(m_rows), int(m_rows.size())), dismissAction());
+}
+
+void InteractiveRebaseSheet::askAgent() {
+    const QString text = plan(SheetTexts::branch(*model), base.shortHash(),
+                              abbreviatingHome(model->selectedPath(), QDir::homePath()), m_rows) +
+                         QLatin1Char('\n');
+    model->sendRequest(AgentRequest::sanitized(text));
+    dismiss();
+}
+
+} // namespace corvask

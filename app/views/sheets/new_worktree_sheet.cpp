@@ -1,0 +1,183 @@
+#include "app/views/sheets/new_worktree_sheet.h"
+
+#include "app/model/repository_model.h"
+#include "app/model/user_defaults.h"
+#include "app/shell/font.h"
+#include "app/shell/token_label.h"
+#include "app/views/sheets/elided_label.h"
+#include "kit/review/abbreviating_home.h"
+#include "kit/sessions/session_kind.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+namespace {
+
+QSettings defaults() {
+    return QSettings(UserDefaults::fileName(), QSettings::IniFormat);
+}
+
+} // namespace
+
+QString NewWorktreeSheet::suggestedPath(const QString& rootPath, const QString& branch, const QString& home) {
+    return abbreviatingHome(RepositoryModel::worktreeFolder(rootPath, branch), home);
+}
+
+QString NewWorktreeSheet::resolvedPath(const QString& typed, const QString& rootPath, const QString& home) {
+    QString path = typed;
+    if (path == QStringLiteral("~") || path.startsWith(QStringLiteral("~/"))) path = home + path.mid(1);
+    if (QDir::isAbsolutePath(path)) return path;
+    return QDir::cleanPath(QFileInfo(QDir::cleanPath(rootPath)).path() + QLatin1Char('/') + path);
+}
+
+NewWorktreeSheet::NewWorktreeSheet(RepositoryModel* model, std::optional<Commit> startingAt,
+                                   SheetDismiss dismiss, QWidget* parent)
+    : QWidget(parent), model(model), startingAt(std::move(startingAt)), dismiss(std::move(dismiss)) {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+    QFont titleFont = Font::style(TextStyle::title3);
+    titleFont.setWeight(QFont::DemiBold);
+    stack->addWidget(new TokenLabel(QStringLiteral("New Worktree"), Color::ink, titleFont));
+
+    form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_branch = new QLineEdit;
+    m_branch->setPlaceholderText(QStringLiteral("feature/short-name"));
+    form->addRow(QStringLiteral("Branch"), m_branch);
+
+    // The start point: the commit's full hash, else the default base, the current branch, the first
+    // branch, or none at all.
+    const QStringList branches = model->branches();
+    if (this->startingAt) {
+        m_baseValue = this->startingAt->hash;
+        auto* from = new QWidget;
+        auto* row = new QHBoxLayout(from);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(
+            new ElidedLabel(this->startingAt->shortHash() + QLatin1Char(' ') + this->startingAt->subject,
+                            Color::inkSecondary, Font::style(TextStyle::body), Qt::ElideRight));
+        form->addRow(QStringLiteral("From"), from);
+    } else {
+        if (model->defaultBase())
+            m_baseValue = *model->defaultBase();
+        else if (model->branch())
+            m_baseValue = *model->branch();
+        else if (!branches.isEmpty())
+            m_baseValue = branches.first();
+        m_base = new QComboBox;
+        m_base->addItems(branches);
+        if (!m_baseValue.isEmpty() && !branches.contains(m_baseValue)) m_base->addItem(m_baseValue);
+        m_base->setCurrentIndex(m_base->findText(m_baseValue));
+        connect(m_base, &QComboBox::currentTextChanged, this,
+                [this](const QString& text) { m_baseValue = text; });
+        form->addRow(QStringLiteral("From"), m_base);
+    }
+
+    m_path = new QLineEdit(suggestedPath(model->rootPath(), QString(), QDir::homePath()));
+    QFont mono = Font::codeSmall();
+    mono.setPixelSize(Font::style(TextStyle::callout).pixelSize());
+    m_path->setFont(mono);
+    form->addRow(QStringLiteral("Folder"), m_path);
+    connect(m_path, &QLineEdit::textEdited, this, [this] {
+        m_pathEdited = true;
+        update();
+    });
+    connect(m_branch, &QLineEdit::textChanged, this, [this](const QString& branch) {
+        if (!m_pathEdited) m_path->setText(suggestedPath(this->model->rootPath(), branch, QDir::homePath()));
+        update();
+    });
+
+    m_start = new QComboBox;
+    m_start->addItem(QStringLiteral("Nothing"), QString());
+    for (SessionKind kind : SessionKinds::all)
+        m_start->addItem(SessionKinds::title(kind), SessionKinds::rawValue(kind));
+    const QString stored = defaults().value(startKey, QStringLiteral("claude")).toString();
+    const int storedIndex = m_start->findData(stored);
+    // An unknown stored value selects nothing, and so starts nothing.
+    m_start->setCurrentIndex(storedIndex);
+    connect(m_start, &QComboBox::currentIndexChanged, this, [this] {
+        defaults().setValue(startKey, m_start->currentData().toString());
+        update();
+    });
+    form->addRow(QStringLiteral("Then start"), m_start);
+
+    m_task = new QPlainTextEdit;
+    m_task->setPlaceholderText(QStringLiteral("Optional. Typed into the agent; you press Return."));
+    m_task->setTabChangesFocus(true);
+    const int line = m_task->fontMetrics().lineSpacing();
+    m_task->setMinimumHeight(line * 2 + 12);
+    m_task->setMaximumHeight(line * 5 + 12);
+    form->addRow(QStringLiteral("Task"), m_task);
+    stack->addLayout(form);
+
+    auto* note = new TokenLabel(
+        QStringLiteral("Ignored files listed in .worktreeinclude are copied into the new worktree."),
+        Color::inkTertiary, Font::style(TextStyle::caption));
+    note->setWordWrap(true);
+    stack->addWidget(note);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (this->dismiss) this->dismiss();
+    });
+    m_create = new QPushButton(QStringLiteral("Create"));
+    m_create->setDefault(true);
+    connect(m_create, &QPushButton::clicked, this, &NewWorktreeSheet::create);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_create);
+    stack->addLayout(buttons);
+    update();
+}
+
+void NewWorktreeSheet::update() {
+    const QString start = m_start->currentData().toString();
+    const bool agent = start == QStringLiteral("claude") || start == QStringLiteral("codex");
+    form->setRowVisible(m_task, agent);
+    m_create->setEnabled(!working && !m_branch->text().isEmpty() && !m_path->text().isEmpty());
+}
+
+void NewWorktreeSheet::create() {
+    if (!m_create->isEnabled()) return;
+    working = true;
+    update();
+    creating(m_branch->text(), resolvedPath(m_path->text(), model->rootPath(), QDir::homePath()),
+             m_baseValue.isEmpty() ? std::nullopt : std::optional(m_baseValue),
+             m_start->currentData().toString(), m_task->toPlainText());
+}
+
+QCoro::Task<> NewWorktreeSheet::creating(QString branch, QString path, std::optional<QString> base,
+                                         QString start, QString task) {
+    QPointer<NewWorktreeSheet> self(this);
+    QPointer<RepositoryModel> owner(model);
+    SheetDismiss close = dismiss;
+    QCoro::Task<bool> adding = model->createWorktree(branch, path, base);
+    const bool made = co_await adding;
+    if (made && owner) {
+        const std::optional<SessionKind> kind = SessionKinds::fromRawValue(start);
+        if (kind == SessionKind::shell)
+            owner->startAgent(*kind, QString());
+        else if (kind)
+            owner->startAgent(*kind, task);
+        if (close) close();
+    }
+    if (!self) co_return;
+    working = false;
+    update();
+}
+
+} // namespace corvask

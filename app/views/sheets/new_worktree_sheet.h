@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/views/sheets/operation_sheet.h"
+#include "kit/history/commit.h"
+
+#include <optional>
+
+class QComboBox;
+class QFormLayout;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace corvask {
+
+class RepositoryModel;
+
+// Creates a linked worktree on a new branch in a folder beside the repository, and can start an
+// agent or a shell in it. Closes only once the worktree was made.
+class NewWorktreeSheet : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int width = 520;
+    static inline const QString startKey = QStringLiteral("newWorktreeStart");
+
+    NewWorktreeSheet(RepositoryModel* model, std::optional<Commit> startingAt, SheetDismiss dismiss,
+                     QWidget* parent = nullptr);
+
+    // The folder beside the repository for the branch, the home folder shown as "~".
+    static QString suggestedPath(const QString& rootPath, const QString& branch, const QString& home);
+    // The folder as typed made absolute: a leading "~" is the home folder, and a relative folder lies
+    // beside the repository, never inside it.
+    static QString resolvedPath(const QString& typed, const QString& rootPath, const QString& home);
+
+    QLineEdit* branchField() const { return m_branch; }
+    QComboBox* baseField() const { return m_base; }
+    QLineEdit* folderField() const { return m_path; }
+    QComboBox* startField() const { return m_start; }
+    QPlainTextEdit* taskField() const { return m_task; }
+    QPushButton* createButton() const { return m_create; }
+    const QString& base() const { return m_baseValue; }
+    bool pathEdited() const { return m_pathEdited; }
+
+  private:
+    void update();
+    void create();
+    QCoro::Task<> creating(QString branch, QString path, std::optional<QString> base, QString start,
+                           QString task);
+
+    RepositoryModel* model;
+    std::optional<Commit> startingAt;
+    SheetDismiss dismiss;
+    QString m_baseValue;
+    bool m_pathEdited = false;
+    bool working = false;
+    QLineEdit* m_branch;
+    QComboBox* m_base = nullptr;
+    QLineEdit* m_path;
+    QComboBox* m_start;
+    QFormLayout* form;
+    QPlainTextEdit* m_task;
+    QPushButton* m_create;
+};
+
+} // namespace corvask

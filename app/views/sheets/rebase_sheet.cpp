@@ -1,0 +1,105 @@
+#include "app/views/sheets/rebase_sheet.h"
+
+#include "app/model/git_pool.h"
+#include "app/model/repository_model.h"
+#include "app/shell/font.h"
+#include "app/shell/token_label.h"
+#include "app/views/sheets/commit_column.h"
+#include "app/views/sheets/rebase_facts.h"
+#include "app/views/sheets/sheet_buttons.h"
+#include "app/views/sheets/sheet_texts.h"
+#include "kit/history/commit_count.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+QCoro::Task<int> countPutAside(QObject* context, QString worktree) {
+    auto counting = onGitPool(
+        context, [repository = Repository(worktree)] { return int(autostashPaths(repository).size()); });
+    co_return co_await counting;
+}
+
+RebaseSheet::RebaseSheet(RepositoryModel* model, QString target, SheetDismiss dismiss, QWidget* parent)
+    : OperationSheet(std::move(dismiss), parent), model(model), target(std::move(target)) {
+    for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::trackingChanged,
+                         &RepositoryModel::selectedPathChanged})
+        connect(model, changed, this, &RebaseSheet::render);
+    followAgents(model);
+    render();
+    load();
+}
+
+QCoro::Task<> RebaseSheet::load() {
+    QPointer<RebaseSheet> self(this);
+    const QString worktree = model->selectedPath();
+    QCoro::Task<std::optional<RebasePreview>> reading = model->rebasePreview(target);
+    std::optional<RebasePreview> read = co_await reading;
+    if (!self) co_return;
+    preview = std::move(read);
+    render();
+    QCoro::Task<int> counting = countPutAside(this, worktree);
+    const int count = co_await counting;
+    if (!self) co_return;
+    uncommitted = count;
+    loaded = true;
+    render();
+}
+
+void RebaseSheet::build(QVBoxLayout* stack) {
+    const QString branch = SheetTexts::branch(*model);
+    addTitle(stack, QStringLiteral("Rebase %1 onto %2?").arg(branch, target));
+    const bool ready = preview && !preview->incoming.isEmpty();
+    if (!preview && !loaded) {
+        addSpinner(stack);
+    } else if (!preview) {
+        addFact(stack, QStringLiteral("exclamationmark.triangle"),
+                QStringLiteral("Could not read what the rebase would replay."), true);
+    } else if (!ready) {
+        addFact(stack, QStringLiteral("checkmark"),
+                QStringLiteral("%1 already starts from %2 as it is now.").arg(branch, target));
+    } else {
+        const qsizetype replayed = preview->replayed.size();
+        addText(
+            stack,
+            QStringLiteral("Replays the %1 %2 has on top of %3, so the branch starts from the latest %3.")
+                .arg(replayed == 1 ? QStringLiteral("commit") : QStringLiteral("%1 commits").arg(replayed),
+                     branch, target));
+        stack->addWidget(new CommitColumn(QStringLiteral("Replayed, oldest first"), preview->replayed));
+        QFont font = Font::style(TextStyle::caption);
+        font.setWeight(QFont::DemiBold);
+        stack->addWidget(new TokenLabel(QStringLiteral("Comes in underneath: %1 on %2")
+                                            .arg(SheetTexts::commits(preview->incoming.size()), target),
+                                        Color::inkTertiary, font));
+        addFacts(stack, RebaseFacts::lines(preview->conflicts, uncommitted, SheetTexts::agentAtWork(*model)));
+        if (model->tracking().upstream && replayed > 0)
+            addFact(stack, QStringLiteral("exclamationmark.triangle"),
+                    QStringLiteral("%1 is on %2. After the rebase, pushing it needs a force push.")
+                        .arg(branch, *model->tracking().upstream),
+                    true);
+    }
+    SheetButtons* row = addButtons(stack);
+    if (!ready) return;
+    const bool clean =
+        preview->conflicts && preview->conflicts->isEmpty() && !SheetTexts::agentAtWork(*model);
+    addRunAndAsk(
+        row, QStringLiteral("Rebase"), QStringLiteral("Ask Agent to Rebase"),
+        QStringLiteral("Type the request into the agent; you press Return to send it"), clean, working,
+        [this] { rebase(); }, [this] { askAgent(); });
+}
+
+void RebaseSheet::rebase() {
+    if (working) return;
+    working = true;
+    render();
+    thenDismiss(model->rebase(target), dismissAction());
+}
+
+void RebaseSheet::askAgent() {
+    model->askAgentToRebase(target, preview ? preview->conflicts : std::nullopt);
+    dismiss();
+}
+
+} // namespace corvask

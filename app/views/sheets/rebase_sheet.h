@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/views/sheets/operation_sheet.h"
+#include "kit/history/rebase_preview.h"
+
+#include <optional>
+
+namespace corvask {
+
+class RepositoryModel;
+
+// Rebases the current branch onto another branch, after showing what it replays and what comes in
+// underneath; or hands the rebase to the worktree's agent.
+class RebaseSheet : public OperationSheet {
+    Q_OBJECT
+
+  public:
+    RebaseSheet(RepositoryModel* model, QString target, SheetDismiss dismiss, QWidget* parent = nullptr);
+
+  protected:
+    void build(QVBoxLayout* stack) override;
+
+  private:
+    QCoro::Task<> load();
+    void rebase();
+    void askAgent();
+
+    RepositoryModel* model;
+    QString target;
+    std::optional<RebasePreview> preview;
+    int uncommitted = 0;
+    bool loaded = false;
+    bool working = false;
+};
+
+// Counts what a rebase's autostash would put aside in the worktree; 0 when git fails.
+QCoro::Task<int> countPutAside(QObject* context, QString worktree);
+
+} // namespace corvask

@@ -1,0 +1,98 @@
+#include "app/views/sheets/remove_worktree_sheet.h"
+
+#include "app/shell/font.h"
+#include "app/shell/symbols.h"
+#include "app/shell/token_label.h"
+#include "app/views/sheets/elided_label.h"
+#include "app/views/sheets/fact.h"
+#include "app/views/sheets/sheet_buttons.h"
+#include "kit/review/abbreviating_home.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+RemoveWorktreeSheet::RemoveWorktreeSheet(RepositoryModel* model, Worktree worktree, SheetDismiss dismiss,
+                                         QWidget* parent)
+    : OperationSheet(std::move(dismiss), parent, 14), model(model), worktree(std::move(worktree)) {
+    connect(model, &RepositoryModel::defaultBaseChanged, this, &RemoveWorktreeSheet::render);
+    render();
+    load();
+}
+
+QCoro::Task<> RemoveWorktreeSheet::load() {
+    QPointer<RemoveWorktreeSheet> self(this);
+    QCoro::Task<RepositoryModel::RemovalCheck> checking = model->checkRemoval(worktree);
+    const RepositoryModel::RemovalCheck check = co_await checking;
+    if (!self) co_return;
+    m_check = check;
+    m_deleteBranch = check.isMerged;
+    render();
+}
+
+void RemoveWorktreeSheet::build(QVBoxLayout* stack) {
+    addTitle(stack, QStringLiteral("Remove Worktree"));
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
+    const QFont callout = Font::style(TextStyle::callout);
+    QFont mono = Font::codeSmall();
+    mono.setPixelSize(callout.pixelSize());
+    grid->addWidget(new TokenLabel(QStringLiteral("Branch"), Color::inkTertiary, callout), 0, 0);
+    grid->addWidget(
+        new TokenLabel(worktree.branch.value_or(QStringLiteral("detached HEAD")), Color::ink, mono), 0, 1);
+    grid->addWidget(new TokenLabel(QStringLiteral("Folder"), Color::inkTertiary, callout), 1, 0);
+    grid->addWidget(
+        new ElidedLabel(abbreviatingHome(worktree.path, QDir::homePath()), Color::ink, mono, Qt::ElideMiddle),
+        1, 1);
+    grid->setColumnStretch(1, 1);
+    stack->addLayout(grid);
+
+    if (!m_check) {
+        addSpinner(stack);
+    } else if (m_check->blocker) {
+        auto* blocker = addFact(stack, QStringLiteral("hand.raised"), *m_check->blocker);
+        blocker->setProperty("tone", QStringLiteral("negative"));
+    } else {
+        if (worktree.branch) {
+            auto* toggle = new QCheckBox(QStringLiteral("Also delete the branch"));
+            toggle->setChecked(m_deleteBranch);
+            connect(toggle, &QCheckBox::toggled, this, [this](bool on) { m_deleteBranch = on; });
+            stack->addWidget(toggle);
+            if (!m_check->isMerged) {
+                auto* warning = new TokenLabel(
+                    QStringLiteral("The branch has commits that are not merged into %1. Deleting it would "
+                                   "refuse to drop them.")
+                        .arg(model->defaultBase().value_or(QStringLiteral("the base"))),
+                    Color::warning, Font::style(TextStyle::caption));
+                warning->setWordWrap(true);
+                stack->addWidget(warning);
+            }
+        }
+        if (m_check->unresolvedNotes > 0)
+            addFact(stack, QStringLiteral("text.bubble"),
+                    QStringLiteral("%1 unresolved notes in this worktree are deleted with it.")
+                        .arg(m_check->unresolvedNotes),
+                    true);
+    }
+    SheetButtons* row = addButtons(stack);
+    QPushButton* remove = row->addAction(QStringLiteral("Remove"));
+    remove->setProperty("destructive", true);
+    remove->setEnabled(!working && m_check && !m_check->blocker);
+    connect(remove, &QPushButton::clicked, this, &RemoveWorktreeSheet::remove);
+}
+
+void RemoveWorktreeSheet::remove() {
+    if (working || !m_check || m_check->blocker) return;
+    // Once pressed, a second press could only act on whatever worktree is selected by then.
+    working = true;
+    render();
+    thenDismiss(model->removeWorktree(worktree, m_deleteBranch), dismissAction());
+}
+
+} // namespace corvask

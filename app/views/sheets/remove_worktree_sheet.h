@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/model/repository_model.h"
+#include "app/views/sheets/operation_sheet.h"
+#include "kit/git/worktree.h"
+
+#include <optional>
+
+class QCheckBox;
+
+namespace corvask {
+
+// Confirms removing a linked worktree once the model has said nothing stands in the way, offering
+// to delete its branch with it.
+class RemoveWorktreeSheet : public OperationSheet {
+    Q_OBJECT
+
+  public:
+    RemoveWorktreeSheet(RepositoryModel* model, Worktree worktree, SheetDismiss dismiss,
+                        QWidget* parent = nullptr);
+
+    const std::optional<RepositoryModel::RemovalCheck>& check() const { return m_check; }
+    bool deleteBranch() const { return m_deleteBranch; }
+
+  protected:
+    void build(QVBoxLayout* stack) override;
+
+  private:
+    QCoro::Task<> load();
+    void remove();
+
+    RepositoryModel* model;
+    Worktree worktree;
+    std::optional<RepositoryModel::RemovalCheck> m_check;
+    bool m_deleteBranch = false;
+    bool working = false;
+};
+
+} // namespace corvask

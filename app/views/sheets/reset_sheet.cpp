@@ -1,0 +1,129 @@
+#include "app/views/sheets/reset_sheet.h"
+
+#include "app/model/repository_model.h"
+#include "app/shell/font.h"
+#include "app/shell/token_label.h"
+#include "app/views/sheets/commit_column.h"
+#include "app/views/sheets/sheet_buttons.h"
+#include "app/views/sheets/sheet_texts.h"
+
+#include <QButtonGroup>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace corvask {
+
+ResetSheet::ResetSheet(RepositoryModel* model, Commit commit, SheetDismiss dismiss, QWidget* parent)
+    : OperationSheet(std::move(dismiss), parent), model(model), commit(std::move(commit)) {
+    for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::trackingChanged,
+                         &RepositoryModel::selectedPathChanged})
+        connect(model, changed, this, &ResetSheet::render);
+    followAgents(model);
+    render();
+    load();
+}
+
+void ResetSheet::setMode(ResetMode mode) {
+    if (m_mode == mode) return;
+    m_mode = mode;
+    render();
+}
+
+QCoro::Task<> ResetSheet::load() {
+    QPointer<ResetSheet> self(this);
+    QCoro::Task<std::optional<ResetPreview>> reading = model->resetPreview(commit);
+    std::optional<ResetPreview> preview = co_await reading;
+    if (!self) co_return;
+    m_preview = std::move(preview);
+    render();
+}
+
+QList<FactLine> ResetSheet::facts(const ResetPreview& preview, ResetMode mode,
+                                  const std::optional<QString>& upstream, bool agentAtWork) {
+    QList<FactLine> lines;
+    if (preview.pushedLeaving > 0)
+        lines.append(
+            {QStringLiteral("exclamationmark.triangle"),
+             (preview.pushedLeaving == 1 ? QStringLiteral("1 of them is")
+                                         : QStringLiteral("%1 of them are").arg(preview.pushedLeaving)) +
+                 QStringLiteral(" on ") + upstream.value_or(QStringLiteral("the upstream")) +
+                 QStringLiteral(" already. Putting the branch there again needs a force push."),
+             true});
+    const bool hard = mode == ResetMode::hard;
+    if (hard && !preview.uncommitted.isEmpty())
+        lines.append({QStringLiteral("trash"),
+                      QStringLiteral("Uncommitted changes to ") + SheetTexts::fileNames(preview.uncommitted) +
+                          QStringLiteral(" are lost. Untracked files stay."),
+                      true});
+    if (hard && !preview.leaving.isEmpty())
+        lines.append({QStringLiteral("clock.arrow.circlepath"),
+                      QStringLiteral("The commits it leaves stay in the reflog for a while, should you need "
+                                     "them back.")});
+    if (!hard && !preview.uncommitted.isEmpty())
+        lines.append({QStringLiteral("doc"), QStringLiteral("Uncommitted changes stay as they are.")});
+    if (agentAtWork)
+        lines.append({QStringLiteral("exclamationmark.triangle"), SheetTexts::agentWarning(), true});
+    return lines;
+}
+
+void ResetSheet::build(QVBoxLayout* stack) {
+    const QString branch = SheetTexts::branch(*model);
+    addTitle(stack, QStringLiteral("Reset %1 to %2?").arg(branch, commit.shortHash()));
+    TokenLabel* subject = addText(stack, commit.subject);
+    subject->setMaximumHeight(subject->fontMetrics().lineSpacing() * 2);
+    if (!m_preview) {
+        addSpinner(stack);
+    } else {
+        const ResetPreview& preview = *m_preview;
+        if (preview.leaving.isEmpty() && preview.arriving.isEmpty())
+            addFact(stack, QStringLiteral("checkmark"),
+                    branch +
+                        QStringLiteral(" is already at this commit. A reset only changes what is staged or "
+                                       "in the working tree."));
+        auto list = [stack](const QString& title, const QList<Commit>& commits, int count) {
+            if (commits.isEmpty()) return;
+            stack->addWidget(new CommitColumn(QStringLiteral("%1 (%2)").arg(title).arg(count), commits,
+                                              nullptr, 5, count));
+        };
+        list(QStringLiteral("Commits %1 leaves").arg(branch), preview.leaving,
+             std::max(preview.leavingCount, int(preview.leaving.size())));
+        list(QStringLiteral("Commits it moves onto"), preview.arriving,
+             std::max(preview.arrivingCount, int(preview.arriving.size())));
+        auto* modes = new QButtonGroup(stack);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(4);
+        for (auto [mode, text] :
+             {std::pair{ResetMode::soft, QStringLiteral("Soft: keep their changes, staged")},
+              std::pair{ResetMode::mixed, QStringLiteral("Mixed: keep their changes, unstaged")},
+              std::pair{ResetMode::hard, QStringLiteral("Hard: throw their changes away, and "
+                                                        "every uncommitted change")}}) {
+            auto* radio = new QRadioButton(text);
+            radio->setChecked(mode == m_mode);
+            modes->addButton(radio);
+            column->addWidget(radio);
+            connect(radio, &QRadioButton::toggled, this, [this, mode](bool on) {
+                if (on) setMode(mode);
+            });
+        }
+        stack->addLayout(column);
+        addFacts(stack, facts(preview, m_mode, model->tracking().upstream, SheetTexts::agentAtWork(*model)));
+    }
+    SheetButtons* row = addButtons(stack);
+    const bool hard = m_mode == ResetMode::hard;
+    QPushButton* reset = row->addAction(hard ? QStringLiteral("Reset and Discard") : QStringLiteral("Reset"));
+    reset->setProperty("destructive", hard);
+    reset->setEnabled(!working && m_preview);
+    row->setDefaultAction(reset);
+    connect(reset, &QPushButton::clicked, this, &ResetSheet::reset);
+}
+
+void ResetSheet::reset() {
+    if (working || !m_preview) return;
+    working = true;
+    render();
+    thenDismiss(model->reset(commit, m_mode), dismissAction());
+}
+
+} // namespace corvask

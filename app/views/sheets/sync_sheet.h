@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/views/sheets/operation_sheet.h"
+#include "kit/history/rebase_preview.h"
+
+#include <optional>
+
+namespace corvask {
+
+class RepositoryModel;
+
+// When the branch and its upstream have both moved: lists what each side has, and rebases the
+// branch onto its upstream, merges the upstream in, or hands it to an agent.
+class SyncSheet : public OperationSheet {
+    Q_OBJECT
+
+  public:
+    static constexpr int width = 500;
+
+    SyncSheet(RepositoryModel* model, SheetDismiss dismiss, QWidget* parent = nullptr);
+
+    bool rebasing() const { return m_rebasing; }
+    void setRebasing(bool rebasing);
+
+  protected:
+    void build(QVBoxLayout* stack) override;
+
+  private:
+    QCoro::Task<> load();
+    void run();
+    void askAgent();
+
+    RepositoryModel* model;
+    std::optional<RebasePreview> preview;
+    bool failed = false;
+    int uncommitted = 0;
+    bool m_rebasing = true;
+    bool working = false;
+};
+
+} // namespace corvask

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/model/model_fixture.h"
+#include "app/shell/hooks_scope.h"
+#include "app/shell/tokens.h"
+#include "app/views/sheets/fact.h"
+#include "app/views/sheets/operation_sheet.h"
+#include "app/views/sheets/sheet_buttons.h"
+#include "kit/history/log_scope.h"
+#include "support/artefacts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace corvask::testing {
+
+// Shows a sheet the way a presentation does: inset by 20 on every side, at a fixed width. Counts the
+// sheet's own closings.
+struct Presented {
+    QWidget frame;
+    int dismissed = 0;
+
+    SheetDismiss dismiss() {
+        return [this] { ++dismissed; };
+    }
+    template <typename Sheet> Sheet* show(Sheet* sheet, int width = 460) {
+        auto* layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(20, 20, 20, 20);
+        layout->addWidget(sheet);
+        frame.setFixedWidth(width);
+        frame.show();
+        return sheet;
+    }
+    // Light and dark pictures of the sheet as it is now.
+    void grab(const QString& name) {
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&frame, dark);
+            frame.adjustSize();
+            QCoreApplication::processEvents();
+            QVERIFY(
+                saveGrab(frame, name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        }
+        Tokens::forceAppearance(&frame, false);
+    }
+};
+
+inline QStringList factTexts(const OperationSheet& sheet) {
+    QStringList texts;
+    for (const Fact* fact : sheet.facts())
+        texts << fact->text();
+    return texts;
+}
+
+inline QStringList warnings(const OperationSheet& sheet) {
+    QStringList texts;
+    for (const Fact* fact : sheet.facts())
+        if (fact->warning()) texts << fact->text();
+    return texts;
+}
+
+// The action buttons in their order, with the default one marked by a leading "*".
+inline QStringList actionTitles(const OperationSheet& sheet) {
+    QStringList titles;
+    if (!sheet.buttons()) return titles;
+    for (const QPushButton* button : sheet.buttons()->actions())
+        titles << (button->isDefault() ? QStringLiteral("*") : QString()) + button->text();
+    return titles;
+}
+
+inline QStringList radioTitles(const QWidget& sheet) {
+    QStringList titles;
+    for (const QRadioButton* radio : sheet.findChildren<QRadioButton*>())
+        if (radio->isVisible())
+            titles << (radio->isChecked() ? QStringLiteral("*") : QString()) + radio->text();
+    return titles;
+}
+
+inline QRadioButton* radio(const QWidget& sheet, const QString& title) {
+    for (QRadioButton* radio : sheet.findChildren<QRadioButton*>())
+        if (radio->isVisible() && radio->text() == title) return radio;
+    return nullptr;
+}
+
+// The commit a revision names, as the log reads it.
+inline Commit commitAt(const TempRepo& repo, const QString& revision) {
+    return repo.repository().log(LogScope::ref(revision), std::nullopt, 1, 0).value(0);
+}
+
+// Puts `count` empty commits on main after `base` in one fast-import stream and checks them out.
+inline void appendCommits(const TempRepo& repo, const QString& base, int count) {
+    QString stream;
+    for (int i = 1; i <= count; ++i)
+        stream +=
+            QStringLiteral("commit refs/heads/main\ncommitter A <a@example.com> %1 +0000\ndata 2\nc\n%2")
+                .arg(1700000000 + i)
+                .arg(i == 1 ? QStringLiteral("from %1\n").arg(base) : QString());
+    repo.git({QStringLiteral("fast-import"), QStringLiteral("--quiet"), QStringLiteral("--force")}, stream);
+    repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard")});
+}
+
+// Lets the sheet's loads and renders finish.
+inline void settleSheet() {
+    for (int round = 0; round < 20; ++round) {
+        gitPool().waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Makes every worktree of the model look as if its agent were busy, or not.
+inline void setAgentBusy(RepositoryModel& model, bool busy) {
+    WindowHooks::shared().worktreeAgentState = [busy](RepositoryModel*,
+                                                      const QString&) -> std::optional<QString> {
+        if (!busy) return std::nullopt;
+        return QStringLiteral("busy");
+    };
+    Q_EMIT WindowHooks::shared().sessionsChanged(&model);
+    QCoreApplication::processEvents();
+}
+
+} // namespace corvask::testing

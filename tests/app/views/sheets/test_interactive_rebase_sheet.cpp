@@ -1,0 +1,240 @@
+#include "app/views/sheets/branch_sheet_view.h"
+#include "app/views/sheets/commit_operation_sheet.h"
+#include "app/views/sheets/interactive_rebase_sheet.h"
+#include "kit/history/log_scope.h"
+#include "operation_fixture.h"
+#include "support/commit_subjects.h"
+#include "support/widgets_test_main.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QStandardItemModel>
+
+using namespace corvask;
+using namespace corvask::testing;
+using Action = RebaseStep::Action;
+
+namespace {
+
+RebasePlanRow row(const QString& name, Action action = Action::pick, const QString& message = {}) {
+    Commit commit;
+    commit.hash = name.repeated(8).left(40);
+    commit.subject = QStringLiteral("subject ") + name;
+    return {commit, action, message.isEmpty() ? commit.subject : message};
+}
+
+QList<Action> actions(const QList<RebasePlanRow>& rows) {
+    QList<Action> list;
+    for (const RebasePlanRow& each : rows)
+        list << each.action;
+    return list;
+}
+
+// A base and then commits "one" to "four", each adding its own file.
+struct Stack {
+    TempRepo repo;
+    QString base;
+    Stack() {
+        base = repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("base"));
+        for (const char* name : {"one", "two", "three", "four"})
+            repo.commitFile(QString::fromLatin1(name) + QStringLiteral(".txt"), name,
+                            QString::fromLatin1(name));
+    }
+    QStringList subjects() const {
+        return testing::subjects(
+            repo.repository().log(LogScope::ref(base + QStringLiteral("..HEAD")), std::nullopt, 100, 0));
+    }
+};
+
+} // namespace
+
+class InteractiveRebaseSheetTest : public QObject {
+    Q_OBJECT
+
+  private:
+    RecordingWatchers watchers;
+
+  private Q_SLOTS:
+    void summarisesThePlan_data() {
+        QTest::addColumn<QList<Action>>("plan");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("one") << QList<Action>{Action::pick} << "1 commit becomes 1 commit.";
+        QTest::newRow("squash and drop")
+            << QList<Action>{Action::pick, Action::reword, Action::squash, Action::drop, Action::fixup}
+            << "5 commits become 2 commits, and 1 is dropped.";
+        QTest::newRow("all dropped") << QList<Action>{Action::drop, Action::drop}
+                                     << "2 commits become 0 commits, and 2 are dropped.";
+    }
+    void summarisesThePlan() {
+        QFETCH(QList<Action>, plan);
+        QFETCH(QString, summary);
+        QList<RebasePlanRow> rows;
+        for (Action action : plan)
+            rows << row(QString::number(rows.size()), action);
+        QCOMPARE(InteractiveRebaseSheet::summary(rows), summary);
+    }
+
+    void writesStepsAndThePlanForTheAgent() {
+        const QList<RebasePlanRow> rows{
+            row(QStringLiteral("a")),
+            row(QStringLiteral("b"), Action::reword, QStringLiteral("\n\nNew title\n# kept")),
+            row(QStringLiteral("c"), Action::fixup)};
+        const QList<RebaseStep> steps = InteractiveRebaseSheet::steps(rows);
+        QCOMPARE(steps.size(), 3);
+        QCOMPARE(steps[1].message, QStringLiteral("\n\nNew title\n# kept"));
+        QCOMPARE(steps[0].message, std::nullopt);
+        QCOMPARE(steps[2].action, Action::fixup);
+        QCOMPARE(InteractiveRebaseSheet::plan(QStringLiteral("main"), QStringLiteral("1234567"),
+                                              QStringLiteral("~/app"), rows),
+                 QStringLiteral(
+                     "Please rebase main interactively onto 1234567, in the worktree at ~/app, with this "
+                     "plan, oldest first:\n"
+                     "pick aaaaaaa subject a\n"
+                     "reword bbbbbbb subject b \u2192 \"New title\"\n"
+                     "fixup ccccccc subject c\n"
+                     "Do not push."));
+        QCOMPARE(InteractiveRebaseSheet::listHeight(2), 78);
+        QCOMPARE(InteractiveRebaseSheet::listHeight(12), 300);
+    }
+
+    void theFirstKeptRowNeverFolds() {
+        QList<RebasePlanRow> rows{row(QStringLiteral("a"), Action::drop),
+                                  row(QStringLiteral("b"), Action::squash),
+                                  row(QStringLiteral("c"), Action::fixup)};
+        QCOMPARE(InteractiveRebaseSheet::firstKept(rows), 1);
+        InteractiveRebaseSheet::normalize(rows);
+        QCOMPARE(actions(rows), (QList<Action>{Action::drop, Action::pick, Action::fixup}));
+    }
+
+    void rewritesTheBranchAsPlanned() {
+        Stack stack;
+        stack.repo.commitFile(QStringLiteral("body.txt"), "x\n", QStringLiteral("five"));
+        auto model = makeModel(stack.repo.path(), watchers);
+        run(model->start());
+        Presented presented;
+        auto* sheet = presented.show(
+            new InteractiveRebaseSheet(model.get(), commitAt(stack.repo, stack.base), presented.dismiss()),
+            InteractiveRebaseSheet::width);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->loaded(), 60000);
+        settleSheet();
+        QCOMPARE(sheet->rows().size(), 5);
+        QVERIFY(sheet->list());
+        QCOMPARE(sheet->list()->height(), 5 * 34 + 10);
+        QCOMPARE(actionTitles(*sheet), (QStringList{QStringLiteral("Ask Agent"), QStringLiteral("*Rebase")}));
+
+        // The first row's picker offers no squash or fixup.
+        auto* first = qobject_cast<QComboBox*>(
+            sheet->list()->indexWidget(sheet->list()->model()->index(0, 0))->findChild<QComboBox*>());
+        QVERIFY(first);
+        auto* items = qobject_cast<QStandardItemModel*>(first->model());
+        QVERIFY(!items->item(2)->isEnabled());
+        QVERIFY(!items->item(3)->isEnabled());
+
+        // A drag: "four" goes to the top; a squash dragged to the top turns into a pick.
+        sheet->setAction(4, Action::squash);
+        QVERIFY(sheet->list()->model()->moveRows({}, 4, 1, {}, 0));
+        settleSheet();
+        QCOMPARE(sheet->rows().first().commit.subject, QStringLiteral("five"));
+        QCOMPARE(sheet->rows().first().action, Action::pick);
+        sheet->setAction(1, Action::reword);
+        sheet->setMessage(1, QStringLiteral("One, reworded\n\n# a line git would strip"));
+        sheet->setAction(3, Action::squash);
+        sheet->setAction(4, Action::drop);
+        settleSheet();
+        QCOMPARE(factTexts(*sheet),
+                 QStringList{QStringLiteral("Dropping a commit takes its changes out of the files.")});
+        presented.grab(QStringLiteral("interactive-rebase-sheet"));
+
+        sheet->action(QStringLiteral("Rebase"))->click();
+        settleSheet();
+        QVERIFY(!sheet->action(QStringLiteral("Rebase"))->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        // Newest first: "two" took "three" in; "four" is gone.
+        QCOMPARE(stack.subjects(), (QStringList{QStringLiteral("two"), QStringLiteral("One, reworded"),
+                                                QStringLiteral("five")}));
+        const QString message = stack.repo.git({QStringLiteral("log"), QStringLiteral("-1"),
+                                                QStringLiteral("--format=%B"), QStringLiteral("HEAD~1")});
+        QVERIFY(message.contains(QStringLiteral("# a line git would strip")));
+        QVERIFY(!stack.repo.exists(QStringLiteral("four.txt")));
+        settle(*model);
+    }
+
+    void aConflictStopsTheRebaseAndOpensTheReview() {
+        TempRepo repo;
+        const QString base = repo.commitFile(QStringLiteral("f.txt"), "0\n", QStringLiteral("base"));
+        repo.commitFile(QStringLiteral("f.txt"), "1\n", QStringLiteral("first"));
+        repo.commitFile(QStringLiteral("f.txt"), "2\n", QStringLiteral("second"));
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        Presented presented;
+        auto* sheet =
+            presented.show(new InteractiveRebaseSheet(model.get(), commitAt(repo, base), presented.dismiss()),
+                           InteractiveRebaseSheet::width);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->loaded(), 60000);
+        sheet->moveRows(1, 1, 0);
+        settleSheet();
+        sheet->action(QStringLiteral("Rebase"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
+        QVERIFY(model->isReviewing());
+        QVERIFY(Repository(repo.path()).rebaseState());
+        repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
+        settle(*model);
+    }
+
+    void theRouterShowsItWideAndTheCommitSheetNarrow() {
+        Stack stack;
+        auto model = makeModel(stack.repo.path(), watchers);
+        run(model->start());
+        const Commit base = commitAt(stack.repo, stack.base);
+        const BranchSheetView rebase(*model, *model->history(), BranchSheet::interactiveRebase(base), {});
+        QVERIFY(qobject_cast<InteractiveRebaseSheet*>(rebase.content()));
+        QCOMPARE(rebase.width(), 620);
+        const BranchSheetView pick(
+            *model, *model->history(),
+            BranchSheet::commit(CommitOperation::cherryPick, CommitSelection::one(base)), {});
+        QVERIFY(qobject_cast<CommitOperationSheet*>(pick.content()));
+        QCOMPARE(pick.width(), 460);
+        settleSheet();
+        settle(*model);
+    }
+
+    void refusesWhatItCannotList() {
+        TempRepo repo;
+        const QString base = repo.commitFile(QStringLiteral("a"), "a\n", QStringLiteral("base"));
+        appendCommits(repo, base, 201);
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+
+        struct Case {
+            QString base;
+            QString fact;
+        };
+        const Commit first = commitAt(repo, base);
+        const Commit head = commitAt(repo, QStringLiteral("HEAD"));
+        Commit elsewhere = first;
+        elsewhere.hash = QStringLiteral("0123456789012345678901234567890123456789");
+        for (const auto& [commit, fact] :
+             {std::pair{first,
+                        QStringLiteral("More than 200 commits come after %1. Start from a later commit.")
+                            .arg(first.shortHash())},
+              std::pair{head, QStringLiteral("%1 is the newest commit on main; nothing comes after it.")
+                                  .arg(head.shortHash())},
+              std::pair{elsewhere,
+                        QStringLiteral("0123456 is not on main, so there is nothing after it to rebase "
+                                       "here.")}}) {
+            Presented presented;
+            auto* sheet = presented.show(new InteractiveRebaseSheet(model.get(), commit, presented.dismiss()),
+                                         InteractiveRebaseSheet::width);
+            QTRY_VERIFY_WITH_TIMEOUT(sheet->loaded(), 60000);
+            settleSheet();
+            QCOMPARE(factTexts(*sheet), QStringList{fact});
+            QCOMPARE(actionTitles(*sheet), QStringList{});
+        }
+        settle(*model);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(InteractiveRebaseSheetTest)
+#include "test_interactive_rebase_sheet.moc"
