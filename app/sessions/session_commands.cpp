@@ -50,7 +50,7 @@ void SessionCommands::attach(QMenuBar* bar, RepositoryWindow* window) {
 SessionCommands::SessionCommands(QMenuBar* bar, RepositoryWindow* window) : QObject(bar) {
     QObject* context = window ? static_cast<QObject*>(window) : bar;
 
-    // After the File menu's first group, the New and Open items.
+    // At the end of the File menu's first group: the New, Open and Clone items.
     QMenu* file = ApplicationMenus::menu(bar, fileTitle);
     close = new QAction(QStringLiteral("Close Session"), file);
     connect(close, &QAction::triggered, context, [] { closeSession(); });

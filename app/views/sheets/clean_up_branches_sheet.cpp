@@ -112,8 +112,7 @@ QWidget* CleanUpBranchesSheet::row(const BranchRef& ref) {
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     // The name is the box's label, so clicking it ticks the box too.
-    // A '&' in a name is no mnemonic.
-    auto* box = new QCheckBox(QString(ref.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    auto* box = new QCheckBox(literalTitle(ref.name));
     box->setFont(Font::codeSmall());
     box->setProperty("branch", ref.name);
     box->setChecked(true);

@@ -12,7 +12,7 @@ DeleteRemoteBranchSheet::DeleteRemoteBranchSheet(RepositoryModel& model, BranchR
     : ConfirmationSheet(tr("Delete %1 from %2?").arg(ref.localName(), remoteName(ref)), std::move(dismiss),
                         parent),
       m_model(model), m_ref(std::move(ref)),
-      m_delete(buttons()->addDestructiveAction(tr("Delete from %1").arg(remoteName(m_ref)))) {
+      m_delete(buttons()->addDestructiveAction(literalTitle(tr("Delete from %1").arg(remoteName(m_ref))))) {
     setObjectName(QStringLiteral("deleteRemoteBranchSheet"));
     const QString remote = remoteName(m_ref);
     addItem(new Fact(QStringLiteral("arrow.triangle.branch"),

@@ -45,9 +45,10 @@ Fact::Fact(const QString& symbol, const QString& text, bool warning, QWidget* pa
       m_text(new TokenLabel(text, warning ? Color::warning : Color::inkSecondary,
                             Font::style(TextStyle::callout), this)) {
     setObjectName(QStringLiteral("fact"));
+    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // After the policy, which would otherwise drop the height-for-width that wrapping needs.
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(gap);

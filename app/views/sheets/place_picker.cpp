@@ -4,6 +4,7 @@
 #include "app/shell/token_label.h"
 #include "app/views/sheets/agent_at_work.h"
 #include "app/views/sheets/confirmation_sheet.h"
+#include "app/views/sheets/sheet_buttons.h"
 #include "kit/git/worktree.h"
 
 #include <QButtonGroup>
@@ -75,7 +76,7 @@ QString PlacePicker::worktreeName(const RepositoryModel& model) {
 }
 
 void PlacePicker::showNames() {
-    m_here->setText(tr("Switch %1 to it").arg(worktreeName(m_model)));
+    m_here->setText(literalTitle(tr("Switch %1 to it").arg(worktreeName(m_model))));
 }
 
 void PlacePicker::showCaption() {

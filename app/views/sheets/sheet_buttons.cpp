@@ -29,6 +29,10 @@ class DestructiveButton : public QPushButton {
 
 } // namespace
 
+QString literalTitle(QString text) {
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 SheetButtons::SheetButtons(SheetDismiss dismiss, QWidget* parent)
     : QWidget(parent), m_dismiss(std::move(dismiss)), m_cancel(new QPushButton(tr("Cancel"), this)),
       m_row(new QHBoxLayout(this)) {

@@ -11,6 +11,9 @@ namespace corvask {
 // Closes the sheet it was handed to. Safe to call once the sheet is gone: it then does nothing.
 using SheetDismiss = std::function<void()>;
 
+// A button or box title with a name in it, shown as it is: a '&' in the name is no mnemonic.
+QString literalTitle(QString text);
+
 // The row at the foot of a sheet: "Cancel" at the left, the sheet's own buttons at the right. Cancel
 // only closes the sheet, also while its operation runs, and never stops that operation. No button
 // takes Return by having focus: Return presses the default button alone, and only while it is enabled

@@ -85,6 +85,8 @@ class SheetPiecesTest : public QObject {
         auto* warningText = warning->findChild<TokenLabel*>();
         QCOMPARE(plainText->text(), longText);
         QVERIFY(plainText->height() > 2 * plainText->fontMetrics().height());
+        // As tall as its lines at the width it has, no taller.
+        QCOMPARE(plain->height(), plainText->heightForWidth(plainText->width()));
         QCOMPARE(plainText->color(), Color::inkSecondary);
         QCOMPARE(warningText->color(), Color::warning);
         QCOMPARE(plainText->font(), warningText->font());
