@@ -8,6 +8,7 @@ program's standard error are kept as artefacts.
 """
 
 import argparse
+import json
 import os
 import shutil
 import signal
@@ -66,11 +67,22 @@ class Desktop:
         with open(self.env["GIT_CONFIG_GLOBAL"], "w") as config:
             config.write("[user]\n\tname = Test User\n\temail = test@example.com\n"
                          "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n")
+        self._install_stub_agents()
         self.processes = []
         self._start_x(width, height)
         self._start_buses()
         if color_scheme is not None:
             self._start_portal(color_scheme)
+
+    def _install_stub_agents(self):
+        """`claude` and `codex` are the stub of the session tests, first on the login shells' PATH."""
+        folder = os.path.join(self.home, "bin")
+        os.makedirs(folder)
+        for name in ("claude", "codex"):
+            shutil.copy(os.path.join(HERE, "..", "data", "stub_agent.py"), os.path.join(folder, name))
+            os.chmod(os.path.join(folder, name), 0o755)
+        with open(os.path.join(self.home, ".bash_profile"), "w") as profile:
+            profile.write('export PATH="$HOME/bin:$PATH"\n')
 
     def _start_x(self, width, height):
         read, write = os.pipe()
@@ -242,6 +254,25 @@ class Accessibility:
         return wait_for(f"a text containing {text!r}", probe, limit)
 
 
+def stub_log(folder, session):
+    """The JSON lines the stub agent of the session logged in the folder."""
+    try:
+        with open(os.path.join(folder, session + ".log")) as log:
+            return [json.loads(line) for line in log if line.strip()]
+    except OSError:
+        return []
+
+
+def stub_session(folder, program):
+    """The session name of the first stub of `program` that started in the folder."""
+    for entry in sorted(os.listdir(folder)):
+        if entry.endswith(".log"):
+            started = stub_log(folder, entry[:-len(".log")])
+            if started and started[0].get("program") == program:
+                return entry[:-len(".log")]
+    return None
+
+
 def git(desktop, repo, *arguments):
     return run(["git", *arguments], env=desktop.env, cwd=repo)
 
@@ -294,9 +325,30 @@ def steps(desktop, program, repo, shot=None):
     program.xdo("type", "--delay", "20", "pwd > shell-was-here.txt\n")
     wait_for("the shell to write its folder",
              lambda: os.path.exists(marker) and open(marker).read().strip() == os.path.realpath(repo))
+    # 5. A note on the next hunk goes to a new Claude Code session, pasted and not sent.
+    note = "Say it only once"
+    program.key("ctrl+alt+bracketright")
+    program.key("ctrl+alt+m")
+    a11y.find("Note", "text")
+    program.xdo("type", "--delay", "20", note)
+    program.key("ctrl+Return")
+    a11y.find("Send note to agent", "push button")
+    program.key("ctrl+alt+shift+n")
+    agent = wait_for("Claude Code to start", lambda: stub_session(repo, "claude"))
+    # The stub says it is ready through its hooks, as Claude Code does.
+    with open(os.path.join(repo, agent + ".commands"), "a") as commands:
+        commands.write("hook SessionStart\n")
+    pasted = wait_for("the request in Claude Code", lambda: [entry for entry in stub_log(repo, agent)
+                                                             if "paste" in entry])
+    if note not in pasted[0]["paste"]:
+        raise Failure(f"Claude Code was sent {pasted[0]['paste']!r}")
+    time.sleep(1)
+    keys = "".join(entry.get("keys", "") for entry in stub_log(repo, agent))
+    if "\r" in keys or "\n" in keys:
+        raise Failure(f"Return was pressed after the request: {keys!r}")
     if shot:
         desktop.screenshot(shot)
-    running = 1
+    running = 2
 
     # 6. Quit asks while sessions run, then ends the program and everything it started.
     program.key("ctrl+shift+q")

@@ -879,6 +879,7 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
     case Target::headerEditor:
     case Target::headerViewed:
         actOnHeader(hit);
+        break;
     case Target::conflictControl:
         actOnConflict(hit, global);
         break;
