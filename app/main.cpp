@@ -3,6 +3,7 @@
 #include "app/sessions/session_registry.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/tokens.h"
+#include "app/switcher/switcher_panel.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     CorvaskApp app;
     app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
+    SwitcherPanel::install(app);
     QObject::connect(&instance, &SingleInstance::openRequested, &app,
                      [&app](const QStringList& handed) { app.openFolders(handed); });
     QObject::connect(&instance, &SingleInstance::activateRequested, &app, &CorvaskApp::activate);
