@@ -22,6 +22,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace corvask {
 
@@ -37,13 +38,24 @@ class SwitcherWindow : public QWidget {
         m_translucent = Backdrop::compositorRuns();
         if (m_translucent) setAttribute(Qt::WA_TranslucentBackground);
         qApp->installEventFilter(this);
+        // The window system's focus, not the widget's activation, which treats tool windows apart.
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+            if (focused && focused == windowHandle())
+                m_wasActive = true;
+            else if (m_wasActive && isVisible())
+                m_panel.hide(); // another window or program took the focus
+        });
     }
     ~SwitcherWindow() override { qApp->removeEventFilter(this); }
 
     bool translucent() const { return m_translucent; }
 
     void setContent(SwitcherView* view) {
-        if (m_content) m_content->deleteLater();
+        if (m_content) {
+            // Out of sight at once; deleted once whatever it is doing now is over.
+            m_content->hide();
+            m_content->deleteLater();
+        }
         m_content = view;
         view->setParent(this);
         if (m_translucent) {
@@ -89,13 +101,11 @@ class SwitcherWindow : public QWidget {
         return true;
     }
 
-    void changeEvent(QEvent* event) override {
-        QWidget::changeEvent(event);
-        if (event->type() != QEvent::ActivationChange) return;
-        if (isActiveWindow())
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        // Shown again while the window system still counts it as focused: no change will come.
+        if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == windowHandle())
             m_wasActive = true;
-        else if (m_wasActive && isVisible())
-            m_panel.hide(); // another window or program took the focus
     }
 
     void hideEvent(QHideEvent* event) override {
@@ -149,7 +159,10 @@ void SwitcherPanel::toggleSwitcher() {
 }
 
 QList<RepositoryModel*> SwitcherPanel::ordered(QList<RepositoryModel*> models) {
-    QCollator collator;
+    // The C locale compares plain code points; any real language gives the file manager's order.
+    QLocale locale;
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const auto name = [](const RepositoryModel* model) {

@@ -1,5 +1,6 @@
 #include "app/switcher/switcher_view.h"
 
+#include "app/shell/caption_label.h"
 #include "app/shell/font.h"
 #include "app/shell/hairline.h"
 #include "app/shell/symbols.h"
@@ -42,8 +43,8 @@ SwitcherView::SwitcherView(QList<SwitcherSession> sessions, QList<QUrl> recents,
     : QWidget(parent), m_sessions(std::move(sessions)), m_recents(std::move(recents)),
       m_actions(std::move(actions)), m_keys(keys), m_margin(margin), m_card(new QWidget(this)),
       m_backdrop(new Backdrop(m_card)), m_field(new QLineEdit), m_list(new SwitcherList),
-      m_empty(new QWidget), m_emptyTitle(new QLabel(m_empty)), m_emptyHint(new QLabel(m_empty)),
-      m_footer(new SwitcherFooter) {
+      m_empty(new QWidget), m_emptyTitle(new CaptionLabel({}, m_empty)),
+      m_emptyHint(new CaptionLabel({}, m_empty)), m_footer(new SwitcherFooter) {
     setObjectName(QStringLiteral("switcherView"));
     setAttribute(Qt::WA_TranslucentBackground);
     m_card->setObjectName(QStringLiteral("switcherCard"));
@@ -70,7 +71,9 @@ SwitcherView::SwitcherView(QList<SwitcherSession> sessions, QList<QUrl> recents,
 
     m_emptyTitle->setFont(Font::sized(13, QFont::Medium));
     m_emptyHint->setFont(Font::sized(12));
-    for (QLabel* label : {m_emptyTitle, m_emptyHint}) {
+    m_emptyTitle->setColor(Color::inkSecondary);
+    m_emptyHint->setColor(Color::inkTertiary);
+    for (QLabel* label : {static_cast<QLabel*>(m_emptyTitle), static_cast<QLabel*>(m_emptyHint)}) {
         label->setTextFormat(Qt::PlainText); // the query is shown as typed
         label->setAlignment(Qt::AlignHCenter);
     }

@@ -11,12 +11,12 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 
 namespace corvask {
 
 class Backdrop;
+class CaptionLabel;
 class SwitcherFooter;
 class SwitcherKeys;
 class SwitcherList;
@@ -97,8 +97,8 @@ class SwitcherView : public QWidget {
     QLineEdit* m_field;
     SwitcherList* m_list;
     QWidget* m_empty;
-    QLabel* m_emptyTitle;
-    QLabel* m_emptyHint;
+    CaptionLabel* m_emptyTitle;
+    CaptionLabel* m_emptyHint;
     SwitcherFooter* m_footer;
 };
 
