@@ -10,6 +10,7 @@
 #include "app/shell/shortcut_monitor.h"
 #include "app/shell/terminal_commands.h"
 #include "app/shell/tokens.h"
+#include "app/switcher/switcher_panel.h"
 #include "app/views/review/review_commands.h"
 #include "app/views/sheets/sheet_dialog.h"
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
     app.routeNotifications = [] { NotificationRouter::shared().install(); };
+    SwitcherPanel::install(app);
     QObject::connect(&instance, &SingleInstance::openRequested, &app,
                      [&app](const QStringList& handed) { app.openFolders(handed); });
     QObject::connect(&instance, &SingleInstance::activateRequested, &app, &CorvaskApp::activate);

@@ -1,8 +1,10 @@
 #include "app/sessions/global_hot_key.h"
 
 #include "app/model/user_defaults.h"
+#include "app/platform/portal_hot_key.h"
 #include "app/platform/x11_hot_key.h"
 
+#include <QDBusConnection>
 #include <QSettings>
 
 namespace corvask {
@@ -43,14 +45,28 @@ void GlobalHotKey::save(const std::optional<KeyCombo>& combo) {
 
 bool GlobalHotKey::registerHotKey(const std::optional<KeyCombo>& combo, std::function<void()> action) {
     if (m_x11) m_x11->release();
+    if (m_portal) m_portal->release();
     m_action = std::move(action);
     m_failure = Failure::none;
     if (!combo) return true;
 
     const QKeyCombination chord = combo->qtCombination();
-    if (!X11HotKey::available() || chord.key() == Qt::Key_unknown) {
+    if (chord.key() == Qt::Key_unknown) {
         m_failure = Failure::unsupported;
         return false;
+    }
+    if (!X11HotKey::available()) {
+        if (!m_portalAvailable) m_portalAvailable = PortalHotKey::available(QDBusConnection::sessionBus());
+        if (!*m_portalAvailable) {
+            m_failure = Failure::unsupported;
+            return false;
+        }
+        // The portal may ask the user before it binds; what it decides arrives later.
+        if (!m_portal) m_portal = std::make_unique<PortalHotKey>(QDBusConnection::sessionBus());
+        m_portal->bind(PortalHotKey::trigger(chord.keyboardModifiers(), combo->keysymName()), [this] {
+            if (auto action = m_action) action();
+        });
+        return true;
     }
     if (!m_x11) m_x11 = std::make_unique<X11HotKey>();
     const auto result = m_x11->grab(combo->keysym(), chord.keyboardModifiers(), [this] {
@@ -59,6 +75,10 @@ bool GlobalHotKey::registerHotKey(const std::optional<KeyCombo>& combo, std::fun
     if (result == X11HotKey::Result::grabbed) return true;
     m_failure = result == X11HotKey::Result::taken ? Failure::taken : Failure::unsupported;
     return false;
+}
+
+uint32_t GlobalHotKey::lastPressTime() const {
+    return m_x11 ? m_x11->lastPressTime() : 0;
 }
 
 void GlobalHotKey::toggleSwitcher() {

@@ -10,6 +10,7 @@ class QSettings;
 
 namespace corvask {
 
+class PortalHotKey;
 class X11HotKey;
 
 // The one system-wide hot key of the process and its stored form under "switcherHotKey".
@@ -30,6 +31,9 @@ class GlobalHotKey {
     // system refuses it (failure() says why); no combination unregisters and returns true.
     bool registerHotKey(const std::optional<KeyCombo>& combo, std::function<void()> action);
     Failure failure() const { return m_failure; }
+    // The X server's time of the last press of the hot key (0 before one, or off X11): a window
+    // shown for it may take the focus with it.
+    uint32_t lastPressTime() const;
 
     // Shows or hides the switcher; what every registration runs. The switcher sets it.
     void toggleSwitcher();
@@ -40,6 +44,8 @@ class GlobalHotKey {
     ~GlobalHotKey();
 
     std::unique_ptr<X11HotKey> m_x11;
+    std::unique_ptr<PortalHotKey> m_portal;
+    std::optional<bool> m_portalAvailable; // asked once per process
     std::function<void()> m_action;
     std::function<void()> m_toggleSwitcher;
     Failure m_failure = Failure::none;

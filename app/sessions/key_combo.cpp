@@ -1,5 +1,6 @@
 #include "app/sessions/key_combo.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeySequence>
@@ -129,6 +130,21 @@ const QMap<uint32_t, QString>& KeyCombo::keyNames() {
     return names;
 }
 
+std::optional<uint32_t> KeyCombo::keyCodeFor(Qt::Key key) {
+    for (const KeyEntry& e : keyTable)
+        if (e.qtKey == key) return e.keyCode;
+    return std::nullopt;
+}
+
+quint64 KeyCombo::storedModifiers(Qt::KeyboardModifiers modifiers) {
+    quint64 bits = 0;
+    if (modifiers & Qt::ControlModifier) bits |= command;
+    if (modifiers & Qt::AltModifier) bits |= option;
+    if (modifiers & Qt::ShiftModifier) bits |= shift;
+    if (modifiers & Qt::MetaModifier) bits |= control;
+    return bits;
+}
+
 QKeyCombination KeyCombo::qtCombination() const {
     Qt::KeyboardModifiers mods;
     if (modifiers & command) mods |= Qt::ControlModifier;
@@ -142,6 +158,28 @@ QKeyCombination KeyCombo::qtCombination() const {
 uint32_t KeyCombo::keysym() const {
     const KeyEntry* e = entry(keyCode);
     return e ? e->keysym : 0;
+}
+
+QString KeyCombo::keysymName() const {
+    const uint32_t sym = keysym();
+    if ((sym >= 'a' && sym <= 'z') || (sym >= '0' && sym <= '9')) return QString(QChar(char16_t(sym)));
+    if (sym >= 0xffbe && sym <= 0xffc9) return QStringLiteral("F%1").arg(sym - 0xffbe + 1);
+    static const QHash<uint32_t, QString> names = {
+        {'=', QStringLiteral("equal")},        {'-', QStringLiteral("minus")},
+        {']', QStringLiteral("bracketright")}, {'[', QStringLiteral("bracketleft")},
+        {'\'', QStringLiteral("apostrophe")},  {';', QStringLiteral("semicolon")},
+        {'\\', QStringLiteral("backslash")},   {',', QStringLiteral("comma")},
+        {'/', QStringLiteral("slash")},        {'.', QStringLiteral("period")},
+        {' ', QStringLiteral("space")},        {'`', QStringLiteral("grave")},
+        {0xff0d, QStringLiteral("Return")},    {0xff09, QStringLiteral("Tab")},
+        {0xff08, QStringLiteral("BackSpace")}, {0xff1b, QStringLiteral("Escape")},
+        {0xff50, QStringLiteral("Home")},      {0xff55, QStringLiteral("Prior")},
+        {0xffff, QStringLiteral("Delete")},    {0xff57, QStringLiteral("End")},
+        {0xff56, QStringLiteral("Next")},      {0xff51, QStringLiteral("Left")},
+        {0xff53, QStringLiteral("Right")},     {0xff54, QStringLiteral("Down")},
+        {0xff52, QStringLiteral("Up")},
+    };
+    return names.value(sym);
 }
 
 QString KeyCombo::display() const {

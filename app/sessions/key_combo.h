@@ -34,6 +34,13 @@ struct KeyCombo {
     QKeyCombination qtCombination() const;
     // The X11 keysym of the key, 0 for a key code we have no key for.
     uint32_t keysym() const;
+    // The keysym's name as XKB writes it ("a", "space", "F5"); empty for a key we have no key for.
+    QString keysymName() const;
+
+    // The stored number of a Qt key; none for a key the table does not have.
+    static std::optional<uint32_t> keyCodeFor(Qt::Key key);
+    // Qt's Ctrl, Alt, Shift and Meta as stored bits.
+    static quint64 storedModifiers(Qt::KeyboardModifiers modifiers);
 
     QByteArray toJson() const;
     // Absent for anything but one object with a whole "keyCode" and "modifiers" in range and a

@@ -46,4 +46,11 @@ QFont style(TextStyle style) {
     return font;
 }
 
+QFont sized(int pixels, QFont::Weight weight) {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
 } // namespace corvask::Font

@@ -24,6 +24,8 @@ QFont codeSmall();
 double codeCharacterWidth();
 
 QFont style(TextStyle style);
+// The interface font at a size of its own, for the few views drawn off the named styles.
+QFont sized(int pixels, QFont::Weight weight = QFont::Normal);
 
 } // namespace Font
 

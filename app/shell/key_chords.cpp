@@ -85,6 +85,8 @@ QList<KeyChord> makeTable() {
         // Inside a text field Ctrl is free, and Ctrl+Enter is how Linux programs send a message.
         {I::commit, QStringLiteral("Commit"), C::commitText, QKeySequence(Qt::CTRL | Qt::Key_Return)},
         {I::saveNote, QStringLiteral("Save Note"), C::noteText, QKeySequence(Qt::CTRL | Qt::Key_Return)},
+        {I::switcherNewSession, QStringLiteral("New Session"), C::switcher,
+         QKeySequence(Qt::CTRL | Qt::Key_Return)},
         {I::commandPalette, QStringLiteral("Command Palette…"), C::window, QKeySequence(cas | Qt::Key_P)},
         {I::newRepository, QStringLiteral("New Repository…"), C::global, QKeySequence(cs | Qt::Key_N)},
         {I::openRepository, QStringLiteral("Open Repository…"), C::global, QKeySequence(cs | Qt::Key_O)},
@@ -177,7 +179,7 @@ bool isProgramChord(QKeyCombination pressed) {
 bool overlap(ChordContext a, ChordContext b) {
     const auto focusBound = [](ChordContext context) {
         return context == ChordContext::terminal || context == ChordContext::commitText ||
-               context == ChordContext::noteText;
+               context == ChordContext::noteText || context == ChordContext::switcher;
     };
     return a == b || !focusBound(a) || !focusBound(b);
 }

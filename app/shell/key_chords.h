@@ -16,6 +16,7 @@ enum class ChordContext {
     terminal,   // the focused terminal
     commitText, // the commit message field
     noteText,   // the note being written
+    switcher,   // the switcher's search field
 };
 
 enum class ChordId {
@@ -75,6 +76,7 @@ enum class ChordId {
     sendOpenNotes,
     commit,
     saveNote,
+    switcherNewSession,
     commandPalette,
     newRepository,
     openRepository,

@@ -3,6 +3,7 @@
 #include "app/shell/command_line_tool_row.h"
 #include "app/shell/font.h"
 #include "app/shell/general_settings_view.h"
+#include "app/switcher/switcher_hot_key_row.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@ LaunchSettingsView::LaunchSettingsView(QWidget* parent)
     m_anyApp->setObjectName(QStringLiteral("anyAppSection"));
     auto* anyAppLayout = new QVBoxLayout(m_anyApp);
     anyAppLayout->setContentsMargins(0, 0, 0, 0);
+    anyAppLayout->addWidget(new SwitcherHotKeyRow(m_anyApp));
 
     auto* layout = new QVBoxLayout(this);
     const int sectionGap = 2 * layout->spacing() + 6;
