@@ -3,9 +3,9 @@
 #include "app/shell/font.h"
 #include "app/shell/plain_tool_tip.h"
 #include "app/shell/symbols.h"
-#include "app/views/review/conflict_operations.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/line_text.h"
+#include "kit/history/conflict_choice.h"
 #include "kit/review/agent_request.h"
 
 #include <QMenu>
@@ -94,8 +94,7 @@ QMenu* DiffArea::conflictMenu(int file) {
     });
     if (ConflictView::isTextConflict(rows->file.kind)) {
         QAction* restore = menu->addAction(QStringLiteral("Restore Conflict Markers"), menu, [model, path] {
-            const auto& restoreConflict = ConflictOperations::shared().restoreConflict;
-            if (model && restoreConflict) restoreConflict(model, path);
+            if (model) model->restoreConflict(path);
         });
         restore->setToolTip(QStringLiteral("Undo the choices made in this file since it stopped"));
     }
@@ -110,10 +109,9 @@ void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
     if (hit.control < 0 || hit.control >= controls.size() || !controls[hit.control].enabled) return;
     const Control& control = controls[hit.control];
     const QString path = change(shape).path();
-    const ConflictOperations& operations = ConflictOperations::shared();
     switch (control.kind) {
     case Control::Kind::side:
-        if (operations.takeConflictSide) operations.takeConflictSide(m_model, control.side, rows.file);
+        m_model->takeConflictSide(control.side, rows.file.path, rows.file.kind);
         break;
     case Control::Kind::askAgent:
         m_model->sendRequest(AgentRequest::conflict(path, m_model->selectedPath(), m_model->branch()));
@@ -125,10 +123,10 @@ void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
         break;
     }
     case Control::Kind::markResolved:
-        if (operations.markResolved) operations.markResolved(m_model, path);
+        m_model->markResolved(path);
         break;
     case Control::Kind::choice:
-        if (operations.saveMergedText) operations.saveMergedText(m_model, path, row.hunk, control.choice);
+        m_model->saveMergedText(row.hunk, path, control.choice);
         break;
     }
 }

@@ -1,5 +1,4 @@
 #include "app/shell/tokens.h"
-#include "app/views/review/conflict_operations.h"
 #include "app/views/review/conflict_rows.h"
 #include "app/views/review/diff_area.h"
 #include "kit/history/conflict_text.h"
@@ -10,7 +9,6 @@
 #include "conflict_fixture.h"
 
 #include <QMenu>
-#include <QSaveFile>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -19,40 +17,6 @@ namespace {
 
 using RowKind = ConflictRows::Row::Kind;
 using K = ConflictedFile::Kind;
-
-// Stand-ins for the model's conflict operations, through its operation frame and the kit's calls.
-// The task is held in a variable before it is awaited: GCC 12 mishandles temporaries in co_await.
-QCoro::Task<> operate(RepositoryModel* model, QString label, std::function<void(const Repository&)> call) {
-    QCoro::Task<bool> running = model->runOperation(std::move(label), std::move(call));
-    co_await running;
-}
-
-QCoro::Task<> takeSide(RepositoryModel* model, ConflictSide side, ConflictedFile file) {
-    return operate(model, QStringLiteral("Resolve conflict"),
-                   [side, file](const Repository& repository) { repository.takeSide(side, file); });
-}
-
-QCoro::Task<> markResolved(RepositoryModel* model, QString path) {
-    return operate(model, QStringLiteral("Mark resolved"),
-                   [path](const Repository& repository) { repository.markResolved(path); });
-}
-
-QCoro::Task<> restoreConflict(RepositoryModel* model, QString path) {
-    return operate(model, QStringLiteral("Restore conflict"),
-                   [path](const Repository& repository) { repository.restoreConflict(path); });
-}
-
-QCoro::Task<> saveMergedText(RepositoryModel* model, QString path, int hunk, ConflictChoice choice) {
-    const auto text = model->conflictTexts().constFind(path);
-    if (text == model->conflictTexts().cend()) return []() -> QCoro::Task<> { co_return; }();
-    const QByteArray merged = text->text(hunk, choice).toUtf8();
-    const QString file = model->selectedPath() + QLatin1Char('/') + path;
-    return operate(model, QStringLiteral("Resolve conflict"), [file, merged](const Repository&) {
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(merged) != merged.size() || !out.commit())
-            throw std::runtime_error("write failed");
-    });
-}
 
 // The rows as short texts: "#" and the summary, code lines as they read, "@" and a side's name,
 // "--" for a hunk's edge, "[choices]".
@@ -167,14 +131,6 @@ class ConflictViewTest : public QObject {
     }
 
   private Q_SLOTS:
-    void initTestCase() {
-        ConflictOperations& operations = ConflictOperations::shared();
-        operations.takeConflictSide = takeSide;
-        operations.markResolved = markResolved;
-        operations.restoreConflict = restoreConflict;
-        operations.saveMergedText = saveMergedText;
-    }
-
     void summaries_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text"); // "-" for no conflict text
@@ -319,6 +275,34 @@ class ConflictViewTest : public QObject {
         QCOMPARE(
             repo.git({QStringLiteral("show"), QStringLiteral(":f.txt")}).count(QStringLiteral("M11\nT11")),
             1);
+        settle(*model);
+    }
+
+    void aChoiceOnAFileChangedSinceItWasShownIsRefused() {
+        TempRepo repo;
+        auto model = threeHunks(repo);
+        auto area = areaOver(*model);
+        const int file = fileIndex(*model, QStringLiteral("f.txt"));
+        QCOMPARE(area->conflictRows(file)->text->hunks().size(), 3);
+        // An agent resolves the first hunk by hand before the view has reloaded.
+        QFile disk(repo.file(QStringLiteral("f.txt")));
+        QVERIFY(disk.open(QIODevice::ReadOnly));
+        QString content = QString::fromUtf8(disk.readAll());
+        disk.close();
+        const qsizetype end = content.indexOf(QStringLiteral(">>>>>>> topic\n")) + 14;
+        content.replace(content.indexOf(QStringLiteral("<<<<<<<")),
+                        end - content.indexOf(QStringLiteral("<<<<<<<")), QStringLiteral("AGENT\n"));
+        repo.write(QStringLiteral("f.txt"), content.toUtf8());
+
+        clickControl(*area, rowOf(*area, file, RowKind::choices, 1), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            model->notice(),
+            QStringLiteral("f.txt changed after its conflicts were shown. Look at it again."), 60000);
+        QVERIFY(disk.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(disk.readAll()), content);
+        disk.close();
+        // The view shows the file as it is now.
+        QTRY_COMPARE(area->conflictRows(file)->text->hunks().size(), 2);
         settle(*model);
     }
 
