@@ -9,6 +9,7 @@
 #include "kit/git/line_ref.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QTextLayout>
@@ -258,6 +259,7 @@ class DiffArea : public QAbstractScrollArea {
     int imageRowHeight(int file) const;
     void imageLoaded(const QString& path);
     DiffScroller* scroller = nullptr;
+    QElapsedTimer fadeClock;
     QHash<QString, QPointer<ImageDiff>> imageDiffs;
 };
 
