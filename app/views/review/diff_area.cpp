@@ -706,12 +706,16 @@ void DiffArea::hoverRow(int row, bool right) {
          m_rows[size_t(row)].kind == RowKind::fileHeader) &&
         !headerOpacity.contains(row))
         headerOpacity.insert(row, 0);
-    if (previous != row || !fade.isActive()) fade.start();
+    if (previous != row || !fade.isActive()) {
+        fade.start();
+        fadeClock.start();
+    }
     viewport()->update();
 }
 
 void DiffArea::animateHeaders() {
-    const qreal step = qreal(fadeTick) / fadeMs;
+    // By the time that passed, so a slow paint does not stretch the fade.
+    const qreal step = std::max<qreal>(fadeClock.restart(), 1) / fadeMs;
     bool moving = false;
     for (auto it = headerOpacity.begin(); it != headerOpacity.end();) {
         const qreal target = it.key() == hovered.row ? 1 : 0;

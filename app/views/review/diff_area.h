@@ -11,6 +11,7 @@
 #include "kit/review/review_note.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QTextLayout>
@@ -314,6 +315,7 @@ class DiffArea : public QAbstractScrollArea {
     int imageRowHeight(int file) const;
     void imageLoaded(const QString& path);
     DiffScroller* scroller = nullptr;
+    QElapsedTimer fadeClock;
     QHash<QString, QPointer<ImageDiff>> imageDiffs;
 };
 

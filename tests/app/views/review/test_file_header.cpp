@@ -1,17 +1,14 @@
-#include "app/platform/workspace.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/file_header.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/git_error.h"
-#include "kit/process/shell_environment.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include "../../model/model_fixture.h"
+#include "fake_editor.h"
 
-#include <QFile>
 #include <QScrollBar>
-#include <QSettings>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -61,7 +58,7 @@ class FileHeaderTest : public QObject {
     Q_OBJECT
 
     RecordingWatchers watchers;
-    QTemporaryDir tools;
+    FakeEditor editor;
 
     // Every header case of one worktree: a staged rename edited again, a file with both parts, an
     // untracked file, a binary file and a file whose first hunk starts with context.
@@ -98,22 +95,7 @@ class FileHeaderTest : public QObject {
         QTest::mouseClick(area.viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    QString recorded() const { return tools.filePath(QStringLiteral("argv")); }
-
   private Q_SLOTS:
-    void initTestCase() {
-        // A fake editor on the login shell's PATH that records what it was asked to open.
-        const QString bin = tools.filePath(QStringLiteral("bin"));
-        QDir().mkpath(bin);
-        writeScript(bin, QStringLiteral("zed"),
-                    "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recorded().toUtf8() + "'\n");
-        Environment login = ProcessEnvironment::current();
-        login.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
-        ShellEnvironment::useFixed(login);
-        Workspace::useOpener([](const QUrl&) {});
-        QSettings().setValue(QStringLiteral("externalEditor"), QStringLiteral("zed"));
-    }
-
     void showsWhatEachFileCalls_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("controls");
@@ -249,12 +231,9 @@ class FileHeaderTest : public QObject {
         TempRepo repo;
         auto model = mixed(repo);
         auto area = areaOver(*model);
-        QFile::remove(recorded());
+        editor.forget();
         click(*area, headerRow(*area, path), Target::headerEditor);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recorded()).size() > 0, 20000);
-        QFile file(recorded());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), repo.file(path) + QLatin1Char(':') + line);
+        QCOMPARE(editor.arguments(), repo.file(path) + QLatin1Char(':') + line);
         settle(*model);
     }
 
@@ -266,6 +245,8 @@ class FileHeaderTest : public QObject {
         repo.write(QStringLiteral("context.txt"), numbered(20, {{12, "twelve"}, {13, "thirteen"}}));
         run(model->refresh());
         QVERIFY(model->changedSinceViewed(changedFile(*model, QStringLiteral("context.txt"))));
+        // Folded files leave room for the rest.
+        model->setCollapsedFiles({QStringLiteral("new/name.txt"), QStringLiteral("data.bin")});
         for (const bool dark : {false, true}) {
             auto area = areaOver(*model, {900, 700});
             Tokens::forceAppearance(area.get(), dark);
@@ -281,6 +262,14 @@ class FileHeaderTest : public QObject {
             QVERIFY(!drawsIn(shot, other, Tokens::color(Color::chip, dark)));
             QVERIFY(saveGrab(*area, QStringLiteral("file-headers-%1.png")
                                         .arg(dark ? QLatin1String("dark") : QLatin1String("light"))));
+            // Leaving fades the actions out again; the check box stays.
+            area->hoverRow(-1);
+            QTest::qWait(250);
+            const QImage after = area->grab().toImage();
+            QVERIFY(!drawsIn(after, stage, Tokens::color(Color::chip, dark)));
+            QVERIFY(drawsIn(
+                after, area->targetRect(headerRow(*area, QStringLiteral("both.txt")), Target::headerViewed),
+                Tokens::color(Color::chip, dark)));
         }
         settle(*model);
     }

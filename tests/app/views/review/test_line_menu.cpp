@@ -1,9 +1,9 @@
-#include "app/platform/workspace.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/line_menu.h"
 #include "support/widgets_test_main.h"
 
 #include "../../model/model_fixture.h"
+#include "fake_editor.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -35,6 +35,7 @@ class LineMenuTest : public QObject {
     Q_OBJECT
 
     RecordingWatchers watchers;
+    FakeEditor editor;
     TempRepo repo;
     std::unique_ptr<RepositoryModel> model;
     std::unique_ptr<DiffArea> area;
@@ -67,7 +68,6 @@ class LineMenuTest : public QObject {
         area->resize(800, 600);
         area->show();
         QVERIFY(QTest::qWaitForWindowExposed(area.get()));
-        Workspace::useOpener([](const QUrl&) {});
     }
 
     void cleanup() {
@@ -115,6 +115,22 @@ class LineMenuTest : public QObject {
         QVERIFY(menu);
         action(*menu, QStringLiteral("Copy Line"))->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    void opensTheEditorAtTheLine_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("removed: its old number") << 1 << "2";
+        QTest::newRow("empty added line") << 5 << "5";
+    }
+    void opensTheEditorAtTheLine() {
+        QFETCH(int, line);
+        QFETCH(QString, number);
+        QMenu* menu = menuOn(line);
+        QVERIFY(menu);
+        editor.forget();
+        menu->actions().first()->trigger();
+        QCOMPARE(editor.arguments(), repo.file(QStringLiteral("a.txt")) + QLatin1Char(':') + number);
     }
 
     void startsANoteAndBlamesTheLine() {

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/platform/workspace.h"
+#include "kit/process/environment.h"
+#include "kit/process/shell_environment.h"
+#include "support/isolation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace corvask::testing {
+
+// The "zed" editor chosen, as a script on the login shell's PATH that records its arguments; the
+// desktop's opener does nothing.
+class FakeEditor {
+  public:
+    FakeEditor() {
+        const QString bin = tools.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        writeScript(bin, QStringLiteral("zed"),
+                    "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recorded().toUtf8() + "'\n");
+        Environment login = ProcessEnvironment::current();
+        login.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
+        ShellEnvironment::useFixed(login);
+        Workspace::useOpener([](const QUrl&) {});
+        QSettings().setValue(QStringLiteral("externalEditor"), QStringLiteral("zed"));
+    }
+
+    void forget() const { QFile::remove(recorded()); }
+
+    // What the editor was last started with, one argument a line; empty when it was not.
+    QString arguments() const {
+        if (!QTest::qWaitFor([this] { return QFileInfo(recorded()).size() > 0; }, 20000)) return {};
+        QFile file(recorded());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll()).trimmed();
+    }
+
+  private:
+    QString recorded() const { return tools.filePath(QStringLiteral("argv")); }
+
+    QTemporaryDir tools;
+};
+
+} // namespace corvask::testing
