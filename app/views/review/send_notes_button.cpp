@@ -29,9 +29,7 @@ SendNotesButton::SendNotesButton(RepositoryModel* model, const QList<ReviewNote>
     m_send->setFont(Font::style(TextStyle::caption));
     m_send->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_send);
-    connect(m_send, &QPushButton::clicked, this, [this] {
-        if (m_model) m_model->sendNotes(m_notes, nullptr);
-    });
+    connect(m_send, &QPushButton::clicked, this, [this] { send(nullptr); });
 
     m_menu = new QMenu(this);
     m_menu->setAccessibleName(QStringLiteral("Send to another agent"));
@@ -96,11 +94,19 @@ void SendNotesButton::fillMenu() {
             // The session is looked up again: the store may have dropped it while the menu was open.
             for (SessionAccess::Session* target : m_model->requestTargets())
                 if (target->id() == id) {
-                    m_model->sendNotes(m_notes, target);
+                    send(target);
                     return;
                 }
         });
     }
+}
+
+void SendNotesButton::send(SessionAccess::Session* target) {
+    if (!m_model) return;
+    // A copy: the notes turn requested while they are sent, and whoever lists them gives this
+    // button a new list at once.
+    const QList<ReviewNote> notes = m_notes;
+    m_model->sendNotes(notes, target);
 }
 
 void SendNotesButton::showEvent(QShowEvent* event) {
