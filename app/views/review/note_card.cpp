@@ -8,6 +8,7 @@
 #include "app/views/review/pen_rule.h"
 #include "app/views/review/send_notes_button.h"
 #include "app/views/review/status_pill.h"
+#include "app/views/review/symbol_button.h"
 #include "kit/review/inline_markdown.h"
 
 #include <QDesktopServices>
@@ -76,15 +77,10 @@ NoteCard::NoteCard(RepositoryModel* model, const ReviewNote& note, QWidget* pare
             m_model->resolveNotes({m_note});
     });
     m_menu = new QMenu(this);
-    m_menuButton = new QToolButton(this);
+    m_menuButton = new SymbolButton(QStringLiteral("ellipsis"), 14, Color::inkSecondary, this);
     m_menuButton->setObjectName(QStringLiteral("noteActions"));
     m_menuButton->setAccessibleName(QStringLiteral("Note actions"));
     m_menuButton->setToolTip(QStringLiteral("Note actions"));
-    m_menuButton->setIconSize(QSize(14, 14));
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                               "QToolButton::menu-indicator { image: none; width: 0; }"));
     m_menuButton->setMenu(m_menu);
     actions->addWidget(m_menuButton);
     header->addLayout(actions);
@@ -224,8 +220,6 @@ void NoteCard::changeEvent(QEvent* event) {
 }
 
 void NoteCard::applyColors() {
-    m_menuButton->setIcon(
-        Symbols::icon(QStringLiteral("ellipsis"), Tokens::color(Color::inkSecondary, this)));
     tint(m_age, QPalette::WindowText, Color::inkTertiary, this);
     tint(m_body, QPalette::WindowText, Color::ink, this);
     tint(m_body, QPalette::Text, Color::ink, this);

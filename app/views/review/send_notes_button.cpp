@@ -6,6 +6,7 @@
 #include "app/sessions/terminal_session.h"
 #include "app/shell/font.h"
 #include "app/shell/symbols.h"
+#include "app/views/review/symbol_button.h"
 #include "app/views/sidebar/prominent_button.h"
 
 #include <QHBoxLayout>
@@ -34,16 +35,10 @@ SendNotesButton::SendNotesButton(RepositoryModel* model, const QList<ReviewNote>
     m_menu = new QMenu(this);
     m_menu->setAccessibleName(QStringLiteral("Send to another agent"));
     connect(m_menu, &QMenu::aboutToShow, this, &SendNotesButton::fillMenu);
-    m_targets = new QToolButton(this);
+    m_targets = new SymbolButton(QStringLiteral("chevron.down"), 10, Color::inkSecondary, this);
     m_targets->setObjectName(QStringLiteral("sendToAnotherAgent"));
     m_targets->setAccessibleName(QStringLiteral("Send to another agent"));
     m_targets->setToolTip(QStringLiteral("Send to another agent"));
-    m_targets->setIcon(Symbols::icon(QStringLiteral("chevron.down"), Color::inkSecondary));
-    m_targets->setIconSize(QSize(10, 10));
-    m_targets->setAutoRaise(true);
-    m_targets->setPopupMode(QToolButton::InstantPopup);
-    m_targets->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                            "QToolButton::menu-indicator { image: none; width: 0; }"));
     m_targets->setMenu(m_menu);
     m_targets->hide();
     row->addWidget(m_targets);
