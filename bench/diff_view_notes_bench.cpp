@@ -4,6 +4,7 @@
 
 #include "app/model/repository_model.h"
 #include "app/views/review/diff_area.h"
+#include "app/views/review/note_card.h"
 #include "kit/git/file_changes.h"
 #include "kit/review/review_record.h"
 
@@ -84,6 +85,8 @@ void diffViewNotes(const Context& context) {
         view->resize(viewport);
         model.setChanges(changes);
         view->grab();
+        // A run that placed no cards would time the diff alone.
+        if (view->viewport()->findChildren<NoteCard*>().isEmpty()) qFatal("no note cards were placed");
     };
     auto plain = [&] {
         QPlainTextEdit edit;

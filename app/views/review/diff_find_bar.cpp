@@ -4,6 +4,7 @@
 #include "app/shell/font.h"
 #include "app/shell/symbols.h"
 #include "app/shell/tokens.h"
+#include "app/views/review/symbol_button.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,13 +20,9 @@ namespace corvask {
 namespace {
 
 QToolButton* arrow(const QString& symbol, const QString& name, const QString& help, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setProperty("symbol", symbol);
-    button->setIconSize(QSize(12, 12));
-    button->setAutoRaise(true);
+    auto* button = new SymbolButton(symbol, 12, Color::inkSecondary, parent);
     button->setAccessibleName(name);
     button->setToolTip(help);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     return button;
 }
 
@@ -140,10 +137,6 @@ void DiffFindBar::applyColors() {
     QPalette muted = m_count->palette();
     muted.setColor(QPalette::WindowText, Tokens::color(Color::inkTertiary, this));
     if (muted != m_count->palette()) m_count->setPalette(muted);
-    // Drawn in this bar's appearance, which a test or a forced window may set apart from the desktop's.
-    for (QToolButton* button : {m_previous, m_next})
-        button->setIcon(
-            Symbols::icon(button->property("symbol").toString(), Tokens::color(Color::inkSecondary, this)));
     QPalette field = m_field->palette();
     field.setBrush(QPalette::Base, Qt::transparent);
     if (field != m_field->palette()) m_field->setPalette(field);

@@ -8,6 +8,7 @@
 #include "app/views/review/pen_rule.h"
 #include "app/views/review/send_notes_button.h"
 #include "app/views/review/status_pill.h"
+#include "app/views/review/symbol_button.h"
 #include "kit/review/inline_markdown.h"
 
 #include <QDesktopServices>
@@ -76,15 +77,10 @@ NoteCard::NoteCard(RepositoryModel* model, const ReviewNote& note, QWidget* pare
             m_model->resolveNotes({m_note});
     });
     m_menu = new QMenu(this);
-    m_menuButton = new QToolButton(this);
+    m_menuButton = new SymbolButton(QStringLiteral("ellipsis"), 14, Color::inkSecondary, this);
     m_menuButton->setObjectName(QStringLiteral("noteActions"));
     m_menuButton->setAccessibleName(QStringLiteral("Note actions"));
     m_menuButton->setToolTip(QStringLiteral("Note actions"));
-    m_menuButton->setIconSize(QSize(14, 14));
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                               "QToolButton::menu-indicator { image: none; width: 0; }"));
     m_menuButton->setMenu(m_menu);
     actions->addWidget(m_menuButton);
     header->addLayout(actions);
@@ -105,27 +101,6 @@ NoteCard::NoteCard(RepositoryModel* model, const ReviewNote& note, QWidget* pare
     });
     m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     stack->addWidget(m_body);
-
-    m_editor = new NoteTextWell({Color::well, 6, QMargins(4, 4, 4, 4), 50, 140, false}, this);
-    m_editor->editor()->setAccessibleName(QStringLiteral("Note"));
-    m_editor->editor()->installEventFilter(this);
-    m_editor->hide();
-    stack->addWidget(m_editor);
-    m_editRow = new QWidget(this);
-    auto* editButtons = new QHBoxLayout(m_editRow);
-    editButtons->setContentsMargins(0, 0, 0, 0);
-    editButtons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_editRow);
-    cancel->setFont(Font::style(TextStyle::caption));
-    editButtons->addWidget(cancel);
-    auto* save = new QPushButton(QStringLiteral("Save"), m_editRow);
-    save->setFont(Font::style(TextStyle::caption));
-    save->setToolTip(QStringLiteral("Save (Ctrl+Return)"));
-    editButtons->addWidget(save);
-    connect(cancel, &QPushButton::clicked, this, &NoteCard::cancelEditing);
-    connect(save, &QPushButton::clicked, this, &NoteCard::saveEditing);
-    m_editRow->hide();
-    stack->addWidget(m_editRow);
 
     m_rule = new PenRule(this);
     applyColors();
@@ -167,7 +142,30 @@ void NoteCard::fillMenu() {
     });
 }
 
+// The field and its buttons are made on the first edit: most cards are only read.
+void NoteCard::makeEditor() {
+    m_editor = new NoteTextWell({Color::well, 6, QMargins(4, 4, 4, 4), 50, 140, false}, this);
+    m_editor->editor()->setAccessibleName(QStringLiteral("Note"));
+    m_editor->editor()->installEventFilter(this);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_editor);
+    m_editRow = new QWidget(this);
+    auto* editButtons = new QHBoxLayout(m_editRow);
+    editButtons->setContentsMargins(0, 0, 0, 0);
+    editButtons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_editRow);
+    cancel->setFont(Font::style(TextStyle::caption));
+    editButtons->addWidget(cancel);
+    auto* save = new QPushButton(QStringLiteral("Save"), m_editRow);
+    save->setFont(Font::style(TextStyle::caption));
+    save->setToolTip(QStringLiteral("Save (Ctrl+Return)"));
+    editButtons->addWidget(save);
+    connect(cancel, &QPushButton::clicked, this, &NoteCard::cancelEditing);
+    connect(save, &QPushButton::clicked, this, &NoteCard::saveEditing);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_editRow);
+}
+
 void NoteCard::startEditing() {
+    if (!m_editor) makeEditor();
     m_editor->editor()->setPlainText(m_note.body);
     m_editor->editor()->moveCursor(QTextCursor::End);
     m_editing = true;
@@ -179,19 +177,19 @@ void NoteCard::startEditing() {
 
 void NoteCard::cancelEditing() {
     m_editing = false;
-    m_editor->hide();
-    m_editRow->hide();
+    if (m_editor) m_editor->hide();
+    if (m_editRow) m_editRow->hide();
     m_body->show();
 }
 
 void NoteCard::saveEditing() {
-    const QString text = m_editor->text();
+    const QString text = m_editor ? m_editor->text() : m_note.body;
     if (m_model) m_model->editNote(m_note.id, text);
     cancelEditing();
 }
 
 bool NoteCard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_editor->editor() && event->type() == QEvent::KeyPress &&
+    if (m_editor && watched == m_editor->editor() && event->type() == QEvent::KeyPress &&
         NoteTextWell::isSaveChord(*static_cast<QKeyEvent*>(event))) {
         saveEditing();
         return true;
@@ -222,8 +220,6 @@ void NoteCard::changeEvent(QEvent* event) {
 }
 
 void NoteCard::applyColors() {
-    m_menuButton->setIcon(
-        Symbols::icon(QStringLiteral("ellipsis"), Tokens::color(Color::inkSecondary, this)));
     tint(m_age, QPalette::WindowText, Color::inkTertiary, this);
     tint(m_body, QPalette::WindowText, Color::ink, this);
     tint(m_body, QPalette::Text, Color::ink, this);

@@ -44,6 +44,7 @@ class NoteCard : public QWidget {
     // The actions menu as it reads for the note now.
     QMenu* actionsMenu() const { return m_menu; }
     QLabel* bodyLabel() const { return m_body; }
+    // None until the first edit.
     NoteTextWell* editor() const { return m_editor; }
 
     bool hasHeightForWidth() const override { return true; }
@@ -57,6 +58,7 @@ class NoteCard : public QWidget {
 
   private:
     void refresh();
+    void makeEditor();
     void fillMenu();
     void applyColors();
 
@@ -71,8 +73,8 @@ class NoteCard : public QWidget {
     QToolButton* m_menuButton;
     QMenu* m_menu;
     QLabel* m_body;
-    QWidget* m_editRow;
-    NoteTextWell* m_editor;
+    QWidget* m_editRow = nullptr;
+    NoteTextWell* m_editor = nullptr;
     QWidget* m_rule;
 };
 

@@ -77,6 +77,7 @@ void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool f
         secondStart = first.textStart() + first.textLength();
     }
     layout.endLayout();
+    painter->setFont(callout);
     painter->setPen(Tokens::color(Color::ink, widget));
     const qreal bodyTop = inner.top() + top + 3;
     const QString firstText = text.left(secondStart).trimmed();

@@ -6,6 +6,7 @@
 #include "app/sessions/terminal_session.h"
 #include "app/shell/font.h"
 #include "app/shell/symbols.h"
+#include "app/views/review/symbol_button.h"
 #include "app/views/sidebar/prominent_button.h"
 
 #include <QHBoxLayout>
@@ -29,23 +30,15 @@ SendNotesButton::SendNotesButton(RepositoryModel* model, const QList<ReviewNote>
     m_send->setFont(Font::style(TextStyle::caption));
     m_send->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_send);
-    connect(m_send, &QPushButton::clicked, this, [this] {
-        if (m_model) m_model->sendNotes(m_notes, nullptr);
-    });
+    connect(m_send, &QPushButton::clicked, this, [this] { send(nullptr); });
 
     m_menu = new QMenu(this);
     m_menu->setAccessibleName(QStringLiteral("Send to another agent"));
     connect(m_menu, &QMenu::aboutToShow, this, &SendNotesButton::fillMenu);
-    m_targets = new QToolButton(this);
+    m_targets = new SymbolButton(QStringLiteral("chevron.down"), 10, Color::inkSecondary, this);
     m_targets->setObjectName(QStringLiteral("sendToAnotherAgent"));
     m_targets->setAccessibleName(QStringLiteral("Send to another agent"));
     m_targets->setToolTip(QStringLiteral("Send to another agent"));
-    m_targets->setIcon(Symbols::icon(QStringLiteral("chevron.down"), Color::inkSecondary));
-    m_targets->setIconSize(QSize(10, 10));
-    m_targets->setAutoRaise(true);
-    m_targets->setPopupMode(QToolButton::InstantPopup);
-    m_targets->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                            "QToolButton::menu-indicator { image: none; width: 0; }"));
     m_targets->setMenu(m_menu);
     m_targets->hide();
     row->addWidget(m_targets);
@@ -96,11 +89,19 @@ void SendNotesButton::fillMenu() {
             // The session is looked up again: the store may have dropped it while the menu was open.
             for (SessionAccess::Session* target : m_model->requestTargets())
                 if (target->id() == id) {
-                    m_model->sendNotes(m_notes, target);
+                    send(target);
                     return;
                 }
         });
     }
+}
+
+void SendNotesButton::send(SessionAccess::Session* target) {
+    if (!m_model) return;
+    // A copy: the notes turn requested while they are sent, and whoever lists them gives this
+    // button a new list at once.
+    const QList<ReviewNote> notes = m_notes;
+    m_model->sendNotes(notes, target);
 }
 
 void SendNotesButton::showEvent(QShowEvent* event) {

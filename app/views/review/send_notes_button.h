@@ -44,6 +44,7 @@ class SendNotesButton : public QWidget {
 
   private:
     void fillMenu();
+    void send(SessionAccess::Session* target);
 
     QPointer<RepositoryModel> m_model;
     QList<ReviewNote> m_notes;

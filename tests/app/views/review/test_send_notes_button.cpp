@@ -72,9 +72,11 @@ class SendNotesButtonTest : public QObject {
         auto model = changed(repo);
         const QList<ReviewNote> notes = addNotes(*model, {"one", "two", "three"});
 
-        SendNotesButton none(model.get(), {});
-        none.show();
-        QVERIFY(none.isHidden());
+        // No notes: nothing shows, and a layout gives it no room.
+        QWidget holder;
+        auto* none = new SendNotesButton(model.get(), {}, &holder);
+        holder.show();
+        QVERIFY(!none->isVisible());
 
         SendNotesButton one(model.get(), {notes[0]});
         QCOMPARE(one.sendButton()->text(), QStringLiteral("Send note to agent"));
@@ -165,7 +167,7 @@ class SendNotesButtonTest : public QObject {
         QVERIFY(button->geometry().top() >= sidebar.list()->itemRect(*last).bottom() - 1);
 
         // Once every open note is sent the button goes.
-        model->sendNotes(button->notes(), nullptr);
+        QTest::mouseClick(button->sendButton(), Qt::LeftButton);
         sidebar.list()->rebuild();
         QVERIFY(button->isHidden());
         stopSessions(*model);
