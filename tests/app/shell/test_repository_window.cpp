@@ -143,10 +143,10 @@ class RepositoryWindowTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), QSize(1440, 900));
-        HistoryModel& history = *model->history();
-        QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 2, 20000);
         model->setIsReviewing(true);
         model->setShowsHistory(true);
+        HistoryModel& history = *model->history();
+        QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 2, 20000);
         history.select(history.commits().first());
         QCoreApplication::processEvents();
 
