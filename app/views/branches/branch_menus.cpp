@@ -122,10 +122,14 @@ void fillStash(QMenu& menu, RepositoryModel& model, HistoryModel& history, const
     menu.addAction(QObject::tr("Pop"), context,
                    [&model, stash] { QCoro::Task<> popping = model.applyStash(stash, true); });
     menu.addSeparator();
-    menu.addAction(QObject::tr("New Branch from Stash\u2026"), context,
+    fillStashSheets(menu, history, stash);
+}
+
+void fillStashSheets(QMenu& menu, HistoryModel& history, const Stash& stash) {
+    menu.addAction(QObject::tr("New Branch from Stash\u2026"), &history,
                    [&history, stash] { history.setSheet(BranchSheet::stashBranch(stash)); });
     menu.addSeparator();
-    menu.addAction(QObject::tr("Drop\u2026"), context,
+    menu.addAction(QObject::tr("Drop\u2026"), &history,
                    [&history, stash] { history.setSheet(BranchSheet::dropStash(stash)); });
 }
 

@@ -18,6 +18,8 @@ void fillLocal(QMenu& menu, RepositoryModel& model, HistoryModel& history, const
 // A remote branch or a tag.
 void fillOther(QMenu& menu, RepositoryModel& model, HistoryModel& history, const BranchRef& ref);
 void fillStash(QMenu& menu, RepositoryModel& model, HistoryModel& history, const Stash& stash);
+// The stash's two sheet items, as the stash detail's "⋯" offers them.
+void fillStashSheets(QMenu& menu, HistoryModel& history, const Stash& stash);
 
 } // namespace BranchMenus
 

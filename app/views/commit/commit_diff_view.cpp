@@ -36,6 +36,16 @@ constexpr qreal spinnerSide = 16;
 // Room after the longest line, so its end is not flush with the edge.
 constexpr qreal textSlack = 24;
 
+constexpr qreal titleTop = 8;
+constexpr qreal titleBottom = 4;
+constexpr qreal titleInset = 16;
+
+QFont titleFont() {
+    QFont font = Font::style(TextStyle::caption);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 qreal statusHeight(CommitDiffView::Status status) {
     if (status == CommitDiffView::Status::loading) return 2 * loadingPadding + spinnerSide;
     return 2 * messagePadding + std::ceil(QFontMetricsF(Font::style(TextStyle::callout)).height());
@@ -103,6 +113,12 @@ void CommitDiffView::setFiles(const QList<FileDiff>& files, bool withFileList) {
     rebuildRows();
 }
 
+void CommitDiffView::setSectionTitles(const QMap<int, QString>& titles) {
+    if (m_titles == titles) return;
+    m_titles = titles;
+    rebuildRows();
+}
+
 void CommitDiffView::setStatus(Status status, const QString& message) {
     if (m_status == status && m_message == message) return;
     m_status = status;
@@ -142,6 +158,9 @@ void CommitDiffView::rebuildRows() {
     const qreal hunkHeight = CommitHunkView::headerHeight();
     for (int file = 0; file < count; ++file) {
         const FileDiff& diff = m_files.at(file);
+        if (m_titles.contains(file))
+            add(Row::Kind::sectionTitle, file, -1, -1,
+                titleTop + std::ceil(QFontMetricsF(titleFont()).height()) + titleBottom);
         add(Row::Kind::fileHeader, file, -1, -1, CommitFileView::headerHeight);
         add(Row::Kind::divider, file, -1, -1, 1);
         if (!collapsed.contains(diff.newPath)) {
@@ -279,6 +298,13 @@ void CommitDiffView::paintEvent(QPaintEvent* event) {
         case Row::Kind::divider:
             if (row.file < 0) painter.fillRect(rect, Tokens::color(Color::canvas, dark));
             painter.fillRect(rect, Tokens::color(Color::hairline, dark));
+            break;
+        case Row::Kind::sectionTitle:
+            painter.fillRect(rect, Tokens::color(Color::canvas, dark));
+            painter.setFont(titleFont());
+            painter.setPen(Tokens::color(Color::inkTertiary, dark));
+            painter.drawText(rect.adjusted(titleInset, titleTop, -titleInset, -titleBottom),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_titles.value(row.file));
             break;
         case Row::Kind::fileListSummary: {
             painter.fillRect(rect, Tokens::color(Color::canvas, dark));

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QMap>
 #include <QPointer>
 #include <QTimer>
 #include <memory>
@@ -32,6 +33,7 @@ class CommitDiffView : public QAbstractScrollArea {
     struct Row {
         enum class Kind : quint8 {
             divider,
+            sectionTitle,
             fileListSummary,
             fileListRow,
             fileListEnd,
@@ -58,6 +60,8 @@ class CommitDiffView : public QAbstractScrollArea {
     // The files shown, with the file list above them or not.
     void setFiles(const QList<FileDiff>& files, bool withFileList);
     const QList<FileDiff>& files() const { return m_files; }
+    // Titles over groups of files, keyed by the index of each group's first file.
+    void setSectionTitles(const QMap<int, QString>& titles);
     void setStatus(Status status, const QString& message = {});
     Status status() const { return m_status; }
     const QString& statusMessage() const { return m_message; }
@@ -122,6 +126,7 @@ class CommitDiffView : public QAbstractScrollArea {
     QList<FileDiff> m_files;
     std::vector<std::pair<int, int>> m_counts; // added and removed, per file
     bool m_withFileList = false;
+    QMap<int, QString> m_titles;
     Status m_status = Status::none;
     QString m_message;
     QString m_diffQuery;

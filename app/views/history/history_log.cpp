@@ -151,6 +151,12 @@ void HistoryLog::fillActions() {
         menu->addAction(tr("Reflog\u2026"), this, [this] { m_history.setSheet(BranchSheet::reflog()); });
     reflog->setToolTip(tr("Where HEAD has been, to get back a commit a reset or rebase left behind"));
     menu->addAction(tr("Submodules\u2026"), this, [this] { m_history.setSheet(BranchSheet::submodules()); });
+    if (!m_model.usesLFS()) return;
+    QAction* lfs = menu->addAction(tr("Pull LFS Files"), this, [this] {
+        // The model reports the outcome; nothing waits for the pull here.
+        QCoro::Task<> pulling = m_model.pullLFS();
+    });
+    lfs->setToolTip(tr("Download the files kept in Git LFS in place of their pointers"));
 }
 
 QWidget* HistoryLog::makeSearch() {

@@ -9,6 +9,7 @@
 #include "app/views/history/history_log.h"
 #include "app/views/history/history_model.h"
 #include "app/views/history/shows_branches_setting.h"
+#include "app/views/history/stash_detail.h"
 #include "app/views/sheets/branch_sheet_presenter.h"
 
 #include <QMenu>
@@ -45,6 +46,28 @@ HistoryView::HistoryView(RepositoryModel& model, QWidget* parent)
     connect(&ShowsBranchesSetting::shared(), &ShowsBranchesSetting::changed, this,
             &HistoryView::showBranches);
     showBranches(ShowsBranchesSetting::shared().value());
+    setDetail(makeDetail());
+}
+
+CommitDetail* HistoryView::makeDetail() {
+    HistoryModel& history = *m_model.history();
+    auto* detail = new CommitDetail(&m_model);
+    const CommitActions actions = CommitActions::of(&m_model);
+    detail->setActions(actions);
+    RepositoryModel* model = &m_model;
+    detail->setCommitMenu([model, actions](QMenu* menu, const Commit& commit, std::function<void()> newBranch,
+                                           std::function<void()> newWorktree) {
+        CommitMenu(model, commit, actions, std::move(newBranch), std::move(newWorktree)).addTo(menu);
+    });
+    detail->setStashDetail(new StashDetail(m_model, history));
+    // A file's history gets a fresh view per path; none while the log shows commits.
+    const auto showFile = [this, detail, &history] {
+        const std::optional<QString>& file = history.file();
+        detail->setFileDetail(file ? new FileDetail(m_model, history, *file) : nullptr);
+    };
+    connect(&history, &HistoryModel::fileChanged, detail, showFile);
+    showFile();
+    return detail;
 }
 
 void HistoryView::setDetail(QWidget* detail) {

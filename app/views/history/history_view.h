@@ -7,6 +7,7 @@ class QSplitter;
 namespace corvask {
 
 class BranchesColumn;
+class CommitDetail;
 class BranchSheetPresenter;
 class HistoryLog;
 class RepositoryModel;
@@ -32,6 +33,7 @@ class HistoryView : public QWidget {
 
   private:
     void showBranches(bool shows);
+    CommitDetail* makeDetail();
 
     RepositoryModel& m_model;
     QSplitter* m_split;

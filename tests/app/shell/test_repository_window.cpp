@@ -3,7 +3,13 @@
 #include "app/shell/repository_window.h"
 #include "app/shell/tokens.h"
 #include "app/shell/welcome_view.h"
+#include "app/views/commit/commit_detail.h"
+#include "app/views/commit/commit_diff_view.h"
+#include "app/views/history/history_log.h"
+#include "app/views/history/history_model.h"
+#include "app/views/history/history_view.h"
 #include "shell_fakes.h"
+#include "support/artefacts.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
 
@@ -124,6 +130,42 @@ class RepositoryWindowTest : public QObject {
         model->setIsReviewing(false);
         QCOMPARE(window.shownColumns(), (Columns{true, false, false, false}));
         model->setShowsHistory(false);
+    }
+
+    // History picked in a window of the default size: the detail beside the log gets its width and shows
+    // the picked commit.
+    void theHistoryPaneShowsAPickedCommit() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("First"));
+        repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Second"));
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(1440, 900));
+        model->setIsReviewing(true);
+        model->setShowsHistory(true);
+        HistoryModel& history = *model->history();
+        QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 2, 20000);
+        history.select(history.commits().first());
+        QCoreApplication::processEvents();
+
+        auto* pane = qobject_cast<HistoryView*>(window.historyColumn());
+        QVERIFY(pane);
+        auto* detail = qobject_cast<CommitDetail*>(pane->detail());
+        QVERIFY(detail);
+        QVERIFY(detail->isVisible());
+        QVERIFY2(detail->width() >= 380, qPrintable(QString::number(detail->width())));
+        QVERIFY(pane->log()->width() >= 280);
+        QCOMPARE(detail->shown(), CommitDetail::Shown::commit);
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->diffView()->files().isEmpty(), 20000);
+        QCOMPARE(detail->diffView()->files().first().newPath, QStringLiteral("b.txt"));
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(&window, dark);
+            QVERIFY(saveGrab(window, dark ? "history-window-dark.png" : "history-window-light.png"));
+        }
+        model->setShowsHistory(false);
+        model->setIsReviewing(false);
     }
 
     void grabsLightAndDark() {

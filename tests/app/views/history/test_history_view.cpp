@@ -57,6 +57,8 @@ class HistoryViewTest : public QObject {
         QCOMPARE(log.countText(), QStringLiteral("1 commit"));
         QCOMPARE(actionTexts(log.actionsButton()->menu()),
                  (QStringList{"Remotes\u2026", "Reflog\u2026", "Submodules\u2026"}));
+        history.select(history.commits().first());
+        settleHistory();
         for (bool dark : {false, true}) {
             Tokens::forceAppearance(&pane, dark);
             QVERIFY(saveGrab(pane, dark ? "history-pane-dark.png" : "history-pane-light.png"));
@@ -88,6 +90,19 @@ class HistoryViewTest : public QObject {
         repo.git({"checkout", "-q", "--detach"});
         run(model->refresh());
         QCOMPARE(log.scopeTitle(), QStringLiteral("Detached HEAD"));
+
+        // With LFS the menu offers the pull, which reports through the model.
+        repo.write(QStringLiteral(".gitattributes"), "*.bin filter=lfs diff=lfs merge=lfs -text\n");
+        run(model->refresh());
+        QVERIFY(model->usesLFS());
+        QMenu* actions = log.actionsButton()->menu();
+        QCOMPARE(actionTexts(actions),
+                 (QStringList{"Remotes\u2026", "Reflog\u2026", "Submodules\u2026", "Pull LFS Files"}));
+        QAction* pull = actions->actions().last();
+        QCOMPARE(pull->toolTip(),
+                 QStringLiteral("Download the files kept in Git LFS in place of their pointers"));
+        pull->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(model->notice() || model->errorMessage(), 20000);
         settleHistory();
         settle(*model);
     }
