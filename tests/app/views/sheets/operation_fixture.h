@@ -83,11 +83,6 @@ inline QRadioButton* radio(const QWidget& sheet, const QString& title) {
     return nullptr;
 }
 
-// The commit a revision names, as the log reads it.
-inline Commit commitAt(const TempRepo& repo, const QString& revision) {
-    return repo.repository().log(LogScope::ref(revision), std::nullopt, 1, 0).value(0);
-}
-
 // Puts `count` empty commits on main after `base` in one fast-import stream and checks them out.
 inline void appendCommits(const TempRepo& repo, const QString& base, int count) {
     QString stream;

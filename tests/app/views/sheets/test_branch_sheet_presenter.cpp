@@ -45,7 +45,7 @@ class BranchSheetPresenterTest : public QObject {
         QVERIFY(!bench.dialog());
 
         // A case whose view is not there shows nothing and is left as asked.
-        QVERIFY(!bench.open<QWidget>(BranchSheet::merge(QStringLiteral("x"))));
+        QVERIFY(!bench.open<QWidget>(BranchSheet::submodules()));
         QVERIFY(!bench.dialog());
         QVERIFY(bench.history().sheet());
         QVERIFY(bench.open<QWidget>(BranchSheet::cleanUp()));
