@@ -31,7 +31,7 @@ RemoteEditor::RemoteEditor(Remote remote, Save save, std::function<void()> cance
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!m_save->isEnabled()) return;
         QCoro::Task<> saving =
-            m_onSave(SheetTexts::trimmed(m_name->text()), SheetTexts::trimmed(m_url->text()));
+            m_onSave(m_remote, SheetTexts::trimmed(m_name->text()), SheetTexts::trimmed(m_url->text()));
     });
     update();
 }

@@ -17,11 +17,14 @@ class RemoteEditor : public QWidget {
     Q_OBJECT
 
   public:
-    using Save = std::function<QCoro::Task<>(QString name, QString url)>;
+    // Given the remote as last listed and the trimmed texts.
+    using Save = std::function<QCoro::Task<>(Remote remote, QString name, QString url)>;
 
     RemoteEditor(Remote remote, Save save, std::function<void()> cancel, QWidget* parent = nullptr);
 
     const Remote& remote() const { return m_remote; }
+    // After a reload: a save compares with what git holds now, the user's text stays.
+    void setRemote(Remote remote) { m_remote = std::move(remote); }
     QLineEdit* nameField() const { return m_name; }
     QLineEdit* urlField() const { return m_url; }
     QPushButton* saveButton() const { return m_save; }

@@ -159,10 +159,13 @@ void RemotesSheet::rebuild() {
             if (!m_editor)
                 m_editor = new RemoteEditor(
                     remote,
-                    [sheet = QPointer(this), model = &m_model, remote](QString name, QString url) {
-                        return saveThenReload(sheet, model, remote, std::move(name), std::move(url));
+                    [sheet = QPointer(this), model = &m_model](Remote listed, QString name, QString url) {
+                        return saveThenReload(sheet, model, std::move(listed), std::move(name),
+                                              std::move(url));
                     },
                     [this] { setEditing(std::nullopt); });
+            // A failed save may have changed part of the remote already.
+            m_editor->setRemote(remote);
             m_editor->setProperty("remote", remote.name);
             shown = m_editor;
         } else {

@@ -1,3 +1,4 @@
+#include "app/shell/token_label.h"
 #include "app/views/sheets/bisect_bar.h"
 #include "app/views/sheets/done_button.h"
 #include "app/views/sheets/reflog_row.h"
@@ -7,6 +8,7 @@
 #include "support/widgets_test_main.h"
 
 #include <QFile>
+#include <QMouseEvent>
 #include <QTest>
 
 using namespace corvask;
@@ -20,10 +22,15 @@ ReflogSheet* openReflog(SheetBench& bench) {
     return sheet;
 }
 
+void hover(ReflogList* list, const QPoint& at) {
+    QMouseEvent move(QEvent::MouseMove, at, list->mapToGlobal(at), Qt::NoButton, {}, {});
+    QCoreApplication::sendEvent(list, &move);
+}
+
 // Moves the pointer over the row and presses one of its actions.
 void pressAction(ReflogList* list, int row, ReflogRow::Part part) {
     const QRect rect = list->rowRect(row);
-    QTest::mouseMove(list, rect.center());
+    hover(list, rect.center());
     const QPoint at = ReflogRow::actionRect(rect.adjusted(0, 6, 0, -6), part, list).center();
     QTest::mouseClick(list, Qt::LeftButton, {}, at);
 }
@@ -75,7 +82,7 @@ class HistorySheetsTest : public QObject {
         QVERIFY(!sheet->emptyText()->isVisibleTo(sheet));
 
         ReflogList* list = sheet->list();
-        QTest::mouseMove(list, list->rowRect(1).center());
+        hover(list, list->rowRect(1).center());
         QCOMPARE(list->hovered(), 1);
         bench.grab(QStringLiteral("reflog-sheet"));
 
