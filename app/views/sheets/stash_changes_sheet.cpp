@@ -36,13 +36,15 @@ class FileRowDelegate : public QStyledItemDelegate {
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
         QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        // Measured without a text, the rect hugs nothing: the path takes the row's width.
+        text.setRight(option.rect.right() - 4);
         painter->save();
         if (index.data(untrackedRole).toBool()) {
             const QFont tagFont = Font::style(TextStyle::caption2);
             const QString tag = QCoreApplication::translate("StashChangesSheet", "untracked");
             const int tagWidth = QFontMetrics(tagFont).horizontalAdvance(tag);
             const QFontMetrics code(Font::codeSmall());
-            const int pathWidth = std::min(code.horizontalAdvance(path), text.width() - tagWidth - 6);
+            const int pathWidth = std::min(code.horizontalAdvance(path) + 2, text.width() - tagWidth - 6);
             painter->setFont(Font::codeSmall());
             painter->setPen(Tokens::color(Color::ink, widget));
             painter->drawText(QRect(text.left(), text.top(), pathWidth, text.height()),
