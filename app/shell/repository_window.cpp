@@ -17,39 +17,17 @@
 #include "app/views/review/diff_find_bar.h"
 #include "app/views/review/review_commands.h"
 #include "app/views/review/review_header.h"
+#include "app/views/sheets/bisect_bar.h"
 #include "app/views/sidebar/sidebar.h"
 #include "kit/history/bisect_status.h"
 
 #include <QApplication>
 #include <QMenuBar>
-#include <QPainter>
 #include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace corvask {
-
-namespace {
-
-// Stands in for a view that a later part of the program puts in its column: its name, faint.
-class Placeholder : public QWidget {
-  public:
-    Placeholder(const QString& name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setFont(Font::style(TextStyle::callout));
-        painter.setPen(Tokens::color(Color::inkTertiary, this));
-        painter.drawText(rect(), Qt::AlignCenter, objectName());
-    }
-};
-
-QWidget* placeholder(const QString& name, QWidget* parent) {
-    return new Placeholder(name, parent);
-}
-
-} // namespace
 
 RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, CorvaskApp* app,
                                    QWidget* parent)
@@ -62,9 +40,7 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    bisect = placeholder(QStringLiteral("Bisect"), content);
-    bisect->setFixedHeight(40);
-    bisect->hide();
+    bisect = new BisectBar(*model, content);
     stack->addWidget(bisect);
 
     split = new QSplitter(Qt::Horizontal, content);

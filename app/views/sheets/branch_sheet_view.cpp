@@ -12,8 +12,12 @@
 #include "app/views/sheets/new_branch_sheet.h"
 #include "app/views/sheets/new_tag_sheet.h"
 #include "app/views/sheets/rebase_sheet.h"
+#include "app/views/sheets/reflog_sheet.h"
+#include "app/views/sheets/remotes_sheet.h"
 #include "app/views/sheets/rename_branch_sheet.h"
 #include "app/views/sheets/reset_sheet.h"
+#include "app/views/sheets/stash_branch_sheet.h"
+#include "app/views/sheets/submodules_sheet.h"
 #include "app/views/sheets/switch_branch_sheet.h"
 #include "app/views/sheets/track_branch_sheet.h"
 
@@ -77,6 +81,16 @@ QWidget* BranchSheetView::make(RepositoryModel& model, HistoryModel& history, co
                                         sheet.commitOperation()->selection, dismiss);
     case Kind::interactiveRebase:
         return new InteractiveRebaseSheet(&model, *sheet.commitValue(), dismiss);
+    case Kind::stashBranch:
+        return new StashBranchSheet(model, *sheet.stash(), dismiss);
+    case Kind::dropStash:
+        return new DropStashSheet(model, *sheet.stash(), dismiss);
+    case Kind::remotes:
+        return new RemotesSheet(model, dismiss);
+    case Kind::reflog:
+        return new ReflogSheet(model, history, dismiss);
+    case Kind::submodules:
+        return new SubmodulesSheet(model, dismiss);
     // Each sheet joins here as it is built; a case without its view yet shows nothing.
     default:
         return nullptr;

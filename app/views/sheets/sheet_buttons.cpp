@@ -29,6 +29,10 @@ class DestructiveButton : public QPushButton {
 
 } // namespace
 
+QPushButton* destructiveButton(const QString& title, QWidget* parent) {
+    return new DestructiveButton(title, parent);
+}
+
 QString literalTitle(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }

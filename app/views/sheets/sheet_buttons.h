@@ -14,6 +14,9 @@ using SheetDismiss = std::function<void()>;
 // A button or box title with a name in it, shown as it is: a '&' in the name is no mnemonic.
 QString literalTitle(QString text);
 
+// A push button whose title is drawn in the warning red, for one that deletes or loses something.
+QPushButton* destructiveButton(const QString& title, QWidget* parent = nullptr);
+
 // The row at the foot of a sheet: "Cancel" at the left, the sheet's own buttons at the right. Cancel
 // only closes the sheet, also while its operation runs, and never stops that operation. No button
 // takes Return by having focus: Return presses the default button alone, and only while it is enabled

@@ -4,6 +4,7 @@
 #include "app/views/sheets/force_push_sheet.h"
 #include "app/views/sheets/new_worktree_sheet.h"
 #include "app/views/sheets/remove_worktree_sheet.h"
+#include "app/views/sheets/stash_changes_sheet.h"
 #include "app/views/sheets/sync_sheet.h"
 
 #include <QDialog>
@@ -34,6 +35,11 @@ void plugInWindowSheets() {
         return sheetDialog(
             window, SyncSheet::width, QStringLiteral("syncSheet"),
             [model](SheetDismiss dismiss) { return new SyncSheet(model, std::move(dismiss)); });
+    };
+    views.stash = [](RepositoryModel* model, QWidget* window) {
+        return sheetDialog(
+            window, StashChangesSheet::width, QStringLiteral("stashChangesSheet"),
+            [model](SheetDismiss dismiss) { return new StashChangesSheet(*model, std::move(dismiss)); });
     };
     views.forcePush = [](RepositoryModel* model, QWidget* window) {
         return sheetDialog(

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/views/sheets/confirmation_sheet.h"
+#include "kit/history/stash.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace corvask {
+
+class Fact;
+class RepositoryModel;
+
+// Makes a branch at the commit a stash entry was made on, applies the entry there and switches to it.
+class StashBranchSheet : public ConfirmationSheet {
+    Q_OBJECT
+
+  public:
+    StashBranchSheet(RepositoryModel& model, Stash stash, SheetDismiss dismiss, QWidget* parent = nullptr);
+
+    QLineEdit* nameField() const { return m_name; }
+    QPushButton* createButton() const { return m_create; }
+    Fact* switchFact() const { return m_switch; }
+
+  private:
+    void update();
+
+    RepositoryModel& m_model;
+    Stash m_stash;
+    Fact* m_switch;
+    QLineEdit* m_name;
+    QPushButton* m_create;
+};
+
+// Asks before a stash entry is dropped for good.
+class DropStashSheet : public ConfirmationSheet {
+    Q_OBJECT
+
+  public:
+    DropStashSheet(RepositoryModel& model, Stash stash, SheetDismiss dismiss, QWidget* parent = nullptr);
+
+    QPushButton* dropButton() const { return m_drop; }
+    Fact* fact() const { return m_fact; }
+
+  private:
+    RepositoryModel& m_model;
+    Stash m_stash;
+    Fact* m_fact;
+    QPushButton* m_drop;
+};
+
+} // namespace corvask
