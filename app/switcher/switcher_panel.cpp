@@ -7,6 +7,7 @@
 #include "app/sessions/terminal_session.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/key_chords.h"
+#include "app/shell/notification_router.h"
 #include "app/shell/recent_repositories.h"
 #include "app/shell/window_opener.h"
 #include "app/switcher/backdrop.h"
@@ -121,7 +122,7 @@ class SwitcherWindow : public QWidget {
 };
 
 SwitcherPanel::SwitcherPanel() {
-    reveal = [](const QUuid& id) { revealSession(id); };
+    reveal = &NotificationRouter::reveal;
 }
 
 SwitcherPanel& SwitcherPanel::shared() {
@@ -236,12 +237,6 @@ void SwitcherPanel::choose(const SwitcherRow::Target& target) {
     if (reveal) reveal(target.session);
 }
 
-RepositoryModel* SwitcherPanel::modelForSession(const QUuid& id) {
-    for (RepositoryModel* model : RepositoryRegistry::shared().models())
-        if (model->sessionStore().session(id)) return model;
-    return nullptr;
-}
-
 void SwitcherPanel::startSession(const SwitcherRow::Target& target) {
     hide();
     if (target.kind == SwitcherRow::Target::Kind::repository) {
@@ -252,7 +247,7 @@ void SwitcherPanel::startSession(const SwitcherRow::Target& target) {
         RepositoryRegistry::shared().model(root)->startAgent(SessionKind::claude, QString());
         return;
     }
-    RepositoryModel* model = modelForSession(target.session);
+    RepositoryModel* model = RepositoryRegistry::shared().modelForSession(target.session);
     if (!model) return;
     const auto session = model->sessionStore().session(target.session);
     if (!session) return;
@@ -269,22 +264,6 @@ QCoro::Task<> SwitcherPanel::startBeside(QPointer<RepositoryModel> model, std::o
         co_await std::move(selecting);
     }
     if (model) model->startAgent(SessionKind(kind), QString());
-}
-
-QCoro::Task<> SwitcherPanel::revealSession(QUuid id) {
-    QPointer<RepositoryModel> model = modelForSession(id);
-    if (!model) co_return;
-    const auto session = model->sessionStore().session(id);
-    if (!session) co_return;
-    model->setHidesTerminal(false);
-    const std::optional<QString> worktree = session->worktree();
-    if (worktree && *worktree != model->selectedPath()) {
-        QCoro::Task<> selecting = model->selectWorktree(*worktree);
-        co_await std::move(selecting);
-    }
-    if (!model) co_return;
-    if (const auto still = model->sessionStore().session(id)) model->sessionStore().focus(*still);
-    WindowOpener::shared().openRepositoryWindow(model->rootPath());
 }
 
 } // namespace corvask

@@ -54,17 +54,14 @@ class SwitcherPanel : public QObject {
     static QList<RepositoryModel*> ordered(QList<RepositoryModel*> models);
     // Where the panel goes on a screen's available area: centred, its card a fifth of the way down.
     static QPoint placement(const QRect& available);
-    static RepositoryModel* modelForSession(const QUuid& id);
 
-    // Shows a session in its repository's window, on its worktree and tab; the notification
-    // router's reveal takes this over.
+    // Shows a session in its repository's window, on its worktree and tab; tests put their own in place.
     std::function<void(const QUuid&)> reveal;
 
   private:
     SwitcherPanel();
     static QCoro::Task<> startBeside(QPointer<RepositoryModel> model, std::optional<QString> worktree,
                                      int kind);
-    static QCoro::Task<> revealSession(QUuid id);
 
     QPointer<SwitcherWindow> m_window;
     QPointer<SwitcherView> m_view;

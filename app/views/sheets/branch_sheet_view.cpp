@@ -91,10 +91,9 @@ QWidget* BranchSheetView::make(RepositoryModel& model, HistoryModel& history, co
         return new ReflogSheet(model, history, dismiss);
     case Kind::submodules:
         return new SubmodulesSheet(model, dismiss);
-    // Each sheet joins here as it is built; a case without its view yet shows nothing.
-    default:
-        return nullptr;
     }
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 } // namespace corvask

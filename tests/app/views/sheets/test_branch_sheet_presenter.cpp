@@ -44,10 +44,9 @@ class BranchSheetPresenterTest : public QObject {
         QVERIFY(!bench.history().sheet());
         QVERIFY(!bench.dialog());
 
-        // A case whose view is not there shows nothing and is left as asked.
-        QVERIFY(!bench.open<QWidget>(BranchSheet::submodules()));
-        QVERIFY(!bench.dialog());
-        QVERIFY(bench.history().sheet());
+        // Payload-less cases need nothing but the models; the lists are wider.
+        QVERIFY(bench.open<QWidget>(BranchSheet::submodules()));
+        QCOMPARE(bench.sheets->view()->width(), 620);
         QVERIFY(bench.open<QWidget>(BranchSheet::cleanUp()));
         QCOMPARE(bench.sheets->view()->width(), 460);
     }
