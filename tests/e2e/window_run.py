@@ -133,6 +133,9 @@ def make_repository(desktop):
     def git(*arguments):
         return run(["git", *arguments], env=desktop.env, cwd=repo)
     git("init", "-q")
+    # The stub agent keeps its records in the worktree; they are not the user's changes.
+    with open(os.path.join(repo, ".git", "info", "exclude"), "a") as exclude:
+        exclude.write("*.log\n*.commands\n")
     with open(os.path.join(repo, "greeting.txt"), "w") as file:
         file.write("".join(f"line {n}\n" for n in range(1, 31)))
     with open(os.path.join(repo, "README.md"), "w") as file:
