@@ -42,6 +42,8 @@ void OperationSheet::render() {
     m_buttons = nullptr;
     build(stack);
     m_outer->addWidget(m_content);
+    // The layout would show it only on a queued call, leaving a pass where the sheet is empty.
+    if (isVisible()) m_content->show();
 }
 
 void OperationSheet::dismiss() const {
