@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace corvask {
+
+// The platform style, with check box and radio button rims that stay visible on a dark canvas:
+// Fusion draws them a shade darker than the window, which vanishes there.
+class IndicatorStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    // Wraps the application's style; once is enough, later calls do nothing.
+    static void install();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+};
+
+} // namespace corvask
