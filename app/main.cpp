@@ -4,8 +4,8 @@
 #include "app/sessions/session_registry.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/command_palette_view.h"
+#include "app/shell/control_rim_style.h"
 #include "app/shell/corvask_app.h"
-#include "app/shell/indicator_style.h"
 #include "app/shell/notification_router.h"
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/shortcut_monitor.h"
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvask/org.corvask.Corvask.svg")));
     Tokens::installApplicationPalette();
-    IndicatorStyle::install();
+    ControlRimStyle::install();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A Git client for reviewing what coding agents change."));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/indicator_style.h"
+#include "app/shell/control_rim_style.h"
 #include "support/isolation.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@
                 qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());              \
         QApplication app(argc, argv);                                                                        \
         corvask::testing::isolate();                                                                         \
-        corvask::IndicatorStyle::install();                                                                  \
+        corvask::ControlRimStyle::install();                                                                 \
         TestClass test;                                                                                      \
         return QTest::qExec(&test, argc, argv);                                                              \
     }

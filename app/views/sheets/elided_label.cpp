@@ -14,6 +14,11 @@ ElidedLabel::ElidedLabel(const QString& text, Color color, const QFont& font, Qt
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
+void ElidedLabel::setSelectable(bool on) {
+    setTextInteractionFlags(on ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    setCursor(on ? Qt::IBeamCursor : Qt::ArrowCursor);
+}
+
 QSize ElidedLabel::minimumSizeHint() const {
     return {40, QLabel::minimumSizeHint().height()};
 }
@@ -22,9 +27,20 @@ QString ElidedLabel::shownText() const {
     return fontMetrics().elidedText(text(), m_mode, contentsRect().width());
 }
 
-void ElidedLabel::paintEvent(QPaintEvent*) {
+void ElidedLabel::paintEvent(QPaintEvent* event) {
+    const QColor ink = Tokens::color(m_color, this);
+    // Uncut, the label paints itself so that a selection shows.
+    if ((textInteractionFlags() & Qt::TextSelectableByMouse) && shownText() == text()) {
+        if (palette().color(QPalette::WindowText) != ink) {
+            QPalette colors = palette();
+            colors.setColor(QPalette::WindowText, ink);
+            setPalette(colors);
+        }
+        QLabel::paintEvent(event);
+        return;
+    }
     QPainter painter(this);
-    painter.setPen(Tokens::color(m_color, this));
+    painter.setPen(ink);
     painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 

@@ -15,6 +15,9 @@ class ElidedLabel : public QLabel {
     ElidedLabel(const QString& text, Color color, const QFont& font, Qt::TextElideMode mode,
                 QWidget* parent = nullptr);
 
+    // Lets the mouse select the text; while it is cut, the label's Select All and Copy still take the
+    // whole text.
+    void setSelectable(bool on);
     QSize minimumSizeHint() const override;
     // The text as drawn now.
     QString shownText() const;

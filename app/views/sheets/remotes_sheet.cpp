@@ -201,6 +201,7 @@ QWidget* RemotesSheet::makeRow(const Remote& remote) {
     auto* fetch = new ElidedLabel(Remote::maskingPassword(remote.fetchURL), Color::inkSecondary,
                                   Font::codeSmall(), Qt::ElideMiddle);
     fetch->setObjectName(QStringLiteral("fetchURL"));
+    fetch->setSelectable(true);
     texts->addWidget(fetch);
     if (remote.pushURL != remote.fetchURL) {
         auto* push = new ElidedLabel(tr("push: ") + Remote::maskingPassword(remote.pushURL),

@@ -85,6 +85,14 @@ class RemotesSheetTest : public QObject {
         QVERIFY(secret.contains("push: https://user:***@host/push"));
         QVERIFY(!secret.join(' ').contains("token"));
         QVERIFY(!shownTexts(sheet->row("-foo")).join(' ').contains("push: "));
+        // The fetch URL can be selected, and what it gives is the masked text.
+        auto* fetch = sheet->row("secret")->findChild<QLabel*>(QStringLiteral("fetchURL"));
+        QVERIFY(fetch->textInteractionFlags() & Qt::TextSelectableByMouse);
+        fetch->setSelection(0, int(fetch->text().size()));
+        QCOMPARE(fetch->selectedText(), QStringLiteral("https://user:***@host/x"));
+        QVERIFY(
+            !(sheet->row("secret")->findChild<QLabel*>(QStringLiteral("pushURL"))->textInteractionFlags() &
+              Qt::TextSelectableByMouse));
         bench.grab(QStringLiteral("remotes-sheet"));
 
         // The editor alone holds the real URL.
