@@ -7,10 +7,8 @@
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
 
-#include <QButtonGroup>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace corvask {
@@ -204,19 +202,8 @@ void CommitOperationSheet::build(QVBoxLayout* stack) {
         stack->addWidget(new FileBox(preview->files));
         addFacts(stack,
                  facts(operation, selection, *preview, uncommitted.size(), SheetTexts::agentAtWork(*model)));
-        auto* group = new QButtonGroup(stack);
-        auto* column = new QVBoxLayout;
-        column->setSpacing(4);
-        for (const auto& [landing, text] : landings(operation, selection)) {
-            auto* radio = new QRadioButton(text);
-            radio->setChecked(landing == m_landing);
-            group->addButton(radio);
-            column->addWidget(radio);
-            connect(radio, &QRadioButton::toggled, this, [this, landing](bool on) {
-                if (on) setLanding(landing);
-            });
-        }
-        stack->addLayout(column);
+        addChoices<Landing>(stack, landings(operation, selection), m_landing,
+                            [this](Landing landing) { setLanding(landing); });
     }
     SheetButtons* row = addButtons(stack);
     if (!offers) return;

@@ -6,10 +6,8 @@
 #include "app/views/sheets/sheet_texts.h"
 #include "kit/history/commit.h"
 
-#include <QButtonGroup>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace corvask {
@@ -106,19 +104,8 @@ void MergeBranchSheet::build(QVBoxLayout* stack) {
                 QStringLiteral("%1 already has everything on %2.").arg(into, name));
     } else {
         addFact(stack, QStringLiteral("arrow.triangle.merge"), incomingText(*preview));
-        auto* group = new QButtonGroup(stack);
-        auto* column = new QVBoxLayout;
-        column->setSpacing(4);
-        for (const auto& [style, text] : styles(preview->fastForward, into, name)) {
-            auto* radio = new QRadioButton(text);
-            radio->setChecked(style == m_style);
-            group->addButton(radio);
-            column->addWidget(radio);
-            connect(radio, &QRadioButton::toggled, this, [this, style](bool on) {
-                if (on) setStyle(style);
-            });
-        }
-        stack->addLayout(column);
+        addChoices<MergeStyle>(stack, styles(preview->fastForward, into, name), m_style,
+                               [this](MergeStyle style) { setStyle(style); });
         addFacts(stack, {conflictFact(preview->conflicts, m_style)});
         if (!uncommitted.isEmpty())
             addFact(stack, QStringLiteral("doc"),

@@ -9,7 +9,9 @@
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/sheet_buttons.h"
 
+#include <QButtonGroup>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace corvask {
@@ -102,6 +104,23 @@ SheetButtons* OperationSheet::addButtons(QVBoxLayout* stack) {
     m_buttons = new SheetButtons(m_dismiss);
     stack->addWidget(m_buttons);
     return m_buttons;
+}
+
+void OperationSheet::addChoices(QVBoxLayout* stack, const QStringList& titles, int checked,
+                                const std::function<void(int)>& pick) {
+    auto* group = new QButtonGroup(stack);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    for (int i = 0; i < titles.size(); ++i) {
+        auto* radio = new QRadioButton(titles[i]);
+        radio->setChecked(i == checked);
+        group->addButton(radio);
+        column->addWidget(radio);
+        connect(radio, &QRadioButton::toggled, this, [pick, i](bool on) {
+            if (on) pick(i);
+        });
+    }
+    stack->addLayout(column);
 }
 
 void OperationSheet::addRunAndAsk(SheetButtons* row, const QString& run, const QString& ask,

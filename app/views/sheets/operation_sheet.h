@@ -61,6 +61,20 @@ class OperationSheet : public QWidget {
     void addFacts(QVBoxLayout* stack, const QList<FactLine>& lines);
     void addSpinner(QVBoxLayout* stack);
     SheetButtons* addButtons(QVBoxLayout* stack);
+    // A column of radio buttons, one a choice, the current one on; turning one on calls `pick` with it.
+    template <typename Choice>
+    void addChoices(QVBoxLayout* stack, const QList<std::pair<Choice, QString>>& choices, Choice current,
+                    const std::function<void(Choice)>& pick) {
+        QStringList titles;
+        int checked = -1;
+        for (const auto& [choice, title] : choices) {
+            if (choice == current) checked = int(titles.size());
+            titles << title;
+        }
+        addChoices(stack, titles, checked, [choices, pick](int index) { pick(choices[index].first); });
+    }
+    void addChoices(QVBoxLayout* stack, const QStringList& titles, int checked,
+                    const std::function<void(int)>& pick);
     // The operation's button and its "Ask Agent" one, both off while working. When the operation looks
     // quiet (no conflicts expected, no agent at work) it stands last and takes Return; otherwise the
     // agent does.

@@ -7,10 +7,8 @@
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
 
-#include <QButtonGroup>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace corvask {
@@ -91,23 +89,13 @@ void ResetSheet::build(QVBoxLayout* stack) {
              std::max(preview.leavingCount, int(preview.leaving.size())));
         list(QStringLiteral("Commits it moves onto"), preview.arriving,
              std::max(preview.arrivingCount, int(preview.arriving.size())));
-        auto* modes = new QButtonGroup(stack);
-        auto* column = new QVBoxLayout;
-        column->setSpacing(4);
-        for (auto [mode, text] :
-             {std::pair{ResetMode::soft, QStringLiteral("Soft: keep their changes, staged")},
-              std::pair{ResetMode::mixed, QStringLiteral("Mixed: keep their changes, unstaged")},
-              std::pair{ResetMode::hard, QStringLiteral("Hard: throw their changes away, and "
-                                                        "every uncommitted change")}}) {
-            auto* radio = new QRadioButton(text);
-            radio->setChecked(mode == m_mode);
-            modes->addButton(radio);
-            column->addWidget(radio);
-            connect(radio, &QRadioButton::toggled, this, [this, mode](bool on) {
-                if (on) setMode(mode);
-            });
-        }
-        stack->addLayout(column);
+        addChoices<ResetMode>(
+            stack,
+            {{ResetMode::soft, QStringLiteral("Soft: keep their changes, staged")},
+             {ResetMode::mixed, QStringLiteral("Mixed: keep their changes, unstaged")},
+             {ResetMode::hard,
+              QStringLiteral("Hard: throw their changes away, and every uncommitted change")}},
+            m_mode, [this](ResetMode mode) { setMode(mode); });
         addFacts(stack, facts(preview, m_mode, model->tracking().upstream, SheetTexts::agentAtWork(*model)));
     }
     SheetButtons* row = addButtons(stack);
