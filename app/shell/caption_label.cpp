@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 namespace corvask {
 
@@ -20,6 +21,10 @@ void CaptionLabel::setColor(Color color) {
     if (m_color == color) return;
     m_color = color;
     update();
+}
+
+int CaptionLabel::heightForWidth(int width) const {
+    return QLabel::heightForWidth(std::min(width, maximumWidth()));
 }
 
 void CaptionLabel::paintEvent(QPaintEvent*) {

@@ -17,6 +17,9 @@ class CaptionLabel : public QLabel {
     Color color() const { return m_color; }
     void setColor(Color color);
 
+    // A box layout asks with its own width even when the label is held narrower and aligned in it.
+    int heightForWidth(int width) const override;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 

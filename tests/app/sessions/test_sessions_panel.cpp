@@ -59,6 +59,10 @@ class SessionsPanelTest : public QObject {
         panel.show();
         QVERIFY(qobject_cast<Launcher*>(panel.content()));
         QVERIFY(titles(panel).isEmpty());
+        // The narrow wrapped text below the title gets all the lines it needs.
+        QCoreApplication::processEvents();
+        for (const QLabel* label : panel.content()->findChildren<QLabel*>())
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
 
         const QString here = model->selectedPath();
         store.open(SessionKind::shell, here, false);
