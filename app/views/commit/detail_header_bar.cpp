@@ -28,6 +28,8 @@ QList<TokenLabel*> DetailHeaderBar::addTitle(const QList<Run>& runs) {
         layout->addWidget(label, 0, Qt::AlignVCenter);
         labels.append(label);
     }
+    // In a narrow column the title gives way to the buttons.
+    title->setMinimumWidth(1);
     m_layout->addWidget(title);
     return labels;
 }

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 
@@ -160,6 +161,16 @@ class RepositoryWindowTest : public QObject {
         QCOMPARE(detail->shown(), CommitDetail::Shown::commit);
         QTRY_VERIFY_WITH_TIMEOUT(!detail->diffView()->files().isEmpty(), 20000);
         QCOMPARE(detail->diffView()->files().first().newPath, QStringLiteral("b.txt"));
+        // The header's buttons keep their titles whole and side by side; the title gives way.
+        QPushButton* since = nullptr;
+        QPushButton* checkOut = nullptr;
+        for (QPushButton* button : detail->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Review Changes Since")) since = button;
+            if (button->text() == QStringLiteral("Check Out\u2026")) checkOut = button;
+        }
+        QVERIFY(since && checkOut);
+        QVERIFY(since->width() >= since->fontMetrics().horizontalAdvance(since->text()));
+        QVERIFY(since->geometry().right() < checkOut->geometry().left());
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(&window, dark);
             QVERIFY(saveGrab(window, dark ? "history-window-dark.png" : "history-window-light.png"));
