@@ -7,6 +7,7 @@
 #include "app/shell/application_menus.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/font.h"
+#include "app/shell/hairline_splitter.h"
 #include "app/shell/permission_bar.h"
 #include "app/shell/recent_repositories.h"
 #include "app/shell/token_panel.h"
@@ -43,10 +44,8 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     bisect = new BisectBar(*model, content);
     stack->addWidget(bisect);
 
-    split = new QSplitter(Qt::Horizontal, content);
-    split->setChildrenCollapsible(false);
-    split->setHandleWidth(1);
-    styleDividers();
+    // Painted handles: a style sheet here would restyle every widget in the window.
+    split = new HairlineSplitter(Qt::Horizontal, content);
     sessions = new SessionsPanel(*model, model->sessionStore(), split);
     sessions->setMinimumWidth(360);
     history = new HistoryView(*model, split);
@@ -128,16 +127,6 @@ void RepositoryWindow::updateFromModel() {
 
 void RepositoryWindow::updateTitle() {
     setWindowTitle(RepositoryWindowLayout::windowTitle(RepositoryWindowLayout::title(m_root), subtitle()));
-}
-
-void RepositoryWindow::styleDividers() {
-    split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
-                             .arg(Tokens::color(Color::hairline, this).name(QColor::HexArgb)));
-}
-
-void RepositoryWindow::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && split) styleDividers();
 }
 
 void RepositoryWindow::showEvent(QShowEvent* event) {

@@ -62,13 +62,11 @@ class RepositoryWindow : public QMainWindow {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
   private:
     void buildMenus();
     // The toolbar, toasts, alerts, sheets and width keeper.
     void buildChrome();
-    void styleDividers();
     QWidget* buildReviewColumn();
     void updateFromModel();
     void updateTitle();

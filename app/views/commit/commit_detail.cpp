@@ -61,7 +61,7 @@ CommitDetail::CommitDetail(RepositoryModel* model, QWidget* parent)
     commitLayout->setContentsMargins(0, 0, 0, 0);
     commitLayout->setSpacing(0);
     m_bar = new DetailHeaderBar(m_commitView);
-    const QList<TokenLabel*> title =
+    const QList<QLabel*> title =
         m_bar->addTitle({{QString(), Color::inkTertiary}, {QString(), Color::inkSecondary, true}});
     m_place = title.at(0);
     m_hash = title.at(1);

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+
+class QLabel;
 #include <functional>
 #include <optional>
 
@@ -100,8 +102,8 @@ class CommitDetail : public QWidget {
     QWidget* m_commitView;
     TokenLabel* m_placeholder;
     DetailHeaderBar* m_bar;
-    TokenLabel* m_place;
-    TokenLabel* m_hash;
+    QLabel* m_place;
+    QLabel* m_hash;
     QPushButton* m_review;
     QPushButton* m_checkOut;
     QToolButton* m_more;

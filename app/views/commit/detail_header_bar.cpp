@@ -1,5 +1,6 @@
 #include "app/views/commit/detail_header_bar.h"
 
+#include "app/shell/elided_label.h"
 #include "app/shell/font.h"
 #include "app/shell/token_label.h"
 
@@ -15,16 +16,24 @@ DetailHeaderBar::DetailHeaderBar(QWidget* parent) : QWidget(parent), m_layout(ne
     m_layout->setSpacing(6);
 }
 
-QList<TokenLabel*> DetailHeaderBar::addTitle(const QList<Run>& runs) {
+QList<QLabel*> DetailHeaderBar::addTitle(const QList<Run>& runs) {
     // The runs read as one text: no spacing between them.
     auto* title = new QWidget(this);
     auto* layout = new QHBoxLayout(title);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    QList<TokenLabel*> labels;
+    QList<QLabel*> labels;
     for (const Run& run : runs) {
-        auto* label = new TokenLabel(run.text, run.color,
-                                     run.code ? Font::codeSmall() : Font::style(TextStyle::caption), title);
+        QLabel* label = nullptr;
+        if (run.code) {
+            label = new TokenLabel(run.text, run.color, Font::codeSmall(), title);
+            label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        } else {
+            label =
+                new ElidedLabel(run.text, run.color, Font::style(TextStyle::caption), Qt::ElideRight, title);
+            label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            label->setMinimumWidth(1);
+        }
         layout->addWidget(label, 0, Qt::AlignVCenter);
         labels.append(label);
     }

@@ -4,12 +4,12 @@
 
 #include <QWidget>
 
+class QLabel;
+
 class QHBoxLayout;
 class QPushButton;
 
 namespace corvask {
-
-class TokenLabel;
 
 // The bar over a commit's or a comparison's detail: 36 pixels high on the canvas, its texts in the
 // caption font on one line, its buttons small, 6 pixels apart and 12 in from the edges.
@@ -21,13 +21,14 @@ class DetailHeaderBar : public QWidget {
 
     explicit DetailHeaderBar(QWidget* parent = nullptr);
 
-    // One title made of runs: each a text, its colour, and whether it is code (hashes).
+    // One title made of runs: each a text, its colour, and whether it is code (hashes). In a narrow bar
+    // the texts are cut with an ellipsis and the code stays whole.
     struct Run {
         QString text;
         Color color;
         bool code = false;
     };
-    QList<TokenLabel*> addTitle(const QList<Run>& runs);
+    QList<QLabel*> addTitle(const QList<Run>& runs);
     // Flexible space of at least 8 pixels.
     void addSpace();
     QPushButton* addButton(const QString& title, const QString& help);

@@ -3,6 +3,8 @@
 #include "kit/history/stash.h"
 
 #include <QWidget>
+
+class QLabel;
 #include <optional>
 
 class QPushButton;
@@ -48,7 +50,7 @@ class StashDetail : public QWidget {
     HistoryModel& m_history;
     std::optional<Stash> m_stash;
     DetailHeaderBar* m_bar;
-    TokenLabel* m_ref;
+    QLabel* m_ref;
     QPushButton* m_apply;
     QPushButton* m_pop;
     QToolButton* m_more;

@@ -1,12 +1,12 @@
 #include "app/views/sheets/remotes_sheet.h"
 
 #include "app/model/repository_model.h"
+#include "app/shell/elided_label.h"
 #include "app/shell/font.h"
 #include "app/shell/hairline.h"
 #include "app/shell/spinner.h"
 #include "app/shell/token_label.h"
 #include "app/views/sheets/done_button.h"
-#include "app/views/sheets/elided_label.h"
 #include "app/views/sheets/remote_editor.h"
 #include "app/views/sheets/sheet_texts.h"
 

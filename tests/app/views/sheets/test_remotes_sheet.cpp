@@ -1,5 +1,5 @@
+#include "app/shell/elided_label.h"
 #include "app/views/sheets/done_button.h"
-#include "app/views/sheets/elided_label.h"
 #include "app/views/sheets/remote_editor.h"
 #include "app/views/sheets/remotes_sheet.h"
 #include "sheet_fixture.h"

@@ -1,5 +1,5 @@
+#include "app/shell/elided_label.h"
 #include "app/views/sheets/delete_tag_sheet.h"
-#include "app/views/sheets/elided_label.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/new_tag_sheet.h"
 #include "sheet_fixture.h"

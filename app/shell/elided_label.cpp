@@ -1,7 +1,8 @@
-#include "app/views/sheets/elided_label.h"
+#include "app/shell/elided_label.h"
 
 #include "app/shell/plain_tool_tip.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace corvask {
@@ -44,9 +45,11 @@ void ElidedLabel::paintEvent(QPaintEvent* event) {
     painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 
-void ElidedLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
-    setToolTip(shownText() == text() ? QString() : plainToolTip(text()));
+bool ElidedLabel::event(QEvent* event) {
+    // Decided when asked, so it follows both a new width and a new text.
+    if (event->type() == QEvent::ToolTip)
+        setToolTip(shownText() == text() ? QString() : plainToolTip(text()));
+    return QLabel::event(event);
 }
 
 } // namespace corvask
