@@ -1,5 +1,6 @@
 #include "app/views/commit/commit_message.h"
 
+#include "app/shell/elided_label.h"
 #include "app/shell/font.h"
 #include "app/shell/plain_tool_tip.h"
 #include "app/shell/relative_time_text.h"
@@ -169,7 +170,11 @@ CommitMessage::CommitMessage(HistoryModel* history, const Commit& commit, Commit
     relative->setFont(caption());
     fact(dateRow, QStringLiteral("Date"), valueRow(4, {date, relative}, this));
 
-    auto* hash = selectable(new TokenLabel(commit.hash, Color::inkSecondary, Font::codeSmall(), this));
+    // Cut in the middle in a narrow column; the button still copies all of it.
+    auto* hash = new ElidedLabel(commit.hash, Color::inkSecondary, Font::codeSmall(), Qt::ElideMiddle, this);
+    hash->setSelectable(true);
+    hash->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    hash->setMinimumWidth(1);
     hash->setObjectName(QStringLiteral("hash"));
     auto* copy = new QToolButton(this);
     copy->setObjectName(QStringLiteral("copyHash"));

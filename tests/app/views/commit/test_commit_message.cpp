@@ -1,3 +1,4 @@
+#include "app/shell/elided_label.h"
 #include "app/shell/symbols.h"
 #include "app/views/commit/commit_message.h"
 #include "app/views/commit/signature_label.h"
@@ -177,6 +178,17 @@ class CommitMessageTest : public QObject {
             QCOMPARE(label->textFormat(), Qt::PlainText);
         message.findChild<QToolButton*>(QStringLiteral("copyHash"))->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), hash);
+        // In a narrow column the hash is cut in the middle, beside its button, still whole to select.
+        message.resize(280, 400);
+        message.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&message));
+        auto* shown = message.findChild<ElidedLabel*>(QStringLiteral("hash"));
+        QVERIFY(shown->shownText().contains(QChar(0x2026)));
+        QCOMPARE(shown->text(), hash);
+        QVERIFY(shown->textInteractionFlags() & Qt::TextSelectableByMouse);
+        const QToolButton* button = message.findChild<QToolButton*>(QStringLiteral("copyHash"));
+        QVERIFY(shown->geometry().right() < button->geometry().left());
+        message.hide();
 
         QList<Commit> copied;
         CommitMessage withModel(
