@@ -191,6 +191,12 @@ void SessionTab::fillMenu(QMenu& menu) {
     menu.addAction(tr("Move Tab Right"), this, [this] { m_actions.move(1); });
 }
 
+void SessionTab::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The texts' and symbols' colours were read for the appearance of the last refresh.
+    if (event->type() == QEvent::PaletteChange) refresh();
+}
+
 void SessionTab::paintEvent(QPaintEvent*) {
     if (!m_active) return;
     QPainter painter(this);

@@ -306,6 +306,12 @@ bool CommitBox::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void CommitBox::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The texts' and symbols' colours were read for the appearance of the last refresh.
+    if (event->type() == QEvent::PaletteChange) refresh();
+}
+
 void CommitBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(QRect(0, 0, width(), 1), Tokens::color(Color::hairline, this));

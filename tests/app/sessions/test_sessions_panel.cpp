@@ -1,4 +1,5 @@
 #include "app/model/model_fixture.h"
+#include "app/platform/appearance.h"
 #include "app/sessions/launcher.h"
 #include "app/sessions/pane_tree_view.h"
 #include "app/sessions/session_body.h"
@@ -71,6 +72,22 @@ class SessionsPanelTest : public QObject {
         store.open(SessionKind::codex, std::nullopt, false);
         QTRY_COMPARE(panel.tabs().size(), 4);
         QCOMPARE(titles(panel), (QStringList{"Shell", "Codex", "Shell 2", "Codex 2 \u00b7 shared"}));
+
+        // Tab titles follow a change of appearance while shown.
+        Tokens::installApplicationPalette();
+        auto titleInk = [&panel] {
+            SessionTab* tab = panel.tabs().first();
+            for (const QLabel* label : tab->findChildren<QLabel*>())
+                if (label->text() == tab->titleText()) return label->palette().color(QPalette::WindowText);
+            return QColor();
+        };
+        for (const bool dark : {true, false}) {
+            QPalette system;
+            system.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(240, 240, 240));
+            QGuiApplication::setPalette(system);
+            QTRY_COMPARE(Appearance::shared().isDark(), dark);
+            QTRY_COMPARE(titleInk().lightness() > 128, dark);
+        }
 
         // A split tab: the focused pane is clear, the other dimmed.
         store.selectTab(store.worktreeTabs(here).front(), here);
