@@ -1,3 +1,4 @@
+#include "app/platform/appearance.h"
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
 #include "app/sessions/session_commands.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     Q_INIT_RESOURCE(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvask/org.corvask.Corvask.svg")));
+    Appearance::shared().awaitAnswer(std::chrono::milliseconds(300));
     Tokens::installApplicationPalette();
     ControlRimStyle::install();
 

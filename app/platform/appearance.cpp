@@ -4,7 +4,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace corvask {
 
@@ -45,6 +47,7 @@ Appearance::Appearance(const QDBusConnection& bus, QObject* parent) : QObject(pa
     read << appearanceGroup << colorSchemeKey;
     // Asked without waiting: a portal that is still starting must not hold up the program.
     auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(read), this);
+    m_firstRead = watcher;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         const QDBusPendingReply<QVariant> reply = *call;
@@ -59,6 +62,14 @@ Appearance::Appearance(const QDBusConnection& bus, QObject* parent) : QObject(pa
 Appearance& Appearance::shared() {
     static Appearance* instance = new Appearance(QDBusConnection::sessionBus(), qApp);
     return *instance;
+}
+
+void Appearance::awaitAnswer(std::chrono::milliseconds timeout) {
+    if (!m_firstRead || m_firstRead->isFinished()) return;
+    QEventLoop loop;
+    connect(m_firstRead, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool Appearance::isDark() const {

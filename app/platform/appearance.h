@@ -3,10 +3,13 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
+class QDBusPendingCallWatcher;
 class QDBusVariant;
 
 namespace corvask {
@@ -22,6 +25,11 @@ class Appearance : public QObject {
 
     // The process-wide one, on the session bus; made on first use on the main thread.
     static Appearance& shared();
+
+    // Waits at most `timeout` for the portal's first answer, so that a program starting on a dark
+    // desktop shows its first window dark; an answer that comes later still counts. For start-up
+    // only: it runs a local event loop.
+    void awaitAnswer(std::chrono::milliseconds timeout);
 
     bool isDark() const;
     // The portal's last answer; absent until it answered, or when there is no portal.
@@ -44,6 +52,7 @@ class Appearance : public QObject {
   private:
     void update(const std::function<void()>& change);
 
+    QPointer<QDBusPendingCallWatcher> m_firstRead;
     std::optional<uint> m_colorScheme;
     bool m_paletteIsDark = false;
     bool m_settingPalette = false;

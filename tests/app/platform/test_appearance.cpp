@@ -5,6 +5,7 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 using namespace corvask;
@@ -67,6 +68,11 @@ class AppearanceTest : public QObject {
         setSystemPalette(false);
         Appearance appearance(QDBusConnection::sessionBus());
         QSignalSpy changes(&appearance, &Appearance::changed);
+        // Without a portal the wait ends with the bus's error, not the limit.
+        QElapsedTimer waiting;
+        waiting.start();
+        appearance.awaitAnswer(std::chrono::seconds(20));
+        QVERIFY(waiting.elapsed() < 10000);
         QVERIFY(!appearance.isDark());
         setSystemPalette(true);
         QVERIFY(appearance.isDark());
@@ -90,6 +96,13 @@ class AppearanceTest : public QObject {
         QVERIFY(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
 
         setSystemPalette(false);
+        // Waiting at start-up gives the portal's answer before anything is shown.
+        {
+            Appearance waited(QDBusConnection::sessionBus());
+            waited.awaitAnswer(std::chrono::seconds(20));
+            QCOMPARE(waited.colorScheme().value_or(99), 1u);
+            QVERIFY(waited.isDark());
+        }
         Appearance appearance(QDBusConnection::sessionBus());
         QSignalSpy changes(&appearance, &Appearance::changed);
         QTRY_VERIFY_WITH_TIMEOUT(appearance.colorScheme().has_value(), 20000);
