@@ -2,7 +2,7 @@
 
 #include "app/shell/caption_label.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,12 +25,14 @@ CommandLineToolRow::CommandLineToolRow(CommandLineTool tool, QWidget* parent)
     buttonLayout->addStretch();
     buttonRow->setMinimumHeight(m_button->sizeHint().height());
 
-    auto* form = new QFormLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->addRow(tr("Command line tool"), buttonRow);
-    form->addRow(QString(), m_caption);
+    // A grid rather than a form: a form nested in a column sizes a wrapped caption at Qt's guessed
+    // width and leaves the lines it does not need as a gap below.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new QLabel(tr("Command line tool"), this), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(buttonRow, 0, 1);
+    grid->addWidget(m_caption, 1, 1);
+    grid->setColumnStretch(1, 1);
     present();
 }
 

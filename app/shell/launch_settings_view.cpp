@@ -38,6 +38,8 @@ LaunchSettingsView::LaunchSettingsView(QWidget* parent)
     layout->addSpacing(sectionGap);
     layout->addWidget(header(tr("Any app"), this));
     layout->addWidget(m_anyApp);
+    // Settings take the tallest page's height; the room left stays below the rows.
+    layout->addStretch();
 }
 
 QSize LaunchSettingsView::sizeHint() const {

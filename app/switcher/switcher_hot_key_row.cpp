@@ -4,10 +4,11 @@
 #include "app/shell/shortcut_monitor.h"
 
 #include <QApplication>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPushButton>
 
 namespace corvask {
@@ -55,12 +56,13 @@ SwitcherHotKeyRow::SwitcherHotKeyRow(QWidget* parent)
     buttons->setMinimumHeight(m_recorder->sizeHint().height());
 
     m_caption->setObjectName(QStringLiteral("hotKeyCaption"));
-    auto* form = new QFormLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->addRow(tr("Switcher hotkey"), buttons);
-    form->addRow(QString(), m_caption);
+    // A grid, as in the command line tool's row: a nested form sizes the wrapped caption badly.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new QLabel(tr("Switcher hotkey"), this), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(buttons, 0, 1);
+    grid->addWidget(m_caption, 1, 1);
+    grid->setColumnStretch(1, 1);
     present();
 }
 
