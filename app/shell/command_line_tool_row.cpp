@@ -1,10 +1,9 @@
 #include "app/shell/command_line_tool_row.h"
 
 #include "app/shell/caption_label.h"
+#include "app/shell/captioned_row.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 
 namespace corvask {
@@ -25,14 +24,7 @@ CommandLineToolRow::CommandLineToolRow(CommandLineTool tool, QWidget* parent)
     buttonLayout->addStretch();
     buttonRow->setMinimumHeight(m_button->sizeHint().height());
 
-    // A grid rather than a form: a form nested in a column sizes a wrapped caption at Qt's guessed
-    // width and leaves the lines it does not need as a gap below.
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(tr("Command line tool"), this), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(buttonRow, 0, 1);
-    grid->addWidget(m_caption, 1, 1);
-    grid->setColumnStretch(1, 1);
+    layOutCaptionedRow(this, tr("Command line tool"), buttonRow, m_caption);
     present();
 }
 

@@ -1,14 +1,13 @@
 #include "app/switcher/switcher_hot_key_row.h"
 
 #include "app/shell/caption_label.h"
+#include "app/shell/captioned_row.h"
 #include "app/shell/shortcut_monitor.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QLabel>
 #include <QPushButton>
 
 namespace corvask {
@@ -56,13 +55,7 @@ SwitcherHotKeyRow::SwitcherHotKeyRow(QWidget* parent)
     buttons->setMinimumHeight(m_recorder->sizeHint().height());
 
     m_caption->setObjectName(QStringLiteral("hotKeyCaption"));
-    // A grid, as in the command line tool's row: a nested form sizes the wrapped caption badly.
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(tr("Switcher hotkey"), this), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(buttons, 0, 1);
-    grid->addWidget(m_caption, 1, 1);
-    grid->setColumnStretch(1, 1);
+    layOutCaptionedRow(this, tr("Switcher hotkey"), buttons, m_caption);
     present();
 }
 

@@ -8,10 +8,8 @@
 #include "app/views/sheets/sheet_texts.h"
 #include "kit/history/merge_style.h"
 
-#include <QButtonGroup>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace corvask {
@@ -68,21 +66,10 @@ void SyncSheet::build(QVBoxLayout* stack) {
             new CommitColumn(QStringLiteral("On %1, not here").arg(upstream), preview->incoming));
         QList<Commit> newestFirst(preview->replayed.crbegin(), preview->replayed.crend());
         stack->addWidget(new CommitColumn(QStringLiteral("Here, not on %1").arg(upstream), newestFirst));
-        auto* group = new QButtonGroup(stack);
-        auto* column = new QVBoxLayout;
-        column->setSpacing(4);
-        for (const auto& [rebasing, text] :
-             {std::pair{true, QStringLiteral("Rebase your %1 on top of %2").arg(replayed, upstream)},
-              std::pair{false, QStringLiteral("Merge %1 into %2").arg(upstream, branch)}}) {
-            auto* radio = new QRadioButton(text);
-            radio->setChecked(rebasing == m_rebasing);
-            group->addButton(radio);
-            column->addWidget(radio);
-            connect(radio, &QRadioButton::toggled, this, [this, rebasing](bool on) {
-                if (on) setRebasing(rebasing);
-            });
-        }
-        stack->addLayout(column);
+        addChoices<bool>(stack,
+                         {{true, QStringLiteral("Rebase your %1 on top of %2").arg(replayed, upstream)},
+                          {false, QStringLiteral("Merge %1 into %2").arg(upstream, branch)}},
+                         m_rebasing, [this](bool rebasing) { setRebasing(rebasing); });
         addFacts(stack, RebaseFacts::lines(preview->conflicts, uncommitted, SheetTexts::agentAtWork(*model)));
     }
     SheetButtons* row = addButtons(stack);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace corvask {
+
+// Lays `row` out as a settings row: the label right-aligned beside `field`, and `caption` under the
+// field. A grid rather than a form: a form nested in a column sizes a wrapped caption at Qt's
+// guessed width and leaves the lines it does not need as a gap below.
+void layOutCaptionedRow(QWidget* row, const QString& label, QWidget* field, QWidget* caption);
+
+} // namespace corvask
