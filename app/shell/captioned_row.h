@@ -11,4 +11,7 @@ namespace corvask {
 // guessed width and leaves the lines it does not need as a gap below.
 void layOutCaptionedRow(QWidget* row, const QString& label, QWidget* field, QWidget* caption);
 
+// Gives the labels of the captioned rows under `parent` one width, so their fields line up as in a form.
+void alignCaptionedRows(QWidget* parent);
+
 } // namespace corvask

@@ -1,5 +1,6 @@
 #include "app/shell/launch_settings_view.h"
 
+#include "app/shell/captioned_row.h"
 #include "app/shell/command_line_tool_row.h"
 #include "app/shell/font.h"
 #include "app/shell/general_settings_view.h"
@@ -40,6 +41,7 @@ LaunchSettingsView::LaunchSettingsView(QWidget* parent)
     layout->addWidget(m_anyApp);
     // Settings take the tallest page's height; the room left stays below the rows.
     layout->addStretch();
+    alignCaptionedRows(this);
 }
 
 QSize LaunchSettingsView::sizeHint() const {
