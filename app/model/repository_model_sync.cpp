@@ -138,9 +138,13 @@ QCoro::Task<std::optional<RepositoryModel::IncomingCommits>> RepositoryModel::in
         if (!tip) return std::optional<Incoming>();
         const QString range = QString::fromUtf8("HEAD..") + *tip;
         Incoming incoming{*tip, {repository.log(LogScope::ref(range), std::nullopt, incomingLimit, 0), 0}};
-        const std::optional<int> count = countCommits(repository, range);
-        if (!count) throw PlainError(QString::fromUtf8("Could not count the commits of ") + range);
-        incoming.read.count = *count;
+        incoming.read.count = int(incoming.read.commits.size());
+        // Only a full list may stand for more commits than it holds.
+        if (incoming.read.count >= incomingLimit) {
+            const std::optional<int> count = countCommits(repository, range);
+            if (!count) throw PlainError(QString::fromUtf8("Could not count the commits of ") + range);
+            incoming.read.count = *count;
+        }
         return std::optional<Incoming>(incoming);
     });
     std::optional<Incoming> incoming;

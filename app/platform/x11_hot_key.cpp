@@ -170,7 +170,6 @@ bool X11HotKey::nativeEventFilter(const QByteArray& eventType, void* message, qi
         ours = ours && std::find(m_keycodes.begin(), m_keycodes.end(), press->detail) != m_keycodes.end();
         ours = ours && std::find(m_roots.begin(), m_roots.end(), press->event) != m_roots.end();
         if (!ours) return false;
-        m_lastPressTime = press->time;
         if (auto action = m_onPress) action(); // a copy: the action may register another chord
         // Qt goes on to note the press's time as the user's last action, which a window shown for
         // it needs to take the focus; the root window is none of Qt's, so nothing else happens.

@@ -31,7 +31,6 @@ class X11HotKey : public QObject, public QAbstractNativeEventFilter {
     // modifiers. When another client holds any variant, nothing stays grabbed: taken.
     Result grab(uint32_t keysym, Qt::KeyboardModifiers modifiers, std::function<void()> onPress);
     void release();
-    uint32_t lastPressTime() const { return m_lastPressTime; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -62,7 +61,6 @@ class X11HotKey : public QObject, public QAbstractNativeEventFilter {
     // The first event number of the keyboard extension: Qt uses it, so layout changes reach us
     // as its map events rather than as core MappingNotify. 0 without the extension.
     uint8_t m_xkbEvent = 0;
-    uint32_t m_lastPressTime = 0;
 };
 
 } // namespace corvask

@@ -77,10 +77,6 @@ bool GlobalHotKey::registerHotKey(const std::optional<KeyCombo>& combo, std::fun
     return false;
 }
 
-uint32_t GlobalHotKey::lastPressTime() const {
-    return m_x11 ? m_x11->lastPressTime() : 0;
-}
-
 void GlobalHotKey::toggleSwitcher() {
     if (m_toggleSwitcher) m_toggleSwitcher();
 }

@@ -31,9 +31,6 @@ class GlobalHotKey {
     // system refuses it (failure() says why); no combination unregisters and returns true.
     bool registerHotKey(const std::optional<KeyCombo>& combo, std::function<void()> action);
     Failure failure() const { return m_failure; }
-    // The X server's time of the last press of the hot key (0 before one, or off X11): a window
-    // shown for it may take the focus with it.
-    uint32_t lastPressTime() const;
 
     // Shows or hides the switcher; what every registration runs. The switcher sets it.
     void toggleSwitcher();

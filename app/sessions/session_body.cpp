@@ -134,6 +134,12 @@ void SessionBody::showRequest() {
     m_cover->raise();
 }
 
+void SessionBody::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The terminal's colours are the style's light or dark set.
+    if (event->type() == QEvent::PaletteChange) applyLook();
+}
+
 void SessionBody::applyLook() {
     if (!m_host) return;
     const TerminalLook& look = TerminalLook::shared();

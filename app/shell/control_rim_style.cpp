@@ -17,14 +17,15 @@ void ControlRimStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
     const bool rimmed =
         element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton || element == PE_FrameLineEdit;
     if (!rimmed || option->palette.color(QPalette::Window).lightness() >= 128) return;
-    // The base style's focus rim stays as it is.
-    const bool focusRim = element == PE_FrameLineEdit || option->state & State_KeyboardFocusChange;
-    if (option->state & State_HasFocus && focusRim) return;
+    const bool focused = option->state & State_HasFocus &&
+                         (element == PE_FrameLineEdit || option->state & State_KeyboardFocusChange);
+    // A text field's focus rim shows well; a focused box's is as dark as the rest, so it gets the accent.
+    if (focused && element == PE_FrameLineEdit) return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(Qt::NoBrush);
-    QColor rim = option->palette.color(QPalette::Dark);
-    rim.setAlphaF(option->state & State_Enabled ? 0.8f : 0.4f);
+    QColor rim = option->palette.color(focused ? QPalette::Highlight : QPalette::Dark);
+    if (!focused) rim.setAlphaF(option->state & State_Enabled ? 0.8f : 0.4f);
     painter->setPen(QPen(rim, 1));
     const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
     if (element == PE_IndicatorRadioButton)

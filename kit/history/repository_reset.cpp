@@ -1,5 +1,6 @@
 #include "kit/git/git_output.h"
 
+#include "kit/error.h"
 #include "kit/git/git_arguments.h"
 #include "kit/git/repository.h"
 #include "kit/history/commit.h"
@@ -87,10 +88,13 @@ ResetPreview Repository::resetPreview(const QString& target) const {
             preview.pushedLeaving = std::clamp(*all - *unpushed, 0, int(preview.leaving.size()));
     }
     preview.arriving = arriving.result();
-    // Only a full list can hold fewer commits than the range.
+    // Only a full list can hold fewer commits than the range; a count that fails fails the preview
+    // rather than showing the list's limit as the number.
     auto counted = [this](const QList<Commit>& listed, const QString& range) {
         if (listed.size() < previewLimit) return int(listed.size());
-        return countCommits(*this, range).value_or(int(listed.size()));
+        const std::optional<int> all = countCommits(*this, range);
+        if (!all) throw PlainError(QStringLiteral("Could not count the commits of ") + range);
+        return *all;
     };
     preview.leavingCount = counted(preview.leaving, target + QStringLiteral("..HEAD"));
     preview.arrivingCount = counted(preview.arriving, QStringLiteral("HEAD..") + target);

@@ -3,6 +3,7 @@
 // Helpers for tests of real terminal sessions (header only: the support library does not link the app).
 
 #include "app/sessions/terminal_session.h"
+#include "app/shell/control_rim_style.h"
 #include "kit/process/environment.h"
 #include "kit/process/shell_environment.h"
 #include "support/isolation.h"
@@ -68,6 +69,7 @@ inline QString setUpSessionShells() {
                 qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());              \
         QApplication app(argc, argv);                                                                        \
         corvask::testing::isolate();                                                                         \
+        corvask::ControlRimStyle::install();                                                                 \
         workDir = corvask::testing::setUpSessionShells();                                                    \
         /* Hundreds of real processes: a busy machine may need more than the default 5 minutes. */           \
         qputenv("QTEST_FUNCTION_TIMEOUT", "1200000");                                                        \

@@ -3,8 +3,11 @@
 #include "app/shell/font.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/inline_notes.h"
+#include "app/views/review/note_card.h"
 
 #include <QScrollBar>
+
+#include <algorithm>
 
 // The notes rows of the review diff: which lines carry notes or the draft, the outdated notes of
 // each file, and the widgets placed over those rows while they are in view.
@@ -123,9 +126,10 @@ void DiffArea::appendOrphanRow(int file) {
 
 QString DiffArea::noteKey(const Row& row) const {
     const QString path = m_model->changes()[row.file].path();
+    // Each kind has its own head, so no file name can make one kind's key another's.
     if (row.kind == RowKind::orphanNotes) return QStringLiteral("orphans\n") + path;
-    return path + QLatin1Char('\n') + QString::number(row.section) + QLatin1Char(':') +
-           QString::number(row.hunk) + QLatin1Char(':') + QString::number(row.line);
+    return QStringLiteral("line\n") + path + QLatin1Char('\n') + QString::number(row.section) +
+           QLatin1Char(':') + QString::number(row.hunk) + QLatin1Char(':') + QString::number(row.line);
 }
 
 int DiffArea::estimateNoteHeight(const Row& row) const {
@@ -217,7 +221,8 @@ void DiffArea::placeNoteWidgets() {
         if (!widget->isVisible()) widget->show();
         shown.insert(noteKey(m_rows[size_t(row)]));
     }
-    // Rows out of view keep no widgets; the draft lives in the model.
+    // Rows out of view keep no widgets; the draft lives in the model. An edit of a saved note lives
+    // only in its card, so that widget stays, hidden, until its row comes back.
     for (auto it = noteWidgets.begin(); it != noteWidgets.end();) {
         if (shown.contains(it.key())) {
             ++it;
@@ -225,6 +230,12 @@ void DiffArea::placeNoteWidgets() {
         }
         if (it.value()) {
             it.value()->hide();
+            const QList<NoteCard*> cards = it.value()->findChildren<NoteCard*>();
+            if (std::any_of(cards.cbegin(), cards.cend(),
+                            [](const NoteCard* card) { return card->isEditing(); })) {
+                ++it;
+                continue;
+            }
             it.value()->deleteLater();
         }
         it = noteWidgets.erase(it);

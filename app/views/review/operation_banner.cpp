@@ -44,7 +44,7 @@ OperationBanner::OperationBanner(RepositoryModel* model, QWidget* parent) : QWid
          std::initializer_list<QWidget*>{state, stoppedAt, continueButton, skip, conflicts, abort})
         row->addWidget(child, 0, Qt::AlignVCenter);
 
-    // Each click starts its own operation; the model orders overlapping ones.
+    // The buttons are off while an operation runs: a second Skip Commit would drop a commit unseen.
     connect(continueButton, &QPushButton::clicked, this, [this] {
         if (this->model) this->model->continueRebase();
     });
@@ -55,7 +55,7 @@ OperationBanner::OperationBanner(RepositoryModel* model, QWidget* parent) : QWid
         if (this->model) this->model->abortOperation();
     });
     for (auto changed : {&RepositoryModel::pendingOperationChanged, &RepositoryModel::rebaseProgressChanged,
-                         &RepositoryModel::changesChanged})
+                         &RepositoryModel::changesChanged, &RepositoryModel::operationChanged})
         connect(model, changed, this, &OperationBanner::follow);
     follow();
 }
@@ -108,6 +108,9 @@ void OperationBanner::follow() {
     abort->setAccessibleName(shown.abortTitle);
     abort->setHelp(abortHelp(shown.noun));
     abort->updateGeometry();
+    const bool idle = !model->operation();
+    for (QWidget* button : std::initializer_list<QWidget*>{continueButton, skip, abort})
+        button->setEnabled(idle);
     adjustSize();
 }
 

@@ -10,6 +10,7 @@
 #include "app/views/review/operation_banner.h"
 #include "app/views/review/reading_progress.h"
 #include "app/views/review/text_button.h"
+#include "app/views/sheets/sheet_buttons.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/file_changes.h"
 #include "kit/review/review_record.h"
@@ -162,7 +163,7 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
     if (model->scope() == DiffScope::branch) {
         QMenu* bases = menu->addMenu(QStringLiteral("Base Branch"));
         for (const QString& name : model->branches())
-            bases->addAction(name, menu, [owner, name] {
+            bases->addAction(literalTitle(name), menu, [owner, name] {
                 if (owner) owner->setBaseBranch(name);
             });
     }
@@ -181,7 +182,7 @@ QMenu* ReviewHeader::roundsMenu(QWidget* parent) {
     if (rounds.isEmpty())
         menu->addAction(QStringLiteral("A round is recorded each time an agent finishes"))->setEnabled(false);
     for (auto round = rounds.crbegin(); round != rounds.crend(); ++round)
-        menu->addAction(roundTitle(*round), menu, [owner, picked = *round] {
+        menu->addAction(literalTitle(roundTitle(*round)), menu, [owner, picked = *round] {
             if (owner) owner->setRoundView(RoundView::since(picked));
         });
     menu->addSeparator();

@@ -60,8 +60,7 @@ void ForcePushSheet::build(QVBoxLayout* stack) {
                 true);
     }
     SheetButtons* row = addButtons(stack);
-    QPushButton* push = row->addAction(QStringLiteral("Force Push"));
-    push->setProperty("destructive", true);
+    QPushButton* push = row->addDestructiveAction(QStringLiteral("Force Push"));
     push->setEnabled(!working && dropped && !failed);
     connect(push, &QPushButton::clicked, this, &ForcePushSheet::push);
 }

@@ -1,11 +1,11 @@
 #include "app/views/sheets/operation_sheet.h"
 
 #include "app/model/repository_model.h"
-#include "app/sessions/session_store.h"
 #include "app/shell/font.h"
 #include "app/shell/spinner.h"
 #include "app/shell/token_label.h"
 #include "app/shell/window_hooks.h"
+#include "app/views/sheets/agent_at_work.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/sheet_buttons.h"
 
@@ -23,7 +23,8 @@ OperationSheet::OperationSheet(SheetDismiss dismiss, QWidget* parent, int spacin
 }
 
 void OperationSheet::followAgents(RepositoryModel* model) {
-    connect(&model->sessionStore(), &SessionStore::sessionsChanged, this, &OperationSheet::render);
+    // Sessions coming and going, and an agent going busy, waiting or idle.
+    connect(new AgentAtWork(*model, this), &AgentAtWork::changed, this, &OperationSheet::render);
     connect(&WindowHooks::shared(), &WindowHooks::sessionsChanged, this,
             [this, model](RepositoryModel* changed) {
                 if (changed == model) render();
@@ -112,7 +113,7 @@ void OperationSheet::addChoices(QVBoxLayout* stack, const QStringList& titles, i
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     for (int i = 0; i < titles.size(); ++i) {
-        auto* radio = new QRadioButton(titles[i]);
+        auto* radio = new QRadioButton(literalTitle(titles[i]));
         radio->setChecked(i == checked);
         group->addButton(radio);
         column->addWidget(radio);

@@ -25,10 +25,7 @@ QList<FactLine> lines(const std::optional<QStringList>& conflicts, int uncommitt
                       QStringLiteral("%1 uncommitted files are put aside first and brought back after.")
                           .arg(uncommitted)});
     if (agentAtWork)
-        lines.append({QStringLiteral("exclamationmark.triangle"),
-                      QStringLiteral("An agent is working in this worktree and will see the files change "
-                                     "under it."),
-                      true});
+        lines.append({QStringLiteral("exclamationmark.triangle"), SheetTexts::agentWarning(), true});
     return lines;
 }
 

@@ -56,8 +56,7 @@ void RemoveWorktreeSheet::build(QVBoxLayout* stack) {
     if (!m_check) {
         addSpinner(stack);
     } else if (m_check->blocker) {
-        auto* blocker = addFact(stack, QStringLiteral("hand.raised"), *m_check->blocker);
-        blocker->setProperty("tone", QStringLiteral("negative"));
+        addFact(stack, QStringLiteral("hand.raised"), *m_check->blocker, true);
     } else {
         if (worktree.branch) {
             auto* toggle = new QCheckBox(QStringLiteral("Also delete the branch"));
@@ -81,8 +80,7 @@ void RemoveWorktreeSheet::build(QVBoxLayout* stack) {
                     true);
     }
     SheetButtons* row = addButtons(stack);
-    QPushButton* remove = row->addAction(QStringLiteral("Remove"));
-    remove->setProperty("destructive", true);
+    QPushButton* remove = row->addDestructiveAction(QStringLiteral("Remove"));
     remove->setEnabled(!working && m_check && !m_check->blocker);
     connect(remove, &QPushButton::clicked, this, &RemoveWorktreeSheet::remove);
 }

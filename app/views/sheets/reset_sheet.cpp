@@ -35,6 +35,7 @@ QCoro::Task<> ResetSheet::load() {
     std::optional<ResetPreview> preview = co_await reading;
     if (!self) co_return;
     m_preview = std::move(preview);
+    m_loaded = true;
     render();
 }
 
@@ -71,8 +72,11 @@ void ResetSheet::build(QVBoxLayout* stack) {
     addTitle(stack, QStringLiteral("Reset %1 to %2?").arg(branch, commit.shortHash()));
     TokenLabel* subject = addText(stack, commit.subject);
     subject->setMaximumHeight(subject->fontMetrics().lineSpacing() * 2);
-    if (!m_preview) {
+    if (!m_loaded) {
         addSpinner(stack);
+    } else if (!m_preview) {
+        addFact(stack, QStringLiteral("exclamationmark.triangle"),
+                QStringLiteral("Could not read what the reset would change."), true);
     } else {
         const ResetPreview& preview = *m_preview;
         if (preview.leaving.isEmpty() && preview.arriving.isEmpty())
@@ -100,8 +104,8 @@ void ResetSheet::build(QVBoxLayout* stack) {
     }
     SheetButtons* row = addButtons(stack);
     const bool hard = m_mode == ResetMode::hard;
-    QPushButton* reset = row->addAction(hard ? QStringLiteral("Reset and Discard") : QStringLiteral("Reset"));
-    reset->setProperty("destructive", hard);
+    QPushButton* reset = hard ? row->addDestructiveAction(QStringLiteral("Reset and Discard"))
+                              : row->addAction(QStringLiteral("Reset"));
     reset->setEnabled(!working && m_preview);
     row->setDefaultAction(reset);
     connect(reset, &QPushButton::clicked, this, &ResetSheet::reset);

@@ -37,6 +37,7 @@ class ResetSheet : public OperationSheet {
     RepositoryModel* model;
     Commit commit;
     std::optional<ResetPreview> m_preview;
+    bool m_loaded = false;
     ResetMode m_mode = ResetMode::mixed;
     bool working = false;
 };

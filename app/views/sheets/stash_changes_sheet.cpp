@@ -2,6 +2,7 @@
 
 #include "app/model/repository_model.h"
 #include "app/shell/font.h"
+#include "app/shell/plain_tool_tip.h"
 #include "app/shell/token_label.h"
 
 #include <QApplication>
@@ -140,7 +141,13 @@ void StashChangesSheet::setTicked(const QString& path, bool ticked) {
         m_kept.remove(path);
     else
         m_kept.insert(path);
-    fill();
+    // Only the one box changes: a rebuilt list would jump back to its top, and the item that reported
+    // the tick must outlive its own signal.
+    m_filling = true;
+    for (QListWidgetItem* item : m_files->findItems(path, Qt::MatchExactly))
+        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    m_filling = false;
+    update();
 }
 
 QString StashChangesSheet::summaryText() const {
@@ -171,7 +178,7 @@ void StashChangesSheet::fill() {
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(m_kept.contains(file.path()) ? Qt::Unchecked : Qt::Checked);
         item->setData(untrackedRole, file.isUntracked);
-        item->setToolTip(file.path());
+        item->setToolTip(plainToolTip(file.path()));
     }
     m_filling = false;
     const int rowHeight = std::max(m_files->sizeHintForRow(0), QFontMetrics(Font::codeSmall()).height() + 4);

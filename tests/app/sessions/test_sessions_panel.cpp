@@ -1,5 +1,6 @@
 #include "app/model/model_fixture.h"
 #include "app/platform/appearance.h"
+#include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/launcher.h"
 #include "app/sessions/pane_tree_view.h"
 #include "app/sessions/session_body.h"
@@ -101,9 +102,15 @@ class SessionsPanelTest : public QObject {
         QVERIFY(panes->bodies()[0]->isDimmed());
         QVERIFY(!panes->bodies()[1]->isDimmed());
         QCOMPARE(panel.tabs().first()->closeToolTip(), QStringLiteral("Stop and close every pane"));
+        std::shared_ptr<TerminalSession> running;
+        for (const auto& session : store.sessions())
+            if (session->runState().isRunning()) running = session;
+        QVERIFY(running);
         for (bool dark : {false, true}) {
             Tokens::forceAppearance(&panel, dark);
             QTest::qWait(300); // new tabs and panes show on the next turns of the event loop
+            // The running terminal takes the colours of the appearance it is shown in.
+            QCOMPARE(running->terminalView()->colors().background.lightness() < 128, dark);
             QVERIFY(saveGrab(panel, dark ? "sessions-panel-dark.png" : "sessions-panel-light.png"));
         }
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -428,6 +429,30 @@ class DiffAreaNotesTest : public QObject {
         QVERIFY(card);
         action(card->actionsMenu(), QStringLiteral("Delete"))->trigger();
         QVERIFY(model->notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        settle(*model);
+    }
+
+    // A note being edited keeps its edit while its row is scrolled out of view and back.
+    void anEditOutlivesScrollingAway() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), numbered(80));
+        repo.write(QStringLiteral("a.txt"), numbered(80, {{3, "THREE"}, {78, "LAST"}}));
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        addNote(*model, Side::new_, 3, QStringLiteral("THREE"), QStringLiteral("before"));
+        auto area = areaOver(*model, {900, 260});
+        NoteCard* card = onlyCard(*area);
+        QVERIFY(card);
+        action(card->actionsMenu(), QStringLiteral("Edit"))->trigger();
+        card->editor()->editor()->setPlainText(QStringLiteral("half written"));
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        settleArea(*area);
+        QVERIFY(!onlyCard(*area));
+        area->verticalScrollBar()->setValue(0);
+        card = onlyCard(*area);
+        QVERIFY(card);
+        QVERIFY(card->isEditing());
+        QCOMPARE(card->editor()->text(), QStringLiteral("half written"));
         settle(*model);
     }
 

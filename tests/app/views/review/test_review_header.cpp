@@ -121,6 +121,8 @@ class ReviewHeaderTest : public QObject {
 
         // Abort puts the branch back, and the banner goes with the operation.
         abort->click();
+        // While it runs the banner's buttons are off, so a second press does nothing.
+        QVERIFY(!abort->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!model->pendingOperation(), 60000);
         QVERIFY(banner->isHidden());
         QCOMPARE(repo.git({QStringLiteral("ls-files"), QStringLiteral("-u")}), QString());

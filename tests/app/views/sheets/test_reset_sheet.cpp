@@ -185,6 +185,16 @@ class ResetSheetTest : public QObject {
                  QStringList{QStringLiteral("HEAD is already at this commit. A reset only changes "
                                             "what is staged or in the working tree.")});
         QVERIFY(sheet->action(QStringLiteral("Reset"))->isEnabled());
+
+        // A commit git cannot read: the sheet says so instead of spinning, and offers no reset.
+        Commit gone = commitAt(repo, QStringLiteral("HEAD"));
+        gone.hash = QString(40, QLatin1Char('e'));
+        Presented failed;
+        sheet = failed.show(new ResetSheet(model.get(), gone, failed.dismiss()));
+        QTRY_COMPARE_WITH_TIMEOUT(warnings(*sheet),
+                                  QStringList{QStringLiteral("Could not read what the reset would change.")},
+                                  60000);
+        QVERIFY(!sheet->action(QStringLiteral("Reset"))->isEnabled());
         settle(*model);
     }
 };
