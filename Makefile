@@ -21,10 +21,11 @@ build: configure
 test: build
 	cd build/$(PRESET) && QT_QPA_PLATFORM=offscreen $(DBUS) ctest --output-on-failure -j $(JOBS)
 
+# As in the tests, leaks are not checked: a task still in flight when the benchmarks end is none.
 bench: deps
 	@cmake --preset $(BENCH_PRESET) >/dev/null
 	@cmake --build --preset $(BENCH_PRESET) -j $(JOBS) --target corvask-bench
-	build/$(BENCH_PRESET)/bench/corvask-bench $(if $(QUICK),--quick) $(NAMES)
+	ASAN_OPTIONS=detect_leaks=0 build/$(BENCH_PRESET)/bench/corvask-bench $(if $(QUICK),--quick) $(NAMES)
 
 screenshots: build
 	/usr/bin/python3 tests/e2e/window_run.py --program build/$(PRESET)/app/corvask \
