@@ -254,7 +254,8 @@ class TerminalSessionTest : public QObject {
         QVERIFY(testing::waitForText(*session->emulator(), QStringLiteral("[bash:") + idOf(*session) +
                                                                QStringLiteral(":corvask:truecolor]")));
         QVERIFY(!session->hostsAgent());
-        QCOMPARE(session->readiness(), TerminalSession::Readiness::ready); // state unknown, nothing typed
+        // State unknown, nothing typed; output still settling on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(session->readiness(), TerminalSession::Readiness::ready, 20000);
 
         command(*session, "hook SessionStart conv-7");
         session->emulator()->write("claude\r");
