@@ -3,8 +3,8 @@
 #include "bench/bench.h"
 #include "bench/repo_generator.h"
 
+#include "app/model/history_model.h"
 #include "app/views/history/blame_list.h"
-#include "app/views/history/history_model.h"
 #include "kit/git/git.h"
 #include "kit/git/repository.h"
 

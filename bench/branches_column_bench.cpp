@@ -3,9 +3,9 @@
 #include "bench/bench.h"
 #include "bench/repo_generator.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
 #include "app/views/branches/branch_list.h"
-#include "app/views/history/history_model.h"
 #include "kit/git/repository.h"
 
 #include <QCoroTask>

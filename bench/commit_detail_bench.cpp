@@ -4,10 +4,10 @@
 #include "bench/repo_generator.h"
 
 #include "app/model/git_pool.h"
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
 #include "app/views/commit/commit_detail.h"
 #include "app/views/commit/commit_diff_view.h"
-#include "app/views/history/history_model.h"
 #include "kit/git/git.h"
 #include "kit/git/repository.h"
 

@@ -3,11 +3,11 @@
 #include "bench/bench.h"
 #include "bench/repo_generator.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/minute_ticker.h"
+#include "app/ui/minute_ticker.h"
 #include "app/views/history/commit_list.h"
 #include "app/views/history/history_log.h"
-#include "app/views/history/history_model.h"
 #include "kit/git/git.h"
 #include "kit/git/repository.h"
 #include "kit/history/commit.h"

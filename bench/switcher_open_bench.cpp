@@ -2,11 +2,11 @@
 
 #include "bench/bench.h"
 
+#include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
-#include "app/shell/recent_repositories.h"
 #include "app/switcher/switcher_panel.h"
 #include "app/switcher/switcher_view.h"
 #include "kit/process/environment.h"

@@ -1,7 +1,7 @@
 #include "bench/bench.h"
 
+#include "app/platform/file_watcher.h"
 #include "app/platform/folder_watch.h"
-#include "app/shell/file_watcher.h"
 
 #include <QDir>
 #include <QElapsedTimer>

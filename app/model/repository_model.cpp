@@ -1,8 +1,8 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/history_model.h"
 #include "app/model/user_defaults.h"
 #include "app/sessions/store_session_access.h"
-#include "app/views/history/history_model.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/model/history_model.h"
 #include "app/model/session_access.h"
 #include "app/model/watcher_factory.h"
-#include "app/views/history/history_model.h"
 #include "kit/git/repository.h"
 #include "kit/review/review_note.h"
 #include "kit/review/round.h"

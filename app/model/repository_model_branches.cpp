@@ -1,8 +1,8 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/git_pool.h"
+#include "app/model/history_model.h"
 #include "app/platform/workspace.h"
-#include "app/views/history/history_model.h"
 #include "kit/git/github_remote.h"
 #include "kit/history/branch_ref.h"
 #include "kit/history/merge_preview.h"

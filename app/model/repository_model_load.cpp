@@ -2,8 +2,8 @@
 
 #include "app/model/conflict_file.h"
 #include "app/model/git_pool.h"
+#include "app/model/history_model.h"
 #include "app/model/operation_failure_message.h"
-#include "app/views/history/history_model.h"
 
 namespace corvask {
 

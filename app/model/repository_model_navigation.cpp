@@ -1,7 +1,7 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/diff_section.h"
-#include "app/shell/external_editor.h"
+#include "app/platform/external_editor.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 #include "kit/git/file_navigation.h"

@@ -1,8 +1,8 @@
 #include "app/model/repository_registry.h"
 
 #include "app/model/repository_model.h"
+#include "app/platform/file_watcher.h"
 #include "app/sessions/session_store.h"
-#include "app/shell/file_watcher.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "app/sessions/agent_terminal_view.h"
 
-#include "app/shell/key_chords.h"
+#include "app/ui/key_chords.h"
 #include "kit/git/shell_path.h"
 
 #include <QInputMethodEvent>

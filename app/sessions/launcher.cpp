@@ -3,9 +3,9 @@
 #include "app/model/repository_model.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/start_prompt.h"
-#include "app/shell/caption_label.h"
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
+#include "app/ui/caption_label.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
 #include "kit/sessions/session_kind.h"
 
 #include <QPushButton>

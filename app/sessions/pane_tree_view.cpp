@@ -3,7 +3,7 @@
 #include "app/sessions/session_body.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
-#include "app/shell/hairline_splitter.h"
+#include "app/ui/hairline_splitter.h"
 
 #include <QVBoxLayout>
 

@@ -4,10 +4,10 @@
 #include "app/sessions/start_prompt.h"
 #include "app/sessions/terminal_host.h"
 #include "app/sessions/terminal_session.h"
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
 #include "app/terminal/terminal_look.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 #include "kit/sessions/session_kind.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_model.h"
 #include "app/sessions/session_store.h"
-#include "app/shell/alerts.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/repository_window.h"
+#include "app/ui/alerts.h"
 
 #include <QMenu>
 #include <QMenuBar>

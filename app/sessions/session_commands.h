@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/key_chords.h"
+#include "app/ui/key_chords.h"
 #include "kit/sessions/pane_direction.h"
 
 #include <QList>

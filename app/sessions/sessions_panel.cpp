@@ -7,9 +7,9 @@
 #include "app/sessions/session_store.h"
 #include "app/sessions/session_tab.h"
 #include "app/sessions/terminal_session.h"
-#include "app/shell/hairline.h"
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
+#include "app/ui/hairline.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 #include "kit/sessions/session_kind.h"
 
 #include <QHBoxLayout>

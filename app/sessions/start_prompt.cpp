@@ -1,9 +1,9 @@
 #include "app/sessions/start_prompt.h"
 
 #include "app/sessions/terminal_session.h"
-#include "app/shell/caption_label.h"
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
+#include "app/ui/caption_label.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
 #include "kit/review/abbreviating_home.h"
 #include "kit/sessions/session_kind.h"
 

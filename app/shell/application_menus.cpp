@@ -2,14 +2,14 @@
 
 #include "app/model/front_repository.h"
 #include "app/platform/updater.h"
-#include "app/shell/alerts.h"
 #include "app/shell/clone_request.h"
 #include "app/shell/corvask_app.h"
-#include "app/shell/key_chords.h"
 #include "app/shell/repository_opening.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/window_hooks.h"
 #include "app/shell/window_opener.h"
+#include "app/ui/alerts.h"
+#include "app/ui/key_chords.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -1,7 +1,7 @@
 #include "app/shell/command_line_tool_row.h"
 
-#include "app/shell/caption_label.h"
-#include "app/shell/captioned_row.h"
+#include "app/ui/caption_label.h"
+#include "app/ui/captioned_row.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -3,9 +3,9 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_model.h"
 #include "app/model/user_defaults.h"
-#include "app/shell/font.h"
-#include "app/shell/hairline.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/hairline.h"
+#include "app/ui/tokens.h"
 #include "kit/syntax/canonical_text.h"
 
 #include <QAbstractScrollArea>

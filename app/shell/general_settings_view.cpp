@@ -1,9 +1,9 @@
 #include "app/shell/general_settings_view.h"
 
 #include "app/model/user_defaults.h"
-#include "app/shell/caption_label.h"
-#include "app/shell/external_editor.h"
+#include "app/platform/external_editor.h"
 #include "app/shell/settings_toggle.h"
+#include "app/ui/caption_label.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>

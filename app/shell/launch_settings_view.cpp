@@ -1,10 +1,10 @@
 #include "app/shell/launch_settings_view.h"
 
-#include "app/shell/captioned_row.h"
 #include "app/shell/command_line_tool_row.h"
-#include "app/shell/font.h"
 #include "app/shell/general_settings_view.h"
-#include "app/switcher/switcher_hot_key_row.h"
+#include "app/shell/switcher_hot_key_row.h"
+#include "app/ui/captioned_row.h"
+#include "app/ui/font.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

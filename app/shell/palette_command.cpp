@@ -1,5 +1,6 @@
 #include "app/shell/palette_command.h"
 
+#include "app/model/history_model.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
 #include "app/model/repository_model.h"
@@ -7,7 +8,6 @@
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/shell/corvask_app.h"
-#include "app/views/history/history_model.h"
 #include "app/views/review/review_commands.h"
 #include "kit/review/note_groups.h"
 #include "kit/review/notes_markdown.h"

@@ -1,9 +1,9 @@
 #include "app/shell/permission_bar.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "app/shell/recent_row.h"
 
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 #include "kit/review/abbreviating_home.h"
 
 #include <QContextMenuEvent>

@@ -1,9 +1,9 @@
 #include "app/shell/repository_opening.h"
 
 #include "app/model/git_pool.h"
+#include "app/platform/folder_chooser.h"
 #include "app/platform/git_installer.h"
-#include "app/shell/alerts.h"
-#include "app/shell/folder_chooser.h"
+#include "app/ui/alerts.h"
 #include "kit/git/git_installation.h"
 #include "kit/git/repository.h"
 

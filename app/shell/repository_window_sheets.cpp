@@ -2,9 +2,9 @@
 
 #include "app/model/hunk_edit.h"
 #include "app/model/repository_model.h"
-#include "app/shell/alerts.h"
 #include "app/shell/window_hooks.h"
 #include "app/shell/window_state.h"
+#include "app/ui/alerts.h"
 #include "kit/git/worktree.h"
 
 #include <QDialog>

@@ -3,9 +3,9 @@
 #include "app/model/user_defaults.h"
 #include "app/shell/general_settings_view.h"
 #include "app/shell/launch_settings_view.h"
-#include "app/shell/symbols.h"
+#include "app/shell/terminal_settings_view.h"
 #include "app/terminal/terminal_look.h"
-#include "app/terminal/terminal_settings_view.h"
+#include "app/ui/symbols.h"
 
 #include <QPointer>
 #include <QSettings>

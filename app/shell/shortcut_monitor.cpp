@@ -7,10 +7,10 @@
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/keystroke_from_key_event.h"
 #include "app/sessions/session_store.h"
-#include "app/shell/key_chords.h"
 #include "app/shell/palette_command.h"
 #include "app/shell/settings_view.h"
 #include "app/shell/terminal_commands.h"
+#include "app/ui/key_chords.h"
 #include "kit/git/diff_scope.h"
 #include "kit/review/note_groups.h"
 

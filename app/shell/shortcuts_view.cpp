@@ -1,9 +1,9 @@
 #include "app/shell/shortcuts_view.h"
 
-#include "app/shell/font.h"
-#include "app/shell/key_chords.h"
-#include "app/shell/keycap.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/key_chords.h"
+#include "app/ui/keycap.h"
+#include "app/ui/tokens.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -6,10 +6,10 @@
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/shell/application_menus.h"
-#include "app/shell/key_chords.h"
 #include "app/shell/repository_window.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/terminal/terminal_look.h"
+#include "app/ui/key_chords.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -1,6 +1,6 @@
 #include "app/switcher/backdrop.h"
 
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 
 #include <QGuiApplication>
 #include <QPainter>

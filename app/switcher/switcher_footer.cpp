@@ -1,11 +1,11 @@
 #include "app/switcher/switcher_footer.h"
 
-#include "app/shell/font.h"
-#include "app/shell/key_chords.h"
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
 #include "app/switcher/backdrop.h"
 #include "app/switcher/soft_key.h"
+#include "app/ui/font.h"
+#include "app/ui/key_chords.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "app/switcher/switcher_list.h"
 
-#include "app/shell/font.h"
-#include "app/shell/tokens.h"
 #include "app/switcher/switcher_row_view.h"
+#include "app/ui/font.h"
+#include "app/ui/tokens.h"
 
 #include <QMouseEvent>
 #include <QPainter>

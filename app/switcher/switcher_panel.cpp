@@ -1,17 +1,17 @@
 #include "app/switcher/switcher_panel.h"
 
+#include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/sessions/global_hot_key.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/shell/corvask_app.h"
-#include "app/shell/key_chords.h"
 #include "app/shell/notification_router.h"
-#include "app/shell/recent_repositories.h"
 #include "app/shell/window_opener.h"
 #include "app/switcher/backdrop.h"
 #include "app/switcher/switcher_view.h"
+#include "app/ui/key_chords.h"
 
 #include <QApplication>
 #include <QCollator>

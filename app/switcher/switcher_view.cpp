@@ -1,14 +1,14 @@
 #include "app/switcher/switcher_view.h"
 
-#include "app/shell/caption_label.h"
-#include "app/shell/font.h"
-#include "app/shell/hairline.h"
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
 #include "app/switcher/backdrop.h"
 #include "app/switcher/switcher_footer.h"
 #include "app/switcher/switcher_keys.h"
 #include "app/switcher/switcher_list.h"
+#include "app/ui/caption_label.h"
+#include "app/ui/font.h"
+#include "app/ui/hairline.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "app/switcher/switcher_view.h"
 
-#include "app/shell/recent_repositories.h"
+#include "app/model/recent_repositories.h"
 #include "kit/review/abbreviating_home.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/terminal/terminal_preview.h"
 
-#include "app/shell/tokens.h"
 #include "app/terminal/terminal_look.h"
+#include "app/ui/tokens.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>

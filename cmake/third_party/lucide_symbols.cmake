@@ -1,8 +1,8 @@
-# The symbols of app/shell/symbols.map, compiled into the program as a Qt resource from the
+# The symbols of app/ui/symbols.map, compiled into the program as a Qt resource from the
 # lucide-static npm package (pinned in package-lock.json): only the icons the map names, each
 # under its symbol name (":/symbols/<name>.svg"), with the map itself beside them.
 
-set(CORVASK_SYMBOL_MAP ${CMAKE_SOURCE_DIR}/app/shell/symbols.map)
+set(CORVASK_SYMBOL_MAP ${CMAKE_SOURCE_DIR}/app/ui/symbols.map)
 set(CORVASK_LUCIDE_ICONS ${CMAKE_SOURCE_DIR}/node_modules/lucide-static/icons)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CORVASK_SYMBOL_MAP})
 

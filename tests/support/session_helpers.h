@@ -3,7 +3,7 @@
 // Helpers for tests of real terminal sessions (header only: the support library does not link the app).
 
 #include "app/sessions/terminal_session.h"
-#include "app/shell/control_rim_style.h"
+#include "app/ui/control_rim_style.h"
 #include "kit/process/environment.h"
 #include "kit/process/shell_environment.h"
 #include "support/isolation.h"

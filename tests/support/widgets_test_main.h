@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/control_rim_style.h"
+#include "app/ui/control_rim_style.h"
 #include "support/isolation.h"
 
 #include <QApplication>

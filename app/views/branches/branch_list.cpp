@@ -1,12 +1,12 @@
 #include "app/views/branches/branch_list.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/minute_ticker.h"
-#include "app/shell/plain_tool_tip.h"
-#include "app/shell/symbols.h"
+#include "app/ui/font.h"
+#include "app/ui/minute_ticker.h"
+#include "app/ui/plain_tool_tip.h"
+#include "app/ui/symbols.h"
 #include "app/views/branches/row_background.h"
-#include "app/views/history/history_model.h"
 #include "kit/history/relative_time.h"
 
 #include <QContextMenuEvent>

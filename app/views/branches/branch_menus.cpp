@@ -1,7 +1,7 @@
 #include "app/views/branches/branch_menus.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/views/history/history_model.h"
 
 #include <QFileInfo>
 #include <QMenu>

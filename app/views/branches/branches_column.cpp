@@ -1,14 +1,14 @@
 #include "app/views/branches/branches_column.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/caption_label.h"
-#include "app/shell/field_well.h"
-#include "app/shell/font.h"
-#include "app/shell/hairline.h"
-#include "app/shell/symbols.h"
+#include "app/ui/caption_label.h"
+#include "app/ui/field_well.h"
+#include "app/ui/font.h"
+#include "app/ui/hairline.h"
+#include "app/ui/symbols.h"
 #include "app/views/branches/branch_list.h"
 #include "app/views/branches/branch_menus.h"
-#include "app/views/history/history_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/views/branches/row_background.h"
 
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 
 #include <QPainter>
 #include <QPainterPath>

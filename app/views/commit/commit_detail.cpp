@@ -1,14 +1,14 @@
 #include "app/views/commit/commit_detail.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/symbols.h"
-#include "app/shell/token_label.h"
-#include "app/shell/token_panel.h"
+#include "app/ui/symbols.h"
+#include "app/ui/token_label.h"
+#include "app/ui/token_panel.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/commit/commit_message.h"
 #include "app/views/commit/comparison_detail.h"
 #include "app/views/commit/detail_header_bar.h"
-#include "app/views/history/history_model.h"
 #include "app/views/sheets/new_worktree_sheet.h"
 #include "app/views/sheets/sheet_dialog.h"
 

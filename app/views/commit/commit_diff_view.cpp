@@ -1,13 +1,13 @@
 #include "app/views/commit/commit_diff_view.h"
 
-#include "app/shell/font.h"
-#include "app/shell/plain_tool_tip.h"
-#include "app/shell/tokens.h"
+#include "app/model/history_model.h"
+#include "app/ui/font.h"
+#include "app/ui/plain_tool_tip.h"
+#include "app/ui/tokens.h"
 #include "app/views/commit/commit_file_view.h"
 #include "app/views/commit/commit_hunk_view.h"
 #include "app/views/commit/commit_line_text.h"
 #include "app/views/commit/file_list.h"
-#include "app/views/history/history_model.h"
 #include "kit/git/display_columns.h"
 
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "app/views/commit/commit_file_view.h"
 
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 #include "app/views/commit/status_letter.h"
 
 #include <QFontMetricsF>

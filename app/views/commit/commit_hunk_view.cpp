@@ -1,7 +1,7 @@
 #include "app/views/commit/commit_hunk_view.h"
 
-#include "app/shell/font.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/tokens.h"
 #include "app/views/commit/commit_line_text.h"
 #include "kit/git/inline_change.h"
 #include "kit/syntax/syntax_language.h"

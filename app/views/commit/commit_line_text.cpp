@@ -2,9 +2,9 @@
 
 #include "app/views/review/line_text.h"
 
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 #include "kit/git/diff_syntax.h"
 #include "kit/git/inline_change.h"
 #include "kit/syntax/grapheme_clusters.h"

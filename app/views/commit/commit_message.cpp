@@ -1,15 +1,15 @@
 #include "app/views/commit/commit_message.h"
 
-#include "app/shell/elided_label.h"
-#include "app/shell/font.h"
-#include "app/shell/plain_tool_tip.h"
-#include "app/shell/relative_time_text.h"
-#include "app/shell/symbols.h"
-#include "app/shell/token_label.h"
-#include "app/shell/token_panel.h"
+#include "app/model/history_model.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/font.h"
+#include "app/ui/plain_tool_tip.h"
+#include "app/ui/relative_time_text.h"
+#include "app/ui/symbols.h"
+#include "app/ui/token_label.h"
+#include "app/ui/token_panel.h"
 #include "app/views/commit/signature_label.h"
 #include "app/views/history/agent_label.h"
-#include "app/views/history/history_model.h"
 #include "app/views/history/ref_chip.h"
 
 #include <QGridLayout>

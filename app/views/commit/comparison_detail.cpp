@@ -1,13 +1,13 @@
 #include "app/views/commit/comparison_detail.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/plain_tool_tip.h"
-#include "app/shell/token_label.h"
-#include "app/shell/token_panel.h"
+#include "app/ui/font.h"
+#include "app/ui/plain_tool_tip.h"
+#include "app/ui/token_label.h"
+#include "app/ui/token_panel.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/commit/detail_header_bar.h"
-#include "app/views/history/history_model.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/views/commit/detail_header_bar.h"
 
-#include "app/shell/elided_label.h"
-#include "app/shell/font.h"
-#include "app/shell/token_label.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/font.h"
+#include "app/ui/token_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "app/views/commit/file_list.h"
 
-#include "app/shell/font.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/tokens.h"
 #include "app/views/commit/status_letter.h"
 
 #include <QFontMetricsF>

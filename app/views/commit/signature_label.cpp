@@ -1,6 +1,6 @@
 #include "app/views/commit/signature_label.h"
 
-#include "app/shell/symbols.h"
+#include "app/ui/symbols.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "app/views/commit/status_letter.h"
 
-#include "app/shell/font.h"
+#include "app/ui/font.h"
 
 #include <QPainter>
 

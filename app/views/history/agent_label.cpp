@@ -1,7 +1,7 @@
 #include "app/views/history/agent_label.h"
 
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

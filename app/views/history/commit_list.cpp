@@ -1,12 +1,12 @@
 #include "app/views/history/commit_list.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/minute_ticker.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/minute_ticker.h"
+#include "app/ui/tokens.h"
 #include "app/views/history/commit_menu.h"
 #include "app/views/history/commit_row.h"
-#include "app/views/history/history_model.h"
 #include "kit/history/relative_time.h"
 
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 #include "app/views/history/commit_menu.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/views/history/history_model.h"
+#include "app/ui/font.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/pending_operation.h"
 

@@ -1,7 +1,7 @@
 #include "app/views/history/commit_row.h"
 
-#include "app/shell/font.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/tokens.h"
 #include "app/views/history/agent_label.h"
 #include "app/views/history/commit_graph.h"
 #include "app/views/history/ref_chip.h"

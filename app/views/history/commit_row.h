@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/views/history/history_model.h"
+#include "app/model/history_model.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,11 +1,11 @@
 #include "app/views/history/file_commit_changes.h"
 
-#include "app/shell/caption_label.h"
-#include "app/shell/font.h"
-#include "app/shell/hairline.h"
-#include "app/shell/minute_ticker.h"
+#include "app/model/history_model.h"
+#include "app/ui/caption_label.h"
+#include "app/ui/font.h"
+#include "app/ui/hairline.h"
+#include "app/ui/minute_ticker.h"
 #include "app/views/commit/commit_diff_view.h"
-#include "app/views/history/history_model.h"
 #include "kit/history/relative_time.h"
 
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "app/views/history/file_detail.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/external_editor.h"
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
+#include "app/platform/external_editor.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 #include "app/views/history/blame_list.h"
 #include "app/views/history/file_commit_changes.h"
-#include "app/views/history/history_model.h"
 #include "app/views/history/path_text.h"
 
 #include <QButtonGroup>

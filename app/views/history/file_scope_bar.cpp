@@ -1,9 +1,9 @@
 #include "app/views/history/file_scope_bar.h"
 
-#include "app/shell/font.h"
-#include "app/shell/plain_tool_tip.h"
-#include "app/shell/symbols.h"
-#include "app/views/history/history_model.h"
+#include "app/model/history_model.h"
+#include "app/ui/font.h"
+#include "app/ui/plain_tool_tip.h"
+#include "app/ui/symbols.h"
 #include "app/views/history/path_text.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/views/history/path_text.h"
 
-#include "app/shell/font.h"
+#include "app/ui/font.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "app/views/history/ref_chip.h"
 
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 #include "kit/syntax/grapheme_clusters.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "app/views/history/share_bar.h"
 
-#include "app/shell/font.h"
+#include "app/ui/font.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

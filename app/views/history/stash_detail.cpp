@@ -1,15 +1,15 @@
 #include "app/views/history/stash_detail.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/minute_ticker.h"
-#include "app/shell/symbols.h"
-#include "app/shell/token_label.h"
-#include "app/shell/token_panel.h"
+#include "app/ui/font.h"
+#include "app/ui/minute_ticker.h"
+#include "app/ui/symbols.h"
+#include "app/ui/token_label.h"
+#include "app/ui/token_panel.h"
 #include "app/views/branches/branch_menus.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/commit/detail_header_bar.h"
-#include "app/views/history/history_model.h"
 #include "kit/history/relative_time.h"
 
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "app/views/review/conflict_rows.h"
 
-#include "app/shell/font.h"
+#include "app/ui/font.h"
 #include "app/views/review/line_text.h"
 
 #include <QFontMetrics>

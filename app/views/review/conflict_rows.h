@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/review/conflict_view.h"
 #include "kit/git/conflicted_file.h"
 #include "kit/history/conflict_sides.h"

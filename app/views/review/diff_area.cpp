@@ -4,7 +4,7 @@
 #include "app/model/part_key.h"
 #include "app/model/repository_model.h"
 #include "app/model/user_defaults.h"
-#include "app/shell/font.h"
+#include "app/ui/font.h"
 #include "app/views/review/diff_scroller.h"
 #include "app/views/review/image_diff.h"
 #include "kit/git/diff_scope.h"

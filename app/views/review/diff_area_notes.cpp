@@ -1,6 +1,6 @@
 #include "app/model/draft_note.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
+#include "app/ui/font.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/inline_notes.h"
 #include "app/views/review/note_card.h"

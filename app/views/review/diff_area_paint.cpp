@@ -1,6 +1,6 @@
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
 #include "app/views/review/diff_area.h"
 #include "kit/git/diff_scope.h"
 

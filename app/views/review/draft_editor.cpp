@@ -2,10 +2,10 @@
 
 #include "app/model/draft_note.h"
 #include "app/model/repository_model.h"
-#include "app/shell/caption_label.h"
-#include "app/shell/font.h"
-#include "app/shell/key_chords.h"
-#include "app/shell/keycap.h"
+#include "app/ui/caption_label.h"
+#include "app/ui/font.h"
+#include "app/ui/key_chords.h"
+#include "app/ui/keycap.h"
 #include "app/views/review/note_text_well.h"
 #include "app/views/sidebar/prominent_button.h"
 

@@ -1,9 +1,9 @@
 #include "app/views/review/file_header.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/external_editor.h"
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
+#include "app/platform/external_editor.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
 #include "app/views/sidebar/status_badge.h"
 #include "app/views/sidebar/tabular_digits.h"
 

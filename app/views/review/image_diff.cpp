@@ -2,8 +2,8 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/tokens.h"
 #include "app/views/sidebar/tabular_digits.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "app/views/review/line_menu.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/external_editor.h"
+#include "app/platform/external_editor.h"
 #include "app/views/review/file_header.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "kit/git/diff_line.h"
 #include "kit/syntax/syntax_token.h"
 

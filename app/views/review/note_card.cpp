@@ -1,9 +1,9 @@
 #include "app/views/review/note_card.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/relative_time_text.h"
-#include "app/shell/symbols.h"
+#include "app/ui/font.h"
+#include "app/ui/relative_time_text.h"
+#include "app/ui/symbols.h"
 #include "app/views/review/note_text_well.h"
 #include "app/views/review/pen_rule.h"
 #include "app/views/review/send_notes_button.h"

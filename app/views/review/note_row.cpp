@@ -2,8 +2,8 @@
 
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/tokens.h"
 #include "app/views/review/status_pill.h"
 #include "app/views/sidebar/row_hover.h"
 #include "kit/review/inline_markdown.h"

@@ -1,7 +1,7 @@
 #include "app/views/review/note_text_well.h"
 
-#include "app/shell/font.h"
-#include "app/shell/key_chords.h"
+#include "app/ui/font.h"
+#include "app/ui/key_chords.h"
 #include "app/views/review/pen_rule.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,9 +1,9 @@
 #include "app/views/review/operation_banner.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/plain_tool_tip.h"
-#include "app/shell/token_label.h"
+#include "app/ui/font.h"
+#include "app/ui/plain_tool_tip.h"
+#include "app/ui/token_label.h"
 #include "app/views/review/text_button.h"
 #include "kit/history/pending_operation.h"
 #include "kit/history/rebase_progress.h"

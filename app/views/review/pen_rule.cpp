@@ -1,6 +1,6 @@
 #include "app/views/review/pen_rule.h"
 
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "app/views/review/reading_progress.h"
 
-#include "app/shell/font.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/tokens.h"
 #include "app/views/sidebar/tabular_digits.h"
 
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/user_defaults.h"
 #include "app/shell/application_menus.h"
-#include "app/shell/key_chords.h"
+#include "app/ui/key_chords.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/file_changes.h"
 #include "kit/review/note_groups.h"

@@ -4,8 +4,8 @@
 #include "app/model/session_access.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
 #include "app/views/review/symbol_button.h"
 #include "app/views/sidebar/prominent_button.h"
 

@@ -1,7 +1,7 @@
 #include "app/views/review/status_pill.h"
 
-#include "app/shell/font.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/tokens.h"
 
 #include <QPainter>
 

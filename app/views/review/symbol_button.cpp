@@ -1,6 +1,6 @@
 #include "app/views/review/symbol_button.h"
 
-#include "app/shell/symbols.h"
+#include "app/ui/symbols.h"
 
 #include <QPainter>
 

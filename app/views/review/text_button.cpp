@@ -1,6 +1,6 @@
 #include "app/views/review/text_button.h"
 
-#include "app/shell/plain_tool_tip.h"
+#include "app/ui/plain_tool_tip.h"
 
 #include <QPainter>
 

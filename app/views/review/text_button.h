@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/shell/font.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/tokens.h"
 
 #include <QAbstractButton>
 

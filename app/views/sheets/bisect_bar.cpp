@@ -1,10 +1,10 @@
 #include "app/views/sheets/bisect_bar.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
-#include "app/shell/token_label.h"
-#include "app/views/history/history_model.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
+#include "app/ui/token_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "app/views/sheets/branch_sheet_presenter.h"
 
-#include "app/views/history/history_model.h"
+#include "app/model/history_model.h"
 #include "app/views/sheets/branch_sheet_view.h"
 #include "app/views/sheets/confirmation_sheet.h"
 

@@ -1,7 +1,7 @@
 #include "app/views/sheets/branch_sheet_view.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/views/history/history_model.h"
 #include "app/views/sheets/clean_up_branches_sheet.h"
 #include "app/views/sheets/commit_operation_sheet.h"
 #include "app/views/sheets/delete_branch_sheet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/views/history/branch_sheet.h"
+#include "app/model/branch_sheet.h"
 #include "app/views/sheets/sheet_buttons.h"
 
 #include <QWidget>

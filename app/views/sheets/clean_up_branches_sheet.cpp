@@ -1,10 +1,10 @@
 #include "app/views/sheets/clean_up_branches_sheet.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/relative_time_text.h"
-#include "app/shell/token_label.h"
-#include "app/views/history/history_model.h"
+#include "app/ui/font.h"
+#include "app/ui/relative_time_text.h"
+#include "app/ui/token_label.h"
 #include "kit/git/worktree.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "app/views/sheets/delete_branch_sheet.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/spinner.h"
+#include "app/ui/spinner.h"
 #include "app/views/sheets/fact.h"
 
 #include <QPushButton>

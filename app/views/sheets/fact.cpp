@@ -1,8 +1,8 @@
 #include "app/views/sheets/fact.h"
 
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
-#include "app/shell/token_label.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
+#include "app/ui/token_label.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

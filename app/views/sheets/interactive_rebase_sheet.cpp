@@ -2,8 +2,8 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/token_label.h"
+#include "app/ui/font.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
 #include "kit/history/commit_count.h"

@@ -1,9 +1,9 @@
 #include "app/views/sheets/new_branch_sheet.h"
 
 #include "app/model/user_defaults.h"
-#include "app/shell/elided_label.h"
-#include "app/shell/font.h"
-#include "app/shell/token_label.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/font.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/place_picker.h"
 #include "app/views/sheets/sheet_form.h"
 #include "kit/history/spaces.h"

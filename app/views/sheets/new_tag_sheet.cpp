@@ -1,10 +1,10 @@
 #include "app/views/sheets/new_tag_sheet.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/elided_label.h"
-#include "app/shell/font.h"
-#include "app/shell/token_label.h"
-#include "app/views/history/history_model.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/font.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/fact.h"
 #include "kit/history/spaces.h"
 

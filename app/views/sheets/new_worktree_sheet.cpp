@@ -2,9 +2,9 @@
 
 #include "app/model/repository_model.h"
 #include "app/model/user_defaults.h"
-#include "app/shell/elided_label.h"
-#include "app/shell/font.h"
-#include "app/shell/token_label.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/font.h"
+#include "app/ui/token_label.h"
 #include "kit/review/abbreviating_home.h"
 #include "kit/sessions/session_kind.h"
 

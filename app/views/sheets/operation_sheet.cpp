@@ -1,10 +1,10 @@
 #include "app/views/sheets/operation_sheet.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/spinner.h"
-#include "app/shell/token_label.h"
 #include "app/shell/window_hooks.h"
+#include "app/ui/font.h"
+#include "app/ui/spinner.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/agent_at_work.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/sheet_buttons.h"

@@ -1,7 +1,7 @@
 #include "app/views/sheets/place_picker.h"
 
-#include "app/shell/font.h"
-#include "app/shell/token_label.h"
+#include "app/ui/font.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/agent_at_work.h"
 #include "app/views/sheets/confirmation_sheet.h"
 #include "app/views/sheets/sheet_buttons.h"

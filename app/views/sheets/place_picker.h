@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/model/repository_model.h"
-#include "app/shell/token_label.h"
+#include "app/ui/token_label.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "app/views/sheets/rebase_row.h"
 
-#include "app/shell/elided_label.h"
-#include "app/shell/font.h"
-#include "app/shell/token_label.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/font.h"
+#include "app/ui/token_label.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/token_label.h"
+#include "app/ui/font.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/rebase_facts.h"
 #include "app/views/sheets/sheet_buttons.h"

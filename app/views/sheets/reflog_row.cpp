@@ -1,7 +1,7 @@
 #include "app/views/sheets/reflog_row.h"
 
-#include "app/shell/font.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/tokens.h"
 #include "kit/history/relative_time.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "app/views/sheets/remove_worktree_sheet.h"
 
-#include "app/shell/elided_label.h"
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
-#include "app/shell/token_label.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "kit/review/abbreviating_home.h"

@@ -1,8 +1,8 @@
 #include "app/views/sheets/rename_branch_sheet.h"
 
+#include "app/model/history_model.h"
 #include "app/model/repository_model.h"
-#include "app/shell/token_label.h"
-#include "app/views/history/history_model.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/sheet_form.h"
 #include "kit/history/spaces.h"
 

@@ -1,8 +1,8 @@
 #include "app/views/sheets/reset_sheet.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/token_label.h"
+#include "app/ui/font.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"

@@ -1,6 +1,6 @@
 #include "app/views/sheets/sheet_buttons.h"
 
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

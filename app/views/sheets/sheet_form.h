@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/field_well.h"
+#include "app/ui/field_well.h"
 
 class QFormLayout;
 

@@ -1,7 +1,7 @@
 #include "app/views/sheets/stash_branch_sheet.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
+#include "app/ui/font.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/sheet_texts.h"
 

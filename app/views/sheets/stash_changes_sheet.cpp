@@ -1,9 +1,9 @@
 #include "app/views/sheets/stash_changes_sheet.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/plain_tool_tip.h"
-#include "app/shell/token_label.h"
+#include "app/ui/font.h"
+#include "app/ui/plain_tool_tip.h"
+#include "app/ui/token_label.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -2,11 +2,11 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/hairline.h"
-#include "app/shell/spinner.h"
-#include "app/shell/symbols.h"
-#include "app/shell/token_label.h"
+#include "app/ui/font.h"
+#include "app/ui/hairline.h"
+#include "app/ui/spinner.h"
+#include "app/ui/symbols.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/done_button.h"
 #include "kit/git/repository.h"
 

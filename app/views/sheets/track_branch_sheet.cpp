@@ -1,7 +1,7 @@
 #include "app/views/sheets/track_branch_sheet.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/token_label.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/place_picker.h"
 
 #include <QFormLayout>

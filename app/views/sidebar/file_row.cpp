@@ -1,8 +1,8 @@
 #include "app/views/sidebar/file_row.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
 #include "app/views/sidebar/stage_toggle.h"
 #include "app/views/sidebar/status_badge.h"
 #include "app/views/sidebar/tabular_digits.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "kit/git/file_changes.h"
 
 #include <QRectF>

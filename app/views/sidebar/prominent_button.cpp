@@ -1,6 +1,6 @@
 #include "app/views/sidebar/prominent_button.h"
 
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

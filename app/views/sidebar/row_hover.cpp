@@ -1,6 +1,6 @@
 #include "app/views/sidebar/row_hover.h"
 
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 
 #include <QPainter>
 

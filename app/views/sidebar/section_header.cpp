@@ -1,8 +1,8 @@
 #include "app/views/sidebar/section_header.h"
 
-#include "app/shell/font.h"
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 #include "app/views/sidebar/tabular_digits.h"
 
 #include <QFontMetricsF>

@@ -1,10 +1,10 @@
 #include "app/views/sidebar/sidebar_header.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/font.h"
-#include "app/shell/plain_tool_tip.h"
-#include "app/shell/symbols.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/plain_tool_tip.h"
+#include "app/ui/symbols.h"
+#include "app/ui/tokens.h"
 #include "app/views/sidebar/tabular_digits.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "app/model/diff_section.h"
 #include "app/model/repository_model.h"
+#include "app/platform/external_editor.h"
 #include "app/platform/file_manager.h"
-#include "app/shell/external_editor.h"
 #include "app/views/sidebar/copy_text.h"
 #include "app/views/sidebar/sidebar.h"
 #include "kit/git/commit_summary.h"

@@ -1,6 +1,6 @@
 #include "app/views/sidebar/status_badge.h"
 
-#include "app/shell/font.h"
+#include "app/ui/font.h"
 #include "kit/git/file_changes.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 
 #include <QString>
 

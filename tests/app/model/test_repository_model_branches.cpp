@@ -1,5 +1,5 @@
+#include "app/model/history_model.h"
 #include "app/platform/workspace.h"
-#include "app/views/history/history_model.h"
 #include "kit/history/branch_ref.h"
 #include "kit/history/merge_preview.h"
 #include "kit/history/merge_style.h"

@@ -1,4 +1,4 @@
-#include "app/views/history/history_model.h"
+#include "app/model/history_model.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 

@@ -8,7 +8,7 @@
 #include "app/sessions/session_tab.h"
 #include "app/sessions/sessions_panel.h"
 #include "app/sessions/terminal_session.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "kit/review/agent_request.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"

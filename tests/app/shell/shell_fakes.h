@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/shell/alerts.h"
+#include "app/platform/folder_chooser.h"
 #include "app/shell/corvask_app.h"
-#include "app/shell/folder_chooser.h"
 #include "app/shell/window_opener.h"
+#include "app/ui/alerts.h"
 
 #include <QCoreApplication>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "app/shell/caption_label.h"
 #include "app/shell/command_line_tool.h"
 #include "app/shell/command_line_tool_row.h"
+#include "app/ui/caption_label.h"
 #include "support/widgets_test_main.h"
 
 #include <QDir>

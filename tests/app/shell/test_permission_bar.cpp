@@ -1,6 +1,6 @@
 #include "app/model/model_fixture.h"
 #include "app/shell/permission_bar.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "hooks_scope.h"
 #include "support/widgets_test_main.h"
 

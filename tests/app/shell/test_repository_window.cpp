@@ -1,20 +1,20 @@
 #include "app/model/front_repository.h"
+#include "app/model/history_model.h"
 #include "app/model/repository_registry.h"
 #include "app/shell/repository_window.h"
-#include "app/shell/tokens.h"
 #include "app/shell/welcome_view.h"
+#include "app/ui/tokens.h"
 #include "app/views/commit/commit_detail.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/history/history_log.h"
-#include "app/views/history/history_model.h"
 #include "app/views/history/history_view.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
 
+#include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
-#include "app/shell/recent_repositories.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "app/model/user_defaults.h"
 #include "app/shell/general_settings_view.h"
 #include "app/shell/settings_view.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "support/widgets_test_main.h"
 
 #include <QCheckBox>

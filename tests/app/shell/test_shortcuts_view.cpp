@@ -1,6 +1,6 @@
-#include "app/shell/key_chords.h"
 #include "app/shell/shortcuts_view.h"
-#include "app/shell/tokens.h"
+#include "app/ui/key_chords.h"
+#include "app/ui/tokens.h"
 #include "support/widgets_test_main.h"
 
 #include <QDir>

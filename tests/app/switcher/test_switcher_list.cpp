@@ -1,12 +1,12 @@
 #include "app/model/model_fixture.h"
 #include "app/sessions/session_store.h"
-#include "app/shell/tokens.h"
 #include "app/switcher/backdrop.h"
 #include "app/switcher/soft_key.h"
 #include "app/switcher/switcher_footer.h"
 #include "app/switcher/switcher_list.h"
 #include "app/switcher/switcher_row_view.h"
 #include "app/switcher/switcher_view.h"
+#include "app/ui/tokens.h"
 #include "support/artefacts.h"
 #include "support/session_helpers.h"
 

@@ -1,10 +1,10 @@
+#include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/branches/branch_list.h"
 #include "app/views/branches/branch_lists.h"
 #include "app/views/branches/branch_menus.h"
 #include "app/views/branches/branches_column.h"
-#include "app/views/history/history_model.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 

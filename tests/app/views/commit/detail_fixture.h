@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../history/history_fixture.h"
+#include "app/model/history_fixture.h"
 #include "app/model/repository_model.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 
 #include <QDir>
 #include <QUrl>

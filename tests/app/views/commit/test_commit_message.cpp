@@ -1,5 +1,5 @@
-#include "app/shell/elided_label.h"
-#include "app/shell/symbols.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/symbols.h"
 #include "app/views/commit/commit_message.h"
 #include "app/views/commit/signature_label.h"
 #include "app/views/history/agent_label.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history_fixture.h"
+#include "app/model/history_fixture.h"
 
 #include <QStringList>
 

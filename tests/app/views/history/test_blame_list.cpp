@@ -1,6 +1,6 @@
+#include "app/model/history_fixture.h"
 #include "app/views/history/blame_list.h"
 #include "app/views/history/share_bar.h"
-#include "history_fixture.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 

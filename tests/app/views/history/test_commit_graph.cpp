@@ -1,4 +1,4 @@
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/history/commit_graph.h"
 #include "support/widgets_test_main.h"
 

@@ -1,5 +1,5 @@
 #include "app/model/repository_model.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/history/commit_list.h"
 #include "app/views/history/commit_menu.h"
 #include "app/views/history/commit_row.h"

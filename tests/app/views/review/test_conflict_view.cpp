@@ -1,4 +1,4 @@
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/review/conflict_rows.h"
 #include "app/views/review/diff_area.h"
 #include "kit/history/conflict_text.h"

@@ -1,5 +1,5 @@
 #include "app/model/draft_note.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/draft_editor.h"
 #include "app/views/review/inline_notes.h"

@@ -1,4 +1,4 @@
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/review/diff_find_bar.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"

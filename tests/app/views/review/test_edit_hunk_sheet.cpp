@@ -1,5 +1,5 @@
 #include "app/shell/repository_window_sheets.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/review/edit_hunk_sheet.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"

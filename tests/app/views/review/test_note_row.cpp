@@ -1,7 +1,7 @@
 #include "app/model/diff_part.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/resolved_notes.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/review/note_row.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"

@@ -2,7 +2,7 @@
 #include "app/model/part_key.h"
 #include "app/model/user_defaults.h"
 #include "app/shell/application_menus.h"
-#include "app/shell/key_chords.h"
+#include "app/ui/key_chords.h"
 #include "app/views/review/review_commands.h"
 #include "kit/review/review_record.h"
 #include "support/widgets_test_main.h"

@@ -1,6 +1,6 @@
 #include "app/model/round_view.h"
-#include "app/shell/spinner.h"
-#include "app/shell/tokens.h"
+#include "app/ui/spinner.h"
+#include "app/ui/tokens.h"
 #include "app/views/review/operation_banner.h"
 #include "app/views/review/reading_progress.h"
 #include "app/views/review/review_header.h"

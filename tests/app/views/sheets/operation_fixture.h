@@ -2,7 +2,7 @@
 
 #include "app/model/model_fixture.h"
 #include "app/shell/hooks_scope.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/operation_sheet.h"
 #include "app/views/sheets/sheet_buttons.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
-#include "app/shell/tokens.h"
-#include "app/views/history/history_model.h"
+#include "app/ui/tokens.h"
 #include "app/views/sheets/branch_sheet_presenter.h"
 #include "app/views/sheets/branch_sheet_view.h"
 #include "support/artefacts.h"

@@ -1,6 +1,6 @@
 #include "app/model/user_defaults.h"
-#include "app/shell/elided_label.h"
-#include "app/shell/token_label.h"
+#include "app/ui/elided_label.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/new_branch_sheet.h"
 #include "app/views/sheets/place_picker.h"

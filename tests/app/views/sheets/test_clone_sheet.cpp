@@ -1,7 +1,7 @@
 #include "app/model/user_defaults.h"
+#include "app/platform/folder_chooser.h"
 #include "app/shell/clone_presenter.h"
 #include "app/shell/clone_request.h"
-#include "app/shell/folder_chooser.h"
 #include "app/views/sheets/clone_sheet.h"
 #include "kit/history/clone.h"
 #include "operation_fixture.h"

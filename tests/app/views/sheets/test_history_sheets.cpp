@@ -1,4 +1,4 @@
-#include "app/shell/token_label.h"
+#include "app/ui/token_label.h"
 #include "app/views/sheets/bisect_bar.h"
 #include "app/views/sheets/done_button.h"
 #include "app/views/sheets/reflog_row.h"

@@ -1,4 +1,4 @@
-#include "app/shell/elided_label.h"
+#include "app/ui/elided_label.h"
 #include "app/views/sheets/done_button.h"
 #include "app/views/sheets/remote_editor.h"
 #include "app/views/sheets/remotes_sheet.h"

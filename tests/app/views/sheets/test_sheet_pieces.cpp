@@ -1,6 +1,6 @@
 #include "app/model/git_pool.h"
-#include "app/shell/token_label.h"
-#include "app/shell/tokens.h"
+#include "app/ui/token_label.h"
+#include "app/ui/tokens.h"
 #include "app/views/sheets/branch_sheet_view.h"
 #include "app/views/sheets/confirmation_sheet.h"
 #include "app/views/sheets/fact.h"

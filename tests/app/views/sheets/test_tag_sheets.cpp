@@ -1,4 +1,4 @@
-#include "app/shell/elided_label.h"
+#include "app/ui/elided_label.h"
 #include "app/views/sheets/delete_tag_sheet.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/new_tag_sheet.h"

@@ -1,6 +1,6 @@
 #include "sidebar_fixture.h"
 
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/sidebar/commit_box.h"
 #include "app/views/sidebar/prominent_button.h"
 #include "kit/git/diff_scope.h"

@@ -1,8 +1,8 @@
 #include "sidebar_fixture.h"
 
 #include "app/platform/file_manager.h"
-#include "app/shell/font.h"
-#include "app/shell/tokens.h"
+#include "app/ui/font.h"
+#include "app/ui/tokens.h"
 #include "app/views/sidebar/file_row.h"
 #include "app/views/sidebar/row_hover.h"
 #include "app/views/sidebar/stage_toggle.h"

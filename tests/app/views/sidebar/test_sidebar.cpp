@@ -4,7 +4,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/round_view.h"
 #include "app/shell/repository_window.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/sidebar/commit_box.h"
 #include "app/views/sidebar/sidebar_header.h"
 #include "kit/git/diff_scope.h"

@@ -1,7 +1,7 @@
 #include "sidebar_fixture.h"
 
 #include "app/platform/workspace.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/sidebar/sidebar_header.h"
 #include "support/widgets_test_main.h"
 

@@ -1,7 +1,7 @@
 #include "sidebar_fixture.h"
 
 #include "app/model/round_view.h"
-#include "app/shell/tokens.h"
+#include "app/ui/tokens.h"
 #include "app/views/sidebar/commit_box.h"
 #include "kit/git/diff_scope.h"
 #include "kit/review/note_groups.h"

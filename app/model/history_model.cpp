@@ -1,0 +1,221 @@
+#include "app/model/history_model.h"
+
+#include "app/model/git_pool.h"
+#include "app/model/operation_failure_message.h"
+#include "kit/history/spaces.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace corvask {
+
+namespace {
+
+constexpr std::chrono::milliseconds defaultSearchDelay{200};
+
+int widest(const QList<GraphRow>& rows) {
+    if (rows.isEmpty()) return 1;
+    int lanes = 0;
+    for (const GraphRow& row : rows)
+        lanes = std::max(lanes, row.width);
+    return lanes;
+}
+
+} // namespace
+
+HistoryModel::HistoryModel(QObject* parent) : QObject(parent) {
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setTimerType(Qt::PreciseTimer);
+    m_searchTimer.setInterval(defaultSearchDelay);
+    connect(&m_searchTimer, &QTimer::timeout, this, [this] { runSearch(m_searchGeneration); });
+}
+
+HistoryModel::~HistoryModel() = default;
+
+bool HistoryModel::isSearching() const {
+    return !trimmedSpaces(m_query).isEmpty();
+}
+
+void HistoryModel::setCommits(const QList<Commit>& commits) {
+    assign(m_commits, commits, &HistoryModel::commitsChanged);
+}
+
+void HistoryModel::setSheet(const std::optional<BranchSheet>& sheet) {
+    m_sheet = sheet;
+    Q_EMIT sheetChanged();
+}
+
+void HistoryModel::setFileTab(FileTab tab) {
+    assign(m_fileTab, tab, &HistoryModel::fileTabChanged);
+}
+
+void HistoryModel::setTargetLine(const std::optional<int>& line) {
+    assign(m_targetLine, line, &HistoryModel::targetLineChanged);
+}
+
+void HistoryModel::setScrollTarget(const std::optional<QString>& target) {
+    assign(m_scrollTarget, target, &HistoryModel::scrollTargetChanged);
+}
+
+void HistoryModel::setCollapsedFiles(const QSet<QString>& files) {
+    assign(m_collapsedFiles, files, &HistoryModel::collapsedFilesChanged);
+}
+
+void HistoryModel::setIsLoading(bool value) {
+    assign(m_isLoading, value, &HistoryModel::isLoadingChanged);
+}
+
+void HistoryModel::setGraph(bool withGraph) {
+    QList<GraphRow> rows = withGraph ? GraphRow::rows(m_commits) : QList<GraphRow>{};
+    const int lanes = widest(rows);
+    assign(m_rows, std::move(rows), &HistoryModel::rowsChanged);
+    assign(m_graphLanes, lanes, &HistoryModel::graphLanesChanged);
+}
+
+QCoro::Task<> HistoryModel::load(Repository repository, QString worktreePath, std::optional<QString> base) {
+    QPointer<HistoryModel> self(this);
+    if (m_worktree != worktreePath) {
+        m_worktree = worktreePath;
+        ++m_loadGeneration;
+        assign(m_scope, Scope::head(), &HistoryModel::scopeChanged);
+        assign(m_query, QString(), &HistoryModel::queryChanged);
+        assign(m_file, std::optional<QString>(), &HistoryModel::fileChanged);
+        assign(m_blame, std::optional<Blame>(), &HistoryModel::blameChanged);
+        setCommits({});
+        setGraph(false);
+        select(std::nullopt);
+    }
+    m_repository = std::move(repository);
+    assign(m_base, std::move(base), &HistoryModel::baseChanged);
+    QCoro::Task<> reloading = reload();
+    co_await reloading;
+    if (!self) co_return;
+    if (m_file) {
+        QCoro::Task<> blaming = loadBlame();
+        co_await blaming;
+    }
+}
+
+QCoro::Task<> HistoryModel::reload() {
+    if (!m_repository) co_return;
+    QPointer<HistoryModel> self(this);
+    const Repository repository = *m_repository;
+    setIsLoading(true);
+    const Scope scope = m_scope;
+    const QString query = m_query;
+    const std::optional<QString> file = m_file;
+    const SearchTarget target = m_searchTarget;
+    const quint64 loadGeneration = m_loadGeneration;
+    const int limit = std::max(int(m_commits.size()), pageSize);
+    const bool searching = isSearching();
+
+    auto logRead = onGitPool(this, [repository, scope, query, file, target, limit, searching] {
+        if (searching && target == SearchTarget::code)
+            return repository.searchCode(scope.logScope(), query, file, pageSize);
+        if (searching) return repository.searchLog(scope.logScope(), query, file, pageSize);
+        return repository.log(scope.logScope(), file, limit, 0);
+    });
+    // The commits not in the base are read beside the log, since the log's sections need them.
+    const std::optional<QString> base = m_base;
+    const bool comparesBase = scope == Scope::head() && base;
+    auto reachableRead = onGitPool(this, orEmpty([repository, comparesBase, base] {
+                                       return comparesBase
+                                                  ? repository.hashesReachable(QStringLiteral("HEAD"), *base)
+                                                  : QSet<QString>();
+                                   }));
+    QList<Commit> commits;
+    std::optional<QString> failure;
+    try {
+        commits = co_await logRead;
+    } catch (const std::exception& error) {
+        failure = errorDescription(error);
+    }
+    if (!self) co_return;
+    // A read of a worktree the history has left says nothing about the one it shows now.
+    if (failure && loadGeneration == m_loadGeneration) {
+        assign(m_errorMessage, failure, &HistoryModel::errorMessageChanged);
+        setIsLoading(false);
+        co_return;
+    }
+    if (failure || loadGeneration != m_loadGeneration || scope != m_scope || query != m_query ||
+        file != m_file || target != m_searchTarget) {
+        setIsLoading(false);
+        co_return;
+    }
+    QSet<QString> notInBase = co_await reachableRead;
+    if (!self) co_return;
+
+    // The log shows as soon as it is read: the branch facts below can take seconds in a long history
+    // (finding the merged branches walks it whole), and nothing in the log waits for them.
+    const qsizetype count = commits.size();
+    ++m_publishGeneration;
+    setCommits(commits);
+    setGraph(!isSearching() && !file);
+    assign(m_notInBase, std::move(notInBase), &HistoryModel::notInBaseChanged);
+    assign(m_hasMore, !isSearching() && count >= limit, &HistoryModel::hasMoreChanged);
+    assign(m_errorMessage, std::optional<QString>(), &HistoryModel::errorMessageChanged);
+    reconcileCommitSelection();
+    setIsLoading(false);
+
+    auto localRead = onGitPool(this, [repository] { return repository.localBranchNames(); });
+    QStringList local = co_await localRead;
+    if (!self) co_return;
+    assign(m_localBranches, std::move(local), &HistoryModel::localBranchesChanged);
+    auto refsRead = onGitPool(this, orEmpty([repository] { return repository.branches(); }));
+    QList<BranchRef> refs = co_await refsRead;
+    if (!self) co_return;
+    assign(m_refs, std::move(refs), &HistoryModel::refsChanged);
+    auto stashesRead = onGitPool(this, orEmpty([repository] { return repository.stashes(); }));
+    QList<Stash> stashes = co_await stashesRead;
+    if (!self) co_return;
+    assign(m_stashes, std::move(stashes), &HistoryModel::stashesChanged);
+    if (m_selectedStash) {
+        const auto found = std::find_if(m_stashes.cbegin(), m_stashes.cend(), [&](const Stash& stash) {
+            return stash.hash == m_selectedStash->hash;
+        });
+        if (found != m_stashes.cend()) {
+            assign(m_selectedStash, std::optional<Stash>(*found), &HistoryModel::selectedStashChanged);
+        } else {
+            clearStashSelection();
+            // With the stash gone and no commit selected, the log's first commit is.
+            if (!m_selectedCommit) reconcileCommitSelection();
+        }
+    }
+    QSet<QString> merged;
+    if (m_base) {
+        auto mergedRead =
+            onGitPool(this, [repository, base = *m_base] { return repository.mergedBranchNames(base); });
+        merged = co_await mergedRead;
+        if (!self) co_return;
+    }
+    assign(m_merged, std::move(merged), &HistoryModel::mergedChanged);
+}
+
+void HistoryModel::reconcileCommitSelection() {
+    const std::optional<Commit> first =
+        m_commits.isEmpty() ? std::nullopt : std::optional<Commit>(m_commits.first());
+    const auto listed =
+        m_selectedCommit
+            ? std::find_if(m_commits.cbegin(), m_commits.cend(),
+                           [&](const Commit& commit) { return commit.hash == m_selectedCommit->hash; })
+            : m_commits.cend();
+    if (listed != m_commits.cend())
+        assign(m_selectedCommit, std::optional<Commit>(*listed), &HistoryModel::selectedCommitChanged);
+    else if (!m_selectedCommit && !m_selectedStash)
+        select(first);
+    else if (isSearching())
+        select(first);
+}
+
+void HistoryModel::clearStashSelection() {
+    ++m_stashGeneration;
+    assign(m_selectedStash, std::optional<Stash>(), &HistoryModel::selectedStashChanged);
+    assign(m_stashContents, std::optional<StashContents>(), &HistoryModel::stashContentsChanged);
+    assign(m_stashContentsFailed, false, &HistoryModel::stashContentsFailedChanged);
+}
+
+void HistoryModel::setSearchDelay(std::chrono::milliseconds delay) {
+    m_searchTimer.setInterval(delay);
+}
+
+} // namespace corvask

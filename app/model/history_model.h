@@ -1,0 +1,270 @@
+#pragma once
+
+#include "app/model/branch_sheet.h"
+#include "app/model/history_scope.h"
+#include "kit/git/diff_syntax.h"
+#include "kit/git/file_diff.h"
+#include "kit/git/repository.h"
+#include "kit/history/blame.h"
+#include "kit/history/branch_ref.h"
+#include "kit/history/commit.h"
+#include "kit/history/commit_comparison.h"
+#include "kit/history/commit_signature.h"
+#include "kit/history/graph_row.h"
+#include "kit/history/stash.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <optional>
+
+namespace corvask {
+
+// The history pane's model, one per repository model: the log of a scope or a search with its graph,
+// the branch facts, the stashes, the selected commit or stash with its detail, a comparison of two
+// commits, one file's history and blame, and the sheet over the pane. Lives on the main thread; every
+// field notifies only on a real change, except the sheet, the syntax, and the comparison and its ends.
+// Loads that can go stale carry a generation of their kind and are dropped when it moved on.
+class HistoryModel : public QObject {
+    Q_OBJECT
+
+  public:
+    using Scope = HistoryScope;
+    enum class SearchTarget : quint8 { commits, code };
+    enum class FileTab : quint8 { changes, blame };
+    enum class ComparisonRole : quint8 { from, to, between };
+    struct ComparisonEnds {
+        Commit from; // the older
+        Commit to;
+        friend bool operator==(const ComparisonEnds&, const ComparisonEnds&) = default;
+    };
+
+    // Commits in one page of the log, and the least a reload reads.
+    static constexpr int pageSize = 300;
+    // People named in the blame's shares; the rest count as others.
+    static constexpr int namedPeople = 3;
+
+    explicit HistoryModel(QObject* parent = nullptr);
+    ~HistoryModel() override;
+
+    // --- loading ---
+    // Points the history at a worktree (a new path resets scope, search, file, log and selection) and
+    // reloads; with a file open, its blame too.
+    QCoro::Task<> load(Repository repository, QString worktreePath, std::optional<QString> base);
+    // Reads the log of the scope, search and file (at least as many commits as are loaded) with the
+    // commits not in the base and publishes it; then reads and publishes the branch facts and the
+    // stashes. `isLoading` ends with the log. A failed log read sets `errorMessage` only.
+    QCoro::Task<> reload();
+    // The query holds more than horizontal white space.
+    bool isSearching() const;
+
+    // --- selection ---
+    // Shows the commit's detail (diff, then signature, then syntax), or none. Selecting the shown commit
+    // again, with no stash or comparison over it, does nothing.
+    void select(const std::optional<Commit>& commit);
+    // The selected commit's changes to the open file (by new or old path); all of them when none match.
+    QList<FileDiff> fileDiff() const;
+    // Leaves the file's history, reloads the whole log and selects the commit.
+    QCoro::Task<> closeFile(std::optional<Commit> commit);
+    // A different scope empties the log and reloads it.
+    QCoro::Task<> setScope(Scope scope);
+    void swapComparison();
+    void clearComparison();
+    // The trimmed query of a code search; none otherwise.
+    std::optional<QString> codeQuery() const;
+
+    // --- search and paging ---
+    // Stores the text and reloads once the typing has paused for the search delay.
+    void search(const QString& text);
+    void setSearchTarget(SearchTarget target);
+    // Appends the next page of the plain log; silent on failure.
+    QCoro::Task<> loadMore();
+    // The pause after the last edit before a search runs (tests shorten it).
+    void setSearchDelay(std::chrono::milliseconds delay);
+
+    // --- comparison, stashes, navigation ---
+    // Compares the commit with the selected one (a command-click), or ends or narrows the comparison.
+    void compare(const Commit& commit);
+    QCoro::Task<> loadComparison(Commit from, Commit to);
+    std::optional<ComparisonRole> comparisonRole(const QString& hash) const;
+    void selectStash(const Stash& stash);
+    // Selects the commit, from the log when listed, else read alone.
+    QCoro::Task<> showCommit(QString hash);
+    // Moves the selection by delta rows, clamped to the log; with no listed selection, to the first.
+    void moveSelection(int delta);
+    std::optional<LineTokens> syntaxTokens(const QString& path, const DiffLine& line) const;
+
+    // --- file history and blame ---
+    QCoro::Task<> showFile(QString path, FileTab tab, std::optional<int> line);
+    // Reads the open file's blame and shares; reports through `blame`, `shares` and `blameError`.
+    QCoro::Task<> loadBlame();
+
+    // --- fields ---
+    const Scope& scope() const { return m_scope; }
+    const QList<Commit>& commits() const { return m_commits; }
+    // Empties or replaces the log, as an operation does before it reloads.
+    void setCommits(const QList<Commit>& commits);
+    const QList<GraphRow>& rows() const { return m_rows; }
+    int graphLanes() const { return m_graphLanes; }
+    const QSet<QString>& notInBase() const { return m_notInBase; }
+    const std::optional<QString>& base() const { return m_base; }
+    const QStringList& localBranches() const { return m_localBranches; }
+    const QList<BranchRef>& refs() const { return m_refs; }
+    const std::optional<CommitSignature>& signature() const { return m_signature; }
+    const QSet<QString>& merged() const { return m_merged; }
+    const std::optional<BranchSheet>& sheet() const { return m_sheet; }
+    // Always tells the pane.
+    void setSheet(const std::optional<BranchSheet>& sheet);
+    const std::optional<QString>& file() const { return m_file; }
+    FileTab fileTab() const { return m_fileTab; }
+    void setFileTab(FileTab tab);
+    const std::optional<Blame>& blame() const { return m_blame; }
+    const QList<AuthorShare>& shares() const { return m_shares; }
+    const std::optional<QString>& blameError() const { return m_blameError; }
+    const std::optional<int>& targetLine() const { return m_targetLine; }
+    void setTargetLine(const std::optional<int>& line);
+    const std::optional<QString>& yourEmail() const { return m_yourEmail; }
+    bool hasMore() const { return m_hasMore; }
+    bool isLoading() const { return m_isLoading; }
+    const QString& query() const { return m_query; }
+    SearchTarget searchTarget() const { return m_searchTarget; }
+    const std::optional<Commit>& selectedCommit() const { return m_selectedCommit; }
+    const QList<FileDiff>& diff() const { return m_diff; }
+    const std::optional<Commit>& comparedCommit() const { return m_comparedCommit; }
+    const std::optional<ComparisonEnds>& comparisonEnds() const { return m_comparisonEnds; }
+    const std::optional<CommitComparison>& comparison() const { return m_comparison; }
+    // The comparison's read failed; the detail shows that, not an empty comparison.
+    bool comparisonFailed() const { return m_comparisonFailed; }
+    const QList<Stash>& stashes() const { return m_stashes; }
+    const std::optional<Stash>& selectedStash() const { return m_selectedStash; }
+    const std::optional<StashContents>& stashContents() const { return m_stashContents; }
+    // The selected stash's contents could not be read; they are not shown as empty.
+    bool stashContentsFailed() const { return m_stashContentsFailed; }
+    bool isLoadingDiff() const { return m_isLoadingDiff; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    const QHash<QString, DiffSyntax>& syntax() const { return m_syntax; }
+    const std::optional<QString>& scrollTarget() const { return m_scrollTarget; }
+    void setScrollTarget(const std::optional<QString>& target);
+    const QSet<QString>& collapsedFiles() const { return m_collapsedFiles; }
+    void setCollapsedFiles(const QSet<QString>& files);
+    // What the history was pointed at: the worktree's repository and its path.
+    const Repository* repository() const { return m_repository ? &*m_repository : nullptr; }
+    const std::optional<QString>& worktree() const { return m_worktree; }
+
+  Q_SIGNALS:
+    void scopeChanged();
+    void commitsChanged();
+    void rowsChanged();
+    void graphLanesChanged();
+    void notInBaseChanged();
+    void baseChanged();
+    void localBranchesChanged();
+    void refsChanged();
+    void signatureChanged();
+    void mergedChanged();
+    void sheetChanged();
+    void fileChanged();
+    void fileTabChanged();
+    void blameChanged();
+    void sharesChanged();
+    void blameErrorChanged();
+    void targetLineChanged();
+    void hasMoreChanged();
+    void isLoadingChanged();
+    void queryChanged();
+    void searchTargetChanged();
+    void selectedCommitChanged();
+    void diffChanged();
+    void comparedCommitChanged();
+    void comparisonEndsChanged();
+    void comparisonChanged();
+    void comparisonFailedChanged();
+    void stashesChanged();
+    void selectedStashChanged();
+    void stashContentsChanged();
+    void stashContentsFailedChanged();
+    void isLoadingDiffChanged();
+    void errorMessageChanged();
+    void syntaxChanged();
+    void scrollTargetChanged();
+    void collapsedFilesChanged();
+
+  private:
+    // Stores the value and tells observers, only when it differs from the stored one.
+    template <typename T, typename U> bool assign(T& field, U&& value, void (HistoryModel::*changed)()) {
+        if (field == value) return false;
+        field = std::forward<U>(value);
+        Q_EMIT(this->*changed)();
+        return true;
+    }
+    // The graph of the loaded commits, or none.
+    void setGraph(bool withGraph);
+    void setIsLoading(bool value);
+    void clearStashSelection();
+    // Keeps the selected commit when the log lists it, else selects the log's first commit when
+    // nothing is selected or a search is on.
+    void reconcileCommitSelection();
+    QCoro::Task<> loadDiff(Repository repository, Commit commit, quint64 generation);
+    QCoro::Task<> orderAndCompare(Repository repository, Commit selected, Commit clicked);
+    QCoro::Task<> loadStash(Repository repository, Stash stash, quint64 generation);
+    QCoro::Task<> runSearch(quint64 generation);
+
+    Scope m_scope = Scope::head();
+    QList<Commit> m_commits;
+    QList<GraphRow> m_rows;
+    int m_graphLanes = 1;
+    QSet<QString> m_notInBase;
+    std::optional<QString> m_base;
+    QStringList m_localBranches;
+    QList<BranchRef> m_refs;
+    std::optional<CommitSignature> m_signature;
+    QSet<QString> m_merged;
+    std::optional<BranchSheet> m_sheet;
+    std::optional<QString> m_file;
+    FileTab m_fileTab = FileTab::blame;
+    std::optional<Blame> m_blame;
+    QList<AuthorShare> m_shares;
+    std::optional<QString> m_blameError;
+    std::optional<int> m_targetLine;
+    std::optional<QString> m_yourEmail;
+    bool m_hasMore = false;
+    bool m_isLoading = false;
+    QString m_query;
+    SearchTarget m_searchTarget = SearchTarget::commits;
+    std::optional<Commit> m_selectedCommit;
+    QList<FileDiff> m_diff;
+    std::optional<Commit> m_comparedCommit;
+    std::optional<ComparisonEnds> m_comparisonEnds;
+    std::optional<CommitComparison> m_comparison;
+    bool m_comparisonFailed = false;
+    QList<Stash> m_stashes;
+    std::optional<Stash> m_selectedStash;
+    std::optional<StashContents> m_stashContents;
+    bool m_stashContentsFailed = false;
+    bool m_isLoadingDiff = false;
+    std::optional<QString> m_errorMessage;
+    QHash<QString, DiffSyntax> m_syntax;
+    std::optional<QString> m_scrollTarget;
+    QSet<QString> m_collapsedFiles;
+    std::optional<Repository> m_repository;
+    std::optional<QString> m_worktree;
+
+    // A new task of a kind moves its generation on; an older task of that kind publishes nothing.
+    quint64 m_diffGeneration = 0;
+    quint64 m_comparisonGeneration = 0;
+    quint64 m_stashGeneration = 0;
+    quint64 m_searchGeneration = 0;
+    // Moves on with each worktree switch, so a read of another worktree never publishes here.
+    quint64 m_loadGeneration = 0;
+    // Moves on with each published reload, so a page read before it is not appended onto its list.
+    quint64 m_publishGeneration = 0;
+    bool m_isPaging = false;
+    QTimer m_searchTimer;
+};
+
+} // namespace corvask

@@ -1,0 +1,56 @@
+#include "app/ui/font.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include <cmath>
+
+namespace corvask::Font {
+
+namespace {
+
+QFont monospaced(int pixels) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(pixels);
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+} // namespace
+
+QFont code() {
+    return monospaced(12);
+}
+
+QFont codeSmall() {
+    return monospaced(11);
+}
+
+double codeCharacterWidth() {
+    static const double width = std::ceil(QFontMetricsF(code()).horizontalAdvance(QStringLiteral("M")));
+    return width;
+}
+
+QFont style(TextStyle style) {
+    struct Size {
+        int pixels;
+        QFont::Weight weight;
+    };
+    // In the order of TextStyle.
+    static constexpr Size sizes[] = {{13, QFont::Normal}, {12, QFont::Normal},   {11, QFont::Normal},
+                                     {10, QFont::Normal}, {13, QFont::DemiBold}, {15, QFont::Normal}};
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(sizes[int(style)].pixels);
+    font.setWeight(sizes[int(style)].weight);
+    return font;
+}
+
+QFont sized(int pixels, QFont::Weight weight) {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace corvask::Font

@@ -1,0 +1,173 @@
+#include "app/platform/external_editor.h"
+#include "app/platform/workspace.h"
+#include "kit/process/environment.h"
+#include "kit/process/shell_environment.h"
+#include "support/isolation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+struct FallbackCall {
+    QString command;
+    bool notFound;
+};
+
+} // namespace
+
+class ExternalEditorTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tools;
+    QList<QUrl> opened;
+    QList<FallbackCall> fallbacks;
+
+    QString recorded() const { return tools.filePath(QStringLiteral("argv")); }
+
+    // A fake editor command that records its arguments one per line and exits with `status`.
+    void tool(const QString& name, int status) {
+        writeScript(tools.filePath(QStringLiteral("bin")), name,
+                    "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + recorded().toUtf8() +
+                        "'\nexit " + QByteArray::number(status) + "\n");
+    }
+
+    QStringList recordedArguments() const {
+        QFile file(recorded());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        lines.removeLast();
+        return lines;
+    }
+
+    // Opens the file and waits until the editor command has ended and any fallback has run.
+    void openAndWait(const QString& path, std::optional<int> line) {
+        QPointer<QProcess> process = ExternalEditor::open(QUrl::fromLocalFile(path), line,
+                                                          [this](const QString& command, bool notFound) {
+                                                              fallbacks << FallbackCall{command, notFound};
+                                                          });
+        QTRY_VERIFY_WITH_TIMEOUT(process.isNull(), 20000);
+        QCoreApplication::processEvents();
+    }
+
+  private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(tools.isValid());
+        QDir().mkpath(tools.filePath(QStringLiteral("bin")));
+        // The login shell's environment, as the capture would give it: our tools first on PATH.
+        Environment login = ProcessEnvironment::current();
+        login.insert(QStringLiteral("PATH"),
+                     tools.filePath(QStringLiteral("bin")) + QStringLiteral(":/usr/bin:/bin"));
+        login.insert(QStringLiteral("CORVASK_LOGIN_MARK"), QStringLiteral("login"));
+        ShellEnvironment::useFixed(login);
+        Workspace::useOpener([this](const QUrl& url) { opened << url; });
+    }
+
+    void init() {
+        opened.clear();
+        fallbacks.clear();
+        QFile::remove(recorded());
+        QDir(tools.filePath(QStringLiteral("bin"))).removeRecursively();
+        QDir().mkpath(tools.filePath(QStringLiteral("bin")));
+    }
+
+    void namesEveryEditor() {
+        QStringList raw;
+        for (const ExternalEditor editor : ExternalEditor::allCases())
+            raw << editor.rawValue() + QLatin1Char('=') + editor.displayName();
+        QCOMPARE(raw, (QStringList{"system=Default app", "vscode=Visual Studio Code", "cursor=Cursor",
+                                   "zed=Zed", "xcode=Xcode", "sublime=Sublime Text"}));
+    }
+
+    void theStoredChoiceOrSystem_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("absent") << QVariant() << "system";
+        QTest::newRow("system") << QVariant(QStringLiteral("system")) << "system";
+        QTest::newRow("unknown name") << QVariant(QStringLiteral("emacs")) << "system";
+        QTest::newRow("zed") << QVariant(QStringLiteral("zed")) << "zed";
+    }
+    void theStoredChoiceOrSystem() {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, current);
+        QSettings().setValue(QStringLiteral("externalEditor"), stored);
+        if (!stored.isValid()) QSettings().remove(QStringLiteral("externalEditor"));
+        QCOMPARE(ExternalEditor::current().rawValue(), current);
+        if (current == QLatin1String("system")) {
+            openAndWait(QStringLiteral("/r/a.txt"), 3);
+            QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/r/a.txt"))});
+            QVERIFY(fallbacks.isEmpty());
+        }
+    }
+
+    // Run for real: the fake command records what it got.
+    void runsTheCommandWithThePathAsOneArgument_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("vscode, no line")
+            << "vscode"
+            << "/r/a.swift" << 0 << QStringList{"code", "--goto", "/r/a.swift:1"};
+        QTest::newRow("cursor") << "cursor"
+                                << "/r/a.c" << 9 << QStringList{"cursor", "--goto", "/r/a.c:9"};
+        QTest::newRow("xcode, line 42") << "xcode"
+                                        << "/r/a.m" << 42 << QStringList{"xed", "--line", "42", "/r/a.m"};
+        QTest::newRow("zed, spaces kept")
+            << "zed"
+            << "/r/my folder/a b.txt" << 7 << QStringList{"zed", "/r/my folder/a b.txt:7"};
+        QTest::newRow("sublime, quotes and dollars")
+            << "sublime"
+            << "/r/it's $HOME.txt" << 2 << QStringList{"subl", "/r/it's $HOME.txt:2"};
+    }
+    void runsTheCommandWithThePathAsOneArgument() {
+        QFETCH(QString, editor);
+        QFETCH(QString, path);
+        QFETCH(int, line);
+        QFETCH(QStringList, arguments);
+        QSettings().setValue(QStringLiteral("externalEditor"), editor);
+        tool(arguments.first(), 0);
+        openAndWait(path, line > 0 ? std::optional<int>(line) : std::nullopt);
+        QCOMPARE(recordedArguments(), arguments.mid(1));
+        QVERIFY(opened.isEmpty());
+        QVERIFY(fallbacks.isEmpty());
+    }
+
+    void failuresOpenTheDefaultAppAndSaySo_data() {
+        QTest::addColumn<int>("status"); // -1: no such command
+        QTest::addColumn<bool>("notFound");
+        QTest::newRow("exit 1") << 1 << false;
+        QTest::newRow("missing from PATH") << -1 << true;
+        QTest::newRow("exit 126") << 126 << false;
+    }
+    void failuresOpenTheDefaultAppAndSaySo() {
+        QFETCH(int, status);
+        QFETCH(bool, notFound);
+        QSettings().setValue(QStringLiteral("externalEditor"), QStringLiteral("sublime"));
+        if (status >= 0) tool(QStringLiteral("subl"), status);
+        openAndWait(QStringLiteral("/r/a.txt"), 4);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/r/a.txt"))});
+        QCOMPARE(fallbacks.size(), 1);
+        QCOMPARE(fallbacks.first().command, QStringLiteral("subl"));
+        QCOMPARE(fallbacks.first().notFound, notFound);
+    }
+
+    void runsWithExactlyTheLoginEnvironment() {
+        QSettings().setValue(QStringLiteral("externalEditor"), QStringLiteral("zed"));
+        writeScript(tools.filePath(QStringLiteral("bin")), QStringLiteral("zed"),
+                    "#!/bin/sh\n/usr/bin/env > '" + recorded().toUtf8() + "'\n");
+        qputenv("CORVASK_ONLY_IN_THIS_PROCESS", "1");
+        openAndWait(QStringLiteral("/r/a.txt"), 1);
+        const QStringList variables = recordedArguments();
+        QVERIFY(variables.contains(QStringLiteral("CORVASK_LOGIN_MARK=login")));
+        QVERIFY(!variables.join(QLatin1Char('\n')).contains(QLatin1String("CORVASK_ONLY_IN_THIS_PROCESS")));
+    }
+};
+
+CORVASK_TEST_MAIN(ExternalEditorTest)
+#include "test_external_editor.moc"

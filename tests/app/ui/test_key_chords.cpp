@@ -1,0 +1,126 @@
+#include "app/ui/key_chords.h"
+
+#include "support/widgets_test_main.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace corvask;
+
+namespace {
+
+QString name(const KeyChord& chord) {
+    return chord.title + QStringLiteral(" (") + chord.keys.toString() + QLatin1Char(')');
+}
+
+} // namespace
+
+class KeyChordsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void everyIdHasOneRowAndOneChord() {
+        const QList<KeyChord>& all = KeyChords::all();
+        QCOMPARE(all.size(), static_cast<int>(ChordId::quit) + 1);
+        for (int i = 0; i < all.size(); ++i) {
+            const auto id = static_cast<ChordId>(i);
+            QCOMPARE(KeyChords::chord(id).id, id);
+            QCOMPARE(all[i].keys.count(), 1);
+            QVERIFY2(!all[i].title.isEmpty(), qPrintable(name(all[i])));
+            QVERIFY2(!KeyChords::text(id).isEmpty(), qPrintable(name(all[i])));
+        }
+    }
+
+    void noTwoCommandsShareAChordWhereBothCanHearIt() {
+        const QList<KeyChord>& all = KeyChords::all();
+        for (int i = 0; i < all.size(); ++i)
+            for (int j = i + 1; j < all.size(); ++j)
+                if (KeyChords::overlap(all[i].context, all[j].context))
+                    QVERIFY2(all[i].keys != all[j].keys,
+                             qPrintable(name(all[i]) + QStringLiteral(" and ") + name(all[j])));
+    }
+
+    // Plain Ctrl with a letter belongs to the shells and agents in the terminal.
+    void noBareControlLetter() {
+        for (const KeyChord& chord : KeyChords::all()) {
+            const QKeyCombination combination = chord.keys[0];
+            const bool letter = combination.key() >= Qt::Key_A && combination.key() <= Qt::Key_Z;
+            QVERIFY2(!(letter && combination.keyboardModifiers() == Qt::ControlModifier),
+                     qPrintable(name(chord)));
+        }
+    }
+
+    void noChordTheDesktopKeeps() {
+        const auto ca = Qt::CTRL | Qt::ALT;
+        const auto cas = Qt::CTRL | Qt::ALT | Qt::SHIFT;
+        QSet<QKeySequence> kept = {QKeySequence(ca | Qt::Key_T),      QKeySequence(cas | Qt::Key_R),
+                                   QKeySequence(ca | Qt::Key_Delete), QKeySequence(ca | Qt::Key_L),
+                                   QKeySequence(ca | Qt::Key_D),      QKeySequence(ca | Qt::Key_Escape),
+                                   QKeySequence(ca | Qt::Key_Tab)};
+        for (const Qt::Key arrow : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+            kept.insert(QKeySequence(ca | arrow));
+            kept.insert(QKeySequence(cas | arrow));
+        }
+        for (const KeyChord& chord : KeyChords::all())
+            QVERIFY2(!kept.contains(chord.keys), qPrintable(name(chord)));
+    }
+
+    // The chords already settled for this desktop, as the user reads them.
+    void settledChordsReadAsTheDesktopWritesThem() {
+        const QList<std::pair<ChordId, QString>> cases = {
+            {ChordId::newSession, QStringLiteral("Ctrl+Shift+T")},
+            {ChordId::closeSession, QStringLiteral("Ctrl+Shift+W")},
+            {ChordId::tab1, QStringLiteral("Alt+1")},
+            {ChordId::lastTab, QStringLiteral("Alt+9")},
+            {ChordId::nextPane, QStringLiteral("Ctrl+Shift+]")},
+            {ChordId::previousTab, QStringLiteral("Ctrl+Alt+Shift+[")},
+            {ChordId::paneLeft, QStringLiteral("Alt+Shift+Left")},
+            {ChordId::toggleTerminal, QStringLiteral("Ctrl+Alt+J")},
+            {ChordId::nextFile, QStringLiteral("Ctrl+Alt+PgDown")},
+            {ChordId::previousFile, QStringLiteral("Ctrl+Alt+PgUp")},
+            {ChordId::previousOpenNote, QStringLiteral("Ctrl+Alt+P")},
+            {ChordId::sendOpenNotes, QStringLiteral("Ctrl+Alt+Shift+N")},
+            {ChordId::recordRound, QStringLiteral("Ctrl+Alt+Shift+O")},
+            {ChordId::biggerFont, QStringLiteral("Ctrl+=")},
+            {ChordId::smallerFont, QStringLiteral("Ctrl+-")},
+            {ChordId::actualFontSize, QStringLiteral("Ctrl+0")},
+            {ChordId::copy, QStringLiteral("Ctrl+Shift+C")},
+            {ChordId::quit, QStringLiteral("Ctrl+Shift+Q")},
+        };
+        for (const auto& [id, text] : cases)
+            QCOMPARE(KeyChords::text(id), text);
+    }
+
+    // A terminal gives up the program's chords, however Shift reports the key, and keeps its own.
+    void terminalsGiveUpTheProgramsChords_data() {
+        QTest::addColumn<QKeyCombination>("pressed");
+        QTest::addColumn<bool>("program");
+        QTest::newRow("quit") << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_Q) << true;
+        QTest::newRow("shifted bracket")
+            << QKeyCombination(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_BraceLeft) << true;
+        QTest::newRow("keypad arrow")
+            << QKeyCombination(Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier, Qt::Key_Left)
+            << true;
+        QTest::newRow("find in the terminal") << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_F) << true;
+        QTest::newRow("terminal copy") << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_C) << false;
+        QTest::newRow("interrupt") << QKeyCombination(Qt::CTRL | Qt::Key_C) << false;
+        QTest::newRow("super too") << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::META | Qt::Key_Q) << false;
+    }
+    void terminalsGiveUpTheProgramsChords() {
+        QFETCH(QKeyCombination, pressed);
+        QTEST(KeyChords::isProgramChord(pressed), "program");
+    }
+
+    void overlapKeepsOnlyFocusBoundContextsApart() {
+        using C = ChordContext;
+        QVERIFY(!KeyChords::overlap(C::terminal, C::commitText));
+        QVERIFY(!KeyChords::overlap(C::commitText, C::noteText));
+        QVERIFY(KeyChords::overlap(C::terminal, C::terminal));
+        QVERIFY(KeyChords::overlap(C::terminal, C::review));
+        QVERIFY(KeyChords::overlap(C::noteText, C::global));
+        QVERIFY(KeyChords::overlap(C::window, C::review));
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(KeyChordsTest)
+#include "test_key_chords.moc"
