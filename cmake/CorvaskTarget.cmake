@@ -1,6 +1,10 @@
 # Compile options shared by every target of our own code.
 function(corvask_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # Signals and slots are written Q_SIGNALS, Q_SLOTS and Q_EMIT only.
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  # Signals and slots are written Q_SIGNALS, Q_SLOTS and Q_EMIT only.
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   if(CORVASK_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)

@@ -13,7 +13,7 @@ SessionStore::~SessionStore() = default;
 void SessionStore::setSelected(const QHash<QString, QUuid>& selected) {
     if (selected == m_selected) return;
     m_selected = selected;
-    emit selectedChanged();
+    Q_EMIT selectedChanged();
 }
 
 void SessionStore::setSelectedEntry(const QString& worktree, const QUuid& id) {
@@ -52,7 +52,7 @@ void SessionStore::wire(const SessionPointer& added) {
         if (store && session) store->focus(*session);
     };
     m_sessions.append(added);
-    emit sessionsChanged();
+    Q_EMIT sessionsChanged();
 }
 
 SessionStore::SessionPointer SessionStore::focusedSession(const TerminalTab& tab) const {
@@ -131,7 +131,7 @@ void SessionStore::selectTab(const TerminalTab& tab, const QString& worktree) {
     if (const SessionPointer active = activeSession(worktree)) {
         if (const std::optional<int> index = tabIndex(active->id())) {
             m_tabs[static_cast<size_t>(*index)].lastFocused = active->id();
-            emit tabsChanged();
+            Q_EMIT tabsChanged();
         }
     }
     if (focused) setSelectedEntry(worktree, focused->id());
@@ -188,7 +188,7 @@ void SessionStore::toggleZoom(const QString& worktree) {
     TerminalTab& tab = m_tabs[static_cast<size_t>(*index)];
     if (tab.tree.ids().size() < 2) return;
     tab.zoomed = tab.zoomed ? std::nullopt : std::optional<QUuid>(active->id());
-    emit tabsChanged();
+    Q_EMIT tabsChanged();
 }
 
 } // namespace corvask

@@ -72,9 +72,9 @@ void SessionStore::dropWorktree(const QString& worktree) {
             }
         }
     }
-    emit tabsChanged();
+    Q_EMIT tabsChanged();
     m_sessions.removeIf([&](const SessionPointer& session) { return session->worktree() == worktree; });
-    emit sessionsChanged();
+    Q_EMIT sessionsChanged();
     removeSelectedEntry(worktree);
     save();
 }

@@ -21,7 +21,7 @@ SessionStore::SessionPointer SessionStore::makeSession(SessionKind kind,
 void SessionStore::appendTab(const QUuid& sessionId) {
     m_tabs.push_back(
         TerminalTab{QUuid::createUuid(), PaneTree<QUuid>::pane(sessionId), std::nullopt, std::nullopt});
-    emit tabsChanged();
+    Q_EMIT tabsChanged();
 }
 
 SessionStore::SessionPointer SessionStore::open(SessionKind kind, const std::optional<QString>& worktree,
@@ -45,7 +45,7 @@ SessionStore::SessionPointer SessionStore::split(PaneAxis axis, const QString& w
     TerminalTab& tab = m_tabs[static_cast<size_t>(*index)];
     tab.tree = tab.tree.splitting(active->id(), axis, shell->id());
     tab.zoomed.reset();
-    emit tabsChanged();
+    Q_EMIT tabsChanged();
     if (start) shell->start(false);
     setSelectedEntry(worktree, shell->id());
     save();
@@ -88,16 +88,16 @@ void SessionStore::close(const SessionPointer& closing) {
             }
             m_tabs.erase(m_tabs.begin() + *index);
         }
-        emit tabsChanged();
+        Q_EMIT tabsChanged();
         setSelected(selection);
     }
 
     keep->stop();
     m_sessions.removeIf([&](const SessionPointer& candidate) { return candidate->id() == id; });
-    emit sessionsChanged();
+    Q_EMIT sessionsChanged();
     m_recentlyClosed.append(Saved{id, keep->kind(), keep->worktree(), keep->conversation(), keep->name()});
     if (m_recentlyClosed.size() > closedLimit) m_recentlyClosed.removeFirst();
-    emit recentlyClosedChanged();
+    Q_EMIT recentlyClosedChanged();
     save();
 }
 
@@ -114,7 +114,7 @@ SessionStore::SessionPointer SessionStore::reopenClosed(const QString& worktree,
     }
     if (found < 0) return nullptr;
     const Saved record = m_recentlyClosed.takeAt(found);
-    emit recentlyClosedChanged();
+    Q_EMIT recentlyClosedChanged();
 
     SessionPointer reopened = makeSession(record.kind, record.worktree, record.conversation, record.name);
     appendTab(reopened->id());

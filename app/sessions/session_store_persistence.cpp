@@ -56,7 +56,7 @@ void SessionStore::restore() {
         decodeLayout(defaults.value(layoutKey(m_root)).toByteArray()).value_or(QList<PaneTree<QUuid>>());
     for (const PaneTree<QUuid>& tree : PaneTree<QUuid>::reconciled(saved, ids))
         m_tabs.push_back(TerminalTab{QUuid::createUuid(), tree, std::nullopt, std::nullopt});
-    emit tabsChanged();
+    Q_EMIT tabsChanged();
     if (!defaults.value(QStringLiteral("startRestoredShells"), false).toBool()) return;
     for (const SessionPointer& restored : std::as_const(m_sessions))
         if (restored->kind() == SessionKind::shell) restored->start(false);
@@ -110,7 +110,7 @@ void SessionStore::moveTab(const QUuid& dragged, const QUuid& target, const QStr
         m_tabs[places[i]] = *std::find_if(shown.begin(), shown.end(), [&](const TerminalTab& tab) {
             return tab.id == order[qsizetype(i)];
         });
-    emit tabsChanged();
+    Q_EMIT tabsChanged();
     save();
 }
 

@@ -24,7 +24,7 @@ template <typename T, typename Signal>
 void assign(TerminalSession* session, T& field, const T& value, Signal changed) {
     if (field == value) return;
     field = value;
-    emit(session->*changed)();
+    Q_EMIT(session->*changed)();
 }
 
 QDateTime distantPast() {

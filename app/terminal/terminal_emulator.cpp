@@ -232,7 +232,7 @@ void TerminalEmulator::drain(PtyProcess* from) {
     const QByteArray chunk = from->takeOutput(sliceSize);
     if (chunk.isEmpty()) return;
     feed(chunk);
-    emit outputReceived(chunk);
+    Q_EMIT outputReceived(chunk);
     // More waiting: take it on the next turn, after the events queued meanwhile.
     QMetaObject::invokeMethod(
         this, [this, from] { drain(from); }, Qt::QueuedConnection);
@@ -250,12 +250,12 @@ void TerminalEmulator::processExited(PtyProcess* from, int status) {
         const QByteArray chunk = from->takeOutput(sliceSize);
         if (chunk.isEmpty()) break;
         feed(chunk);
-        emit outputReceived(chunk);
+        Q_EMIT outputReceived(chunk);
     }
     unwritten.clear();
     delete writable;
     writable = nullptr;
-    emit finished(status);
+    Q_EMIT finished(status);
 }
 
 // --- input to the process ---
@@ -559,7 +559,7 @@ void TerminalEmulator::Damage::add(const Damage& other) {
 }
 
 void TerminalEmulator::announceChange() {
-    emit screenChanged();
+    Q_EMIT screenChanged();
     pendingDamage = {};
 }
 
@@ -640,7 +640,7 @@ int TerminalEmulator::Callbacks::onProperty(VTermProp prop, VTermValue* value, v
         const QString title = QString::fromUtf8(value->string ? value->string : "");
         if (title != self->windowTitle) {
             self->windowTitle = title;
-            emit self->titleChanged(title);
+            Q_EMIT self->titleChanged(title);
         }
         break;
     }
@@ -651,7 +651,7 @@ int TerminalEmulator::Callbacks::onProperty(VTermProp prop, VTermValue* value, v
 }
 
 int TerminalEmulator::Callbacks::onBell(void* user) {
-    emit static_cast<TerminalEmulator*>(user)->bell();
+    Q_EMIT static_cast<TerminalEmulator*>(user)->bell();
     return 1;
 }
 

@@ -118,7 +118,7 @@ class TerminalEmulator : public QObject {
     bool reverseVideo() const { return reverse; }
     bool schemeReportsEnabled() const { return scanner.schemeReportsEnabled(); }
 
-  signals:
+  Q_SIGNALS:
     void outputReceived(const QByteArray& chunk); // coalesced chunks of the process's output
     void screenChanged();                         // see damage()
     void titleChanged(const QString& title);

@@ -52,7 +52,7 @@ void TerminalFindBar::showStatus(const QString& text) {
 
 void TerminalFindBar::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        emit closed();
+        Q_EMIT closed();
         return;
     }
     QFrame::keyPressEvent(event);

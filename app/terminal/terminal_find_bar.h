@@ -18,7 +18,7 @@ class TerminalFindBar : public QFrame {
     void focusField();
     void showStatus(const QString& status);
 
-  signals:
+  Q_SIGNALS:
     void textEdited(const QString& text);
     void nextRequested();
     void previousRequested();

@@ -96,7 +96,7 @@ void TerminalLook::apply(const LoadResult& result) {
 void TerminalLook::setSource(const TerminalStyleSource& source) {
     if (m_source != source) {
         m_source = source;
-        emit sourceChanged();
+        Q_EMIT sourceChanged();
     }
     QSettings().setValue(sourceKey, QJsonDocument(source.toJson()).toJson(QJsonDocument::Compact));
     setSizeDelta(0);
@@ -107,7 +107,7 @@ void TerminalLook::setSizeDelta(double delta) {
     delta = finiteOrZero(delta);
     if (m_sizeDelta != delta) {
         m_sizeDelta = delta;
-        emit sizeDeltaChanged();
+        Q_EMIT sizeDeltaChanged();
     }
     QSettings().setValue(sizeDeltaKey, delta);
 }
@@ -151,13 +151,13 @@ QString TerminalLook::errorMessage(const std::exception_ptr& error) {
 void TerminalLook::setStyle(std::optional<TerminalStyle> style) {
     if (m_style == style) return;
     m_style = std::move(style);
-    emit styleChanged();
+    Q_EMIT styleChanged();
 }
 
 void TerminalLook::setLoadError(std::optional<QString> error) {
     if (m_loadError == error) return;
     m_loadError = std::move(error);
-    emit loadErrorChanged();
+    Q_EMIT loadErrorChanged();
 }
 
 } // namespace corvask

@@ -59,7 +59,7 @@ class TerminalLook : public QObject {
     // The sentence the user sees for a failed load.
     static QString errorMessage(const std::exception_ptr& error);
 
-  signals:
+  Q_SIGNALS:
     void sourceChanged();
     void styleChanged();
     void loadErrorChanged();

@@ -423,13 +423,13 @@ void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
     bool composing = !preedit.isEmpty();
     const QString commit = event->commitString();
     if (!commit.isEmpty()) {
-        if (composing) emit compositionCommitted(commit);
+        if (composing) Q_EMIT compositionCommitted(commit);
         composing = false;
         sendText(commit);
         scrollToBottom();
     }
     const QString next = event->preeditString();
-    if (!composing && !next.isEmpty()) emit compositionStarted();
+    if (!composing && !next.isEmpty()) Q_EMIT compositionStarted();
     preedit = next;
     viewport()->update();
     event->accept();
@@ -479,7 +479,7 @@ void TerminalView::sendMouse(const QMouseEvent* event, bool pressed, bool moved)
 }
 
 void TerminalView::mousePressEvent(QMouseEvent* event) {
-    emit focused();
+    Q_EMIT focused();
     setFocus(Qt::MouseFocusReason);
     if (reportsMouse(event)) {
         sendMouse(event, true, false);

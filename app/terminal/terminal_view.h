@@ -72,7 +72,7 @@ class TerminalView : public QAbstractScrollArea {
     void scrollToBottom();
     int scrolledBack() const; // lines above the bottom of the scroll-back
 
-  signals:
+  Q_SIGNALS:
     void compositionStarted();                      // an input method began composing (marked text appeared)
     void compositionCommitted(const QString& text); // composed text that an input method committed
     void focused();                                 // the mouse was pressed in the view

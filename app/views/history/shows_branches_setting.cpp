@@ -24,7 +24,7 @@ bool ShowsBranchesSetting::value() const {
 void ShowsBranchesSetting::setValue(bool shows) {
     if (value() == shows) return;
     QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue(key, shows);
-    emit changed(shows);
+    Q_EMIT changed(shows);
 }
 
 } // namespace corvask

@@ -15,7 +15,7 @@ class ShowsBranchesSetting : public QObject {
     bool value() const;
     void setValue(bool shows);
 
-  signals:
+  Q_SIGNALS:
     void changed(bool shows);
 
   private:

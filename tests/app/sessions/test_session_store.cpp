@@ -77,7 +77,7 @@ QUuid idAt(const SessionStore& store, size_t tab, int pane = 0) {
 class SessionStoreTest : public QObject {
     Q_OBJECT
 
-  private slots:
+  private Q_SLOTS:
     void cleanup() { SessionRegistry::shared().stopAll(); }
 
     // A worktree shows its own and the shared tabs; its own tab wins over a shared tab that comes first.

@@ -131,7 +131,7 @@ class BadgeListener : public QObject {
         return counts.last();
     }
 
-  public slots:
+  public Q_SLOTS:
     void update(const QString& uri, const QVariantMap& properties) {
         uris << uri;
         counts << properties.value(QStringLiteral("count")).toLongLong();
@@ -144,7 +144,7 @@ class TerminalSessionTest : public QObject {
 
     QList<std::pair<bool, QUuid>> notices;
 
-  private slots:
+  private Q_SLOTS:
     void init() {
         notices.clear();
         TerminalSession::notify = [this](bool waiting, TerminalSession& session) {

@@ -84,7 +84,7 @@ class SettingsViewTest : public QObject {
         view.show();
         auto* editor = view.findChild<QComboBox*>(QStringLiteral("externalEditor"));
         editor->setCurrentIndex(3);
-        emit editor->activated(3);
+        Q_EMIT editor->activated(3);
         QCOMPARE(stored(QStringLiteral("externalEditor")).toString(), QStringLiteral("zed"));
 
         // The wrapped text of a toggle toggles it too.

@@ -12,7 +12,7 @@ using namespace corvask;
 class ShortcutsViewTest : public QObject {
     Q_OBJECT
 
-  private slots:
+  private Q_SLOTS:
     void fiveGroupsOfThirtySevenRows() {
         const QList<ShortcutsGroup>& groups = ShortcutsList::groups();
         QStringList titles;

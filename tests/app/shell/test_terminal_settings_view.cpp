@@ -197,7 +197,7 @@ class TerminalSettingsViewTest : public QObject {
         QCOMPARE(shown, items);
         QCOMPARE(profile->currentIndex(), 0);
         if (profile->count() > 3) {
-            emit profile->activated(3);
+            Q_EMIT profile->activated(3);
             QCOMPARE(look.source(), TerminalStyleSource::iTerm2(QStringLiteral("g2")));
             QCOMPARE(profile->currentText(), QStringLiteral("Dark Work"));
         }

@@ -18,7 +18,7 @@ QString name(const KeyChord& chord) {
 class KeyChordsTest : public QObject {
     Q_OBJECT
 
-  private slots:
+  private Q_SLOTS:
     void everyIdHasOneRowAndOneChord() {
         const QList<KeyChord>& all = KeyChords::all();
         QCOMPARE(all.size(), static_cast<int>(ChordId::quit) + 1);

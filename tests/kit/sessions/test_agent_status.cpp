@@ -17,7 +17,7 @@ QByteArray expectedNotify();
 class AgentStatusTest : public QObject {
     Q_OBJECT
 
-  private slots:
+  private Q_SLOTS:
     // The hook settings, byte for byte, for paths that hold a space and a single quote.
     void writesClaudeSettingsExactly() {
         const QString status = QStringLiteral("/data dir/it's/ID.status");

@@ -26,7 +26,7 @@ void settleHistory() {
 }
 
 QStringList actionTexts(QMenu* menu) {
-    emit menu->aboutToShow();
+    Q_EMIT menu->aboutToShow();
     QStringList texts;
     for (const QAction* each : menu->actions())
         texts << each->text();

@@ -128,7 +128,7 @@ class StashDetailTest : public QObject {
         const Stash here = stashAt(history, QStringLiteral("just untracked"));
         history.selectStash(here);
         QMenu* menu = detail.menuButton()->menu();
-        emit menu->aboutToShow();
+        Q_EMIT menu->aboutToShow();
         QStringList items;
         for (QAction* action : menu->actions())
             items << action->text();
