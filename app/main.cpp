@@ -9,8 +9,8 @@
 #include "app/shell/notification_router.h"
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/shortcut_monitor.h"
+#include "app/shell/switcher_wiring.h"
 #include "app/shell/terminal_commands.h"
-#include "app/switcher/switcher_panel.h"
 #include "app/ui/control_rim_style.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/review_commands.h"
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
     app.routeNotifications = [] { NotificationRouter::shared().install(); };
-    SwitcherPanel::install(app);
+    SwitcherWiring::install(app);
     QObject::connect(&instance, &SingleInstance::openRequested, &app,
                      [&app](const QStringList& handed) { app.openFolders(handed); });
     QObject::connect(&instance, &SingleInstance::activateRequested, &app, &CorvaskApp::activate);

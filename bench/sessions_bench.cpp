@@ -1,5 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/sessions/terminal_host.h"
 #include "app/sessions/terminal_session.h"
 #include "bench/bench.h"
 #include "bench/terminal_text.h"
@@ -38,7 +39,7 @@ double throughSessions(const QString& directory) {
     for (int i = 0; i < sessionCount; ++i) {
         auto session = std::make_shared<TerminalSession>(QUuid::createUuid(), SessionKind::shell,
                                                          std::nullopt, directory);
-        session->terminalView();
+        TerminalHost::viewOf(*session);
         QObject::connect(session.get(), &TerminalSession::runStateChanged, &loop, [&, raw = session.get()] {
             if (raw->runState().value == TerminalSession::RunState::Case::exited && ++ended == sessionCount)
                 loop.quit();

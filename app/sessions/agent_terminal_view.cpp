@@ -9,25 +9,27 @@
 
 namespace corvask {
 
-AgentTerminalView::AgentTerminalView(TerminalEmulator* emulator, QWidget* parent)
-    : TerminalView(emulator, parent), counted(emulator) {
+AgentTerminalView::AgentTerminalView(TerminalEmulator* emulator, std::shared_ptr<PromptDraft> draft,
+                                     QWidget* parent)
+    : TerminalView(emulator, parent), m_draft(draft ? std::move(draft) : std::make_shared<PromptDraft>()),
+      counted(emulator) {
     setClaimedKeys(&KeyChords::isProgramChord);
     // A bracketed paste adds its characters; every other chunk was counted as its key went by.
     if (emulator)
         emulator->setWriteHook([this](const QByteArray& chunk) {
-            std::lock_guard guard(lock);
-            length = DraftTracker::pastedCharacters(chunk, length);
+            std::lock_guard guard(m_draft->lock);
+            m_draft->length = DraftTracker::pastedCharacters(chunk, m_draft->length);
         });
     setPasteConverter(&AgentTerminalView::pastedPaths);
     connect(this, &TerminalView::compositionStarted, this, [this] {
-        std::lock_guard guard(lock);
-        length -= lastTyped;
-        lastTyped = 0;
+        std::lock_guard guard(m_draft->lock);
+        m_draft->length -= m_draft->lastTyped;
+        m_draft->lastTyped = 0;
     });
     connect(this, &TerminalView::compositionCommitted, this, [this](const QString& text) {
-        std::lock_guard guard(lock);
-        length += DraftTracker::characterCount(text);
-        lastTyped = 0;
+        std::lock_guard guard(m_draft->lock);
+        m_draft->length += DraftTracker::characterCount(text);
+        m_draft->lastTyped = 0;
     });
     connect(this, &TerminalView::focused, this, [this] {
         if (onFocus) onFocus();
@@ -35,31 +37,31 @@ AgentTerminalView::AgentTerminalView(TerminalEmulator* emulator, QWidget* parent
 }
 
 AgentTerminalView::~AgentTerminalView() {
-    if (counted) counted->setWriteHook({}); // the count goes with the view
+    if (counted) counted->setWriteHook({}); // the hook goes with the view; the draft stays with its owner
 }
 
 void AgentTerminalView::noteKeystroke(const DraftTracker::Keystroke& keystroke) {
-    std::lock_guard guard(lock);
-    const int next = DraftTracker::apply(keystroke, length);
-    lastTyped = std::max(0, next - length);
-    length = next;
+    std::lock_guard guard(m_draft->lock);
+    const int next = DraftTracker::apply(keystroke, m_draft->length);
+    m_draft->lastTyped = std::max(0, next - m_draft->length);
+    m_draft->length = next;
 }
 
 void AgentTerminalView::keyPressEvent(QKeyEvent* event) {
     TerminalView::keyPressEvent(event);
     // An input method keeps the first key of a composition to itself, so a composition that starts later
     // must not take back a key that was delivered.
-    std::lock_guard guard(lock);
-    lastTyped = 0;
+    std::lock_guard guard(m_draft->lock);
+    m_draft->lastTyped = 0;
 }
 
 void AgentTerminalView::inputMethodEvent(QInputMethodEvent* event) {
     // Text an input method commits without composing never passed the key monitor as a key press.
     const bool direct = !hasMarkedText() && !event->commitString().isEmpty();
     if (direct) {
-        std::lock_guard guard(lock);
-        length += DraftTracker::characterCount(event->commitString());
-        lastTyped = 0;
+        std::lock_guard guard(m_draft->lock);
+        m_draft->length += DraftTracker::characterCount(event->commitString());
+        m_draft->lastTyped = 0;
     }
     TerminalView::inputMethodEvent(event);
 }

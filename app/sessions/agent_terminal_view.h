@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/sessions/prompt_draft.h"
 #include "app/terminal/terminal_view.h"
 #include "kit/review/draft_tracker.h"
 #include "kit/terminalstyle/terminal_colors.h"
@@ -7,21 +8,23 @@
 #include <QPointer>
 
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 
 class QMimeData;
 
 namespace corvask {
 
-// The terminal view of every session. It keeps count of what sits typed or pasted in the prompt and not
-// yet sent, so a request is never typed over it; reports interrupt keys and clicks to its session; pastes
+// The terminal view of every session. It counts what is typed or pasted into the prompt in the session's
+// draft, so a request is never typed over it; reports interrupt keys and clicks to its session; pastes
 // copied files as shell-quoted paths; and applies the look's colours. It is handed the session's emulator,
 // which it does not own, and counts the emulator's writes while it lives.
 class AgentTerminalView : public TerminalView {
     Q_OBJECT
   public:
-    explicit AgentTerminalView(TerminalEmulator* emulator, QWidget* parent = nullptr);
+    // Counts into the given draft (a session's), or into one of its own.
+    explicit AgentTerminalView(TerminalEmulator* emulator, std::shared_ptr<PromptDraft> draft = nullptr,
+                               QWidget* parent = nullptr);
     ~AgentTerminalView() override;
 
     // Set by the session. The key monitor calls onInterruptKey for Escape and Control-C; the view calls
@@ -29,11 +32,7 @@ class AgentTerminalView : public TerminalView {
     std::function<void()> onInterruptKey;
     std::function<void()> onFocus;
 
-    // Guards `length` and `lastTyped`, taken by this view, the key monitor and request delivery; held only
-    // around reads and writes of the two, never around a call.
-    std::mutex lock;
-    int length = 0;    // characters typed or pasted into the prompt and not yet sent
-    int lastTyped = 0; // what the key being delivered added to `length`; 0 once the view has handled it
+    PromptDraft& draft() const { return *m_draft; }
 
     // The key monitor's count step for a key press bound for this view, before the view receives it.
     void noteKeystroke(const DraftTracker::Keystroke& keystroke);
@@ -56,6 +55,7 @@ class AgentTerminalView : public TerminalView {
   private:
     void reportSchemeAgain();
 
+    std::shared_ptr<PromptDraft> m_draft;
     QPointer<TerminalEmulator> counted; // the emulator whose writes this view counts
     std::optional<TerminalColors> m_appliedColors;
     QPointer<QWidget> schemeWindow; // the window the scheme was last reported for

@@ -1,7 +1,9 @@
 #include "app/sessions/terminal_host.h"
 
+#include "app/platform/appearance.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/terminal_session.h"
+#include "app/terminal/terminal_look.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -9,10 +11,22 @@
 
 namespace corvask {
 
+AgentTerminalView* TerminalHost::viewOf(TerminalSession& session) {
+    if (AgentTerminalView* view = session.terminalView()) return view;
+    auto* view = new AgentTerminalView(&session.screen(), session.draft());
+    view->setGeometry(0, 0, 600, 400);
+    TerminalLook& look = TerminalLook::shared();
+    view->setTerminalFont(look.font());
+    view->applyColors(look.colors(Appearance::shared().isDark()));
+    view->setMinimumContrast(4.5);
+    session.attachView(view);
+    return view;
+}
+
 TerminalHost::TerminalHost(std::shared_ptr<TerminalSession> session, QWidget* parent)
     : QWidget(parent), m_session(std::move(session)) {
     setObjectName(QStringLiteral("terminalHost"));
-    m_background = m_session->terminalView()->palette().color(QPalette::Base);
+    m_background = viewOf(*m_session)->palette().color(QPalette::Base);
     // The newest container takes the session over from any older one.
     m_session->host = this;
     embed();
@@ -28,7 +42,7 @@ TerminalHost::~TerminalHost() {
 
 void TerminalHost::embed() {
     if (!m_session->host) m_session->host = this;
-    AgentTerminalView* view = m_session->terminalView();
+    AgentTerminalView* view = viewOf(*m_session);
     if (m_session->host != this || view->parentWidget() == this) return;
     view->setParent(this);
     placeView();
@@ -37,14 +51,14 @@ void TerminalHost::embed() {
 
 void TerminalHost::placeView() {
     AgentTerminalView* view = m_session->terminalView();
-    if (view->parentWidget() == this)
+    if (view && view->parentWidget() == this)
         view->setGeometry(leftMargin, topMargin, qMax(0, width() - leftMargin),
                           qMax(0, height() - topMargin));
 }
 
 void TerminalHost::update(const TerminalColors& colors, const QFont& font, bool focused) {
     embed();
-    AgentTerminalView* view = m_session->terminalView();
+    AgentTerminalView* view = viewOf(*m_session);
     if (focused && !m_wasFocused) {
         view->update();
         // After this update the view may only now be in its window.

@@ -9,17 +9,21 @@
 
 namespace corvask {
 
+class AgentTerminalView;
 class TerminalSession;
 
-// Shows a session's terminal view inside a pane. The view belongs to the session, not to the pane: the
-// container made last takes it over, so a rebuilt pane, another tab or a second window moves the
-// terminal instead of starting it again, and its screen and scroll-back stay.
+// Shows a session's terminal view inside a pane. The view, once made, stays with the session, not with
+// the pane: the container made last takes it over, so a rebuilt pane, another tab or a second window moves
+// the terminal instead of starting it again, and its screen and scroll-back stay.
 class TerminalHost : public QWidget {
     Q_OBJECT
 
   public:
     static constexpr int leftMargin = 6;
     static constexpr int topMargin = 4;
+
+    // The session's view, made over its emulator in the chosen look and attached when it has none.
+    static AgentTerminalView* viewOf(TerminalSession& session);
 
     explicit TerminalHost(std::shared_ptr<TerminalSession> session, QWidget* parent = nullptr);
     // Hands the view back to its session before Qt deletes the children.

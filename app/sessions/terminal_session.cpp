@@ -1,10 +1,8 @@
 #include "app/sessions/terminal_session.h"
 
-#include "app/platform/appearance.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_registry.h"
 #include "app/terminal/terminal_emulator.h"
-#include "app/terminal/terminal_look.h"
 #include "kit/json/uuid_text.h"
 #include "kit/process/child_process.h"
 #include "kit/process/git_variables.h"
@@ -176,7 +174,7 @@ void TerminalSession::launch(bool resume) {
     for (auto entry = environment.cbegin(); entry != environment.cend(); ++entry)
         launch.environment << entry.key() + QLatin1Char('=') + entry.value();
     launch.directory = m_directory;
-    terminalView();
+    screen();
     stopRequested = false;
     try {
         m_emulator->start(launch);
@@ -231,7 +229,7 @@ void TerminalSession::endActivity() {
     if (activityTimer) activityTimer->stop();
 }
 
-AgentTerminalView* TerminalSession::terminalView() {
+TerminalEmulator& TerminalSession::screen() {
     if (!m_emulator) {
         m_emulator = std::make_unique<TerminalEmulator>();
         // Title and end reports; both stop with the session.
@@ -241,20 +239,19 @@ AgentTerminalView* TerminalSession::terminalView() {
         connect(m_emulator.get(), &TerminalEmulator::finished, this, &TerminalSession::processFinished);
         connect(m_emulator.get(), &TerminalEmulator::outputReceived, this, [this] { noteOutput(); });
     }
-    if (m_terminal) return m_terminal;
+    return *m_emulator;
+}
 
-    auto* view = new AgentTerminalView(m_emulator.get());
-    view->setGeometry(0, 0, 600, 400);
-    TerminalLook& look = TerminalLook::shared();
-    view->setTerminalFont(look.font());
-    view->applyColors(look.colors(Appearance::shared().isDark()));
-    view->setMinimumContrast(4.5);
+AgentTerminalView* TerminalSession::terminalView() const {
+    return m_terminal;
+}
+
+void TerminalSession::attachView(AgentTerminalView* view) {
+    m_terminal = view;
     view->onInterruptKey = [this] { interruptKeyPressed = now(); };
     view->onFocus = [this] {
         if (onFocused) onFocused();
     };
-    m_terminal = view;
-    return view;
 }
 
 } // namespace corvask

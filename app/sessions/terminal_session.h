@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/sessions/prompt_draft.h"
 #include "kit/sessions/agent_state.h"
 #include "kit/sessions/session_kind.h"
 
@@ -106,9 +107,15 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     void processEnded(std::optional<int> status);
     // Stops when running, then starts again in the same view, resuming an agent that has a conversation.
     void restart();
-    // Created on first use (with the emulator); made again on the same emulator when a host deleted it.
-    AgentTerminalView* terminalView();
+    // The emulator that keeps the program and its screen, made on first use.
+    TerminalEmulator& screen();
     TerminalEmulator* emulator() const { return m_emulator.get(); }
+    // The view the sessions panel made over the emulator and attached; none until a panel shows the
+    // session. It goes with the session, before the emulator whose writes it counts.
+    AgentTerminalView* terminalView() const;
+    void attachView(AgentTerminalView* view);
+    // What sits unsent in the prompt; the attached view counts into it.
+    const std::shared_ptr<PromptDraft>& draft() const { return m_draft; }
 
     // --- request delivery ---
     Readiness readiness() const;
@@ -171,6 +178,7 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
 
     std::unique_ptr<TerminalEmulator> m_emulator;
     QPointer<AgentTerminalView> m_terminal;
+    std::shared_ptr<PromptDraft> m_draft = std::make_shared<PromptDraft>();
     bool watching = false;
     quint64 statusOffset = 0;
     QTimer* activityTimer = nullptr;

@@ -13,12 +13,11 @@ TerminalSession::Readiness TerminalSession::readiness() const {
     // Without bracketed paste the text would arrive as keys, its line feeds as Returns: the program is
     // not at a prompt that can take a request.
     if (m_emulator && !m_emulator->bracketedPasteEnabled()) return Readiness::agentBusy;
-    if (!m_terminal) return Readiness::ready;
     {
-        std::lock_guard guard(m_terminal->lock);
-        if (m_terminal->length > 0) return Readiness::unsentInput;
+        std::lock_guard guard(m_draft->lock);
+        if (m_draft->length > 0) return Readiness::unsentInput;
     }
-    if (m_terminal->hasMarkedText()) return Readiness::unsentInput;
+    if (m_terminal && m_terminal->hasMarkedText()) return Readiness::unsentInput;
     return Readiness::ready;
 }
 
@@ -34,21 +33,21 @@ bool TerminalSession::send(const QString& text, bool force) {
         return false;
     }
 
-    AgentTerminalView* view = terminalView();
     int before;
     {
-        std::lock_guard guard(view->lock);
-        before = view->length;
+        std::lock_guard guard(m_draft->lock);
+        before = m_draft->length;
     }
     m_emulator->write(AgentRequest::bracketedPaste(text).toUtf8());
     {
         // The paste is counted here, once: what the write hook added for it is replaced.
-        std::lock_guard guard(view->lock);
-        view->length = before + std::max(1, DraftTracker::characterCount(AgentRequest::sanitized(text)));
-        view->lastTyped = 0;
+        std::lock_guard guard(m_draft->lock);
+        m_draft->length = before + std::max(1, DraftTracker::characterCount(AgentRequest::sanitized(text)));
+        m_draft->lastTyped = 0;
     }
     setPending(std::nullopt);
-    if (view->window() != view && view->window()->isVisible()) view->setFocus(Qt::OtherFocusReason);
+    AgentTerminalView* view = m_terminal;
+    if (view && view->window() != view && view->window()->isVisible()) view->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

@@ -1,13 +1,13 @@
 #include "app/shell/application_menus.h"
 
 #include "app/model/front_repository.h"
+#include "app/model/window_hooks.h"
+#include "app/model/window_opener.h"
 #include "app/platform/updater.h"
 #include "app/shell/clone_request.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/repository_opening.h"
 #include "app/shell/repository_window.h"
-#include "app/shell/window_hooks.h"
-#include "app/shell/window_opener.h"
 #include "app/ui/alerts.h"
 #include "app/ui/key_chords.h"
 

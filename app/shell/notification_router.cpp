@@ -3,12 +3,12 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/model/user_defaults.h"
+#include "app/model/window_hooks.h"
+#include "app/model/window_opener.h"
 #include "app/platform/desktop_notifications.h"
 #include "app/platform/launcher_entry.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
-#include "app/shell/window_hooks.h"
-#include "app/shell/window_opener.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/window_hooks.h"
+#include "app/model/window_hooks.h"
 
 #include <QAbstractButton>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "app/shell/repository_toolbar.h"
 
 #include "app/model/repository_model.h"
+#include "app/model/window_hooks.h"
 #include "app/shell/repository_window.h"
-#include "app/shell/window_hooks.h"
 #include "app/shell/window_state.h"
 #include "app/ui/busy_indicator.h"
 #include "app/ui/key_chords.h"

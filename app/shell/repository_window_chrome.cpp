@@ -1,11 +1,11 @@
 #include "app/model/repository_model.h"
+#include "app/model/window_hooks.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/repository_toolbar.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/review_width_keeper.h"
 #include "app/shell/toasts.h"
-#include "app/shell/window_hooks.h"
 #include "app/shell/window_state.h"
 
 namespace corvask {

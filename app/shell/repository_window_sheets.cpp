@@ -2,7 +2,7 @@
 
 #include "app/model/hunk_edit.h"
 #include "app/model/repository_model.h"
-#include "app/shell/window_hooks.h"
+#include "app/model/window_hooks.h"
 #include "app/shell/window_state.h"
 #include "app/ui/alerts.h"
 #include "kit/git/worktree.h"
@@ -12,11 +12,6 @@
 #include <QPushButton>
 
 namespace corvask {
-
-SheetViews& SheetViews::shared() {
-    static SheetViews views;
-    return views;
-}
 
 QString RepositoryWindowSheets::pullFailureText(const QString& message) {
     return message +

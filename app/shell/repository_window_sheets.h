@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/views/sheets/sheet_views.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
-class QDialog;
 class QMessageBox;
 class QWidget;
 
@@ -13,24 +14,6 @@ namespace corvask {
 
 class RepositoryModel;
 class WindowState;
-struct HunkEdit;
-struct Worktree;
-
-// The views of the repository window's sheets, plugged in where each is built. A sheet without its
-// view is not shown, and what asks for it is left as it is.
-struct SheetViews {
-    using Make = std::function<QDialog*(RepositoryModel* model, QWidget* window)>;
-
-    static SheetViews& shared();
-
-    Make palette;
-    Make stash;
-    Make sync;
-    Make forcePush;
-    Make newWorktree; // given no starting commit
-    std::function<QDialog*(RepositoryModel*, const Worktree&, QWidget*)> removeWorktree;
-    std::function<QDialog*(RepositoryModel*, const HunkEdit&, QWidget*)> editHunk;
-};
 
 // Presents the window's two alerts and its sheets, each tied to one piece of state: of the shared
 // model, or of the window's own (the pull alert and the worktree sheets, which show only in the

@@ -2,7 +2,7 @@
 
 #include "app/model/repository_model.h"
 #include "app/model/resolved_notes.h"
-#include "app/shell/window_hooks.h"
+#include "app/model/window_hooks.h"
 #include "app/ui/toast.h"
 #include "kit/git/diff_scope.h"
 #include "kit/review/discard_record.h"

@@ -1,11 +1,11 @@
 #include "app/shell/welcome_view.h"
 
 #include "app/model/git_pool.h"
+#include "app/model/window_opener.h"
 #include "app/platform/git_installer.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/recent_row.h"
 #include "app/shell/repository_opening.h"
-#include "app/shell/window_opener.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/token_panel.h"

@@ -3,12 +3,10 @@
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/window_opener.h"
 #include "app/sessions/global_hot_key.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
-#include "app/shell/corvask_app.h"
-#include "app/shell/notification_router.h"
-#include "app/shell/window_opener.h"
 #include "app/switcher/backdrop.h"
 #include "app/switcher/switcher_view.h"
 #include "app/ui/key_chords.h"
@@ -121,23 +119,11 @@ class SwitcherWindow : public QWidget {
     bool m_wasActive = false;
 };
 
-SwitcherPanel::SwitcherPanel() {
-    reveal = &NotificationRouter::reveal;
-}
+SwitcherPanel::SwitcherPanel() = default;
 
 SwitcherPanel& SwitcherPanel::shared() {
     static SwitcherPanel* instance = new SwitcherPanel;
     return *instance;
-}
-
-void SwitcherPanel::install(CorvaskApp& app) {
-    GlobalHotKey::shared().setToggleSwitcher([] { SwitcherPanel::shared().toggleSwitcher(); });
-    app.toggleSwitcher = [] { GlobalHotKey::shared().toggleSwitcher(); };
-    // A chord another program holds leaves the program without a hot key, silently.
-    app.registerHotKey = [] {
-        GlobalHotKey::shared().registerHotKey(GlobalHotKey::load(),
-                                              [] { GlobalHotKey::shared().toggleSwitcher(); });
-    };
 }
 
 bool SwitcherPanel::isVisible() const {

@@ -16,7 +16,6 @@ class QWidget;
 
 namespace corvask {
 
-class CorvaskApp;
 class RepositoryModel;
 class SwitcherView;
 class SwitcherWindow;
@@ -32,9 +31,6 @@ class SwitcherPanel : public QObject {
     static constexpr int panelHeight = 578;
 
     static SwitcherPanel& shared();
-    // Makes the switcher what the hot key, `corvask --toggle-switcher` and the desktop action
-    // toggle, and registers the stored hot key when the program launches.
-    static void install(CorvaskApp& app);
 
     // The hot key's action: hides a shown switcher, else shows it.
     void toggleSwitcher();
@@ -55,7 +51,7 @@ class SwitcherPanel : public QObject {
     // Where the panel goes on a screen's available area: centred, its card a fifth of the way down.
     static QPoint placement(const QRect& available);
 
-    // Shows a session in its repository's window, on its worktree and tab; tests put their own in place.
+    // Shows a session in its repository's window, on its worktree and tab; the program plugs it in.
     std::function<void(const QUuid&)> reveal;
 
   private:

@@ -1,11 +1,11 @@
 #include "app/views/review/edit_hunk_sheet.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/repository_window_sheets.h"
 #include "app/ui/field_well.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/ui/tokens.h"
+#include "app/views/sheets/sheet_views.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

@@ -2,8 +2,8 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/user_defaults.h"
+#include "app/model/window_opener.h"
 #include "app/platform/folder_chooser.h"
-#include "app/shell/window_opener.h"
 #include "app/ui/font.h"
 #include "app/ui/spinner.h"
 #include "app/ui/token_label.h"

@@ -1,7 +1,7 @@
 #include "app/views/sheets/operation_sheet.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/window_hooks.h"
+#include "app/model/window_hooks.h"
 #include "app/ui/font.h"
 #include "app/ui/spinner.h"
 #include "app/ui/token_label.h"

@@ -1,9 +1,9 @@
 #include "app/views/sheets/sheet_dialog.h"
 
-#include "app/shell/repository_window_sheets.h"
 #include "app/views/sheets/force_push_sheet.h"
 #include "app/views/sheets/new_worktree_sheet.h"
 #include "app/views/sheets/remove_worktree_sheet.h"
+#include "app/views/sheets/sheet_views.h"
 #include "app/views/sheets/stash_changes_sheet.h"
 #include "app/views/sheets/sync_sheet.h"
 

@@ -1,7 +1,7 @@
 #include "app/views/sheets/sheet_texts.h"
 
 #include "app/model/repository_model.h"
-#include "app/shell/window_hooks.h"
+#include "app/model/window_hooks.h"
 
 namespace corvask::SheetTexts {
 

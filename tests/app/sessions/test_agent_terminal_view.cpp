@@ -27,20 +27,20 @@ class KeyMonitor : public QObject {
         auto* view = qobject_cast<AgentTerminalView*>(QApplication::focusWidget());
         if (event->type() != QEvent::KeyPress || !view || object != view) return false;
         view->noteKeystroke(keystrokeFromKeyEvent(*static_cast<QKeyEvent*>(event), view->hasMarkedText()));
-        std::lock_guard guard(view->lock);
-        lastTypedSeen << view->lastTyped;
+        std::lock_guard guard(view->draft().lock);
+        lastTypedSeen << view->draft().lastTyped;
         return false;
     }
 };
 
 int lengthOf(AgentTerminalView& view) {
-    std::lock_guard guard(view.lock);
-    return view.length;
+    std::lock_guard guard(view.draft().lock);
+    return view.draft().length;
 }
 
 int lastTypedOf(AgentTerminalView& view) {
-    std::lock_guard guard(view.lock);
-    return view.lastTyped;
+    std::lock_guard guard(view.draft().lock);
+    return view.draft().lastTyped;
 }
 
 PtyLaunch bash(const QStringList& arguments) {

@@ -1,5 +1,6 @@
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_registry.h"
+#include "app/sessions/terminal_host.h"
 #include "app/sessions/terminal_session.h"
 #include "app/terminal/terminal_emulator.h"
 #include "kit/json/uuid_text.h"
@@ -70,13 +71,13 @@ void startAgent(TerminalSession& session, bool resume = false) {
 }
 
 int lengthOf(AgentTerminalView& view) {
-    std::lock_guard guard(view.lock);
-    return view.length;
+    std::lock_guard guard(view.draft().lock);
+    return view.draft().length;
 }
 
 void setLength(AgentTerminalView& view, int length) {
-    std::lock_guard guard(view.lock);
-    view.length = length;
+    std::lock_guard guard(view.draft().lock);
+    view.draft().length = length;
 }
 
 QStringList pastes(const TerminalSession& session) {
@@ -455,12 +456,34 @@ class TerminalSessionTest : public QObject {
         QCOMPARE(session->hookState(), AgentState::unknown);
     }
 
+    // A session makes no widget: started with no panel it has none, a typed request still counts as
+    // unsent input, and the view a panel makes later counts into the same draft.
+    void countsTheDraftWithoutAView() {
+        auto session = newSession(SessionKind::claude);
+        startAgent(*session);
+        QVERIFY(!session->terminalView());
+        QVERIFY(testing::appendStatus(*session, "idle\n"));
+        session->readStatus();
+        QVERIFY(session->send(QStringLiteral("first"), false));
+        QVERIFY(!session->terminalView());
+        QCOMPARE(session->readiness(), TerminalSession::Readiness::unsentInput);
+        QVERIFY(!session->send(QStringLiteral("second"), false));
+
+        AgentTerminalView& view = *TerminalHost::viewOf(*session);
+        QCOMPARE(session->terminalView(), &view);
+        QCOMPARE(lengthOf(view), 5);
+        setLength(view, 0);
+        session->sendPending();
+        QCOMPARE(session->pending(), std::nullopt);
+        QCOMPARE(lengthOf(view), 6);
+    }
+
     // Held requests merge, and are typed as one bracketed paste when the agent turns idle; the typed
     // paste counts as unsent input once, so the next request waits.
     void holdsRequestsUntilTheAgentIsReady() {
         auto session = newSession(SessionKind::claude);
         startAgent(*session);
-        AgentTerminalView& view = *session->terminalView();
+        AgentTerminalView& view = *TerminalHost::viewOf(*session);
         QVERIFY(testing::appendStatus(*session, "busy\n"));
         session->readStatus();
         QCOMPARE(session->readiness(), TerminalSession::Readiness::agentBusy);

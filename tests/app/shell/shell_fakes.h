@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/model/window_opener.h"
 #include "app/platform/folder_chooser.h"
 #include "app/shell/corvask_app.h"
-#include "app/shell/window_opener.h"
 #include "app/ui/alerts.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
+#include "app/model/window_opener.h"
 #include "app/shell/repository_opening.h"
-#include "app/shell/window_opener.h"
 #include "shell_fakes.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"

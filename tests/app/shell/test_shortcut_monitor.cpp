@@ -28,7 +28,7 @@ struct Window {
 
     explicit Window(RepositoryModel& model) {
         auto* emulator = new TerminalEmulator;
-        terminal = new AgentTerminalView(emulator, &widget);
+        terminal = new AgentTerminalView(emulator, nullptr, &widget);
         emulator->setParent(terminal);
         auto* column = new QVBoxLayout(&widget);
         column->addWidget(field);
@@ -141,12 +141,12 @@ class ShortcutMonitorTest : public QObject {
         window.terminal->setFocus();
 
         QTest::keyClicks(window.terminal, "abc");
-        QCOMPARE(window.terminal->length, 3);
+        QCOMPARE(window.terminal->draft().length, 3);
         // A chord the monitor takes is still counted (and leaves the count as it is).
         QTest::keyClick(window.terminal, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(window.terminal->length, 3);
+        QCOMPARE(window.terminal->draft().length, 3);
         QTest::keyClick(window.terminal, Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(window.terminal->length, 0);
+        QCOMPARE(window.terminal->draft().length, 0);
 
         QTest::keyClick(window.terminal, Qt::Key_C, Qt::ControlModifier);
         QTest::keyClick(window.terminal, Qt::Key_Escape, Qt::ShiftModifier);

@@ -1,7 +1,7 @@
+#include "app/model/window_opener.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/recent_row.h"
 #include "app/shell/welcome_view.h"
-#include "app/shell/window_opener.h"
 #include "app/ui/tokens.h"
 #include "shell_fakes.h"
 #include "support/temp_repo.h"

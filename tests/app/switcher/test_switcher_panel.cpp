@@ -2,10 +2,12 @@
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_registry.h"
 #include "app/model/user_defaults.h"
+#include "app/model/window_opener.h"
 #include "app/platform/single_instance.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/corvask_app.h"
-#include "app/shell/window_opener.h"
+#include "app/shell/notification_router.h"
+#include "app/shell/switcher_wiring.h"
 #include "app/switcher/switcher_footer.h"
 #include "app/switcher/switcher_keys.h"
 #include "app/switcher/switcher_list.h"
@@ -92,6 +94,8 @@ class SwitcherPanelTest : public QObject {
     void initTestCase() {
         WindowOpener::shared().captureWindowActions([this](const QString& root) { opened << root; },
                                                     [](const QString&) {});
+        // As the program wires it: a chosen session is revealed through the notification router.
+        SwitcherPanel::shared().reveal = &NotificationRouter::reveal;
     }
     void init() { opened.clear(); }
 
@@ -312,7 +316,7 @@ class SwitcherPanelTest : public QObject {
         SingleInstance instance(bus);
         QVERIFY(instance.becomePrimary());
         CorvaskApp app;
-        SwitcherPanel::install(app);
+        SwitcherWiring::install(app);
         QObject::connect(&instance, &SingleInstance::actionRequested, &app, &CorvaskApp::runAction);
         SwitcherPanel::shared().hide();
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/corvask");

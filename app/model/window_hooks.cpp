@@ -1,7 +1,7 @@
-#include "app/shell/window_hooks.h"
+#include "app/model/window_hooks.h"
 
 #include "app/model/repository_model.h"
-#include "app/sessions/session_store.h"
+#include "app/model/session_access.h"
 #include "kit/review/review_record.h"
 #include "kit/sessions/agent_state.h"
 
@@ -32,9 +32,16 @@ WindowHooks::WindowHooks() {
         co_return;
     };
     worktreeAgentState = [](RepositoryModel* model, const QString& worktree) -> std::optional<QString> {
-        const std::optional<AgentState> state = model->sessionStore().worktreeAgentState(worktree);
-        if (!state) return std::nullopt;
-        return AgentStates::rawValue(*state);
+        const SessionAccess* access = model->sessions();
+        if (!access) return std::nullopt;
+        bool busy = false;
+        for (const SessionAccess::Session* session : access->sessions()) {
+            if (session->worktree() != worktree || !SessionAccess::takesRequests(*session)) continue;
+            if (session->state() == SessionAccess::State::waiting)
+                return AgentStates::rawValue(AgentState::waiting);
+            busy = busy || session->state() == SessionAccess::State::busy;
+        }
+        return busy ? std::optional(AgentStates::rawValue(AgentState::busy)) : std::nullopt;
     };
     sessionAwaitingPermission = [](RepositoryModel* model) -> std::optional<AwaitingSession> {
         const SessionAccess::Session* session = model->sessionAwaitingPermission();

@@ -1,4 +1,4 @@
-#include "app/shell/window_opener.h"
+#include "app/model/window_opener.h"
 
 #include <QFileInfo>
 
