@@ -1,19 +1,15 @@
 #include "app/platform/appearance.h"
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
-#include "app/sessions/session_commands.h"
 #include "app/sessions/session_registry.h"
-#include "app/shell/application_menus.h"
 #include "app/shell/command_palette_view.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/notification_router.h"
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/shortcut_monitor.h"
 #include "app/shell/switcher_wiring.h"
-#include "app/shell/terminal_commands.h"
 #include "app/ui/control_rim_style.h"
 #include "app/ui/tokens.h"
-#include "app/views/review/review_commands.h"
 #include "app/views/sheets/sheet_dialog.h"
 
 #include <QApplication>
@@ -62,15 +58,8 @@ int main(int argc, char** argv) {
     }
 
     CorvaskApp app;
-    app.installShortcutMonitor = [] {
-        ShortcutMonitor::shared().closeSession = &SessionCommands::closeSession;
-        ShortcutMonitor::shared().install();
-    };
-    // The command sets in the menus' order: sessions, terminal font, terminal find, then the review.
-    ApplicationMenus::commandSets() << SessionCommands::attach << TerminalFontCommands::attach
-                                    << TerminalFindCommands::attach;
+    app.installShortcutMonitor = [] { ShortcutMonitor::shared().install(); };
     SheetViews::shared().palette = CommandPaletteView::sheet;
-    ReviewCommands::install();
     plugInWindowSheets();
     app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };

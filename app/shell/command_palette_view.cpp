@@ -3,6 +3,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_model.h"
 #include "app/model/user_defaults.h"
+#include "app/shell/command_registry.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline.h"
 #include "app/ui/tokens.h"
@@ -163,12 +164,11 @@ CommandPaletteView::CommandPaletteView(RepositoryModel& model, QWidget* parent)
     column->addWidget(new Hairline(this));
     column->addWidget(m_rows);
 
-    // The list follows what the availability tests and the dynamic commands read.
-    for (auto signal : {&RepositoryModel::changesChanged, &RepositoryModel::worktreesChanged,
-                        &RepositoryModel::selectedPathChanged, &RepositoryModel::stashCountChanged,
-                        &RepositoryModel::canUndoLastCommitChanged, &RepositoryModel::trackingChanged,
-                        &RepositoryModel::ignoresWhitespaceChanged})
-        connect(&model, signal, this, &CommandPaletteView::rebuild);
+    // The list follows what the rules and the worktree and file rows read, while it is open.
+    CommandRegistry::followInputs(&model, this, [this] {
+        rebuild();
+        setSelection(std::clamp(m_selection, 0, qMax(0, int(m_commands.size()) - 1)));
+    });
     rebuild();
 }
 

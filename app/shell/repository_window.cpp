@@ -103,7 +103,7 @@ QWidget* RepositoryWindow::buildReviewColumn() {
 }
 
 void RepositoryWindow::buildMenus() {
-    ApplicationMenus::build(menuBar(), this, app);
+    ApplicationMenus::build(menuBar(), this);
 }
 
 RepositoryWindowLayout::Columns RepositoryWindow::shownColumns() const {

@@ -15,7 +15,7 @@ class RepositoryModel;
 
 // The program's own shortcuts, heard before any view or menu: one application event filter counts
 // what is typed into an agent's prompt, reports interrupt keys, closes Settings on Escape and
-// dispatches the window chords against the front repository. Chords are taken at their shortcut
+// dispatches the registry's chords against the front repository. Chords are taken at their shortcut
 // override, so a consumed key never reaches a menu action or the focused view.
 class ShortcutMonitor : public QObject {
     Q_OBJECT
@@ -31,9 +31,6 @@ class ShortcutMonitor : public QObject {
     // Whether Caps Lock is on for a key press (any extra modifier fails every chord); tests put their
     // own in place.
     std::function<bool(const QKeyEvent& event)> capsLock;
-    // Closes the front repository's active session, asking first while it runs; true when there was
-    // one. Unset, the close chord passes on.
-    std::function<bool()> closeSession;
 
     // The steps of one key press, for `receiver`, the widget the press is for.
     static void noteTerminalKey(QWidget* receiver, const QKeyEvent& event);

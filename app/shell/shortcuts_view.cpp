@@ -1,5 +1,6 @@
 #include "app/shell/shortcuts_view.h"
 
+#include "app/shell/command_registry.h"
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
 #include "app/ui/keycap.h"
@@ -28,25 +29,29 @@ constexpr int leastHeight = 420;
 constexpr int idealWidth = 560;
 constexpr int idealHeight = 640;
 
-using I = ChordId;
+using I = CommandId;
 using Piece = ShortcutsRow::Piece;
 
-QList<Piece> caps(std::initializer_list<ChordId> ids) {
+QString chordText(CommandId id) {
+    return KeyChords::text(*CommandRegistry::command(id).chord);
+}
+
+QList<Piece> caps(std::initializer_list<CommandId> ids) {
     QList<Piece> pieces;
-    for (const ChordId id : ids)
-        pieces.append({KeyChords::text(id)});
+    for (const CommandId id : ids)
+        pieces.append({chordText(id)});
     return pieces;
 }
 
-QList<Piece> range(ChordId first, ChordId last) {
-    return {{KeyChords::text(first)}, {QStringLiteral("…"), false}, {KeyChords::text(last)}};
+QList<Piece> range(CommandId first, CommandId last) {
+    return {{chordText(first)}, {QStringLiteral("…"), false}, {chordText(last)}};
 }
 
 // The modifiers once, then each arrow as its own cap.
 QList<Piece> directions() {
-    const QString key =
-        QKeySequence(KeyChords::keys(I::paneLeft)[0].key()).toString(QKeySequence::NativeText);
-    QString modifiers = KeyChords::text(I::paneLeft);
+    const ChordId chord = *CommandRegistry::command(I::paneLeft).chord;
+    const QString key = QKeySequence(KeyChords::keys(chord)[0].key()).toString(QKeySequence::NativeText);
+    QString modifiers = KeyChords::text(chord);
     modifiers.chop(key.size() + 1);
     return {{modifiers},
             {QStringLiteral("←")},
@@ -66,7 +71,7 @@ QList<ShortcutsGroup> makeGroups() {
               QStringLiteral("Reopen the last closed session (agents resume their conversation)")},
              {caps({I::previousTab, I::nextTab}), QStringLiteral("Previous or next tab")},
              {range(I::tab1, I::lastTab),
-              QStringLiteral("Go to a tab (%1 is the last)").arg(KeyChords::text(I::lastTab))},
+              QStringLiteral("Go to a tab (%1 is the last)").arg(chordText(I::lastTab))},
          }},
         {QStringLiteral("Panes"),
          {
@@ -101,12 +106,13 @@ QList<ShortcutsGroup> makeGroups() {
              {caps({I::nextOpenNote, I::previousOpenNote}), QStringLiteral("Next or previous open note")},
              {caps({I::openFileInEditor}), QStringLiteral("Open the file in your editor")},
              {caps({I::findInDiff}), QStringLiteral("Find in the diff")},
-             {caps({I::stageOrUnstage}),
+             {caps({I::stageSelectedLines}),
               QStringLiteral("Stage or unstage the selected lines, or else the hunk moved to")},
              {caps({I::discardSelectedLines}), QStringLiteral("Discard the selected lines")},
              {caps({I::recordRound}), QStringLiteral("Record a round")},
              {caps({I::sendOpenNotes}), QStringLiteral("Send open notes to the agent")},
-             {caps({I::commit}), QStringLiteral("Commit, or save the note being written")},
+             // The commit and note fields hear this chord themselves; no command stands behind it.
+             {{{KeyChords::text(ChordId::commit)}}, QStringLiteral("Commit, or save the note being written")},
          }},
         {QStringLiteral("Window"),
          {

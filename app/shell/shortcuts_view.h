@@ -28,7 +28,7 @@ class ShortcutsList : public QWidget {
   public:
     explicit ShortcutsList(QWidget* parent = nullptr);
 
-    // The groups in display order; key texts come from the program's chord table.
+    // The groups in display order; key texts are the chords of the registry's commands.
     static const QList<ShortcutsGroup>& groups();
 
     QSize sizeHint() const override;

@@ -5,23 +5,14 @@
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
-#include "app/shell/application_menus.h"
-#include "app/shell/repository_window.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/terminal/terminal_look.h"
-#include "app/ui/key_chords.h"
-
-#include <QMenu>
-#include <QMenuBar>
 
 #include <algorithm>
 
 namespace corvask {
 
 namespace {
-
-const QString editTitle = QStringLiteral("&Edit");
-const QString viewTitle = QStringLiteral("&View");
 
 void stepFont(double step) {
     TerminalLook& look = TerminalLook::shared();
@@ -58,20 +49,6 @@ void TerminalFindCommands::clearBuffer() {
     if (!session->hostsAgent() && session->emulator()) session->emulator()->write(QByteArray("\x0c", 1));
 }
 
-void TerminalFindCommands::attach(QMenuBar* bar, RepositoryWindow* window) {
-    QMenu* edit = ApplicationMenus::menu(bar, editTitle);
-    if (!edit->isEmpty()) edit->addSeparator();
-    edit->addAction(KeyChords::chord(ChordId::find).title, KeyChords::keys(ChordId::find), window,
-                    [] { performFind(1); });
-    edit->addAction(KeyChords::chord(ChordId::findNext).title, KeyChords::keys(ChordId::findNext), window,
-                    [] { performFind(2); });
-    edit->addAction(KeyChords::chord(ChordId::findPrevious).title, KeyChords::keys(ChordId::findPrevious),
-                    window, [] { performFind(3); });
-    edit->addSeparator();
-    edit->addAction(KeyChords::chord(ChordId::clearBuffer).title, KeyChords::keys(ChordId::clearBuffer),
-                    window, [] { clearBuffer(); });
-}
-
 void TerminalFontCommands::bigger() {
     stepFont(1);
 }
@@ -82,17 +59,6 @@ void TerminalFontCommands::smaller() {
 
 void TerminalFontCommands::actualSize() {
     TerminalLook::shared().setSizeDelta(0);
-}
-
-void TerminalFontCommands::attach(QMenuBar* bar, RepositoryWindow* window) {
-    QMenu* view = ApplicationMenus::menu(bar, viewTitle);
-    view->addAction(KeyChords::chord(ChordId::biggerFont).title, KeyChords::keys(ChordId::biggerFont), window,
-                    [] { bigger(); });
-    view->addAction(KeyChords::chord(ChordId::smallerFont).title, KeyChords::keys(ChordId::smallerFont),
-                    window, [] { smaller(); });
-    view->addAction(KeyChords::chord(ChordId::actualFontSize).title, KeyChords::keys(ChordId::actualFontSize),
-                    window, [] { actualSize(); });
-    view->addSeparator();
 }
 
 } // namespace corvask

@@ -1,13 +1,10 @@
 #pragma once
 
-class QMenuBar;
-
 namespace corvask {
 
-class RepositoryWindow;
 class TerminalSession;
 
-// The find bar and clearing of the front window's terminal, in the Edit menu.
+// The find bar and clearing of the front window's terminal, behind the Edit menu.
 namespace TerminalFindCommands {
 
 // The front repository's active session for its worktree, only while it runs.
@@ -16,18 +13,16 @@ TerminalSession* focusedSession();
 void performFind(int action);
 // Screen and scroll-back go; a plain shell is also asked to redraw its prompt.
 void clearBuffer();
-void attach(QMenuBar* bar, RepositoryWindow* window);
 
 } // namespace TerminalFindCommands
 
-// The one font size of every terminal, in the View menu.
+// The one font size of every terminal, behind the View menu.
 namespace TerminalFontCommands {
 
 // Steps start from the size shown, so a stored change never runs away past the limits.
 void bigger();
 void smaller();
 void actualSize();
-void attach(QMenuBar* bar, RepositoryWindow* window);
 
 } // namespace TerminalFontCommands
 

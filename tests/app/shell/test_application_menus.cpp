@@ -55,45 +55,37 @@ class ApplicationMenusTest : public QObject {
         shell.reset();
     }
 
-    void fileAndHelpHoldTheApplicationsItemsInOrder() {
+    // The bar holds every menu in the desktop's order; each menu its commands by group.
+    void theMenusHoldTheirItemsInOrder() {
         TempRepo repo;
         RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
                                 shell->app.get());
-        QCOMPARE(texts(window.menuBar()->actions()), (QStringList{"&File", "&Help"}));
-        QCOMPARE(
-            texts(menu(window.menuBar(), QStringLiteral("&File"))->actions()),
-            (QStringList{"New Repository…", "Open Repository…", "Clone Repository…", "---", "Apply Patch…",
-                         "---", "Welcome Window", "---", "Settings…", "---", "Close Window", "Quit"}));
+        QCOMPARE(texts(window.menuBar()->actions()),
+                 (QStringList{"&File", "&Edit", "&View", "&Session", "&Review", "&Help"}));
+        QCOMPARE(texts(menu(window.menuBar(), QStringLiteral("&File"))->actions()),
+                 (QStringList{"New Repository…", "Open Repository…", "Clone Repository…", "Close Session",
+                              "---", "Apply Patch…", "---", "Welcome Window", "---", "Settings…", "---",
+                              "Close Window", "Quit"}));
+        QCOMPARE(texts(menu(window.menuBar(), QStringLiteral("&Edit"))->actions()),
+                 (QStringList{"Find…", "Find Next", "Find Previous", "---", "Clear Buffer"}));
+        QCOMPARE(texts(menu(window.menuBar(), QStringLiteral("&View"))->actions()),
+                 (QStringList{"Bigger", "Smaller", "Actual Size"}));
         QCOMPARE(texts(menu(window.menuBar(), QStringLiteral("&Help"))->actions()),
                  (QStringList{"Keyboard Shortcuts", "Check for Updates…"}));
+        const std::pair<const char*, ChordId> chords[] = {
+            {"New Repository…", ChordId::newRepository},
+            {"Welcome Window", ChordId::welcomeWindow},
+            {"Quit", ChordId::quit},
+        };
         QMenu* file = menu(window.menuBar(), QStringLiteral("&File"));
-        QCOMPARE(item(file, QStringLiteral("New Repository…"))->shortcut(),
-                 KeyChords::keys(ChordId::newRepository));
-        QCOMPARE(item(file, QStringLiteral("Welcome Window"))->shortcut(),
-                 KeyChords::keys(ChordId::welcomeWindow));
-    }
-
-    // Whatever order the sets attach in, the menus keep the desktop's order; others go before Help.
-    void laterCommandSetsGoBeforeHelp() {
-        QList<ApplicationMenus::CommandSet>& sets = ApplicationMenus::commandSets();
-        sets.append([](QMenuBar* bar, RepositoryWindow*) {
-            ApplicationMenus::menu(bar, QStringLiteral("&Session"));
-            ApplicationMenus::menu(bar, QStringLiteral("&History"));
-            ApplicationMenus::menu(bar, QStringLiteral("&View"));
-            ApplicationMenus::menu(bar, QStringLiteral("&Edit"));
-        });
-        sets.append([](QMenuBar* bar, RepositoryWindow*) {
-            ApplicationMenus::menu(bar, QStringLiteral("&File"))->addAction(QStringLiteral("Extra"));
-            ApplicationMenus::menu(bar, QStringLiteral("&Review"));
-        });
-        TempRepo repo;
-        RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
-                                shell->app.get());
-        sets.clear();
-        QCOMPARE(texts(window.menuBar()->actions()),
-                 (QStringList{"&File", "&Edit", "&View", "&Session", "&Review", "&History", "&Help"}));
-        QCOMPARE(texts(menu(window.menuBar(), QStringLiteral("&File"))->actions()).last(),
-                 QStringLiteral("Extra"));
+        for (const auto& [title, id] : chords)
+            QCOMPARE(item(file, QString::fromUtf8(title))->shortcut(), KeyChords::keys(id));
+        QMenu* edit = menu(window.menuBar(), QStringLiteral("&Edit"));
+        QCOMPARE(item(edit, QStringLiteral("Clear Buffer"))->shortcut(),
+                 KeyChords::keys(ChordId::clearBuffer));
+        QMenu* view = menu(window.menuBar(), QStringLiteral("&View"));
+        QCOMPARE(item(view, QStringLiteral("Actual Size"))->shortcut(),
+                 KeyChords::keys(ChordId::actualFontSize));
     }
 
     void applyPatchFollowsTheFrontModel() {

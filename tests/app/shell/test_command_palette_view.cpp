@@ -1,11 +1,14 @@
 #include "app/model/history_model.h"
+#include "app/model/hunk_stop.h"
 #include "app/model/model_fixture.h"
+#include "app/model/part_key.h"
 #include "app/model/user_defaults.h"
 #include "app/platform/file_manager.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/command_palette_view.h"
 #include "app/ui/tokens.h"
 #include "kit/git/diff_scope.h"
+#include "kit/git/line_ref.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
@@ -36,7 +39,7 @@ QStringList titles(const QList<PaletteCommand>& commands) {
     return list;
 }
 
-QStringList available(const RepositoryModel& model) {
+QStringList available(RepositoryModel& model) {
     QStringList list;
     for (const PaletteCommand& each : PaletteCommand::all())
         if (each.isAvailable(model)) list << each.title;
@@ -50,7 +53,7 @@ void runTitled(RepositoryModel& model, const QString& title) {
 }
 
 // Whether each title is listed now, as the table expects.
-void expectListed(const RepositoryModel& model, const QStringList& listed, const QStringList& hidden) {
+void expectListed(RepositoryModel& model, const QStringList& listed, const QStringList& hidden) {
     const QStringList now = available(model);
     for (const QString& title : listed)
         QVERIFY2(now.contains(title), qPrintable("not listed: " + title));
@@ -186,6 +189,90 @@ class CommandPaletteViewTest : public QObject {
         settle(*model);
     }
 
+    // While the palette is open its rows follow the rules' inputs: sessions, panes, the hunk moved to,
+    // hidden whitespace, the selection and folding; the highlighted row stays within the list.
+    void theRowsFollowTheRulesWhileOpen() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "1\n2\n");
+        repo.write(QStringLiteral("a.txt"), "1\nTWO\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        model->setShowsPalette(true);
+        CommandPaletteView palette(*model);
+        palette.show();
+        SessionStore& store = model->sessionStore();
+        const QString worktree = model->selectedPath();
+
+        const struct {
+            const char* state;
+            std::function<void()> change;
+            QStringList listed, hidden;
+        } steps[] = {
+            {"at first",
+             [] {},
+             {"Stage All", "Fold All Files"},
+             {"Split Right", "Add Note on Hunk", "Unfold All Files"}},
+            {"a session opens",
+             [&] { store.open(SessionKind::shell, worktree, false); },
+             {"Split Right", "Restart Session"},
+             {"Next Pane", "Next Tab"}},
+            {"it splits",
+             [&] { store.split(PaneAxis::vertical, worktree, false); },
+             {"Next Pane", "Maximize or Restore Pane"},
+             {"Next Tab"}},
+            {"a pane is maximized",
+             [&] { store.toggleZoom(worktree); },
+             {"Maximize or Restore Pane"},
+             {"Next Pane", "Previous Pane"}},
+            {"a second tab",
+             [&] { store.open(SessionKind::shell, worktree, false); },
+             {"Next Tab", "Previous Tab"},
+             {}},
+            {"a hunk is moved to",
+             [&] {
+                 model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+             },
+             {"Add Note on Hunk", "Stage or Unstage Hunk"},
+             {}},
+            {"lines are selected",
+             [&] {
+                 model->setSelection(
+                     {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 1}}}});
+             },
+             {"Clear Line Selection", "Discard Selected Lines"},
+             {}},
+            {"whitespace is hidden",
+             [&] { model->setIgnoresWhitespace(true); },
+             {},
+             {"Stage or Unstage Hunk", "Stage All", "Discard Selected Lines"}},
+            {"files are folded",
+             [&] { model->setCollapsedFiles({QStringLiteral("a.txt")}); },
+             {"Unfold All Files"},
+             {}},
+        };
+        for (const auto& step : steps) {
+            step.change();
+            const QStringList now = titles(palette.commands());
+            for (const QString& title : step.listed)
+                QVERIFY2(now.contains(title),
+                         qPrintable(QString::fromUtf8(step.state) + ": not listed: " + title));
+            for (const QString& title : step.hidden)
+                QVERIFY2(!now.contains(title),
+                         qPrintable(QString::fromUtf8(step.state) + ": listed: " + title));
+        }
+
+        palette.setSelection(int(palette.commands().size()) - 1);
+        const QList<SessionStore::SessionPointer> open = store.sessions();
+        for (const auto& session : open)
+            store.close(session);
+        QVERIFY(titles(palette.commands()).contains("Reopen Closed Session"));
+        QVERIFY(!titles(palette.commands()).contains("Split Right"));
+        QVERIFY(palette.selection() >= 0 && palette.selection() < int(palette.commands().size()));
+        model->setIgnoresWhitespace(false);
+        settle(*model);
+    }
+
     // The palette over a real model: its dynamic commands, keys, running and closing.
     void thePaletteOverARealModel() {
         TempRepo repo;
@@ -237,7 +324,9 @@ class CommandPaletteViewTest : public QObject {
         QCOMPARE(storedRecents().toStringList(), QStringList{"Copy Worktree Path"});
 
         palette.field()->setText("go to file");
-        palette.commands().first().run(*model);
+        // A copy: running it changes what the open palette lists.
+        const PaletteCommand goToFile = palette.commands().first();
+        goToFile.run(*model);
         QVERIFY(model->isReviewing());
         QCOMPARE(model->focusedFile(), QStringLiteral("new.txt"));
         QCOMPARE(model->scrollTarget(), QStringLiteral("new.txt"));

@@ -1,4 +1,6 @@
 #include "app/model/front_repository.h"
+#include "app/model/hunk_stop.h"
+#include "app/model/model_fixture.h"
 #include "app/model/part_key.h"
 #include "app/model/user_defaults.h"
 #include "app/shell/application_menus.h"
@@ -6,8 +8,6 @@
 #include "app/views/review/review_commands.h"
 #include "kit/review/review_record.h"
 #include "support/widgets_test_main.h"
-
-#include "../../model/model_fixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -53,7 +53,7 @@ bool wrapDefault() {
 
 } // namespace
 
-class ReviewCommandsTest : public QObject {
+class ReviewMenuTest : public QObject {
     Q_OBJECT
 
   private:
@@ -64,7 +64,7 @@ class ReviewCommandsTest : public QObject {
 
     void titlesAndEnablingFollowTheFrontModel() {
         QMenuBar bar;
-        ReviewCommands::attach(&bar, nullptr);
+        ApplicationMenus::build(&bar, nullptr);
         QMenu& menu = *reviewMenu(bar);
         const QStringList bare{"Open Review (x)",
                                "Hide Terminal (x)",
@@ -80,7 +80,7 @@ class ReviewCommandsTest : public QObject {
                                "Mark as Viewed and Go to Next (x)",
                                "Next Hunk (x)",
                                "Previous Hunk (x)",
-                               "Add Note on Hunk",
+                               "Add Note on Hunk (x)",
                                "Find in Diff",
                                "Open File in Editor (x)",
                                "Next Open Note (x)",
@@ -90,19 +90,19 @@ class ReviewCommandsTest : public QObject {
                                "Discard Selected Lines (x)",
                                "Clear Selection (x)",
                                "---",
-                               "Fold All Files",
-                               "Unfold All Files",
+                               "Fold All Files (x)",
+                               "Unfold All Files (x)",
                                "Wrap Long Lines [v]",
                                "Hide Whitespace Changes (x)",
                                "---",
                                "Record Round",
                                "Clear Rounds… (x)",
-                               "Open Pull Request on GitHub",
+                               "Open Pull Request on GitHub (x)",
                                "Send Open Notes to Agent (x)"};
         QCOMPARE(items(menu), bare);
         // Items without a model do nothing; the wrap toggle still flips the default.
         item(menu, QStringLiteral("Refresh"))->trigger();
-        item(menu, QStringLiteral("Fold All Files"))->trigger();
+        item(menu, QStringLiteral("Find in Diff"))->trigger();
         item(menu, QStringLiteral("Wrap Long Lines"))->trigger();
         QVERIFY(!wrapDefault());
         QVERIFY(!item(menu, QStringLiteral("Wrap Long Lines"))->isChecked());
@@ -116,7 +116,8 @@ class ReviewCommandsTest : public QObject {
         run(model->start());
         FrontRepository::shared().setModel(model.get());
         QStringList fresh = bare;
-        for (const int row : {0, 1, 2, 9, 10, 11, 12, 13, 27})
+        // Nothing folded, no hunk moved to and no upstream: Unfold, Add Note and the pull request wait.
+        for (const int row : {0, 1, 2, 9, 10, 11, 12, 13, 24, 27})
             fresh[row].remove(QStringLiteral(" (x)"));
         QCOMPARE(items(menu), fresh);
 
@@ -130,6 +131,9 @@ class ReviewCommandsTest : public QObject {
         record.notes.append(testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("why?")));
         model->setRecord(record);
         run(model->recordRound());
+        model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+        model->setCollapsedFiles({QStringLiteral("b.txt")});
+        model->setTracking({QStringLiteral("origin/main"), 0, 0});
         QStringList busy = items(menu);
         QCOMPARE(busy.mid(0, 3), (QStringList{"Close Review", "Show Terminal", "Hide History"}));
         QVERIFY2(busy.filter(QStringLiteral(" (x)")).isEmpty(), qPrintable(busy.join(QLatin1Char('\n'))));
@@ -169,7 +173,7 @@ class ReviewCommandsTest : public QObject {
 
     void chordsComeFromTheTable() {
         QMenuBar bar;
-        ReviewCommands::attach(&bar, nullptr);
+        ApplicationMenus::build(&bar, nullptr);
         QMenu& menu = *reviewMenu(bar);
         const std::pair<const char*, ChordId> chords[] = {
             {"Open Review", ChordId::toggleReview},
@@ -183,22 +187,7 @@ class ReviewCommandsTest : public QObject {
             QCOMPARE(item(menu, QString::fromUtf8(title))->shortcut(), KeyChords::keys(id));
         QVERIFY(item(menu, QStringLiteral("Clear Selection"))->shortcut().isEmpty());
     }
-
-    void installsOnceAfterTheOtherSets() {
-        QList<ApplicationMenus::CommandSet>& sets = ApplicationMenus::commandSets();
-        sets.append([](QMenuBar* bar, RepositoryWindow*) {
-            ApplicationMenus::menu(bar, QStringLiteral("&Session"));
-        });
-        ReviewCommands::install();
-        ReviewCommands::install();
-        QCOMPARE(sets.size(), 2);
-        QMenuBar bar;
-        for (const ApplicationMenus::CommandSet& set : std::as_const(sets))
-            set(&bar, nullptr);
-        sets.clear();
-        QCOMPARE(bar.actions().last()->text(), QStringLiteral("&Review"));
-    }
 };
 
-CORVASK_WIDGETS_TEST_MAIN(ReviewCommandsTest)
-#include "test_review_commands.moc"
+CORVASK_WIDGETS_TEST_MAIN(ReviewMenuTest)
+#include "test_review_menu.moc"

@@ -1,12 +1,12 @@
 #include "app/model/front_repository.h"
 #include "app/model/model_fixture.h"
 #include "app/model/repository_registry.h"
-#include "app/sessions/session_commands.h"
 #include "app/sessions/session_store.h"
-#include "app/shell/application_menus.h"
+#include "app/shell/app_commands.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/shell_fakes.h"
 #include "app/terminal/terminal_emulator.h"
+#include "app/ui/key_chords.h"
 #include "app/ui/tokens.h"
 #include "support/artefacts.h"
 #include "support/session_helpers.h"
@@ -65,14 +65,13 @@ QStringList selectSessionItems() {
 
 } // namespace
 
-class SessionCommandsTest : public QObject {
+class SessionMenuTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeShell> shell;
     RecordingWatchers watchers;
 
   private Q_SLOTS:
-    void initTestCase() { ApplicationMenus::commandSets() = {SessionCommands::attach}; }
     void init() { shell = std::make_unique<FakeShell>(); }
     void cleanup() {
         shell.reset();
@@ -89,7 +88,7 @@ class SessionCommandsTest : public QObject {
         QStringList titles;
         for (QAction* action : bar->actions())
             titles << action->text();
-        QCOMPARE(titles, (QStringList{"&File", "&Session", "&Help"}));
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Session", "&Review", "&Help"}));
         QCOMPARE(texts(menu(bar, QStringLiteral("&File"))).mid(0, 5),
                  (QStringList{"New Repository…", "Open Repository…", "Clone Repository…", "Close Session",
                               "---"}));
@@ -122,22 +121,27 @@ class SessionCommandsTest : public QObject {
         for (const auto& [title, id] : chords)
             QCOMPARE(item(session, title)->shortcut(), KeyChords::keys(id));
         QMenu* panes = item(session, QStringLiteral("Select Pane"))->menu();
-        for (const PaneShortcut& pane : PaneShortcut::all()) {
-            QCOMPARE(item(panes, pane.title)->shortcut(), KeyChords::keys(pane.key));
-            QCOMPARE(KeyChords::chord(pane.key).title, pane.title);
-        }
+        const std::pair<const char*, ChordId> directions[] = {{"Pane on the Left", ChordId::paneLeft},
+                                                              {"Pane on the Right", ChordId::paneRight},
+                                                              {"Pane Above", ChordId::paneUp},
+                                                              {"Pane Below", ChordId::paneDown}};
+        for (const auto& [title, id] : directions)
+            QCOMPARE(item(panes, QString::fromUtf8(title))->shortcut(), KeyChords::keys(id));
         QMenu* numbers = item(session, QStringLiteral("Select Session"))->menu();
         for (QAction* action : numbers->actions())
             QCOMPARE(action->shortcut(),
                      KeyChords::keys(ChordId(int(ChordId::tab1) + int(numbers->actions().indexOf(action)))));
         QCOMPARE(item(numbers, QStringLiteral("Last Session"))->shortcut(),
                  QKeySequence(Qt::ALT | Qt::Key_9));
-        QVERIFY(
-            item(menu(bar, QStringLiteral("&File")), QStringLiteral("Close Session"))->shortcut().isEmpty());
+        // Close Window answers the chord the monitor passes on when there is no session to close.
+        QMenu* file = menu(bar, QStringLiteral("&File"));
+        QVERIFY(item(file, QStringLiteral("Close Session"))->shortcut().isEmpty());
+        QCOMPARE(item(file, QStringLiteral("Close Window"))->shortcut(),
+                 KeyChords::keys(ChordId::closeSession));
     }
 
-    // Enabled states and the zoom title follow the front model and its store as they change; the
-    // chords act only through enabled items.
+    // Enabled states and the zoom title follow the front model and its store as they change, by the
+    // rules the monitor dispatches with: the chords act only through enabled items.
     void itemsFollowTheFrontModelAndItsSessions() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
@@ -145,7 +149,7 @@ class SessionCommandsTest : public QObject {
         RepositoryWindow window(repo.path(), model, shell->app.get());
         QMenuBar* bar = window.menuBar();
         FrontRepository::shared().setModel(nullptr);
-        QCOMPARE(enabled(bar), (QStringList{"Command Palette…", "Send Selection to Agent"}));
+        QCOMPARE(enabled(bar), QStringList{"Command Palette…"});
         item(menu(bar, QStringLiteral("&Session")), QStringLiteral("Command Palette…"))
             ->trigger(); // nothing to do
 
@@ -154,8 +158,9 @@ class SessionCommandsTest : public QObject {
         QTRY_COMPARE(FrontRepository::shared().model(), model);
         const QString worktree = model->selectedPath();
         SessionStore& store = model->sessionStore();
-        const QStringList always{"Command Palette…", "New Session", "Send Selection to Agent"};
-        QCOMPARE(enabled(bar), always + selectSessionItems());
+        // No session: nothing to select, and no terminal text to send.
+        const QStringList always{"Command Palette…", "New Session"};
+        QCOMPARE(enabled(bar), always);
 
         const auto first = store.open(SessionKind::shell, worktree, false);
         const QStringList oneTab =
@@ -184,12 +189,14 @@ class SessionCommandsTest : public QObject {
         QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
         QVERIFY(store.currentTab(worktree)->zoomed);
         QCOMPARE(zoom->text(), QStringLiteral("Restore Panes"));
+        // A maximized pane hides the others: no moving between panes until it is restored.
+        QCOMPARE(enabled(bar), twoTabs + QStringList{"Restore Panes"} + selectSessionItems());
         QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
         QVERIFY(!store.currentTab(worktree)->zoomed);
         QCOMPARE(zoom->text(), QStringLiteral("Maximize Pane"));
 
         // Closing a session that never started asks nothing, and it can come back.
-        QVERIFY(SessionCommands::closeSession());
+        QVERIFY(AppCommands::closeSession(model));
         QVERIFY(shell->alerts->shown.isEmpty());
         QVERIFY(!store.session(split->id()));
         QVERIFY(enabled(bar).contains(QStringLiteral("Reopen Closed Session")));
@@ -210,19 +217,13 @@ class SessionCommandsTest : public QObject {
         Linked other;
         RepositoryModel* elsewhere = RepositoryRegistry::shared().model(other.repo.path());
         FrontRepository::shared().setModel(elsewhere);
-        QCOMPARE(enabled(bar), always + selectSessionItems());
+        QCOMPARE(enabled(bar), always);
         elsewhere->setSelectedPath(other.linked);
         QVERIFY(!enabled(bar).contains(QStringLiteral("Close Session")));
         FrontRepository::shared().setModel(model);
-        const QStringList back{"Close Session",
-                               "Command Palette…",
-                               "New Session",
-                               "Reopen Closed Session",
-                               "Send Selection to Agent",
-                               "Split Right",
-                               "Split Down",
-                               "Previous Session",
-                               "Next Session"};
+        const QStringList back{"Close Session",         "Command Palette…", "New Session",
+                               "Reopen Closed Session", "Split Right",      "Split Down",
+                               "Previous Session",      "Next Session"};
         QCOMPARE(enabled(bar), back + selectSessionItems());
         for (const bool dark : {false, true}) {
             QApplication::setPalette(Tokens::palette(dark));
@@ -237,71 +238,7 @@ class SessionCommandsTest : public QObject {
         settle(*model);
         settle(*elsewhere);
     }
-
-    void closingARunningSessionAsksFirst_data() {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<bool>("claudeInside");
-        QTest::addColumn<QString>("question");
-        QTest::addColumn<QString>("informative");
-        const QString agent =
-            QStringLiteral("The agent stops. You can resume the conversation from a new session later.");
-        const QString plain = QStringLiteral("The shell and anything running in it stop.");
-        QTest::newRow("Codex") << int(SessionKind::codex) << false << "Close Codex?" << agent;
-        QTest::newRow("a plain shell") << int(SessionKind::shell) << false << "Close Shell?" << plain;
-        QTest::newRow("a shell running Claude Code")
-            << int(SessionKind::shell) << true << "Close Shell?" << agent;
-    }
-    void closingARunningSessionAsksFirst() {
-        QFETCH(int, kind);
-        QFETCH(bool, claudeInside);
-        QFETCH(QString, question);
-        QFETCH(QString, informative);
-        TempRepo repo;
-        auto model = makeModel(repo.path(), watchers);
-        FrontRepository::shared().setModel(model.get());
-        SessionStore& store = model->sessionStore();
-        const auto session = store.open(SessionKind(kind), model->selectedPath(), true);
-        QVERIFY(waitFor([&] { return session->runState().isRunning(); }));
-        if (claudeInside) {
-            QVERIFY(appendStatus(*session, "conversation\n"));
-            session->readStatus();
-            QVERIFY(session->hostsAgent());
-        }
-
-        shell->alerts->answer = 1;
-        QVERIFY(SessionCommands::closeSession());
-        QCOMPARE(shell->alerts->shown.size(), 1);
-        QCOMPARE(shell->alerts->shown[0].message, question);
-        QCOMPARE(shell->alerts->shown[0].informative, informative);
-        QCOMPARE(shell->alerts->shown[0].buttons, (QStringList{"Close", "Cancel"}));
-        QCOMPARE(store.session(session->id()), session);
-        QVERIFY(session->runState().isRunning());
-
-        shell->alerts->answer = 0;
-        QVERIFY(SessionCommands::closeSession());
-        QCOMPARE(shell->alerts->shown.size(), 2);
-        QVERIFY(!store.session(session->id()));
-        QVERIFY(waitFor([&] { return !session->runState().isRunning(); }));
-    }
-
-    void anExitedSessionClosesWithoutAsking() {
-        TempRepo repo;
-        auto model = makeModel(repo.path(), watchers);
-        QVERIFY(!SessionCommands::closeSession()); // no front model
-        FrontRepository::shared().setModel(model.get());
-        QVERIFY(!SessionCommands::closeSession()); // no session
-        SessionStore& store = model->sessionStore();
-        const auto session = store.open(SessionKind::shell, model->selectedPath(), true);
-        QVERIFY(waitForText(*session->emulator(), QStringLiteral("READY>")));
-        session->emulator()->write("exit\r");
-        QVERIFY(
-            waitFor([&] { return session->runState().value == TerminalSession::RunState::Case::exited; }));
-        QVERIFY(SessionCommands::closeSession());
-        QVERIFY(shell->alerts->shown.isEmpty());
-        QVERIFY(!store.session(session->id()));
-        QVERIFY(!SessionCommands::closeSession());
-    }
 };
 
-CORVASK_SESSIONS_TEST_MAIN(SessionCommandsTest)
-#include "test_session_commands.moc"
+CORVASK_SESSIONS_TEST_MAIN(SessionMenuTest)
+#include "test_session_menu.moc"

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "app/ui/key_chords.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace corvask {
+
+class RepositoryModel;
+
+enum class CommandId {
+    // File
+    newRepository,
+    openRepository,
+    cloneRepository,
+    closeSession,
+    applyPatch,
+    welcomeWindow,
+    settings,
+    closeWindow,
+    quit,
+    // Edit
+    find,
+    findNext,
+    findPrevious,
+    clearBuffer,
+    // View
+    biggerFont,
+    smallerFont,
+    actualFontSize,
+    // Session
+    commandPalette,
+    newSession,
+    reopenClosedSession,
+    sendSelectionToAgent,
+    splitRight,
+    splitDown,
+    previousTab,
+    nextTab,
+    previousPane,
+    nextPane,
+    paneLeft,
+    paneRight,
+    paneUp,
+    paneDown,
+    zoomPane,
+    tab1,
+    tab2,
+    tab3,
+    tab4,
+    tab5,
+    tab6,
+    tab7,
+    tab8,
+    lastTab,
+    newShellSession,
+    newClaudeSession,
+    newCodexSession,
+    restartSession,
+    // Review
+    toggleReview,
+    toggleTerminal,
+    toggleHistory,
+    refresh,
+    compareUncommitted,
+    compareStaged,
+    compareBranch,
+    nextFile,
+    previousFile,
+    markViewedAndNext,
+    nextHunk,
+    previousHunk,
+    addNoteOnHunk,
+    findInDiff,
+    openFileInEditor,
+    nextOpenNote,
+    previousOpenNote,
+    stageSelectedLines,
+    discardSelectedLines,
+    clearSelection,
+    foldAllFiles,
+    unfoldAllFiles,
+    wrapLongLines,
+    hideWhitespaceChanges,
+    recordRound,
+    clearRounds,
+    openPullRequest,
+    sendOpenNotes,
+    stageHunk,
+    markAllViewed,
+    markAllNotViewed,
+    resolveOpenNotes,
+    copyOpenNotes,
+    // The repository
+    newBranch,
+    cleanUpMergedBranches,
+    stageAll,
+    unstageAll,
+    stashChanges,
+    popStash,
+    undoLastCommit,
+    showWorktreeInFiles,
+    copyWorktreePath,
+    fetch,
+    sync,
+    forcePush,
+    pull,
+    push,
+    // Help
+    keyboardShortcuts,
+    checkForUpdates,
+};
+
+// The menus of the menu bar, in their order.
+enum class MenuId : quint8 { none, file, edit, view, session, review, help };
+
+// Who hears a command's chord. The monitor takes it before any view or menu; a menu's shortcut hears
+// what the monitor passes on.
+enum class Heard : quint8 {
+    byMenu,
+    byMonitor,         // in the front repository's window
+    byMonitorAnywhere, // in every window, with or without a front repository
+};
+
+// What a command's rule and action read: the repository it acts on (the front one, or the palette's
+// window's) and the window it was chosen in.
+struct CommandContext {
+    RepositoryModel* model = nullptr;
+    QPointer<QWidget> window;
+};
+
+// One command of the program, declared once: menus, the palette, the shortcuts window and the
+// shortcut monitor all read it.
+struct Command {
+    CommandId id = {};
+    QString title = {};
+    std::optional<ChordId> chord = std::nullopt;
+    MenuId menu = MenuId::none;
+    // Items of one group sit between separators; items with a submenu title sit in that submenu.
+    int group = 0;
+    QString submenu = {};
+    std::function<bool(const CommandContext& context)> isEnabled = {};
+    std::function<void(const CommandContext& context)> run = {};
+    Heard heard = Heard::byMenu;
+    // The palette lists the command under this title when it is not the menu's.
+    QString paletteTitle = {};
+    // Whether the menu item shows the chord; off where another item answers the chord as well.
+    bool chordInMenu = true;
+    // A menu title that follows the repository; none keeps `title`.
+    std::function<QString(const RepositoryModel* model)> liveTitle = {};
+    // A checkable item's state; none for a plain item.
+    std::function<bool(const RepositoryModel* model)> isChecked = {};
+
+    QString titleInPalette() const { return paletteTitle.isEmpty() ? title : paletteTitle; }
+    QString titleInMenu(const RepositoryModel* model) const { return liveTitle ? liveTitle(model) : title; }
+};
+
+} // namespace corvask

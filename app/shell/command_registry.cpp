@@ -1,0 +1,184 @@
+#include "app/shell/command_registry.h"
+
+#include "app/model/front_repository.h"
+#include "app/model/repository_model.h"
+#include "app/sessions/session_store.h"
+#include "app/shell/command_tables.h"
+#include "app/views/review/review_commands.h"
+
+#include <QHash>
+
+namespace corvask {
+
+namespace {
+
+QList<Command> makeAll() {
+    return CommandTables::program() + CommandTables::sessions() + CommandTables::review() +
+           CommandTables::repository();
+}
+
+} // namespace
+
+const QList<Command>& CommandRegistry::all() {
+    static const QList<Command> table = makeAll();
+    return table;
+}
+
+const Command& CommandRegistry::command(CommandId id) {
+    static const QHash<CommandId, qsizetype> index = [] {
+        QHash<CommandId, qsizetype> made;
+        for (qsizetype at = 0; at < all().size(); ++at)
+            made.insert(all()[at].id, at);
+        return made;
+    }();
+    Q_ASSERT(index.contains(id));
+    return all()[index.value(id)];
+}
+
+const QList<CommandId>& CommandRegistry::paletteOrder() {
+    using I = CommandId;
+    static const QList<CommandId> order = {
+        I::newShellSession,
+        I::newClaudeSession,
+        I::newCodexSession,
+        I::reopenClosedSession,
+        I::splitRight,
+        I::splitDown,
+        I::nextPane,
+        I::previousPane,
+        I::nextTab,
+        I::previousTab,
+        I::zoomPane,
+        I::restartSession,
+        I::sendSelectionToAgent,
+        I::toggleReview,
+        I::toggleTerminal,
+        I::toggleHistory,
+        I::newBranch,
+        I::cleanUpMergedBranches,
+        I::refresh,
+        I::compareUncommitted,
+        I::compareStaged,
+        I::compareBranch,
+        I::nextFile,
+        I::previousFile,
+        I::nextHunk,
+        I::previousHunk,
+        I::markViewedAndNext,
+        I::markAllViewed,
+        I::markAllNotViewed,
+        I::discardSelectedLines,
+        I::clearSelection,
+        I::foldAllFiles,
+        I::unfoldAllFiles,
+        I::wrapLongLines,
+        I::findInDiff,
+        I::addNoteOnHunk,
+        I::stageHunk,
+        I::openFileInEditor,
+        I::nextOpenNote,
+        I::previousOpenNote,
+        I::sendOpenNotes,
+        I::resolveOpenNotes,
+        I::copyOpenNotes,
+        I::recordRound,
+        I::clearRounds,
+        I::stageAll,
+        I::unstageAll,
+        I::stashChanges,
+        I::popStash,
+        I::undoLastCommit,
+        I::showWorktreeInFiles,
+        I::copyWorktreePath,
+        I::keyboardShortcuts,
+        I::settings,
+        I::fetch,
+        I::sync,
+        I::forcePush,
+        I::pull,
+        I::push,
+        I::openPullRequest,
+    };
+    return order;
+}
+
+CommandContext CommandRegistry::front(QWidget* window) {
+    return {FrontRepository::shared().model(), window};
+}
+
+bool CommandRegistry::isEnabled(CommandId id, const CommandContext& context) {
+    return command(id).isEnabled(context);
+}
+
+QList<QMetaObject::Connection> CommandRegistry::followInputs(RepositoryModel* model, QObject* receiver,
+                                                             const std::function<void()>& changed) {
+    QList<QMetaObject::Connection> connections;
+    connections << QObject::connect(&ReviewCommands::shared(), &ReviewCommands::wrapLinesChanged, receiver,
+                                    [changed](bool) { changed(); });
+    if (!model) return connections;
+    for (auto signal : {&RepositoryModel::worktreesChanged, &RepositoryModel::selectedPathChanged,
+                        &RepositoryModel::changesChanged, &RepositoryModel::stashCountChanged,
+                        &RepositoryModel::canUndoLastCommitChanged, &RepositoryModel::branchChanged,
+                        &RepositoryModel::trackingChanged, &RepositoryModel::recordChanged,
+                        &RepositoryModel::roundViewChanged, &RepositoryModel::isReviewingChanged,
+                        &RepositoryModel::hidesTerminalChanged, &RepositoryModel::showsHistoryChanged,
+                        &RepositoryModel::selectionChanged, &RepositoryModel::focusedFileChanged,
+                        &RepositoryModel::focusedHunkChanged, &RepositoryModel::collapsedFilesChanged,
+                        &RepositoryModel::ignoresWhitespaceChanged})
+        connections << QObject::connect(model, signal, receiver, changed);
+    SessionStore* store = &model->sessionStore();
+    for (auto signal : {&SessionStore::sessionsChanged, &SessionStore::tabsChanged,
+                        &SessionStore::selectedChanged, &SessionStore::recentlyClosedChanged})
+        connections << QObject::connect(store, signal, receiver, changed);
+    return connections;
+}
+
+void startMainActorTask(RepositoryModel& model,
+                        const std::function<QCoro::Task<>(RepositoryModel& model)>& operation) {
+    // A dropped task runs on to its end on its own.
+    QCoro::Task<> running = operation(model);
+}
+
+bool CommandTables::always(const CommandContext&) {
+    return true;
+}
+
+bool CommandTables::hasModel(const CommandContext& context) {
+    return context.model != nullptr;
+}
+
+CommandTables::Rule CommandTables::modelRule(std::function<bool(const RepositoryModel& model)> test) {
+    return [test = std::move(test)](const CommandContext& context) {
+        return context.model && test(*context.model);
+    };
+}
+
+CommandTables::Action CommandTables::onModel(std::function<void(RepositoryModel& model)> act) {
+    return [act = std::move(act)](const CommandContext& context) {
+        if (context.model) act(*context.model);
+    };
+}
+
+Command CommandTables::onChord(CommandId id, ChordId chord, MenuId menu, int group, Rule rule,
+                               Action action) {
+    return {.id = id,
+            .title = KeyChords::chord(chord).title,
+            .chord = chord,
+            .menu = menu,
+            .group = group,
+            .isEnabled = std::move(rule),
+            .run = std::move(action),
+            .heard = Heard::byMonitor};
+}
+
+bool CommandTables::stagingShown(const RepositoryModel& model) {
+    return !model.showsReviewPart() && !model.ignoresWhitespace();
+}
+
+CommandTables::Action CommandTables::task(QCoro::Task<> (RepositoryModel::*operation)()) {
+    return onModel([operation](RepositoryModel& model) {
+        startMainActorTask(model, [operation](RepositoryModel& target) { return (target.*operation)(); });
+    });
+}
+
+} // namespace corvask

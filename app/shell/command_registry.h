@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/shell/command.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMetaObject>
+
+namespace corvask {
+
+// Every command of the program: what it is called, its chord, where the menus put it, when it is
+// enabled and what it does.
+namespace CommandRegistry {
+
+// In menu order within each menu; where two commands share a chord, the first enabled one acts.
+const QList<Command>& all();
+const Command& command(CommandId id);
+// The commands the palette lists, in its order.
+const QList<CommandId>& paletteOrder();
+// The context the menus and the monitor act in: the front repository.
+CommandContext front(QWidget* window = nullptr);
+bool isEnabled(CommandId id, const CommandContext& context);
+
+// Calls `changed` whenever something a rule reads of the model, its sessions or the review settings
+// changes; the connections end with `receiver` or when disconnected.
+QList<QMetaObject::Connection> followInputs(RepositoryModel* model, QObject* receiver,
+                                            const std::function<void()>& changed);
+
+} // namespace CommandRegistry
+
+// Starts an operation of the model on the main thread and returns at once; its result is dropped.
+void startMainActorTask(RepositoryModel& model,
+                        const std::function<QCoro::Task<>(RepositoryModel& model)>& operation);
+
+} // namespace corvask

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/shell/command.h"
+
+#include <QCoroTask>
+#include <QList>
+
+namespace corvask {
+
+// The registry's commands by subject, and the pieces their rules and actions are made of.
+namespace CommandTables {
+
+// File, Edit, View and Help.
+QList<Command> program();
+// The Session menu and the palette's session commands.
+QList<Command> sessions();
+// The Review menu and the palette's review commands.
+QList<Command> review();
+// The palette's branch, staging, stash and remote commands.
+QList<Command> repository();
+
+using Rule = std::function<bool(const CommandContext& context)>;
+using Action = std::function<void(const CommandContext& context)>;
+
+bool always(const CommandContext& context);
+bool hasModel(const CommandContext& context);
+// A rule of the model; false without one.
+Rule modelRule(std::function<bool(const RepositoryModel& model)> test);
+// An action on the model; nothing without one.
+Action onModel(std::function<void(RepositoryModel& model)> act);
+// Whether the changes are shown as parts whose lines can be staged one by one.
+bool stagingShown(const RepositoryModel& model);
+// A command of a menu on the chord of the same title, which the monitor takes.
+Command onChord(CommandId id, ChordId chord, MenuId menu, int group, Rule rule, Action action);
+// An action that starts an operation of the model and returns at once.
+Action task(QCoro::Task<> (RepositoryModel::*operation)());
+
+} // namespace CommandTables
+
+} // namespace corvask

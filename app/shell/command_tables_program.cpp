@@ -1,0 +1,150 @@
+#include "app/model/repository_model.h"
+#include "app/platform/updater.h"
+#include "app/sessions/session_store.h"
+#include "app/shell/app_commands.h"
+#include "app/shell/clone_request.h"
+#include "app/shell/command_tables.h"
+#include "app/shell/corvask_app.h"
+#include "app/shell/terminal_commands.h"
+#include "app/ui/alerts.h"
+
+namespace corvask {
+
+namespace {
+
+using I = CommandId;
+using C = ChordId;
+using namespace CommandTables;
+
+// An action of the program object; nothing while there is none.
+Action onApp(std::function<void(CorvaskApp& app)> act) {
+    return [act = std::move(act)](const CommandContext&) {
+        if (CorvaskApp* app = CorvaskApp::instance()) act(*app);
+    };
+}
+
+Action plain(std::function<void()> act) {
+    return [act = std::move(act)](const CommandContext&) { act(); };
+}
+
+// A terminal item on the chord of the same title, which the menu's shortcut hears.
+Command terminalItem(CommandId id, ChordId chord, MenuId menu, int group, std::function<void()> act) {
+    return {.id = id,
+            .title = KeyChords::chord(chord).title,
+            .chord = chord,
+            .menu = menu,
+            .group = group,
+            .isEnabled = always,
+            .run = plain(std::move(act))};
+}
+
+} // namespace
+
+QList<Command> CommandTables::program() {
+    const MenuId file = MenuId::file;
+    const MenuId edit = MenuId::edit;
+    const MenuId view = MenuId::view;
+    const MenuId help = MenuId::help;
+    return {
+        {.id = I::newRepository,
+         .title = QStringLiteral("New Repository…"),
+         .chord = C::newRepository,
+         .menu = file,
+         .isEnabled = always,
+         .run = onApp([](CorvaskApp& app) { AppCommands::newRepository(&app); })},
+        {.id = I::openRepository,
+         .title = QStringLiteral("Open Repository…"),
+         .chord = C::openRepository,
+         .menu = file,
+         .isEnabled = always,
+         .run = onApp([](CorvaskApp& app) { AppCommands::openRepository(&app); })},
+        {.id = I::cloneRepository,
+         .title = QStringLiteral("Clone Repository…"),
+         .menu = file,
+         .isEnabled = [](const CommandContext&) { return CloneRequest::shared().hasSheet(); },
+         .run = [](const CommandContext&) { AppCommands::cloneRepository(CorvaskApp::instance()); }},
+        // The chord reaches it through the monitor, which lets the window close when there is no
+        // session; Close Window's item answers the chord then.
+        {.id = I::closeSession,
+         .title = QStringLiteral("Close Session"),
+         .chord = C::closeSession,
+         .menu = file,
+         .isEnabled = modelRule([](const RepositoryModel& m) {
+             return m.sessionStore().activeSession(m.selectedPath()) != nullptr;
+         }),
+         .run = [](const CommandContext& context) { AppCommands::closeSession(context.model); },
+         .heard = Heard::byMonitor,
+         .chordInMenu = false},
+        {.id = I::applyPatch,
+         .title = QStringLiteral("Apply Patch…"),
+         .menu = file,
+         .group = 1,
+         .isEnabled = [](const CommandContext& context) { return AppCommands::canApplyPatch(context.model); },
+         .run = [](const CommandContext& context) { AppCommands::applyPatch(context.model); }},
+        {.id = I::welcomeWindow,
+         .title = QStringLiteral("Welcome Window"),
+         .chord = C::welcomeWindow,
+         .menu = file,
+         .group = 2,
+         .isEnabled = always,
+         .run = onApp([](CorvaskApp& app) { app.showWelcome(); })},
+        {.id = I::settings,
+         .title = QStringLiteral("Settings…"),
+         .chord = C::settings,
+         .menu = file,
+         .group = 3,
+         .isEnabled = always,
+         .run = onApp([](CorvaskApp& app) { Q_EMIT app.openSettings(); }),
+         .paletteTitle = QStringLiteral("Settings")},
+        {.id = I::closeWindow,
+         .title = QStringLiteral("Close Window"),
+         .chord = C::closeSession,
+         .menu = file,
+         .group = 4,
+         .isEnabled = always,
+         .run =
+             [](const CommandContext& context) {
+                 if (context.window) context.window->close();
+             }},
+        {.id = I::quit,
+         .title = QStringLiteral("Quit"),
+         .chord = C::quit,
+         .menu = file,
+         .group = 4,
+         .isEnabled = always,
+         .run = onApp([](CorvaskApp& app) { app.quit(); })},
+
+        terminalItem(I::find, C::find, edit, 0, [] { TerminalFindCommands::performFind(1); }),
+        terminalItem(I::findNext, C::findNext, edit, 0, [] { TerminalFindCommands::performFind(2); }),
+        terminalItem(I::findPrevious, C::findPrevious, edit, 0, [] { TerminalFindCommands::performFind(3); }),
+        terminalItem(I::clearBuffer, C::clearBuffer, edit, 1, [] { TerminalFindCommands::clearBuffer(); }),
+        // Heard in every window: the font is every terminal's.
+        {.id = I::biggerFont,
+         .title = KeyChords::chord(C::biggerFont).title,
+         .chord = C::biggerFont,
+         .menu = view,
+         .isEnabled = always,
+         .run = plain([] { TerminalFontCommands::bigger(); }),
+         .heard = Heard::byMonitorAnywhere},
+        terminalItem(I::smallerFont, C::smallerFont, view, 0, [] { TerminalFontCommands::smaller(); }),
+        terminalItem(I::actualFontSize, C::actualFontSize, view, 0,
+                     [] { TerminalFontCommands::actualSize(); }),
+
+        {.id = I::keyboardShortcuts,
+         .title = QStringLiteral("Keyboard Shortcuts"),
+         .menu = help,
+         .isEnabled = always,
+         .run = onApp([](CorvaskApp& app) { Q_EMIT app.openShortcuts(); })},
+        {.id = I::checkForUpdates,
+         .title = QStringLiteral("Check for Updates…"),
+         .menu = help,
+         .isEnabled = [](const CommandContext&) { return Updater::canCheckForUpdates(); },
+         .run = plain([] {
+             const Updater::Answer answer = Updater::checkForUpdates();
+             CorvaskApp* app = CorvaskApp::instance();
+             if (app && app->alerts()) app->alerts()->inform(answer.message, answer.informative);
+         })},
+    };
+}
+
+} // namespace corvask

@@ -1,0 +1,102 @@
+#include "app/model/history_model.h"
+#include "app/model/repository_model.h"
+#include "app/platform/file_manager.h"
+#include "app/shell/command_registry.h"
+#include "app/shell/command_tables.h"
+#include "kit/git/diff_scope.h"
+#include "kit/git/file_changes.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QUrl>
+
+namespace corvask {
+
+namespace {
+
+using I = CommandId;
+using namespace CommandTables;
+using Model = RepositoryModel;
+
+bool hasUpstream(const Model& model) {
+    return model.tracking().upstream.has_value();
+}
+
+Action showSheet(std::function<BranchSheet(const Model& model)> sheet) {
+    return onModel([sheet = std::move(sheet)](Model& model) {
+        model.showHistory();
+        model.history()->setSheet(sheet(model));
+    });
+}
+
+} // namespace
+
+QList<Command> CommandTables::repository() {
+    return {
+        {.id = I::newBranch,
+         .title = QObject::tr("New Branch\u2026"),
+         .isEnabled = always,
+         .run = showSheet([](const Model& model) {
+             const QString start = model.branch().value_or(QStringLiteral("HEAD"));
+             return BranchSheet::newBranch(start, start);
+         })},
+        {.id = I::cleanUpMergedBranches,
+         .title = QObject::tr("Clean Up Merged Branches\u2026"),
+         .isEnabled = always,
+         .run = showSheet([](const Model&) { return BranchSheet::cleanUp(); })},
+        {.id = I::stageAll,
+         .title = QObject::tr("Stage All"),
+         .isEnabled = modelRule([](const Model& m) {
+             return stagingShown(m) &&
+                    std::any_of(m.changes().begin(), m.changes().end(),
+                                [](const FileChanges& each) { return each.unstaged || each.isUntracked; });
+         }),
+         .run = task(&Model::stageAll)},
+        {.id = I::unstageAll,
+         .title = QObject::tr("Unstage All"),
+         .isEnabled = modelRule([](const Model& m) { return stagingShown(m) && m.hasStagedChanges(); }),
+         .run = task(&Model::unstageAll)},
+        {.id = I::stashChanges,
+         .title = QObject::tr("Stash Changes\u2026"),
+         .isEnabled = modelRule(
+             [](const Model& m) { return m.scope() == DiffScope::uncommitted && !m.changes().isEmpty(); }),
+         .run = onModel([](Model& m) { m.setAsksToStash(true); })},
+        {.id = I::popStash,
+         .title = QObject::tr("Pop Stash"),
+         .isEnabled = modelRule([](const Model& m) { return m.stashCount() > 0; }),
+         .run = task(&Model::popStash)},
+        {.id = I::undoLastCommit,
+         .title = QObject::tr("Undo Last Commit"),
+         .isEnabled = modelRule([](const Model& m) { return m.canUndoLastCommit(); }),
+         .run = task(&Model::undoLastCommit)},
+        {.id = I::showWorktreeInFiles,
+         .title = QObject::tr("Show Worktree in Files"),
+         .isEnabled = always,
+         .run = onModel([](Model& m) { FileManager::showItem(QUrl::fromLocalFile(m.selectedPath())); })},
+        {.id = I::copyWorktreePath,
+         .title = QObject::tr("Copy Worktree Path"),
+         .isEnabled = always,
+         .run = onModel([](Model& m) { QGuiApplication::clipboard()->setText(m.selectedPath()); })},
+        {.id = I::fetch, .title = QObject::tr("Fetch"), .isEnabled = always, .run = task(&Model::fetch)},
+        {.id = I::sync,
+         .title = QObject::tr("Sync\u2026"),
+         .isEnabled = modelRule([](const Model& m) { return m.hasDiverged(); }),
+         .run = onModel([](Model& m) { m.setAsksToSync(true); })},
+        {.id = I::forcePush,
+         .title = QObject::tr("Force Push\u2026"),
+         .isEnabled = modelRule([](const Model& m) { return m.hasDiverged(); }),
+         .run = onModel([](Model& m) { m.setAsksToForcePush(true); })},
+        {.id = I::pull,
+         .title = QObject::tr("Pull"),
+         .isEnabled = modelRule([](const Model& m) { return hasUpstream(m) && m.tracking().behind > 0; }),
+         .run = onModel([](Model& model) {
+             startMainActorTask(model, [](Model& target) -> QCoro::Task<> {
+                 QCoro::Task<std::optional<QString>> pulling = target.pull();
+                 co_await std::move(pulling);
+             });
+         })},
+        {.id = I::push, .title = QObject::tr("Push"), .isEnabled = always, .run = task(&Model::push)},
+    };
+}
+
+} // namespace corvask

@@ -1,0 +1,225 @@
+#include "app/model/hunk_stop.h"
+#include "app/model/part_key.h"
+#include "app/model/repository_model.h"
+#include "app/shell/command_registry.h"
+#include "app/shell/command_tables.h"
+#include "app/views/review/review_commands.h"
+#include "kit/git/diff_scope.h"
+#include "kit/git/file_changes.h"
+#include "kit/review/note_groups.h"
+#include "kit/review/notes_markdown.h"
+#include "kit/review/review_note.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace corvask {
+
+namespace {
+
+using I = CommandId;
+using C = ChordId;
+using namespace CommandTables;
+using Model = RepositoryModel;
+
+bool changes(const Model& model) {
+    return !model.changes().isEmpty();
+}
+
+bool openNotes(const Model& model) {
+    return !model.noteGroups().open.isEmpty();
+}
+
+bool unsentNotes(const Model& model) {
+    const QList<ReviewNote> notes = model.worktreeNotes();
+    return std::any_of(notes.begin(), notes.end(),
+                       [](const ReviewNote& note) { return note.status == ReviewNote::Status::open; });
+}
+
+bool viewedFile(const Model& model) {
+    return std::any_of(model.changes().begin(), model.changes().end(),
+                       [&model](const FileChanges& file) { return model.isViewed(file); });
+}
+
+Command reviewChord(CommandId id, ChordId chord, int group, Rule rule, Action action) {
+    return onChord(id, chord, MenuId::review, group, std::move(rule), std::move(action));
+}
+
+Command compare(CommandId id, ChordId chord, DiffScope scope) {
+    return reviewChord(id, chord, 1, always, onModel([scope](Model& m) { m.compare(scope); }));
+}
+
+} // namespace
+
+QList<Command> CommandTables::review() {
+    const MenuId menu = MenuId::review;
+    return {
+        {.id = I::toggleReview,
+         .title = QStringLiteral("Open Review"),
+         .chord = C::toggleReview,
+         .menu = menu,
+         .isEnabled = hasModel,
+         .run = onModel([](Model& m) { m.toggleReview(); }),
+         .heard = Heard::byMonitor,
+         .paletteTitle = QObject::tr("Open or Close Review"),
+         .liveTitle =
+             [](const Model* m) {
+                 return m && m->isReviewing() ? QStringLiteral("Close Review")
+                                              : QStringLiteral("Open Review");
+             }},
+        {.id = I::toggleTerminal,
+         .title = QStringLiteral("Hide Terminal"),
+         .chord = C::toggleTerminal,
+         .menu = menu,
+         .isEnabled = hasModel,
+         .run = onModel([](Model& m) { m.toggleTerminal(); }),
+         .heard = Heard::byMonitor,
+         .paletteTitle = QObject::tr("Hide or Show Terminal"),
+         .liveTitle =
+             [](const Model* m) {
+                 return m && m->isReviewing() && m->hidesTerminal() ? QStringLiteral("Show Terminal")
+                                                                    : QStringLiteral("Hide Terminal");
+             }},
+        {.id = I::toggleHistory,
+         .title = QStringLiteral("Show History"),
+         .chord = C::toggleHistory,
+         .menu = menu,
+         .isEnabled = hasModel,
+         .run = onModel([](Model& m) { m.toggleHistory(); }),
+         .heard = Heard::byMonitor,
+         .paletteTitle = QObject::tr("Show or Hide History"),
+         .liveTitle =
+             [](const Model* m) {
+                 return m && m->isReviewing() && m->showsHistory() ? QStringLiteral("Hide History")
+                                                                   : QStringLiteral("Show History");
+             }},
+        reviewChord(I::refresh, C::refresh, 0, always, task(&Model::refresh)),
+        compare(I::compareUncommitted, C::compareUncommitted, DiffScope::uncommitted),
+        compare(I::compareStaged, C::compareStaged, DiffScope::staged),
+        compare(I::compareBranch, C::compareBranch, DiffScope::branch),
+        reviewChord(I::nextFile, C::nextFile, 2, modelRule(changes),
+                    onModel([](Model& m) { m.focusAdjacentFile(1); })),
+        reviewChord(I::previousFile, C::previousFile, 2, modelRule(changes),
+                    onModel([](Model& m) { m.focusAdjacentFile(-1); })),
+        reviewChord(I::markViewedAndNext, C::markViewedAndNext, 2, modelRule(changes),
+                    onModel([](Model& m) { m.markViewedAndFocusNext(); })),
+        reviewChord(I::nextHunk, C::nextHunk, 2, modelRule(changes),
+                    onModel([](Model& m) { m.focusAdjacentHunk(1); })),
+        reviewChord(I::previousHunk, C::previousHunk, 2, modelRule(changes),
+                    onModel([](Model& m) { m.focusAdjacentHunk(-1); })),
+        reviewChord(I::addNoteOnHunk, C::addNoteOnHunk, 2,
+                    modelRule([](const Model& m) { return m.focusedHunk().has_value(); }),
+                    onModel([](Model& m) { m.addNoteOnFocusedHunk(); })),
+        reviewChord(I::findInDiff, C::findInDiff, 2, always, onModel([](Model& m) { m.findInDiff(); })),
+        reviewChord(I::openFileInEditor, C::openFileInEditor, 2,
+                    modelRule([](const Model& m) { return m.focusedFile().has_value(); }),
+                    onModel([](Model& m) { m.openFocusedFileInEditor(); })),
+        reviewChord(I::nextOpenNote, C::nextOpenNote, 2, modelRule(openNotes),
+                    onModel([](Model& m) { m.focusAdjacentNote(1); })),
+        reviewChord(I::previousOpenNote, C::previousOpenNote, 2, modelRule(openNotes),
+                    onModel([](Model& m) { m.focusAdjacentNote(-1); })),
+        // Before the hunk's command on the same chord: selected lines go first.
+        {.id = I::stageSelectedLines,
+         .title = QStringLiteral("Stage or Unstage Selected Lines"),
+         .chord = C::stageOrUnstage,
+         .menu = menu,
+         .group = 3,
+         .isEnabled = modelRule([](const Model& m) { return m.selectedLineCount() > 0 && stagingShown(m); }),
+         .run = task(&Model::stageOrUnstageSelectedLines),
+         .heard = Heard::byMonitor},
+        reviewChord(I::discardSelectedLines, C::discardSelectedLines, 3,
+                    modelRule([](const Model& m) { return m.hasSelectedLines() && stagingShown(m); }),
+                    task(&Model::discardSelectedLines)),
+        {.id = I::clearSelection,
+         .title = QStringLiteral("Clear Selection"),
+         .menu = menu,
+         .group = 3,
+         .isEnabled = modelRule([](const Model& m) { return m.selectedLineCount() > 0; }),
+         .run = onModel([](Model& m) { m.setSelection({}); }),
+         .paletteTitle = QObject::tr("Clear Line Selection")},
+        {.id = I::foldAllFiles,
+         .title = QStringLiteral("Fold All Files"),
+         .menu = menu,
+         .group = 4,
+         .isEnabled = modelRule(changes),
+         .run = onModel([](Model& m) {
+             QSet<QString> paths;
+             for (const FileChanges& file : m.changes())
+                 paths.insert(file.path());
+             m.setCollapsedFiles(paths);
+         })},
+        {.id = I::unfoldAllFiles,
+         .title = QStringLiteral("Unfold All Files"),
+         .menu = menu,
+         .group = 4,
+         .isEnabled = modelRule([](const Model& m) { return !m.collapsedFiles().isEmpty(); }),
+         .run = onModel([](Model& m) { m.setCollapsedFiles({}); })},
+        {.id = I::wrapLongLines,
+         .title = QStringLiteral("Wrap Long Lines"),
+         .menu = menu,
+         .group = 4,
+         .isEnabled = always,
+         .run =
+             [](const CommandContext&) {
+                 ReviewCommands& review = ReviewCommands::shared();
+                 review.setWrapLines(!review.wrapLines());
+             },
+         .paletteTitle = QObject::tr("Toggle Wrap Long Lines"),
+         .isChecked = [](const Model*) { return ReviewCommands::shared().wrapLines(); }},
+        {.id = I::hideWhitespaceChanges,
+         .title = QStringLiteral("Hide Whitespace Changes"),
+         .menu = menu,
+         .group = 4,
+         .isEnabled = hasModel,
+         .run = onModel([](Model& m) { m.setIgnoresWhitespace(!m.ignoresWhitespace()); }),
+         .isChecked = [](const Model* m) { return m && m->ignoresWhitespace(); }},
+        reviewChord(I::recordRound, C::recordRound, 5, always, task(&Model::recordRound)),
+        {.id = I::clearRounds,
+         .title = QStringLiteral("Clear Rounds…"),
+         .menu = menu,
+         .group = 5,
+         .isEnabled = modelRule([](const Model& m) { return !m.rounds().isEmpty(); }),
+         .run = onModel([](Model& m) { m.askToClearRounds(); }),
+         .paletteTitle = QObject::tr("Clear Rounds")},
+        {.id = I::openPullRequest,
+         .title = QStringLiteral("Open Pull Request on GitHub"),
+         .menu = menu,
+         .group = 5,
+         .isEnabled = modelRule([](const Model& m) { return m.tracking().upstream.has_value(); }),
+         .run = task(&Model::openPullRequestPage)},
+        reviewChord(I::sendOpenNotes, C::sendOpenNotes, 5, modelRule(unsentNotes),
+                    onModel([](Model& m) { m.sendOpenNotes(); })),
+
+        {.id = I::stageHunk,
+         .title = QObject::tr("Stage or Unstage Hunk"),
+         .chord = C::stageOrUnstage,
+         .isEnabled = modelRule([](const Model& m) { return m.focusedHunk() && stagingShown(m); }),
+         .run = onModel([](Model& model) {
+             startMainActorTask(model, [](Model& target) -> QCoro::Task<> {
+                 QCoro::Task<bool> staging = target.stageFocusedHunk();
+                 co_await std::move(staging);
+             });
+         }),
+         .heard = Heard::byMonitor},
+        {.id = I::markAllViewed,
+         .title = QObject::tr("Mark All Files as Viewed"),
+         .isEnabled = modelRule(changes),
+         .run = onModel([](Model& m) { m.setViewed(m.changes(), true); })},
+        {.id = I::markAllNotViewed,
+         .title = QObject::tr("Mark All Files as Not Viewed"),
+         .isEnabled = modelRule(viewedFile),
+         .run = onModel([](Model& m) { m.setViewed(m.changes(), false); })},
+        {.id = I::resolveOpenNotes,
+         .title = QObject::tr("Resolve All Open Notes"),
+         .isEnabled = modelRule(openNotes),
+         .run = onModel([](Model& m) { m.resolveNotes(m.noteGroups().open); })},
+        {.id = I::copyOpenNotes,
+         .title = QObject::tr("Copy Open Notes as Markdown"),
+         .isEnabled = modelRule(openNotes),
+         .run = onModel([](Model& m) {
+             QGuiApplication::clipboard()->setText(NotesMarkdown::markdown(m.noteGroups().open));
+         })},
+    };
+}
+
+} // namespace corvask

@@ -1,0 +1,154 @@
+#include "app/model/repository_model.h"
+#include "app/sessions/session_store.h"
+#include "app/sessions/terminal_session.h"
+#include "app/shell/command_tables.h"
+#include "kit/sessions/pane_direction.h"
+
+namespace corvask {
+
+namespace {
+
+using I = CommandId;
+using C = ChordId;
+using namespace CommandTables;
+using Model = RepositoryModel;
+
+// An action on the repository's sessions for the worktree it shows.
+Action onStore(std::function<void(SessionStore& store, const QString& worktree)> act) {
+    return onModel([act = std::move(act)](Model& model) { act(model.sessionStore(), model.selectedPath()); });
+}
+
+Rule storeRule(std::function<bool(const SessionStore& store, const QString& worktree)> test) {
+    return modelRule([test = std::move(test)](const Model& model) {
+        return test(model.sessionStore(), model.selectedPath());
+    });
+}
+
+bool activeSession(const SessionStore& store, const QString& worktree) {
+    return store.activeSession(worktree) != nullptr;
+}
+
+int paneCount(const SessionStore& store, const QString& worktree) {
+    const std::optional<TerminalTab> tab = store.currentTab(worktree);
+    return tab ? int(tab->tree.ids().size()) : 0;
+}
+
+// Moving between panes needs more than one of them on screen: a maximized pane hides the others.
+bool severalPanesShown(const SessionStore& store, const QString& worktree) {
+    const std::optional<TerminalTab> tab = store.currentTab(worktree);
+    return tab && !tab->zoomed && tab->tree.ids().size() > 1;
+}
+
+bool severalTabs(const SessionStore& store, const QString& worktree) {
+    return store.worktreeTabs(worktree).size() > 1;
+}
+
+Command openSession(CommandId id, const QString& title, SessionKind kind) {
+    return {.id = id,
+            .title = title,
+            .isEnabled = always,
+            .run = onStore(
+                [kind](SessionStore& store, const QString& worktree) { store.open(kind, worktree, true); })};
+}
+
+Command paneMove(CommandId id, ChordId chord, PaneDirection direction) {
+    Command command = onChord(id, chord, MenuId::session, 4, storeRule(severalPanesShown),
+                              onStore([direction](SessionStore& store, const QString& worktree) {
+                                  store.focusPane(direction, worktree);
+                              }));
+    command.submenu = QStringLiteral("Select Pane");
+    return command;
+}
+
+// Session 1 to 8 and the last one; the store takes an index past its tabs as nothing, and 8 as the last.
+Command tabNumber(int index) {
+    Command command =
+        onChord(CommandId(int(I::tab1) + index), ChordId(int(C::tab1) + index), MenuId::session, 4,
+                storeRule(activeSession), onStore([index](SessionStore& store, const QString& worktree) {
+                    store.selectTabNumber(index, worktree);
+                }));
+    command.submenu = QStringLiteral("Select Session");
+    return command;
+}
+
+// The menu names tabs sessions; the palette keeps their own name.
+Command tabStep(CommandId id, ChordId chord, int step, const QString& paletteTitle) {
+    Command command = onChord(
+        id, chord, MenuId::session, 3, storeRule(severalTabs),
+        onStore([step](SessionStore& store, const QString& worktree) { store.cycleTab(step, worktree); }));
+    command.paletteTitle = paletteTitle;
+    return command;
+}
+
+} // namespace
+
+QList<Command> CommandTables::sessions() {
+    const MenuId menu = MenuId::session;
+    QList<Command> commands = {
+        onChord(I::commandPalette, C::commandPalette, menu, 0, always,
+                onModel([](Model& m) { m.setShowsPalette(true); })),
+        onChord(I::newSession, C::newSession, menu, 1, hasModel, onModel([](Model& m) { m.newSession(); })),
+        onChord(I::reopenClosedSession, C::reopenClosedSession, menu, 1,
+                storeRule([](const SessionStore& store, const QString& worktree) {
+                    return store.canReopenClosed(worktree);
+                }),
+                onStore([](SessionStore& store, const QString& worktree) {
+                    store.reopenClosed(worktree, true);
+                })),
+        onChord(I::sendSelectionToAgent, C::sendSelectionToAgent, menu, 1,
+                modelRule([](const Model& m) { return m.terminalSelection().has_value(); }),
+                onModel([](Model& m) { m.sendSelectionToAgent(); })),
+        onChord(I::splitRight, C::splitRight, menu, 2, storeRule(activeSession),
+                onStore([](SessionStore& store, const QString& worktree) {
+                    store.split(PaneAxis::horizontal, worktree, true);
+                })),
+        onChord(I::splitDown, C::splitDown, menu, 2, storeRule(activeSession),
+                onStore([](SessionStore& store, const QString& worktree) {
+                    store.split(PaneAxis::vertical, worktree, true);
+                })),
+        tabStep(I::previousTab, C::previousTab, -1, QStringLiteral("Previous Tab")),
+        tabStep(I::nextTab, C::nextTab, 1, QStringLiteral("Next Tab")),
+        onChord(I::previousPane, C::previousPane, menu, 4, storeRule(severalPanesShown),
+                onStore([](SessionStore& store, const QString& worktree) { store.cyclePane(-1, worktree); })),
+        onChord(I::nextPane, C::nextPane, menu, 4, storeRule(severalPanesShown),
+                onStore([](SessionStore& store, const QString& worktree) { store.cyclePane(1, worktree); })),
+        paneMove(I::paneLeft, C::paneLeft, PaneDirection::left),
+        paneMove(I::paneRight, C::paneRight, PaneDirection::right),
+        paneMove(I::paneUp, C::paneUp, PaneDirection::up),
+        paneMove(I::paneDown, C::paneDown, PaneDirection::down),
+        {.id = I::zoomPane,
+         .title = QStringLiteral("Maximize Pane"),
+         .chord = C::zoomPane,
+         .menu = menu,
+         .group = 4,
+         .isEnabled = storeRule([](const SessionStore& store, const QString& worktree) {
+             return paneCount(store, worktree) > 1;
+         }),
+         .run = onStore([](SessionStore& store, const QString& worktree) { store.toggleZoom(worktree); }),
+         .heard = Heard::byMonitor,
+         .paletteTitle = KeyChords::chord(C::zoomPane).title,
+         .liveTitle =
+             [](const Model* m) {
+                 const std::optional<TerminalTab> tab =
+                     m ? m->sessionStore().currentTab(m->selectedPath()) : std::nullopt;
+                 return tab && tab->zoomed ? QStringLiteral("Restore Panes")
+                                           : QStringLiteral("Maximize Pane");
+             }},
+    };
+    for (int index = 0; index < 9; ++index)
+        commands.append(tabNumber(index));
+    commands += {
+        openSession(I::newShellSession, QObject::tr("New Shell Session"), SessionKind::shell),
+        openSession(I::newClaudeSession, QObject::tr("New Claude Code Session"), SessionKind::claude),
+        openSession(I::newCodexSession, QObject::tr("New Codex Session"), SessionKind::codex),
+        {.id = I::restartSession,
+         .title = QObject::tr("Restart Session"),
+         .isEnabled = storeRule(activeSession),
+         .run = onStore([](SessionStore& store, const QString& worktree) {
+             if (const auto session = store.activeSession(worktree)) session->restart();
+         })},
+    };
+    return commands;
+}
+
+} // namespace corvask

@@ -1,0 +1,151 @@
+#include "app/model/front_repository.h"
+#include "app/model/hunk_stop.h"
+#include "app/model/model_fixture.h"
+#include "app/model/part_key.h"
+#include "app/sessions/session_store.h"
+#include "app/shell/application_menus.h"
+#include "app/shell/command_registry.h"
+#include "app/shell/shortcut_monitor.h"
+#include "kit/git/line_ref.h"
+#include "support/widgets_test_main.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+// The bar's item for the command, in its menu or submenu, by the title it shows now.
+QAction* menuItem(QMenuBar& bar, const Command& command, const RepositoryModel* model) {
+    const QString title = command.titleInMenu(model);
+    for (QAction* top : bar.actions())
+        for (QAction* action : top->menu()->actions()) {
+            if (action->text() == title) return action;
+            if (action->menu())
+                for (QAction* inner : action->menu()->actions())
+                    if (inner->text() == title) return inner;
+        }
+    qFatal("no item %s", qPrintable(title));
+}
+
+QKeyEvent press(ChordId chord) {
+    const QKeyCombination keys = KeyChords::keys(chord)[0];
+    return QKeyEvent(QEvent::KeyPress, keys.key(), keys.keyboardModifiers());
+}
+
+} // namespace
+
+class CommandRegistryTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void cleanup() { FrontRepository::shared().setModel(nullptr); }
+
+    void everyCommandIsDeclaredOnce() {
+        QSet<CommandId> ids;
+        for (const Command& command : CommandRegistry::all()) {
+            QVERIFY2(!ids.contains(command.id), qPrintable(command.title));
+            ids.insert(command.id);
+            QVERIFY2(command.isEnabled && command.run, qPrintable(command.title));
+            QVERIFY2(command.heard == Heard::byMenu || command.chord, qPrintable(command.title));
+        }
+        QCOMPARE(ids.size(), int(CommandId::checkForUpdates) + 1);
+        const QList<CommandId>& palette = CommandRegistry::paletteOrder();
+        QCOMPARE(QSet<CommandId>(palette.begin(), palette.end()).size(), palette.size());
+
+        // The monitor hears each chord for one command, but for the lines before the hunk.
+        QHash<ChordId, QStringList> heard;
+        for (const Command& command : CommandRegistry::all())
+            if (command.heard != Heard::byMenu) heard[*command.chord].append(command.title);
+        for (auto each = heard.cbegin(); each != heard.cend(); ++each)
+            if (each.key() != ChordId::stageOrUnstage)
+                QVERIFY2(each.value().size() == 1, qPrintable(each.value().join(QStringLiteral(", "))));
+        QCOMPARE(heard.value(ChordId::stageOrUnstage),
+                 (QStringList{"Stage or Unstage Selected Lines", "Stage or Unstage Hunk"}));
+    }
+
+    // One rule per command: as the state under them changes, each menu item is enabled exactly when
+    // the monitor takes the command's chord, and passes the chord on otherwise.
+    void menusAndMonitorFollowOneRule() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "1\n2\n");
+        repo.write(QStringLiteral("a.txt"), "1\nTWO\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        QMenuBar bar;
+        ApplicationMenus::build(&bar, nullptr);
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        FrontRepository::shared().setModel(model.get());
+        SessionStore& store = model->sessionStore();
+        const QString worktree = model->selectedPath();
+
+        using I = CommandId;
+        const struct {
+            const char* state;
+            std::function<void()> change;
+            QList<std::pair<CommandId, bool>> enabled; // in the order they are tried
+        } steps[] = {
+            {"no session",
+             [] {},
+             {{I::tab1, false},
+              {I::sendSelectionToAgent, false},
+              {I::splitRight, false},
+              {I::closeSession, false},
+              {I::addNoteOnHunk, false},
+              {I::toggleReview, true}}},
+            {"one session",
+             [&] { store.open(SessionKind::shell, worktree, false); },
+             {{I::nextPane, false}, {I::zoomPane, false}, {I::tab1, true}}},
+            {"two panes",
+             [&] { store.split(PaneAxis::vertical, worktree, false); },
+             {{I::paneLeft, true}, {I::nextPane, true}, {I::previousTab, false}}},
+            {"one pane maximized",
+             [&] { store.toggleZoom(worktree); },
+             {{I::nextPane, false}, {I::paneUp, false}, {I::zoomPane, true}}},
+            {"a hunk moved to",
+             [&] {
+                 model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+             },
+             {{I::addNoteOnHunk, true}}},
+            {"lines selected while whitespace is hidden",
+             [&] {
+                 model->setIgnoresWhitespace(true);
+                 model->setSelection(
+                     {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 1}}}});
+             },
+             {{I::discardSelectedLines, false}, {I::stageSelectedLines, false}}},
+        };
+        for (const auto& step : steps) {
+            step.change();
+            for (const auto& [id, expected] : step.enabled) {
+                const Command& command = CommandRegistry::command(id);
+                const QString what = QString::fromUtf8(step.state) + QStringLiteral(": ") + command.title;
+                QVERIFY2(menuItem(bar, command, model.get())->isEnabled() == expected, qPrintable(what));
+                QVERIFY2(ShortcutMonitor::shared().dispatchShortcut(field, press(*command.chord)) == expected,
+                         qPrintable(what));
+            }
+        }
+
+        // Without a front repository the monitor takes nothing, and the items that need one are off.
+        FrontRepository::shared().setModel(nullptr);
+        QVERIFY(!menuItem(bar, CommandRegistry::command(I::toggleReview), nullptr)->isEnabled());
+        QVERIFY(!ShortcutMonitor::shared().dispatchShortcut(field, press(ChordId::toggleReview)));
+        QVERIFY(menuItem(bar, CommandRegistry::command(I::refresh), nullptr)->isEnabled());
+        model->setIgnoresWhitespace(false);
+        const QList<SessionStore::SessionPointer> open = store.sessions();
+        for (const auto& session : open)
+            store.close(session);
+        settle(*model);
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(CommandRegistryTest)
+#include "test_command_registry.moc"
