@@ -37,10 +37,7 @@ struct ReviewNote;
 class HistoryModel;
 class PendingOperation;
 class ReviewStore;
-class SessionStore;
-enum class SessionKind;
 class RoundView;
-class TerminalSession;
 struct BisectStatus;
 struct CommitSummary;
 struct ConflictSides;
@@ -77,9 +74,10 @@ class RepositoryModel : public QObject {
     using DraftNote = corvask::DraftNote;
     using HunkEdit = corvask::HunkEdit;
 
-    // The registry passes the real file watcher's factory; the model watches nothing before start.
-    // The session store and its agent-finished handler come with the review rounds.
-    RepositoryModel(const QUrl& root, WatcherFactory watcherFactory, QObject* parent = nullptr);
+    // The registry passes the real file watcher's factory and the session store's; the model watches
+    // nothing before start, and without a sessions factory it has no sessions.
+    RepositoryModel(const QUrl& root, WatcherFactory watcherFactory,
+                    SessionAccessFactory sessionsFactory = {}, QObject* parent = nullptr);
     ~RepositoryModel() override;
 
     // --- lifecycle ---
@@ -312,7 +310,7 @@ class RepositoryModel : public QObject {
     qsizetype worktreeNoteCount(const QString& worktree) const;
 
     // --- requests to agents ---
-    // The repository's sessions; none until they are installed.
+    // The repository's sessions, made once by the factory the model was given; none without one.
     SessionAccess* sessions() const;
     // Installs the repository's sessions and the model's agent-finished handler, which holds the
     // model weakly.
@@ -634,8 +632,6 @@ class RepositoryModel : public QObject {
     QWidget* window() const;
     void setWindow(QWidget* window);
     ReviewStore& store() const;
-    // The repository's terminal sessions, one store for the model's whole life; `sessions` views them.
-    SessionStore& sessionStore() const;
     // The current watcher; none before start. Tells observers on every replacement.
     const void* watcher() const;
     // The running refresh loop, by its number; absent while no load is wanted.

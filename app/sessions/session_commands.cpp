@@ -21,7 +21,7 @@ const QString sessionTitle = QStringLiteral("&Session");
 // The front model with its store and worktree; every item reads them when it is chosen.
 template <typename Act> void onFront(Act act) {
     RepositoryModel* model = FrontRepository::shared().model();
-    if (model) act(*model, model->sessionStore(), model->selectedPath());
+    if (model) act(*model, SessionStore::of(*model), model->selectedPath());
 }
 
 QAction* addItem(QMenu* menu, const QString& title, std::optional<ChordId> chord, QObject* context,
@@ -151,7 +151,7 @@ void SessionCommands::follow(RepositoryModel* front) {
     followed.clear();
     model = front;
     if (front) {
-        SessionStore* store = &front->sessionStore();
+        SessionStore* store = &SessionStore::of(*front);
         followed << connect(front, &RepositoryModel::selectedPathChanged, this, &SessionCommands::update)
                  << connect(store, &SessionStore::sessionsChanged, this, &SessionCommands::update)
                  << connect(store, &SessionStore::tabsChanged, this, &SessionCommands::update)
@@ -163,7 +163,7 @@ void SessionCommands::follow(RepositoryModel* front) {
 
 void SessionCommands::update() {
     RepositoryModel* front = model.data();
-    SessionStore* store = front ? &front->sessionStore() : nullptr;
+    SessionStore* store = front ? &SessionStore::of(*front) : nullptr;
     const QString worktree = front ? front->selectedPath() : QString();
     const bool active = store && store->activeSession(worktree);
     const std::optional<TerminalTab> tab = store ? store->currentTab(worktree) : std::nullopt;
@@ -193,7 +193,7 @@ void SessionCommands::update() {
 bool SessionCommands::closeSession() {
     RepositoryModel* model = FrontRepository::shared().model();
     if (!model) return false;
-    SessionStore& store = model->sessionStore();
+    SessionStore& store = SessionStore::of(*model);
     const SessionStore::SessionPointer session = store.activeSession(model->selectedPath());
     if (!session) return false;
     if (session->runState().isRunning()) {

@@ -28,15 +28,15 @@ bool always(const Model&) {
 }
 
 std::optional<TerminalTab> currentTab(const Model& model) {
-    return model.sessionStore().currentTab(model.selectedPath());
+    return SessionStore::of(model).currentTab(model.selectedPath());
 }
 
 bool closedSession(const Model& model) {
-    return model.sessionStore().canReopenClosed(model.selectedPath());
+    return SessionStore::of(model).canReopenClosed(model.selectedPath());
 }
 
 bool activeSession(const Model& model) {
-    return model.sessionStore().activeSession(model.selectedPath()) != nullptr;
+    return SessionStore::of(model).activeSession(model.selectedPath()) != nullptr;
 }
 
 bool severalPanes(const Model& model) {
@@ -45,7 +45,7 @@ bool severalPanes(const Model& model) {
 }
 
 bool severalTabs(const Model& model) {
-    return model.sessionStore().worktreeTabs(model.selectedPath()).size() > 1;
+    return SessionStore::of(model).worktreeTabs(model.selectedPath()).size() > 1;
 }
 
 bool changes(const Model& model) {
@@ -93,7 +93,7 @@ std::function<void(Model&)> task(QCoro::Task<> (Model::*operation)()) {
 }
 
 std::function<void(Model&)> openSession(SessionKind kind) {
-    return [kind](Model& model) { model.sessionStore().open(kind, model.selectedPath(), true); };
+    return [kind](Model& model) { SessionStore::of(model).open(kind, model.selectedPath(), true); };
 }
 
 std::function<void(Model&)> compare(DiffScope scope) {
@@ -132,24 +132,26 @@ const QList<PaletteCommand>& PaletteCommand::all() {
         {QObject::tr("New Claude Code Session"), none, always, openSession(SessionKind::claude)},
         {QObject::tr("New Codex Session"), none, always, openSession(SessionKind::codex)},
         {QObject::tr("Reopen Closed Session"), I::reopenClosedSession, closedSession,
-         [](Model& model) { model.sessionStore().reopenClosed(model.selectedPath(), true); }},
+         [](Model& model) { SessionStore::of(model).reopenClosed(model.selectedPath(), true); }},
         {QObject::tr("Split Right"), I::splitRight, activeSession,
-         [](Model& model) { model.sessionStore().split(PaneAxis::horizontal, model.selectedPath(), true); }},
+         [](Model& model) {
+             SessionStore::of(model).split(PaneAxis::horizontal, model.selectedPath(), true);
+         }},
         {QObject::tr("Split Down"), I::splitDown, activeSession,
-         [](Model& model) { model.sessionStore().split(PaneAxis::vertical, model.selectedPath(), true); }},
+         [](Model& model) { SessionStore::of(model).split(PaneAxis::vertical, model.selectedPath(), true); }},
         {QObject::tr("Next Pane"), I::nextPane, severalPanes,
-         [](Model& model) { model.sessionStore().cyclePane(1, model.selectedPath()); }},
+         [](Model& model) { SessionStore::of(model).cyclePane(1, model.selectedPath()); }},
         {QObject::tr("Previous Pane"), I::previousPane, severalPanes,
-         [](Model& model) { model.sessionStore().cyclePane(-1, model.selectedPath()); }},
+         [](Model& model) { SessionStore::of(model).cyclePane(-1, model.selectedPath()); }},
         {QObject::tr("Next Tab"), I::nextTab, severalTabs,
-         [](Model& model) { model.sessionStore().cycleTab(1, model.selectedPath()); }},
+         [](Model& model) { SessionStore::of(model).cycleTab(1, model.selectedPath()); }},
         {QObject::tr("Previous Tab"), I::previousTab, severalTabs,
-         [](Model& model) { model.sessionStore().cycleTab(-1, model.selectedPath()); }},
+         [](Model& model) { SessionStore::of(model).cycleTab(-1, model.selectedPath()); }},
         {QObject::tr("Maximize or Restore Pane"), I::zoomPane, severalPanes,
-         [](Model& model) { model.sessionStore().toggleZoom(model.selectedPath()); }},
+         [](Model& model) { SessionStore::of(model).toggleZoom(model.selectedPath()); }},
         {QObject::tr("Restart Session"), none, activeSession,
          [](Model& model) {
-             if (const auto session = model.sessionStore().activeSession(model.selectedPath()))
+             if (const auto session = SessionStore::of(model).activeSession(model.selectedPath()))
                  session->restart();
          }},
         {QObject::tr("Send Selection to Agent"), I::sendSelectionToAgent,

@@ -4,6 +4,7 @@
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
 #include "app/model/user_defaults.h"
+#include "app/sessions/session_store.h"
 #include "app/sessions/sessions_panel.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/corvask_app.h"
@@ -46,7 +47,7 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
 
     // Painted handles: a style sheet here would restyle every widget in the window.
     split = new HairlineSplitter(Qt::Horizontal, content);
-    sessions = new SessionsPanel(*model, model->sessionStore(), split);
+    sessions = new SessionsPanel(*model, SessionStore::of(*model), split);
     sessions->setMinimumWidth(360);
     history = new HistoryView(*model, split);
     sidebar = new Sidebar(model, split);

@@ -223,7 +223,7 @@ bool ShortcutMonitor::dispatchShortcut(QWidget* receiver, const QKeyEvent& event
     for (const Row& row : rows()) {
         for (int index = 0; index < row.chords.size(); ++index) {
             if (!pressed(event, row.chords[index])) continue;
-            if (!context) context.emplace(Context{*model, model->sessionStore(), model->selectedPath()});
+            if (!context) context.emplace(Context{*model, SessionStore::of(*model), model->selectedPath()});
             if (!row.condition(*context)) break;
             row.action(*context, index);
             return true;

@@ -32,7 +32,7 @@ WindowHooks::WindowHooks() {
         co_return;
     };
     worktreeAgentState = [](RepositoryModel* model, const QString& worktree) -> std::optional<QString> {
-        const std::optional<AgentState> state = model->sessionStore().worktreeAgentState(worktree);
+        const std::optional<AgentState> state = SessionStore::of(*model).worktreeAgentState(worktree);
         if (!state) return std::nullopt;
         return AgentStates::rawValue(*state);
     };

@@ -3,6 +3,7 @@
 #include "app/model/repository_registry.h"
 #include "app/sessions/session_commands.h"
 #include "app/sessions/session_store.h"
+#include "app/sessions/store_session_access.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/shell_fakes.h"
@@ -72,7 +73,10 @@ class SessionCommandsTest : public QObject {
     RecordingWatchers watchers;
 
   private Q_SLOTS:
-    void initTestCase() { ApplicationMenus::commandSets() = {SessionCommands::attach}; }
+    void initTestCase() {
+        RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory());
+        ApplicationMenus::commandSets() = {SessionCommands::attach};
+    }
     void init() { shell = std::make_unique<FakeShell>(); }
     void cleanup() {
         shell.reset();
@@ -153,7 +157,7 @@ class SessionCommandsTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_COMPARE(FrontRepository::shared().model(), model);
         const QString worktree = model->selectedPath();
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const QStringList always{"Command Palette…", "New Session", "Send Selection to Agent"};
         QCOMPARE(enabled(bar), always + selectSessionItems());
 
@@ -259,7 +263,7 @@ class SessionCommandsTest : public QObject {
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
         FrontRepository::shared().setModel(model.get());
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const auto session = store.open(SessionKind(kind), model->selectedPath(), true);
         QVERIFY(waitFor([&] { return session->runState().isRunning(); }));
         if (claudeInside) {
@@ -290,7 +294,7 @@ class SessionCommandsTest : public QObject {
         QVERIFY(!SessionCommands::closeSession()); // no front model
         FrontRepository::shared().setModel(model.get());
         QVERIFY(!SessionCommands::closeSession()); // no session
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const auto session = store.open(SessionKind::shell, model->selectedPath(), true);
         QVERIFY(waitForText(*session->emulator(), QStringLiteral("READY>")));
         session->emulator()->write("exit\r");
