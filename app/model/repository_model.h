@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/history_model.h"
+#include "app/model/history_file_tab.h"
 #include "app/model/session_access.h"
 #include "app/model/watcher_factory.h"
 #include "kit/git/repository.h"
@@ -223,7 +223,7 @@ class RepositoryModel : public QObject {
     void toggleHistory();
     void showHistory();
     // Opens the history on one file: loads the history, then shows the file.
-    void showFileHistory(const QString& path, HistoryModel::FileTab tab, std::optional<int> line);
+    void showFileHistory(const QString& path, HistoryFileTab tab, std::optional<int> line);
     // Opens the review without the history and sets the scope.
     void compare(DiffScope scope);
     QCoro::Task<> reviewSinceCommit(Commit commit);
