@@ -725,10 +725,21 @@ class RepositoryModel : public QObject {
     struct State;
     class RefreshLoopEnd;
 
-    // One snapshot load of the selected worktree; only the refresh loop runs it.
+    struct Snapshot;
+
+    // One snapshot load of the selected worktree; only the refresh loop runs it. Everything it reads
+    // is assigned at once, so no observer meets half of one load and half of the last.
     QCoro::Task<> load();
     QCoro::Task<> runRefreshLoop();
-    QCoro::Task<> loadConflicts(QList<FileChanges> changes, Repository repository);
+    // Reads all a load shows besides the changes, which it is given; blocking, for the git pool. The
+    // commits ahead are read only with a base.
+    static Snapshot readSnapshot(const Repository& repository, const QString& root,
+                                 QList<FileChanges> changes, std::optional<QString> commitsBase);
+    // Assigns the snapshot's fields, then tells the observers of those that changed.
+    void publish(Snapshot snapshot);
+    // The worktrees of the root, prunable ones left out; the root alone when git cannot list them.
+    // Blocking, for the git pool.
+    static QList<Worktree> listWorktrees(const QString& root);
     // Restarts the syntax highlighting of the changes; the highlighting task itself comes with the
     // syntax highlighting of diffs.
     void highlightSyntax(const QList<FileChanges>& changes);
