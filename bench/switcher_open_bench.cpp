@@ -6,6 +6,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/sessions/session_store.h"
+#include "app/sessions/store_session_access.h"
 #include "app/sessions/terminal_session.h"
 #include "app/switcher/switcher_panel.h"
 #include "app/switcher/switcher_view.h"
@@ -43,6 +44,7 @@ void switcherOpen(const Context& context) {
     const QByteArray savedShell = qgetenv("SHELL");
     qputenv("SHELL", sleeper.toLocal8Bit());
     ShellEnvironment::useFixed(ProcessEnvironment::current());
+    RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory());
 
     const int repositories = context.size(10, 2), perRepository = context.size(5, 2),
               others = context.size(10, 2);
@@ -59,7 +61,7 @@ void switcherOpen(const Context& context) {
         }
         RepositoryModel* model = RepositoryRegistry::shared().model(root);
         for (int s = 0; s < perRepository; ++s) {
-            sessions.push_back(model->sessionStore().open(SessionKind::shell, root, true));
+            sessions.push_back(SessionStore::of(*model).open(SessionKind::shell, root, true));
             titles << QStringLiteral("Shell repo%1 · repo%1").arg(r);
         }
     }

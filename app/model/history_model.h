@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/branch_sheet.h"
+#include "app/model/history_file_tab.h"
 #include "app/model/history_scope.h"
 #include "kit/git/diff_syntax.h"
 #include "kit/git/file_diff.h"
@@ -36,7 +37,7 @@ class HistoryModel : public QObject {
   public:
     using Scope = HistoryScope;
     enum class SearchTarget : quint8 { commits, code };
-    enum class FileTab : quint8 { changes, blame };
+    using FileTab = HistoryFileTab;
     enum class ComparisonRole : quint8 { from, to, between };
     struct ComparisonEnds {
         Commit from; // the older

@@ -2,7 +2,6 @@
 
 #include "app/model/history_model.h"
 #include "app/model/user_defaults.h"
-#include "app/sessions/store_session_access.h"
 
 #include <QDir>
 #include <QSettings>
@@ -17,7 +16,8 @@ const QString ignoresWhitespaceKey = QStringLiteral("ignoresWhitespace");
 RepositoryModel::State::State(const QUrl& root, WatcherFactory watcherFactory)
     : root(root), watcherFactory(std::move(watcherFactory)), roundTurns(nullptr) {}
 
-RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory, QObject* parent)
+RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory,
+                                 SessionAccessFactory sessionsFactory, QObject* parent)
     : QObject(parent), d(std::make_unique<State>(root, std::move(watcherFactory))) {
     d->history = new HistoryModel(this);
     d->roundTurns = TurnQueue(this);
@@ -25,9 +25,8 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
         QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(ignoresWhitespaceKey, false).toBool();
     d->selectedPath = rootPath();
     d->store = std::make_unique<ReviewStore>(rootPath());
-    d->sessionStore = std::make_unique<SessionStore>(rootPath());
     d->record = d->store->load();
-    setSessions(std::make_unique<StoreSessionAccess>(*d->sessionStore));
+    if (sessionsFactory) setSessions(sessionsFactory(rootPath()));
     // Resolved notes leave the record in memory only; the file keeps them until the next save.
     d->record.notes.removeIf([](const ReviewNote& note) { return !note.isUnresolved(); });
     if (d->record.lastWorktree) d->selectedPath = *d->record.lastWorktree;
@@ -57,10 +56,6 @@ void RepositoryModel::setWindow(QWidget* window) {
 
 ReviewStore& RepositoryModel::store() const {
     return *d->store;
-}
-
-SessionStore& RepositoryModel::sessionStore() const {
-    return *d->sessionStore;
 }
 
 const void* RepositoryModel::watcher() const {

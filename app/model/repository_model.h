@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/history_model.h"
+#include "app/model/history_file_tab.h"
 #include "app/model/session_access.h"
 #include "app/model/watcher_factory.h"
 #include "kit/git/repository.h"
@@ -37,10 +37,7 @@ struct ReviewNote;
 class HistoryModel;
 class PendingOperation;
 class ReviewStore;
-class SessionStore;
-enum class SessionKind;
 class RoundView;
-class TerminalSession;
 struct BisectStatus;
 struct CommitSummary;
 struct ConflictSides;
@@ -77,9 +74,10 @@ class RepositoryModel : public QObject {
     using DraftNote = corvask::DraftNote;
     using HunkEdit = corvask::HunkEdit;
 
-    // The registry passes the real file watcher's factory; the model watches nothing before start.
-    // The session store and its agent-finished handler come with the review rounds.
-    RepositoryModel(const QUrl& root, WatcherFactory watcherFactory, QObject* parent = nullptr);
+    // The registry passes the real file watcher's factory and the session store's; the model watches
+    // nothing before start, and without a sessions factory it has no sessions.
+    RepositoryModel(const QUrl& root, WatcherFactory watcherFactory,
+                    SessionAccessFactory sessionsFactory = {}, QObject* parent = nullptr);
     ~RepositoryModel() override;
 
     // --- lifecycle ---
@@ -225,7 +223,7 @@ class RepositoryModel : public QObject {
     void toggleHistory();
     void showHistory();
     // Opens the history on one file: loads the history, then shows the file.
-    void showFileHistory(const QString& path, HistoryModel::FileTab tab, std::optional<int> line);
+    void showFileHistory(const QString& path, HistoryFileTab tab, std::optional<int> line);
     // Opens the review without the history and sets the scope.
     void compare(DiffScope scope);
     QCoro::Task<> reviewSinceCommit(Commit commit);
@@ -312,7 +310,7 @@ class RepositoryModel : public QObject {
     qsizetype worktreeNoteCount(const QString& worktree) const;
 
     // --- requests to agents ---
-    // The repository's sessions; none until they are installed.
+    // The repository's sessions, made once by the factory the model was given; none without one.
     SessionAccess* sessions() const;
     // Installs the repository's sessions and the model's agent-finished handler, which holds the
     // model weakly.
@@ -634,8 +632,6 @@ class RepositoryModel : public QObject {
     QWidget* window() const;
     void setWindow(QWidget* window);
     ReviewStore& store() const;
-    // The repository's terminal sessions, one store for the model's whole life; `sessions` views them.
-    SessionStore& sessionStore() const;
     // The current watcher; none before start. Tells observers on every replacement.
     const void* watcher() const;
     // The running refresh loop, by its number; absent while no load is wanted.
@@ -729,10 +725,21 @@ class RepositoryModel : public QObject {
     struct State;
     class RefreshLoopEnd;
 
-    // One snapshot load of the selected worktree; only the refresh loop runs it.
+    struct Snapshot;
+
+    // One snapshot load of the selected worktree; only the refresh loop runs it. Everything it reads
+    // is assigned at once, so no observer meets half of one load and half of the last.
     QCoro::Task<> load();
     QCoro::Task<> runRefreshLoop();
-    QCoro::Task<> loadConflicts(QList<FileChanges> changes, Repository repository);
+    // Reads all a load shows besides the changes, which it is given; blocking, for the git pool. The
+    // commits ahead are read only with a base.
+    static Snapshot readSnapshot(const Repository& repository, const QString& root,
+                                 QList<FileChanges> changes, std::optional<QString> commitsBase);
+    // Assigns the snapshot's fields, then tells the observers of those that changed.
+    void publish(Snapshot snapshot);
+    // The worktrees of the root, prunable ones left out; the root alone when git cannot list them.
+    // Blocking, for the git pool.
+    static QList<Worktree> listWorktrees(const QString& root);
     // Restarts the syntax highlighting of the changes; the highlighting task itself comes with the
     // syntax highlighting of diffs.
     void highlightSyntax(const QList<FileChanges>& changes);

@@ -40,22 +40,22 @@ QCoro::Task<> RepositoryModel::start() {
 }
 
 QCoro::Task<> RepositoryModel::reloadWorktrees() {
-    auto listing = onGitPool(this, [main = Repository(rootPath())] { return main.worktrees(); });
-    QList<Worktree> listed;
-    try {
-        listed = co_await listing;
-    } catch (const std::exception&) {
-        listed.clear();
-    }
+    auto listing = onGitPool(this, [root = rootPath()] { return listWorktrees(root); });
+    const QList<Worktree> listed = co_await listing;
+    setWorktrees(listed);
+}
+
+QList<Worktree> RepositoryModel::listWorktrees(const QString& root) {
+    QList<Worktree> listed = orEmpty([&] { return Repository(root).worktrees(); })();
     listed.removeIf([](const Worktree& worktree) { return worktree.isPrunable; });
     if (listed.isEmpty()) {
         // Not a repository any more, or git is missing: the root stands alone, as the main worktree.
-        Worktree root;
-        root.path = rootPath();
-        root.isMain = true;
-        listed.append(root);
+        Worktree main;
+        main.path = root;
+        main.isMain = true;
+        listed.append(main);
     }
-    setWorktrees(listed);
+    return listed;
 }
 
 void RepositoryModel::startWatching() {

@@ -22,7 +22,76 @@ QMap<QString, ConflictText> readConflictTexts(const QString& folder, const QList
     return texts;
 }
 
+using ChangeSignal = void (RepositoryModel::*)();
+
+// Stores the value when it differs from the stored one and keeps its signal for later.
+template <typename T, typename U>
+void assignQuietly(T& field, U&& value, ChangeSignal changed, QList<ChangeSignal>& changedFields) {
+    if (field == value) return;
+    field = std::forward<U>(value);
+    changedFields.append(changed);
+}
+
 } // namespace
+
+// What one load read of the selected worktree, published in one step.
+struct RepositoryModel::Snapshot {
+    QList<FileChanges> changes;
+    QSet<QString> generatedFiles;
+    QList<CommitSummary> commits;
+    std::optional<QString> branch;
+    Repository::Tracking tracking;
+    qint64 stashCount = 0;
+    QStringList remoteNames;
+    std::optional<BisectStatus> bisect;
+    bool usesLFS = false;
+    std::optional<PendingOperation> pendingOperation;
+    std::optional<RebaseProgress> rebaseProgress;
+    // Absent without conflicts: the sides keep the labels of the last conflict seen.
+    std::optional<ConflictSides> conflictSides;
+    QMap<QString, ConflictText> conflictTexts;
+    bool canUndoLastCommit = false;
+    QList<Worktree> worktrees;
+    // Absent: the notice stays as it is.
+    std::optional<QString> notice;
+};
+
+RepositoryModel::Snapshot RepositoryModel::readSnapshot(const Repository& repository, const QString& root,
+                                                        QList<FileChanges> changes,
+                                                        std::optional<QString> commitsBase) {
+    Snapshot read;
+    QStringList paths;
+    paths.reserve(changes.size());
+    QList<ConflictedFile> conflicts;
+    for (const FileChanges& file : changes) {
+        paths.append(file.path());
+        if (file.conflict) conflicts.append(*file.conflict);
+    }
+    read.changes = std::move(changes);
+    read.generatedFiles = orEmpty([&] { return repository.generatedFiles(paths); })();
+    if (commitsBase)
+        read.commits = orEmpty([&] { return repository.commitsAhead(*commitsBase, commitLimit); })();
+    read.branch = orEmpty([&] { return repository.currentBranch(); })();
+    read.tracking = orEmpty([&] { return repository.tracking(); })();
+    read.stashCount = orEmpty([&] { return repository.stashCount(); })();
+    read.remoteNames = orEmpty([&] { return repository.remoteNames(); })();
+    read.bisect = orEmpty([&] { return repository.bisectStatus(); })();
+    read.usesLFS = orEmpty([&] { return repository.usesLFS(); })();
+    read.pendingOperation = orEmpty([&] { return repository.pendingOperation(); })();
+    if (read.pendingOperation && read.pendingOperation->kind() == PendingOperation::Kind::rebase)
+        read.rebaseProgress = orEmpty([&] { return repository.rebaseProgress(); })();
+    if (!conflicts.isEmpty()) {
+        read.conflictSides = orEmpty(
+            [&] { return std::optional<ConflictSides>(repository.conflictSides(read.pendingOperation)); })();
+        // Bounded: a conflicted file is repository content, and may be a FIFO or huge.
+        read.conflictTexts = readConflictTexts(repository.directory(), conflicts);
+    }
+    const bool hasParent = orEmpty([&] { return repository.canUndoLastCommit(); })();
+    // A commit already on the upstream is never offered for undo.
+    read.canUndoLastCommit = hasParent && (!read.tracking.upstream || read.tracking.ahead > 0);
+    read.worktrees = listWorktrees(root);
+    return read;
+}
 
 QCoro::Task<> RepositoryModel::load() {
     setIsLoading(true);
@@ -31,11 +100,12 @@ QCoro::Task<> RepositoryModel::load() {
     const RoundView view = d->roundView;
     const bool hadChanges = scope == DiffScope::uncommitted && !d->changes.isEmpty();
     const std::optional<QString> oldHead = headOf(worktree);
+    const std::optional<QString> base = this->base();
     Repository repository(worktree);
     repository.ignoresWhitespace = d->ignoresWhitespace;
 
     // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
-    auto changesRead = onGitPool(this, [repository, view, scope, base = base()] {
+    auto changesRead = onGitPool(this, [repository, view, scope, base] {
         if (const Round* round = view.round()) return repository.changesSinceTree(round->tree);
         if (const CommitSummary* commit = view.commit()) return repository.changesSinceTree(commit->hash);
         return repository.changes(scope, base);
@@ -53,110 +123,81 @@ QCoro::Task<> RepositoryModel::load() {
         setIsLoading(false);
         co_return;
     }
-    // A message left by an earlier failed load goes; an operation's stays.
-    if (d->errorMessage && d->errorMessage == d->loadError) setErrorMessage(std::nullopt);
-    d->loadError.reset();
 
-    QStringList paths;
-    paths.reserve(changes.size());
-    for (const FileChanges& file : changes)
-        paths.append(file.path());
-    auto generatedRead =
-        onGitPool(this, orEmpty([repository, paths] { return repository.generatedFiles(paths); }));
-    const QSet<QString> generated = co_await generatedRead;
+    const std::optional<QString> commitsBase =
+        scope == DiffScope::branch && !view.round() ? base : std::optional<QString>();
+    auto rest = onGitPool(this, [repository, root = rootPath(), changes, commitsBase] {
+        return readSnapshot(repository, root, changes, commitsBase);
+    });
+    Snapshot snapshot = co_await rest;
 
     // The one staleness check: whatever changes after it, the refresh it asked for corrects.
     if (d->selectedPath != worktree || this->scope() != scope || d->roundView != view) {
         setIsLoading(false);
         co_return;
     }
-    setChanges(changes);
-    setGeneratedFiles(generated);
-    setChangesAreCurrent(true);
+    const auto head = std::find_if(snapshot.worktrees.cbegin(), snapshot.worktrees.cend(),
+                                   [&](const Worktree& listed) { return listed.path == worktree; });
+    const std::optional<QString> newHead = head == snapshot.worktrees.cend() ? std::nullopt : head->head;
+    if (hadChanges && snapshot.changes.isEmpty() && newHead != oldHead)
+        snapshot.notice =
+            QString::fromUtf8("A commit was created. Switch to Branch to keep reading the work.");
+    publish(std::move(snapshot));
     highlightSyntax(d->changes);
-
-    QList<CommitSummary> commits;
-    const std::optional<QString> base = this->base();
-    if (scope == DiffScope::branch && !view.round() && base) {
-        auto commitsRead = onGitPool(
-            this, orEmpty([repository, base = *base] { return repository.commitsAhead(base, commitLimit); }));
-        commits = co_await commitsRead;
-    }
-    setCommits(commits);
-    auto branchRead = onGitPool(this, orEmpty([repository] { return repository.currentBranch(); }));
-    const std::optional<QString> branch = co_await branchRead;
-    setBranch(branch);
-    auto trackingRead = onGitPool(this, orEmpty([repository] { return repository.tracking(); }));
-    const Repository::Tracking tracking = co_await trackingRead;
-    setTracking(tracking);
-    auto stashRead = onGitPool(this, orEmpty([repository] { return repository.stashCount(); }));
-    const int stashCount = co_await stashRead;
-    setStashCount(stashCount);
-    auto remotesRead = onGitPool(this, orEmpty([repository] { return repository.remoteNames(); }));
-    const QStringList remoteNames = co_await remotesRead;
-    setRemoteNames(remoteNames);
-    auto bisectRead = onGitPool(this, orEmpty([repository] { return repository.bisectStatus(); }));
-    const std::optional<BisectStatus> bisect = co_await bisectRead;
-    setBisect(bisect);
-    auto lfsRead = onGitPool(this, orEmpty([repository] { return repository.usesLFS(); }));
-    const bool usesLFS = co_await lfsRead;
-    setUsesLFS(usesLFS);
-    auto pendingRead = onGitPool(this, orEmpty([repository] { return repository.pendingOperation(); }));
-    const std::optional<PendingOperation> pending = co_await pendingRead;
-    setPendingOperation(pending);
-    std::optional<RebaseProgress> progress;
-    if (pending && pending->kind() == PendingOperation::Kind::rebase) {
-        auto progressRead = onGitPool(this, orEmpty([repository] { return repository.rebaseProgress(); }));
-        progress = co_await progressRead;
-    }
-    setRebaseProgress(progress);
-    QCoro::Task<> conflictsRead = loadConflicts(changes, repository);
-    co_await conflictsRead;
-    auto parentRead = onGitPool(this, orEmpty([repository] { return repository.canUndoLastCommit(); }));
-    const bool hasParent = co_await parentRead;
-    // A commit already on the upstream is never offered for undo.
-    setCanUndoLastCommit(hasParent && (!d->tracking.upstream || d->tracking.ahead > 0));
-    QCoro::Task<> worktreesRead = reloadWorktrees();
-    co_await worktreesRead;
-
-    QHash<PartKey, QSet<LineRef>> selection;
-    for (auto it = d->selection.cbegin(); it != d->selection.cend(); ++it)
-        if (selectionIsCurrent(it.key())) selection.insert(it.key(), it.value());
-    setSelection(selection);
-    QHash<PartKey, QString> marks;
-    for (auto it = d->selectionMarks.cbegin(); it != d->selectionMarks.cend(); ++it)
-        if (d->selection.contains(it.key())) marks.insert(it.key(), it.value());
-    setSelectionMarks(marks);
 
     if (d->isReviewing && d->showsHistory) {
         QCoro::Task<> historyRead = loadHistory();
         co_await historyRead;
     }
-
-    if (hadChanges && d->changes.isEmpty() && scope == DiffScope::uncommitted &&
-        headOf(d->selectedPath) != oldHead)
-        setNotice(QString::fromUtf8("A commit was created. Switch to Branch to keep reading the work."));
     setIsLoading(false);
 }
 
-QCoro::Task<> RepositoryModel::loadConflicts(QList<FileChanges> changes, Repository repository) {
-    QList<ConflictedFile> records;
-    for (const FileChanges& file : changes)
-        if (file.conflict) records.append(*file.conflict);
-    if (records.isEmpty()) {
-        // The sides keep the labels of the last conflict seen.
-        setConflictTexts({});
-        co_return;
-    }
-    auto sidesRead = onGitPool(
-        this, [repository, pending = d->pendingOperation] { return repository.conflictSides(pending); });
-    const ConflictSides sides = co_await sidesRead;
-    setConflictSides(sides);
-    // On the pool and bounded: a conflicted file is repository content, and may be a FIFO or huge.
-    auto textsRead =
-        onGitPool(this, [folder = d->selectedPath, records] { return readConflictTexts(folder, records); });
-    const QMap<QString, ConflictText> texts = co_await textsRead;
-    setConflictTexts(texts);
+void RepositoryModel::publish(Snapshot snapshot) {
+    QList<ChangeSignal> changed;
+    // A message left by an earlier failed load goes; an operation's stays.
+    if (d->errorMessage && d->errorMessage == d->loadError)
+        assignQuietly(d->errorMessage, std::nullopt, &RepositoryModel::errorMessageChanged, changed);
+    d->loadError.reset();
+    assignQuietly(d->changes, std::move(snapshot.changes), &RepositoryModel::changesChanged, changed);
+    assignQuietly(d->generatedFiles, std::move(snapshot.generatedFiles),
+                  &RepositoryModel::generatedFilesChanged, changed);
+    assignQuietly(d->changesAreCurrent, true, &RepositoryModel::changesAreCurrentChanged, changed);
+    assignQuietly(d->commits, std::move(snapshot.commits), &RepositoryModel::commitsChanged, changed);
+    assignQuietly(d->branch, std::move(snapshot.branch), &RepositoryModel::branchChanged, changed);
+    assignQuietly(d->tracking, snapshot.tracking, &RepositoryModel::trackingChanged, changed);
+    assignQuietly(d->stashCount, snapshot.stashCount, &RepositoryModel::stashCountChanged, changed);
+    assignQuietly(d->remoteNames, std::move(snapshot.remoteNames), &RepositoryModel::remoteNamesChanged,
+                  changed);
+    assignQuietly(d->bisect, std::move(snapshot.bisect), &RepositoryModel::bisectChanged, changed);
+    assignQuietly(d->usesLFS, snapshot.usesLFS, &RepositoryModel::usesLFSChanged, changed);
+    assignQuietly(d->pendingOperation, std::move(snapshot.pendingOperation),
+                  &RepositoryModel::pendingOperationChanged, changed);
+    assignQuietly(d->rebaseProgress, std::move(snapshot.rebaseProgress),
+                  &RepositoryModel::rebaseProgressChanged, changed);
+    if (snapshot.conflictSides)
+        assignQuietly(d->conflictSides, std::move(*snapshot.conflictSides),
+                      &RepositoryModel::conflictSidesChanged, changed);
+    assignQuietly(d->conflictTexts, std::move(snapshot.conflictTexts), &RepositoryModel::conflictTextsChanged,
+                  changed);
+    assignQuietly(d->canUndoLastCommit, snapshot.canUndoLastCommit,
+                  &RepositoryModel::canUndoLastCommitChanged, changed);
+    assignQuietly(d->worktrees, std::move(snapshot.worktrees), &RepositoryModel::worktreesChanged, changed);
+
+    // Selections made on a diff that changed since go.
+    QHash<PartKey, QSet<LineRef>> selection;
+    for (auto it = d->selection.cbegin(); it != d->selection.cend(); ++it)
+        if (selectionIsCurrent(it.key())) selection.insert(it.key(), it.value());
+    assignQuietly(d->selection, std::move(selection), &RepositoryModel::selectionChanged, changed);
+    QHash<PartKey, QString> marks;
+    for (auto it = d->selectionMarks.cbegin(); it != d->selectionMarks.cend(); ++it)
+        if (d->selection.contains(it.key())) marks.insert(it.key(), it.value());
+    assignQuietly(d->selectionMarks, std::move(marks), &RepositoryModel::selectionMarksChanged, changed);
+    if (snapshot.notice)
+        assignQuietly(d->notice, std::move(snapshot.notice), &RepositoryModel::noticeChanged, changed);
+
+    // Only now that every field holds the new snapshot does anyone hear of it.
+    for (const ChangeSignal signal : std::as_const(changed))
+        Q_EMIT(this->*signal)();
 }
 
 QCoro::Task<> RepositoryModel::loadHistory() {

@@ -2,6 +2,7 @@
 
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
+#include "app/model/history_model.h"
 #include "app/model/worktree_file.h"
 
 namespace corvask {
@@ -55,8 +56,7 @@ void RepositoryModel::showHistory() {
     loadHistory();
 }
 
-void RepositoryModel::showFileHistory(const QString& path, HistoryModel::FileTab tab,
-                                      std::optional<int> line) {
+void RepositoryModel::showFileHistory(const QString& path, HistoryFileTab tab, std::optional<int> line) {
     setHistoryOpenedOverReview(d->isReviewing);
     setIsReviewing(true);
     setShowsHistory(true);

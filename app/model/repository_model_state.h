@@ -10,7 +10,6 @@
 #include "app/model/resolved_notes.h"
 #include "app/model/round_view.h"
 #include "app/model/turn_queue.h"
-#include "app/sessions/session_store.h"
 #include "kit/git/commit_summary.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/diff_syntax.h"
@@ -91,7 +90,6 @@ struct RepositoryModel::State {
     bool historyOpenedOverReview = true;
     QPointer<QWidget> window;
     std::unique_ptr<ReviewStore> store;
-    std::unique_ptr<SessionStore> sessionStore; // before the sessions that view it
     Watcher watcher{nullptr, [](void*) {}};
     std::optional<quint64> refreshLoop;
     bool refreshRequested = false;

@@ -1,26 +1,27 @@
 #include "app/model/repository_model_state.h"
 
-#include "app/sessions/session_store.h"
-#include "app/sessions/terminal_session.h"
 #include "kit/review/agent_request.h"
 
 namespace corvask {
 
 bool RepositoryModel::runsSessionIn(const QString& worktreePath) const {
-    for (const auto& session : d->sessionStore->sessions())
-        if (session->worktree() == worktreePath && session->runState().isRunning()) return true;
-    return false;
+    if (!d->sessions) return false;
+    const QList<SessionAccess::Session*> sessions = d->sessions->sessions();
+    return std::any_of(sessions.cbegin(), sessions.cend(), [&](const SessionAccess::Session* session) {
+        return session->worktree() == worktreePath && session->isRunning();
+    });
 }
 
 void RepositoryModel::startAgent(SessionKind kind, const QString& task) {
     setIsReviewing(false);
-    const std::shared_ptr<TerminalSession> session = d->sessionStore->open(kind, d->selectedPath, true);
+    if (!d->sessions) return;
+    SessionAccess::Session* session = d->sessions->open(kind, d->selectedPath, true);
     const QString trimmed = task.trimmed();
     if (session && !trimmed.isEmpty()) session->send(AgentRequest::sanitized(trimmed), false);
 }
 
 void RepositoryModel::dropWorktreeSessions(const QString& worktreePath) {
-    d->sessionStore->dropWorktree(worktreePath);
+    if (d->sessions) d->sessions->dropWorktree(worktreePath);
 }
 
 } // namespace corvask

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/model/session_access.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -20,16 +22,20 @@ class RepositoryRegistry {
     RepositoryModel* model(const QString& root);
 
     // Every registered model, in the order they were made.
-    QList<RepositoryModel*> models() const { return ordered; }
+    QList<RepositoryModel*> models() const { return m_ordered; }
 
-    // The first model whose session store holds the session; none when no model does.
+    // The first model whose sessions hold the session; none when no model does.
     RepositoryModel* modelForSession(const QUuid& id) const;
+
+    // How models made from now on get their sessions; the program sets it before the first model.
+    void setSessionsFactory(SessionAccessFactory factory) { m_sessionsFactory = std::move(factory); }
 
     static QString key(const QString& root);
 
   private:
-    QHash<QString, RepositoryModel*> byKey;
-    QList<RepositoryModel*> ordered;
+    QHash<QString, RepositoryModel*> m_byKey;
+    QList<RepositoryModel*> m_ordered;
+    SessionAccessFactory m_sessionsFactory;
 };
 
 } // namespace corvask

@@ -3,15 +3,7 @@
 namespace corvask {
 
 QString SessionAccess::title(Kind kind) {
-    switch (kind) {
-    case Kind::claude:
-        return QStringLiteral("Claude Code");
-    case Kind::codex:
-        return QStringLiteral("Codex");
-    case Kind::shell:
-        break;
-    }
-    return QStringLiteral("Shell");
+    return SessionKinds::title(kind);
 }
 
 bool SessionAccess::takesRequests(const Session& session) {

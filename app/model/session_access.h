@@ -1,9 +1,12 @@
 #pragma once
 
+#include "kit/sessions/session_kind.h"
+
 #include <QList>
 #include <QString>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace corvask {
@@ -13,7 +16,7 @@ namespace corvask {
 // program; tests script it. Main thread only.
 class SessionAccess {
   public:
-    enum class Kind { claude, codex, shell };
+    using Kind = SessionKind;
     enum class State { idle, busy, waiting, unknown };
     // Whether a request could be typed now, and if not, why.
     enum class Readiness { notRunning, agentBusy, unsentInput, ready };
@@ -54,6 +57,8 @@ class SessionAccess {
     virtual Session* open(Kind kind, const std::optional<QString>& worktree, bool start) = 0;
     // Makes the session the one shown for the worktree, without saving.
     virtual void select(const QString& worktree, QUuid session) = 0;
+    // Stops the worktree's own sessions and forgets them; shared ones stay.
+    virtual void dropWorktree(const QString& worktree) = 0;
 
     // Set by the model: called when a session's agent finished, with the session's worktree (absent
     // for a shared session).
@@ -64,5 +69,9 @@ class SessionAccess {
     // A Claude Code or Codex session, or a running shell with Claude Code in it.
     static bool takesRequests(const Session& session);
 };
+
+// Makes the sessions of the repository at the root. The program passes the session store's; a model
+// made without one has no sessions.
+using SessionAccessFactory = std::function<std::unique_ptr<SessionAccess>(const QString& root)>;
 
 } // namespace corvask

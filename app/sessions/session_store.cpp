@@ -1,8 +1,17 @@
 #include "app/sessions/session_store.h"
 
+#include "app/model/repository_model.h"
+#include "app/sessions/store_session_access.h"
+
 #include <algorithm>
 
 namespace corvask {
+
+SessionStore& SessionStore::of(const RepositoryModel& model) {
+    auto* access = dynamic_cast<StoreSessionAccess*>(model.sessions());
+    if (!access) qFatal("the repository model has no session store");
+    return access->store();
+}
 
 SessionStore::SessionStore(QString root, QObject* parent) : QObject(parent), m_root(std::move(root)) {
     restore();

@@ -19,6 +19,8 @@
 
 namespace corvask {
 
+class RepositoryModel;
+
 // A tab of sessions: its panes hold session ids. Its first pane decides where it is shown.
 struct TerminalTab {
     QUuid id;
@@ -42,6 +44,10 @@ class SessionStore : public QObject {
     // asked for it with "startRestoredShells").
     explicit SessionStore(QString root, QObject* parent = nullptr);
     ~SessionStore() override;
+
+    // The store behind the model's sessions; the model must have been made with
+    // StoreSessionAccess's factory.
+    static SessionStore& of(const RepositoryModel& model);
 
     // --- the four collections ---
     const QList<SessionPointer>& sessions() const { return m_sessions; }

@@ -6,39 +6,12 @@
 
 namespace corvask {
 
-namespace {
-
-SessionKind kindOf(SessionAccess::Kind kind) {
-    switch (kind) {
-    case SessionAccess::Kind::claude:
-        return SessionKind::claude;
-    case SessionAccess::Kind::codex:
-        return SessionKind::codex;
-    case SessionAccess::Kind::shell:
-        return SessionKind::shell;
-    }
-    return SessionKind::shell;
-}
-
-} // namespace
-
 class StoreSessionAccess::Entry : public SessionAccess::Session {
   public:
     explicit Entry(std::weak_ptr<TerminalSession> session) : m_session(std::move(session)) {}
 
     QUuid id() const override { return live() ? live()->id() : QUuid(); }
-    Kind kind() const override {
-        if (!live()) return Kind::shell;
-        switch (live()->kind()) {
-        case SessionKind::claude:
-            return Kind::claude;
-        case SessionKind::codex:
-            return Kind::codex;
-        case SessionKind::shell:
-            return Kind::shell;
-        }
-        return Kind::shell;
-    }
+    Kind kind() const override { return live() ? live()->kind() : Kind::shell; }
     std::optional<QString> worktree() const override { return live() ? live()->worktree() : std::nullopt; }
     bool isRunning() const override { return live() && live()->runState().isRunning(); }
     bool hostsClaude() const override { return live() && live()->hostsClaude(); }
@@ -64,7 +37,8 @@ class StoreSessionAccess::Entry : public SessionAccess::Session {
     }
     bool send(const QString& text, bool force) override { return live() && live()->send(text, force); }
     std::optional<QString> selectedText() const override {
-        if (!live() || !live()->runState().isRunning()) return std::nullopt;
+        // Text is selected only in a view that a panel shows.
+        if (!live() || !live()->runState().isRunning() || !live()->terminalView()) return std::nullopt;
         const QString text = live()->terminalView()->selectedText();
         return text.isEmpty() ? std::nullopt : std::optional(text);
     }
@@ -74,14 +48,18 @@ class StoreSessionAccess::Entry : public SessionAccess::Session {
     std::weak_ptr<TerminalSession> m_session;
 };
 
-StoreSessionAccess::StoreSessionAccess(SessionStore& store) : m_store(store) {
-    m_store.onAgentFinished = [this](const std::optional<QString>& worktree) {
+StoreSessionAccess::StoreSessionAccess(const QString& root) : m_store(std::make_unique<SessionStore>(root)) {
+    m_store->onAgentFinished = [this](const std::optional<QString>& worktree) {
         if (onAgentFinished) onAgentFinished(worktree);
     };
 }
 
 StoreSessionAccess::~StoreSessionAccess() {
-    m_store.onAgentFinished = nullptr;
+    m_store->onAgentFinished = nullptr;
+}
+
+SessionAccessFactory StoreSessionAccess::factory() {
+    return [](const QString& root) { return std::make_unique<StoreSessionAccess>(root); };
 }
 
 SessionAccess::Session* StoreSessionAccess::wrap(const std::shared_ptr<TerminalSession>& session) const {
@@ -93,37 +71,41 @@ SessionAccess::Session* StoreSessionAccess::wrap(const std::shared_ptr<TerminalS
 
 QList<SessionAccess::Session*> StoreSessionAccess::sessions() const {
     QList<Session*> all;
-    for (const auto& session : m_store.sessions())
+    for (const auto& session : m_store->sessions())
         all.append(wrap(session));
     return all;
 }
 
 QList<SessionAccess::Session*> StoreSessionAccess::worktreeSessions(const QString& worktree) const {
     QList<Session*> all;
-    for (const auto& session : m_store.worktreeSessions(worktree))
+    for (const auto& session : m_store->worktreeSessions(worktree))
         all.append(wrap(session));
     return all;
 }
 
 SessionAccess::Session* StoreSessionAccess::agentSession(const QString& worktree,
                                                          const Session* leavingOut) const {
-    const std::shared_ptr<TerminalSession> left = leavingOut ? m_store.session(leavingOut->id()) : nullptr;
-    return wrap(m_store.agentSession(worktree, left.get()));
+    const std::shared_ptr<TerminalSession> left = leavingOut ? m_store->session(leavingOut->id()) : nullptr;
+    return wrap(m_store->agentSession(worktree, left.get()));
 }
 
 SessionAccess::Session* StoreSessionAccess::activeSession(const QString& worktree) const {
-    return wrap(m_store.activeSession(worktree));
+    return wrap(m_store->activeSession(worktree));
 }
 
 SessionAccess::Session* StoreSessionAccess::open(Kind kind, const std::optional<QString>& worktree,
                                                  bool start) {
-    return wrap(m_store.open(kindOf(kind), worktree, start));
+    return wrap(m_store->open(kind, worktree, start));
 }
 
 void StoreSessionAccess::select(const QString& worktree, QUuid session) {
-    QHash<QString, QUuid> selected = m_store.selected();
+    QHash<QString, QUuid> selected = m_store->selected();
     selected.insert(worktree, session);
-    m_store.setSelected(selected);
+    m_store->setSelected(selected);
+}
+
+void StoreSessionAccess::dropWorktree(const QString& worktree) {
+    m_store->dropWorktree(worktree);
 }
 
 } // namespace corvask

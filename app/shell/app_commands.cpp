@@ -49,7 +49,7 @@ bool AppCommands::closeSession(RepositoryModel* model) {
     static MessageBoxAlerts fallback;
     CorvaskApp* app = CorvaskApp::instance();
     Alerts& alerts = app && app->alerts() ? *app->alerts() : fallback;
-    return SessionClosing::closeActive(model->sessionStore(), model->selectedPath(), alerts);
+    return SessionClosing::closeActive(SessionStore::of(*model), model->selectedPath(), alerts);
 }
 
 } // namespace corvask

@@ -126,7 +126,7 @@ QList<QMetaObject::Connection> CommandRegistry::followInputs(RepositoryModel* mo
                         &RepositoryModel::focusedHunkChanged, &RepositoryModel::collapsedFilesChanged,
                         &RepositoryModel::ignoresWhitespaceChanged})
         connections << QObject::connect(model, signal, receiver, changed);
-    SessionStore* store = &model->sessionStore();
+    SessionStore* store = &SessionStore::of(*model);
     for (auto signal : {&SessionStore::sessionsChanged, &SessionStore::tabsChanged,
                         &SessionStore::selectedChanged, &SessionStore::recentlyClosedChanged})
         connections << QObject::connect(store, signal, receiver, changed);

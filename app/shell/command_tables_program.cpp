@@ -70,7 +70,7 @@ QList<Command> CommandTables::program() {
          .chord = C::closeSession,
          .menu = file,
          .isEnabled = modelRule([](const RepositoryModel& m) {
-             return m.sessionStore().activeSession(m.selectedPath()) != nullptr;
+             return SessionStore::of(m).activeSession(m.selectedPath()) != nullptr;
          }),
          .run = [](const CommandContext& context) { AppCommands::closeSession(context.model); },
          .heard = Heard::byMonitor,

@@ -15,12 +15,13 @@ using Model = RepositoryModel;
 
 // An action on the repository's sessions for the worktree it shows.
 Action onStore(std::function<void(SessionStore& store, const QString& worktree)> act) {
-    return onModel([act = std::move(act)](Model& model) { act(model.sessionStore(), model.selectedPath()); });
+    return onModel(
+        [act = std::move(act)](Model& model) { act(SessionStore::of(model), model.selectedPath()); });
 }
 
 Rule storeRule(std::function<bool(const SessionStore& store, const QString& worktree)> test) {
     return modelRule([test = std::move(test)](const Model& model) {
-        return test(model.sessionStore(), model.selectedPath());
+        return test(SessionStore::of(model), model.selectedPath());
     });
 }
 
@@ -130,7 +131,7 @@ QList<Command> CommandTables::sessions() {
          .liveTitle =
              [](const Model* m) {
                  const std::optional<TerminalTab> tab =
-                     m ? m->sessionStore().currentTab(m->selectedPath()) : std::nullopt;
+                     m ? SessionStore::of(*m).currentTab(m->selectedPath()) : std::nullopt;
                  return tab && tab->zoomed ? QStringLiteral("Restore Panes")
                                            : QStringLiteral("Maximize Pane");
              }},

@@ -5,6 +5,7 @@
 #include "app/model/repository_registry.h"
 #include "app/model/window_opener.h"
 #include "app/platform/folder_chooser.h"
+#include "app/sessions/store_session_access.h"
 #include "app/shell/clone_presenter.h"
 #include "app/shell/clone_request.h"
 #include "app/shell/repository_opening.h"
@@ -31,6 +32,7 @@ const QString openWindowsKey = QStringLiteral("openRepositoryWindows");
 CorvaskApp::CorvaskApp()
     : m_alerts(std::make_unique<MessageBoxAlerts>()), m_chooser(std::make_unique<DialogFolderChooser>()) {
     current = this;
+    RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory());
     QGuiApplication::setQuitOnLastWindowClosed(false);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &CorvaskApp::commitData);
     WindowOpener& opener = WindowOpener::shared();

@@ -158,7 +158,7 @@ void NotificationRouter::reveal(QUuid id) {
 QCoro::Task<RepositoryModel*> NotificationRouter::showSession(QUuid id) {
     RepositoryModel* found = RepositoryRegistry::shared().modelForSession(id);
     if (!found) co_return nullptr;
-    const SessionStore::SessionPointer session = found->sessionStore().session(id);
+    const SessionStore::SessionPointer session = SessionStore::of(*found).session(id);
     if (!session) co_return nullptr;
     QPointer<RepositoryModel> model(found);
     found->setHidesTerminal(false);
@@ -167,7 +167,7 @@ QCoro::Task<RepositoryModel*> NotificationRouter::showSession(QUuid id) {
         co_await std::move(selecting);
         if (!model) co_return nullptr;
     }
-    SessionStore& store = model->sessionStore();
+    SessionStore& store = SessionStore::of(*model);
     const QString worktree = model->selectedPath();
     for (const TerminalTab& tab : store.worktreeTabs(worktree)) {
         if (!tab.tree.ids().contains(id)) continue;

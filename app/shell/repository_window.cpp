@@ -46,7 +46,7 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
 
     // Painted handles: a style sheet here would restyle every widget in the window.
     split = new HairlineSplitter(Qt::Horizontal, content);
-    sessions = new SessionsPanel(*model, model->sessionStore(), split);
+    sessions = new SessionsPanel(*model, SessionStore::of(*model), split);
     sessions->setMinimumWidth(360);
     history = new HistoryView(*model, split);
     sidebar = new Sidebar(model, split);

@@ -20,7 +20,7 @@ void RepositoryWindow::buildChrome() {
     // The toolbar's agent states and the permission bar follow the sessions.
     RepositoryModel* model = m_model;
     auto changed = [model] { Q_EMIT WindowHooks::shared().sessionsChanged(model); };
-    connect(&model->sessionStore(), &SessionStore::sessionsChanged, this, changed);
+    connect(&SessionStore::of(*model), &SessionStore::sessionsChanged, this, changed);
 }
 
 } // namespace corvask

@@ -27,7 +27,7 @@ void stepFont(double step) {
 TerminalSession* TerminalFindCommands::focusedSession() {
     RepositoryModel* model = FrontRepository::shared().model();
     if (!model) return nullptr;
-    const auto session = model->sessionStore().activeSession(model->selectedPath());
+    const auto session = SessionStore::of(*model).activeSession(model->selectedPath());
     if (!session || !session->runState().isRunning()) return nullptr;
     return session.get();
 }

@@ -235,7 +235,7 @@ void SwitcherPanel::startSession(const SwitcherRow::Target& target) {
     }
     RepositoryModel* model = RepositoryRegistry::shared().modelForSession(target.session);
     if (!model) return;
-    const auto session = model->sessionStore().session(target.session);
+    const auto session = SessionStore::of(*model).session(target.session);
     if (!session) return;
     SessionKind kind = session->kind();
     if (kind == SessionKind::shell && session->hostsAgent()) kind = SessionKind::claude;

@@ -32,7 +32,7 @@ SwitcherSession SwitcherSession::make(const TerminalSession& session, const Repo
 QList<SwitcherSession> SwitcherSession::collect(const QList<RepositoryModel*>& models) {
     QList<SwitcherSession> snapshots;
     for (const RepositoryModel* model : models)
-        for (const auto& session : model->sessionStore().sessions())
+        for (const auto& session : SessionStore::of(*model).sessions())
             if (session->runState().isRunning()) snapshots.append(make(*session, *model));
     return snapshots;
 }

@@ -288,10 +288,10 @@ void FileHeader::act(RepositoryModel* model, const FileChanges& file, Control co
         model->unstage(file, std::nullopt);
         break;
     case Control::blame:
-        model->showFileHistory(file.path(), HistoryModel::FileTab::blame, std::nullopt);
+        model->showFileHistory(file.path(), HistoryFileTab::blame, std::nullopt);
         break;
     case Control::history:
-        model->showFileHistory(file.path(), HistoryModel::FileTab::changes, std::nullopt);
+        model->showFileHistory(file.path(), HistoryFileTab::changes, std::nullopt);
         break;
     case Control::editor:
         ExternalEditor::open(

@@ -39,7 +39,7 @@ QMenu* make(RepositoryModel* model, const QString& path, const FileDiff& diff, c
     });
     if (line.newNumber)
         menu->addAction(QStringLiteral("Blame This Line"), menu, [weak, path, number = *line.newNumber] {
-            if (weak) weak->showFileHistory(path, HistoryModel::FileTab::blame, number);
+            if (weak) weak->showFileHistory(path, HistoryFileTab::blame, number);
         });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Copy Line"), menu, [text = line.text] {

@@ -50,7 +50,7 @@ SendNotesButton::SendNotesButton(RepositoryModel* model, const QList<ReviewNote>
 QString SendNotesButton::itemTitle(const SessionAccess::Session& session) const {
     QString text;
     if (m_model)
-        if (const SessionStore::SessionPointer terminal = m_model->sessionStore().session(session.id()))
+        if (const SessionStore::SessionPointer terminal = SessionStore::of(*m_model).session(session.id()))
             text = terminal->name().value_or(terminal->title());
     if (text.isEmpty()) text = SessionAccess::title(session.kind());
     if (!session.worktree()) text += QStringLiteral(" (shared)");

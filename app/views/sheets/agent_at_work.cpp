@@ -7,7 +7,7 @@ namespace corvask {
 
 AgentAtWork::AgentAtWork(RepositoryModel& model, QObject* parent) : QObject(parent), m_model(model) {
     connect(&model, &RepositoryModel::selectedPathChanged, this, &AgentAtWork::changed);
-    connect(&model.sessionStore(), &SessionStore::sessionsChanged, this, [this] {
+    connect(&SessionStore::of(model), &SessionStore::sessionsChanged, this, [this] {
         watchSessions();
         Q_EMIT changed();
     });
@@ -15,14 +15,14 @@ AgentAtWork::AgentAtWork(RepositoryModel& model, QObject* parent) : QObject(pare
 }
 
 bool AgentAtWork::value() const {
-    return m_model.sessionStore().worktreeAgentState(m_model.selectedPath()).has_value();
+    return SessionStore::of(m_model).worktreeAgentState(m_model.selectedPath()).has_value();
 }
 
 void AgentAtWork::watchSessions() {
     for (const QMetaObject::Connection& watch : std::as_const(m_sessionWatches))
         disconnect(watch);
     m_sessionWatches.clear();
-    for (const SessionStore::SessionPointer& session : m_model.sessionStore().sessions())
+    for (const SessionStore::SessionPointer& session : SessionStore::of(m_model).sessions())
         for (auto signal : {&TerminalSession::runStateChanged, &TerminalSession::hookStateChanged,
                             &TerminalSession::hostsClaudeChanged, &TerminalSession::quietStateChanged})
             m_sessionWatches.append(connect(session.get(), signal, this, &AgentAtWork::changed));

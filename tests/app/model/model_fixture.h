@@ -3,6 +3,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_model_state.h"
+#include "app/sessions/store_session_access.h"
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
 #include "kit/review/review_note.h"
@@ -95,8 +96,10 @@ inline Commit commitAt(const TempRepo& repo, const QString& revision) {
     return repo.repository().log(LogScope::ref(revision), std::nullopt, 1, 0).first();
 }
 
+// The model over the repository's real session store, as the program makes it.
 inline std::unique_ptr<RepositoryModel> makeModel(const QString& root, RecordingWatchers& watchers) {
-    return std::make_unique<RepositoryModel>(QUrl::fromLocalFile(root), watchers.factory());
+    return std::make_unique<RepositoryModel>(QUrl::fromLocalFile(root), watchers.factory(),
+                                             StoreSessionAccess::factory());
 }
 
 // Runs a task to its end on a nested event loop.

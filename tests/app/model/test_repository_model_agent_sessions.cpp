@@ -45,7 +45,7 @@ class RepositoryModelAgentSessionsTest : public QObject {
         run(model->start());
 
         const std::shared_ptr<TerminalSession> agent =
-            model->sessionStore().open(SessionKind::claude, repo.path(), true);
+            SessionStore::of(*model).open(SessionKind::claude, repo.path(), true);
         const QString id = UuidText::format(agent->id());
         QVERIFY(waitFor([&] { return !stubLog(repo.path(), id).isEmpty(); }));
         stubCommand(repo.path(), id, "hook SessionStart conv-1");

@@ -36,6 +36,53 @@ class RepositoryModelLoadTest : public QObject {
     RecordingWatchers watchers;
 
   private Q_SLOTS:
+    // Views repaint on any one signal: by the first of them, every field the load changed already
+    // holds its new value.
+    void aLoadAssignsEveryFieldBeforeAnyOfItsSignals() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+
+        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
+                  QStringLiteral("topic")});
+        repo.commitFile(QStringLiteral("b.txt"), "b\n");
+        repo.write(QStringLiteral("a.txt"), "stashed\n");
+        repo.git({QStringLiteral("stash")});
+        const auto remote = repo.addBareRemote();
+        repo.write(QStringLiteral(".gitattributes"), "*.bin filter=lfs\n");
+        QTemporaryDir outside;
+        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"),
+                  QStringLiteral("-b"), QStringLiteral("side"), outside.filePath(QStringLiteral("side"))});
+
+        const auto fields = [&] {
+            return QStringList{
+                paths(model->changes()).join(u','),        model->branch().value_or(QString()),
+                QString::number(model->stashCount()),      model->remoteNames().join(u','),
+                QString::number(model->usesLFS()),         QString::number(model->canUndoLastCommit()),
+                QString::number(model->worktrees().size())};
+        };
+        const QList<void (RepositoryModel::*)()> fieldSignals{
+            &RepositoryModel::changesChanged,    &RepositoryModel::branchChanged,
+            &RepositoryModel::stashCountChanged, &RepositoryModel::remoteNamesChanged,
+            &RepositoryModel::usesLFSChanged,    &RepositoryModel::canUndoLastCommitChanged,
+            &RepositoryModel::worktreesChanged};
+        QList<QStringList> seen;
+        for (const auto signal : fieldSignals)
+            QObject::connect(model.get(), signal, model.get(), [&] { seen.append(fields()); });
+        run(model->refresh());
+
+        const QStringList loaded{QStringLiteral(".gitattributes"),
+                                 QStringLiteral("topic"),
+                                 QStringLiteral("1"),
+                                 QStringLiteral("origin"),
+                                 QStringLiteral("1"),
+                                 QStringLiteral("1"),
+                                 QStringLiteral("2")};
+        QCOMPARE(fields(), loaded);
+        QCOMPARE(seen, QList<QStringList>(fieldSignals.size(), loaded));
+    }
+
     void aWorktreeSwitchDuringTheReadDropsItsResult() {
         Linked linked;
         linked.repo.write(QStringLiteral("main-only.txt"), "x\n");

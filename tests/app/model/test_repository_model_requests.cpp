@@ -119,6 +119,7 @@ class ScriptedSessions : public SessionAccess {
         return session;
     }
     void select(const QString& worktree, QUuid session) override { selected.insert(worktree, session); }
+    void dropWorktree(const QString& worktree) override { dropped.append(worktree); }
 
     ScriptedSession* add(std::unique_ptr<ScriptedSession> session) {
         owned.push_back(std::move(session));
@@ -128,6 +129,7 @@ class ScriptedSessions : public SessionAccess {
     std::vector<std::unique_ptr<ScriptedSession>> owned;
     QHash<QString, QUuid> selected;
     QList<ScriptedSession*> opened;
+    QStringList dropped;
 };
 
 const QString typedNotice =

@@ -89,7 +89,8 @@ class RepositoryModelSyntaxTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         settle(*model);
-        QVERIFY(!model->syntax().isEmpty());
+        // The pass starts once the load has published its changes, and may still run.
+        QTRY_VERIFY_WITH_TIMEOUT(!model->syntax().isEmpty(), 60000);
         model->setSyntax({});
         const quint64 parsed = model->syntaxParseCount();
         repo.write(QStringLiteral("a.py"), "x = 3\n");

@@ -37,7 +37,7 @@ class SessionClosingTest : public QObject {
         QFETCH(QString, informative);
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const QString worktree = model->selectedPath();
         const auto session = store.open(SessionKind(kind), worktree, true);
         QVERIFY(waitFor([&] { return session->runState().isRunning(); }));
@@ -67,7 +67,7 @@ class SessionClosingTest : public QObject {
     void anExitedSessionClosesWithoutAsking() {
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const QString worktree = model->selectedPath();
         FakeAlerts alerts;
         QVERIFY(!SessionClosing::closeActive(store, worktree, alerts)); // no session

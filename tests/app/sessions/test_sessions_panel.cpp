@@ -137,7 +137,7 @@ class SessionsPanelTest : public QObject {
         model->setIsReviewing(true);
         model->startAgent(SessionKind::shell, QStringLiteral("  \n "));
         QVERIFY(!model->isReviewing());
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         QCOMPARE(store.worktreeSessions(model->selectedPath()).size(), 1);
         QVERIFY(store.activeSession(model->selectedPath())->runState().isRunning());
         QVERIFY(!store.activeSession(model->selectedPath())->pending());

@@ -1,6 +1,7 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/sessions/store_session_access.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/clone_request.h"
 #include "app/shell/repository_window.h"
@@ -49,6 +50,8 @@ class ApplicationMenusTest : public QObject {
     std::unique_ptr<FakeShell> shell;
 
   private Q_SLOTS:
+    void initTestCase() { RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory()); }
+
     void init() { shell = std::make_unique<FakeShell>(); }
     void cleanup() {
         FrontRepository::shared().setModel(nullptr);

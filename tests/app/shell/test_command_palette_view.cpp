@@ -125,11 +125,11 @@ class CommandPaletteViewTest : public QObject {
                      sessionRows + QStringList{"Unstage All", "Pull", "Sync\u2026", "Force Push\u2026",
                                                "Open Pull Request on GitHub", "Pop Stash", "Clear Rounds",
                                                "Mark All Files as Not Viewed", "Unfold All Files"});
-        model->sessionStore().open(SessionKind::shell, model->selectedPath(), false);
+        SessionStore::of(*model).open(SessionKind::shell, model->selectedPath(), false);
         expectListed(*model, {"Split Right", "Split Down", "Restart Session"},
                      {"Next Pane", "Next Tab", "Maximize or Restore Pane"});
-        model->sessionStore().split(PaneAxis::horizontal, model->selectedPath(), false);
-        model->sessionStore().open(SessionKind::shell, model->selectedPath(), false);
+        SessionStore::of(*model).split(PaneAxis::horizontal, model->selectedPath(), false);
+        SessionStore::of(*model).open(SessionKind::shell, model->selectedPath(), false);
         expectListed(*model, {"Next Tab", "Previous Tab"}, {});
 
         // Whitespace hidden or a review part shown: nothing stages line by line.
@@ -184,8 +184,8 @@ class CommandPaletteViewTest : public QObject {
         runTitled(*model, "Show Worktree in Files");
         FileManager::useRevealer({});
         QCOMPARE(shown, QUrl::fromLocalFile(model->selectedPath()));
-        for (const auto& session : model->sessionStore().sessions())
-            model->sessionStore().close(session);
+        for (const auto& session : SessionStore::of(*model).sessions())
+            SessionStore::of(*model).close(session);
         settle(*model);
     }
 
@@ -201,7 +201,7 @@ class CommandPaletteViewTest : public QObject {
         model->setShowsPalette(true);
         CommandPaletteView palette(*model);
         palette.show();
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const QString worktree = model->selectedPath();
 
         const struct {

@@ -84,7 +84,7 @@ class CommandRegistryTest : public QObject {
         window.show();
         QApplication::setActiveWindow(&window);
         FrontRepository::shared().setModel(model.get());
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const QString worktree = model->selectedPath();
 
         using I = CommandId;

@@ -4,6 +4,7 @@
 #include "app/model/window_hooks.h"
 #include "app/model/window_opener.h"
 #include "app/sessions/session_store.h"
+#include "app/sessions/store_session_access.h"
 #include "app/sessions/terminal_session.h"
 #include "app/shell/notification_router.h"
 #include "app/shell/repository_window.h"
@@ -100,7 +101,7 @@ class NotificationRouterTest : public QObject {
     }
 
     static QUuid selectedIn(RepositoryModel* model, const QString& worktree) {
-        return model->sessionStore().selected().value(worktree);
+        return SessionStore::of(*model).selected().value(worktree);
     }
 
     // Posts for the session and gives the server's id of the notification.
@@ -113,6 +114,7 @@ class NotificationRouterTest : public QObject {
 
   private Q_SLOTS:
     void initTestCase() {
+        RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory());
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("no session bus (run under dbus-run-session)");
         NotificationRouter::shared().install();
@@ -244,7 +246,7 @@ class NotificationRouterTest : public QObject {
         const QString feature = model->worktrees()[1].path;
         QCOMPARE(QFileInfo(feature).fileName(), QStringLiteral("feature"));
 
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const auto a = store.open(SessionKind::shell, feature, false);
         const auto b = store.open(SessionKind::claude, feature, false);
         const auto b2 = store.split(PaneAxis::horizontal, feature, false);
@@ -291,7 +293,7 @@ class NotificationRouterTest : public QObject {
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         const QString worktree = model->selectedPath();
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const auto a = store.open(SessionKind::claude, worktree, false);
         const auto b = store.open(SessionKind::codex, worktree, false);
         const auto c = store.open(SessionKind::shell, worktree, false);

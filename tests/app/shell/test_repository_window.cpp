@@ -1,6 +1,7 @@
 #include "app/model/front_repository.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_registry.h"
+#include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/welcome_view.h"
 #include "app/ui/tokens.h"
@@ -32,6 +33,8 @@ class RepositoryWindowTest : public QObject {
     std::unique_ptr<FakeShell> shell;
 
   private Q_SLOTS:
+    void initTestCase() { RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory()); }
+
     void init() { shell = std::make_unique<FakeShell>(); }
     void cleanup() { shell.reset(); }
 

@@ -1,6 +1,7 @@
 #include "app/model/hunk_edit.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/window_state.h"
@@ -69,6 +70,8 @@ class RepositoryWindowSheetsTest : public QObject {
     std::unique_ptr<FakeShell> shell;
 
   private Q_SLOTS:
+    void initTestCase() { RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory()); }
+
     void init() { shell = std::make_unique<FakeShell>(); }
     void cleanup() { shell.reset(); }
 

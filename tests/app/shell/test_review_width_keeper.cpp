@@ -1,5 +1,6 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/review_width_keeper.h"
 #include "shell_fakes.h"
@@ -47,6 +48,8 @@ class ReviewWidthKeeperTest : public QObject {
     std::unique_ptr<FakeShell> shell;
 
   private Q_SLOTS:
+    void initTestCase() { RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory()); }
+
     void init() { shell = std::make_unique<FakeShell>(); }
     void cleanup() { shell.reset(); }
 

@@ -2,6 +2,7 @@
 #include "app/model/model_fixture.h"
 #include "app/model/repository_registry.h"
 #include "app/sessions/session_store.h"
+#include "app/sessions/store_session_access.h"
 #include "app/shell/app_commands.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/shell_fakes.h"
@@ -72,6 +73,7 @@ class SessionMenuTest : public QObject {
     RecordingWatchers watchers;
 
   private Q_SLOTS:
+    void initTestCase() { RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory()); }
     void init() { shell = std::make_unique<FakeShell>(); }
     void cleanup() {
         shell.reset();
@@ -157,7 +159,7 @@ class SessionMenuTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_COMPARE(FrontRepository::shared().model(), model);
         const QString worktree = model->selectedPath();
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         // No session: nothing to select, and no terminal text to send.
         const QStringList always{"Command Palette…", "New Session"};
         QCOMPARE(enabled(bar), always);

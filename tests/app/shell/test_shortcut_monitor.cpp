@@ -66,7 +66,7 @@ class ShortcutMonitorTest : public QObject {
         std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
         run(model->start());
         Window window(*model);
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const QString worktree = model->selectedPath();
 
         const bool reviewing = model->isReviewing();

@@ -221,7 +221,7 @@ class SwitcherListTest : public QObject {
         RecordingWatchers watchers;
         auto model = makeModel(repo.repo.path(), watchers);
         run(model->start());
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const auto waiting = store.open(SessionKind::claude, repo.linked, true);
         const auto idle = store.open(SessionKind::claude, repo.repo.path(), true);
         const auto busy = store.open(SessionKind::claude, repo.linked, true);

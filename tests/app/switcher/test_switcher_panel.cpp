@@ -5,6 +5,7 @@
 #include "app/model/window_opener.h"
 #include "app/platform/single_instance.h"
 #include "app/sessions/session_store.h"
+#include "app/sessions/store_session_access.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/notification_router.h"
 #include "app/shell/switcher_wiring.h"
@@ -80,7 +81,7 @@ QList<QUrl> folders(int count) {
 }
 
 std::shared_ptr<TerminalSession> newest(RepositoryModel& model) {
-    return model.sessionStore().sessions().last();
+    return SessionStore::of(model).sessions().last();
 }
 
 } // namespace
@@ -92,6 +93,7 @@ class SwitcherPanelTest : public QObject {
 
   private Q_SLOTS:
     void initTestCase() {
+        RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory());
         WindowOpener::shared().captureWindowActions([this](const QString& root) { opened << root; },
                                                     [](const QString&) {});
         // As the program wires it: a chosen session is revealed through the notification router.
@@ -204,10 +206,10 @@ class SwitcherPanelTest : public QObject {
         QProcess::execute(QStringLiteral("git"),
                           {"-C", roots[0], "worktree", "add", "-q", "-b", "feature", feature});
         run(app10.reloadWorktrees());
-        const auto codex = app10.sessionStore().open(SessionKind::codex, feature, true);
-        const auto host = app10.sessionStore().open(SessionKind::shell, roots[0], true);
-        const auto shell = gamma.sessionStore().open(SessionKind::shell, roots[1], true);
-        const auto shared = gamma.sessionStore().open(SessionKind::claude, std::nullopt, true);
+        const auto codex = SessionStore::of(app10).open(SessionKind::codex, feature, true);
+        const auto host = SessionStore::of(app10).open(SessionKind::shell, roots[0], true);
+        const auto shell = SessionStore::of(gamma).open(SessionKind::shell, roots[1], true);
+        const auto shared = SessionStore::of(gamma).open(SessionKind::claude, std::nullopt, true);
         QVERIFY(waitFor([&] { return host->runState().isRunning() && shell->runState().isRunning(); }));
         QVERIFY(appendStatus(*host, "conversation\n"));
         host->readStatus();
@@ -251,18 +253,18 @@ class SwitcherPanelTest : public QObject {
         QVERIFY(!panel.isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(app10.selectedPath(), feature, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(opened.contains(roots[0]), 60000); // the window comes last
-        QCOMPARE(app10.sessionStore().activeSession(feature), codex);
+        QCOMPARE(SessionStore::of(app10).activeSession(feature), codex);
         panel.choose(Target::forRepository(QUrl::fromLocalFile(roots[3])));
         QCOMPARE(opened.last(), roots[3]);
 
         // The new-session chord through the window: Ctrl+Return and Ctrl with keypad Enter.
         run(app10.selectWorktree(roots[0]));
-        const int before = int(app10.sessionStore().sessions().size());
+        const int before = int(SessionStore::of(app10).sessions().size());
         panel.toggleSwitcher();
         panel.view()->setSelected(Target::forSession(codex->id()));
         QTest::keyClick(panel.view()->field(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
         QVERIFY(!panel.isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(int(app10.sessionStore().sessions().size()), before + 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(SessionStore::of(app10).sessions().size()), before + 1, 60000);
         QCOMPARE(newest(app10)->kind(), SessionKind::codex);
         QCOMPARE(newest(app10)->worktree(), std::optional(feature));
         QCOMPARE(app10.selectedPath(), feature);
@@ -270,13 +272,13 @@ class SwitcherPanelTest : public QObject {
         QTest::keyClick(panel.view()->field(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(!panel.isVisible()); // not the chord: the field's own Return chose the row
         QTest::qWait(100);
-        QCOMPARE(int(app10.sessionStore().sessions().size()), before + 1);
+        QCOMPARE(int(SessionStore::of(app10).sessions().size()), before + 1);
 
         // The kind of the new session follows the row.
         const auto startsBeside = [&](RepositoryModel& model, const Target& target) {
-            const int count = int(model.sessionStore().sessions().size());
+            const int count = int(SessionStore::of(model).sessions().size());
             panel.startSession(target);
-            return waitFor([&] { return model.sessionStore().sessions().size() == count + 1; }, 60000)
+            return waitFor([&] { return SessionStore::of(model).sessions().size() == count + 1; }, 60000)
                        ? newest(model)
                        : nullptr;
         };
@@ -303,7 +305,7 @@ class SwitcherPanelTest : public QObject {
         QVERIFY(!panel.isVisible());
 
         for (RepositoryModel* model : models)
-            for (const auto& session : model->sessionStore().sessions())
+            for (const auto& session : SessionStore::of(*model).sessions())
                 session->stop();
         for (RepositoryModel* model : models)
             settle(*model);

@@ -142,7 +142,7 @@ class SwitcherRowsTest : public QObject {
         auto b = makeModel(second.path(), watchers);
         run(a->start());
         run(b->start());
-        SessionStore& storeA = a->sessionStore();
+        SessionStore& storeA = SessionStore::of(*a);
         const auto inFeature = storeA.open(SessionKind::shell, first.linked, true);
         const auto notStarted = storeA.open(SessionKind::claude, first.repo.path(), false);
         const auto stopped = storeA.open(SessionKind::shell, first.repo.path(), true);
@@ -150,7 +150,7 @@ class SwitcherRowsTest : public QObject {
         storeA.rename(*shared, QStringLiteral("named"));
         QDir().mkpath(first.beside(QStringLiteral("gone")));
         const auto gone = storeA.open(SessionKind::shell, first.beside(QStringLiteral("gone")), true);
-        const auto inB = b->sessionStore().open(SessionKind::codex, second.path(), true);
+        const auto inB = SessionStore::of(*b).open(SessionKind::codex, second.path(), true);
         QVERIFY(waitFor([&] { return stopped->runState().isRunning(); }));
         stopped->stop();
         QVERIFY(!stopped->runState().isRunning());

@@ -57,10 +57,10 @@ class SendNotesButtonTest : public QObject {
 
     // Stops the sessions the test started, so none outlives its repository.
     static void stopSessions(RepositoryModel& model) {
-        for (const auto& session : model.sessionStore().sessions())
+        for (const auto& session : SessionStore::of(model).sessions())
             session->stop();
         QVERIFY(waitFor([&model] {
-            const auto& sessions = model.sessionStore().sessions();
+            const auto& sessions = SessionStore::of(model).sessions();
             return std::none_of(sessions.cbegin(), sessions.cend(),
                                 [](const auto& session) { return session->runState().isRunning(); });
         }));
@@ -93,8 +93,8 @@ class SendNotesButtonTest : public QObject {
         // With no agent session the model opens one for the request.
         QTest::mouseClick(three.sendButton(), Qt::LeftButton);
         QCOMPARE(statuses(*model), QList<ReviewNote::Status>(3, ReviewNote::Status::requested));
-        QCOMPARE(model->sessionStore().sessions().size(), 1);
-        QCOMPARE(model->sessionStore().sessions()[0]->kind(), SessionKind::claude);
+        QCOMPARE(SessionStore::of(*model).sessions().size(), 1);
+        QCOMPARE(SessionStore::of(*model).sessions()[0]->kind(), SessionKind::claude);
         stopSessions(*model);
         settle(*model);
     }
@@ -104,7 +104,7 @@ class SendNotesButtonTest : public QObject {
         auto model = changed(repo);
         const QList<ReviewNote> notes = addNotes(*model, {"one"});
         addNotes(*model, {"already sent"}, ReviewNote::Status::requested);
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const auto own = store.open(SessionKind::claude, model->selectedPath(), false);
         const auto shared = store.open(SessionKind::codex, std::nullopt, false);
         store.rename(*shared, QStringLiteral("reviewer"));

@@ -162,7 +162,7 @@ class NewWorktreeSheetTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         const QString made = QDir::homePath() + QStringLiteral("/trees/one");
         QCOMPARE(model->selectedPath(), made);
-        const auto sessions = model->sessionStore().worktreeSessions(made);
+        const auto sessions = SessionStore::of(*model).worktreeSessions(made);
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first()->kind(), SessionKind::claude);
         // The stub agent receives the task as a paste, without Return.
@@ -171,7 +171,7 @@ class NewWorktreeSheetTest : public QObject {
                                      stubLog(made, id).last().value(QStringLiteral("paste")).toString() ==
                                          QStringLiteral("write the tests"),
                                  60000);
-        for (const auto& session : model->sessionStore().sessions())
+        for (const auto& session : SessionStore::of(*model).sessions())
             session->stop();
         settle(*model);
     }
@@ -196,11 +196,11 @@ class NewWorktreeSheetTest : public QObject {
         QTest::keyClicks(sheet->branchField(), QStringLiteral("shell-branch"));
         sheet->createButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
-        const auto sessions = model->sessionStore().worktreeSessions(model->selectedPath());
+        const auto sessions = SessionStore::of(*model).worktreeSessions(model->selectedPath());
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first()->kind(), SessionKind::shell);
         QVERIFY(!sessions.first()->pending());
-        for (const auto& session : model->sessionStore().sessions())
+        for (const auto& session : SessionStore::of(*model).sessions())
             session->stop();
 
         // An unknown stored choice shows no task and starts nothing.
@@ -212,7 +212,7 @@ class NewWorktreeSheetTest : public QObject {
         QTest::keyClicks(unknown->branchField(), QStringLiteral("quiet"));
         unknown->createButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(other.dismissed, 1, 60000);
-        QVERIFY(model->sessionStore().worktreeSessions(model->selectedPath()).isEmpty());
+        QVERIFY(SessionStore::of(*model).worktreeSessions(model->selectedPath()).isEmpty());
         settle(*model);
     }
 };

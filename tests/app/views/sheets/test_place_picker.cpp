@@ -68,7 +68,7 @@ class PlacePickerTest : public QObject {
         QVERIFY(!showsFact(sheet, busy));
 
         // An agent of another worktree is nobody's business here.
-        SessionStore& store = model->sessionStore();
+        SessionStore& store = SessionStore::of(*model);
         const SessionStore::SessionPointer elsewhere = store.open(SessionKind::claude, workDir, true);
         const SessionStore::SessionPointer agent =
             store.open(SessionKind::claude, model->selectedPath(), true);

@@ -118,7 +118,7 @@ class RemoveWorktreeSheetTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         const Worktree feature = *listed(*model, linked.linked);
-        const auto shell = model->sessionStore().open(SessionKind::shell, linked.linked, true);
+        const auto shell = SessionStore::of(*model).open(SessionKind::shell, linked.linked, true);
         QVERIFY(shell->runState().isRunning());
         Presented presented;
         auto* sheet = presented.show(new RemoveWorktreeSheet(model.get(), feature, presented.dismiss()), 480);
