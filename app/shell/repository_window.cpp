@@ -5,6 +5,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/user_defaults.h"
 #include "app/model/window_opener.h"
+#include "app/sessions/session_store.h"
 #include "app/sessions/sessions_panel.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/corvask_app.h"
