@@ -3,12 +3,12 @@
 #include "app/model/history_model.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/platform/file_manager.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/shell/corvask_app.h"
-#include "app/views/review/review_commands.h"
 #include "kit/review/note_groups.h"
 #include "kit/review/notes_markdown.h"
 
@@ -108,8 +108,7 @@ std::function<void(Model&)> showSheet(const std::function<BranchSheet(const Mode
 }
 
 void toggleWrapLines(Model&) {
-    ReviewCommands& review = ReviewCommands::shared();
-    review.setWrapLines(!review.wrapLines());
+    Preferences::shared().setWrapLines(!Preferences::shared().wrapLines());
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "app/model/key_window_observer.h"
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
-#include "app/model/user_defaults.h"
 #include "app/sessions/sessions_panel.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/corvask_app.h"
@@ -16,7 +15,6 @@
 #include "app/views/history/history_view.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/diff_find_bar.h"
-#include "app/views/review/review_commands.h"
 #include "app/views/review/review_header.h"
 #include "app/views/sheets/bisect_bar.h"
 #include "app/views/sidebar/sidebar.h"
@@ -24,7 +22,6 @@
 
 #include <QApplication>
 #include <QMenuBar>
-#include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -94,10 +91,6 @@ QWidget* RepositoryWindow::buildReviewColumn() {
     hairline->setFixedHeight(1);
     stack->addWidget(hairline);
     diffArea = new DiffArea(m_model, column);
-    diffArea->setPreferSplit(QSettings(UserDefaults::fileName(), QSettings::IniFormat)
-                                 .value(QStringLiteral("splitDiff"), false)
-                                 .toBool());
-    connect(&ReviewCommands::shared(), &ReviewCommands::wrapLinesChanged, diffArea, &DiffArea::setWrapLines);
     stack->addWidget(diffArea, 1);
     return column;
 }

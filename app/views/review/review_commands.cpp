@@ -2,8 +2,8 @@
 
 #include "app/model/front_repository.h"
 #include "app/model/part_key.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
-#include "app/model/user_defaults.h"
 #include "app/shell/application_menus.h"
 #include "app/ui/key_chords.h"
 #include "kit/git/diff_scope.h"
@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QSettings>
 #include <functional>
 #include <optional>
 
@@ -23,7 +22,6 @@ namespace corvask {
 namespace {
 
 const QString menuTitle = QStringLiteral("&Review");
-const QString wrapKey = QStringLiteral("wrapLines");
 
 // One item: its title, whether it needs a front model, when it is enabled, what it does.
 struct Command {
@@ -190,7 +188,7 @@ class ReviewMenu : public QObject {
         }
         connect(menu, &QMenu::aboutToShow, this, &ReviewMenu::update);
         connect(&FrontRepository::shared(), &FrontRepository::modelChanged, this, &ReviewMenu::follow);
-        connect(&ReviewCommands::shared(), &ReviewCommands::wrapLinesChanged, this, &ReviewMenu::update);
+        connect(&Preferences::shared(), &Preferences::wrapLinesChanged, this, &ReviewMenu::update);
         follow(FrontRepository::shared().model());
     }
 
@@ -199,7 +197,7 @@ class ReviewMenu : public QObject {
         wrap = menu->addAction(QStringLiteral("Wrap Long Lines"));
         wrap->setCheckable(true);
         connect(wrap, &QAction::triggered, this,
-                [] { ReviewCommands::shared().setWrapLines(!ReviewCommands::shared().wrapLines()); });
+                [] { Preferences::shared().setWrapLines(!Preferences::shared().wrapLines()); });
         whitespace = menu->addAction(QStringLiteral("Hide Whitespace Changes"));
         whitespace->setCheckable(true);
         connect(whitespace, &QAction::triggered, this, [] {
@@ -230,7 +228,7 @@ class ReviewMenu : public QObject {
             action->setEnabled(!command.needsModel ||
                                (model && (!command.enabled || command.enabled(*model))));
         }
-        wrap->setChecked(ReviewCommands::shared().wrapLines());
+        wrap->setChecked(Preferences::shared().wrapLines());
         whitespace->setEnabled(model != nullptr);
         whitespace->setChecked(model && model->ignoresWhitespace());
     }
@@ -243,21 +241,6 @@ class ReviewMenu : public QObject {
 };
 
 } // namespace
-
-ReviewCommands& ReviewCommands::shared() {
-    static ReviewCommands commands;
-    return commands;
-}
-
-bool ReviewCommands::wrapLines() const {
-    return QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(wrapKey, true).toBool();
-}
-
-void ReviewCommands::setWrapLines(bool wrap) {
-    const bool was = wrapLines();
-    QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue(wrapKey, wrap);
-    if (was != wrap) Q_EMIT wrapLinesChanged(wrap);
-}
 
 void ReviewCommands::attach(QMenuBar* bar, RepositoryWindow*) {
     QMenu* menu = ApplicationMenus::menu(bar, menuTitle);

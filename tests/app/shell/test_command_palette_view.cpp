@@ -1,6 +1,6 @@
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/platform/file_manager.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/command_palette_view.h"
@@ -59,7 +59,7 @@ void expectListed(const RepositoryModel& model, const QStringList& listed, const
 }
 
 QVariant storedRecents() {
-    return QSettings(UserDefaults::fileName(), QSettings::IniFormat).value("paletteRecents");
+    return QSettings(Preferences::standardFileName(), QSettings::IniFormat).value("paletteRecents");
 }
 
 } // namespace
@@ -68,7 +68,7 @@ class CommandPaletteViewTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    void init() { QFile::remove(UserDefaults::fileName()); }
+    void init() { QFile::remove(Preferences::standardFileName()); }
 
     void matching_data() {
         QTest::addColumn<QString>("query");
@@ -162,10 +162,11 @@ class CommandPaletteViewTest : public QObject {
 
         // Wrapping starts on, so the first toggle stores false.
         runTitled(*model, "Toggle Wrap Long Lines");
-        QCOMPARE(QSettings(UserDefaults::fileName(), QSettings::IniFormat).value("wrapLines").toBool(),
+        QCOMPARE(QSettings(Preferences::standardFileName(), QSettings::IniFormat).value("wrapLines").toBool(),
                  false);
         runTitled(*model, "Toggle Wrap Long Lines");
-        QCOMPARE(QSettings(UserDefaults::fileName(), QSettings::IniFormat).value("wrapLines").toBool(), true);
+        QCOMPARE(QSettings(Preferences::standardFileName(), QSettings::IniFormat).value("wrapLines").toBool(),
+                 true);
 
         // New Branch… on a detached HEAD starts from HEAD, in the history.
         repo.git({"checkout", "-q", "--detach"});
