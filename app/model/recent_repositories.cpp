@@ -1,17 +1,15 @@
 #include "app/model/recent_repositories.h"
 
+#include "app/model/preferences.h"
 #include "app/platform/recent_documents.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QSet>
-#include <QSettings>
 
 namespace corvask {
 
 namespace {
-
-const QString settingsKey = QStringLiteral("recentRepositories");
 
 // The URL's path as it is stored: without a trailing slash, otherwise unchanged.
 QString storedPath(const QUrl& url) {
@@ -21,19 +19,11 @@ QString storedPath(const QUrl& url) {
     return path;
 }
 
-QStringList storedList() {
-    const QVariant value = QSettings().value(settingsKey);
-    // INI files give a list of one back as a plain string.
-    if (value.userType() == QMetaType::QStringList) return value.toStringList();
-    if (value.userType() == QMetaType::QString && !value.toString().isEmpty()) return {value.toString()};
-    return {};
-}
-
 } // namespace
 
 RecentRepositories::RecentRepositories(QObject* parent) : QObject(parent) {
     QSet<QString> seen;
-    for (const QString& path : storedList()) {
+    for (const QString& path : Preferences::shared().recentRepositories()) {
         const QUrl url = QUrl::fromLocalFile(path);
         const QString key = standardizedPath(url);
         if (seen.contains(key)) continue;
@@ -84,7 +74,7 @@ void RecentRepositories::save() const {
     QStringList paths;
     for (const QUrl& url : m_urls)
         paths << storedPath(url);
-    QSettings().setValue(settingsKey, paths);
+    Preferences::shared().setRecentRepositories(paths);
 }
 
 } // namespace corvask

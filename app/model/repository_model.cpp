@@ -1,17 +1,12 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/history_model.h"
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 
 #include <QDir>
-#include <QSettings>
 #include <QWidget>
 
 namespace corvask {
-
-namespace {
-const QString ignoresWhitespaceKey = QStringLiteral("ignoresWhitespace");
-} // namespace
 
 RepositoryModel::State::State(const QUrl& root, WatcherFactory watcherFactory)
     : root(root), watcherFactory(std::move(watcherFactory)), roundTurns(nullptr) {}
@@ -21,8 +16,13 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     : QObject(parent), d(std::make_unique<State>(root, std::move(watcherFactory))) {
     d->history = new HistoryModel(this);
     d->roundTurns = TurnQueue(this);
-    d->ignoresWhitespace =
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(ignoresWhitespaceKey, false).toBool();
+    d->ignoresWhitespace = Preferences::shared().ignoresWhitespace();
+    // A choice made in any window applies to every repository.
+    connect(&Preferences::shared(), &Preferences::ignoresWhitespaceChanged, this, [this] {
+        assignChanged(this, d->ignoresWhitespace, Preferences::shared().ignoresWhitespace(),
+                      &RepositoryModel::ignoresWhitespaceChanged);
+        refresh(); // started here, finished by the event loop
+    });
     d->selectedPath = rootPath();
     d->store = std::make_unique<ReviewStore>(rootPath());
     d->record = d->store->load();
@@ -84,8 +84,11 @@ bool RepositoryModel::ignoresWhitespace() const {
 }
 
 void RepositoryModel::setIgnoresWhitespace(bool ignores) {
+    // A change reaches every model through the preference; the same value still refreshes.
+    const bool changes = Preferences::shared().ignoresWhitespace() != ignores;
+    Preferences::shared().setIgnoresWhitespace(ignores);
+    if (changes) return;
     assignChanged(this, d->ignoresWhitespace, ignores, &RepositoryModel::ignoresWhitespaceChanged);
-    QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue(ignoresWhitespaceKey, ignores);
     refresh(); // started here, finished by the event loop
 }
 

@@ -645,7 +645,7 @@ class RepositoryModel : public QObject {
     QHash<QString, FileSyntax>& syntaxCache() const;
     // File versions the highlighting has parsed so far. Not observed.
     quint64 syntaxParseCount() const;
-    // Also stored as the user default "ignoresWhitespace"; every assignment asks for a refresh.
+    // The preference "ignoresWhitespace", followed by every model; every assignment asks for a refresh.
     bool ignoresWhitespace() const;
     void setIgnoresWhitespace(bool ignores);
     // Tells observers on every assignment.

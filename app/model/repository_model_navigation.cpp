@@ -1,7 +1,7 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/diff_section.h"
-#include "app/platform/external_editor.h"
+#include "app/model/preferences.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 #include "kit/git/file_navigation.h"
@@ -96,10 +96,10 @@ void RepositoryModel::openFocusedFileInEditor() {
         if (added != first.lines.cend() && added->newNumber) line = added->newNumber;
     }
     const QUrl url = QUrl::fromLocalFile(d->selectedPath + QLatin1Char('/') + *d->focusedFile);
-    ExternalEditor::open(url, line,
-                         [model = QPointer<RepositoryModel>(this)](const QString& command, bool notFound) {
-                             if (model) model->reportEditorFallback(command, notFound);
-                         });
+    Preferences::shared().externalEditor().open(
+        url, line, [model = QPointer<RepositoryModel>(this)](const QString& command, bool notFound) {
+            if (model) model->reportEditorFallback(command, notFound);
+        });
 }
 
 void RepositoryModel::reportEditorFallback(const QString& command, bool notFound) {

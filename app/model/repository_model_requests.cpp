@@ -1,9 +1,7 @@
 #include "app/model/repository_model_state.h"
 
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "kit/review/agent_request.h"
-
-#include <QSettings>
 
 namespace corvask {
 
@@ -62,9 +60,7 @@ void RepositoryModel::sendRequest(const QString& text, const Session* source, Se
 
 void RepositoryModel::sendNotes(const QList<ReviewNote>& notes, Session* target) {
     if (notes.isEmpty()) return;
-    const QString addendum = QSettings(UserDefaults::fileName(), QSettings::IniFormat)
-                                 .value(QStringLiteral("requestAddendum"), QString())
-                                 .toString();
+    const QString addendum = Preferences::shared().requestAddendum();
     sendRequest(AgentRequest::review(notes, d->selectedPath, d->branch, addendum), nullptr, target);
     // As they were passed in: a note that was already requested or verifying keeps its status.
     for (const ReviewNote& note : notes)

@@ -2,9 +2,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
-#include "app/model/user_defaults.h"
-
-#include <QSettings>
+#include "app/model/preferences.h"
 
 namespace corvask {
 
@@ -89,9 +87,7 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
     }
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
-    const bool opensReview = QSettings(UserDefaults::fileName(), QSettings::IniFormat)
-                                 .value(QLatin1String("openReviewOnFinish"), false)
-                                 .toBool();
+    const bool opensReview = Preferences::shared().openReviewOnFinish();
     if (opensReview && !d->isReviewing && d->record.arrival(d->selectedPath)) {
         QCoro::Task<> opening = openReview();
         co_await opening;

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
-#include <QSettings>
 
 namespace corvask {
 
@@ -54,11 +53,6 @@ QString ExternalEditor::displayName() const {
     return QString::fromLatin1(descriptions[m_case].displayName);
 }
 
-ExternalEditor ExternalEditor::current() {
-    const QVariant stored = QSettings().value(QStringLiteral("externalEditor"));
-    return fromRawValue(stored.toString()).value_or(system);
-}
-
 QStringList ExternalEditor::arguments(const QString& path, int line) const {
     const QString number = QString::number(line);
     const QString at = path + QLatin1Char(':') + number;
@@ -79,13 +73,13 @@ QStringList ExternalEditor::arguments(const QString& path, int line) const {
     return {};
 }
 
-QPointer<QProcess> ExternalEditor::open(const QUrl& file, std::optional<int> line, Fallback onFallback) {
-    const ExternalEditor editor = current();
-    if (editor == system) {
+QPointer<QProcess> ExternalEditor::open(const QUrl& file, std::optional<int> line,
+                                        Fallback onFallback) const {
+    if (m_case == system) {
         Workspace::open(file);
         return nullptr;
     }
-    const QStringList command = editor.arguments(file.toLocalFile(), line.value_or(1));
+    const QStringList command = arguments(file.toLocalFile(), line.value_or(1));
     return launch(command, ShellEnvironment::current(), [file, command, onFallback](int status) {
         Workspace::open(file);
         if (onFallback) onFallback(command.first(), status == 127);

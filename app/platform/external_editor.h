@@ -14,8 +14,8 @@
 
 namespace corvask {
 
-// The user's choice of editor for "open in editor" (the user setting "externalEditor", read anew at
-// every open) and the one operation that opens a file at a line in it.
+// An editor for "open in editor" (the user's choice is a preference, read anew at every open) and the
+// one operation that opens a file at a line in it.
 class ExternalEditor {
   public:
     enum Case { system, vscode, cursor, zed, xcode, sublime };
@@ -31,9 +31,6 @@ class ExternalEditor {
     QString rawValue() const;
     QString displayName() const;
 
-    // The stored choice; an absent or unknown name is `system`.
-    static ExternalEditor current();
-
     // The command line, command word first; `path` is one argument, never quoted. Empty for `system`.
     QStringList arguments(const QString& path, int line) const;
 
@@ -42,7 +39,7 @@ class ExternalEditor {
     // login shell's environment; when it cannot start or exits non-zero, the file opens with the
     // default application and `onFallback` is told the command word and whether env exited 127.
     // Returns at once, with the started process (null for `system`); the process deletes itself.
-    static QPointer<QProcess> open(const QUrl& file, std::optional<int> line, Fallback onFallback);
+    QPointer<QProcess> open(const QUrl& file, std::optional<int> line, Fallback onFallback) const;
 
     // Starts `/usr/bin/env <arguments>` with exactly `environment`, its output thrown away, and
     // arranges the fallback; never waits for the editor and never stops it.

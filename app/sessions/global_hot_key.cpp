@@ -1,17 +1,12 @@
 #include "app/sessions/global_hot_key.h"
 
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/platform/portal_hot_key.h"
 #include "app/platform/x11_hot_key.h"
 
 #include <QDBusConnection>
-#include <QSettings>
 
 namespace corvask {
-
-namespace {
-const QString storedKey = QStringLiteral("switcherHotKey");
-}
 
 GlobalHotKey::GlobalHotKey() = default;
 GlobalHotKey::~GlobalHotKey() = default;
@@ -22,25 +17,15 @@ GlobalHotKey& GlobalHotKey::shared() {
     return *instance;
 }
 
-std::optional<KeyCombo> GlobalHotKey::load(const QSettings& defaults) {
-    const QVariant value = defaults.value(storedKey);
-    if (value.typeId() != QMetaType::QByteArray) return KeyCombo::defaultCombo();
-    const QByteArray data = value.toByteArray();
-    if (data.isEmpty()) return std::nullopt;
-    return KeyCombo::fromJson(data).value_or(KeyCombo::defaultCombo());
+std::optional<KeyCombo> GlobalHotKey::load(const Preferences& preferences) {
+    const std::optional<QByteArray> data = preferences.switcherHotKey();
+    if (!data) return KeyCombo::defaultCombo();
+    if (data->isEmpty()) return std::nullopt;
+    return KeyCombo::fromJson(*data).value_or(KeyCombo::defaultCombo());
 }
 
-std::optional<KeyCombo> GlobalHotKey::load() {
-    return load(QSettings(UserDefaults::fileName(), QSettings::IniFormat));
-}
-
-void GlobalHotKey::save(const std::optional<KeyCombo>& combo, QSettings& defaults) {
-    defaults.setValue(storedKey, combo ? combo->toJson() : QByteArray(""));
-}
-
-void GlobalHotKey::save(const std::optional<KeyCombo>& combo) {
-    QSettings defaults(UserDefaults::fileName(), QSettings::IniFormat);
-    save(combo, defaults);
+void GlobalHotKey::save(const std::optional<KeyCombo>& combo, Preferences& preferences) {
+    preferences.setSwitcherHotKey(combo ? combo->toJson() : QByteArray(""));
 }
 
 bool GlobalHotKey::registerHotKey(const std::optional<KeyCombo>& combo, std::function<void()> action) {

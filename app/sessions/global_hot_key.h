@@ -1,12 +1,11 @@
 #pragma once
 
+#include "app/model/preferences.h"
 #include "app/sessions/key_combo.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QSettings;
 
 namespace corvask {
 
@@ -22,10 +21,8 @@ class GlobalHotKey {
 
     // The stored hot key: the default when none was ever stored or the value is damaged, absent
     // when the user removed it.
-    static std::optional<KeyCombo> load(const QSettings& defaults);
-    static std::optional<KeyCombo> load();
-    static void save(const std::optional<KeyCombo>& combo, QSettings& defaults);
-    static void save(const std::optional<KeyCombo>& combo);
+    static std::optional<KeyCombo> load(const Preferences& preferences = Preferences::shared());
+    static void save(const std::optional<KeyCombo>& combo, Preferences& preferences = Preferences::shared());
 
     // Releases the current hot key, then makes combo the hot key running action. False when the
     // system refuses it (failure() says why); no combination unregisters and returns true.

@@ -105,10 +105,6 @@ class SessionStore : public QObject {
     // Stops and removes the worktree's own sessions and their panes, then saves.
     void dropWorktree(const QString& worktree);
 
-    // The user-defaults keys of a root: "sessions:" and "session-layout:" + its clean path.
-    static QString sessionsKey(const QString& root);
-    static QString layoutKey(const QString& root);
-
   Q_SIGNALS:
     void sessionsChanged();
     void tabsChanged();

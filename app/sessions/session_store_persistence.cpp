@@ -1,22 +1,14 @@
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/sessions/session_store.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
 
 #include <algorithm>
 
 namespace corvask {
 
 namespace {
-
-QString keyPath(const QString& root) {
-    QString path = QDir::cleanPath(root);
-    if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
-    return path;
-}
 
 std::optional<QList<PaneTree<QUuid>>> decodeLayout(const QByteArray& data) {
     QJsonParseError error;
@@ -34,18 +26,9 @@ std::optional<QList<PaneTree<QUuid>>> decodeLayout(const QByteArray& data) {
 
 } // namespace
 
-QString SessionStore::sessionsKey(const QString& root) {
-    return QStringLiteral("sessions:") + keyPath(root);
-}
-
-QString SessionStore::layoutKey(const QString& root) {
-    return QStringLiteral("session-layout:") + keyPath(root);
-}
-
 void SessionStore::restore() {
-    const QSettings defaults(UserDefaults::fileName(), QSettings::IniFormat);
-    const std::optional<QList<Saved>> records =
-        Saved::decodeList(defaults.value(sessionsKey(m_root)).toByteArray());
+    const Preferences& preferences = Preferences::shared();
+    const std::optional<QList<Saved>> records = Saved::decodeList(preferences.savedSessions(m_root));
     if (!records) return;
     QList<QUuid> ids;
     for (const Saved& record : *records) {
@@ -53,11 +36,11 @@ void SessionStore::restore() {
         ids.append(record.id);
     }
     const QList<PaneTree<QUuid>> saved =
-        decodeLayout(defaults.value(layoutKey(m_root)).toByteArray()).value_or(QList<PaneTree<QUuid>>());
+        decodeLayout(preferences.sessionLayout(m_root)).value_or(QList<PaneTree<QUuid>>());
     for (const PaneTree<QUuid>& tree : PaneTree<QUuid>::reconciled(saved, ids))
         m_tabs.push_back(TerminalTab{QUuid::createUuid(), tree, std::nullopt, std::nullopt});
     Q_EMIT tabsChanged();
-    if (!defaults.value(QStringLiteral("startRestoredShells"), false).toBool()) return;
+    if (!preferences.startRestoredShells()) return;
     for (const SessionPointer& restored : std::as_const(m_sessions))
         if (restored->kind() == SessionKind::shell) restored->start(false);
 }
@@ -72,9 +55,9 @@ void SessionStore::save() {
                     Saved{id, saved->kind(), saved->worktree(), saved->conversation(), saved->name()});
         layout.append(tab.tree.toJson());
     }
-    QSettings defaults(UserDefaults::fileName(), QSettings::IniFormat);
-    defaults.setValue(sessionsKey(m_root), Saved::encodeList(records));
-    defaults.setValue(layoutKey(m_root), QJsonDocument(layout).toJson(QJsonDocument::Compact));
+    Preferences& preferences = Preferences::shared();
+    preferences.setSavedSessions(m_root, Saved::encodeList(records));
+    preferences.setSessionLayout(m_root, QJsonDocument(layout).toJson(QJsonDocument::Compact));
 }
 
 void SessionStore::focus(const TerminalSession& focused) {

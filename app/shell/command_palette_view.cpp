@@ -1,8 +1,8 @@
 #include "app/shell/command_palette_view.h"
 
 #include "app/model/hunk_stop.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
-#include "app/model/user_defaults.h"
 #include "app/shell/command_registry.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline.h"
@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,7 +24,6 @@ namespace corvask {
 
 namespace {
 
-const QString recentsKey = QStringLiteral("paletteRecents");
 constexpr int listPadding = 8;
 constexpr int rowHorizontal = 12;
 constexpr int rowVertical = 8;
@@ -266,18 +264,13 @@ QStringList CommandPaletteView::remember(const QString& title, const QStringList
 }
 
 QStringList CommandPaletteView::recents() {
-    const QVariant stored = QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(recentsKey);
-    // Anything but a list of texts counts as no recents.
-    return stored.typeId() == QMetaType::QStringList || stored.typeId() == QMetaType::QVariantList
-               ? stored.toStringList()
-               : QStringList();
+    return Preferences::shared().paletteRecents();
 }
 
 void CommandPaletteView::run(const QList<PaletteCommand>& commands) {
     if (m_selection < 0 || m_selection >= commands.size()) return;
     const PaletteCommand command = commands[m_selection];
-    QSettings(UserDefaults::fileName(), QSettings::IniFormat)
-        .setValue(recentsKey, remember(command.title, recents()));
+    Preferences::shared().setPaletteRecents(remember(command.title, recents()));
     m_model.setShowsPalette(false);
     QPointer<RepositoryModel> model(&m_model);
     QTimer::singleShot(0, &m_model, [model, command] {

@@ -1,10 +1,10 @@
 #include "app/shell/command_registry.h"
 
 #include "app/model/front_repository.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/command_tables.h"
-#include "app/views/review/review_commands.h"
 
 #include <QHash>
 
@@ -113,8 +113,8 @@ bool CommandRegistry::isEnabled(CommandId id, const CommandContext& context) {
 QList<QMetaObject::Connection> CommandRegistry::followInputs(RepositoryModel* model, QObject* receiver,
                                                              const std::function<void()>& changed) {
     QList<QMetaObject::Connection> connections;
-    connections << QObject::connect(&ReviewCommands::shared(), &ReviewCommands::wrapLinesChanged, receiver,
-                                    [changed](bool) { changed(); });
+    connections << QObject::connect(&Preferences::shared(), &Preferences::wrapLinesChanged, receiver,
+                                    [changed] { changed(); });
     if (!model) return connections;
     for (auto signal : {&RepositoryModel::worktreesChanged, &RepositoryModel::selectedPathChanged,
                         &RepositoryModel::changesChanged, &RepositoryModel::stashCountChanged,

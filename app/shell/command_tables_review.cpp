@@ -1,9 +1,9 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/command_tables.h"
-#include "app/views/review/review_commands.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/file_changes.h"
 #include "kit/review/note_groups.h"
@@ -161,11 +161,11 @@ QList<Command> CommandTables::review() {
          .isEnabled = always,
          .run =
              [](const CommandContext&) {
-                 ReviewCommands& review = ReviewCommands::shared();
-                 review.setWrapLines(!review.wrapLines());
+                 Preferences& preferences = Preferences::shared();
+                 preferences.setWrapLines(!preferences.wrapLines());
              },
          .paletteTitle = QObject::tr("Toggle Wrap Long Lines"),
-         .isChecked = [](const Model*) { return ReviewCommands::shared().wrapLines(); }},
+         .isChecked = [](const Model*) { return Preferences::shared().wrapLines(); }},
         {.id = I::hideWhitespaceChanges,
          .title = QStringLiteral("Hide Whitespace Changes"),
          .menu = menu,

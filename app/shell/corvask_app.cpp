@@ -1,5 +1,6 @@
 #include "app/shell/corvask_app.h"
 
+#include "app/model/preferences.h"
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
@@ -20,13 +21,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QSessionManager>
-#include <QSettings>
 
 namespace corvask {
 
 namespace {
 CorvaskApp* current = nullptr;
-const QString openWindowsKey = QStringLiteral("openRepositoryWindows");
 } // namespace
 
 CorvaskApp::CorvaskApp()
@@ -73,7 +72,7 @@ void CorvaskApp::launch(const QStringList& folders) {
     if (routeNotifications) routeNotifications();
 
     WindowOpener& opener = WindowOpener::shared();
-    const QStringList kept = QSettings().value(openWindowsKey).toStringList();
+    const QStringList kept = Preferences::shared().openRepositoryWindows();
     for (const QString& root : kept)
         opener.openRepositoryWindow(root);
     if (kept.isEmpty() && folders.isEmpty()) {
@@ -178,7 +177,7 @@ void CorvaskApp::keepOpenWindows() {
     QStringList roots;
     for (const QString& key : std::as_const(windowOrder))
         if (RepositoryWindow* window = windows.value(key)) roots.append(window->root());
-    QSettings().setValue(openWindowsKey, roots);
+    Preferences::shared().setOpenRepositoryWindows(roots);
 }
 
 WelcomeView* CorvaskApp::welcomeWindow() {

@@ -1,7 +1,6 @@
 #include "app/shell/general_settings_view.h"
 
-#include "app/model/user_defaults.h"
-#include "app/platform/external_editor.h"
+#include "app/model/preferences.h"
 #include "app/shell/settings_toggle.h"
 #include "app/ui/caption_label.h"
 
@@ -12,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -22,20 +20,13 @@ namespace {
 
 constexpr int addendumMaximumLines = 4;
 
-QVariant stored(const QString& key, const QVariant& fallback) {
-    return QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(key, fallback);
-}
-
-void store(const QString& key, const QVariant& value) {
-    QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue(key, value);
-}
-
 } // namespace
 
 GeneralSettingsView::GeneralSettingsView(QWidget* parent)
     : QWidget(parent), m_addendum(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("generalSettings"));
     setFixedWidth(width);
+    Preferences& preferences = Preferences::shared();
 
     auto* form = new QFormLayout(this);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -46,10 +37,16 @@ GeneralSettingsView::GeneralSettingsView(QWidget* parent)
     editor->setObjectName(QStringLiteral("externalEditor"));
     for (const ExternalEditor& each : ExternalEditor::allCases())
         editor->addItem(each.displayName(), each.rawValue());
-    editor->setCurrentIndex(
-        editor->findData(stored(QStringLiteral("externalEditor"), QStringLiteral("system"))));
-    connect(editor, &QComboBox::activated, this,
-            [editor](int index) { store(QStringLiteral("externalEditor"), editor->itemData(index)); });
+    // An unknown stored name selects nothing.
+    auto showEditor = [editor] {
+        editor->setCurrentIndex(editor->findData(Preferences::shared().externalEditorName()));
+    };
+    showEditor();
+    connect(&preferences, &Preferences::externalEditorChanged, editor, showEditor);
+    connect(editor, &QComboBox::activated, this, [editor](int index) {
+        if (const auto chosen = ExternalEditor::fromRawValue(editor->itemData(index).toString()))
+            Preferences::shared().setExternalEditor(*chosen);
+    });
     auto* editorRow = new QHBoxLayout;
     editorRow->addWidget(editor);
     editorRow->addStretch();
@@ -62,17 +59,21 @@ GeneralSettingsView::GeneralSettingsView(QWidget* parent)
 
     form->addRow(QString(), settingsToggle(QStringLiteral("splitDiff"),
                                            tr("Prefer side-by-side diffs when the window is wide enough"),
-                                           QStringLiteral("splitDiff"), false, this));
+                                           {&Preferences::splitDiff, &Preferences::setSplitDiff,
+                                            &Preferences::splitDiffChanged},
+                                           this));
 
     auto* collapse = new QSpinBox(this);
     collapse->setObjectName(QStringLiteral("collapseLines"));
     collapse->setRange(collapseMinimum, collapseMaximum);
     collapse->setSingleStep(collapseStep);
-    collapse->setValue(stored(QStringLiteral("collapseLines"), collapseDefault).toInt());
+    collapse->setValue(preferences.collapseLines());
     // Typed digits are stored when the field is left or Return is pressed, not one keystroke at a time.
     collapse->setKeyboardTracking(false);
     connect(collapse, &QSpinBox::valueChanged, this,
-            [](int lines) { store(QStringLiteral("collapseLines"), lines); });
+            [](int lines) { Preferences::shared().setCollapseLines(lines); });
+    connect(&preferences, &Preferences::collapseLinesChanged, collapse,
+            [collapse] { collapse->setValue(Preferences::shared().collapseLines()); });
     auto* collapseRow = new QHBoxLayout;
     collapseRow->addWidget(new QLabel(tr("Collapse files with more than"), this));
     collapseRow->addWidget(collapse);
@@ -84,19 +85,29 @@ GeneralSettingsView::GeneralSettingsView(QWidget* parent)
                  settingsToggle(QStringLiteral("notifyAgents"),
                                 tr("Notify me when an agent finishes or needs permission while corvask is in "
                                    "the background"),
-                                QStringLiteral("notifyAgents"), true, this));
-    form->addRow(QString(), settingsToggle(QStringLiteral("openReviewOnFinish"),
-                                           tr("Open the review when an agent finishes"),
-                                           QStringLiteral("openReviewOnFinish"), false, this));
+                                {&Preferences::notifyAgents, &Preferences::setNotifyAgents,
+                                 &Preferences::notifyAgentsChanged},
+                                this));
+    form->addRow(QString(),
+                 settingsToggle(QStringLiteral("openReviewOnFinish"),
+                                tr("Open the review when an agent finishes"),
+                                {&Preferences::openReviewOnFinish, &Preferences::setOpenReviewOnFinish,
+                                 &Preferences::openReviewOnFinishChanged},
+                                this));
 
     m_addendum->setObjectName(QStringLiteral("requestAddendum"));
     m_addendum->setPlaceholderText(tr("e.g., Run the tests when you are done."));
     m_addendum->setTabChangesFocus(true);
-    m_addendum->setPlainText(stored(QStringLiteral("requestAddendum"), QString()).toString());
+    m_addendum->setPlainText(preferences.requestAddendum());
     m_addendum->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_addendum, &QPlainTextEdit::textChanged, this, [this] {
-        store(QStringLiteral("requestAddendum"), m_addendum->toPlainText());
+        Preferences::shared().setRequestAddendum(m_addendum->toPlainText());
         fitAddendum();
+    });
+    connect(&preferences, &Preferences::requestAddendumChanged, this, [this] {
+        // Rewriting the text would move the cursor of the one typing it.
+        const QString text = Preferences::shared().requestAddendum();
+        if (m_addendum->toPlainText() != text) m_addendum->setPlainText(text);
     });
     connect(m_addendum->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &GeneralSettingsView::fitAddendum);

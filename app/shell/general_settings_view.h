@@ -7,8 +7,8 @@ class QPlainTextEdit;
 namespace corvask {
 
 // The General tab: editor, diff layout, large-file threshold, notifications, review behaviour and
-// the text added to every request. Each control reads its user default when made and writes it at
-// once when changed.
+// the text added to every request. Each control shows its preference, stores a change at once and
+// follows a change made anywhere else.
 class GeneralSettingsView : public QWidget {
     Q_OBJECT
 
@@ -23,7 +23,6 @@ class GeneralSettingsView : public QWidget {
     static constexpr int collapseMinimum = 200;
     static constexpr int collapseMaximum = 20000;
     static constexpr int collapseStep = 100;
-    static constexpr int collapseDefault = 1500;
 
   private:
     void fitAddendum();

@@ -1,8 +1,8 @@
 #include "app/shell/notification_router.h"
 
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
-#include "app/model/user_defaults.h"
 #include "app/model/window_hooks.h"
 #include "app/model/window_opener.h"
 #include "app/platform/desktop_notifications.h"
@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSettings>
 #include <QWidget>
 
 namespace corvask {
@@ -81,14 +80,6 @@ DesktopNotifications& NotificationRouter::server() {
     return *m_server;
 }
 
-bool NotificationRouter::notifiesAgents() {
-    const QVariant value =
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(QStringLiteral("notifyAgents"));
-    if (value.typeId() == QMetaType::Bool) return value.toBool();
-    // The file keeps booleans as words; anything else is no answer.
-    return value.toString().compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
-}
-
 NotificationRouter::Content NotificationRouter::content(bool waiting, const TerminalSession& session) {
     const QString kind = SessionKinds::title(session.kind());
     const QString folder = folderName(session.directory()).toHtmlEscaped();
@@ -102,7 +93,7 @@ NotificationRouter::Content NotificationRouter::content(bool waiting, const Term
 }
 
 void NotificationRouter::post(bool waiting, const TerminalSession& session) {
-    if (!notifiesAgents()) return;
+    if (!Preferences::shared().notifyAgents()) return;
     if (applicationIsActive && applicationIsActive()) return;
     if (waiting) requestAttention(session);
     Posted& entry = posted[session.id()];

@@ -41,8 +41,6 @@ class NotificationRouter : public QObject {
     // place of its last one.
     void post(bool waiting, const TerminalSession& session);
     static Content content(bool waiting, const TerminalSession& session);
-    // "notifyAgents": true unless it holds a plain false.
-    static bool notifiesAgents();
 
     // Shows the session and brings its window to the front, or opens the window again; the caller
     // does not wait.

@@ -1,5 +1,6 @@
 #include "app/shell/repository_toolbar.h"
 
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_hooks.h"
 #include "app/shell/repository_window.h"
@@ -112,7 +113,7 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     m_split->setCheckable(true);
     m_split->setToolTip(QStringLiteral("Side-by-side diff when there is room; unified otherwise"));
     connect(m_split, &QToolButton::clicked, this,
-            [this] { this->state->setPreferSplit(!this->state->preferSplit()); });
+            [] { Preferences::shared().setSplitDiff(!Preferences::shared().splitDiff()); });
     add(m_split);
 
     m_busy = new BusyIndicator(this);
@@ -162,7 +163,7 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
                          &RepositoryModel::operationChanged, &RepositoryModel::remoteNamesChanged,
                          &RepositoryModel::branchChanged, &RepositoryModel::trackingChanged})
         connect(model, changed, this, &RepositoryToolbar::rebuild);
-    connect(state, &WindowState::preferSplitChanged, this, &RepositoryToolbar::rebuild);
+    connect(&Preferences::shared(), &Preferences::splitDiffChanged, this, &RepositoryToolbar::rebuild);
     connect(&WindowHooks::shared(), &WindowHooks::sessionsChanged, this, [this](RepositoryModel* changed) {
         if (changed == this->model) rebuild();
     });
@@ -201,7 +202,7 @@ void RepositoryToolbar::rebuild() {
     show(m_picker, reviewing);
     m_picker->setCurrent(history ? 1 : 0);
     show(m_split, reviewing && !history);
-    m_split->setChecked(state->preferSplit());
+    m_split->setChecked(Preferences::shared().splitDiff());
     show(m_busy, model->operation().has_value());
 
     const qsizetype remotes = model->remoteNames().size();

@@ -3,7 +3,6 @@
 #include "app/model/key_window_observer.h"
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
-#include "app/model/user_defaults.h"
 #include "app/model/window_opener.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/sessions_panel.h"
@@ -17,7 +16,6 @@
 #include "app/views/history/history_view.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/diff_find_bar.h"
-#include "app/views/review/review_commands.h"
 #include "app/views/review/review_header.h"
 #include "app/views/sheets/bisect_bar.h"
 #include "app/views/sidebar/sidebar.h"
@@ -25,7 +23,6 @@
 
 #include <QApplication>
 #include <QMenuBar>
-#include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -95,10 +92,6 @@ QWidget* RepositoryWindow::buildReviewColumn() {
     hairline->setFixedHeight(1);
     stack->addWidget(hairline);
     diffArea = new DiffArea(m_model, column);
-    diffArea->setPreferSplit(QSettings(UserDefaults::fileName(), QSettings::IniFormat)
-                                 .value(QStringLiteral("splitDiff"), false)
-                                 .toBool());
-    connect(&ReviewCommands::shared(), &ReviewCommands::wrapLinesChanged, diffArea, &DiffArea::setWrapLines);
     stack->addWidget(diffArea, 1);
     return column;
 }

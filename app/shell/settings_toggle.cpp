@@ -1,12 +1,11 @@
 #include "app/shell/settings_toggle.h"
 
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -37,16 +36,18 @@ class TogglingLabel : public QLabel {
 
 } // namespace
 
-QWidget* settingsToggle(const QString& objectName, const QString& text, const QString& key, bool fallback,
+QWidget* settingsToggle(const QString& objectName, const QString& text, TogglePreference preference,
                         QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* box = new QCheckBox(row);
     box->setObjectName(objectName);
     box->setAccessibleName(text);
-    box->setChecked(QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(key, fallback).toBool());
-    QObject::connect(box, &QCheckBox::toggled, box, [key](bool on) {
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue(key, on);
-    });
+    Preferences& preferences = Preferences::shared();
+    box->setChecked((preferences.*preference.get)());
+    QObject::connect(box, &QCheckBox::toggled, box,
+                     [&preferences, preference](bool on) { (preferences.*preference.set)(on); });
+    QObject::connect(&preferences, preference.changed, box,
+                     [box, &preferences, preference] { box->setChecked((preferences.*preference.get)()); });
     auto* label = new TogglingLabel(text, box, row);
     // The box sits centred on the first line of the text.
     const int offset = box->sizeHint().height() - label->fontMetrics().lineSpacing();

@@ -1,6 +1,6 @@
 #include "app/shell/settings_view.h"
 
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/shell/general_settings_view.h"
 #include "app/shell/launch_settings_view.h"
 #include "app/shell/terminal_settings_view.h"
@@ -8,7 +8,6 @@
 #include "app/ui/symbols.h"
 
 #include <QPointer>
-#include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -16,7 +15,6 @@ namespace corvask {
 
 namespace {
 
-const QString tabKey = QStringLiteral("settingsTab");
 const QStringList tabIdentifiers = {QStringLiteral("general"), QStringLiteral("terminal"),
                                     QStringLiteral("launch")};
 
@@ -60,13 +58,11 @@ SettingsView::SettingsView(QWidget* parent)
     m_tabs->addTab(m_terminal, Symbols::icon(QStringLiteral("terminal"), Color::ink), tr("Terminal"));
     m_tabs->addTab(m_launch, Symbols::icon(QStringLiteral("command"), Color::ink), tr("Launch"));
 
-    QSettings defaults(UserDefaults::fileName(), QSettings::IniFormat);
     // An identifier that names no tab leaves the first one showing.
-    m_tabs->setCurrentIndex(
-        qMax(0, int(tabIdentifiers.indexOf(defaults.value(tabKey, tabIdentifiers.first()).toString()))));
+    m_tabs->setCurrentIndex(qMax(0, int(tabIdentifiers.indexOf(Preferences::shared().settingsTab()))));
     connect(m_tabs, &QTabWidget::currentChanged, this, [](int index) {
         if (index >= 0 && index < tabIdentifiers.size())
-            QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue(tabKey, tabIdentifiers[index]);
+            Preferences::shared().setSettingsTab(tabIdentifiers[index]);
     });
 
     connect(m_tabs, &QTabWidget::currentChanged, m_tabs, &QWidget::updateGeometry);

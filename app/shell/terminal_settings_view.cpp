@@ -1,5 +1,6 @@
 #include "app/shell/terminal_settings_view.h"
 
+#include "app/model/preferences.h"
 #include "app/shell/general_settings_view.h"
 #include "app/shell/settings_toggle.h"
 #include "app/terminal/terminal_look.h"
@@ -155,7 +156,9 @@ void TerminalSettingsView::build() {
     column->addSpacing(sectionSpacing);
     column->addWidget(settingsToggle(QStringLiteral("startRestoredShells"),
                                      tr("Start shells when their tabs come back"),
-                                     QStringLiteral("startRestoredShells"), false, this));
+                                     {&Preferences::startRestoredShells, &Preferences::setStartRestoredShells,
+                                      &Preferences::startRestoredShellsChanged},
+                                     this));
     column->addWidget(new CaptionLabel(
         tr("Applies when a repository window opens. Agents never start on their own."), this));
 

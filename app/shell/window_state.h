@@ -9,8 +9,8 @@
 namespace corvask {
 
 // What one repository window keeps for itself, apart from the model its windows share: the
-// worktree sheets and the pull alert its toolbar asked for, and the diff layout the user prefers.
-// A setter tells observers only when the value changes.
+// worktree sheets and the pull alert its toolbar asked for. A setter tells observers only when the
+// value changes.
 class WindowState : public QObject {
     Q_OBJECT
 
@@ -25,21 +25,16 @@ class WindowState : public QObject {
     // Git's message of the last failed pull, shown in the alert.
     const std::optional<QString>& pullFailure() const { return m_pullFailure; }
     void setPullFailure(const std::optional<QString>& message);
-    // Side-by-side diffs where there is room; the user default "splitDiff", false until set.
-    bool preferSplit() const { return m_preferSplit; }
-    void setPreferSplit(bool split);
 
   Q_SIGNALS:
     void newWorktreeChanged();
     void removingChanged();
     void pullFailureChanged();
-    void preferSplitChanged();
 
   private:
     bool m_newWorktree = false;
     std::optional<Worktree> m_removing;
     std::optional<QString> m_pullFailure;
-    bool m_preferSplit = false;
 };
 
 } // namespace corvask

@@ -1,13 +1,12 @@
 #include "app/terminal/terminal_look.h"
 
+#include "app/model/preferences.h"
 #include "app/terminal/terminal_font.h"
 #include "kit/error.h"
 #include "kit/terminalstyle/terminal_settings_error.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QPointer>
-#include <QSettings>
 
 #include <cmath>
 #include <thread>
@@ -15,23 +14,6 @@
 namespace corvask {
 
 namespace {
-
-const QString sourceKey = QStringLiteral("terminalStyleSource");
-const QString sizeDeltaKey = QStringLiteral("terminalFontSizeDelta");
-
-TerminalStyleSource storedSource(const QSettings& settings) {
-    const QJsonDocument document = QJsonDocument::fromJson(settings.value(sourceKey).toByteArray());
-    if (!document.isObject()) return {};
-    try {
-        return TerminalStyleSource::fromJson(document.object());
-    } catch (const Error&) {
-        return {}; // the own colours; the stored value stays until the next choice
-    }
-}
-
-double finiteOrZero(double value) {
-    return std::isfinite(value) ? value : 0;
-}
 
 double clampedSize(double size) {
     return std::clamp(size, TerminalLook::minimumSize, TerminalLook::maximumSize);
@@ -57,10 +39,24 @@ TerminalLook& TerminalLook::shared() {
 }
 
 TerminalLook::TerminalLook(BackgroundRunner runner, QObject* parent)
-    : QObject(parent), runInBackground(runner ? std::move(runner) : BackgroundRunner(runDetached)) {
-    const QSettings settings;
-    m_source = storedSource(settings);
-    m_sizeDelta = finiteOrZero(settings.value(sizeDeltaKey, 0.0).toDouble());
+    : QObject(parent), m_source(Preferences::shared().terminalStyleSource()),
+      m_sizeDelta(Preferences::shared().terminalFontSizeDelta()),
+      runInBackground(runner ? std::move(runner) : BackgroundRunner(runDetached)) {
+    // The stored choice is the look's, wherever it was made.
+    connect(&Preferences::shared(), &Preferences::terminalStyleSourceChanged, this,
+            &TerminalLook::followSource);
+    connect(&Preferences::shared(), &Preferences::terminalFontSizeDeltaChanged, this, [this] {
+        m_sizeDelta = Preferences::shared().terminalFontSizeDelta();
+        Q_EMIT sizeDeltaChanged();
+    });
+    reload();
+}
+
+void TerminalLook::followSource() {
+    const TerminalStyleSource source = Preferences::shared().terminalStyleSource();
+    if (m_source == source) return;
+    m_source = source;
+    Q_EMIT sourceChanged();
     reload();
 }
 
@@ -98,18 +94,14 @@ void TerminalLook::setSource(const TerminalStyleSource& source) {
         m_source = source;
         Q_EMIT sourceChanged();
     }
-    QSettings().setValue(sourceKey, QJsonDocument(source.toJson()).toJson(QJsonDocument::Compact));
+    // Taken already, so followSource leaves this look alone.
+    Preferences::shared().setTerminalStyleSource(source);
     setSizeDelta(0);
     reload();
 }
 
 void TerminalLook::setSizeDelta(double delta) {
-    delta = finiteOrZero(delta);
-    if (m_sizeDelta != delta) {
-        m_sizeDelta = delta;
-        Q_EMIT sizeDeltaChanged();
-    }
-    QSettings().setValue(sizeDeltaKey, delta);
+    Preferences::shared().setTerminalFontSizeDelta(delta);
 }
 
 double TerminalLook::baseSize() const {

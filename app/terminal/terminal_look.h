@@ -14,8 +14,9 @@
 namespace corvask {
 
 // The one look of every terminal: the chosen style source, the style loaded from it, the text of the last
-// failed load and the user's change to the font size, kept in the settings. Lives on the main thread;
-// every property notifies only when it really changes.
+// failed load and the user's change to the font size. The source and the size change are preferences,
+// followed wherever they are set. Lives on the main thread; every property notifies only when it
+// really changes.
 class TerminalLook : public QObject {
     Q_OBJECT
   public:
@@ -66,6 +67,7 @@ class TerminalLook : public QObject {
     void sizeDeltaChanged();
 
   private:
+    void followSource();
     void setStyle(std::optional<TerminalStyle> style);
     void setLoadError(std::optional<QString> error);
 

@@ -1,8 +1,8 @@
 #include "app/views/history/file_detail.h"
 
 #include "app/model/history_model.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
-#include "app/platform/external_editor.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
 #include "app/views/history/blame_list.h"
@@ -51,9 +51,10 @@ FileDetail::FileDetail(RepositoryModel& model, HistoryModel& history, const QStr
     setObjectName(QStringLiteral("fileDetail"));
     QPointer<RepositoryModel> weakModel(&model);
     m_openEditor = [weakModel](const QUrl& file, int line) {
-        ExternalEditor::open(file, line, [weakModel](const QString& command, bool notFound) {
-            if (weakModel) weakModel->reportEditorFallback(command, notFound);
-        });
+        Preferences::shared().externalEditor().open(
+            file, line, [weakModel](const QString& command, bool notFound) {
+                if (weakModel) weakModel->reportEditorFallback(command, notFound);
+            });
     };
 
     auto* header = new FileDetailHeader(this);

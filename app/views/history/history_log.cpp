@@ -1,6 +1,7 @@
 #include "app/views/history/history_log.h"
 
 #include "app/model/history_model.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/field_well.h"
@@ -11,7 +12,6 @@
 #include "app/ui/symbols.h"
 #include "app/views/history/commit_list.h"
 #include "app/views/history/file_scope_bar.h"
-#include "app/views/history/shows_branches_setting.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -95,7 +95,7 @@ HistoryLog::HistoryLog(RepositoryModel& model, HistoryModel& history, QWidget* p
     connect(&history, &HistoryModel::queryChanged, this, &HistoryLog::showSearch);
     connect(&history, &HistoryModel::searchTargetChanged, this, &HistoryLog::showSearch);
     connect(&history, &HistoryModel::fileChanged, this, &HistoryLog::showFile);
-    connect(&ShowsBranchesSetting::shared(), &ShowsBranchesSetting::changed, this, &HistoryLog::showScope);
+    connect(&Preferences::shared(), &Preferences::historyShowsBranchesChanged, this, &HistoryLog::showScope);
     showScope();
     showSearch();
     showFile();
@@ -106,8 +106,9 @@ QWidget* HistoryLog::makeToolbar() {
     bar->setFixedHeight(36);
     m_toggle = borderless(bar);
     m_toggle->setObjectName(QStringLiteral("branchesToggle"));
-    connect(m_toggle, &QToolButton::clicked, this,
-            [] { ShowsBranchesSetting::shared().setValue(!ShowsBranchesSetting::shared().value()); });
+    connect(m_toggle, &QToolButton::clicked, this, [] {
+        Preferences::shared().setHistoryShowsBranches(!Preferences::shared().historyShowsBranches());
+    });
     m_scope = new QLabel(bar);
     m_scope->setTextFormat(Qt::PlainText);
     QFont semibold = Font::style(TextStyle::callout);
@@ -269,7 +270,7 @@ QString HistoryLog::countText() const {
 }
 
 void HistoryLog::showScope() {
-    const bool shows = ShowsBranchesSetting::shared().value();
+    const bool shows = Preferences::shared().historyShowsBranches();
     m_toggle->setIcon(Symbols::icon(
         shows ? QStringLiteral("sidebar.left.fill") : QStringLiteral("sidebar.left"), Color::inkSecondary));
     m_toggle->setToolTip(shows ? tr("Hide the branches") : tr("Show the branches"));

@@ -1,6 +1,7 @@
 #include "app/views/history/history_view.h"
 
 #include "app/model/history_model.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/ui/hairline_splitter.h"
 #include "app/views/branches/branches_column.h"
@@ -8,7 +9,6 @@
 #include "app/views/history/commit_menu.h"
 #include "app/views/history/file_detail.h"
 #include "app/views/history/history_log.h"
-#include "app/views/history/shows_branches_setting.h"
 #include "app/views/history/stash_detail.h"
 #include "app/views/sheets/branch_sheet_presenter.h"
 
@@ -43,9 +43,9 @@ HistoryView::HistoryView(RepositoryModel& model, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_split);
 
-    connect(&ShowsBranchesSetting::shared(), &ShowsBranchesSetting::changed, this,
-            &HistoryView::showBranches);
-    showBranches(ShowsBranchesSetting::shared().value());
+    connect(&Preferences::shared(), &Preferences::historyShowsBranchesChanged, this,
+            [this] { showBranches(Preferences::shared().historyShowsBranches()); });
+    showBranches(Preferences::shared().historyShowsBranches());
     setDetail(makeDetail());
 }
 

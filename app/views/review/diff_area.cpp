@@ -2,8 +2,8 @@
 
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
-#include "app/model/user_defaults.h"
 #include "app/ui/font.h"
 #include "app/views/review/diff_scroller.h"
 #include "app/views/review/image_diff.h"
@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
-#include <QSettings>
 #include <QToolTip>
 
 namespace corvask {
@@ -43,7 +42,9 @@ bool isLineRow(DiffArea::RowKind kind) {
 
 } // namespace
 
-DiffArea::DiffArea(RepositoryModel* model, QWidget* parent) : QAbstractScrollArea(parent), m_model(model) {
+DiffArea::DiffArea(RepositoryModel* model, QWidget* parent)
+    : QAbstractScrollArea(parent), m_model(model), m_preferSplit(Preferences::shared().splitDiff()),
+      m_collapseLines(Preferences::shared().collapseLines()), m_wrapLines(Preferences::shared().wrapLines()) {
     setObjectName(QStringLiteral("DiffArea"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::ClickFocus);
@@ -51,9 +52,14 @@ DiffArea::DiffArea(RepositoryModel* model, QWidget* parent) : QAbstractScrollAre
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    const QSettings defaults(UserDefaults::fileName(), QSettings::IniFormat);
-    m_collapseLines = defaults.value(QStringLiteral("collapseLines"), 1500).toInt();
-    m_wrapLines = defaults.value(QStringLiteral("wrapLines"), true).toBool();
+    // The layout preferences reach an open diff at once, wherever they change.
+    const Preferences& preferences = Preferences::shared();
+    connect(&preferences, &Preferences::splitDiffChanged, this,
+            [this] { setPreferSplit(Preferences::shared().splitDiff()); });
+    connect(&preferences, &Preferences::collapseLinesChanged, this,
+            [this] { setCollapseLines(Preferences::shared().collapseLines()); });
+    connect(&preferences, &Preferences::wrapLinesChanged, this,
+            [this] { setWrapLines(Preferences::shared().wrapLines()); });
 
     fade.setInterval(fadeTick);
     connect(&fade, &QTimer::timeout, this, &DiffArea::animateHeaders);

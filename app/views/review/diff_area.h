@@ -102,11 +102,11 @@ class DiffArea : public QAbstractScrollArea {
 
     RepositoryModel* model() const { return m_model; }
 
-    // The window's "splitDiff" default; side by side only once the area is wide enough.
+    // The layout follows the preferences "splitDiff", "collapseLines" and "wrapLines"; the setters
+    // change this area alone. Side by side only once the area is wide enough.
     bool preferSplit() const { return m_preferSplit; }
     void setPreferSplit(bool prefer);
     bool split() const;
-    // The user defaults "collapseLines" (1500) and "wrapLines" (true), read when the area is made.
     int collapseLines() const { return m_collapseLines; }
     void setCollapseLines(int lines);
     bool wrapLines() const { return m_wrapLines; }
@@ -275,9 +275,9 @@ class DiffArea : public QAbstractScrollArea {
     void actOnConflict(const Hit& hit, const QPoint& global);
 
     QPointer<RepositoryModel> m_model;
-    bool m_preferSplit = false;
-    int m_collapseLines = 1500;
-    bool m_wrapLines = true;
+    bool m_preferSplit;
+    int m_collapseLines;
+    bool m_wrapLines;
     QSet<QString> m_expanded;
     QString m_query;
 

@@ -1,7 +1,7 @@
 #include "app/views/review/file_header.h"
 
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
-#include "app/platform/external_editor.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/views/sidebar/status_badge.h"
@@ -294,7 +294,7 @@ void FileHeader::act(RepositoryModel* model, const FileChanges& file, Control co
         model->showFileHistory(file.path(), HistoryFileTab::changes, std::nullopt);
         break;
     case Control::editor:
-        ExternalEditor::open(
+        Preferences::shared().externalEditor().open(
             fileUrl(*model, file.path()), editorLine(file),
             [weak = QPointer<RepositoryModel>(model)](const QString& command, bool notFound) {
                 if (weak) weak->reportEditorFallback(command, notFound);

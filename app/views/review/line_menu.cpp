@@ -1,7 +1,7 @@
 #include "app/views/review/line_menu.h"
 
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
-#include "app/platform/external_editor.h"
 #include "app/views/review/file_header.h"
 
 #include <QClipboard>
@@ -30,9 +30,11 @@ QMenu* make(RepositoryModel* model, const QString& path, const FileDiff& diff, c
     const std::optional<int> number = lineNumber(line);
     const QUrl url = FileHeader::fileUrl(*model, path);
     menu->addAction(editorTitle(line), menu, [weak, url, number] {
-        ExternalEditor::open(url, number.value_or(1), [weak](const QString& command, bool notFound) {
-            if (weak) weak->reportEditorFallback(command, notFound);
-        });
+        Preferences::shared().externalEditor().open(url, number.value_or(1),
+                                                    [weak](const QString& command, bool notFound) {
+                                                        if (weak)
+                                                            weak->reportEditorFallback(command, notFound);
+                                                    });
     });
     menu->addAction(QStringLiteral("Add Note"), menu, [weak, diff, ref] {
         if (weak) weak->beginNote(diff, ref.hunk, ref.line);

@@ -1,7 +1,7 @@
 #include "app/views/sheets/clone_sheet.h"
 
 #include "app/model/git_pool.h"
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/model/window_opener.h"
 #include "app/platform/folder_chooser.h"
 #include "app/ui/font.h"
@@ -22,16 +22,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace corvask {
 
 namespace {
-
-QSettings defaults() {
-    return QSettings(UserDefaults::fileName(), QSettings::IniFormat);
-}
 
 QString shown(const QString& path) {
     return abbreviatingHome(path, QDir::homePath());
@@ -41,7 +36,7 @@ QString shown(const QString& path) {
 
 CloneSheet::CloneSheet(SheetDismiss dismiss, FolderChooser* chooser, Opener opener, QWidget* parent)
     : QWidget(parent), dismiss(std::move(dismiss)), chooser(chooser), opener(std::move(opener)),
-      m_parentPath(defaults().value(parentKey, QDir::homePath()).toString()) {
+      m_parentPath(Preferences::shared().cloneParent()) {
     if (!this->chooser) {
         ownChooser = std::make_unique<DialogFolderChooser>(this);
         this->chooser = ownChooser.get();
@@ -154,7 +149,7 @@ void CloneSheet::chooseParent() {
         {QStringLiteral("Choose where the repository's folder goes"), QStringLiteral("Choose"), true});
     if (!chosen || chosen->isEmpty()) return;
     m_parentPath = *chosen;
-    defaults().setValue(parentKey, m_parentPath);
+    Preferences::shared().setCloneParent(m_parentPath);
     update();
 }
 

@@ -22,7 +22,6 @@ class CloneSheet : public QWidget {
 
   public:
     static constexpr int width = 480;
-    static inline const QString parentKey = QStringLiteral("cloneParent");
     using Opener = std::function<void(const QString& root)>;
 
     // Without an opener, the program's window opener opens the clone.

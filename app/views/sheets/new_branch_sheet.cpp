@@ -1,6 +1,6 @@
 #include "app/views/sheets/new_branch_sheet.h"
 
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
@@ -11,15 +11,8 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 
 namespace corvask {
-
-namespace {
-
-const QString placeKey = QStringLiteral("newBranchPlace");
-
-} // namespace
 
 NewBranchSheet::NewBranchSheet(RepositoryModel& model, QString start, const QString& label,
                                SheetDismiss dismiss, QWidget* parent)
@@ -45,13 +38,11 @@ NewBranchSheet::NewBranchSheet(RepositoryModel& model, QString start, const QStr
 }
 
 NewBranchSheet::Place NewBranchSheet::storedPlace() {
-    const QString raw = QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(placeKey).toString();
-    return RepositoryModel::newBranchPlace(raw).value_or(Place::worktree);
+    return RepositoryModel::newBranchPlace(Preferences::shared().newBranchPlace()).value_or(Place::worktree);
 }
 
 void NewBranchSheet::storePlace(Place place) {
-    QSettings(UserDefaults::fileName(), QSettings::IniFormat)
-        .setValue(placeKey, RepositoryModel::rawValue(place));
+    Preferences::shared().setNewBranchPlace(RepositoryModel::rawValue(place));
 }
 
 void NewBranchSheet::update() {

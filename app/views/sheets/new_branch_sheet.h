@@ -12,7 +12,7 @@ class ElidedLabel;
 class PlacePicker;
 
 // Makes a branch from a start point and puts it where the user says: a new worktree, this worktree,
-// or nowhere. The place chosen last is kept in the user default "newBranchPlace".
+// or nowhere. The place chosen last is kept in the preference "newBranchPlace".
 class NewBranchSheet : public ConfirmationSheet {
     Q_OBJECT
 

@@ -1,7 +1,7 @@
 #include "app/views/sheets/new_worktree_sheet.h"
 
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
-#include "app/model/user_defaults.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
@@ -16,18 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace corvask {
-
-namespace {
-
-QSettings defaults() {
-    return QSettings(UserDefaults::fileName(), QSettings::IniFormat);
-}
-
-} // namespace
 
 QString NewWorktreeSheet::suggestedPath(const QString& rootPath, const QString& branch, const QString& home) {
     return abbreviatingHome(RepositoryModel::worktreeFolder(rootPath, branch), home);
@@ -103,12 +94,11 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryModel* model, std::optional<Commit>
     m_start->addItem(QStringLiteral("Nothing"), QString());
     for (SessionKind kind : SessionKinds::all)
         m_start->addItem(SessionKinds::title(kind), SessionKinds::rawValue(kind));
-    const QString stored = defaults().value(startKey, QStringLiteral("claude")).toString();
-    const int storedIndex = m_start->findData(stored);
+    const int storedIndex = m_start->findData(Preferences::shared().newWorktreeStart());
     // An unknown stored value selects nothing, and so starts nothing.
     m_start->setCurrentIndex(storedIndex);
     connect(m_start, &QComboBox::currentIndexChanged, this, [this] {
-        defaults().setValue(startKey, m_start->currentData().toString());
+        Preferences::shared().setNewWorktreeStart(m_start->currentData().toString());
         update();
     });
     form->addRow(QStringLiteral("Then start"), m_start);

@@ -22,7 +22,6 @@ class NewWorktreeSheet : public QWidget {
 
   public:
     static constexpr int width = 520;
-    static inline const QString startKey = QStringLiteral("newWorktreeStart");
 
     NewWorktreeSheet(RepositoryModel* model, std::optional<Commit> startingAt, SheetDismiss dismiss,
                      QWidget* parent = nullptr);

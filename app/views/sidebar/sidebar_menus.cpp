@@ -1,6 +1,6 @@
 #include "app/model/diff_section.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
-#include "app/platform/external_editor.h"
 #include "app/platform/file_manager.h"
 #include "app/views/sidebar/copy_text.h"
 #include "app/views/sidebar/sidebar.h"
@@ -34,10 +34,11 @@ QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
                     });
     menu->addAction(QStringLiteral("Open in Editor"), [model, path] {
         if (!model) return;
-        ExternalEditor::open(fileURL(*model, path), std::nullopt,
-                             [model](const QString& command, bool notFound) {
-                                 if (model) model->reportEditorFallback(command, notFound);
-                             });
+        Preferences::shared().externalEditor().open(fileURL(*model, path), std::nullopt,
+                                                    [model](const QString& command, bool notFound) {
+                                                        if (model)
+                                                            model->reportEditorFallback(command, notFound);
+                                                    });
     });
     menu->addAction(QStringLiteral("Mention in Agent"), [model, path] {
         if (model) model->mentionInAgent(path);

@@ -1,3 +1,4 @@
+#include "app/model/preferences.h"
 #include "app/model/recent_repositories.h"
 #include "app/platform/recent_documents.h"
 #include "support/isolation.h"
@@ -30,7 +31,9 @@ QStringList numbered(int from, int to) {
 }
 
 QStringList stored() {
-    return QSettings().value(QStringLiteral("recentRepositories")).toStringList();
+    return QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+        .value(QStringLiteral("recentRepositories"))
+        .toStringList();
 }
 
 QByteArray readFile(const QString& path) {
@@ -52,7 +55,8 @@ class RecentRepositoriesTest : public QObject {
 
   private Q_SLOTS:
     void init() {
-        QSettings().remove(QStringLiteral("recentRepositories"));
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+            .remove(QStringLiteral("recentRepositories"));
         QFile::remove(RecentDocuments::path());
     }
 
@@ -110,7 +114,9 @@ class RecentRepositoriesTest : public QObject {
         QFETCH(QStringList, listAfter);
         QFETCH(QStringList, storedAfter);
 
-        if (storedBefore.isValid()) QSettings().setValue(QStringLiteral("recentRepositories"), storedBefore);
+        if (storedBefore.isValid())
+            QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+                .setValue(QStringLiteral("recentRepositories"), storedBefore);
         RecentRepositories recents;
         if (action == QLatin1String("add")) recents.add(folder(path));
         if (action == QLatin1String("remove")) recents.remove(folder(path));

@@ -1,7 +1,7 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
 
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "kit/review/agent_request.h"
 #include "kit/review/review_record.h"
 
@@ -279,12 +279,13 @@ class RepositoryModelRequestsTest : public QObject {
                      ReviewNote::Status::open),
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("second open"), ReviewNote::Status::open)};
         model->setRecord(record);
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
             .setValue(QStringLiteral("requestAddendum"), QStringLiteral("Run the tests."));
         ScriptedSession* agent = sessions->add(idleAgent(Kind::claude, here));
 
         model->sendOpenNotes();
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat).remove(QStringLiteral("requestAddendum"));
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+            .remove(QStringLiteral("requestAddendum"));
         QCOMPARE(agent->typed.size(), 1);
         const QString text = agent->typed.first();
         QVERIFY(text.contains(QStringLiteral("first open")));

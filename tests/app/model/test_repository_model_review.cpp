@@ -2,6 +2,7 @@
 #include "support/isolation.h"
 
 #include "app/model/diff_section.h"
+#include "app/model/preferences.h"
 #include "app/platform/workspace.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QSignalSpy>
 #include <sys/stat.h>
 
@@ -519,7 +519,7 @@ class RepositoryModelReviewTest : public QObject {
             writeScript(tools.filePath(QStringLiteral("bin")), QStringLiteral("code"),
                         "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recorded.toUtf8() + "'\nexit " +
                             QByteArray::number(status) + "\n");
-        QSettings().setValue(QStringLiteral("externalEditor"), QStringLiteral("vscode"));
+        Preferences::shared().setExternalEditor(ExternalEditor::vscode);
         QList<QUrl> opened;
         Workspace::useOpener([&opened](const QUrl& url) { opened << url; });
         TempRepo repo;

@@ -1,7 +1,7 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
 
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "kit/review/review_record.h"
 
 #include <QDir>
@@ -42,7 +42,7 @@ void lockRound(const TempRepo& repo, const QString& worktree, int number) {
 }
 
 void setOpenReviewOnFinish(bool on) {
-    QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+    QSettings(Preferences::standardFileName(), QSettings::IniFormat)
         .setValue(QStringLiteral("openReviewOnFinish"), on);
 }
 

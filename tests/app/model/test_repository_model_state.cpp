@@ -1,5 +1,5 @@
 #include "app/model/commit_selection.h"
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 
@@ -186,17 +186,18 @@ class RepositoryModelStateTest : public QObject {
     }
 
     void theSameWhitespaceChoiceIsStillSavedAndRefreshes() {
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
             .setValue(QStringLiteral("ignoresWhitespace"), true);
         auto model = makeModel(repo.path(), watchers);
         QVERIFY(model->ignoresWhitespace());
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat).remove(QStringLiteral("ignoresWhitespace"));
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+            .remove(QStringLiteral("ignoresWhitespace"));
         LoadCounter loads(*model);
         QSignalSpy changed(model.get(), &RepositoryModel::ignoresWhitespaceChanged);
         model->setIgnoresWhitespace(true);
         QCOMPARE(changed.count(), 0);
         QVERIFY(model->refreshLoop());
-        QCOMPARE(QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+        QCOMPARE(QSettings(Preferences::standardFileName(), QSettings::IniFormat)
                      .value(QStringLiteral("ignoresWhitespace")),
                  QVariant(true));
         settle(*model);
@@ -205,7 +206,7 @@ class RepositoryModelStateTest : public QObject {
         QCOMPARE(changed.count(), 1);
         settle(*model);
         QCOMPARE(loads.count, 2);
-        QVERIFY(!QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+        QVERIFY(!QSettings(Preferences::standardFileName(), QSettings::IniFormat)
                      .value(QStringLiteral("ignoresWhitespace"))
                      .toBool());
     }

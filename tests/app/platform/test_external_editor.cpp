@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 
 using namespace corvask;
@@ -45,12 +44,12 @@ class ExternalEditorTest : public QObject {
         return lines;
     }
 
-    // Opens the file and waits until the editor command has ended and any fallback has run.
-    void openAndWait(const QString& path, std::optional<int> line) {
-        QPointer<QProcess> process = ExternalEditor::open(QUrl::fromLocalFile(path), line,
-                                                          [this](const QString& command, bool notFound) {
-                                                              fallbacks << FallbackCall{command, notFound};
-                                                          });
+    // Opens the file in the editor and waits until its command has ended and any fallback has run.
+    void openAndWait(ExternalEditor editor, const QString& path, std::optional<int> line) {
+        QPointer<QProcess> process =
+            editor.open(QUrl::fromLocalFile(path), line, [this](const QString& command, bool notFound) {
+                fallbacks << FallbackCall{command, notFound};
+            });
         QTRY_VERIFY_WITH_TIMEOUT(process.isNull(), 20000);
         QCoreApplication::processEvents();
     }
@@ -84,25 +83,16 @@ class ExternalEditorTest : public QObject {
                                    "zed=Zed", "xcode=Xcode", "sublime=Sublime Text"}));
     }
 
-    void theStoredChoiceOrSystem_data() {
-        QTest::addColumn<QVariant>("stored");
-        QTest::addColumn<QString>("current");
-        QTest::newRow("absent") << QVariant() << "system";
-        QTest::newRow("system") << QVariant(QStringLiteral("system")) << "system";
-        QTest::newRow("unknown name") << QVariant(QStringLiteral("emacs")) << "system";
-        QTest::newRow("zed") << QVariant(QStringLiteral("zed")) << "zed";
+    void theRawNamesRoundTrip() {
+        for (const ExternalEditor editor : ExternalEditor::allCases())
+            QCOMPARE(ExternalEditor::fromRawValue(editor.rawValue()), std::optional<ExternalEditor>(editor));
+        QCOMPARE(ExternalEditor::fromRawValue(QStringLiteral("emacs")), std::nullopt);
     }
-    void theStoredChoiceOrSystem() {
-        QFETCH(QVariant, stored);
-        QFETCH(QString, current);
-        QSettings().setValue(QStringLiteral("externalEditor"), stored);
-        if (!stored.isValid()) QSettings().remove(QStringLiteral("externalEditor"));
-        QCOMPARE(ExternalEditor::current().rawValue(), current);
-        if (current == QLatin1String("system")) {
-            openAndWait(QStringLiteral("/r/a.txt"), 3);
-            QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/r/a.txt"))});
-            QVERIFY(fallbacks.isEmpty());
-        }
+
+    void systemOpensWithTheDefaultApp() {
+        openAndWait(ExternalEditor::system, QStringLiteral("/r/a.txt"), 3);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/r/a.txt"))});
+        QVERIFY(fallbacks.isEmpty());
     }
 
     // Run for real: the fake command records what it got.
@@ -130,9 +120,9 @@ class ExternalEditorTest : public QObject {
         QFETCH(QString, path);
         QFETCH(int, line);
         QFETCH(QStringList, arguments);
-        QSettings().setValue(QStringLiteral("externalEditor"), editor);
         tool(arguments.first(), 0);
-        openAndWait(path, line > 0 ? std::optional<int>(line) : std::nullopt);
+        openAndWait(*ExternalEditor::fromRawValue(editor), path,
+                    line > 0 ? std::optional<int>(line) : std::nullopt);
         QCOMPARE(recordedArguments(), arguments.mid(1));
         QVERIFY(opened.isEmpty());
         QVERIFY(fallbacks.isEmpty());
@@ -148,9 +138,8 @@ class ExternalEditorTest : public QObject {
     void failuresOpenTheDefaultAppAndSaySo() {
         QFETCH(int, status);
         QFETCH(bool, notFound);
-        QSettings().setValue(QStringLiteral("externalEditor"), QStringLiteral("sublime"));
         if (status >= 0) tool(QStringLiteral("subl"), status);
-        openAndWait(QStringLiteral("/r/a.txt"), 4);
+        openAndWait(ExternalEditor::sublime, QStringLiteral("/r/a.txt"), 4);
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/r/a.txt"))});
         QCOMPARE(fallbacks.size(), 1);
         QCOMPARE(fallbacks.first().command, QStringLiteral("subl"));
@@ -158,11 +147,10 @@ class ExternalEditorTest : public QObject {
     }
 
     void runsWithExactlyTheLoginEnvironment() {
-        QSettings().setValue(QStringLiteral("externalEditor"), QStringLiteral("zed"));
         writeScript(tools.filePath(QStringLiteral("bin")), QStringLiteral("zed"),
                     "#!/bin/sh\n/usr/bin/env > '" + recorded().toUtf8() + "'\n");
         qputenv("CORVASK_ONLY_IN_THIS_PROCESS", "1");
-        openAndWait(QStringLiteral("/r/a.txt"), 1);
+        openAndWait(ExternalEditor::zed, QStringLiteral("/r/a.txt"), 1);
         const QStringList variables = recordedArguments();
         QVERIFY(variables.contains(QStringLiteral("CORVASK_LOGIN_MARK=login")));
         QVERIFY(!variables.join(QLatin1Char('\n')).contains(QLatin1String("CORVASK_ONLY_IN_THIS_PROCESS")));

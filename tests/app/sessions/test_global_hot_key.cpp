@@ -1,6 +1,6 @@
 #include "app/sessions/global_hot_key.h"
 
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "support/isolation.h"
 
 #include <QFile>
@@ -69,12 +69,8 @@ class GlobalHotKeyTest : public QObject {
     void loadsStoredValues() {
         QFETCH(QVariant, stored);
         QFETCH(bool, none);
-        {
-            QSettings defaults(file(), QSettings::IniFormat);
-            if (stored.isValid()) defaults.setValue(key, stored);
-        }
-        const QSettings defaults(file(), QSettings::IniFormat);
-        const std::optional<KeyCombo> combo = GlobalHotKey::load(defaults);
+        if (stored.isValid()) QSettings(file(), QSettings::IniFormat).setValue(key, stored);
+        const std::optional<KeyCombo> combo = GlobalHotKey::load(Preferences(file()));
         QCOMPARE(!combo, none);
         if (none) return;
         QTEST(int(combo->keyCode), "keyCode");
@@ -85,29 +81,28 @@ class GlobalHotKeyTest : public QObject {
     void savesWhatLoads() {
         const KeyCombo combos[] = {KeyCombo::defaultCombo(),
                                    {49, KeyCombo::command | KeyCombo::shift, "Space"}};
+        Preferences preferences(file());
         for (const KeyCombo& combo : combos) {
-            QSettings defaults(file(), QSettings::IniFormat);
-            GlobalHotKey::save(combo, defaults);
-            defaults.sync();
-            QCOMPARE(GlobalHotKey::load(QSettings(file(), QSettings::IniFormat)), combo);
+            GlobalHotKey::save(combo, preferences);
+            QCOMPARE(GlobalHotKey::load(Preferences(file())), combo);
         }
-        QSettings defaults(file(), QSettings::IniFormat);
-        GlobalHotKey::save(std::nullopt, defaults);
-        defaults.sync();
-        QCOMPARE(GlobalHotKey::load(QSettings(file(), QSettings::IniFormat)), std::nullopt);
+        GlobalHotKey::save(std::nullopt, preferences);
+        QCOMPARE(GlobalHotKey::load(Preferences(file())), std::nullopt);
     }
 
     void storesTheDefaultAsItsNumbers() {
-        QSettings defaults(file(), QSettings::IniFormat);
-        GlobalHotKey::save(KeyCombo::defaultCombo(), defaults);
-        const QJsonObject stored = QJsonDocument::fromJson(defaults.value(key).toByteArray()).object();
+        Preferences preferences(file());
+        GlobalHotKey::save(KeyCombo::defaultCombo(), preferences);
+        const QJsonObject stored =
+            QJsonDocument::fromJson(QSettings(file(), QSettings::IniFormat).value(key).toByteArray())
+                .object();
         QCOMPARE(stored, (QJsonObject{{"keyCode", 0}, {"modifiers", 1835008}, {"key", "A"}}));
     }
 
     void standardStoreIsTheUserDefaults() {
         GlobalHotKey::save(KeyCombo{40, KeyCombo::option, "K"});
         QCOMPARE(GlobalHotKey::load(), (KeyCombo{40, KeyCombo::option, "K"}));
-        QVERIFY(QSettings(UserDefaults::fileName(), QSettings::IniFormat).contains(key));
+        QVERIFY(QSettings(Preferences::standardFileName(), QSettings::IniFormat).contains(key));
     }
 
     void displaysTheChordInDesktopWords_data() {

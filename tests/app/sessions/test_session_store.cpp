@@ -1,4 +1,4 @@
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
 #include "kit/json/uuid_text.h"
@@ -65,7 +65,7 @@ QUuid selectedIn(const SessionStore& store, const QString& worktree) {
 }
 
 QSettings defaults() {
-    return QSettings(UserDefaults::fileName(), QSettings::IniFormat);
+    return QSettings(Preferences::standardFileName(), QSettings::IniFormat);
 }
 
 QUuid idAt(const SessionStore& store, size_t tab, int pane = 0) {
@@ -321,13 +321,13 @@ class SessionStoreTest : public QObject {
             tabOf.insert(letter, store->tabs().back().id);
             letterOf.insert(session->id(), letter);
         }
-        defaults().remove(SessionStore::layoutKey(store->root()));
+        defaults().remove(Preferences::sessionLayoutKey(store->root()));
         store->moveTab(tabOf[dragged[0]], tabOf[target[0]], W);
         QString order;
         for (size_t i = 0; i < store->tabs().size(); ++i)
             order += letterOf.value(idAt(*store, i));
         QCOMPARE(order, expected);
-        QCOMPARE(defaults().contains(SessionStore::layoutKey(store->root())),
+        QCOMPARE(defaults().contains(Preferences::sessionLayoutKey(store->root())),
                  order != QStringLiteral("SXABC"));
     }
 
@@ -373,7 +373,7 @@ class SessionStoreTest : public QObject {
         store->rename(*session, QStringLiteral("  build \n"));
         QCOMPARE(session->name(), std::optional<QString>(QStringLiteral("build")));
         QVERIFY(defaults()
-                    .value(SessionStore::sessionsKey(store->root()))
+                    .value(Preferences::sessionsKey(store->root()))
                     .toByteArray()
                     .contains("\"name\":\"build\""));
         store->rename(*session, QStringLiteral(" \n\t "));
@@ -396,8 +396,8 @@ class SessionStoreTest : public QObject {
                                     UuidText::format(b->id()).toUtf8() +
                                     "\",\"kind\":\"shell\",\"worktree\":\"" + W.toUtf8() + "\"},{\"id\":\"" +
                                     UuidText::format(c->id()).toUtf8() + "\",\"kind\":\"shell\"}]";
-        QCOMPARE(defaults().value(SessionStore::sessionsKey(root)).toByteArray(), expected);
-        QCOMPARE(SessionStore::sessionsKey(root + QStringLiteral("/./")), SessionStore::sessionsKey(root));
+        QCOMPARE(defaults().value(Preferences::sessionsKey(root)).toByteArray(), expected);
+        QCOMPARE(Preferences::sessionsKey(root + QStringLiteral("/./")), Preferences::sessionsKey(root));
 
         SessionStore restored(root + QLatin1Char('/'));
         QCOMPARE(restored.sessions().size(), 3);
@@ -455,8 +455,8 @@ class SessionStoreTest : public QObject {
         };
         const QString root =
             workDir + QStringLiteral("/restored-") + QString::fromLatin1(QTest::currentDataTag());
-        defaults().setValue(SessionStore::sessionsKey(root), withIds(sessions));
-        if (layout != "-") defaults().setValue(SessionStore::layoutKey(root), withIds(layout));
+        defaults().setValue(Preferences::sessionsKey(root), withIds(sessions));
+        if (layout != "-") defaults().setValue(Preferences::sessionLayoutKey(root), withIds(layout));
         SessionStore store(root);
         QStringList tabs;
         for (const TerminalTab& tab : store.tabs()) {
@@ -588,8 +588,8 @@ class SessionStoreTest : public QObject {
         QJsonArray layoutJson;
         for (const PaneTree<QUuid>& tree : trees)
             layoutJson.append(tree.toJson());
-        defaults().setValue(SessionStore::sessionsKey(root), SavedSession::encodeList(records));
-        defaults().setValue(SessionStore::layoutKey(root),
+        defaults().setValue(Preferences::sessionsKey(root), SavedSession::encodeList(records));
+        defaults().setValue(Preferences::sessionLayoutKey(root),
                             QJsonDocument(layoutJson).toJson(QJsonDocument::Compact));
         defaults().setValue(QStringLiteral("startRestoredShells"), true);
         SessionStore store(root);
@@ -611,7 +611,7 @@ class SessionStoreTest : public QObject {
         QCOMPARE(store.sessions(), (QList<Pointer>{sessions[2], sessions[3]}));
         QCOMPARE(layout(store), (QList<QList<QUuid>>{{records[2].id}, {records[3].id}}));
         QCOMPARE(store.selected(), (QHash<QString, QUuid>{{v, records[2].id}}));
-        QCOMPARE(SavedSession::decodeList(defaults().value(SessionStore::sessionsKey(root)).toByteArray()),
+        QCOMPARE(SavedSession::decodeList(defaults().value(Preferences::sessionsKey(root)).toByteArray()),
                  std::optional(QList<SavedSession>{records[2], records[3]}));
     }
 };

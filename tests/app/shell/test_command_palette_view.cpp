@@ -2,7 +2,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/model_fixture.h"
 #include "app/model/part_key.h"
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/platform/file_manager.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/command_palette_view.h"
@@ -62,7 +62,7 @@ void expectListed(RepositoryModel& model, const QStringList& listed, const QStri
 }
 
 QVariant storedRecents() {
-    return QSettings(UserDefaults::fileName(), QSettings::IniFormat).value("paletteRecents");
+    return QSettings(Preferences::standardFileName(), QSettings::IniFormat).value("paletteRecents");
 }
 
 } // namespace
@@ -71,7 +71,7 @@ class CommandPaletteViewTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    void init() { QFile::remove(UserDefaults::fileName()); }
+    void init() { QFile::remove(Preferences::standardFileName()); }
 
     void matching_data() {
         QTest::addColumn<QString>("query");
@@ -165,10 +165,11 @@ class CommandPaletteViewTest : public QObject {
 
         // Wrapping starts on, so the first toggle stores false.
         runTitled(*model, "Toggle Wrap Long Lines");
-        QCOMPARE(QSettings(UserDefaults::fileName(), QSettings::IniFormat).value("wrapLines").toBool(),
+        QCOMPARE(QSettings(Preferences::standardFileName(), QSettings::IniFormat).value("wrapLines").toBool(),
                  false);
         runTitled(*model, "Toggle Wrap Long Lines");
-        QCOMPARE(QSettings(UserDefaults::fileName(), QSettings::IniFormat).value("wrapLines").toBool(), true);
+        QCOMPARE(QSettings(Preferences::standardFileName(), QSettings::IniFormat).value("wrapLines").toBool(),
+                 true);
 
         // New Branch… on a detached HEAD starts from HEAD, in the history.
         repo.git({"checkout", "-q", "--detach"});

@@ -1,4 +1,5 @@
 #include "app/model/front_repository.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_opener.h"
@@ -27,7 +28,8 @@ class CorvaskAppTest : public QObject {
   private Q_SLOTS:
     void init() {
         shell = std::make_unique<FakeShell>();
-        QSettings().remove(QStringLiteral("openRepositoryWindows"));
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+            .remove(QStringLiteral("openRepositoryWindows"));
         app = shell->app.get();
         alerts = shell->alerts;
     }

@@ -1,6 +1,6 @@
 #include "app/model/model_fixture.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_registry.h"
-#include "app/model/user_defaults.h"
 #include "app/model/window_hooks.h"
 #include "app/model/window_opener.h"
 #include "app/sessions/session_store.h"
@@ -93,7 +93,7 @@ class NotificationRouterTest : public QObject {
     std::unique_ptr<FakeNotifications> server;
 
     static void setNotifyAgents(const QVariant& value) {
-        QSettings defaults(UserDefaults::fileName(), QSettings::IniFormat);
+        QSettings defaults(Preferences::standardFileName(), QSettings::IniFormat);
         if (value.isValid())
             defaults.setValue(QStringLiteral("notifyAgents"), value);
         else

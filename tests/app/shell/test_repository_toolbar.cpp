@@ -1,4 +1,5 @@
 #include "app/model/model_fixture.h"
+#include "app/model/preferences.h"
 #include "app/shell/repository_toolbar.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/window_state.h"
@@ -207,19 +208,19 @@ class RepositoryToolbarTest : public QObject {
         HooksScope scope;
         Started started(watchers);
         RepositoryModel* model = started.model.get();
-        WindowState& windowState = started.state;
         RepositoryToolbar& toolbar = *started.toolbar;
         model->setIsReviewing(true);
         QSignalSpy history(model, &RepositoryModel::showsHistoryChanged);
         toolbar.picker()->click(0); // already Changes
         QCOMPARE(history.count(), 0);
 
-        const bool split = windowState.preferSplit();
+        Preferences& preferences = Preferences::shared();
+        const bool split = preferences.splitDiff();
         toolbar.splitToggle()->click();
-        QCOMPARE(windowState.preferSplit(), !split);
+        QCOMPARE(preferences.splitDiff(), !split);
         QCOMPARE(toolbar.splitToggle()->isChecked(), !split);
         toolbar.splitToggle()->click();
-        QCOMPARE(windowState.preferSplit(), split);
+        QCOMPARE(preferences.splitDiff(), split);
     }
 
     void roundBadgeAndReviewHelp() {

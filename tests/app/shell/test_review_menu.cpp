@@ -2,7 +2,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/model_fixture.h"
 #include "app/model/part_key.h"
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/shell/application_menus.h"
 #include "app/ui/key_chords.h"
 #include "app/views/review/review_commands.h"
@@ -46,7 +46,7 @@ QMenu* reviewMenu(QMenuBar& bar) {
 }
 
 bool wrapDefault() {
-    return QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+    return QSettings(Preferences::standardFileName(), QSettings::IniFormat)
         .value(QStringLiteral("wrapLines"), true)
         .toBool();
 }

@@ -1,4 +1,4 @@
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/shell/general_settings_view.h"
 #include "app/shell/settings_view.h"
 #include "app/ui/tokens.h"
@@ -20,7 +20,7 @@ using namespace corvask::testing;
 namespace {
 
 QVariant stored(const QString& key) {
-    return QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(key);
+    return QSettings(Preferences::standardFileName(), QSettings::IniFormat).value(key);
 }
 
 QList<SettingsView*> openSettingsWindows() {
@@ -44,7 +44,7 @@ class SettingsViewTest : public QObject {
 
   private Q_SLOTS:
     void init() {
-        QFile::remove(UserDefaults::fileName());
+        QFile::remove(Preferences::standardFileName());
         // The Launch tab reads the real link; keep it in the test's own home.
         QDir().mkpath(home() + QStringLiteral("/.local/bin"));
     }
@@ -136,7 +136,7 @@ class SettingsViewTest : public QObject {
     }
 
     void unknownEditorLeavesThePickerEmpty() {
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
             .setValue(QStringLiteral("externalEditor"), QStringLiteral("emacs"));
         GeneralSettingsView view;
         QCOMPARE(view.findChild<QComboBox*>(QStringLiteral("externalEditor"))->currentIndex(), -1);
@@ -157,7 +157,7 @@ class SettingsViewTest : public QObject {
         QCOMPARE(stored(QStringLiteral("settingsTab")).toString(), QStringLiteral("terminal"));
         closeAll();
 
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat)
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
             .setValue(QStringLiteral("settingsTab"), QStringLiteral("colours"));
         QCOMPARE(SettingsView::showShared()->tabs()->currentIndex(), 0);
     }

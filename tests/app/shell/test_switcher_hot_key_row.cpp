@@ -1,4 +1,4 @@
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/shell/launch_settings_view.h"
 #include "app/shell/shortcut_monitor.h"
 #include "app/shell/switcher_hot_key_row.h"
@@ -40,7 +40,8 @@ struct FakeDesktop {
 };
 
 QVariant stored() {
-    return QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(QStringLiteral("switcherHotKey"));
+    return QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+        .value(QStringLiteral("switcherHotKey"));
 }
 
 void press(SwitcherHotKeyRow& row, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -57,7 +58,8 @@ class SwitcherHotKeyRowTest : public QObject {
 
   private Q_SLOTS:
     void init() {
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat).remove(QStringLiteral("switcherHotKey"));
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+            .remove(QStringLiteral("switcherHotKey"));
     }
 
     void recordsAChordWithCtrlAltOrSuper() {

@@ -1,4 +1,4 @@
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/shell/terminal_settings_view.h"
 #include "app/terminal/terminal_look.h"
 #include "app/terminal/terminal_preview.h"
@@ -78,7 +78,7 @@ class TerminalSettingsViewTest : public QObject {
             QDir(homePath(QString::fromLatin1(each))).removeRecursively();
             QFile::remove(homePath(QString::fromLatin1(each)));
         }
-        QFile::remove(UserDefaults::fileName());
+        QFile::remove(Preferences::standardFileName());
     }
 
     void originsAreTheDetectedOnesAndTheCurrent_data() {
@@ -233,8 +233,9 @@ class TerminalSettingsViewTest : public QObject {
         auto* toggle = view.findChild<QCheckBox*>(QStringLiteral("startRestoredShells"));
         QVERIFY(!toggle->isChecked());
         toggle->click();
-        QCOMPARE(QSettings(UserDefaults::fileName(), QSettings::IniFormat).value("startRestoredShells"),
-                 QVariant(true));
+        QCOMPARE(
+            QSettings(Preferences::standardFileName(), QSettings::IniFormat).value("startRestoredShells"),
+            QVariant(true));
     }
 
     void thePreviewFollowsTheAppearance() {

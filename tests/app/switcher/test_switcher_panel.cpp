@@ -1,7 +1,7 @@
 #include "app/model/model_fixture.h"
+#include "app/model/preferences.h"
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_registry.h"
-#include "app/model/user_defaults.h"
 #include "app/model/window_opener.h"
 #include "app/platform/single_instance.h"
 #include "app/sessions/session_store.h"

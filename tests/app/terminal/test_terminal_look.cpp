@@ -1,3 +1,4 @@
+#include "app/model/preferences.h"
 #include "app/terminal/terminal_look.h"
 #include "kit/error.h"
 #include "kit/terminalstyle/terminal_settings_error.h"
@@ -18,11 +19,11 @@ using Kind = TerminalStyleSource::Kind;
 namespace {
 
 void store(const QString& key, const QVariant& value) {
-    QSettings().setValue(key, value);
+    QSettings(Preferences::standardFileName(), QSettings::IniFormat).setValue(key, value);
 }
 
 QVariant stored(const QString& key) {
-    return QSettings().value(key);
+    return QSettings(Preferences::standardFileName(), QSettings::IniFormat).value(key);
 }
 
 void writeHome(const QString& relative, const QByteArray& bytes) {
@@ -78,8 +79,10 @@ class TerminalLookTest : public QObject {
         writeHome(".wezterm.lua", "return { colors = { background = '#445566' } }\n");
     }
     void init() {
-        QSettings().remove(QStringLiteral("terminalStyleSource"));
-        QSettings().remove(QStringLiteral("terminalFontSizeDelta"));
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+            .remove(QStringLiteral("terminalStyleSource"));
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+            .remove(QStringLiteral("terminalFontSizeDelta"));
     }
 
     // Nothing stored, or nothing readable: the own colours, the system's fixed font at 12.

@@ -1,10 +1,10 @@
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
+#include "app/model/preferences.h"
 #include "app/ui/tokens.h"
 #include "app/views/branches/branches_column.h"
 #include "app/views/history/history_log.h"
 #include "app/views/history/history_view.h"
-#include "app/views/history/shows_branches_setting.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
@@ -85,7 +85,7 @@ class HistoryViewTest : public QObject {
         QVERIFY(!other.branches()->isVisibleTo(&other));
         QCOMPARE(wide.width() - pane.minimumSizeHint().width(), 190);
         QCOMPARE(log.branchesToggle()->toolTip(), QStringLiteral("Show the branches"));
-        ShowsBranchesSetting::shared().setValue(true);
+        Preferences::shared().setHistoryShowsBranches(true);
 
         repo.git({"checkout", "-q", "--detach"});
         run(model->refresh());

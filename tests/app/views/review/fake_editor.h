@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/preferences.h"
 #include "app/platform/workspace.h"
 #include "kit/process/environment.h"
 #include "kit/process/shell_environment.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,7 +27,7 @@ class FakeEditor {
         login.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
         ShellEnvironment::useFixed(login);
         Workspace::useOpener([](const QUrl&) {});
-        QSettings().setValue(QStringLiteral("externalEditor"), QStringLiteral("zed"));
+        Preferences::shared().setExternalEditor(ExternalEditor::zed);
     }
 
     void forget() const { QFile::remove(recorded()); }

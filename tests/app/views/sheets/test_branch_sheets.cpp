@@ -1,4 +1,4 @@
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/fact.h"
@@ -52,7 +52,8 @@ class BranchSheetsTest : public QObject {
 
   private Q_SLOTS:
     void init() {
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat).remove(QStringLiteral("newBranchPlace"));
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+            .remove(QStringLiteral("newBranchPlace"));
     }
 
     void uncommittedFilesAreNamedByFileName_data() {
@@ -170,7 +171,8 @@ class BranchSheetsTest : public QObject {
     }
 
     void aFailedNewBranchStaysOpenAsTyped() {
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue("newBranchPlace", "elsewhere");
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+            .setValue("newBranchPlace", "elsewhere");
         SheetBench bench;
         bench.start();
         auto* sheet = bench.open<NewBranchSheet>(BranchSheet::newBranch("main", "main"));
@@ -190,7 +192,7 @@ class BranchSheetsTest : public QObject {
         SheetBench bench;
         auto origin = originWith(bench.repo, QStringLiteral("feature/x"));
         bench.start();
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue("newBranchPlace", "here");
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat).setValue("newBranchPlace", "here");
         auto* sheet =
             bench.open<TrackBranchSheet>(BranchSheet::track(refNamed(bench.history(), "origin/feature/x")));
         QCOMPARE(sheet->title(), QStringLiteral("Check out feature/x?"));

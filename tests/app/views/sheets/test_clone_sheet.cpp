@@ -1,4 +1,4 @@
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/platform/folder_chooser.h"
 #include "app/shell/clone_presenter.h"
 #include "app/shell/clone_request.h"
@@ -135,9 +135,10 @@ class CloneSheetTest : public QObject {
         QCOMPARE(chooser->asked.size(), 1);
         QCOMPARE(chooser->asked.first().acceptLabel, QStringLiteral("Choose"));
         QCOMPARE(sheet->intoField()->text(), QStringLiteral("~/projects"));
-        QCOMPARE(
-            QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(CloneSheet::parentKey).toString(),
-            home + QStringLiteral("/projects"));
+        QCOMPARE(QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+                     .value(QStringLiteral("cloneParent"))
+                     .toString(),
+                 home + QStringLiteral("/projects"));
         chooser->answer.reset();
         sheet->chooseButton()->click();
         QCOMPARE(sheet->parentPath(), home + QStringLiteral("/projects"));
@@ -147,8 +148,8 @@ class CloneSheetTest : public QObject {
     void clonesAndOpensTheWindowEvenAfterCancel() {
         Upstream upstream;
         QTemporaryDir parent;
-        QSettings(UserDefaults::fileName(), QSettings::IniFormat)
-            .setValue(CloneSheet::parentKey, parent.path());
+        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+            .setValue(QStringLiteral("cloneParent"), parent.path());
         QStringList opened;
         auto opener = [&opened](const QString& root) { opened << root; };
 

@@ -1,4 +1,4 @@
-#include "app/model/user_defaults.h"
+#include "app/model/preferences.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/views/sheets/new_worktree_sheet.h"
@@ -21,7 +21,8 @@ QString workDir;
 namespace {
 
 void setStart(const QString& value) {
-    QSettings(UserDefaults::fileName(), QSettings::IniFormat).setValue(NewWorktreeSheet::startKey, value);
+    QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+        .setValue(QStringLiteral("newWorktreeStart"), value);
 }
 
 } // namespace
@@ -188,7 +189,8 @@ class NewWorktreeSheetTest : public QObject {
         sheet->taskField()->setPlainText(QStringLiteral("echo typed"));
         sheet->startField()->setCurrentIndex(sheet->startField()->findData(QStringLiteral("shell")));
         QVERIFY(!sheet->taskField()->isVisible());
-        QCOMPARE(QSettings(UserDefaults::fileName(), QSettings::IniFormat).value(NewWorktreeSheet::startKey),
+        QCOMPARE(QSettings(Preferences::standardFileName(), QSettings::IniFormat)
+                     .value(QStringLiteral("newWorktreeStart")),
                  QStringLiteral("shell"));
         sheet->startField()->setCurrentIndex(0);
         QVERIFY(!sheet->taskField()->isVisible());

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/platform/external_editor.h"
+#include "kit/terminalstyle/terminal_style_source.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace corvask {
+
+// Every stored preference of the program, kept in one INI file under its plain key. Each has a
+// typed getter that gives the stored value or its default, a setter that stores at once, and a
+// signal, so open windows follow a change made anywhere. Setting an equal value stores it but says
+// nothing. Every read goes to the file, so a value written there by hand is seen at the next read.
+// Main thread only.
+class Preferences : public QObject {
+    Q_OBJECT
+
+  public:
+    // The program's own, on standardFileName().
+    static Preferences& shared();
+    // ~/.config/corvask/corvask.conf (after XDG_CONFIG_HOME): the same file Qt gives QSettings()
+    // for the organisation and application "corvask".
+    static QString standardFileName();
+
+    explicit Preferences(QString fileName, QObject* parent = nullptr);
+    const QString& fileName() const { return m_fileName; }
+
+    // "splitDiff": side-by-side diffs where the diff is wide enough; false.
+    bool splitDiff() const;
+    void setSplitDiff(bool split);
+    // "collapseLines": a file with more changed lines starts collapsed; 1500.
+    int collapseLines() const;
+    void setCollapseLines(int lines);
+    // "wrapLines": long diff lines wrap; true.
+    bool wrapLines() const;
+    void setWrapLines(bool wrap);
+    // "ignoresWhitespace": diffs leave whitespace changes out; false.
+    bool ignoresWhitespace() const;
+    void setIgnoresWhitespace(bool ignores);
+    // "historyShowsBranches": the history pane shows its branches column; true.
+    bool historyShowsBranches() const;
+    void setHistoryShowsBranches(bool shows);
+
+    // "notifyAgents": desktop notifications for agents; true.
+    bool notifyAgents() const;
+    void setNotifyAgents(bool notify);
+    // "openReviewOnFinish": an agent's finished round opens the review; false.
+    bool openReviewOnFinish() const;
+    void setOpenReviewOnFinish(bool opens);
+    // "requestAddendum": the text sent with every request to an agent; empty.
+    QString requestAddendum() const;
+    void setRequestAddendum(const QString& text);
+
+    // "externalEditor": the raw name as stored ("system" when absent), and the editor it names
+    // (`system` for an unknown name).
+    QString externalEditorName() const;
+    ExternalEditor externalEditor() const;
+    void setExternalEditor(ExternalEditor editor);
+
+    // "terminalStyleSource": where the terminal's colours and font come from; the program's own
+    // when absent or damaged (a damaged value stays stored until the next choice).
+    TerminalStyleSource terminalStyleSource() const;
+    void setTerminalStyleSource(const TerminalStyleSource& source);
+    // "terminalFontSizeDelta": the user's change to the terminal font size; 0 when not a number.
+    double terminalFontSizeDelta() const;
+    void setTerminalFontSizeDelta(double delta);
+    // "startRestoredShells": restored shell sessions start with their window; false.
+    bool startRestoredShells() const;
+    void setStartRestoredShells(bool starts);
+
+    // "newBranchPlace": the raw place the last new branch went to; empty when none.
+    QString newBranchPlace() const;
+    void setNewBranchPlace(const QString& place);
+    // "newWorktreeStart": the raw session kind a new worktree starts; "claude".
+    QString newWorktreeStart() const;
+    void setNewWorktreeStart(const QString& kind);
+    // "cloneParent": the folder clones go into; the home folder.
+    QString cloneParent() const;
+    void setCloneParent(const QString& folder);
+    // "settingsTab": the identifier of the settings tab shown last; "general".
+    QString settingsTab() const;
+    void setSettingsTab(const QString& identifier);
+    // "paletteRecents": titles of the palette's recent commands, newest first.
+    QStringList paletteRecents() const;
+    void setPaletteRecents(const QStringList& titles);
+    // "recentRepositories": folders opened, newest first.
+    QStringList recentRepositories() const;
+    void setRecentRepositories(const QStringList& paths);
+    // "openRepositoryWindows": the roots of the windows open when the program last quit.
+    QStringList openRepositoryWindows() const;
+    void setOpenRepositoryWindows(const QStringList& roots);
+    // "switcherHotKey": the stored hot key's data (empty when the user removed it); none when
+    // nothing, or something other than data, is stored.
+    std::optional<QByteArray> switcherHotKey() const;
+    void setSwitcherHotKey(const QByteArray& data);
+
+    // "sessions:" and "session-layout:" followed by the repository's cleaned path: its saved
+    // sessions and their tabs' layout; empty when none.
+    static QString sessionsKey(const QString& root);
+    static QString sessionLayoutKey(const QString& root);
+    QByteArray savedSessions(const QString& root) const;
+    void setSavedSessions(const QString& root, const QByteArray& data);
+    QByteArray sessionLayout(const QString& root) const;
+    void setSessionLayout(const QString& root, const QByteArray& data);
+
+  Q_SIGNALS:
+    void splitDiffChanged();
+    void collapseLinesChanged();
+    void wrapLinesChanged();
+    void ignoresWhitespaceChanged();
+    void historyShowsBranchesChanged();
+    void notifyAgentsChanged();
+    void openReviewOnFinishChanged();
+    void requestAddendumChanged();
+    void externalEditorChanged();
+    void terminalStyleSourceChanged();
+    void terminalFontSizeDeltaChanged();
+    void startRestoredShellsChanged();
+    void newBranchPlaceChanged();
+    void newWorktreeStartChanged();
+    void cloneParentChanged();
+    void settingsTabChanged();
+    void paletteRecentsChanged();
+    void recentRepositoriesChanged();
+    void openRepositoryWindowsChanged();
+    void switcherHotKeyChanged();
+    void savedSessionsChanged(const QString& root);
+    void sessionLayoutChanged(const QString& root);
+
+  private:
+    QVariant read(const QString& key) const;
+    bool readBool(const QString& key, bool fallback) const;
+    QString readString(const QString& key, const QString& fallback) const;
+    QStringList readList(const QString& key) const;
+    void write(const QString& key, const QVariant& value);
+    // Writes the value, then tells the listeners when it differed from the one before.
+    void store(const QString& key, const QVariant& value, bool differs, void (Preferences::*changed)());
+
+    QString m_fileName;
+};
+
+} // namespace corvask
