@@ -5,7 +5,6 @@
 #include "app/model/preferences.h"
 #include "app/shell/application_menus.h"
 #include "app/ui/key_chords.h"
-#include "app/views/review/review_commands.h"
 #include "kit/review/review_record.h"
 #include "support/widgets_test_main.h"
 
