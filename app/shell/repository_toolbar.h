@@ -59,8 +59,8 @@ class RepositoryToolbar : public QToolBar {
     void toggleReview();
     static QCoro::Task<> pull(QPointer<RepositoryModel> model, QPointer<WindowState> state);
 
-    RepositoryModel* model;
-    WindowState* state;
+    QPointer<RepositoryModel> model;
+    QPointer<WindowState> state;
     QHash<QWidget*, QAction*> items;
     QList<QWidget*> order;
     ToolbarButton* m_worktree = nullptr;

@@ -3,6 +3,7 @@
 #include "app/shell/repository_window_layout.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <optional>
 
 class QLabel;
@@ -72,8 +73,8 @@ class RepositoryWindow : public QMainWindow {
     void updateTitle();
 
     QString m_root;
-    RepositoryModel* m_model;
-    CorvaskApp* app;
+    QPointer<RepositoryModel> m_model;
+    QPointer<CorvaskApp> app;
     bool shownOnce = false;
     QWidget* bisect = nullptr;
     QSplitter* split = nullptr;

@@ -71,7 +71,7 @@ class WelcomeView : public QWidget {
     QList<Tint> tints;
     QWidget* makeNotice();
 
-    CorvaskApp* app;
+    QPointer<CorvaskApp> app;
     bool m_gitMissing = false;
     bool checkedOnce = false;
     std::function<void()> cloneAction;

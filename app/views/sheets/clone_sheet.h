@@ -2,6 +2,7 @@
 
 #include "app/views/sheets/operation_sheet.h"
 
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -74,7 +75,7 @@ class CloneSheet : public QWidget {
     SheetButtons* m_buttons;
     Spinner* m_spinner;
     QPushButton* m_clone;
-    QWidget* watchedWindow = nullptr;
+    QPointer<QWidget> watchedWindow;
 };
 
 } // namespace corvask

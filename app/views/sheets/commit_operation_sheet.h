@@ -5,6 +5,7 @@
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
 
+#include <QPointer>
 #include <optional>
 
 namespace corvask {
@@ -51,7 +52,7 @@ class CommitOperationSheet : public OperationSheet {
     void run();
     void askAgent();
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
     CommitOperation operation;
     CommitSelection selection;
     std::optional<CommitOperationPreview> preview;

@@ -3,6 +3,7 @@
 #include "app/views/sheets/operation_sheet.h"
 #include "app/views/sheets/rebase_row.h"
 
+#include <QPointer>
 #include <optional>
 
 class QListView;
@@ -55,7 +56,7 @@ class InteractiveRebaseSheet : public OperationSheet {
     void askAgent();
     void showRows();
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
     Commit base;
     QList<Row> m_rows;
     bool m_loaded = false;

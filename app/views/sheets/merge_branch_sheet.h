@@ -4,6 +4,7 @@
 #include "kit/history/merge_preview.h"
 #include "kit/history/merge_style.h"
 
+#include <QPointer>
 #include <optional>
 
 namespace corvask {
@@ -35,7 +36,7 @@ class MergeBranchSheet : public OperationSheet {
     void merge();
     void askAgent();
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
     QString name;
     std::optional<MergePreview> preview;
     QStringList uncommitted;

@@ -3,6 +3,7 @@
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/history/commit.h"
 
+#include <QPointer>
 #include <optional>
 
 class QComboBox;
@@ -48,7 +49,7 @@ class NewWorktreeSheet : public QWidget {
     QCoro::Task<> creating(QString branch, QString path, std::optional<QString> base, QString start,
                            QString task);
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
     std::optional<Commit> startingAt;
     SheetDismiss dismiss;
     QString m_baseValue;

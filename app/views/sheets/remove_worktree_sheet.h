@@ -4,6 +4,7 @@
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/git/worktree.h"
 
+#include <QPointer>
 #include <optional>
 
 class QCheckBox;
@@ -29,7 +30,7 @@ class RemoveWorktreeSheet : public OperationSheet {
     QCoro::Task<> load();
     void remove();
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
     Worktree worktree;
     std::optional<RepositoryModel::RemovalCheck> m_check;
     bool m_deleteBranch = false;

@@ -5,6 +5,7 @@
 #include "kit/history/reset_mode.h"
 #include "kit/history/reset_preview.h"
 
+#include <QPointer>
 #include <optional>
 
 namespace corvask {
@@ -34,7 +35,7 @@ class ResetSheet : public OperationSheet {
     QCoro::Task<> load();
     void reset();
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
     Commit commit;
     std::optional<ResetPreview> m_preview;
     bool m_loaded = false;

@@ -3,6 +3,7 @@
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/history/rebase_preview.h"
 
+#include <QPointer>
 #include <optional>
 
 namespace corvask {
@@ -30,7 +31,7 @@ class SyncSheet : public OperationSheet {
     void run();
     void askAgent();
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
     std::optional<RebasePreview> preview;
     bool failed = false;
     int uncommitted = 0;

@@ -57,7 +57,7 @@ class CommitBox : public QWidget {
     void fitEditor();
     static QCoro::Task<> commit(QPointer<CommitBox> box, RepositoryModel* model);
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
     bool m_opened = false;
     QWidget* messageArea;
     QPlainTextEdit* m_editor;
