@@ -10,7 +10,7 @@
 namespace corvask {
 
 AgentTerminalView::AgentTerminalView(TerminalEmulator* emulator, QWidget* parent)
-    : TerminalView(emulator, parent), counted(emulator) {
+    : TerminalView(emulator, parent), m_counted(emulator) {
     setClaimedKeys(&KeyChords::isProgramChord);
     // A bracketed paste adds its characters; every other chunk was counted as its key went by.
     if (emulator)
@@ -35,7 +35,7 @@ AgentTerminalView::AgentTerminalView(TerminalEmulator* emulator, QWidget* parent
 }
 
 AgentTerminalView::~AgentTerminalView() {
-    if (counted) counted->setWriteHook({}); // the count goes with the view
+    if (m_counted) m_counted->setWriteHook({}); // the count goes with the view
 }
 
 void AgentTerminalView::noteKeystroke(const DraftTracker::Keystroke& keystroke) {
@@ -99,8 +99,8 @@ void AgentTerminalView::reportSchemeAgain() {
 
 void AgentTerminalView::showEvent(QShowEvent* event) {
     TerminalView::showEvent(event);
-    if (window() == schemeWindow) return;
-    schemeWindow = window();
+    if (window() == m_schemeWindow) return;
+    m_schemeWindow = window();
     reportSchemeAgain();
 }
 

@@ -57,7 +57,7 @@ TerminalLook& TerminalLook::shared() {
 }
 
 TerminalLook::TerminalLook(BackgroundRunner runner, QObject* parent)
-    : QObject(parent), runInBackground(runner ? std::move(runner) : BackgroundRunner(runDetached)) {
+    : QObject(parent), m_runInBackground(runner ? std::move(runner) : BackgroundRunner(runDetached)) {
     const QSettings settings;
     m_source = storedSource(settings);
     m_sizeDelta = finiteOrZero(settings.value(sizeDeltaKey, 0.0).toDouble());
@@ -65,19 +65,19 @@ TerminalLook::TerminalLook(BackgroundRunner runner, QObject* parent)
 }
 
 void TerminalLook::reload() {
-    const long long generation = ++loadGeneration;
+    const long long generation = ++m_loadGeneration;
     if (m_source.kind != TerminalStyleSource::Kind::wezTerm) {
         apply(load(m_source));
         return;
     }
     // The load may wait for a wezterm program; it touches nothing of the look and comes back queued.
     QPointer<TerminalLook> self(this);
-    runInBackground([self, generation, source = m_source] {
+    m_runInBackground([self, generation, source = m_source] {
         const LoadResult result = load(source);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, generation, result] {
-                if (self && self->loadGeneration == generation) self->apply(result);
+                if (self && self->m_loadGeneration == generation) self->apply(result);
             },
             Qt::QueuedConnection);
     });
