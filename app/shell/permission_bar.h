@@ -37,7 +37,7 @@ class PermissionBar : public QAbstractButton {
     void follow();
     static QCoro::Task<> showSession(QUuid id);
 
-    QPointer<RepositoryModel> model;
+    QPointer<RepositoryModel> m_model;
     std::optional<AwaitingSession> m_session;
 };
 
