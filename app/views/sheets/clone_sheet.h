@@ -59,12 +59,12 @@ class CloneSheet : public QWidget {
     void update();
     QCoro::Task<> cloning(QString url, QString destination);
 
-    SheetDismiss dismiss;
-    std::unique_ptr<FolderChooser> ownChooser;
-    FolderChooser* chooser;
-    Opener opener;
+    SheetDismiss m_dismiss;
+    std::unique_ptr<FolderChooser> m_ownChooser;
+    FolderChooser* m_chooser;
+    Opener m_opener;
     QString m_parentPath;
-    bool namedByHand = false;
+    bool m_namedByHand = false;
     bool m_cloning = false;
     std::optional<QString> m_failure;
     QLineEdit* m_url;
@@ -75,7 +75,7 @@ class CloneSheet : public QWidget {
     SheetButtons* m_buttons;
     Spinner* m_spinner;
     QPushButton* m_clone;
-    QPointer<QWidget> watchedWindow;
+    QPointer<QWidget> m_watchedWindow;
 };
 
 } // namespace corvask

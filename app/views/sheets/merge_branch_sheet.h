@@ -36,12 +36,12 @@ class MergeBranchSheet : public OperationSheet {
     void merge();
     void askAgent();
 
-    QPointer<RepositoryModel> model;
-    QString name;
-    std::optional<MergePreview> preview;
-    QStringList uncommitted;
-    bool loaded = false;
-    bool working = false;
+    QPointer<RepositoryModel> m_model;
+    QString m_name;
+    std::optional<MergePreview> m_preview;
+    QStringList m_uncommitted;
+    bool m_loaded = false;
+    bool m_working = false;
     MergeStyle m_style = MergeStyle::standard;
 };
 

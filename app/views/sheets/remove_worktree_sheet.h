@@ -30,11 +30,11 @@ class RemoveWorktreeSheet : public OperationSheet {
     QCoro::Task<> load();
     void remove();
 
-    QPointer<RepositoryModel> model;
-    Worktree worktree;
+    QPointer<RepositoryModel> m_model;
+    Worktree m_worktree;
     std::optional<RepositoryModel::RemovalCheck> m_check;
     bool m_deleteBranch = false;
-    bool working = false;
+    bool m_working = false;
 };
 
 } // namespace corvask

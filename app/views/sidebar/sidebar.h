@@ -119,7 +119,7 @@ class Sidebar : public QWidget {
     bool m_showsAllDiscards = false;
     bool m_forgettingDiscards = false;
     QString m_filter;
-    bool listening = false; // to the minute ticker, for the relative times
+    bool m_listening = false; // to the minute ticker, for the relative times
 };
 
 } // namespace corvask
