@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 #include <optional>
 
 class QWidget;
@@ -27,7 +29,7 @@ class DialogFileChooser : public FileChooser {
     std::optional<QUrl> chooseSaveLocation(const QString& fileName, const QString& message) override;
 
   private:
-    QWidget* parent;
+    QPointer<QWidget> parent;
 };
 
 } // namespace corvask

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 namespace corvask {
 
@@ -14,14 +15,14 @@ class FrontRepository : public QObject {
   public:
     static FrontRepository& shared();
 
-    RepositoryModel* model() const { return m_model; }
+    RepositoryModel* model() const;
     void setModel(RepositoryModel* model);
 
   Q_SIGNALS:
     void modelChanged(RepositoryModel* model);
 
   private:
-    RepositoryModel* m_model = nullptr;
+    QPointer<RepositoryModel> m_model;
 };
 
 } // namespace corvask

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 namespace corvask {
 
@@ -19,7 +20,7 @@ class KeyWindowObserver : public QObject {
 
   private:
     QWidget* window;
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
 };
 
 } // namespace corvask

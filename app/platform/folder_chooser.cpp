@@ -7,7 +7,8 @@
 namespace corvask {
 
 std::optional<QString> DialogFolderChooser::chooseFolder(const Request& request) {
-    QFileDialog dialog(parent ? parent : QApplication::activeWindow(), request.title, QDir::homePath());
+    QFileDialog dialog(parent ? parent.data() : QApplication::activeWindow(), request.title,
+                       QDir::homePath());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setOption(QFileDialog::ReadOnly, !request.canCreateFolders);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <optional>
 
 class QWidget;
@@ -27,7 +29,7 @@ class DialogFolderChooser : public FolderChooser {
     std::optional<QString> chooseFolder(const Request& request) override;
 
   private:
-    QWidget* parent;
+    QPointer<QWidget> parent;
 };
 
 } // namespace corvask

@@ -12,7 +12,7 @@ namespace corvask {
 AgentTerminalView::AgentTerminalView(TerminalEmulator* emulator, std::shared_ptr<PromptDraft> draft,
                                      QWidget* parent)
     : TerminalView(emulator, parent), m_draft(draft ? std::move(draft) : std::make_shared<PromptDraft>()),
-      counted(emulator) {
+      m_counted(emulator) {
     setClaimedKeys(&KeyChords::isProgramChord);
     // A bracketed paste adds its characters; every other chunk was counted as its key went by.
     if (emulator)
@@ -37,7 +37,7 @@ AgentTerminalView::AgentTerminalView(TerminalEmulator* emulator, std::shared_ptr
 }
 
 AgentTerminalView::~AgentTerminalView() {
-    if (counted) counted->setWriteHook({}); // the hook goes with the view; the draft stays with its owner
+    if (m_counted) m_counted->setWriteHook({}); // the hook goes with the view; the draft stays with its owner
 }
 
 void AgentTerminalView::noteKeystroke(const DraftTracker::Keystroke& keystroke) {
@@ -101,8 +101,8 @@ void AgentTerminalView::reportSchemeAgain() {
 
 void AgentTerminalView::showEvent(QShowEvent* event) {
     TerminalView::showEvent(event);
-    if (window() == schemeWindow) return;
-    schemeWindow = window();
+    if (window() == m_schemeWindow) return;
+    m_schemeWindow = window();
     reportSchemeAgain();
 }
 

@@ -56,9 +56,9 @@ class AgentTerminalView : public TerminalView {
     void reportSchemeAgain();
 
     std::shared_ptr<PromptDraft> m_draft;
-    QPointer<TerminalEmulator> counted; // the emulator whose writes this view counts
+    QPointer<TerminalEmulator> m_counted; // the emulator whose writes this view counts
     std::optional<TerminalColors> m_appliedColors;
-    QPointer<QWidget> schemeWindow; // the window the scheme was last reported for
+    QPointer<QWidget> m_schemeWindow; // the window the scheme was last reported for
 };
 
 } // namespace corvask

@@ -9,7 +9,7 @@
 namespace corvask {
 
 ClonePresenter::ClonePresenter(QWidget* welcome, std::function<FolderChooser*()> chooser)
-    : QObject(welcome), welcome(welcome), chooser(std::move(chooser)) {
+    : QObject(welcome), m_welcome(welcome), m_chooser(std::move(chooser)) {
     connect(&CloneRequest::shared(), &CloneRequest::isShownChanged, this, &ClonePresenter::follow);
     follow();
 }
@@ -32,9 +32,9 @@ void ClonePresenter::follow() {
         old->deleteLater();
     }
     if (!wanted || m_dialog) return;
-    FolderChooser* folders = chooser ? chooser() : nullptr;
+    FolderChooser* folders = m_chooser ? m_chooser() : nullptr;
     QDialog* dialog =
-        sheetDialog(welcome, CloneSheet::width, QStringLiteral("cloneSheet"),
+        sheetDialog(m_welcome, CloneSheet::width, QStringLiteral("cloneSheet"),
                     [folders](SheetDismiss dismiss) { return new CloneSheet(std::move(dismiss), folders); });
     dialog->setWindowModality(Qt::WindowModal);
     m_dialog = dialog;

@@ -25,8 +25,8 @@ class ClonePresenter : public QObject {
   private:
     void follow();
 
-    QWidget* welcome;
-    std::function<FolderChooser*()> chooser;
+    QWidget* m_welcome;
+    std::function<FolderChooser*()> m_chooser;
     QPointer<QDialog> m_dialog;
 };
 

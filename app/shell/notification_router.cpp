@@ -66,8 +66,8 @@ void NotificationRouter::install() {
     server();
     // The launcher stops calling for attention once the user is back.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive || !urgent) return;
-        urgent = false;
+        if (state != Qt::ApplicationActive || !m_urgent) return;
+        m_urgent = false;
         LauncherEntry::update(QDBusConnection::sessionBus(), {{QStringLiteral("urgent"), false}});
     });
 }
@@ -96,7 +96,7 @@ void NotificationRouter::post(bool waiting, const TerminalSession& session) {
     if (!Preferences::shared().notifyAgents()) return;
     if (applicationIsActive && applicationIsActive()) return;
     if (waiting) requestAttention(session);
-    Posted& entry = posted[session.id()];
+    Posted& entry = m_posted[session.id()];
     entry.next = content(waiting, session);
     if (!entry.sending) send(session.id());
 }
@@ -104,14 +104,14 @@ void NotificationRouter::post(bool waiting, const TerminalSession& session) {
 void NotificationRouter::requestAttention(const TerminalSession& session) {
     if (RepositoryModel* model = RepositoryRegistry::shared().modelForSession(session.id()))
         if (QWidget* window = model->window()) QApplication::alert(window);
-    urgent = true;
+    m_urgent = true;
     LauncherEntry::update(QDBusConnection::sessionBus(), {{QStringLiteral("urgent"), true}});
 }
 
 // One call per session at a time: the next waits for the server's id of this one, so that it
 // replaces it rather than showing beside it.
 void NotificationRouter::send(const QUuid& session) {
-    Posted& entry = posted[session];
+    Posted& entry = m_posted[session];
     if (!entry.next) return;
     DesktopNotifications::Notification notification;
     notification.replacesId = entry.id.value_or(0);
@@ -124,12 +124,12 @@ void NotificationRouter::send(const QUuid& session) {
     QPointer<NotificationRouter> alive(this);
     server().notify(notification, [alive, session](std::optional<quint32> id) {
         if (!alive) return;
-        Posted& done = alive->posted[session];
+        Posted& done = alive->m_posted[session];
         done.sending = false;
         if (id) {
-            if (done.id) alive->sessionOfId.remove(*done.id);
+            if (done.id) alive->m_sessionOfId.remove(*done.id);
             done.id = id;
-            alive->sessionOfId.insert(*id, session);
+            alive->m_sessionOfId.insert(*id, session);
         }
         if (done.next) alive->send(session);
     });
@@ -137,8 +137,8 @@ void NotificationRouter::send(const QUuid& session) {
 
 void NotificationRouter::clicked(quint32 id, const QString& action) {
     if (action != defaultAction) return;
-    const auto found = sessionOfId.constFind(id);
-    if (found == sessionOfId.constEnd()) return; // not one of ours
+    const auto found = m_sessionOfId.constFind(id);
+    if (found == m_sessionOfId.constEnd()) return; // not one of ours
     reveal(*found);
 }
 

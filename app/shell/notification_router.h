@@ -65,10 +65,10 @@ class NotificationRouter : public QObject {
         bool sending = false;
         std::optional<Content> next;
     };
-    QHash<QUuid, Posted> posted;
-    QHash<quint32, QUuid> sessionOfId;
+    QHash<QUuid, Posted> m_posted;
+    QHash<quint32, QUuid> m_sessionOfId;
     DesktopNotifications* m_server = nullptr;
-    bool urgent = false;
+    bool m_urgent = false;
 };
 
 } // namespace corvask

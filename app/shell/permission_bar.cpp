@@ -25,7 +25,7 @@ QFont nameFont() {
 } // namespace
 
 PermissionBar::PermissionBar(RepositoryModel* model, QWidget* parent)
-    : QAbstractButton(parent), model(model) {
+    : QAbstractButton(parent), m_model(model) {
     setObjectName(QStringLiteral("permissionBar"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -36,7 +36,7 @@ PermissionBar::PermissionBar(RepositoryModel* model, QWidget* parent)
     connect(model, &RepositoryModel::isReviewingChanged, this, &PermissionBar::follow);
     connect(model, &RepositoryModel::hidesTerminalChanged, this, &PermissionBar::follow);
     connect(&WindowHooks::shared(), &WindowHooks::sessionsChanged, this, [this](RepositoryModel* changed) {
-        if (changed == this->model) follow();
+        if (changed == m_model) follow();
     });
     follow();
 }
@@ -58,7 +58,7 @@ QString PermissionBar::text() const {
 }
 
 void PermissionBar::follow() {
-    m_session = shownSession(model);
+    m_session = shownSession(m_model);
     setAccessibleName(text());
     setVisible(m_session.has_value());
     update();

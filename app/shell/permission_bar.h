@@ -3,6 +3,7 @@
 #include "app/model/window_hooks.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <optional>
 
 namespace corvask {
@@ -36,7 +37,7 @@ class PermissionBar : public QAbstractButton {
     void follow();
     static QCoro::Task<> showSession(QUuid id);
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> m_model;
     std::optional<AwaitingSession> m_session;
 };
 

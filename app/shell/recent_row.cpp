@@ -59,7 +59,7 @@ void RecentRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor tertiary = Tokens::color(Color::inkTertiary, this);
 
-    if (hovering || isDown() || hasFocus()) {
+    if (m_hovering || isDown() || hasFocus()) {
         QPainterPath background;
         background.addRoundedRect(QRectF(rect()), 8, 8);
         painter.fillPath(background, Tokens::color(isDown() ? Color::selectionFill : Color::hoverFill, this));
@@ -90,13 +90,13 @@ void RecentRow::paintEvent(QPaintEvent*) {
 }
 
 void RecentRow::enterEvent(QEnterEvent* event) {
-    hovering = true;
+    m_hovering = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
 void RecentRow::leaveEvent(QEvent* event) {
-    hovering = false;
+    m_hovering = false;
     update();
     QAbstractButton::leaveEvent(event);
 }

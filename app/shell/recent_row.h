@@ -33,7 +33,7 @@ class RecentRow : public QAbstractButton {
 
   private:
     QString m_url;
-    bool hovering = false;
+    bool m_hovering = false;
 };
 
 } // namespace corvask

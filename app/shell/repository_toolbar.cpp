@@ -76,7 +76,7 @@ QString RepositoryToolbar::rowText(const QString& title, const std::optional<QSt
 }
 
 RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state, QWidget* parent)
-    : QToolBar(QStringLiteral("Toolbar"), parent), model(model), state(state) {
+    : QToolBar(QStringLiteral("Toolbar"), parent), m_model(model), m_state(state) {
     setObjectName(QStringLiteral("repositoryToolbar"));
     setMovable(false);
     setFloatable(false);
@@ -101,9 +101,9 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
         withChord(QStringLiteral("Show the changes, or the commit history"), ChordId::toggleHistory));
     connect(m_picker, &SegmentedControl::chosen, this, [this](int index) {
         if (index == 1) {
-            if (WindowHooks::shared().showHistory) WindowHooks::shared().showHistory(this->model);
+            if (WindowHooks::shared().showHistory) WindowHooks::shared().showHistory(m_model);
         } else {
-            this->model->setShowsHistory(false);
+            m_model->setShowsHistory(false);
         }
     });
     add(m_picker);
@@ -122,33 +122,33 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     m_fetch = new ToolbarButton(QStringLiteral("arrow.down.circle"), this);
     m_fetch->setLabel(QStringLiteral("Fetch"));
     connect(m_fetch, &QToolButton::clicked, this, [this] {
-        if (WindowHooks::shared().fetch) WindowHooks::shared().fetch(this->model);
+        if (WindowHooks::shared().fetch) WindowHooks::shared().fetch(m_model);
     });
     add(m_fetch);
 
     m_sync = new ToolbarButton(QStringLiteral("arrow.triangle.2.circlepath"), this);
     m_sync->setLabel(QStringLiteral("Sync…"));
-    connect(m_sync, &QToolButton::clicked, this, [this] { this->model->setAsksToSync(true); });
+    connect(m_sync, &QToolButton::clicked, this, [this] { m_model->setAsksToSync(true); });
     add(m_sync);
 
     m_forcePush = new ToolbarButton(QStringLiteral("arrow.up.to.line"), this);
     m_forcePush->setLabel(QStringLiteral("Force Push…"));
-    connect(m_forcePush, &QToolButton::clicked, this, [this] { this->model->setAsksToForcePush(true); });
+    connect(m_forcePush, &QToolButton::clicked, this, [this] { m_model->setAsksToForcePush(true); });
     add(m_forcePush);
 
     m_pull = new ToolbarButton(QStringLiteral("arrow.down.to.line"), this);
-    connect(m_pull, &QToolButton::clicked, this, [this] { pull(this->model, this->state); });
+    connect(m_pull, &QToolButton::clicked, this, [this] { pull(m_model, m_state); });
     add(m_pull);
 
     m_push = new ToolbarButton(QStringLiteral("arrow.up.to.line"), this);
     connect(m_push, &QToolButton::clicked, this, [this] {
-        if (WindowHooks::shared().push) WindowHooks::shared().push(this->model);
+        if (WindowHooks::shared().push) WindowHooks::shared().push(m_model);
     });
     add(m_push);
 
     m_terminal = new ToolbarButton(QStringLiteral("sidebar.left"), this);
     connect(m_terminal, &QToolButton::clicked, this, [this] {
-        if (WindowHooks::shared().toggleTerminal) WindowHooks::shared().toggleTerminal(this->model);
+        if (WindowHooks::shared().toggleTerminal) WindowHooks::shared().toggleTerminal(m_model);
     });
     add(m_terminal);
 
@@ -165,37 +165,37 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
         connect(model, changed, this, &RepositoryToolbar::rebuild);
     connect(&Preferences::shared(), &Preferences::splitDiffChanged, this, &RepositoryToolbar::rebuild);
     connect(&WindowHooks::shared(), &WindowHooks::sessionsChanged, this, [this](RepositoryModel* changed) {
-        if (changed == this->model) rebuild();
+        if (changed == m_model) rebuild();
     });
     rebuild();
 }
 
 void RepositoryToolbar::add(QWidget* item) {
-    items.insert(item, addWidget(item));
-    order.append(item);
+    m_items.insert(item, addWidget(item));
+    m_order.append(item);
 }
 
 bool RepositoryToolbar::shows(QWidget* item) const {
-    QAction* action = items.value(item);
+    QAction* action = m_items.value(item);
     return action && action->isVisible();
 }
 
 QList<QWidget*> RepositoryToolbar::shownItems() const {
     QList<QWidget*> shown;
-    for (QWidget* item : order)
+    for (QWidget* item : m_order)
         if (shows(item)) shown.append(item);
     return shown;
 }
 
 void RepositoryToolbar::rebuild() {
     const WindowHooks& hooks = WindowHooks::shared();
-    const bool reviewing = model->isReviewing();
-    const bool history = model->showsHistory();
-    const Repository::Tracking& tracking = model->tracking();
+    const bool reviewing = m_model->isReviewing();
+    const bool history = m_model->showsHistory();
+    const Repository::Tracking& tracking = m_model->tracking();
     const bool diverged = WindowHooks::hasDiverged(tracking);
-    auto show = [this](QWidget* item, bool shown) { items.value(item)->setVisible(shown); };
+    auto show = [this](QWidget* item, bool shown) { m_items.value(item)->setVisible(shown); };
     // Through the item's action, which also turns a hidden item off.
-    auto enable = [this](QWidget* item, bool enabled) { items.value(item)->setEnabled(enabled); };
+    auto enable = [this](QWidget* item, bool enabled) { m_items.value(item)->setEnabled(enabled); };
 
     rebuildWorktreeMenu();
 
@@ -203,14 +203,14 @@ void RepositoryToolbar::rebuild() {
     m_picker->setCurrent(history ? 1 : 0);
     show(m_split, reviewing && !history);
     m_split->setChecked(Preferences::shared().splitDiff());
-    show(m_busy, model->operation().has_value());
+    show(m_busy, m_model->operation().has_value());
 
-    const qsizetype remotes = model->remoteNames().size();
+    const qsizetype remotes = m_model->remoteNames().size();
     m_fetch->setToolTip(remotes < 2 ? QStringLiteral("Fetch")
                                     : QStringLiteral("Fetch from all %1 remotes").arg(remotes));
     enable(m_fetch, bool(hooks.fetch));
 
-    const QString branch = model->branch().value_or(QStringLiteral("The branch"));
+    const QString branch = m_model->branch().value_or(QStringLiteral("The branch"));
     const QString upstream = tracking.upstream.value_or(QStringLiteral("origin"));
     show(m_sync, diverged);
     m_sync->setToolTip(
@@ -232,7 +232,7 @@ void RepositoryToolbar::rebuild() {
                                          : QStringLiteral("Push and set upstream"));
     enable(m_push, bool(hooks.push));
 
-    const bool hides = model->hidesTerminal();
+    const bool hides = m_model->hidesTerminal();
     show(m_terminal, reviewing);
     m_terminal->setSymbol(hides ? QStringLiteral("sidebar.left") : QStringLiteral("sidebar.left.fill"));
     m_terminal->setAccessibleName(hides ? QStringLiteral("Show Terminal") : QStringLiteral("Hide Terminal"));
@@ -240,7 +240,7 @@ void RepositoryToolbar::rebuild() {
                                  : withChord(QStringLiteral("Hide the terminal to focus on the review"),
                                              ChordId::toggleTerminal));
 
-    const std::optional<qint64> unread = unreadRound(model, model->selectedPath());
+    const std::optional<qint64> unread = unreadRound(m_model, m_model->selectedPath());
     m_review->setSymbol(reviewing ? QStringLiteral("sidebar.right.fill") : QStringLiteral("sidebar.right"));
     m_review->setBadge(!reviewing && unread ? std::optional(QStringLiteral("R%1").arg(*unread))
                                             : std::nullopt);
@@ -249,44 +249,45 @@ void RepositoryToolbar::rebuild() {
 
 void RepositoryToolbar::rebuildWorktreeMenu() {
     const WindowHooks& hooks = WindowHooks::shared();
-    const QString selected = model->selectedPath();
+    const QString selected = m_model->selectedPath();
     std::optional<Worktree> current;
     m_worktreeMenu->clear();
-    for (const Worktree& worktree : model->worktrees()) {
+    for (const Worktree& worktree : m_model->worktrees()) {
         const QString title = RepositoryWindow::worktreeTitle(worktree);
         const std::optional<QString> agent =
-            hooks.worktreeAgentState ? hooks.worktreeAgentState(model, worktree.path) : std::nullopt;
-        const qsizetype notes = hooks.worktreeNoteCount ? hooks.worktreeNoteCount(model, worktree.path) : 0;
-        const QString text = rowText(title, agent, unreadRound(model, worktree.path), notes);
+            hooks.worktreeAgentState ? hooks.worktreeAgentState(m_model, worktree.path) : std::nullopt;
+        const qsizetype notes = hooks.worktreeNoteCount ? hooks.worktreeNoteCount(m_model, worktree.path) : 0;
+        const QString text = rowText(title, agent, unreadRound(m_model, worktree.path), notes);
         QAction* row = m_worktreeMenu->addAction(literal(text));
         row->setData(worktree.path);
         if (worktree.path == selected) {
             row->setIcon(Symbols::icon(QStringLiteral("checkmark"), Color::ink));
             current = worktree;
         }
-        connect(row, &QAction::triggered, model,
-                [model = model, path = worktree.path] { model->selectWorktree(path); });
+        connect(row, &QAction::triggered, m_model,
+                [model = m_model, path = worktree.path] { model->selectWorktree(path); });
     }
     m_worktreeMenu->addSeparator();
-    m_worktreeMenu->addAction(QStringLiteral("New Worktree…"), this, [this] { state->setNewWorktree(true); });
+    m_worktreeMenu->addAction(QStringLiteral("New Worktree…"), this,
+                              [this] { m_state->setNewWorktree(true); });
     if (current && !current->isMain) {
         const Worktree chosen = *current;
         m_worktreeMenu->addAction(literal(QStringLiteral("Remove %1…").arg(folderName(chosen.path))), this,
-                                  [this, chosen] { state->setRemoving(chosen); });
+                                  [this, chosen] { m_state->setRemoving(chosen); });
     }
     m_worktree->setLabel(current ? RepositoryWindow::worktreeTitle(*current) : QStringLiteral("Worktree"));
 }
 
 void RepositoryToolbar::toggleReview() {
-    if (model->isReviewing()) {
-        model->setIsReviewing(false);
+    if (m_model->isReviewing()) {
+        m_model->setIsReviewing(false);
         return;
     }
     // Until opening review does more, it turns the review columns on.
     if (WindowHooks::shared().openReview)
-        WindowHooks::shared().openReview(model);
+        WindowHooks::shared().openReview(m_model);
     else
-        model->setIsReviewing(true);
+        m_model->setIsReviewing(true);
 }
 
 QCoro::Task<> RepositoryToolbar::pull(QPointer<RepositoryModel> model, QPointer<WindowState> state) {

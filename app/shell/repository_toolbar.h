@@ -59,10 +59,10 @@ class RepositoryToolbar : public QToolBar {
     void toggleReview();
     static QCoro::Task<> pull(QPointer<RepositoryModel> model, QPointer<WindowState> state);
 
-    RepositoryModel* model;
-    WindowState* state;
-    QHash<QWidget*, QAction*> items;
-    QList<QWidget*> order;
+    QPointer<RepositoryModel> m_model;
+    QPointer<WindowState> m_state;
+    QHash<QWidget*, QAction*> m_items;
+    QList<QWidget*> m_order;
     ToolbarButton* m_worktree = nullptr;
     QMenu* m_worktreeMenu = nullptr;
     SegmentedControl* m_picker = nullptr;

@@ -30,7 +30,7 @@ namespace corvask {
 
 RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, CorvaskApp* app,
                                    QWidget* parent)
-    : QMainWindow(parent), m_root(root), m_model(model), app(app) {
+    : QMainWindow(parent), m_root(root), m_model(model), m_app(app) {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(defaultSize);
 
@@ -39,27 +39,27 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    bisect = new BisectBar(*model, content);
-    stack->addWidget(bisect);
+    m_bisect = new BisectBar(*model, content);
+    stack->addWidget(m_bisect);
 
     // Painted handles: a style sheet here would restyle every widget in the window.
-    split = new HairlineSplitter(Qt::Horizontal, content);
-    sessions = new SessionsPanel(*model, SessionStore::of(*model), split);
-    sessions->setMinimumWidth(360);
-    history = new HistoryView(*model, split);
-    sidebar = new Sidebar(model, split);
-    sidebar->setMinimumWidth(240);
-    sidebar->setMaximumWidth(440);
-    review = buildReviewColumn();
-    split->addWidget(sessions);
-    split->addWidget(history);
-    split->addWidget(sidebar);
-    split->addWidget(review);
+    m_split = new HairlineSplitter(Qt::Horizontal, content);
+    m_sessions = new SessionsPanel(*model, SessionStore::of(*model), m_split);
+    m_sessions->setMinimumWidth(360);
+    m_history = new HistoryView(*model, m_split);
+    m_sidebar = new Sidebar(model, m_split);
+    m_sidebar->setMinimumWidth(240);
+    m_sidebar->setMaximumWidth(440);
+    m_review = buildReviewColumn();
+    m_split->addWidget(m_sessions);
+    m_split->addWidget(m_history);
+    m_split->addWidget(m_sidebar);
+    m_split->addWidget(m_review);
     // Ideal widths: sessions 640, sidebar 290, review 640.
-    split->setSizes({640, 640, 290, 640});
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(3, 1);
-    stack->addWidget(split, 1);
+    m_split->setSizes({640, 640, 290, 640});
+    m_split->setStretchFactor(0, 1);
+    m_split->setStretchFactor(3, 1);
+    stack->addWidget(m_split, 1);
     setCentralWidget(content);
 
     buildMenus();
@@ -76,23 +76,23 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
 }
 
 QWidget* RepositoryWindow::buildReviewColumn() {
-    auto* column = new TokenPanel(Color::raised, 0, split);
+    auto* column = new TokenPanel(Color::raised, 0, m_split);
     column->setObjectName(QStringLiteral("reviewColumn"));
     column->setMinimumWidth(420);
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    permissionBar = new PermissionBar(m_model, column);
-    stack->addWidget(permissionBar);
+    m_permissionBar = new PermissionBar(m_model, column);
+    stack->addWidget(m_permissionBar);
     stack->addWidget(new ReviewHeader(m_model, column));
-    findBar = new DiffFindBar(m_model, column);
-    findBar->hide();
-    stack->addWidget(findBar);
+    m_findBar = new DiffFindBar(m_model, column);
+    m_findBar->hide();
+    stack->addWidget(m_findBar);
     auto* hairline = new TokenPanel(Color::hairline, 0, column);
     hairline->setFixedHeight(1);
     stack->addWidget(hairline);
-    diffArea = new DiffArea(m_model, column);
-    stack->addWidget(diffArea, 1);
+    m_diffArea = new DiffArea(m_model, column);
+    stack->addWidget(m_diffArea, 1);
     return column;
 }
 
@@ -101,7 +101,7 @@ void RepositoryWindow::buildMenus() {
 }
 
 RepositoryWindowLayout::Columns RepositoryWindow::shownColumns() const {
-    return {!sessions->isHidden(), !history->isHidden(), !sidebar->isHidden(), !review->isHidden()};
+    return {!m_sessions->isHidden(), !m_history->isHidden(), !m_sidebar->isHidden(), !m_review->isHidden()};
 }
 
 QString RepositoryWindow::subtitle() const {
@@ -111,12 +111,12 @@ QString RepositoryWindow::subtitle() const {
 void RepositoryWindow::updateFromModel() {
     const RepositoryWindowLayout::Columns shown = RepositoryWindowLayout::columns(
         m_model->isReviewing(), m_model->hidesTerminal(), m_model->showsHistory());
-    sessions->setVisible(shown.sessions);
-    history->setVisible(shown.history);
-    sidebar->setVisible(shown.sidebar);
-    review->setVisible(shown.review);
-    bisect->setVisible(m_model->bisect().has_value());
-    findBar->setVisible(m_model->isFindingInDiff());
+    m_sessions->setVisible(shown.sessions);
+    m_history->setVisible(shown.history);
+    m_sidebar->setVisible(shown.sidebar);
+    m_review->setVisible(shown.review);
+    m_bisect->setVisible(m_model->bisect().has_value());
+    m_findBar->setVisible(m_model->isFindingInDiff());
 }
 
 void RepositoryWindow::updateTitle() {
@@ -125,9 +125,9 @@ void RepositoryWindow::updateTitle() {
 
 void RepositoryWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (app) app->captureWindowActions();
-    if (shownOnce) return;
-    shownOnce = true;
+    if (m_app) m_app->captureWindowActions();
+    if (m_shownOnce) return;
+    m_shownOnce = true;
     RecentRepositories::shared().add(QUrl::fromLocalFile(m_root));
     m_model->start();
 }

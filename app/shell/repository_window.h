@@ -3,6 +3,7 @@
 #include "app/shell/repository_window_layout.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <optional>
 
 class QLabel;
@@ -38,13 +39,13 @@ class RepositoryWindow : public QMainWindow {
     QString subtitle() const;
 
     // The columns in their order in the split view.
-    QWidget* sessionsColumn() const { return sessions; }
-    QWidget* historyColumn() const { return history; }
-    QWidget* sidebarColumn() const { return sidebar; }
-    QWidget* reviewColumn() const { return review; }
-    QWidget* bisectBar() const { return bisect; }
-    DiffArea* diff() const { return diffArea; }
-    QSplitter* splitter() const { return split; }
+    QWidget* sessionsColumn() const { return m_sessions; }
+    QWidget* historyColumn() const { return m_history; }
+    QWidget* sidebarColumn() const { return m_sidebar; }
+    QWidget* reviewColumn() const { return m_review; }
+    QWidget* bisectBar() const { return m_bisect; }
+    DiffArea* diff() const { return m_diffArea; }
+    QSplitter* splitter() const { return m_split; }
 
     // The window's own state, its toolbar, the toasts over its content, its alerts and sheets, and
     // the keeper of the review layout's widths.
@@ -72,18 +73,18 @@ class RepositoryWindow : public QMainWindow {
     void updateTitle();
 
     QString m_root;
-    RepositoryModel* m_model;
-    CorvaskApp* app;
-    bool shownOnce = false;
-    QWidget* bisect = nullptr;
-    QSplitter* split = nullptr;
-    QWidget* sessions = nullptr;
-    QWidget* history = nullptr;
-    QWidget* sidebar = nullptr;
-    QWidget* review = nullptr;
-    QWidget* permissionBar = nullptr;
-    QWidget* findBar = nullptr;
-    DiffArea* diffArea = nullptr;
+    QPointer<RepositoryModel> m_model;
+    QPointer<CorvaskApp> m_app;
+    bool m_shownOnce = false;
+    QWidget* m_bisect = nullptr;
+    QSplitter* m_split = nullptr;
+    QWidget* m_sessions = nullptr;
+    QWidget* m_history = nullptr;
+    QWidget* m_sidebar = nullptr;
+    QWidget* m_review = nullptr;
+    QWidget* m_permissionBar = nullptr;
+    QWidget* m_findBar = nullptr;
+    DiffArea* m_diffArea = nullptr;
     WindowState* m_state = nullptr;
     RepositoryToolbar* m_toolbar = nullptr;
     Toasts* m_toasts = nullptr;

@@ -16,7 +16,7 @@ void RepositoryWindow::buildChrome() {
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     m_toasts = new Toasts(m_model, centralWidget());
     m_sheets = new RepositoryWindowSheets(this, m_model, m_state);
-    m_widthKeeper = new ReviewWidthKeeper(m_model, split);
+    m_widthKeeper = new ReviewWidthKeeper(m_model, m_split);
     // The toolbar's agent states and the permission bar follow the sessions.
     RepositoryModel* model = m_model;
     auto changed = [model] { Q_EMIT WindowHooks::shared().sessionsChanged(model); };

@@ -63,8 +63,8 @@ class RepositoryWindowSheets : public QObject {
     Presentation& presentation(Kind kind);
 
     QWidget* window;
-    RepositoryModel* model;
-    WindowState* state;
+    QPointer<RepositoryModel> model;
+    QPointer<WindowState> state;
     QList<Presentation> presentations;
 };
 

@@ -9,7 +9,7 @@
 namespace corvask {
 
 ReviewWidthKeeper::ReviewWidthKeeper(RepositoryModel* model, QSplitter* split)
-    : QObject(split), model(model), split(split) {
+    : QObject(split), m_model(model), m_split(split) {
     connect(split, &QSplitter::splitterMoved, this, &ReviewWidthKeeper::record);
     split->installEventFilter(this);
     for (int index = 0; index < split->count(); ++index)
@@ -17,22 +17,22 @@ ReviewWidthKeeper::ReviewWidthKeeper(RepositoryModel* model, QSplitter* split)
     for (auto changed : {&RepositoryModel::isReviewingChanged, &RepositoryModel::hidesTerminalChanged,
                          &RepositoryModel::showsHistoryChanged})
         connect(model, changed, this, &ReviewWidthKeeper::follow);
-    hadTerminal = showsTerminal();
+    m_hadTerminal = showsTerminal();
     follow();
 }
 
 bool ReviewWidthKeeper::active() const {
-    return model && model->isReviewing() && !model->showsHistory();
+    return m_model && m_model->isReviewing() && !m_model->showsHistory();
 }
 
 bool ReviewWidthKeeper::showsTerminal() const {
-    return model && !(model->isReviewing() && model->hidesTerminal());
+    return m_model && !(m_model->isReviewing() && m_model->hidesTerminal());
 }
 
 QList<int> ReviewWidthKeeper::shownPanes() const {
     QList<int> shown;
-    for (int index = 0; index < split->count(); ++index)
-        if (!split->widget(index)->isHidden()) shown.append(index);
+    for (int index = 0; index < m_split->count(); ++index)
+        if (!m_split->widget(index)->isHidden()) shown.append(index);
     return shown;
 }
 
@@ -40,9 +40,9 @@ void ReviewWidthKeeper::follow() {
     const bool isActive = active();
     const bool terminal = showsTerminal();
     // The layout coming on screen, or the terminal pane coming or going in it.
-    const bool restore = isActive && (!wasActive || terminal != hadTerminal);
-    wasActive = isActive;
-    hadTerminal = terminal;
+    const bool restore = isActive && (!m_wasActive || terminal != m_hadTerminal);
+    m_wasActive = isActive;
+    m_hadTerminal = terminal;
     if (restore) scheduleRestore(0);
 }
 
@@ -52,9 +52,9 @@ void ReviewWidthKeeper::scheduleRestore(int attempt) {
 }
 
 void ReviewWidthKeeper::restore(int attempt) {
-    ++runs;
+    ++m_runs;
     // Off screen there is nothing to lay out; showing the window restores again.
-    if (!model || !active() || !split->isVisible()) {
+    if (!m_model || !active() || !m_split->isVisible()) {
         m_restoring = false;
         return;
     }
@@ -69,37 +69,37 @@ void ReviewWidthKeeper::restore(int attempt) {
     }
     const int last = panes.last();
     auto place = [this, last](int pane, double width) {
-        QList<int> sizes = split->sizes();
+        QList<int> sizes = m_split->sizes();
         const int wanted = qRound(width);
         sizes[last] += sizes[pane] - wanted;
         sizes[pane] = wanted;
-        split->setSizes(sizes);
+        m_split->setSizes(sizes);
     };
-    if (terminal && model->terminalWidth()) place(panes[0], *model->terminalWidth());
-    if (model->sidebarWidth()) place(panes[terminal ? 1 : 0], *model->sidebarWidth());
+    if (terminal && m_model->terminalWidth()) place(panes[0], *m_model->terminalWidth());
+    if (m_model->sidebarWidth()) place(panes[terminal ? 1 : 0], *m_model->sidebarWidth());
     m_restoring = false;
     record();
 }
 
 void ReviewWidthKeeper::record() {
-    if (m_restoring || !model || !active() || !split->isVisible()) return;
+    if (m_restoring || !m_model || !active() || !m_split->isVisible()) return;
     const bool terminal = showsTerminal();
     const QList<int> panes = shownPanes();
     if (panes.size() != (terminal ? 3 : 2)) return;
-    const QList<int> sizes = split->sizes();
-    if (terminal) model->setTerminalWidth(sizes[panes[0]]);
-    model->setSidebarWidth(sizes[panes[terminal ? 1 : 0]]);
+    const QList<int> sizes = m_split->sizes();
+    if (terminal) m_model->setTerminalWidth(sizes[panes[0]]);
+    m_model->setSidebarWidth(sizes[panes[terminal ? 1 : 0]]);
 }
 
 bool ReviewWidthKeeper::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == split && event->type() == QEvent::Show && active()) scheduleRestore(0);
+    if (watched == m_split && event->type() == QEvent::Show && active()) scheduleRestore(0);
     // Once the panes have their new widths, after the split view or its panes were resized.
-    if (event->type() == QEvent::Resize && !recordPending) {
-        recordPending = true;
+    if (event->type() == QEvent::Resize && !m_recordPending) {
+        m_recordPending = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
-                recordPending = false;
+                m_recordPending = false;
                 record();
             },
             Qt::QueuedConnection);

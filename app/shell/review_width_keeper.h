@@ -24,7 +24,7 @@ class ReviewWidthKeeper : public QObject {
 
     bool restoring() const { return m_restoring; }
     // The restores run so far, for tests of the retries.
-    int restoreRuns() const { return runs; }
+    int restoreRuns() const { return m_runs; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -37,13 +37,13 @@ class ReviewWidthKeeper : public QObject {
     void restore(int attempt);
     void record();
 
-    QPointer<RepositoryModel> model;
-    QSplitter* split;
+    QPointer<RepositoryModel> m_model;
+    QSplitter* m_split;
     bool m_restoring = false;
-    bool wasActive = false;
-    bool hadTerminal = true;
-    bool recordPending = false;
-    int runs = 0;
+    bool m_wasActive = false;
+    bool m_hadTerminal = true;
+    bool m_recordPending = false;
+    int m_runs = 0;
 };
 
 } // namespace corvask

@@ -61,7 +61,7 @@ class Toasts : public QWidget {
     void place();
     int offeredWidth() const;
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
     Wait wait;
     struct Shown {
         QPointer<QWidget> slot;

@@ -48,7 +48,7 @@ QPushButton* largeButton(const QString& title, QWidget* parent) {
 } // namespace
 
 WelcomeView::WelcomeView(CorvaskApp* app, QWidget* parent)
-    : QWidget(parent, Qt::Window), gitCheck(&GitInstallation::isInstalled), app(app) {
+    : QWidget(parent, Qt::Window), gitCheck(&GitInstallation::isInstalled), m_app(app) {
     setWindowTitle(QStringLiteral("Welcome to corvask"));
     setObjectName(QStringLiteral("welcome"));
     setFixedSize(fixedWidth, fixedHeight);
@@ -111,38 +111,38 @@ WelcomeView::WelcomeView(CorvaskApp* app, QWidget* parent)
     outer->addWidget(recentLabel);
     outer->addSpacing(4);
 
-    emptyText = tinted(
+    m_emptyText = tinted(
         text(QStringLiteral("Repositories you open appear here"), Font::style(TextStyle::callout), this),
         Color::inkTertiary);
-    emptyText->setContentsMargins(8, 8, 8, 8);
-    outer->addWidget(emptyText);
+    m_emptyText->setContentsMargins(8, 8, 8, 8);
+    outer->addWidget(m_emptyText);
 
-    list = new QScrollArea(this);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setWidgetResizable(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->viewport()->setAutoFillBackground(false);
-    auto* rowsHolder = new QWidget(list);
+    m_list = new QScrollArea(this);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setWidgetResizable(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setAutoFillBackground(false);
+    auto* rowsHolder = new QWidget(m_list);
     rowsHolder->setAutoFillBackground(false);
-    rowsLayout = new QVBoxLayout(rowsHolder);
-    rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->setSpacing(2);
-    rowsLayout->addStretch();
-    list->setWidget(rowsHolder);
-    list->hide();
-    outer->addWidget(list, 1);
+    m_rowsLayout = new QVBoxLayout(rowsHolder);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(2);
+    m_rowsLayout->addStretch();
+    m_list->setWidget(rowsHolder);
+    m_list->hide();
+    outer->addWidget(m_list, 1);
     outer->addStretch();
 
     connect(m_open, &QPushButton::clicked, this, [this] { openRepository(); });
     connect(m_new, &QPushButton::clicked, this, [this] { newRepository(); });
     connect(m_clone, &QPushButton::clicked, this, [this] {
-        if (cloneAction) cloneAction();
+        if (m_cloneAction) m_cloneAction();
     });
     auto* openKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
     connect(openKey, &QShortcut::activated, m_open, &QPushButton::click);
     auto* quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q), this);
     connect(quitKey, &QShortcut::activated, this, [this] {
-        if (this->app) this->app->quit();
+        if (m_app) m_app->quit();
     });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && isVisible()) checkGit();
@@ -182,7 +182,7 @@ QWidget* WelcomeView::makeNotice() {
 }
 
 QLabel* WelcomeView::tinted(QLabel* label, Color token) {
-    tints.append({label, token});
+    m_tints.append({label, token});
     applyTint(label, token);
     return label;
 }
@@ -194,8 +194,8 @@ void WelcomeView::applyTint(QLabel* label, Color token) {
 }
 
 void WelcomeView::setCloneAction(std::function<void()> action) {
-    cloneAction = std::move(action);
-    m_clone->setEnabled(bool(cloneAction));
+    m_cloneAction = std::move(action);
+    m_clone->setEnabled(bool(m_cloneAction));
 }
 
 void WelcomeView::setRecents(const QStringList& urls) {
@@ -203,21 +203,21 @@ void WelcomeView::setRecents(const QStringList& urls) {
         delete row;
     qsizetype at = 0;
     for (const QString& url : urls) {
-        auto* row = new RecentRow(url, list->widget());
+        auto* row = new RecentRow(url, m_list->widget());
         connect(row, &QAbstractButton::clicked, this,
                 [url] { WindowOpener::shared().openRepositoryWindow(url); });
         // The row goes away with the list it is removed from, so not while its menu runs.
         connect(row, &RecentRow::removeRequested, this, &WelcomeView::removeRequested, Qt::QueuedConnection);
-        rowsLayout->insertWidget(int(at++), row);
+        m_rowsLayout->insertWidget(int(at++), row);
     }
-    emptyText->setVisible(urls.isEmpty());
-    list->setVisible(!urls.isEmpty());
+    m_emptyText->setVisible(urls.isEmpty());
+    m_list->setVisible(!urls.isEmpty());
 }
 
 QList<RecentRow*> WelcomeView::rows() const {
     QList<RecentRow*> found;
-    for (int i = 0; i < rowsLayout->count(); ++i)
-        if (auto* row = qobject_cast<RecentRow*>(rowsLayout->itemAt(i)->widget())) found.append(row);
+    for (int i = 0; i < m_rowsLayout->count(); ++i)
+        if (auto* row = qobject_cast<RecentRow*>(m_rowsLayout->itemAt(i)->widget())) found.append(row);
     return found;
 }
 
@@ -241,15 +241,15 @@ void WelcomeView::changeEvent(QEvent* event) {
     if (event->type() != QEvent::PaletteChange || !m_open) return;
     // A change of appearance comes as a new palette: the tokens are read again.
     styleProminentButton();
-    for (const Tint& tint : std::as_const(tints))
+    for (const Tint& tint : std::as_const(m_tints))
         if (tint.label) applyTint(tint.label, tint.token);
 }
 
 void WelcomeView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (app) app->captureWindowActions();
-    if (!checkedOnce) {
-        checkedOnce = true;
+    if (m_app) m_app->captureWindowActions();
+    if (!m_checkedOnce) {
+        m_checkedOnce = true;
         checkGit();
     }
 }
@@ -269,17 +269,17 @@ void WelcomeView::setGitMissing(bool missing) {
 }
 
 QCoro::Task<> WelcomeView::openRepository() {
-    if (!app) co_return;
+    if (!m_app) co_return;
     QCoro::Task<std::optional<QString>> choice =
-        RepositoryOpening::chooseRepository(app->folderChooser(), app->alerts());
+        RepositoryOpening::chooseRepository(m_app->folderChooser(), m_app->alerts());
     const std::optional<QString> root = co_await std::move(choice);
     if (root) WindowOpener::shared().openRepositoryWindow(*root);
 }
 
 QCoro::Task<> WelcomeView::newRepository() {
-    if (!app) co_return;
+    if (!m_app) co_return;
     QCoro::Task<std::optional<QString>> choice =
-        RepositoryOpening::chooseNewRepository(app->folderChooser(), app->alerts());
+        RepositoryOpening::chooseNewRepository(m_app->folderChooser(), m_app->alerts());
     const std::optional<QString> root = co_await std::move(choice);
     if (root) WindowOpener::shared().openRepositoryWindow(*root);
 }

@@ -68,20 +68,20 @@ class WelcomeView : public QWidget {
         QPointer<QLabel> label;
         Color token;
     };
-    QList<Tint> tints;
+    QList<Tint> m_tints;
     QWidget* makeNotice();
 
-    CorvaskApp* app;
+    QPointer<CorvaskApp> m_app;
     bool m_gitMissing = false;
-    bool checkedOnce = false;
-    std::function<void()> cloneAction;
+    bool m_checkedOnce = false;
+    std::function<void()> m_cloneAction;
     QWidget* m_notice = nullptr;
     QPushButton* m_open = nullptr;
     QPushButton* m_clone = nullptr;
     QPushButton* m_new = nullptr;
-    QLabel* emptyText = nullptr;
-    QScrollArea* list = nullptr;
-    QVBoxLayout* rowsLayout = nullptr;
+    QLabel* m_emptyText = nullptr;
+    QScrollArea* m_list = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
 };
 
 } // namespace corvask

@@ -41,7 +41,7 @@ TerminalLook& TerminalLook::shared() {
 TerminalLook::TerminalLook(BackgroundRunner runner, QObject* parent)
     : QObject(parent), m_source(Preferences::shared().terminalStyleSource()),
       m_sizeDelta(Preferences::shared().terminalFontSizeDelta()),
-      runInBackground(runner ? std::move(runner) : BackgroundRunner(runDetached)) {
+      m_runInBackground(runner ? std::move(runner) : BackgroundRunner(runDetached)) {
     // The stored choice is the look's, wherever it was made.
     connect(&Preferences::shared(), &Preferences::terminalStyleSourceChanged, this,
             &TerminalLook::followSource);
@@ -61,19 +61,19 @@ void TerminalLook::followSource() {
 }
 
 void TerminalLook::reload() {
-    const long long generation = ++loadGeneration;
+    const long long generation = ++m_loadGeneration;
     if (m_source.kind != TerminalStyleSource::Kind::wezTerm) {
         apply(load(m_source));
         return;
     }
     // The load may wait for a wezterm program; it touches nothing of the look and comes back queued.
     QPointer<TerminalLook> self(this);
-    runInBackground([self, generation, source = m_source] {
+    m_runInBackground([self, generation, source = m_source] {
         const LoadResult result = load(source);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, generation, result] {
-                if (self && self->loadGeneration == generation) self->apply(result);
+                if (self && self->m_loadGeneration == generation) self->apply(result);
             },
             Qt::QueuedConnection);
     });

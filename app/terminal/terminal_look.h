@@ -75,8 +75,8 @@ class TerminalLook : public QObject {
     std::optional<TerminalStyle> m_style;
     std::optional<QString> m_loadError;
     double m_sizeDelta = 0;
-    long long loadGeneration = 0;
-    BackgroundRunner runInBackground;
+    long long m_loadGeneration = 0;
+    BackgroundRunner m_runInBackground;
 };
 
 } // namespace corvask

@@ -45,12 +45,12 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setMouseTracking(true);
 
-    repaint.setSingleShot(true);
-    repaint.setInterval(frameMs);
-    connect(&repaint, &QTimer::timeout, this, &TerminalView::screenChanged);
-    blink.setInterval(blinkMs);
-    connect(&blink, &QTimer::timeout, this, [this] {
-        cursorOn = !cursorOn;
+    m_repaint.setSingleShot(true);
+    m_repaint.setInterval(frameMs);
+    connect(&m_repaint, &QTimer::timeout, this, &TerminalView::screenChanged);
+    m_blink.setInterval(blinkMs);
+    connect(&m_blink, &QTimer::timeout, this, [this] {
+        m_cursorOn = !m_cursorOn;
         if (m_emulator)
             viewport()->update(cellRect(m_emulator->cursor()).toAlignedRect().adjusted(-2, -2, 2, 2));
     });
@@ -74,14 +74,14 @@ void TerminalView::setEmulator(TerminalEmulator* emulator) {
     m_emulator = emulator;
     forgetTerminalState();
     if (emulator) {
-        droppedSeen = emulator->droppedLines();
+        m_droppedSeen = emulator->droppedLines();
         connect(emulator, &TerminalEmulator::screenChanged, this, &TerminalView::outputArrived);
         connect(emulator, &QObject::destroyed, this, &TerminalView::emulatorDestroyed);
-        if (colorsApplied) emulator->setDarkScheme(isDark(painter.colors().background));
+        if (m_colorsApplied) emulator->setDarkScheme(isDark(m_painter.colors().background));
         if (hasFocus()) emulator->focusChanged(true);
     } else {
-        blink.stop();
-        cursorOn = true;
+        m_blink.stop();
+        m_cursorOn = true;
     }
     updateGrid();
     scrollToBottom();
@@ -91,82 +91,82 @@ void TerminalView::setEmulator(TerminalEmulator* emulator) {
 
 // Positions here belong to the terminal shown: they go with it.
 void TerminalView::forgetTerminalState() {
-    anchor.reset();
-    selecting = false;
-    currentMatch.reset();
-    droppedSeen = 0;
-    pendingDamage = {};
-    followOutput = true;
-    repaint.stop();
+    m_anchor.reset();
+    m_selecting = false;
+    m_currentMatch.reset();
+    m_droppedSeen = 0;
+    m_pendingDamage = {};
+    m_followOutput = true;
+    m_repaint.stop();
 }
 
 void TerminalView::emulatorDestroyed() {
     m_emulator = nullptr;
     forgetTerminalState();
-    blink.stop();
-    cursorOn = true;
+    m_blink.stop();
+    m_cursorOn = true;
     updateScrollBar();
     viewport()->update();
 }
 
 void TerminalView::outputArrived() {
-    pendingDamage.add(m_emulator->damage());
+    m_pendingDamage.add(m_emulator->damage());
     followDroppedLines();
-    if (!repaint.isActive()) repaint.start();
+    if (!m_repaint.isActive()) m_repaint.start();
 }
 
 // --- look ---
 
 void TerminalView::setTerminalFont(const QFont& font) {
-    painter.setFont(font);
+    m_painter.setFont(font);
     updateGrid();
     viewport()->update();
 }
 
 bool TerminalView::applyColors(const TerminalViewColors& colors) {
-    if (colorsApplied && colors == painter.colors()) return false;
-    colorsApplied = true;
-    painter.setColors(colors);
+    if (m_colorsApplied && colors == m_painter.colors()) return false;
+    m_colorsApplied = true;
+    m_painter.setColors(colors);
     if (m_emulator) m_emulator->setDarkScheme(isDark(colors.background));
     viewport()->update();
     return true;
 }
 
 void TerminalView::setMinimumContrast(double ratio) {
-    painter.setMinimumContrast(ratio);
+    m_painter.setMinimumContrast(ratio);
     viewport()->update();
 }
 
 QSizeF TerminalView::cellSize() const {
-    return QSizeF(painter.cellWidth(), painter.cellHeight());
+    return QSizeF(m_painter.cellWidth(), m_painter.cellHeight());
 }
 
 // --- geometry and scrolling ---
 
 bool TerminalView::followDevicePixelRatio() {
     const qreal ratio = viewport()->devicePixelRatioF();
-    if (ratio == painter.devicePixelRatio()) return false;
-    painter.setDevicePixelRatio(ratio);
+    if (ratio == m_painter.devicePixelRatio()) return false;
+    m_painter.setDevicePixelRatio(ratio);
     return true;
 }
 
 // A hidden view has no size of its own yet: only a shown one sizes its terminal (and so its program).
 void TerminalView::updateGrid() {
     followDevicePixelRatio();
-    gridColumns = std::max(1, static_cast<int>(viewport()->width() / painter.cellWidth()));
-    gridRows = std::max(1, static_cast<int>(viewport()->height() / painter.cellHeight()));
-    if (m_emulator && isVisible()) m_emulator->resize(gridRows, gridColumns);
+    m_gridColumns = std::max(1, static_cast<int>(viewport()->width() / m_painter.cellWidth()));
+    m_gridRows = std::max(1, static_cast<int>(viewport()->height() / m_painter.cellHeight()));
+    if (m_emulator && isVisible()) m_emulator->resize(m_gridRows, m_gridColumns);
     updateScrollBar();
 }
 
 void TerminalView::updateScrollBar() {
     QScrollBar* bar = verticalScrollBar();
-    const bool follow = followOutput;
+    const bool follow = m_followOutput;
     bar->setRange(0, m_emulator ? m_emulator->scrollbackLines() : 0);
-    bar->setPageStep(m_emulator ? m_emulator->rows() : gridRows);
+    bar->setPageStep(m_emulator ? m_emulator->rows() : m_gridRows);
     bar->setSingleStep(1);
     if (follow) bar->setValue(bar->maximum());
-    followOutput = bar->value() == bar->maximum();
+    m_followOutput = bar->value() == bar->maximum();
 }
 
 int TerminalView::topLine() const {
@@ -179,11 +179,11 @@ int TerminalView::scrolledBack() const {
 
 void TerminalView::scrollToBottom() {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    followOutput = true;
+    m_followOutput = true;
 }
 
 void TerminalView::scrollContentsBy(int, int) {
-    followOutput = verticalScrollBar()->value() == verticalScrollBar()->maximum();
+    m_followOutput = verticalScrollBar()->value() == verticalScrollBar()->maximum();
     viewport()->update();
 }
 
@@ -200,15 +200,16 @@ void TerminalView::showEvent(QShowEvent* event) {
 
 // Only asked while a terminal is shown.
 TerminalPosition TerminalView::positionAt(QPointF point) const {
-    const int row = static_cast<int>(std::floor(point.y() / painter.cellHeight()));
-    const int column = static_cast<int>(std::lround(point.x() / painter.cellWidth()));
+    const int row = static_cast<int>(std::floor(point.y() / m_painter.cellHeight()));
+    const int column = static_cast<int>(std::lround(point.x() / m_painter.cellWidth()));
     return {std::clamp(topLine() + row, 0, m_emulator->lineCount() - 1),
             std::clamp(column, 0, m_emulator->columns())};
 }
 
 QRectF TerminalView::cellRect(TerminalPosition position, int width) const {
-    return QRectF(position.column * painter.cellWidth(), (position.line - topLine()) * painter.cellHeight(),
-                  width * painter.cellWidth(), painter.cellHeight());
+    return QRectF(position.column * m_painter.cellWidth(),
+                  (position.line - topLine()) * m_painter.cellHeight(), width * m_painter.cellWidth(),
+                  m_painter.cellHeight());
 }
 
 // --- output ---
@@ -216,28 +217,28 @@ QRectF TerminalView::cellRect(TerminalPosition position, int width) const {
 void TerminalView::screenChanged() {
     if (!m_emulator) return;
     TerminalEmulator* emulator = m_emulator;
-    const TerminalEmulator::Damage damage = std::exchange(pendingDamage, {});
+    const TerminalEmulator::Damage damage = std::exchange(m_pendingDamage, {});
     updateScrollBar();
     const TerminalPosition cursor = emulator->cursor();
-    if (damage.scrolled > 0 || !followOutput) {
+    if (damage.scrolled > 0 || !m_followOutput) {
         viewport()->update();
     } else {
-        const qreal height = painter.cellHeight();
+        const qreal height = m_painter.cellHeight();
         if (damage.firstRow >= 0)
             viewport()->update(QRectF(0, damage.firstRow * height, viewport()->width(),
                                       (damage.lastRow - damage.firstRow + 1) * height)
                                    .toAlignedRect());
-        if (cursor != paintedCursor) {
-            viewport()->update(cellRect(paintedCursor, 2).toAlignedRect().adjusted(-2, -2, 2, 2));
+        if (cursor != m_paintedCursor) {
+            viewport()->update(cellRect(m_paintedCursor, 2).toAlignedRect().adjusted(-2, -2, 2, 2));
             viewport()->update(cellRect(cursor, 2).toAlignedRect().adjusted(-2, -2, 2, 2));
         }
     }
-    paintedCursor = cursor;
+    m_paintedCursor = cursor;
     if (emulator->cursorBlinks() && hasFocus()) {
-        if (!blink.isActive()) blink.start();
+        if (!m_blink.isActive()) m_blink.start();
     } else {
-        blink.stop();
-        cursorOn = true;
+        m_blink.stop();
+        m_cursorOn = true;
     }
 }
 
@@ -246,25 +247,25 @@ void TerminalView::screenChanged() {
 void TerminalView::followDroppedLines() {
     TerminalEmulator* emulator = m_emulator;
     const long long dropped = emulator->droppedLines();
-    const int by = static_cast<int>(std::min<long long>(dropped - droppedSeen, emulator->lineCount()));
-    droppedSeen = dropped;
+    const int by = static_cast<int>(std::min<long long>(dropped - m_droppedSeen, emulator->lineCount()));
+    m_droppedSeen = dropped;
     if (by <= 0) return;
-    if (anchor) {
+    if (m_anchor) {
         const TerminalPosition top{0, 0};
-        anchor->line -= by;
-        extent.line -= by;
-        if (anchor->line < 0 && extent.line < 0)
+        m_anchor->line -= by;
+        m_extent.line -= by;
+        if (m_anchor->line < 0 && m_extent.line < 0)
             clearSelection();
-        else if (anchor->line < 0)
-            anchor = top;
-        else if (extent.line < 0)
-            extent = top;
+        else if (m_anchor->line < 0)
+            m_anchor = top;
+        else if (m_extent.line < 0)
+            m_extent = top;
     }
-    if (currentMatch) {
-        currentMatch->line -= by;
-        if (currentMatch->line < 0) currentMatch.reset();
+    if (m_currentMatch) {
+        m_currentMatch->line -= by;
+        if (m_currentMatch->line < 0) m_currentMatch.reset();
     }
-    if (!followOutput) verticalScrollBar()->setValue(std::max(0, verticalScrollBar()->value() - by));
+    if (!m_followOutput) verticalScrollBar()->setValue(std::max(0, verticalScrollBar()->value() - by));
     viewport()->update();
 }
 
@@ -272,18 +273,18 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     if (followDevicePixelRatio())
         QMetaObject::invokeMethod(this, &TerminalView::updateGrid, Qt::QueuedConnection);
     QPainter p(viewport());
-    const TerminalViewColors& colors = painter.colors();
+    const TerminalViewColors& colors = m_painter.colors();
     const QRect area = event->rect();
     TerminalEmulator* emulator = m_emulator;
     if (!emulator) {
         p.fillRect(area, colors.background);
         return;
     }
-    const qreal height = painter.cellHeight();
+    const qreal height = m_painter.cellHeight();
     const int firstRow = std::max(0, static_cast<int>(area.top() / height));
     const int lastRow = std::min(emulator->rows() - 1, static_cast<int>(area.bottom() / height));
     const auto [selectionStart, selectionEnd] = selectionRange();
-    const bool highlighting = findBar && findBar->isVisible() && !findText.isEmpty();
+    const bool highlighting = m_findBar && m_findBar->isVisible() && !m_findText.isEmpty();
     static const QColor matchColor(0x80, 0x6a, 0x00);
     static const QColor currentMatchColor(0xd0, 0x7a, 0x00);
 
@@ -292,22 +293,23 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         const int line = topLine() + row;
         overlays.clear();
         if (highlighting) {
-            const int length = static_cast<int>(findText.size());
-            for (int column : emulator->matchesIn(line, findText))
+            const int length = static_cast<int>(m_findText.size());
+            for (int column : emulator->matchesIn(line, m_findText))
                 overlays.push_back({column, column + length, matchColor});
-            if (currentMatch && currentMatch->line == line)
-                overlays.push_back({currentMatch->column, currentMatch->column + length, currentMatchColor});
+            if (m_currentMatch && m_currentMatch->line == line)
+                overlays.push_back(
+                    {m_currentMatch->column, m_currentMatch->column + length, currentMatchColor});
         }
         if (selectionStart < selectionEnd && line >= selectionStart.line && line <= selectionEnd.line) {
             overlays.push_back({line == selectionStart.line ? selectionStart.column : 0,
                                 line == selectionEnd.line ? selectionEnd.column : emulator->columns(),
                                 colors.selection});
         }
-        emulator->lineCells(line, rowCells);
-        painter.paintRow(p, QPointF(0, row * height), rowCells, overlays);
+        emulator->lineCells(line, m_rowCells);
+        m_painter.paintRow(p, QPointF(0, row * height), m_rowCells, overlays);
     }
     // Rows cover their cells; what lies beyond the grid gets the background.
-    const qreal right = emulator->columns() * painter.cellWidth();
+    const qreal right = emulator->columns() * m_painter.cellWidth();
     const qreal bottom = emulator->rows() * height;
     if (area.right() + 1 > right)
         p.fillRect(QRectF(right, area.top(), area.right() + 1 - right, area.height()), colors.background);
@@ -321,20 +323,21 @@ void TerminalView::paintCursor(QPainter& p) {
     const TerminalPosition cursor = emulator->cursor();
     const int row = cursor.line - topLine();
     if (row < 0 || row >= emulator->rows()) return;
-    const QColor color = painter.colors().cursor;
-    if (!preedit.isEmpty()) {
+    const QColor color = m_painter.colors().cursor;
+    if (!m_preedit.isEmpty()) {
         // The text being composed, underlined at the cursor.
-        const QRectF rect = cellRect(cursor, static_cast<int>(preedit.size()));
-        p.fillRect(rect, painter.colors().background);
-        p.setFont(painter.font());
-        p.setPen(painter.colors().foreground);
-        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, preedit);
-        p.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), painter.colors().foreground);
+        const QRectF rect = cellRect(cursor, static_cast<int>(m_preedit.size()));
+        p.fillRect(rect, m_painter.colors().background);
+        p.setFont(m_painter.font());
+        p.setPen(m_painter.colors().foreground);
+        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, m_preedit);
+        p.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), m_painter.colors().foreground);
         return;
     }
-    if (!emulator->cursorVisible() || (!cursorOn && hasFocus())) return;
-    emulator->lineCells(cursor.line, rowCells);
-    const TerminalCell cell = rowCells[static_cast<size_t>(std::min(cursor.column, emulator->columns() - 1))];
+    if (!emulator->cursorVisible() || (!m_cursorOn && hasFocus())) return;
+    emulator->lineCells(cursor.line, m_rowCells);
+    const TerminalCell cell =
+        m_rowCells[static_cast<size_t>(std::min(cursor.column, emulator->columns() - 1))];
     const QRectF rect = cellRect(cursor, std::max<int>(1, cell.width));
     if (!hasFocus()) {
         p.setPen(color);
@@ -345,7 +348,7 @@ void TerminalView::paintCursor(QPainter& p) {
     switch (emulator->cursorShape()) {
     case TerminalEmulator::CursorShape::block:
         p.fillRect(rect, color);
-        painter.paintCell(p, rect.topLeft(), cell, painter.backgroundOf(cell).rgb(), color.rgb());
+        m_painter.paintCell(p, rect.topLeft(), cell, m_painter.backgroundOf(cell).rgb(), color.rgb());
         break;
     case TerminalEmulator::CursorShape::underline:
         p.fillRect(QRectF(rect.left(), rect.bottom() - 2, rect.width(), 2), color);
@@ -361,7 +364,7 @@ void TerminalView::paintCursor(QPainter& p) {
 bool TerminalView::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (claimedKeys && claimedKeys(key->keyCombination())) return QAbstractScrollArea::event(event);
+        if (m_claimedKeys && m_claimedKeys(key->keyCombination())) return QAbstractScrollArea::event(event);
         // Everything else belongs to the terminal: Control chords must reach shells and agents.
         event->accept();
         return true;
@@ -401,8 +404,8 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
         sendKeyPress(*press);
     }
     scrollToBottom();
-    cursorOn = true;
-    if (blink.isActive()) blink.start();
+    m_cursorOn = true;
+    if (m_blink.isActive()) m_blink.start();
 }
 
 void TerminalView::sendKeyPress(const TerminalKeys::Press& press) {
@@ -420,7 +423,7 @@ void TerminalView::sendText(const QString& text) {
 // --- input methods ---
 
 void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
-    bool composing = !preedit.isEmpty();
+    bool composing = !m_preedit.isEmpty();
     const QString commit = event->commitString();
     if (!commit.isEmpty()) {
         if (composing) Q_EMIT compositionCommitted(commit);
@@ -430,7 +433,7 @@ void TerminalView::inputMethodEvent(QInputMethodEvent* event) {
     }
     const QString next = event->preeditString();
     if (!composing && !next.isEmpty()) Q_EMIT compositionStarted();
-    preedit = next;
+    m_preedit = next;
     viewport()->update();
     event->accept();
 }
@@ -442,7 +445,7 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImCursorRectangle:
         return m_emulator ? cellRect(m_emulator->cursor()).toRect() : QRect();
     case Qt::ImFont:
-        return painter.font();
+        return m_painter.font();
     case Qt::ImCursorPosition:
     case Qt::ImAnchorPosition:
         return 0;
@@ -464,9 +467,10 @@ bool TerminalView::reportsMouse(const QMouseEvent* event) const {
 }
 
 void TerminalView::moveReportedMouse(QPointF point, TerminalModifiers modifiers) {
-    const int row = std::clamp(static_cast<int>(point.y() / painter.cellHeight()), 0, m_emulator->rows() - 1);
+    const int row =
+        std::clamp(static_cast<int>(point.y() / m_painter.cellHeight()), 0, m_emulator->rows() - 1);
     const int column =
-        std::clamp(static_cast<int>(point.x() / painter.cellWidth()), 0, m_emulator->columns() - 1);
+        std::clamp(static_cast<int>(point.x() / m_painter.cellWidth()), 0, m_emulator->columns() - 1);
     m_emulator->mouseMove(row, column, modifiers);
 }
 
@@ -495,14 +499,14 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_emulator) return;
     const TerminalPosition at = positionAt(event->position());
     const bool tripleClick =
-        lastDoubleClick.isValid() &&
-        lastDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
-        (event->position().toPoint() - doubleClickPoint).manhattanLength() < 4;
-    lastDoubleClick.invalidate();
-    unit = tripleClick ? Unit::line : Unit::character;
-    anchor = at;
-    extent = at;
-    selecting = true;
+        m_lastDoubleClick.isValid() &&
+        m_lastDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+        (event->position().toPoint() - m_doubleClickPoint).manhattanLength() < 4;
+    m_lastDoubleClick.invalidate();
+    m_unit = tripleClick ? Unit::line : Unit::character;
+    m_anchor = at;
+    m_extent = at;
+    m_selecting = true;
     viewport()->update();
 }
 
@@ -512,13 +516,13 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     if (event->button() != Qt::LeftButton || !m_emulator) return;
-    lastDoubleClick.start();
-    doubleClickPoint = event->position().toPoint();
-    unit = Unit::word;
-    const TerminalPosition at = positionAt(event->position() - QPointF(painter.cellWidth() / 2, 0));
-    anchor = at;
-    extent = at;
-    selecting = true;
+    m_lastDoubleClick.start();
+    m_doubleClickPoint = event->position().toPoint();
+    m_unit = Unit::word;
+    const TerminalPosition at = positionAt(event->position() - QPointF(m_painter.cellWidth() / 2, 0));
+    m_anchor = at;
+    m_extent = at;
+    m_selecting = true;
     viewport()->update();
 }
 
@@ -530,7 +534,7 @@ void TerminalView::mouseMoveEvent(QMouseEvent* event) {
             sendMouse(event, false, true);
         return;
     }
-    if (!selecting || !(event->buttons() & Qt::LeftButton) || !m_emulator) return;
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton) || !m_emulator) return;
     if (event->position().y() < 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - 1);
     if (event->position().y() > viewport()->height())
         verticalScrollBar()->setValue(verticalScrollBar()->value() + 1);
@@ -542,8 +546,8 @@ void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
         sendMouse(event, false, false);
         return;
     }
-    if (!selecting || event->button() != Qt::LeftButton) return;
-    selecting = false;
+    if (!m_selecting || event->button() != Qt::LeftButton) return;
+    m_selecting = false;
     copyTo(QClipboard::Selection);
 }
 
@@ -563,10 +567,10 @@ void TerminalView::wheelEvent(QWheelEvent* event) {
 
 void TerminalView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    cursorOn = true;
+    m_cursorOn = true;
     if (m_emulator) {
         m_emulator->focusChanged(true);
-        if (m_emulator->cursorBlinks()) blink.start();
+        if (m_emulator->cursorBlinks()) m_blink.start();
     }
     viewport()->update();
 }
@@ -574,23 +578,23 @@ void TerminalView::focusInEvent(QFocusEvent* event) {
 void TerminalView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     if (m_emulator) m_emulator->focusChanged(false);
-    blink.stop();
+    m_blink.stop();
     viewport()->update();
 }
 
 // --- selection ---
 
 void TerminalView::extendSelection(TerminalPosition to) {
-    extent = to;
+    m_extent = to;
     viewport()->update();
 }
 
 std::pair<TerminalPosition, TerminalPosition> TerminalView::selectionRange() const {
     TerminalEmulator* emulator = m_emulator;
-    if (!anchor || !emulator) return {};
-    TerminalPosition start = std::min(*anchor, extent);
-    TerminalPosition end = std::max(*anchor, extent);
-    switch (unit) {
+    if (!m_anchor || !emulator) return {};
+    TerminalPosition start = std::min(*m_anchor, m_extent);
+    TerminalPosition end = std::max(*m_anchor, m_extent);
+    switch (m_unit) {
     case Unit::character:
         break;
     case Unit::line:
@@ -623,15 +627,15 @@ QString TerminalView::selectedText() const {
 
 void TerminalView::selectAll() {
     if (!m_emulator) return;
-    unit = Unit::character;
-    anchor = TerminalPosition{0, 0};
-    extent = TerminalPosition{m_emulator->lineCount() - 1, m_emulator->columns()};
+    m_unit = Unit::character;
+    m_anchor = TerminalPosition{0, 0};
+    m_extent = TerminalPosition{m_emulator->lineCount() - 1, m_emulator->columns()};
     viewport()->update();
 }
 
 void TerminalView::clearSelection() {
-    anchor.reset();
-    selecting = false;
+    m_anchor.reset();
+    m_selecting = false;
     viewport()->update();
 }
 
@@ -650,7 +654,7 @@ void TerminalView::copy() {
 void TerminalView::paste() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data) return;
-    QString text = pasteConverter ? pasteConverter(*data) : QString();
+    QString text = m_pasteConverter ? m_pasteConverter(*data) : QString();
     if (text.isEmpty()) text = data->text();
     if (!text.isEmpty()) pasteText(text);
 }
@@ -664,28 +668,28 @@ void TerminalView::pasteText(const QString& text) {
 // --- find ---
 
 void TerminalView::performFindAction(int action) {
-    if (!findBar) {
-        findBar = new TerminalFindBar(viewport());
-        findBar->hide();
-        connect(findBar, &TerminalFindBar::textEdited, this, [this](const QString& text) {
-            findText = text;
-            currentMatch.reset();
+    if (!m_findBar) {
+        m_findBar = new TerminalFindBar(viewport());
+        m_findBar->hide();
+        connect(m_findBar, &TerminalFindBar::textEdited, this, [this](const QString& text) {
+            m_findText = text;
+            m_currentMatch.reset();
             find(true);
         });
-        connect(findBar, &TerminalFindBar::nextRequested, this, [this] { find(false); });
-        connect(findBar, &TerminalFindBar::previousRequested, this, [this] { find(true); });
-        connect(findBar, &TerminalFindBar::closed, this, [this] {
-            findBar->hide();
-            currentMatch.reset();
+        connect(m_findBar, &TerminalFindBar::nextRequested, this, [this] { find(false); });
+        connect(m_findBar, &TerminalFindBar::previousRequested, this, [this] { find(true); });
+        connect(m_findBar, &TerminalFindBar::closed, this, [this] {
+            m_findBar->hide();
+            m_currentMatch.reset();
             setFocus(Qt::OtherFocusReason);
             viewport()->update();
         });
     }
-    if (action == showFindBar || findBar->isHidden()) {
-        findBar->show();
+    if (action == showFindBar || m_findBar->isHidden()) {
+        m_findBar->show();
         layoutFindBar();
-        findBar->focusField();
-        findText = findBar->text();
+        m_findBar->focusField();
+        m_findText = m_findBar->text();
         viewport()->update();
         if (action == showFindBar) return;
     }
@@ -695,21 +699,21 @@ void TerminalView::performFindAction(int action) {
 
 void TerminalView::find(bool backward) {
     updateScrollBar(); // output may have arrived since the last frame
-    findText = findBar ? findBar->text() : QString();
+    m_findText = m_findBar ? m_findBar->text() : QString();
     TerminalEmulator* emulator = m_emulator;
-    if (findText.isEmpty() || !emulator) {
-        currentMatch.reset();
-        if (findBar) findBar->showStatus({});
+    if (m_findText.isEmpty() || !emulator) {
+        m_currentMatch.reset();
+        if (m_findBar) m_findBar->showStatus({});
         viewport()->update();
         return;
     }
     // The first search looks back from the newest line; later ones step from the current match.
     const TerminalPosition from =
-        currentMatch ? *currentMatch : TerminalPosition{emulator->lineCount() - 1, emulator->columns()};
-    currentMatch = emulator->find(findText, from, currentMatch ? backward : true);
-    findBar->showStatus(currentMatch ? QString() : tr("Not found"));
-    if (currentMatch) {
-        const int line = currentMatch->line;
+        m_currentMatch ? *m_currentMatch : TerminalPosition{emulator->lineCount() - 1, emulator->columns()};
+    m_currentMatch = emulator->find(m_findText, from, m_currentMatch ? backward : true);
+    m_findBar->showStatus(m_currentMatch ? QString() : tr("Not found"));
+    if (m_currentMatch) {
+        const int line = m_currentMatch->line;
         if (line < topLine() || line >= topLine() + emulator->rows())
             verticalScrollBar()->setValue(line - emulator->rows() / 2);
     }
@@ -717,18 +721,18 @@ void TerminalView::find(bool backward) {
 }
 
 void TerminalView::layoutFindBar() {
-    if (!findBar || findBar->isHidden()) return;
+    if (!m_findBar || m_findBar->isHidden()) return;
     const int width = std::min(viewport()->width(), 460);
-    const int height = findBar->sizeHint().height();
-    findBar->setGeometry(viewport()->width() - width, 0, width, height);
+    const int height = m_findBar->sizeHint().height();
+    m_findBar->setGeometry(viewport()->width() - width, 0, width, height);
 }
 
 void TerminalView::clearBuffer() {
     if (!m_emulator) return;
     m_emulator->feed("\x1b[H\x1b[2J\x1b[3J");
     m_emulator->clearScrollback();
-    anchor.reset();
-    currentMatch.reset();
+    m_anchor.reset();
+    m_currentMatch.reset();
     updateScrollBar();
     viewport()->update();
 }

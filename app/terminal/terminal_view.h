@@ -41,22 +41,22 @@ class TerminalView : public QAbstractScrollArea {
 
     // --- look ---
     void setTerminalFont(const QFont& font);
-    QFont terminalFont() const { return painter.font(); }
+    QFont terminalFont() const { return m_painter.font(); }
     // Applies the colours; false (and nothing redrawn) when they equal the ones in use.
     bool applyColors(const TerminalViewColors& colors);
-    const TerminalViewColors& colors() const { return painter.colors(); }
+    const TerminalViewColors& colors() const { return m_painter.colors(); }
     void setMinimumContrast(double ratio);
     QSizeF cellSize() const;
 
     // --- hooks of the layers above ---
     // Keys the program's own shortcuts claim are left to them; every other key goes to the terminal.
-    void setClaimedKeys(std::function<bool(QKeyCombination)> claims) { claimedKeys = std::move(claims); }
+    void setClaimedKeys(std::function<bool(QKeyCombination)> claims) { m_claimedKeys = std::move(claims); }
     // Text to paste for clipboard contents (such as copied files as quoted paths); empty: the plain text.
     void setPasteConverter(std::function<QString(const QMimeData&)> converter) {
-        pasteConverter = std::move(converter);
+        m_pasteConverter = std::move(converter);
     }
-    bool hasMarkedText() const { return !preedit.isEmpty(); }
-    QString markedText() const { return preedit; }
+    bool hasMarkedText() const { return !m_preedit.isEmpty(); }
+    QString markedText() const { return m_preedit; }
 
     // --- commands ---
     void copy();
@@ -66,7 +66,7 @@ class TerminalView : public QAbstractScrollArea {
     void selectAll();
     void clearSelection();
     void performFindAction(int action);
-    std::optional<TerminalPosition> currentFindMatch() const { return currentMatch; }
+    std::optional<TerminalPosition> currentFindMatch() const { return m_currentMatch; }
     // Erases screen and scroll-back as if the program had asked to.
     void clearBuffer();
     void scrollToBottom();
@@ -124,33 +124,33 @@ class TerminalView : public QAbstractScrollArea {
     void layoutFindBar();
 
     QPointer<TerminalEmulator> m_emulator;
-    TerminalPainter painter;
-    int gridRows = 1; // the cells the view has room for
-    int gridColumns = 1;
-    TerminalFindBar* findBar = nullptr;
-    QString findText;
-    std::optional<TerminalPosition> currentMatch;
+    TerminalPainter m_painter;
+    int m_gridRows = 1; // the cells the view has room for
+    int m_gridColumns = 1;
+    TerminalFindBar* m_findBar = nullptr;
+    QString m_findText;
+    std::optional<TerminalPosition> m_currentMatch;
 
-    std::function<bool(QKeyCombination)> claimedKeys;
-    std::function<QString(const QMimeData&)> pasteConverter;
+    std::function<bool(QKeyCombination)> m_claimedKeys;
+    std::function<QString(const QMimeData&)> m_pasteConverter;
 
-    TerminalEmulator::Damage pendingDamage; // since the last frame
-    long long droppedSeen = 0;              // the terminal's dropped lines that positions here allow for
-    std::optional<TerminalPosition> anchor; // where the selection started
-    TerminalPosition extent;                // where it ends now
-    Unit unit = Unit::character;
-    bool selecting = false;
-    QElapsedTimer lastDoubleClick;
-    QPoint doubleClickPoint;
+    TerminalEmulator::Damage m_pendingDamage; // since the last frame
+    long long m_droppedSeen = 0;              // the terminal's dropped lines that positions here allow for
+    std::optional<TerminalPosition> m_anchor; // where the selection started
+    TerminalPosition m_extent;                // where it ends now
+    Unit m_unit = Unit::character;
+    bool m_selecting = false;
+    QElapsedTimer m_lastDoubleClick;
+    QPoint m_doubleClickPoint;
 
-    QString preedit;
-    bool colorsApplied = false;
-    TerminalPosition paintedCursor;
-    bool followOutput = true; // the view sits at the bottom and stays there as output arrives
-    bool cursorOn = true;
-    QTimer blink;
-    QTimer repaint; // coalesces output into frames
-    std::vector<TerminalCell> rowCells;
+    QString m_preedit;
+    bool m_colorsApplied = false;
+    TerminalPosition m_paintedCursor;
+    bool m_followOutput = true; // the view sits at the bottom and stays there as output arrives
+    bool m_cursorOn = true;
+    QTimer m_blink;
+    QTimer m_repaint; // coalesces output into frames
+    std::vector<TerminalCell> m_rowCells;
 };
 
 } // namespace corvask

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 class QMessageBox;
 class QWidget;
@@ -30,7 +32,7 @@ class MessageBoxAlerts : public Alerts {
     int ask(const QString& message, const QString& informative, const QStringList& buttons) override;
 
   private:
-    QWidget* parent;
+    QPointer<QWidget> parent;
 };
 
 } // namespace corvask

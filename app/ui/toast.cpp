@@ -16,14 +16,14 @@ namespace corvask {
 
 Toast::Toast(const QString& text, QWidget* parent) : QWidget(parent) {
     setFont(Font::style(TextStyle::callout));
-    row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 9, 10, 9);
-    row->setSpacing(12);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(14, 9, 10, 9);
+    m_row->setSpacing(12);
     m_label = new QLabel(text, this);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(font());
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(m_label, 1);
+    m_row->addWidget(m_label, 1);
     m_dismiss = new QToolButton(this);
     m_dismiss->setAutoRaise(true);
     m_dismiss->setAccessibleName(QStringLiteral("Dismiss"));
@@ -32,7 +32,7 @@ Toast::Toast(const QString& text, QWidget* parent) : QWidget(parent) {
     m_dismiss->setFixedSize(20, 20);
     m_dismiss->setCursor(Qt::PointingHandCursor);
     connect(m_dismiss, &QToolButton::clicked, this, &Toast::dismissed);
-    row->addWidget(m_dismiss, 0, Qt::AlignVCenter);
+    m_row->addWidget(m_dismiss, 0, Qt::AlignVCenter);
     style();
 }
 
@@ -40,9 +40,9 @@ QPushButton* Toast::addButton(const QString& text, bool isProminent) {
     auto* button = new QPushButton(text, this);
     button->setFont(font());
     button->setCursor(Qt::PointingHandCursor);
-    row->insertWidget(row->count() - 1, button, 0, Qt::AlignVCenter);
+    m_row->insertWidget(m_row->count() - 1, button, 0, Qt::AlignVCenter);
     m_buttons.append(button);
-    prominent.append(isProminent);
+    m_prominent.append(isProminent);
     style();
     return button;
 }
@@ -52,17 +52,17 @@ void Toast::fit(int width) {
     m_label->setMinimumWidth(0);
     m_label->setMaximumWidth(QWIDGETSIZE_MAX);
     const int oneLine = m_label->sizeHint().width();
-    const int ideal = row->sizeHint().width();
+    const int ideal = m_row->sizeHint().width();
     if (ideal <= width) {
         m_label->setFixedWidth(oneLine);
-        setFixedSize(ideal, row->sizeHint().height());
+        setFixedSize(ideal, m_row->sizeHint().height());
         return;
     }
     m_label->setWordWrap(true);
     const int labelWidth = std::max(80, oneLine - (ideal - width));
     m_label->setFixedWidth(labelWidth);
-    row->invalidate();
-    setFixedSize(width, row->totalHeightForWidth(width));
+    m_row->invalidate();
+    setFixedSize(width, m_row->totalHeightForWidth(width));
 }
 
 bool Toast::isOneLine() const {
@@ -76,7 +76,7 @@ void Toast::style() {
     m_label->setPalette(palette);
     m_dismiss->setIcon(Symbols::icon(QStringLiteral("xmark"), Tokens::color(Color::inkSecondary, this)));
     for (qsizetype i = 0; i < m_buttons.size(); ++i) {
-        if (!prominent[i]) continue;
+        if (!m_prominent[i]) continue;
         m_buttons[i]->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 5px;"
                            " padding: 3px 12px; font-weight: 600; }"

@@ -37,10 +37,10 @@ class Toast : public QWidget {
   private:
     void style();
 
-    QHBoxLayout* row;
+    QHBoxLayout* m_row;
     QLabel* m_label;
     QList<QPushButton*> m_buttons;
-    QList<bool> prominent;
+    QList<bool> m_prominent;
     QToolButton* m_dismiss;
 };
 

@@ -67,13 +67,13 @@ QSize ToolbarButton::sizeHint() const {
 }
 
 void ToolbarButton::enterEvent(QEnterEvent* event) {
-    hovered = true;
+    m_hovered = true;
     update();
     QToolButton::enterEvent(event);
 }
 
 void ToolbarButton::leaveEvent(QEvent* event) {
-    hovered = false;
+    m_hovered = false;
     update();
     QToolButton::leaveEvent(event);
 }
@@ -87,7 +87,7 @@ void ToolbarButton::paintEvent(QPaintEvent*) {
         fill = Color::selectionFill;
     else if (isChecked())
         fill = Color::selectionFill;
-    else if (hovered && isEnabled())
+    else if (m_hovered && isEnabled())
         fill = Color::hoverFill;
     if (fill) {
         QPainterPath shape;

@@ -37,7 +37,7 @@ class ToolbarButton : public QToolButton {
     QString m_symbol;
     QString m_label;
     std::optional<QString> m_badge;
-    bool hovered = false;
+    bool m_hovered = false;
 };
 
 } // namespace corvask

@@ -1,24 +1,31 @@
 #include "kit/git/conflicted_file.h"
 
+#include "kit/enum_names.h"
+
 namespace corvask {
 
 namespace {
+using Kind = ConflictedFile::Kind;
+
 struct KindFacts {
-    ConflictedFile::Kind kind;
+    Kind kind;
     const char16_t* code;
-    const char16_t* name;
     bool ours;
     bool theirs;
 };
 
 constexpr KindFacts kinds[] = {
-    {ConflictedFile::Kind::bothModified, u"UU", u"bothModified", true, true},
-    {ConflictedFile::Kind::bothAdded, u"AA", u"bothAdded", true, true},
-    {ConflictedFile::Kind::bothDeleted, u"DD", u"bothDeleted", false, false},
-    {ConflictedFile::Kind::deletedByUs, u"DU", u"deletedByUs", false, true},
-    {ConflictedFile::Kind::deletedByThem, u"UD", u"deletedByThem", true, false},
-    {ConflictedFile::Kind::addedByUs, u"AU", u"addedByUs", true, false},
-    {ConflictedFile::Kind::addedByThem, u"UA", u"addedByThem", false, true},
+    {Kind::bothModified, u"UU", true, true},   {Kind::bothAdded, u"AA", true, true},
+    {Kind::bothDeleted, u"DD", false, false},  {Kind::deletedByUs, u"DU", false, true},
+    {Kind::deletedByThem, u"UD", true, false}, {Kind::addedByUs, u"AU", true, false},
+    {Kind::addedByThem, u"UA", false, true},
+};
+
+constexpr EnumName<Kind> kindNames[] = {
+    {Kind::bothModified, u"bothModified"},   {Kind::bothAdded, u"bothAdded"},
+    {Kind::bothDeleted, u"bothDeleted"},     {Kind::deletedByUs, u"deletedByUs"},
+    {Kind::deletedByThem, u"deletedByThem"}, {Kind::addedByUs, u"addedByUs"},
+    {Kind::addedByThem, u"addedByThem"},
 };
 
 const KindFacts& facts(ConflictedFile::Kind kind) {
@@ -41,13 +48,11 @@ bool ConflictedFile::theirsExists(Kind kind) {
 }
 
 QString ConflictedFile::kindName(Kind kind) {
-    return QString::fromUtf16(facts(kind).name);
+    return EnumNames::name(kindNames, kind);
 }
 
 std::optional<ConflictedFile::Kind> ConflictedFile::kindFromName(QStringView name) {
-    for (const KindFacts& entry : kinds)
-        if (name == QStringView(entry.name)) return entry.kind;
-    return std::nullopt;
+    return EnumNames::value(kindNames, name);
 }
 
 size_t qHash(const ConflictedFile& file, size_t seed) {

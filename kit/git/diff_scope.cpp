@@ -1,23 +1,23 @@
 #include "kit/git/diff_scope.h"
 
+#include "kit/enum_names.h"
+
 namespace corvask::DiffScopes {
 
+namespace {
+constexpr EnumName<DiffScope> scopeNames[] = {
+    {DiffScope::uncommitted, u"uncommitted"},
+    {DiffScope::staged, u"staged"},
+    {DiffScope::branch, u"branch"},
+};
+} // namespace
+
 QString rawValue(DiffScope scope) {
-    switch (scope) {
-    case DiffScope::uncommitted:
-        return QStringLiteral("uncommitted");
-    case DiffScope::staged:
-        return QStringLiteral("staged");
-    case DiffScope::branch:
-        return QStringLiteral("branch");
-    }
-    return {};
+    return EnumNames::name(scopeNames, scope);
 }
 
 std::optional<DiffScope> fromRawValue(const QString& raw) {
-    for (const DiffScope scope : all)
-        if (rawValue(scope) == raw) return scope;
-    return std::nullopt;
+    return EnumNames::value(scopeNames, raw);
 }
 
 } // namespace corvask::DiffScopes

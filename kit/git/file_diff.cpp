@@ -1,5 +1,6 @@
 #include "kit/git/file_diff.h"
 
+#include "kit/enum_names.h"
 #include "kit/optional_hash.h"
 
 namespace corvask {
@@ -49,19 +50,11 @@ QString FileDiff::patch() const {
 }
 
 QString FileDiff::statusName(Status status) {
-    switch (status) {
-    case Status::modified:
-        return QStringLiteral("modified");
-    case Status::added:
-        return QStringLiteral("added");
-    case Status::deleted:
-        return QStringLiteral("deleted");
-    case Status::renamed:
-        return QStringLiteral("renamed");
-    case Status::copied:
-        return QStringLiteral("copied");
-    }
-    return {};
+    static constexpr EnumName<Status> names[] = {
+        {Status::modified, u"modified"}, {Status::added, u"added"},   {Status::deleted, u"deleted"},
+        {Status::renamed, u"renamed"},   {Status::copied, u"copied"},
+    };
+    return EnumNames::name(names, status);
 }
 
 size_t qHash(const FileDiff& diff, size_t seed) {

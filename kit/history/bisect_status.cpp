@@ -1,5 +1,6 @@
 #include "kit/history/bisect_status.h"
 
+#include "kit/enum_names.h"
 #include "kit/git/git_output.h"
 
 #include <QStringList>
@@ -24,22 +25,20 @@ std::optional<QString> BisectStatus::firstBadInLog(const QString& log) {
     return std::nullopt;
 }
 
+namespace {
+constexpr EnumName<BisectVerdict> verdictNames[] = {
+    {BisectVerdict::good, u"good"},
+    {BisectVerdict::bad, u"bad"},
+    {BisectVerdict::skip, u"skip"},
+};
+} // namespace
+
 QString BisectVerdicts::rawValue(BisectVerdict verdict) {
-    switch (verdict) {
-    case BisectVerdict::good:
-        return QStringLiteral("good");
-    case BisectVerdict::bad:
-        return QStringLiteral("bad");
-    case BisectVerdict::skip:
-        return QStringLiteral("skip");
-    }
-    return {};
+    return EnumNames::name(verdictNames, verdict);
 }
 
 std::optional<BisectVerdict> BisectVerdicts::fromRawValue(const QString& raw) {
-    for (const BisectVerdict verdict : {BisectVerdict::good, BisectVerdict::bad, BisectVerdict::skip})
-        if (rawValue(verdict) == raw) return verdict;
-    return std::nullopt;
+    return EnumNames::value(verdictNames, raw);
 }
 
 } // namespace corvask

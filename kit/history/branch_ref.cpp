@@ -1,5 +1,6 @@
 #include "kit/history/branch_ref.h"
 
+#include "kit/enum_names.h"
 #include "kit/optional_hash.h"
 
 #include <cmath>
@@ -12,17 +13,11 @@ constexpr QStringView localPrefix = u"refs/heads/";
 constexpr QStringView remotePrefix = u"refs/remotes/";
 constexpr QStringView tagPrefix = u"refs/tags/";
 
-QString kindName(BranchRef::Kind kind) {
-    switch (kind) {
-    case BranchRef::Kind::local:
-        return QStringLiteral("local");
-    case BranchRef::Kind::remote:
-        return QStringLiteral("remote");
-    case BranchRef::Kind::tag:
-        return QStringLiteral("tag");
-    }
-    return {};
-}
+constexpr EnumName<BranchRef::Kind> kindNames[] = {
+    {BranchRef::Kind::local, u"local"},
+    {BranchRef::Kind::remote, u"remote"},
+    {BranchRef::Kind::tag, u"tag"},
+};
 
 QDateTime dateOf(QStringView field) {
     bool isNumber = false;
@@ -48,7 +43,7 @@ int countAfter(QStringView track, QStringView label) {
 } // namespace
 
 QString BranchRef::id() const {
-    return kindName(kind) + QLatin1Char(':') + name;
+    return EnumNames::name(kindNames, kind) + QLatin1Char(':') + name;
 }
 
 QString BranchRef::localName() const {

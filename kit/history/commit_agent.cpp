@@ -1,23 +1,23 @@
 #include "kit/history/commit_agent.h"
 
+#include "kit/enum_names.h"
 #include "kit/history/spaces.h"
 
 namespace corvask {
 
+namespace {
+constexpr EnumName<CommitAgent> agentNames[] = {
+    {CommitAgent::claude, u"claude"},
+    {CommitAgent::codex, u"codex"},
+};
+} // namespace
+
 QString CommitAgents::rawValue(CommitAgent agent) {
-    switch (agent) {
-    case CommitAgent::claude:
-        return QStringLiteral("claude");
-    case CommitAgent::codex:
-        return QStringLiteral("codex");
-    }
-    return {};
+    return EnumNames::name(agentNames, agent);
 }
 
 std::optional<CommitAgent> CommitAgents::fromRawValue(const QString& raw) {
-    for (const CommitAgent agent : {CommitAgent::claude, CommitAgent::codex})
-        if (rawValue(agent) == raw) return agent;
-    return std::nullopt;
+    return EnumNames::value(agentNames, raw);
 }
 
 std::optional<CommitAgent> CommitAgents::coAuthor(QStringView body) {

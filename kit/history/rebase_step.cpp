@@ -1,29 +1,26 @@
 #include "kit/history/rebase_step.h"
 
+#include "kit/enum_names.h"
+
 #include <QList>
 
 namespace corvask {
 
+namespace {
+using Action = RebaseStep::Action;
+
+constexpr EnumName<Action> actionNames[] = {
+    {Action::pick, u"pick"},   {Action::reword, u"reword"}, {Action::squash, u"squash"},
+    {Action::fixup, u"fixup"}, {Action::drop, u"drop"},
+};
+} // namespace
+
 QString RebaseStep::rawValue(Action action) {
-    switch (action) {
-    case Action::pick:
-        return QStringLiteral("pick");
-    case Action::reword:
-        return QStringLiteral("reword");
-    case Action::squash:
-        return QStringLiteral("squash");
-    case Action::fixup:
-        return QStringLiteral("fixup");
-    case Action::drop:
-        return QStringLiteral("drop");
-    }
-    return {};
+    return EnumNames::name(actionNames, action);
 }
 
 std::optional<RebaseStep::Action> RebaseStep::actionFromRawValue(const QString& raw) {
-    for (const Action action : allActions())
-        if (rawValue(action) == raw) return action;
-    return std::nullopt;
+    return EnumNames::value(actionNames, raw);
 }
 
 const QList<RebaseStep::Action>& RebaseStep::allActions() {

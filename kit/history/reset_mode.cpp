@@ -1,23 +1,23 @@
 #include "kit/history/reset_mode.h"
 
+#include "kit/enum_names.h"
+
 namespace corvask {
 
+namespace {
+constexpr EnumName<ResetMode> modeNames[] = {
+    {ResetMode::soft, u"soft"},
+    {ResetMode::mixed, u"mixed"},
+    {ResetMode::hard, u"hard"},
+};
+} // namespace
+
 QString ResetModes::rawValue(ResetMode mode) {
-    switch (mode) {
-    case ResetMode::soft:
-        return QStringLiteral("soft");
-    case ResetMode::mixed:
-        return QStringLiteral("mixed");
-    case ResetMode::hard:
-        return QStringLiteral("hard");
-    }
-    return {};
+    return EnumNames::name(modeNames, mode);
 }
 
 std::optional<ResetMode> ResetModes::fromRawValue(const QString& raw) {
-    for (const ResetMode mode : {ResetMode::soft, ResetMode::mixed, ResetMode::hard})
-        if (rawValue(mode) == raw) return mode;
-    return std::nullopt;
+    return EnumNames::value(modeNames, raw);
 }
 
 } // namespace corvask

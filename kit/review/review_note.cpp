@@ -1,8 +1,34 @@
 #include "kit/review/review_note.h"
 
+#include "kit/enum_names.h"
+
 #include <QHashFunctions>
 
 namespace corvask {
+
+namespace {
+using Status = ReviewNote::Status;
+using Side = ReviewNote::Side;
+
+constexpr EnumName<Status> statusNames[] = {
+    {Status::open, u"open"},
+    {Status::requested, u"requested"},
+    {Status::verifying, u"verifying"},
+    {Status::resolved, u"resolved"},
+};
+
+constexpr EnumName<Status> statusTitles[] = {
+    {Status::open, u"Open"},
+    {Status::requested, u"Sent to agent"},
+    {Status::verifying, u"Checking fix"},
+    {Status::resolved, u"Resolved"},
+};
+
+constexpr EnumName<Side> sideNames[] = {
+    {Side::old, u"old"},
+    {Side::new_, u"new"},
+};
+} // namespace
 
 ReviewNote ReviewNote::make(QString worktree, QString path, Side side, qint64 line, QString lineText,
                             QString excerpt, QString body) {
@@ -13,47 +39,23 @@ ReviewNote ReviewNote::make(QString worktree, QString path, Side side, qint64 li
 }
 
 QString ReviewNote::rawValue(Status status) {
-    switch (status) {
-    case Status::open:
-        return QStringLiteral("open");
-    case Status::requested:
-        return QStringLiteral("requested");
-    case Status::verifying:
-        return QStringLiteral("verifying");
-    case Status::resolved:
-        return QStringLiteral("resolved");
-    }
-    return {};
+    return EnumNames::name(statusNames, status);
 }
 
 std::optional<ReviewNote::Status> ReviewNote::statusFromRawValue(QStringView raw) {
-    for (const Status status : allStatuses)
-        if (rawValue(status) == raw) return status;
-    return std::nullopt;
+    return EnumNames::value(statusNames, raw);
 }
 
 QString ReviewNote::title(Status status) {
-    switch (status) {
-    case Status::open:
-        return QStringLiteral("Open");
-    case Status::requested:
-        return QStringLiteral("Sent to agent");
-    case Status::verifying:
-        return QStringLiteral("Checking fix");
-    case Status::resolved:
-        return QStringLiteral("Resolved");
-    }
-    return {};
+    return EnumNames::name(statusTitles, status);
 }
 
 QString ReviewNote::rawValue(Side side) {
-    return side == Side::old ? QStringLiteral("old") : QStringLiteral("new");
+    return EnumNames::name(sideNames, side);
 }
 
 std::optional<ReviewNote::Side> ReviewNote::sideFromRawValue(QStringView raw) {
-    if (raw == u"old") return Side::old;
-    if (raw == u"new") return Side::new_;
-    return std::nullopt;
+    return EnumNames::value(sideNames, raw);
 }
 
 size_t qHash(const ReviewNote& note, size_t seed) {

@@ -1,25 +1,24 @@
 #include "kit/sessions/agent_state.h"
 
+#include "kit/enum_names.h"
+
 namespace corvask::AgentStates {
 
+namespace {
+constexpr EnumName<AgentState> stateNames[] = {
+    {AgentState::idle, u"idle"},
+    {AgentState::busy, u"busy"},
+    {AgentState::waiting, u"waiting"},
+    {AgentState::unknown, u"unknown"},
+};
+} // namespace
+
 QString rawValue(AgentState state) {
-    switch (state) {
-    case AgentState::idle:
-        return QStringLiteral("idle");
-    case AgentState::busy:
-        return QStringLiteral("busy");
-    case AgentState::waiting:
-        return QStringLiteral("waiting");
-    case AgentState::unknown:
-        return QStringLiteral("unknown");
-    }
-    return {};
+    return EnumNames::name(stateNames, state);
 }
 
 std::optional<AgentState> fromRawValue(QStringView raw) {
-    for (AgentState state : all)
-        if (raw == rawValue(state)) return state;
-    return std::nullopt;
+    return EnumNames::value(stateNames, raw);
 }
 
 } // namespace corvask::AgentStates

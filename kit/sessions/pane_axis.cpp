@@ -1,15 +1,22 @@
 #include "kit/sessions/pane_axis.h"
 
+#include "kit/enum_names.h"
+
 namespace corvask::PaneAxes {
 
+namespace {
+constexpr EnumName<PaneAxis> axisNames[] = {
+    {PaneAxis::horizontal, u"horizontal"},
+    {PaneAxis::vertical, u"vertical"},
+};
+} // namespace
+
 QString rawValue(PaneAxis axis) {
-    return axis == PaneAxis::horizontal ? QStringLiteral("horizontal") : QStringLiteral("vertical");
+    return EnumNames::name(axisNames, axis);
 }
 
 std::optional<PaneAxis> fromRawValue(QStringView raw) {
-    if (raw == u"horizontal") return PaneAxis::horizontal;
-    if (raw == u"vertical") return PaneAxis::vertical;
-    return std::nullopt;
+    return EnumNames::value(axisNames, raw);
 }
 
 } // namespace corvask::PaneAxes

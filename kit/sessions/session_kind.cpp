@@ -1,35 +1,33 @@
 #include "kit/sessions/session_kind.h"
 
+#include "kit/enum_names.h"
+
 namespace corvask::SessionKinds {
 
+namespace {
+constexpr EnumName<SessionKind> kindNames[] = {
+    {SessionKind::claude, u"claude"},
+    {SessionKind::codex, u"codex"},
+    {SessionKind::shell, u"shell"},
+};
+
+constexpr EnumName<SessionKind> kindTitles[] = {
+    {SessionKind::claude, u"Claude Code"},
+    {SessionKind::codex, u"Codex"},
+    {SessionKind::shell, u"Shell"},
+};
+} // namespace
+
 QString rawValue(SessionKind kind) {
-    switch (kind) {
-    case SessionKind::claude:
-        return QStringLiteral("claude");
-    case SessionKind::codex:
-        return QStringLiteral("codex");
-    case SessionKind::shell:
-        return QStringLiteral("shell");
-    }
-    return {};
+    return EnumNames::name(kindNames, kind);
 }
 
 std::optional<SessionKind> fromRawValue(QStringView raw) {
-    for (SessionKind kind : all)
-        if (raw == rawValue(kind)) return kind;
-    return std::nullopt;
+    return EnumNames::value(kindNames, raw);
 }
 
 QString title(SessionKind kind) {
-    switch (kind) {
-    case SessionKind::claude:
-        return QStringLiteral("Claude Code");
-    case SessionKind::codex:
-        return QStringLiteral("Codex");
-    case SessionKind::shell:
-        return QStringLiteral("Shell");
-    }
-    return {};
+    return EnumNames::name(kindTitles, kind);
 }
 
 } // namespace corvask::SessionKinds

@@ -1,5 +1,6 @@
 #include "kit/terminalstyle/terminal_style_source.h"
 
+#include "kit/enum_names.h"
 #include "kit/error.h"
 #include "kit/git/bounded_file.h"
 #include "kit/optional_hash.h"
@@ -24,10 +25,10 @@ namespace {
 
 using Kind = TerminalStyleSource::Kind;
 
-constexpr std::pair<Kind, const char*> caseNames[] = {
-    {Kind::corvask, "corvask"}, {Kind::iTerm2, "iTerm2"}, {Kind::terminalApp, "terminalApp"},
-    {Kind::ghostty, "ghostty"}, {Kind::kitty, "kitty"},   {Kind::alacritty, "alacritty"},
-    {Kind::wezTerm, "wezTerm"}, {Kind::warp, "warp"},     {Kind::file, "file"},
+constexpr EnumName<Kind> caseNames[] = {
+    {Kind::corvask, u"corvask"}, {Kind::iTerm2, u"iTerm2"}, {Kind::terminalApp, u"terminalApp"},
+    {Kind::ghostty, u"ghostty"}, {Kind::kitty, u"kitty"},   {Kind::alacritty, u"alacritty"},
+    {Kind::wezTerm, u"wezTerm"}, {Kind::warp, u"warp"},     {Kind::file, u"file"},
 };
 
 TerminalSettingsError unreadable(const QString& message) {
@@ -95,16 +96,14 @@ QJsonObject TerminalStyleSource::toJson() const {
     QJsonObject payload;
     if (profile) payload.insert(QStringLiteral("profile"), *profile);
     if (kind == Kind::file) payload.insert(QStringLiteral("path"), path);
-    for (const auto& [caseKind, name] : caseNames)
-        if (caseKind == kind) return {{QLatin1String(name), payload}};
-    Q_UNREACHABLE();
+    return {{EnumNames::name(caseNames, kind), payload}};
 }
 
 TerminalStyleSource TerminalStyleSource::fromJson(const QJsonObject& object) {
     std::optional<std::pair<Kind, QJsonValue>> found;
     int recognised = 0;
     for (const auto& [caseKind, name] : caseNames) {
-        const auto member = object.constFind(QLatin1String(name));
+        const auto member = object.constFind(name);
         if (member == object.constEnd()) continue;
         ++recognised;
         found = {caseKind, *member};

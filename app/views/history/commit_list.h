@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QMetaObject>
+#include <QPointer>
 #include <optional>
 
 namespace corvask {
@@ -90,8 +91,8 @@ class CommitList : public QAbstractScrollArea {
     void paintHeader(QPainter* painter, const QRect& box, const QString& title, bool dark) const;
     void askForNextPage();
 
-    RepositoryModel* m_model;
-    HistoryModel* m_history;
+    QPointer<RepositoryModel> m_model;
+    QPointer<HistoryModel> m_history;
     CommitActions m_actions;
     QList<HistoryLog::LogSection> m_sections;
     QList<Placed> m_placed;

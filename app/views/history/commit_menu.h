@@ -4,6 +4,7 @@
 #include "kit/history/commit.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -36,7 +37,7 @@ class CommitMenu {
     void addTo(QMenu* menu) const;
 
   private:
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
     Commit commit;
     CommitActions actions;
     std::function<void()> newBranch;

@@ -44,28 +44,28 @@ CommitRow::Style::Style(bool dark)
       hashMetrics(hash) {}
 
 CommitRow::CommitRow(const HistoryModel& history, qsizetype index, bool muted)
-    : history(history), index(index), muted(muted) {
+    : m_history(history), m_index(index), m_muted(muted) {
     if (index >= 0 && index < history.commits().size()) m_commit = &history.commits().at(index);
 }
 
 const GraphRow* CommitRow::graphRow() const {
-    if (index < 0 || index >= history.rows().size()) return nullptr;
-    return &history.rows().at(index);
+    if (m_index < 0 || m_index >= m_history.rows().size()) return nullptr;
+    return &m_history.rows().at(m_index);
 }
 
 qreal CommitRow::graphWidth() const {
     if (!graphRow()) return 12;
-    return (std::max(history.graphLanes(), 1) - 1) * CommitGraph::laneSpacing + 22;
+    return (std::max(m_history.graphLanes(), 1) - 1) * CommitGraph::laneSpacing + 22;
 }
 
 std::optional<HistoryModel::ComparisonRole> CommitRow::role() const {
     if (!m_commit) return std::nullopt;
-    return history.comparisonRole(m_commit->hash);
+    return m_history.comparisonRole(m_commit->hash);
 }
 
 bool CommitRow::isMarked() const {
     if (!m_commit) return false;
-    if (history.selectedCommit() && history.selectedCommit()->hash == m_commit->hash) return true;
+    if (m_history.selectedCommit() && m_history.selectedCommit()->hash == m_commit->hash) return true;
     const auto shown = role();
     return shown && *shown != HistoryModel::ComparisonRole::between;
 }
@@ -142,7 +142,7 @@ CommitRow::Layout CommitRow::layout(qreal width, const Style& style, const QStri
 
 void CommitRow::paintMarked(QPainter* painter, const QRectF& box, const QString& shown, const QString& whole,
                             const QFontMetricsF& metrics, const QColor& ink, const Style& style) const {
-    if (const auto match = firstMatch(whole, matchQuery(history))) {
+    if (const auto match = firstMatch(whole, matchQuery(m_history))) {
         // Only the part of the match that is shown before an ellipsis is marked.
         const qsizetype visible = shown == whole ? shown.size() : std::max<qsizetype>(shown.size() - 1, 0);
         if (match->first < visible) {
@@ -183,7 +183,7 @@ void CommitRow::paint(QPainter* painter, const QRectF& rect, const Style& style,
     const QColor tertiary = Tokens::color(Color::inkTertiary, dark);
     painter->setFont(style.subject);
     paintMarked(painter, parts.subject, parts.subjectText, commit.subject, style.subjectMetrics,
-                Tokens::color(muted ? Color::inkSecondary : Color::ink, dark), style);
+                Tokens::color(m_muted ? Color::inkSecondary : Color::ink, dark), style);
     if (!parts.role.isEmpty()) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);

@@ -83,9 +83,9 @@ class CommitRow {
     void paintMarked(QPainter* painter, const QRectF& box, const QString& shown, const QString& whole,
                      const QFontMetricsF& metrics, const QColor& ink, const Style& style) const;
 
-    const HistoryModel& history;
-    qsizetype index;
-    bool muted;
+    const HistoryModel& m_history;
+    qsizetype m_index;
+    bool m_muted;
     const Commit* m_commit = nullptr;
 };
 

@@ -61,9 +61,9 @@ DiffArea::DiffArea(RepositoryModel* model, QWidget* parent)
     connect(&preferences, &Preferences::wrapLinesChanged, this,
             [this] { setWrapLines(Preferences::shared().wrapLines()); });
 
-    fade.setInterval(fadeTick);
-    connect(&fade, &QTimer::timeout, this, &DiffArea::animateHeaders);
-    scroller = new DiffScroller(this);
+    m_fade.setInterval(fadeTick);
+    connect(&m_fade, &QTimer::timeout, this, &DiffArea::animateHeaders);
+    m_scroller = new DiffScroller(this);
 
     for (auto changed : {&RepositoryModel::changesChanged, &RepositoryModel::generatedFilesChanged,
                          &RepositoryModel::collapsedFilesChanged, &RepositoryModel::recordChanged,
@@ -121,15 +121,15 @@ void DiffArea::expand(const QString& key) {
 }
 
 void DiffArea::scheduleRebuild() {
-    if (dirty) return;
-    dirty = true;
+    if (m_dirty) return;
+    m_dirty = true;
     QMetaObject::invokeMethod(
         this, [this] { ensureRows(); }, Qt::QueuedConnection);
     viewport()->update();
 }
 
 void DiffArea::ensureRows() const {
-    if (!dirty) return;
+    if (!m_dirty) return;
     const_cast<DiffArea*>(this)->rebuild();
 }
 
@@ -140,13 +140,13 @@ const std::vector<DiffArea::Row>& DiffArea::rows() const {
 
 DiffBody DiffArea::body(int file) const {
     ensureRows();
-    return files[size_t(file)].body;
+    return m_files[size_t(file)].body;
 }
 
 // --- building the rows ---
 
 void DiffArea::rebuild() {
-    dirty = false;
+    m_dirty = false;
     // Keep the file under the top edge where it is.
     QString anchorPath;
     qint64 anchorDelta = 0;
@@ -155,44 +155,44 @@ void DiffArea::rebuild() {
         const int file = m_rows[size_t(first)].file;
         if (file < m_model->changes().size()) {
             anchorPath = m_model->changes()[file].path();
-            anchorDelta = verticalScrollBar()->value() - offsets.offset(headerRows[size_t(file)]);
+            anchorDelta = verticalScrollBar()->value() - m_offsets.offset(m_headerRows[size_t(file)]);
         }
     }
 
-    files.clear();
+    m_files.clear();
     clearNoteRows();
     m_rows.clear();
-    headerRows.clear();
-    languages.clear();
-    pairCache.clear();
-    lines.clear();
-    hovered = {};
-    pressed = {};
-    headerOpacity.clear();
-    selectionStart = selectionEnd = {};
-    builtSplit = split();
+    m_headerRows.clear();
+    m_languages.clear();
+    m_pairCache.clear();
+    m_lines.clear();
+    m_hovered = {};
+    m_pressed = {};
+    m_headerOpacity.clear();
+    m_selectionStart = m_selectionEnd = {};
+    m_builtSplit = split();
     m_canvasWidth = 0;
     if (!m_model) return;
 
     const QList<FileChanges>& changes = m_model->changes();
     if (m_model->errorMessage() && changes.isEmpty()) m_rows.push_back({RowKind::errorText});
-    files.reserve(size_t(changes.size()));
+    m_files.reserve(size_t(changes.size()));
     for (int file = 0; file < changes.size(); ++file)
         appendFileRows(file);
     if (changes.isEmpty() && m_model->hasLoaded()) m_rows.push_back({RowKind::emptyState});
     if (!changes.isEmpty()) m_rows.push_back({RowKind::bottomPadding});
 
     syncImageDiffs();
-    offsets.reset(estimateHeights());
-    measured.assign(m_rows.size(), false);
-    lastWidth = viewport()->width();
+    m_offsets.reset(estimateHeights());
+    m_measured.assign(m_rows.size(), false);
+    m_lastWidth = viewport()->width();
     updateScrollBars();
 
     int restored = 0;
     if (!anchorPath.isEmpty())
         for (int file = 0; file < changes.size(); ++file)
             if (changes[file].path() == anchorPath) {
-                restored = int(offsets.offset(headerRows[size_t(file)]) + anchorDelta);
+                restored = int(m_offsets.offset(m_headerRows[size_t(file)]) + anchorDelta);
                 break;
             }
     verticalScrollBar()->setValue(restored);
@@ -201,10 +201,10 @@ void DiffArea::rebuild() {
 
 void DiffArea::appendFileRows(int file) {
     const FileChanges& change = m_model->changes()[file];
-    headerRows.push_back(int(m_rows.size()));
+    m_headerRows.push_back(int(m_rows.size()));
     m_rows.push_back({RowKind::fileHeader, -1, file});
     beginFileNotes(file);
-    languages.push_back(SyntaxLanguage::forPath(change.path()));
+    m_languages.push_back(SyntaxLanguage::forPath(change.path()));
 
     DiffBody::Facts facts;
     facts.collapsed = m_model->collapsedFiles().contains(change.path());
@@ -212,7 +212,7 @@ void DiffArea::appendFileRows(int file) {
     facts.generated = m_model->generatedFiles().contains(change.path());
     facts.showsReviewPart = m_model->showsReviewPart();
     facts.wrapLines = m_wrapLines;
-    facts.split = builtSplit;
+    facts.split = m_builtSplit;
     facts.collapseLines = m_collapseLines;
     facts.expanded = m_expanded;
     FileEntry entry;
@@ -242,7 +242,7 @@ void DiffArea::appendFileRows(int file) {
     case DiffBody::Kind::canvas: {
         entry.sections = m_model->sections(change);
         const int count = int(entry.sections.size());
-        if (builtSplit) entry.splitRows.resize(count);
+        if (m_builtSplit) entry.splitRows.resize(count);
         for (int s = 0; s < count; ++s) {
             const DiffSection& part = entry.sections[s];
             if (DiffBody::showsPartLabel(part.part, count))
@@ -250,7 +250,7 @@ void DiffArea::appendFileRows(int file) {
             if (part.diff.hunks.isEmpty()) m_rows.push_back({RowKind::emptyPart, qint8(s), file});
             for (int h = 0; h < part.diff.hunks.size(); ++h) {
                 m_rows.push_back({RowKind::hunkHeader, qint8(s), file, h});
-                if (builtSplit) {
+                if (m_builtSplit) {
                     entry.splitRows[s].append(SplitRow::rows(part.diff.hunks[h]));
                     const int rowCount = int(entry.splitRows[s].back().size());
                     for (int r = 0; r < rowCount; ++r) {
@@ -273,7 +273,7 @@ void DiffArea::appendFileRows(int file) {
         break;
     }
     }
-    files.push_back(std::move(entry));
+    m_files.push_back(std::move(entry));
 }
 
 std::vector<int> DiffArea::estimateHeights() const {
@@ -292,7 +292,7 @@ int DiffArea::estimateHeight(const Row& row, int codeLine) const {
     case RowKind::fileHeader:
         return fileHeaderHeight;
     case RowKind::notice:
-        if (files[size_t(row.file)].body.kind == DiffBody::Kind::largeDiff)
+        if (m_files[size_t(row.file)].body.kind == DiffBody::Kind::largeDiff)
             return QFontMetrics(Font::style(TextStyle::callout)).height() + 28;
         return QFontMetrics(Font::style(TextStyle::caption)).height() + 12;
     case RowKind::placeholder:
@@ -319,7 +319,7 @@ int DiffArea::estimateHeight(const Row& row, int codeLine) const {
     case RowKind::splitLine:
         break;
     }
-    if (!(m_wrapLines || builtSplit)) return codeLine + 2;
+    if (!(m_wrapLines || m_builtSplit)) return codeLine + 2;
     // Monospaced text: the character count is a close guess of the wrapped lines.
     const double perLine = std::max(1.0, textWidth() / Font::codeCharacterWidth());
     auto linesOf = [&](const DiffLine* line) {
@@ -333,7 +333,7 @@ int DiffArea::estimateHeight(const Row& row, int codeLine) const {
 
 void DiffArea::updateScrollBars() {
     const int height = viewport()->height();
-    verticalScrollBar()->setRange(0, int(std::max<qint64>(0, offsets.total() - height)));
+    verticalScrollBar()->setRange(0, int(std::max<qint64>(0, m_offsets.total() - height)));
     verticalScrollBar()->setPageStep(height);
     verticalScrollBar()->setSingleStep(QFontMetrics(Font::code()).lineSpacing() * 3);
     const int width = viewport()->width();
@@ -348,18 +348,19 @@ int DiffArea::canvasWidth() const {
 }
 
 void DiffArea::measureVisibleRows() {
-    if ((!(m_wrapLines || builtSplit) && noteRows.isEmpty()) || m_rows.empty()) return;
+    if ((!(m_wrapLines || m_builtSplit) && m_noteRows.isEmpty()) || m_rows.empty()) return;
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
     bool changed = false;
-    for (int row = offsets.rowAt(top); row < offsets.size() && offsets.offset(row) < bottom; ++row) {
+    for (int row = m_offsets.rowAt(top); row < m_offsets.size() && m_offsets.offset(row) < bottom; ++row) {
         const RowKind kind = m_rows[size_t(row)].kind;
-        if (measured[size_t(row)] || !(isNoteRow(kind) || (isLineRow(kind) && (m_wrapLines || builtSplit))))
+        if (m_measured[size_t(row)] ||
+            !(isNoteRow(kind) || (isLineRow(kind) && (m_wrapLines || m_builtSplit))))
             continue;
-        measured[size_t(row)] = true;
+        m_measured[size_t(row)] = true;
         const int height = measuredHeight(row);
-        if (height == offsets.height(row)) continue;
-        offsets.setHeight(row, height);
+        if (height == m_offsets.height(row)) continue;
+        m_offsets.setHeight(row, height);
         changed = true;
     }
     if (!changed) return;
@@ -383,14 +384,14 @@ int DiffArea::measuredHeight(int row) {
 }
 
 void DiffArea::forgetLayouts() {
-    for (auto& [key, cache] : lines) {
+    for (auto& [key, cache] : m_lines) {
         cache.layout.reset();
         cache.width = -1;
     }
 }
 
 void DiffArea::forgetStyles() {
-    lines.clear();
+    m_lines.clear();
 }
 
 // --- what rows show ---
@@ -400,7 +401,7 @@ const FileChanges& DiffArea::change(const Row& row) const {
 }
 
 const DiffSection& DiffArea::section(const Row& row) const {
-    return files[size_t(row.file)].sections[row.section];
+    return m_files[size_t(row.file)].sections[row.section];
 }
 
 const DiffHunk& DiffArea::hunk(const Row& row) const {
@@ -408,7 +409,7 @@ const DiffHunk& DiffArea::hunk(const Row& row) const {
 }
 
 const SplitRow& DiffArea::splitRow(const Row& row) const {
-    return files[size_t(row.file)].splitRows[row.section][row.hunk][row.line];
+    return m_files[size_t(row.file)].splitRows[row.section][row.hunk][row.line];
 }
 
 const DiffLine* DiffArea::sideLine(const Row& row, bool right) const {
@@ -428,8 +429,8 @@ int DiffArea::sideIndex(const Row& row, bool right) const {
 
 const QHash<int, int>& DiffArea::pairs(const Row& row) const {
     const qint64 key = hunkKey(row.file, row.section, row.hunk);
-    auto found = pairCache.find(key);
-    if (found == pairCache.end()) found = pairCache.emplace(key, InlineChange::pairs(hunk(row))).first;
+    auto found = m_pairCache.find(key);
+    if (found == m_pairCache.end()) found = m_pairCache.emplace(key, InlineChange::pairs(hunk(row))).first;
     return found->second;
 }
 
@@ -473,34 +474,34 @@ int DiffArea::halfWidth() const {
 }
 
 int DiffArea::textX(bool right) const {
-    if (!builtSplit) return 2 * gutterWidth + LineText::markerWidth;
+    if (!m_builtSplit) return 2 * gutterWidth + LineText::markerWidth;
     return (right ? halfWidth() + 1 : 0) + gutterWidth + LineText::markerWidth;
 }
 
 int DiffArea::textWidth() const {
     // Room is kept after the text for the no-newline mark.
     const int room = 24;
-    if (builtSplit) return std::max(40, halfWidth() - gutterWidth - LineText::markerWidth - room);
+    if (m_builtSplit) return std::max(40, halfWidth() - gutterWidth - LineText::markerWidth - room);
     return std::max(40, viewport()->width() - textX(false) - room);
 }
 
 DiffArea::LineCache& DiffArea::lineCache(int row, bool right) const {
-    auto found = lines.find(cacheKey(row, right));
-    if (found != lines.end()) return found->second;
+    auto found = m_lines.find(cacheKey(row, right));
+    if (found != m_lines.end()) return found->second;
     // Only rows near the viewport are styled; a long scroll leaves many behind.
-    if (lines.size() > 4096) lines.clear();
+    if (m_lines.size() > 4096) m_lines.clear();
     const Row& shape = m_rows[size_t(row)];
     const DiffLine& line = *sideLine(shape, right);
     LineCache cache;
     cache.styled =
-        LineText::buildRuns(line, counterpart(shape, right), languages[size_t(shape.file)],
+        LineText::buildRuns(line, counterpart(shape, right), m_languages[size_t(shape.file)],
                             m_model->lineSyntax(change(shape).path(), section(shape).part, line), m_query);
-    return lines.emplace(cacheKey(row, right), std::move(cache)).first->second;
+    return m_lines.emplace(cacheKey(row, right), std::move(cache)).first->second;
 }
 
 QTextLayout& DiffArea::layout(int row, bool right) const {
     LineCache& cache = lineCache(row, right);
-    const bool wraps = m_wrapLines || builtSplit;
+    const bool wraps = m_wrapLines || m_builtSplit;
     const int width = wraps ? textWidth() : 0;
     if (cache.layout && cache.width == width) return *cache.layout;
     auto layout = std::make_unique<QTextLayout>(cache.styled.text, Font::code());
@@ -534,11 +535,11 @@ QTextLayout& DiffArea::layout(int row, bool right) const {
 }
 
 int DiffArea::firstVisibleRow() const {
-    return offsets.rowAt(verticalScrollBar()->value());
+    return m_offsets.rowAt(verticalScrollBar()->value());
 }
 
 int DiffArea::headerRowOf(int file) const {
-    return headerRows[size_t(file)];
+    return m_headerRows[size_t(file)];
 }
 
 int DiffArea::pinnedFile() const {
@@ -547,37 +548,37 @@ int DiffArea::pinnedFile() const {
     const Row& row = m_rows[size_t(first)];
     if (row.file < 0) return -1;
     // A header that is itself at the top edge needs no pinned copy.
-    if (offsets.offset(headerRowOf(row.file)) >= verticalScrollBar()->value()) return -1;
+    if (m_offsets.offset(headerRowOf(row.file)) >= verticalScrollBar()->value()) return -1;
     return row.file;
 }
 
 QRect DiffArea::rowRect(int row) const {
     ensureRows();
-    if (row < 0 || row >= offsets.size()) return {};
+    if (row < 0 || row >= m_offsets.size()) return {};
     const_cast<DiffArea*>(this)->measureVisibleRows();
-    return QRect(0, int(offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
-                 offsets.height(row));
+    return QRect(0, int(m_offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
+                 m_offsets.height(row));
 }
 
 // --- events ---
 
 void DiffArea::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    if (!dirty && builtSplit != split()) {
+    if (!m_dirty && m_builtSplit != split()) {
         scheduleRebuild();
         return;
     }
-    if (viewport()->width() != lastWidth && !m_rows.empty()) {
+    if (viewport()->width() != m_lastWidth && !m_rows.empty()) {
         // New widths wrap lines anew: estimate every row again, keeping the first visible one.
         const int first = firstVisibleRow();
-        const qint64 within = verticalScrollBar()->value() - offsets.offset(first);
-        lastWidth = viewport()->width();
+        const qint64 within = verticalScrollBar()->value() - m_offsets.offset(first);
+        m_lastWidth = viewport()->width();
         forgetLayouts();
-        offsets.reset(estimateHeights());
-        measured.assign(m_rows.size(), false);
+        m_offsets.reset(estimateHeights());
+        m_measured.assign(m_rows.size(), false);
         updateScrollBars();
         verticalScrollBar()->setValue(
-            int(offsets.offset(first) + std::min<qint64>(within, offsets.height(first))));
+            int(m_offsets.offset(first) + std::min<qint64>(within, m_offsets.height(first))));
     } else {
         updateScrollBars();
     }
@@ -599,7 +600,7 @@ DiffArea::Hit DiffArea::hitTest(const QPoint& point) const {
     ensureRows();
     if (m_rows.empty() || !viewport()->rect().contains(point)) return {};
     if (const std::optional<Hit> header = headerHit(point)) return *header;
-    const int row = offsets.rowAt(verticalScrollBar()->value() + point.y());
+    const int row = m_offsets.rowAt(verticalScrollBar()->value() + point.y());
     if (row < 0) return {};
     if (m_rows[size_t(row)].kind == RowKind::conflict) return conflictHit(row, point);
     for (const Target target : {Target::noteButton, Target::oldGutter, Target::newGutter, Target::hunkAction,
@@ -610,7 +611,7 @@ DiffArea::Hit DiffArea::hitTest(const QPoint& point) const {
         }
     const Row& shape = m_rows[size_t(row)];
     if (isLineRow(shape.kind)) {
-        const bool right = builtSplit && point.x() > halfWidth();
+        const bool right = m_builtSplit && point.x() > halfWidth();
         if (sideLine(shape, right)) return {Target::text, row, right};
     }
     return {Target::none, row, false};
@@ -620,9 +621,9 @@ QRect DiffArea::targetRect(int row, Target target, bool right) const {
     ensureRows();
     if (row < 0 || row >= int(m_rows.size())) return {};
     const Row& shape = m_rows[size_t(row)];
-    const QRect rect(0, int(offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
-                     offsets.height(row));
-    const int shift = builtSplit ? 0 : -horizontalScrollBar()->value();
+    const QRect rect(0, int(m_offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
+                     m_offsets.height(row));
+    const int shift = m_builtSplit ? 0 : -horizontalScrollBar()->value();
     switch (target) {
     case Target::oldGutter:
     case Target::newGutter:
@@ -691,7 +692,7 @@ QRectF DiffArea::noNewlineMark(int row, bool right) const {
     const int shift = m_rows[size_t(row)].kind == RowKind::line ? -horizontalScrollBar()->value() : 0;
     const int size = QFontMetrics(Font::style(TextStyle::caption2)).height();
     const int lineHeight = QFontMetrics(Font::code()).lineSpacing();
-    const qreal top = offsets.offset(row) - verticalScrollBar()->value() + 1 + last.y();
+    const qreal top = m_offsets.offset(row) - verticalScrollBar()->value() + 1 + last.y();
     return QRectF(textX(right) + shift + last.naturalTextWidth() + 4, top + (lineHeight - size) / 2.0, size,
                   size);
 }
@@ -705,52 +706,52 @@ QString DiffArea::hunkActionText(const Row& row) const {
 
 void DiffArea::hoverRow(int row, bool right) {
     ensureRows();
-    const int previous = hovered.row;
-    hovered = {Target::none, row, right};
+    const int previous = m_hovered.row;
+    m_hovered = {Target::none, row, right};
     if (row >= 0 && row < int(m_rows.size()) &&
         (m_rows[size_t(row)].kind == RowKind::hunkHeader ||
          m_rows[size_t(row)].kind == RowKind::fileHeader) &&
-        !headerOpacity.contains(row))
-        headerOpacity.insert(row, 0);
-    if (previous != row || !fade.isActive()) {
-        fade.start();
-        fadeClock.start();
+        !m_headerOpacity.contains(row))
+        m_headerOpacity.insert(row, 0);
+    if (previous != row || !m_fade.isActive()) {
+        m_fade.start();
+        m_fadeClock.start();
     }
     viewport()->update();
 }
 
 void DiffArea::animateHeaders() {
     // By the time that passed, so a slow paint does not stretch the fade.
-    const qreal step = std::max<qreal>(fadeClock.restart(), 1) / fadeMs;
+    const qreal step = std::max<qreal>(m_fadeClock.restart(), 1) / fadeMs;
     bool moving = false;
-    for (auto it = headerOpacity.begin(); it != headerOpacity.end();) {
-        const qreal target = it.key() == hovered.row ? 1 : 0;
+    for (auto it = m_headerOpacity.begin(); it != m_headerOpacity.end();) {
+        const qreal target = it.key() == m_hovered.row ? 1 : 0;
         qreal& value = it.value();
         value = target > value ? std::min(target, value + step) : std::max(target, value - step);
         moving = moving || value != target;
         if (value == 0 && target == 0)
-            it = headerOpacity.erase(it);
+            it = m_headerOpacity.erase(it);
         else
             ++it;
     }
-    if (!moving) fade.stop();
+    if (!moving) m_fade.stop();
     viewport()->update();
 }
 
 void DiffArea::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
-    if (selecting) {
+    if (m_selecting) {
         const TextPoint at = textPoint(point);
-        if (at.row >= 0 && at != selectionEnd) {
-            selectionEnd = at;
+        if (at.row >= 0 && at != m_selectionEnd) {
+            m_selectionEnd = at;
             viewport()->update();
         }
         return;
     }
     const Hit hit = hitTest(point);
-    if (hit.row != hovered.row || hit.right != hovered.right) hoverRow(hit.row, hit.right);
-    hovered.target = hit.target;
-    hovered.control = hit.control;
+    if (hit.row != m_hovered.row || hit.right != m_hovered.right) hoverRow(hit.row, hit.right);
+    m_hovered.target = hit.target;
+    m_hovered.control = hit.control;
     const bool clickable = hit.target != Target::none && hit.target != Target::text;
     viewport()->setCursor(clickable                    ? Qt::PointingHandCursor
                           : hit.target == Target::text ? Qt::IBeamCursor
@@ -759,7 +760,7 @@ void DiffArea::mouseMoveEvent(QMouseEvent* event) {
 
 void DiffArea::leaveEvent(QEvent* event) {
     QAbstractScrollArea::leaveEvent(event);
-    if (!selecting) hoverRow(-1);
+    if (!m_selecting) hoverRow(-1);
 }
 
 void DiffArea::mousePressEvent(QMouseEvent* event) {
@@ -771,9 +772,9 @@ void DiffArea::mousePressEvent(QMouseEvent* event) {
     const Hit hit = hitTest(point);
     if (hit.target == Target::text || hit.target == Target::none) {
         const TextPoint at = textPoint(point);
-        selectionStart = selectionEnd = at;
-        selectionRight = hit.right;
-        selecting = at.row >= 0;
+        m_selectionStart = m_selectionEnd = at;
+        m_selectionRight = hit.right;
+        m_selecting = at.row >= 0;
         viewport()->update();
         return;
     }
@@ -781,7 +782,7 @@ void DiffArea::mousePressEvent(QMouseEvent* event) {
 }
 
 void DiffArea::mouseReleaseEvent(QMouseEvent* event) {
-    selecting = false;
+    m_selecting = false;
     event->accept();
 }
 
@@ -872,7 +873,7 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         showHunkMenu(hit.row, global);
         break;
     case Target::unfold:
-        expand(files[size_t(row.file)].body.unfolds);
+        expand(m_files[size_t(row.file)].body.unfolds);
         break;
     case Target::askAgent:
         Q_EMIT conflictRequest(
@@ -930,14 +931,14 @@ void DiffArea::showHunkMenu(int rowIndex, const QPoint& global) {
 DiffArea::TextPoint DiffArea::textPoint(const QPoint& point) const {
     ensureRows();
     if (m_rows.empty()) return {};
-    const int row = offsets.rowAt(verticalScrollBar()->value() + point.y());
+    const int row = m_offsets.rowAt(verticalScrollBar()->value() + point.y());
     if (row < 0 || !isLineRow(m_rows[size_t(row)].kind)) return {};
-    const bool right = selecting ? selectionRight : builtSplit && point.x() > halfWidth();
+    const bool right = m_selecting ? m_selectionRight : m_builtSplit && point.x() > halfWidth();
     if (!sideLine(m_rows[size_t(row)], right)) return {row, 0};
     const QTextLayout& text = layout(row, right);
-    const int shift = builtSplit ? 0 : -horizontalScrollBar()->value();
+    const int shift = m_builtSplit ? 0 : -horizontalScrollBar()->value();
     const QPointF local(point.x() - textX(right) - shift,
-                        point.y() - (offsets.offset(row) - verticalScrollBar()->value()) - 1);
+                        point.y() - (m_offsets.offset(row) - verticalScrollBar()->value()) - 1);
     int position = 0;
     if (local.y() >= 0 || text.lineCount() > 0) {
         const int lineIndex = std::clamp(int(local.y() / QFontMetrics(Font::code()).lineSpacing()), 0,
@@ -948,16 +949,16 @@ DiffArea::TextPoint DiffArea::textPoint(const QPoint& point) const {
 }
 
 QString DiffArea::selectedText() const {
-    if (selectionStart.row < 0 || selectionEnd.row < 0 || selectionStart == selectionEnd) return {};
+    if (m_selectionStart.row < 0 || m_selectionEnd.row < 0 || m_selectionStart == m_selectionEnd) return {};
     const auto [from, to] =
-        std::minmax(selectionStart, selectionEnd, [](const TextPoint& a, const TextPoint& b) {
+        std::minmax(m_selectionStart, m_selectionEnd, [](const TextPoint& a, const TextPoint& b) {
             return std::tie(a.row, a.position) < std::tie(b.row, b.position);
         });
     QStringList parts;
     for (int row = from.row; row <= to.row; ++row) {
         const Row& shape = m_rows[size_t(row)];
-        if (!isLineRow(shape.kind) || !sideLine(shape, selectionRight)) continue;
-        const QString text = LineText::displayText(sideLine(shape, selectionRight)->text);
+        if (!isLineRow(shape.kind) || !sideLine(shape, m_selectionRight)) continue;
+        const QString text = LineText::displayText(sideLine(shape, m_selectionRight)->text);
         const int start = row == from.row ? from.position : 0;
         const int end = row == to.row ? to.position : int(text.size());
         parts.append(text.mid(start, std::max(0, end - start)));

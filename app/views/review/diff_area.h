@@ -260,12 +260,12 @@ class DiffArea : public QAbstractScrollArea {
     void placeNoteWidgets();
     void draftChanged();
 
-    QHash<QString, QList<ReviewNote>> notesByPath; // the worktree's notes, read once per rebuild
-    std::vector<FileNotes> fileNotes;
-    QHash<QString, QPointer<QWidget>> noteWidgets; // by noteKey
-    QHash<QString, int> noteRows;                  // noteKey to row
-    QString draftAnchor;
-    int notesGeneration = 0;
+    QHash<QString, QList<ReviewNote>> m_notesByPath; // the worktree's notes, read once per rebuild
+    std::vector<FileNotes> m_fileNotes;
+    QHash<QString, QPointer<QWidget>> m_noteWidgets; // by noteKey
+    QHash<QString, int> m_noteRows;                  // noteKey to row
+    QString m_draftAnchor;
+    int m_notesGeneration = 0;
     // Conflicted files.
     void appendConflictRows(int file, FileEntry& entry);
     int conflictRowHeight(const Row& row) const;
@@ -281,27 +281,27 @@ class DiffArea : public QAbstractScrollArea {
     QSet<QString> m_expanded;
     QString m_query;
 
-    mutable bool dirty = true;
-    bool builtSplit = false;
-    std::vector<FileEntry> files;
+    mutable bool m_dirty = true;
+    bool m_builtSplit = false;
+    std::vector<FileEntry> m_files;
     std::vector<Row> m_rows;
-    std::vector<int> headerRows; // each file's header row
-    mutable RowOffsets offsets;
-    std::vector<bool> measured;
-    std::vector<const SyntaxLanguage*> languages;
-    mutable std::unordered_map<qint64, QHash<int, int>> pairCache;
-    mutable std::unordered_map<qint64, LineCache> lines;
+    std::vector<int> m_headerRows; // each file's header row
+    mutable RowOffsets m_offsets;
+    std::vector<bool> m_measured;
+    std::vector<const SyntaxLanguage*> m_languages;
+    mutable std::unordered_map<qint64, QHash<int, int>> m_pairCache;
+    mutable std::unordered_map<qint64, LineCache> m_lines;
     int m_canvasWidth = 0;
-    int lastWidth = -1;
+    int m_lastWidth = -1;
 
-    Hit hovered;
-    Hit pressed;
-    QHash<int, qreal> headerOpacity; // hunk header rows whose actions are fading
-    QTimer fade;
-    TextPoint selectionStart;
-    TextPoint selectionEnd;
-    bool selectionRight = false;
-    bool selecting = false;
+    Hit m_hovered;
+    Hit m_pressed;
+    QHash<int, qreal> m_headerOpacity; // hunk header rows whose actions are fading
+    QTimer m_fade;
+    TextPoint m_selectionStart;
+    TextPoint m_selectionEnd;
+    bool m_selectionRight = false;
+    bool m_selecting = false;
 
     // File headers, image diffs and scrolling to files and hunks.
     friend class DiffScroller;
@@ -314,9 +314,9 @@ class DiffArea : public QAbstractScrollArea {
     void placeImageDiffs();
     int imageRowHeight(int file) const;
     void imageLoaded(const QString& path);
-    DiffScroller* scroller = nullptr;
-    QElapsedTimer fadeClock;
-    QHash<QString, QPointer<ImageDiff>> imageDiffs;
+    DiffScroller* m_scroller = nullptr;
+    QElapsedTimer m_fadeClock;
+    QHash<QString, QPointer<ImageDiff>> m_imageDiffs;
 };
 
 } // namespace corvask

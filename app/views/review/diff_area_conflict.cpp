@@ -42,12 +42,12 @@ void DiffArea::appendConflictRows(int file, FileEntry& entry) {
 
 const ConflictRows* DiffArea::conflictRows(int file) const {
     ensureRows();
-    if (file < 0 || size_t(file) >= files.size()) return nullptr;
-    return files[size_t(file)].conflict.get();
+    if (file < 0 || size_t(file) >= m_files.size()) return nullptr;
+    return m_files[size_t(file)].conflict.get();
 }
 
 int DiffArea::conflictRowHeight(const Row& row) const {
-    return files[size_t(row.file)].conflict->layout(row.line, viewport()->width()).height;
+    return m_files[size_t(row.file)].conflict->layout(row.line, viewport()->width()).height;
 }
 
 QRect DiffArea::conflictControlRect(int row, int control) const {
@@ -55,15 +55,15 @@ QRect DiffArea::conflictControlRect(int row, int control) const {
     if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].kind != RowKind::conflict) return {};
     const Row& shape = m_rows[size_t(row)];
     const ConflictRows::Layout layout =
-        files[size_t(shape.file)].conflict->layout(shape.line, viewport()->width());
+        m_files[size_t(shape.file)].conflict->layout(shape.line, viewport()->width());
     if (control < 0 || control >= layout.controls.size()) return {};
-    return layout.controls[control].translated(0, int(offsets.offset(row) - verticalScrollBar()->value()));
+    return layout.controls[control].translated(0, int(m_offsets.offset(row) - verticalScrollBar()->value()));
 }
 
 DiffArea::Hit DiffArea::conflictHit(int row, const QPoint& point) const {
     const Row& shape = m_rows[size_t(row)];
     const ConflictRows::Layout layout =
-        files[size_t(shape.file)].conflict->layout(shape.line, viewport()->width());
+        m_files[size_t(shape.file)].conflict->layout(shape.line, viewport()->width());
     for (int control = 0; control < layout.controls.size(); ++control)
         if (conflictControlRect(row, control).contains(point))
             return {Target::conflictControl, row, false, control};
@@ -72,7 +72,7 @@ DiffArea::Hit DiffArea::conflictHit(int row, const QPoint& point) const {
 
 QString DiffArea::conflictHelp(const Hit& hit) const {
     const Row& shape = m_rows[size_t(hit.row)];
-    const ConflictRows& rows = *files[size_t(shape.file)].conflict;
+    const ConflictRows& rows = *m_files[size_t(shape.file)].conflict;
     const QList<Control> controls = controlsOf(rows, rows.rows[size_t(shape.line)]);
     return hit.control >= 0 && hit.control < controls.size() ? controls[hit.control].help : QString();
 }
@@ -105,7 +105,7 @@ QMenu* DiffArea::conflictMenu(int file) {
 
 void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
     const Row shape = m_rows[size_t(hit.row)];
-    const ConflictRows& rows = *files[size_t(shape.file)].conflict;
+    const ConflictRows& rows = *m_files[size_t(shape.file)].conflict;
     const ConflictRow& row = rows.rows[size_t(shape.line)];
     const QList<Control> controls = controlsOf(rows, row);
     if (hit.control < 0 || hit.control >= controls.size() || !controls[hit.control].enabled) return;
@@ -135,7 +135,7 @@ void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
 
 void DiffArea::paintConflictRow(QPainter& painter, int rowIndex, const QRect& rect) {
     const Row& shape = m_rows[size_t(rowIndex)];
-    const ConflictRows& rows = *files[size_t(shape.file)].conflict;
+    const ConflictRows& rows = *m_files[size_t(shape.file)].conflict;
     const ConflictRow& row = rows.rows[size_t(shape.line)];
     const ConflictRows::Layout layout = rows.layout(shape.line, rect.width());
     painter.save();
@@ -211,8 +211,8 @@ void DiffArea::paintConflictRow(QPainter& painter, int rowIndex, const QRect& re
         const Control& control = controls[index];
         const QRectF box =
             QRectF(layout.controls[index].translated(rect.topLeft())).adjusted(0.5, 0.5, -0.5, -0.5);
-        const bool hot = control.enabled && hovered.row == rowIndex &&
-                         hovered.target == Target::conflictControl && hovered.control == index;
+        const bool hot = control.enabled && m_hovered.row == rowIndex &&
+                         m_hovered.target == Target::conflictControl && m_hovered.control == index;
         QFont font = Font::style(TextStyle::caption);
         QColor text = Tokens::color(Color::ink, this);
         if (control.kind == Control::Kind::menu) {

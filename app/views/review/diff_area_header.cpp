@@ -29,8 +29,8 @@ DiffArea::Target targetOf(FileHeader::Control control) {
 // The header of the file under the top edge, pushed up by the next file's header as it arrives.
 QRect DiffArea::pinnedHeaderRect(int file) const {
     int y = 0;
-    if (size_t(file + 1) < headerRows.size())
-        y = std::min(0, int(offsets.offset(headerRows[size_t(file + 1)]) - verticalScrollBar()->value()) -
+    if (size_t(file + 1) < m_headerRows.size())
+        y = std::min(0, int(m_offsets.offset(m_headerRows[size_t(file + 1)]) - verticalScrollBar()->value()) -
                             fileHeaderHeight);
     return QRect(0, y, viewport()->width(), fileHeaderHeight);
 }
@@ -42,21 +42,21 @@ std::optional<DiffArea::Hit> DiffArea::headerHit(const QPoint& point) const {
         file = pinned;
         rect = pinnedHeaderRect(pinned);
     } else {
-        const int row = offsets.rowAt(verticalScrollBar()->value() + point.y());
+        const int row = m_offsets.rowAt(verticalScrollBar()->value() + point.y());
         if (row < 0 || m_rows[size_t(row)].kind != RowKind::fileHeader) return std::nullopt;
         file = m_rows[size_t(row)].file;
-        rect = QRect(0, int(offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
-                     offsets.height(row));
+        rect = QRect(0, int(m_offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
+                     m_offsets.height(row));
     }
     const FileHeader header(*m_model, m_model->changes()[file]);
-    return Hit{targetOf(header.controlAt(rect, point)), headerRows[size_t(file)], false};
+    return Hit{targetOf(header.controlAt(rect, point)), m_headerRows[size_t(file)], false};
 }
 
 QRect DiffArea::headerTargetRect(int row, Target target) const {
     const Row& shape = m_rows[size_t(row)];
     if (shape.kind != RowKind::fileHeader) return {};
-    const QRect rect(0, int(offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
-                     offsets.height(row));
+    const QRect rect(0, int(m_offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
+                     m_offsets.height(row));
     return FileHeader(*m_model, m_model->changes()[shape.file]).controlRect(rect, controlOf(target)).toRect();
 }
 
@@ -73,28 +73,28 @@ void DiffArea::actOnHeader(const Hit& hit) {
 }
 
 void DiffArea::paintFileHeader(QPainter& painter, int file, const QRect& rect) {
-    const int row = headerRows[size_t(file)];
+    const int row = m_headerRows[size_t(file)];
     qreal opacity = 0;
-    if (headerOpacity.contains(row))
-        opacity = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(headerOpacity.value(row));
+    if (m_headerOpacity.contains(row))
+        opacity = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_headerOpacity.value(row));
     const FileHeader::Control hot =
-        hovered.row == row ? controlOf(hovered.target) : FileHeader::Control::none;
+        m_hovered.row == row ? controlOf(m_hovered.target) : FileHeader::Control::none;
     FileHeader(*m_model, m_model->changes()[file]).paint(&painter, rect, this, opacity, hot);
 }
 
 // --- image diffs: a widget over each image row near the viewport ---
 
 void DiffArea::syncImageDiffs() {
-    if (imageDiffs.isEmpty()) return;
+    if (m_imageDiffs.isEmpty()) return;
     QHash<QString, int> images;
-    for (size_t file = 0; file < files.size(); ++file)
-        if (files[file].body.kind == DiffBody::Kind::image)
+    for (size_t file = 0; file < m_files.size(); ++file)
+        if (m_files[file].body.kind == DiffBody::Kind::image)
             images.insert(m_model->changes()[int(file)].path(), int(file));
-    for (auto it = imageDiffs.begin(); it != imageDiffs.end();) {
+    for (auto it = m_imageDiffs.begin(); it != m_imageDiffs.end();) {
         const auto found = images.constFind(it.key());
         if (!it.value() || found == images.cend()) {
             delete it.value();
-            it = imageDiffs.erase(it);
+            it = m_imageDiffs.erase(it);
             continue;
         }
         it.value()->setFile(m_model->changes()[*found]);
@@ -103,7 +103,7 @@ void DiffArea::syncImageDiffs() {
 }
 
 int DiffArea::imageRowHeight(int file) const {
-    const ImageDiff* shown = imageDiffs.value(m_model->changes()[file].path());
+    const ImageDiff* shown = m_imageDiffs.value(m_model->changes()[file].path());
     return shown ? shown->heightForWidth(viewport()->width()) : ImageDiff::placeholderHeight();
 }
 
@@ -114,16 +114,17 @@ void DiffArea::placeImageDiffs() {
         const int covered = pinned >= 0 ? pinnedHeaderRect(pinned).bottom() + 1 : 0;
         const int top = verticalScrollBar()->value();
         const int bottom = top + viewport()->height();
-        for (int row = offsets.rowAt(top); row < offsets.size() && offsets.offset(row) < bottom; ++row) {
+        for (int row = m_offsets.rowAt(top); row < m_offsets.size() && m_offsets.offset(row) < bottom;
+             ++row) {
             if (m_rows[size_t(row)].kind != RowKind::imageDiff) continue;
             const FileChanges& change = m_model->changes()[m_rows[size_t(row)].file];
-            QPointer<ImageDiff>& shown = imageDiffs[change.path()];
+            QPointer<ImageDiff>& shown = m_imageDiffs[change.path()];
             if (!shown) {
                 shown = new ImageDiff(m_model, change, viewport());
                 const QString path = change.path();
                 connect(shown, &ImageDiff::loaded, this, [this, path] { imageLoaded(path); });
             }
-            const QRect rect(0, int(offsets.offset(row) - top), viewport()->width(), offsets.height(row));
+            const QRect rect(0, int(m_offsets.offset(row) - top), viewport()->width(), m_offsets.height(row));
             if (shown->geometry() != rect) shown->setGeometry(rect);
             // A widget draws over its parent, so the part under the pinned header is cut away.
             if (rect.top() < covered)
@@ -134,24 +135,24 @@ void DiffArea::placeImageDiffs() {
             visible.insert(change.path());
         }
     }
-    for (auto it = imageDiffs.cbegin(); it != imageDiffs.cend(); ++it)
+    for (auto it = m_imageDiffs.cbegin(); it != m_imageDiffs.cend(); ++it)
         if (it.value() && !visible.contains(it.key())) it.value()->hide();
 }
 
 void DiffArea::imageLoaded(const QString& path) {
     ensureRows();
-    const ImageDiff* shown = imageDiffs.value(path);
+    const ImageDiff* shown = m_imageDiffs.value(path);
     if (!shown) return;
     for (size_t row = 0; row < m_rows.size(); ++row) {
         if (m_rows[row].kind != RowKind::imageDiff || m_model->changes()[m_rows[row].file].path() != path)
             continue;
         const int height = shown->heightForWidth(viewport()->width());
-        const int delta = height - offsets.height(int(row));
+        const int delta = height - m_offsets.height(int(row));
         if (delta == 0) return;
         // A row above the top edge that grows must not push what is shown down.
         const int value = verticalScrollBar()->value();
-        const bool above = offsets.offset(int(row)) < value;
-        offsets.setHeight(int(row), height);
+        const bool above = m_offsets.offset(int(row)) < value;
+        m_offsets.setHeight(int(row), height);
         const QSignalBlocker block(verticalScrollBar());
         updateScrollBars();
         verticalScrollBar()->setValue(above ? value + delta : value);

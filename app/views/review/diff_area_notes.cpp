@@ -32,15 +32,16 @@ const char* const generationProperty = "notesGeneration";
 } // namespace
 
 void DiffArea::clearNoteRows() {
-    fileNotes.clear();
-    noteRows.clear();
-    notesByPath.clear();
+    m_fileNotes.clear();
+    m_noteRows.clear();
+    m_notesByPath.clear();
     if (m_model)
         for (const ReviewNote& note : m_model->worktreeNotes())
-            notesByPath[note.path].append(note);
-    ++notesGeneration;
+            m_notesByPath[note.path].append(note);
+    ++m_notesGeneration;
     const std::optional<DraftNote>& draft = m_model ? m_model->draftNote() : std::nullopt;
-    draftAnchor = draft ? draft->path + QLatin1Char('\n') + QString::number(lineKey(draft->side, draft->line))
+    m_draftAnchor = draft
+                        ? draft->path + QLatin1Char('\n') + QString::number(lineKey(draft->side, draft->line))
                         : QString();
 }
 
@@ -50,22 +51,22 @@ void DiffArea::draftChanged() {
     const QString anchor =
         draft ? draft->path + QLatin1Char('\n') + QString::number(lineKey(draft->side, draft->line))
               : QString();
-    if (anchor != draftAnchor) scheduleRebuild();
+    if (anchor != m_draftAnchor) scheduleRebuild();
 }
 
 void DiffArea::beginFileNotes(int file) {
     FileNotes entry;
-    entry.notes = notesByPath.value(m_model->changes()[file].path());
+    entry.notes = m_notesByPath.value(m_model->changes()[file].path());
     entry.anchored.assign(size_t(entry.notes.size()), false);
     for (int i = 0; i < entry.notes.size(); ++i) {
         const ReviewNote& note = entry.notes[i];
         entry.byLine[lineKey(note.side, note.line)].append(i);
     }
-    fileNotes.push_back(std::move(entry));
+    m_fileNotes.push_back(std::move(entry));
 }
 
 QList<ReviewNote> DiffArea::anchoredNotes(int file, const DiffLine& line) const {
-    const FileNotes& entry = fileNotes[size_t(file)];
+    const FileNotes& entry = m_fileNotes[size_t(file)];
     QList<ReviewNote> notes;
     const std::optional<qint64> key = anchorKey(line);
     if (!key) return notes;
@@ -84,7 +85,7 @@ bool DiffArea::draftAnchored(int file, const DiffLine& line) const {
 }
 
 void DiffArea::appendNoteRow(int file, int section, int hunk, int line, const DiffLine& text) {
-    FileNotes& entry = fileNotes[size_t(file)];
+    FileNotes& entry = m_fileNotes[size_t(file)];
     bool any = false;
     if (const std::optional<qint64> key = anchorKey(text)) {
         const auto found = entry.byLine.constFind(*key);
@@ -97,7 +98,7 @@ void DiffArea::appendNoteRow(int file, int section, int hunk, int line, const Di
     }
     if (!any && !draftAnchored(file, text)) return;
     const Row row{RowKind::notes, qint8(section), file, hunk, line};
-    noteRows.insert(noteKey(row), int(m_rows.size()));
+    m_noteRows.insert(noteKey(row), int(m_rows.size()));
     m_rows.push_back(row);
 }
 
@@ -109,7 +110,7 @@ void DiffArea::appendSplitNoteRows(int file, int section, int hunk, const SplitR
 }
 
 QList<ReviewNote> DiffArea::orphans(int file) const {
-    const FileNotes& entry = fileNotes[size_t(file)];
+    const FileNotes& entry = m_fileNotes[size_t(file)];
     QList<ReviewNote> notes;
     for (int i = 0; i < entry.notes.size(); ++i)
         if (!entry.anchored[size_t(i)]) notes.append(entry.notes[i]);
@@ -117,10 +118,10 @@ QList<ReviewNote> DiffArea::orphans(int file) const {
 }
 
 void DiffArea::appendOrphanRow(int file) {
-    const FileNotes& entry = fileNotes[size_t(file)];
+    const FileNotes& entry = m_fileNotes[size_t(file)];
     if (std::find(entry.anchored.cbegin(), entry.anchored.cend(), false) == entry.anchored.cend()) return;
     const Row row{RowKind::orphanNotes, -1, file};
-    noteRows.insert(noteKey(row), int(m_rows.size()));
+    m_noteRows.insert(noteKey(row), int(m_rows.size()));
     m_rows.push_back(row);
 }
 
@@ -157,20 +158,20 @@ int DiffArea::estimateNoteHeight(const Row& row) const {
 QWidget* DiffArea::placedNoteWidget(int row) {
     const Row& shape = m_rows[size_t(row)];
     const QString key = noteKey(shape);
-    QPointer<QWidget>& widget = noteWidgets[key];
+    QPointer<QWidget>& widget = m_noteWidgets[key];
     if (!widget) {
         NotesBlock* block = shape.kind == RowKind::orphanNotes
                                 ? static_cast<NotesBlock*>(new OrphanNotes(m_model, viewport()))
                                 : new InlineNotes(m_model, viewport());
         connect(block, &NotesBlock::heightChanged, this, [this, key] {
-            const int at = noteRows.value(key, -1);
-            if (at >= 0 && size_t(at) < measured.size()) measured[size_t(at)] = false;
+            const int at = m_noteRows.value(key, -1);
+            if (at >= 0 && size_t(at) < m_measured.size()) m_measured[size_t(at)] = false;
             viewport()->update();
         });
         widget = block;
     }
-    if (widget->property(generationProperty).toInt() != notesGeneration) {
-        widget->setProperty(generationProperty, notesGeneration);
+    if (widget->property(generationProperty).toInt() != m_notesGeneration) {
+        widget->setProperty(generationProperty, m_notesGeneration);
         if (shape.kind == RowKind::orphanNotes) {
             static_cast<OrphanNotes*>(widget.data())->setNotes(orphans(shape.file));
         } else {
@@ -189,12 +190,12 @@ int DiffArea::noteRowHeight(int row) {
 QWidget* DiffArea::noteWidget(int row) const {
     ensureRows();
     if (row < 0 || size_t(row) >= m_rows.size() || !isNoteRow(m_rows[size_t(row)].kind)) return nullptr;
-    const QPointer<QWidget> widget = noteWidgets.value(noteKey(m_rows[size_t(row)]));
+    const QPointer<QWidget> widget = m_noteWidgets.value(noteKey(m_rows[size_t(row)]));
     return widget && widget->isVisible() ? widget.data() : nullptr;
 }
 
 void DiffArea::placeNoteWidgets() {
-    if (noteWidgets.isEmpty() && noteRows.isEmpty()) return;
+    if (m_noteWidgets.isEmpty() && m_noteRows.isEmpty()) return;
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
     const int width = viewport()->width();
@@ -202,16 +203,16 @@ void DiffArea::placeNoteWidgets() {
     int clip = 0;
     if (const int file = pinnedFile(); file >= 0) {
         int y = 0;
-        if (size_t(file + 1) < headerRows.size())
-            y = std::min(0, int(offsets.offset(headerRows[size_t(file + 1)]) - top) - fileHeaderHeight);
+        if (size_t(file + 1) < m_headerRows.size())
+            y = std::min(0, int(m_offsets.offset(m_headerRows[size_t(file + 1)]) - top) - fileHeaderHeight);
         clip = y + fileHeaderHeight;
     }
     QSet<QString> shown;
-    for (int row = offsets.rowAt(top); row >= 0 && row < offsets.size() && offsets.offset(row) < bottom;
+    for (int row = m_offsets.rowAt(top); row >= 0 && row < m_offsets.size() && m_offsets.offset(row) < bottom;
          ++row) {
         if (!isNoteRow(m_rows[size_t(row)].kind)) continue;
         QWidget* widget = placedNoteWidget(row);
-        const QRect rect(0, int(offsets.offset(row) - top), width, offsets.height(row));
+        const QRect rect(0, int(m_offsets.offset(row) - top), width, m_offsets.height(row));
         if (widget->geometry() != rect) widget->setGeometry(rect);
         if (rect.top() < clip)
             widget->setMask(
@@ -223,7 +224,7 @@ void DiffArea::placeNoteWidgets() {
     }
     // Rows out of view keep no widgets; the draft lives in the model. An edit of a saved note lives
     // only in its card, so that widget stays, hidden, until its row comes back.
-    for (auto it = noteWidgets.begin(); it != noteWidgets.end();) {
+    for (auto it = m_noteWidgets.begin(); it != m_noteWidgets.end();) {
         if (shown.contains(it.key())) {
             ++it;
             continue;
@@ -238,7 +239,7 @@ void DiffArea::placeNoteWidgets() {
             }
             it.value()->deleteLater();
         }
-        it = noteWidgets.erase(it);
+        it = m_noteWidgets.erase(it);
     }
 }
 

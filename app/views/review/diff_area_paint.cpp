@@ -32,8 +32,8 @@ void DiffArea::paintEvent(QPaintEvent*) {
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
     const int width = viewport()->width();
-    for (int row = offsets.rowAt(top); row < offsets.size() && offsets.offset(row) < bottom; ++row)
-        paintRow(painter, row, QRect(0, int(offsets.offset(row) - top), width, offsets.height(row)));
+    for (int row = m_offsets.rowAt(top); row < m_offsets.size() && m_offsets.offset(row) < bottom; ++row)
+        paintRow(painter, row, QRect(0, int(m_offsets.offset(row) - top), width, m_offsets.height(row)));
 
     const int file = pinnedFile();
     if (file >= 0) paintFileHeader(painter, file, pinnedHeaderRect(file));
@@ -52,8 +52,8 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
         paintFileHeader(painter, row.file, rect);
         break;
     case RowKind::notice: {
-        const DiffBody& body = files[size_t(row.file)].body;
-        const bool hot = hovered.row == rowIndex;
+        const DiffBody& body = m_files[size_t(row.file)].body;
+        const bool hot = m_hovered.row == rowIndex;
         if (body.kind == DiffBody::Kind::largeDiff) {
             painter.fillRect(rect, Tokens::color(hot ? Color::hoverFill : Color::well, this));
             painter.setFont(Font::style(TextStyle::callout));
@@ -72,7 +72,7 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
     case RowKind::conflictPlaceholder: {
         const QString text = row.kind == RowKind::emptyPart
                                  ? DiffBody::emptyPartText(section(row).diff, m_model->ignoresWhitespace())
-                                 : files[size_t(row.file)].body.text;
+                                 : m_files[size_t(row.file)].body.text;
         const int height = QFontMetrics(Font::style(TextStyle::callout)).height() + 28;
         const QRect box(rect.x(), rect.y(), rect.width(), height);
         painter.fillRect(box, Tokens::color(Color::well, this));
@@ -84,7 +84,7 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
         const QRect button = targetRect(rowIndex, Target::askAgent);
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool hot = hovered.row == rowIndex && hovered.target == Target::askAgent;
+        const bool hot = m_hovered.row == rowIndex && m_hovered.target == Target::askAgent;
         painter.setPen(QPen(Tokens::color(Color::border, this), 1));
         painter.setBrush(Tokens::color(hot ? Color::hoverFill : Color::chip, this));
         painter.drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
@@ -180,15 +180,15 @@ void DiffArea::paintHunkHeader(QPainter& painter, int rowIndex, const QRect& rec
 
     if (!action.isValid()) return;
     qreal opacity = hunkActionsShown(row) ? 1.0 : 0.0;
-    if (opacity < 1 && headerOpacity.contains(rowIndex))
-        opacity = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(headerOpacity.value(rowIndex));
+    if (opacity < 1 && m_headerOpacity.contains(rowIndex))
+        opacity = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_headerOpacity.value(rowIndex));
     if (opacity <= 0) return;
     painter.save();
     painter.setOpacity(opacity);
     paintButtonText(painter, action, hunkActionText(row),
-                    hovered.row == rowIndex && hovered.target == Target::hunkAction);
+                    m_hovered.row == rowIndex && m_hovered.target == Target::hunkAction);
     if (menu.isValid()) {
-        const bool hot = hovered.row == rowIndex && hovered.target == Target::hunkMenu;
+        const bool hot = m_hovered.row == rowIndex && m_hovered.target == Target::hunkMenu;
         paintButtonText(painter, menu, QString(), hot);
         Symbols::paint(&painter, QRectF(menu).adjusted(4, 3, -4, -3), QStringLiteral("ellipsis"),
                        Tokens::color(hot ? Color::ink : Color::inkSecondary, this), SymbolWeight::medium);
@@ -239,7 +239,7 @@ void DiffArea::paintHalf(QPainter& painter, int rowIndex, bool right, const QRec
     }
 
     const int marker = textX(right) - LineText::markerWidth + shift;
-    if (hovered.row == rowIndex && (unified || hovered.right == right)) {
+    if (m_hovered.row == rowIndex && (unified || m_hovered.right == right)) {
         const QRectF button(marker + (LineText::markerWidth - 15) / 2, rect.y() + (lineHeight + 2 - 15) / 2,
                             15, 15);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -257,10 +257,10 @@ void DiffArea::paintHalf(QPainter& painter, int rowIndex, bool right, const QRec
 
     QTextLayout& text = layout(rowIndex, right);
     QList<QTextLayout::FormatRange> selections;
-    if (selectionStart.row >= 0 && selectionEnd.row >= 0 && selectionStart != selectionEnd &&
-        (unified || right == selectionRight)) {
+    if (m_selectionStart.row >= 0 && m_selectionEnd.row >= 0 && m_selectionStart != m_selectionEnd &&
+        (unified || right == m_selectionRight)) {
         const auto [from, to] =
-            std::minmax(selectionStart, selectionEnd, [](const TextPoint& a, const TextPoint& b) {
+            std::minmax(m_selectionStart, m_selectionEnd, [](const TextPoint& a, const TextPoint& b) {
                 return std::tie(a.row, a.position) < std::tie(b.row, b.position);
             });
         if (rowIndex >= from.row && rowIndex <= to.row) {
@@ -322,7 +322,7 @@ void DiffArea::paintEmptyState(QPainter& painter, const QRect& rect) {
         parts.text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
         QStringLiteral("Start an agent in the panel on the left. Its changes appear here as it works."));
     if (m_model->scope() != DiffScope::uncommitted) return;
-    const bool hot = hovered.target == Target::readBranch;
+    const bool hot = m_hovered.target == Target::readBranch;
     QFont link = Font::style(TextStyle::body);
     link.setUnderline(hot);
     painter.setFont(link);

@@ -8,20 +8,20 @@
 
 namespace corvask {
 
-DiffScroller::DiffScroller(DiffArea* area) : QObject(area), area(area) {
+DiffScroller::DiffScroller(DiffArea* area) : QObject(area), m_area(area) {
     setObjectName(QStringLiteral("DiffScroller"));
-    timer.setInterval(passMs);
-    connect(&timer, &QTimer::timeout, this, &DiffScroller::pass);
-    animation.setTargetObject(area->verticalScrollBar());
-    animation.setPropertyName("value");
-    animation.setDuration(animationMs);
-    animation.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&animation, &QPropertyAnimation::finished, this, [this] {
-        if (!task) return;
+    m_timer.setInterval(passMs);
+    connect(&m_timer, &QTimer::timeout, this, &DiffScroller::pass);
+    m_animation.setTargetObject(area->verticalScrollBar());
+    m_animation.setPropertyName("value");
+    m_animation.setDuration(animationMs);
+    m_animation.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_animation, &QPropertyAnimation::finished, this, [this] {
+        if (!m_task) return;
         if (land())
             finish();
         else
-            timer.start();
+            m_timer.start();
     });
 
     // Whatever the user does to the scroll bar or the wheel takes over from a running task.
@@ -42,22 +42,22 @@ bool DiffScroller::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool DiffScroller::isRunning() const {
-    return task.has_value();
+    return m_task.has_value();
 }
 
 void DiffScroller::cancel() {
-    animation.stop();
-    timer.stop();
-    task.reset();
+    m_animation.stop();
+    m_timer.stop();
+    m_task.reset();
 }
 
 void DiffScroller::finish() {
-    timer.stop();
-    task.reset();
+    m_timer.stop();
+    m_task.reset();
 }
 
 void DiffScroller::takeScrollTarget() {
-    RepositoryModel* model = area->model();
+    RepositoryModel* model = m_area->model();
     const std::optional<QString> target = model ? model->scrollTarget() : std::nullopt;
     if (!target) return;
     // Cleared at once, so the same file asked for again is a change again.
@@ -68,7 +68,7 @@ void DiffScroller::takeScrollTarget() {
 }
 
 void DiffScroller::takeHunkTarget() {
-    RepositoryModel* model = area->model();
+    RepositoryModel* model = m_area->model();
     const std::optional<HunkStop> target = model ? model->hunkTarget() : std::nullopt;
     if (!target) return;
     model->setHunkTarget(std::nullopt);
@@ -78,64 +78,66 @@ void DiffScroller::takeHunkTarget() {
 }
 
 std::optional<int> DiffScroller::fileTop(const QString& path) const {
-    area->ensureRows();
-    const QList<FileChanges>& changes = area->m_model->changes();
-    for (int file = 0; file < changes.size() && size_t(file) < area->headerRows.size(); ++file)
-        if (changes[file].path() == path) return int(area->offsets.offset(area->headerRows[size_t(file)]));
+    m_area->ensureRows();
+    const QList<FileChanges>& changes = m_area->m_model->changes();
+    for (int file = 0; file < changes.size() && size_t(file) < m_area->m_headerRows.size(); ++file)
+        if (changes[file].path() == path)
+            return int(m_area->m_offsets.offset(m_area->m_headerRows[size_t(file)]));
     return std::nullopt;
 }
 
 std::optional<int> DiffScroller::hunkTop(const HunkStop& stop) const {
-    area->ensureRows();
-    const QList<FileChanges>& changes = area->m_model->changes();
+    m_area->ensureRows();
+    const QList<FileChanges>& changes = m_area->m_model->changes();
     int file = 0;
     while (file < changes.size() && changes[file].path() != stop.path)
         ++file;
-    if (file >= changes.size() || size_t(file) >= area->headerRows.size()) return std::nullopt;
-    const QList<DiffSection>& sections = area->files[size_t(file)].sections;
+    if (file >= changes.size() || size_t(file) >= m_area->m_headerRows.size()) return std::nullopt;
+    const QList<DiffSection>& sections = m_area->m_files[size_t(file)].sections;
     int section = 0;
     while (section < sections.size() && sections[section].part != stop.part)
         ++section;
     if (section >= sections.size()) return std::nullopt;
-    const int end = size_t(file + 1) < area->headerRows.size() ? area->headerRows[size_t(file + 1)]
-                                                               : int(area->m_rows.size());
-    for (int row = area->headerRows[size_t(file)] + 1; row < end; ++row) {
-        const DiffArea::Row& shape = area->m_rows[size_t(row)];
+    const int end = size_t(file + 1) < m_area->m_headerRows.size() ? m_area->m_headerRows[size_t(file + 1)]
+                                                                   : int(m_area->m_rows.size());
+    for (int row = m_area->m_headerRows[size_t(file)] + 1; row < end; ++row) {
+        const DiffArea::Row& shape = m_area->m_rows[size_t(row)];
         if (shape.kind == DiffArea::RowKind::hunkHeader && shape.section == section &&
             shape.hunk == stop.index)
-            return int(std::max<qint64>(0, area->offsets.offset(row) - DiffArea::fileHeaderHeight - hunkGap));
+            return int(
+                std::max<qint64>(0, m_area->m_offsets.offset(row) - DiffArea::fileHeaderHeight - hunkGap));
     }
     return std::nullopt;
 }
 
 std::optional<int> DiffScroller::wanted() const {
-    if (!task) return std::nullopt;
-    if (task->hunk)
-        if (const std::optional<int> top = hunkTop(*task->hunk)) return top;
-    return fileTop(task->path);
+    if (!m_task) return std::nullopt;
+    if (m_task->hunk)
+        if (const std::optional<int> top = hunkTop(*m_task->hunk)) return top;
+    return fileTop(m_task->path);
 }
 
 void DiffScroller::start(Task next, bool animated) {
     m_passes = 0;
-    task = std::move(next);
+    m_task = std::move(next);
     if (animated) {
         const std::optional<int> top = wanted();
-        QScrollBar* bar = area->verticalScrollBar();
+        QScrollBar* bar = m_area->verticalScrollBar();
         if (top && std::min(*top, bar->maximum()) != bar->value()) {
-            animation.setStartValue(bar->value());
-            animation.setEndValue(std::min(*top, bar->maximum()));
-            animation.start();
+            m_animation.setStartValue(bar->value());
+            m_animation.setEndValue(std::min(*top, bar->maximum()));
+            m_animation.start();
             return;
         }
     }
     if (land())
         finish();
     else
-        timer.start();
+        m_timer.start();
 }
 
 bool DiffScroller::land() {
-    QScrollBar* bar = area->verticalScrollBar();
+    QScrollBar* bar = m_area->verticalScrollBar();
     // Measuring the rows the jump shows keeps the first of them in place, but may move a target
     // under it or grow the list; a few jumps settle that without waiting.
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -143,10 +145,10 @@ bool DiffScroller::land() {
         if (!top) return true;
         const int target = std::min(*top, bar->maximum());
         if (bar->value() != target) bar->setValue(target);
-        area->measureVisibleRows();
+        m_area->measureVisibleRows();
         const std::optional<int> after = wanted();
         if (after && std::min(*after, bar->maximum()) == bar->value()) {
-            area->viewport()->update();
+            m_area->viewport()->update();
             return true;
         }
     }
@@ -154,28 +156,28 @@ bool DiffScroller::land() {
 }
 
 void DiffScroller::pass() {
-    if (!task) {
-        timer.stop();
+    if (!m_task) {
+        m_timer.stop();
         return;
     }
     ++m_passes;
-    area->measureVisibleRows();
+    m_area->measureVisibleRows();
     const std::optional<int> top = wanted();
     if (!top) {
         finish();
         return;
     }
-    QScrollBar* bar = area->verticalScrollBar();
+    QScrollBar* bar = m_area->verticalScrollBar();
     const int target = std::min(*top, bar->maximum());
-    if (target != task->lastTop || bar->value() != target) {
+    if (target != m_task->lastTop || bar->value() != target) {
         bar->setValue(target);
-        task->lastTop = target;
-        task->steady = 0;
-    } else if (task->steady == steadyChecks) {
+        m_task->lastTop = target;
+        m_task->steady = 0;
+    } else if (m_task->steady == steadyChecks) {
         finish();
         return;
     } else {
-        ++task->steady;
+        ++m_task->steady;
     }
     if (m_passes >= maxPasses) finish();
 }

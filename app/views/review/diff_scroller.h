@@ -59,10 +59,10 @@ class DiffScroller : public QObject {
     void pass();
     void finish();
 
-    DiffArea* area;
-    std::optional<Task> task;
-    QTimer timer;
-    QPropertyAnimation animation;
+    DiffArea* m_area;
+    std::optional<Task> m_task;
+    QTimer m_timer;
+    QPropertyAnimation m_animation;
     int m_passes = 0;
 };
 

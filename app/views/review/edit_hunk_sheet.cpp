@@ -25,7 +25,7 @@ QString EditHunkSheet::title(const QString& path) {
 }
 
 EditHunkSheet::EditHunkSheet(RepositoryModel* model, const HunkEdit& edit, QWidget* parent)
-    : QDialog(parent), model(model), edit(edit) {
+    : QDialog(parent), m_model(model), m_edit(edit) {
     setObjectName(QStringLiteral("editHunkSheet"));
     setWindowTitle(title(edit.path));
     setFixedWidth(620);
@@ -86,8 +86,8 @@ void EditHunkSheet::stage() {
 
 QCoro::Task<> EditHunkSheet::stageThenClose(QString text) {
     QPointer<EditHunkSheet> self(this);
-    if (model) {
-        QCoro::Task<> staging = model->stageHunkEdit(edit.path, edit.hunk, text);
+    if (m_model) {
+        QCoro::Task<> staging = m_model->stageHunkEdit(m_edit.path, m_edit.hunk, text);
         co_await std::move(staging);
     }
     if (self) self->accept();

@@ -35,8 +35,8 @@ class EditHunkSheet : public QDialog {
     void stage();
     QCoro::Task<> stageThenClose(QString text);
 
-    QPointer<RepositoryModel> model;
-    HunkEdit edit;
+    QPointer<RepositoryModel> m_model;
+    HunkEdit m_edit;
     QPlainTextEdit* m_editor;
     QPushButton* m_stage;
     QPushButton* m_cancel;

@@ -44,13 +44,13 @@ int columnWidth(int width) {
 } // namespace
 
 ImageDiff::ImageDiff(RepositoryModel* model, const FileChanges& file, QWidget* parent)
-    : QWidget(parent), model(model), m_file(file) {
+    : QWidget(parent), m_model(model), m_file(file) {
     setObjectName(QStringLiteral("ImageDiff"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // An edited picture leaves the changes as they were, so every finished refresh looks again.
     if (model)
         connect(model, &RepositoryModel::isLoadingChanged, this, [this] {
-            if (this->model && !this->model->isLoading()) reloadIfChanged();
+            if (m_model && !m_model->isLoading()) reloadIfChanged();
         });
     reloadIfChanged();
 }
@@ -62,8 +62,8 @@ void ImageDiff::setFile(const FileChanges& file) {
 
 QString ImageDiff::identity() const {
     QString key = m_file.fingerprint();
-    if (!model) return key;
-    const QFileInfo info(model->selectedPath() + QLatin1Char('/') + m_file.path());
+    if (!m_model) return key;
+    const QFileInfo info(m_model->selectedPath() + QLatin1Char('/') + m_file.path());
     if (info.exists())
         key += QStringLiteral("#%1#%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
     return key;
@@ -71,9 +71,9 @@ QString ImageDiff::identity() const {
 
 void ImageDiff::reloadIfChanged() {
     const QString key = identity();
-    if (key == loadedIdentity) return;
-    loadedIdentity = key;
-    load(++generation, m_file.path());
+    if (key == m_loadedIdentity) return;
+    m_loadedIdentity = key;
+    load(++m_generation, m_file.path());
 }
 
 std::optional<QImage> ImageDiff::decode(const QByteArray& bytes) {
@@ -93,13 +93,13 @@ QString ImageDiff::byteCount(qint64 bytes) {
 
 QCoro::Task<> ImageDiff::load(quint64 wanted, QString path) {
     QPointer<ImageDiff> self(this);
-    if (!model) co_return;
+    if (!m_model) co_return;
     QCoro::Task<std::pair<std::optional<QByteArray>, std::optional<QByteArray>>> reading =
-        model->loadImageVersions(path);
+        m_model->loadImageVersions(path);
     const auto bytes = co_await std::move(reading);
     const std::optional<QByteArray> old = bytes.first;
     const std::optional<QByteArray> current = bytes.second;
-    if (!self || self->generation != wanted) co_return;
+    if (!self || self->m_generation != wanted) co_return;
     auto decoding = onGitPool(self.data(), [old, current] {
         auto sideOf = [](const std::optional<QByteArray>& bytes) {
             Side side;
@@ -111,7 +111,7 @@ QCoro::Task<> ImageDiff::load(quint64 wanted, QString path) {
         return Versions{sideOf(old), sideOf(current)};
     });
     Versions versions = co_await decoding;
-    if (!self || self->generation != wanted) co_return;
+    if (!self || self->m_generation != wanted) co_return;
     self->m_versions = std::move(versions);
     self->updateGeometry();
     self->update();

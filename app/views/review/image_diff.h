@@ -73,11 +73,11 @@ class ImageDiff : public QWidget {
     int boxHeight(int width) const;
     QRect fitted(const QImage& image, const QRect& box) const;
 
-    QPointer<RepositoryModel> model;
+    QPointer<RepositoryModel> m_model;
     FileChanges m_file;
     std::optional<Versions> m_versions;
-    QString loadedIdentity;
-    quint64 generation = 0;
+    QString m_loadedIdentity;
+    quint64 m_generation = 0;
 };
 
 } // namespace corvask

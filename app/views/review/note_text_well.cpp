@@ -27,8 +27,8 @@ NoteTextWell::NoteTextWell(const Look& look, QWidget* parent) : QWidget(parent),
     connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] {
                 const int height = fittingHeight();
-                if (height == lastHeight) return;
-                lastHeight = height;
+                if (height == m_lastHeight) return;
+                m_lastHeight = height;
                 updateGeometry();
             });
 }
@@ -72,8 +72,8 @@ void NoteTextWell::resizeEvent(QResizeEvent* event) {
     if (m_rule) m_rule->setGeometry(0, 0, PenRule::ruleWidth, height());
     // A new width wraps the text anew.
     const int height = fittingHeight();
-    if (height != lastHeight) {
-        lastHeight = height;
+    if (height != m_lastHeight) {
+        m_lastHeight = height;
         updateGeometry();
     }
 }

@@ -53,7 +53,7 @@ class NoteTextWell : public QWidget {
     Look m_look;
     QTextEdit* m_editor;
     QWidget* m_rule = nullptr;
-    int lastHeight = -1;
+    int m_lastHeight = -1;
 };
 
 } // namespace corvask

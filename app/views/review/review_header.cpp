@@ -38,7 +38,7 @@ void popUnder(QWidget* button, QMenu* menu) {
 
 } // namespace
 
-ReviewHeader::ReviewHeader(RepositoryModel* model, QWidget* parent) : QWidget(parent), model(model) {
+ReviewHeader::ReviewHeader(RepositoryModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("reviewHeader"));
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -49,52 +49,52 @@ ReviewHeader::ReviewHeader(RepositoryModel* model, QWidget* parent) : QWidget(pa
     // The bar may be narrower than its pieces; the progress then leaves, nothing squeezes.
     row->setSizeConstraint(QLayout::SetNoConstraint);
 
-    compare = new TextButton({}, TextButton::Style::borderless, this);
-    compare->setFont(Font::style(TextStyle::callout));
-    compare->setPadding(4, 3);
-    compare->setHelp(QStringLiteral("What the diff compares"));
-    dot = new TokenLabel(QStringLiteral("·"), Color::inkTertiary, Font::style(TextStyle::callout), this);
-    roundsLabel = new TextButton({}, TextButton::Style::borderless, this);
-    roundsLabel->setFont(Font::style(TextStyle::callout));
-    roundsLabel->setPadding(4, 3);
-    roundsLabel->setHelp(QStringLiteral("Read everything, or only what changed after a round"));
-    whitespace = new TextButton(QStringLiteral("Whitespace hidden"), TextButton::Style::pill, this);
-    whitespace->setInk(Color::inkSecondary);
-    whitespace->setFill(Color::chip);
-    whitespace->setLeading(6);
-    whitespace->setHelp(
+    m_compare = new TextButton({}, TextButton::Style::borderless, this);
+    m_compare->setFont(Font::style(TextStyle::callout));
+    m_compare->setPadding(4, 3);
+    m_compare->setHelp(QStringLiteral("What the diff compares"));
+    m_dot = new TokenLabel(QStringLiteral("·"), Color::inkTertiary, Font::style(TextStyle::callout), this);
+    m_roundsLabel = new TextButton({}, TextButton::Style::borderless, this);
+    m_roundsLabel->setFont(Font::style(TextStyle::callout));
+    m_roundsLabel->setPadding(4, 3);
+    m_roundsLabel->setHelp(QStringLiteral("Read everything, or only what changed after a round"));
+    m_whitespace = new TextButton(QStringLiteral("Whitespace hidden"), TextButton::Style::pill, this);
+    m_whitespace->setInk(Color::inkSecondary);
+    m_whitespace->setFill(Color::chip);
+    m_whitespace->setLeading(6);
+    m_whitespace->setHelp(
         QStringLiteral("Changes that only touch whitespace are left out, and staging waits until "
                        "they are shown again. Click to show them."));
-    arrival = new TextButton({}, TextButton::Style::pill, this);
+    m_arrival = new TextButton({}, TextButton::Style::pill, this);
     QFont strong = Font::style(TextStyle::caption);
     strong.setWeight(QFont::DemiBold);
-    arrival->setFont(strong);
-    arrival->setInk(Color::onNote);
-    arrival->setFill(Color::note);
-    arrival->setPadding(8, 2);
-    arrival->setLeading(8);
+    m_arrival->setFont(strong);
+    m_arrival->setInk(Color::onNote);
+    m_arrival->setFill(Color::note);
+    m_arrival->setPadding(8, 2);
+    m_arrival->setLeading(8);
     m_banner = new OperationBanner(model, this);
-    spinnerBox = new QWidget(this);
-    auto* spinnerRow = new QHBoxLayout(spinnerBox);
+    m_spinnerBox = new QWidget(this);
+    auto* spinnerRow = new QHBoxLayout(m_spinnerBox);
     spinnerRow->setContentsMargins(0, 0, 8, 0);
-    m_spinner = new Spinner(12, spinnerBox);
+    m_spinner = new Spinner(12, m_spinnerBox);
     spinnerRow->addWidget(m_spinner);
     m_progress = new ReadingProgress(this);
 
     for (QWidget* child :
-         std::initializer_list<QWidget*>{compare, dot, roundsLabel, whitespace, arrival, m_banner})
+         std::initializer_list<QWidget*>{m_compare, m_dot, m_roundsLabel, m_whitespace, m_arrival, m_banner})
         row->addWidget(child, 0, Qt::AlignVCenter);
     row->addSpacerItem(new QSpacerItem(minimumSpacer, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    row->addWidget(spinnerBox, 0, Qt::AlignVCenter);
+    row->addWidget(m_spinnerBox, 0, Qt::AlignVCenter);
     row->addWidget(m_progress, 0, Qt::AlignVCenter);
 
-    connect(compare, &TextButton::clicked, this, [this] { popUnder(compare, compareMenu(this)); });
-    connect(roundsLabel, &TextButton::clicked, this, [this] { popUnder(roundsLabel, roundsMenu(this)); });
-    connect(whitespace, &TextButton::clicked, this, [this] {
-        if (this->model) this->model->setIgnoresWhitespace(false);
+    connect(m_compare, &TextButton::clicked, this, [this] { popUnder(m_compare, compareMenu(this)); });
+    connect(m_roundsLabel, &TextButton::clicked, this, [this] { popUnder(m_roundsLabel, roundsMenu(this)); });
+    connect(m_whitespace, &TextButton::clicked, this, [this] {
+        if (m_model) m_model->setIgnoresWhitespace(false);
     });
-    connect(arrival, &TextButton::clicked, this, [this] {
-        if (this->model) this->model->openReview();
+    connect(m_arrival, &TextButton::clicked, this, [this] {
+        if (m_model) m_model->openReview();
     });
 
     for (auto changed : {&RepositoryModel::selectedPathChanged, &RepositoryModel::recordChanged,
@@ -138,8 +138,8 @@ QString ReviewHeader::clearTitle(qsizetype rounds) {
 QMenu* ReviewHeader::compareMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setToolTipsVisible(true);
-    if (!model) return menu;
-    QPointer<RepositoryModel> owner = model;
+    if (!m_model) return menu;
+    QPointer<RepositoryModel> owner = m_model;
     menu->addSection(QStringLiteral("Compare"));
     auto* picker = new QActionGroup(menu);
     const std::pair<DiffScope, QString> rows[] = {
@@ -151,7 +151,7 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
             if (owner) owner->setScope(scope);
         });
         action->setCheckable(true);
-        action->setChecked(model->scope() == scope);
+        action->setChecked(m_model->scope() == scope);
         picker->addAction(action);
     }
     menu->addSeparator();
@@ -159,10 +159,10 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
         if (owner) owner->setIgnoresWhitespace(checked);
     });
     hide->setCheckable(true);
-    hide->setChecked(model->ignoresWhitespace());
-    if (model->scope() == DiffScope::branch) {
+    hide->setChecked(m_model->ignoresWhitespace());
+    if (m_model->scope() == DiffScope::branch) {
         QMenu* bases = menu->addMenu(QStringLiteral("Base Branch"));
-        for (const QString& name : model->branches())
+        for (const QString& name : m_model->branches())
             bases->addAction(literalTitle(name), menu, [owner, name] {
                 if (owner) owner->setBaseBranch(name);
             });
@@ -173,12 +173,12 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
 QMenu* ReviewHeader::roundsMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setToolTipsVisible(true);
-    if (!model) return menu;
-    QPointer<RepositoryModel> owner = model;
+    if (!m_model) return menu;
+    QPointer<RepositoryModel> owner = m_model;
     menu->addAction(QStringLiteral("All Changes"), menu, [owner] {
         if (owner) owner->setRoundView(RoundView::all());
     });
-    const QList<Round> rounds = model->rounds();
+    const QList<Round> rounds = m_model->rounds();
     if (rounds.isEmpty())
         menu->addAction(QStringLiteral("A round is recorded each time an agent finishes"))->setEnabled(false);
     for (auto round = rounds.crbegin(); round != rounds.crend(); ++round)
@@ -197,41 +197,41 @@ QMenu* ReviewHeader::roundsMenu(QWidget* parent) {
 }
 
 void ReviewHeader::follow() {
-    if (!model) return;
-    compare->setText(compareLabel(model->scope(), model->base()));
-    compare->setAccessibleName(compare->text());
-    compare->updateGeometry();
-    roundsLabel->setText(roundLabel(model->roundView()));
-    roundsLabel->setAccessibleName(roundsLabel->text());
-    roundsLabel->setInk(model->roundView().isAll() ? Color::inkSecondary : Color::ink);
-    roundsLabel->updateGeometry();
-    whitespace->setVisible(model->ignoresWhitespace());
-    const std::optional<RoundArrival> arrived = model->record().arrival(model->selectedPath());
-    arrival->setVisible(arrived.has_value());
+    if (!m_model) return;
+    m_compare->setText(compareLabel(m_model->scope(), m_model->base()));
+    m_compare->setAccessibleName(m_compare->text());
+    m_compare->updateGeometry();
+    m_roundsLabel->setText(roundLabel(m_model->roundView()));
+    m_roundsLabel->setAccessibleName(m_roundsLabel->text());
+    m_roundsLabel->setInk(m_model->roundView().isAll() ? Color::inkSecondary : Color::ink);
+    m_roundsLabel->updateGeometry();
+    m_whitespace->setVisible(m_model->ignoresWhitespace());
+    const std::optional<RoundArrival> arrived = m_model->record().arrival(m_model->selectedPath());
+    m_arrival->setVisible(arrived.has_value());
     if (arrived) {
-        arrival->setText(QStringLiteral("R") + QString::number(arrived->round.number) +
-                         QStringLiteral(" arrived"));
-        arrival->setAccessibleName(arrival->text());
-        arrival->setHelp(arrived->previous ? QStringLiteral("Show what changed since round ") +
-                                                 QString::number(arrived->previous->number)
-                                           : QStringLiteral("Show all changes"));
-        arrival->updateGeometry();
+        m_arrival->setText(QStringLiteral("R") + QString::number(arrived->round.number) +
+                           QStringLiteral(" arrived"));
+        m_arrival->setAccessibleName(m_arrival->text());
+        m_arrival->setHelp(arrived->previous ? QStringLiteral("Show what changed since round ") +
+                                                   QString::number(arrived->previous->number)
+                                             : QStringLiteral("Show all changes"));
+        m_arrival->updateGeometry();
     }
-    spinnerBox->setVisible(model->isLoading());
+    m_spinnerBox->setVisible(m_model->isLoading());
     int viewed = 0;
-    for (const FileChanges& file : model->changes())
-        if (model->isViewed(file)) ++viewed;
-    m_progress->setCounts(viewed, int(model->changes().size()));
+    for (const FileChanges& file : m_model->changes())
+        if (m_model->isViewed(file)) ++viewed;
+    m_progress->setCounts(viewed, int(m_model->changes().size()));
     fitProgress();
 }
 
 void ReviewHeader::fitProgress() {
-    if (!model) return;
-    const bool any = !model->changes().isEmpty();
+    if (!m_model) return;
+    const bool any = !m_model->changes().isEmpty();
     // Everything but the progress, at its ideal width, and the spacer's least length.
     int used = 2 * padding + minimumSpacer;
-    for (QWidget* child : std::initializer_list<QWidget*>{compare, dot, roundsLabel, whitespace, arrival,
-                                                          m_banner, spinnerBox})
+    for (QWidget* child : std::initializer_list<QWidget*>{m_compare, m_dot, m_roundsLabel, m_whitespace,
+                                                          m_arrival, m_banner, m_spinnerBox})
         if (!child->isHidden()) used += child->sizeHint().width() + spacing;
     const bool fits = width() - used - spacing >= m_progress->sizeHint().width();
     m_progress->setVisible(any && fits);
@@ -257,8 +257,8 @@ QSize ReviewHeader::minimumSizeHint() const {
 }
 
 void ReviewHeader::confirmClear() {
-    if (!model) return;
-    if (!model->confirmsClearRounds()) {
+    if (!m_model) return;
+    if (!m_model->confirmsClearRounds()) {
         if (m_confirmation) m_confirmation->close();
         return;
     }
@@ -272,10 +272,10 @@ void ReviewHeader::confirmClear() {
     box->setText(QStringLiteral("Clear the rounds of this worktree?"));
     box->setInformativeText(QStringLiteral(
         "The diff goes back to all changes, and the next round is R1. This cannot be undone."));
-    QPushButton* clear = box->addButton(clearTitle(model->rounds().size()), QMessageBox::DestructiveRole);
+    QPushButton* clear = box->addButton(clearTitle(m_model->rounds().size()), QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
-    QPointer<RepositoryModel> owner = model;
+    QPointer<RepositoryModel> owner = m_model;
     connect(box, &QMessageBox::finished, this, [owner, box, clear] {
         const bool cleared = box->clickedButton() == clear;
         if (!owner) return;

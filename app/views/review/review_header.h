@@ -41,10 +41,10 @@ class ReviewHeader : public QWidget {
     QMenu* compareMenu(QWidget* parent);
     QMenu* roundsMenu(QWidget* parent);
 
-    TextButton* compareButton() const { return compare; }
-    TextButton* roundsButton() const { return roundsLabel; }
-    TextButton* whitespacePill() const { return whitespace; }
-    TextButton* arrivalPill() const { return arrival; }
+    TextButton* compareButton() const { return m_compare; }
+    TextButton* roundsButton() const { return m_roundsLabel; }
+    TextButton* whitespacePill() const { return m_whitespace; }
+    TextButton* arrivalPill() const { return m_arrival; }
     OperationBanner* banner() const { return m_banner; }
     Spinner* spinner() const { return m_spinner; }
     ReadingProgress* progress() const { return m_progress; }
@@ -65,14 +65,14 @@ class ReviewHeader : public QWidget {
     void fitProgress();
     void confirmClear();
 
-    QPointer<RepositoryModel> model;
-    TextButton* compare = nullptr;
-    TokenLabel* dot = nullptr;
-    TextButton* roundsLabel = nullptr;
-    TextButton* whitespace = nullptr;
-    TextButton* arrival = nullptr;
+    QPointer<RepositoryModel> m_model;
+    TextButton* m_compare = nullptr;
+    TokenLabel* m_dot = nullptr;
+    TextButton* m_roundsLabel = nullptr;
+    TextButton* m_whitespace = nullptr;
+    TextButton* m_arrival = nullptr;
     OperationBanner* m_banner = nullptr;
-    QWidget* spinnerBox = nullptr;
+    QWidget* m_spinnerBox = nullptr;
     Spinner* m_spinner = nullptr;
     ReadingProgress* m_progress = nullptr;
     QPointer<QMessageBox> m_confirmation;

@@ -35,14 +35,13 @@ QString shown(const QString& path) {
 } // namespace
 
 CloneSheet::CloneSheet(SheetDismiss dismiss, FolderChooser* chooser, Opener opener, QWidget* parent)
-    : QWidget(parent), dismiss(std::move(dismiss)), chooser(chooser), opener(std::move(opener)),
+    : QWidget(parent), m_dismiss(std::move(dismiss)), m_chooser(chooser), m_opener(std::move(opener)),
       m_parentPath(Preferences::shared().cloneParent()) {
-    if (!this->chooser) {
-        ownChooser = std::make_unique<DialogFolderChooser>(this);
-        this->chooser = ownChooser.get();
+    if (!m_chooser) {
+        m_ownChooser = std::make_unique<DialogFolderChooser>(this);
+        m_chooser = m_ownChooser.get();
     }
-    if (!this->opener)
-        this->opener = [](const QString& root) { WindowOpener::shared().openRepositoryWindow(root); };
+    if (!m_opener) m_opener = [](const QString& root) { WindowOpener::shared().openRepositoryWindow(root); };
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +70,7 @@ CloneSheet::CloneSheet(SheetDismiss dismiss, FolderChooser* chooser, Opener open
 
     m_fact = new Fact(QStringLiteral("folder"), QString());
     stack->addWidget(m_fact);
-    m_buttons = new SheetButtons(this->dismiss);
+    m_buttons = new SheetButtons(m_dismiss);
     m_spinner = new Spinner(16);
     m_clone = m_buttons->addAction(QStringLiteral("Clone"));
     m_buttons->setDefaultAction(m_clone);
@@ -80,10 +79,10 @@ CloneSheet::CloneSheet(SheetDismiss dismiss, FolderChooser* chooser, Opener open
     stack->addWidget(m_buttons);
 
     connect(m_url, &QLineEdit::textChanged, this, [this](const QString& url) {
-        if (!namedByHand) m_name->setText(Clone::folderName(url).value_or(QString()));
+        if (!m_namedByHand) m_name->setText(Clone::folderName(url).value_or(QString()));
         update();
     });
-    connect(m_name, &QLineEdit::textEdited, this, [this] { namedByHand = true; });
+    connect(m_name, &QLineEdit::textEdited, this, [this] { m_namedByHand = true; });
     connect(m_name, &QLineEdit::textChanged, this, &CloneSheet::update);
     connect(m_choose, &QPushButton::clicked, this, &CloneSheet::chooseParent);
     connect(m_clone, &QPushButton::clicked, this, &CloneSheet::clone);
@@ -131,21 +130,21 @@ void CloneSheet::update() {
 void CloneSheet::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The destination can change on disk while the sheet waits: look again whenever its window comes back.
-    if (QWidget* shownIn = window(); shownIn != watchedWindow) {
-        if (watchedWindow) watchedWindow->removeEventFilter(this);
-        watchedWindow = shownIn;
-        watchedWindow->installEventFilter(this);
+    if (QWidget* shownIn = window(); shownIn != m_watchedWindow) {
+        if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = shownIn;
+        m_watchedWindow->installEventFilter(this);
     }
     update();
 }
 
 bool CloneSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchedWindow && event->type() == QEvent::ActivationChange) update();
+    if (watched == m_watchedWindow && event->type() == QEvent::ActivationChange) update();
     return QWidget::eventFilter(watched, event);
 }
 
 void CloneSheet::chooseParent() {
-    const std::optional<QString> chosen = chooser->chooseFolder(
+    const std::optional<QString> chosen = m_chooser->chooseFolder(
         {QStringLiteral("Choose where the repository's folder goes"), QStringLiteral("Choose"), true});
     if (!chosen || chosen->isEmpty()) return;
     m_parentPath = *chosen;
@@ -164,8 +163,8 @@ void CloneSheet::clone() {
 QCoro::Task<> CloneSheet::cloning(QString url, QString destination) {
     QPointer<CloneSheet> self(this);
     // Kept by the task: a Cancel during the clone still opens what it made.
-    const SheetDismiss close = dismiss;
-    const Opener open = opener;
+    const SheetDismiss close = m_dismiss;
+    const Opener open = m_opener;
     std::optional<QString> failure;
     QString root;
     auto running = onGitPool([url, destination] { return Clone::clone(url, destination).git.directory(); });

@@ -2,6 +2,7 @@
 
 #include "app/views/sheets/operation_sheet.h"
 
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -57,12 +58,12 @@ class CloneSheet : public QWidget {
     void update();
     QCoro::Task<> cloning(QString url, QString destination);
 
-    SheetDismiss dismiss;
-    std::unique_ptr<FolderChooser> ownChooser;
-    FolderChooser* chooser;
-    Opener opener;
+    SheetDismiss m_dismiss;
+    std::unique_ptr<FolderChooser> m_ownChooser;
+    FolderChooser* m_chooser;
+    Opener m_opener;
     QString m_parentPath;
-    bool namedByHand = false;
+    bool m_namedByHand = false;
     bool m_cloning = false;
     std::optional<QString> m_failure;
     QLineEdit* m_url;
@@ -73,7 +74,7 @@ class CloneSheet : public QWidget {
     SheetButtons* m_buttons;
     Spinner* m_spinner;
     QPushButton* m_clone;
-    QWidget* watchedWindow = nullptr;
+    QPointer<QWidget> m_watchedWindow;
 };
 
 } // namespace corvask

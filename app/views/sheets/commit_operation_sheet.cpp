@@ -44,8 +44,8 @@ QString quoted(const QString& subject) {
 
 CommitOperationSheet::CommitOperationSheet(RepositoryModel* model, CommitOperation operation,
                                            CommitSelection selection, SheetDismiss dismiss, QWidget* parent)
-    : OperationSheet(std::move(dismiss), parent), model(model), operation(operation),
-      selection(std::move(selection)) {
+    : OperationSheet(std::move(dismiss), parent), m_model(model), m_operation(operation),
+      m_selection(std::move(selection)) {
     connect(model, &RepositoryModel::branchChanged, this, &CommitOperationSheet::render);
     followAgents(model);
     render();
@@ -154,78 +154,79 @@ void CommitOperationSheet::setLanding(Landing landing) {
 
 QCoro::Task<> CommitOperationSheet::load() {
     QPointer<CommitOperationSheet> self(this);
-    if (selection.commit() || isCherryPick(operation)) m_landing = Landing::separately;
-    const QString worktree = model->selectedPath();
-    auto testing = onGitPool(this, [repository = Repository(worktree), hash = tested(selection).hash] {
+    if (m_selection.commit() || isCherryPick(m_operation)) m_landing = Landing::separately;
+    const QString worktree = m_model->selectedPath();
+    auto testing = onGitPool(this, [repository = Repository(worktree), hash = tested(m_selection).hash] {
         return repository.isAncestor(hash, QStringLiteral("HEAD"));
     });
     const bool has = co_await testing;
     if (!self) co_return;
-    headHasIt = has;
+    m_headHasIt = has;
     QCoro::Task<std::optional<CommitOperationPreview>> previewing =
-        model->commitOperationPreview(operation, selection);
+        m_model->commitOperationPreview(m_operation, m_selection);
     std::optional<CommitOperationPreview> read = co_await previewing;
     if (!self) co_return;
-    preview = std::move(read);
+    m_preview = std::move(read);
     render();
     auto listing =
         onGitPool(this, [repository = Repository(worktree)] { return repository.uncommittedPaths(); });
     const QStringList paths = co_await listing;
     if (!self) co_return;
-    uncommitted = paths;
+    m_uncommitted = paths;
     m_loaded = true;
     render();
 }
 
 void CommitOperationSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*model);
-    addTitle(stack, title(operation, selection, branch));
-    addText(stack, description(operation, selection, branch));
-    const bool offers =
-        headHasIt && !rangeHasMerge(selection) && canRun(operation, selection, headHasIt) && preview;
+    const QString branch = SheetTexts::branch(*m_model);
+    addTitle(stack, title(m_operation, m_selection, branch));
+    addText(stack, description(m_operation, m_selection, branch));
+    const bool offers = m_headHasIt && !rangeHasMerge(m_selection) &&
+                        canRun(m_operation, m_selection, m_headHasIt) && m_preview;
     if (!m_loaded) {
         addSpinner(stack);
-    } else if (rangeHasMerge(selection)) {
+    } else if (rangeHasMerge(m_selection)) {
         addFact(stack, QStringLiteral("info.circle"),
                 QStringLiteral(
                     "One of these is a merge commit. Revert or pick them one at a time from the list."));
-    } else if (!canRun(operation, selection, headHasIt)) {
-        addFact(stack, QStringLiteral("info.circle"), nothingToDo(operation, selection, branch));
-    } else if (!preview) {
+    } else if (!canRun(m_operation, m_selection, m_headHasIt)) {
+        addFact(stack, QStringLiteral("info.circle"), nothingToDo(m_operation, m_selection, branch));
+    } else if (!m_preview) {
         addFact(stack, QStringLiteral("exclamationmark.triangle"),
-                QStringLiteral("Could not read what the ") + verb(operation) +
+                QStringLiteral("Could not read what the ") + verb(m_operation) +
                     QStringLiteral(" would change."),
                 true);
     } else {
-        if (const CommitSelection::Range* range = selection.asRange())
+        if (const CommitSelection::Range* range = m_selection.asRange())
             stack->addWidget(new CommitColumn(QString(), range->commits, nullptr, 6));
-        stack->addWidget(new FileBox(preview->files));
-        addFacts(stack,
-                 facts(operation, selection, *preview, uncommitted.size(), SheetTexts::agentAtWork(*model)));
-        addChoices<Landing>(stack, landings(operation, selection), m_landing,
+        stack->addWidget(new FileBox(m_preview->files));
+        addFacts(stack, facts(m_operation, m_selection, *m_preview, m_uncommitted.size(),
+                              SheetTexts::agentAtWork(*m_model)));
+        addChoices<Landing>(stack, landings(m_operation, m_selection), m_landing,
                             [this](Landing landing) { setLanding(landing); });
     }
     SheetButtons* row = addButtons(stack);
     if (!offers) return;
     const bool quiet =
-        preview->conflicts && preview->conflicts->isEmpty() && !SheetTexts::agentAtWork(*model);
+        m_preview->conflicts && m_preview->conflicts->isEmpty() && !SheetTexts::agentAtWork(*m_model);
     addRunAndAsk(
-        row, capitalVerb(operation), QStringLiteral("Ask Agent to ") + capitalVerb(operation),
-        QStringLiteral("Type the request into the agent; you press Return to send it"), quiet, working,
+        row, capitalVerb(m_operation), QStringLiteral("Ask Agent to ") + capitalVerb(m_operation),
+        QStringLiteral("Type the request into the agent; you press Return to send it"), quiet, m_working,
         [this] { run(); }, [this] { askAgent(); });
 }
 
 void CommitOperationSheet::run() {
-    if (working) return;
-    working = true;
+    if (m_working) return;
+    m_working = true;
     render();
-    thenDismiss(model->runCommitOperation(operation, selection, m_landing != Landing::uncommitted,
-                                          m_landing == Landing::combined),
+    thenDismiss(m_model->runCommitOperation(m_operation, m_selection, m_landing != Landing::uncommitted,
+                                            m_landing == Landing::combined),
                 dismissAction());
 }
 
 void CommitOperationSheet::askAgent() {
-    model->askAgentToApplyCommits(operation, selection, preview ? preview->conflicts : std::nullopt);
+    m_model->askAgentToApplyCommits(m_operation, m_selection,
+                                    m_preview ? m_preview->conflicts : std::nullopt);
     dismiss();
 }
 

@@ -5,6 +5,7 @@
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
 
+#include <QPointer>
 #include <optional>
 
 namespace corvask {
@@ -51,15 +52,15 @@ class CommitOperationSheet : public OperationSheet {
     void run();
     void askAgent();
 
-    RepositoryModel* model;
-    CommitOperation operation;
-    CommitSelection selection;
-    std::optional<CommitOperationPreview> preview;
-    QStringList uncommitted;
-    std::optional<bool> headHasIt;
+    QPointer<RepositoryModel> m_model;
+    CommitOperation m_operation;
+    CommitSelection m_selection;
+    std::optional<CommitOperationPreview> m_preview;
+    QStringList m_uncommitted;
+    std::optional<bool> m_headHasIt;
     bool m_loaded = false;
     Landing m_landing = Landing::combined;
-    bool working = false;
+    bool m_working = false;
 };
 
 } // namespace corvask

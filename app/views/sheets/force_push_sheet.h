@@ -3,6 +3,7 @@
 #include "app/model/repository_model.h"
 #include "app/views/sheets/operation_sheet.h"
 
+#include <QPointer>
 #include <optional>
 
 namespace corvask {
@@ -26,7 +27,7 @@ class ForcePushSheet : public OperationSheet {
     QCoro::Task<> load();
     void push();
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
     std::optional<RepositoryModel::IncomingCommits> dropped;
     bool failed = false;
     bool working = false;

@@ -55,7 +55,7 @@ class RebasePlanModel : public QAbstractListModel {
 
 InteractiveRebaseSheet::InteractiveRebaseSheet(RepositoryModel* model, Commit base, SheetDismiss dismiss,
                                                QWidget* parent)
-    : OperationSheet(std::move(dismiss), parent), model(model), base(std::move(base)),
+    : OperationSheet(std::move(dismiss), parent), m_model(model), m_base(std::move(base)),
       m_plan(new RebasePlanModel(this)) {
     for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::trackingChanged})
         connect(model, changed, this, &InteractiveRebaseSheet::render);
@@ -70,17 +70,17 @@ QCoro::Task<> InteractiveRebaseSheet::load() {
         bool headHasBase;
         std::optional<int> count;
     };
-    auto reading = onGitPool(this, [repository = Repository(model->selectedPath()), hash = base.hash] {
+    auto reading = onGitPool(this, [repository = Repository(m_model->selectedPath()), hash = m_base.hash] {
         return Reading{repository.isAncestor(hash, QStringLiteral("HEAD")),
                        countCommits(repository, hash + QStringLiteral("..HEAD"))};
     });
     const Reading read = co_await reading;
     if (!self) co_return;
-    QCoro::Task<std::optional<QList<Commit>>> listing = model->interactiveRebaseCommits(base);
+    QCoro::Task<std::optional<QList<Commit>>> listing = m_model->interactiveRebaseCommits(m_base);
     const std::optional<QList<Commit>> commits = co_await listing;
     if (!self) co_return;
-    headHasBase = read.headHasBase;
-    commitsAfterBase = read.count;
+    m_headHasBase = read.headHasBase;
+    m_commitsAfterBase = read.count;
     for (const Commit& commit : commits.value_or(QList<Commit>()))
         m_rows.append(Row::of(commit));
     m_loaded = true;
@@ -180,34 +180,34 @@ void InteractiveRebaseSheet::moveRows(int from, int count, int to) {
 }
 
 void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*model);
+    const QString branch = SheetTexts::branch(*m_model);
     addTitle(stack, QStringLiteral("Interactive rebase of ") + SheetTexts::commits(m_rows.size()) +
                         QStringLiteral(" on ") + branch);
     m_list = nullptr;
     bool offers = false;
     if (!m_loaded) {
         addSpinner(stack);
-    } else if (!headHasBase) {
+    } else if (!m_headHasBase) {
         addFact(stack, QStringLiteral("info.circle"),
-                base.shortHash() + QStringLiteral(" is not on ") + branch +
+                m_base.shortHash() + QStringLiteral(" is not on ") + branch +
                     QStringLiteral(", so there is nothing after it to rebase here."));
-    } else if (!commitsAfterBase || *commitsAfterBase > rowLimit || *commitsAfterBase > m_rows.size()) {
+    } else if (!m_commitsAfterBase || *m_commitsAfterBase > rowLimit || *m_commitsAfterBase > m_rows.size()) {
         // A plan that leaves commits out would drop them, so the sheet offers none.
         addFact(stack, QStringLiteral("info.circle"),
-                commitsAfterBase && *commitsAfterBase > rowLimit
+                m_commitsAfterBase && *m_commitsAfterBase > rowLimit
                     ? QStringLiteral("More than %1 commits come after %2. Start from a later commit.")
                           .arg(rowLimit)
-                          .arg(base.shortHash())
-                    : QStringLiteral("Could not read the commits after %1.").arg(base.shortHash()));
+                          .arg(m_base.shortHash())
+                    : QStringLiteral("Could not read the commits after %1.").arg(m_base.shortHash()));
     } else if (m_rows.isEmpty()) {
         addFact(stack, QStringLiteral("checkmark"),
-                base.shortHash() + QStringLiteral(" is the newest commit on ") + branch +
+                m_base.shortHash() + QStringLiteral(" is the newest commit on ") + branch +
                     QStringLiteral("; nothing comes after it."));
     } else if (std::any_of(m_rows.cbegin(), m_rows.cend(),
                            [](const Row& row) { return row.commit.isMerge(); })) {
         addFact(
             stack, QStringLiteral("info.circle"),
-            QStringLiteral("A merge commit comes after ") + base.shortHash() +
+            QStringLiteral("A merge commit comes after ") + m_base.shortHash() +
                 QStringLiteral(". An interactive rebase would flatten it, so start from a commit after the "
                                "merge."));
     } else {
@@ -231,14 +231,14 @@ void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
         addFact(stack, QStringLiteral("checkmark"),
                 drops ? QStringLiteral("Dropping a commit takes its changes out of the files.")
                       : QStringLiteral("The files end up exactly as they are now."));
-        const Repository::Tracking& tracking = model->tracking();
+        const Repository::Tracking& tracking = m_model->tracking();
         if (tracking.upstream && tracking.ahead < m_rows.size())
             addFact(stack, QStringLiteral("exclamationmark.triangle"),
                     QStringLiteral("Some of these commits are on ") + *tracking.upstream +
                         QStringLiteral(". Pushing ") + branch +
                         QStringLiteral(" afterwards needs a force push."),
                     true);
-        if (SheetTexts::agentAtWork(*model))
+        if (SheetTexts::agentAtWork(*m_model))
             addFact(stack, QStringLiteral("exclamationmark.triangle"), SheetTexts::agentWarning(), true);
     }
     SheetButtons* row = addButtons(stack);
@@ -250,7 +250,7 @@ void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
     const bool keeps = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const Row& row) {
         return row.action == RebaseStep::Action::pick || row.action == RebaseStep::Action::reword;
     });
-    run->setEnabled(!working && keeps);
+    run->setEnabled(!m_working && keeps);
     row->setDefaultAction(run);
     connect(run, &QPushButton::clicked, this, &InteractiveRebaseSheet::rebase);
 }
@@ -276,17 +276,17 @@ void InteractiveRebaseSheet::showRows() {
 }
 
 void InteractiveRebaseSheet::rebase() {
-    if (working) return;
-    working = true;
+    if (m_working) return;
+    m_working = true;
     render();
-    thenDismiss(model->interactiveRebase(base.hash, steps(m_rows), int(m_rows.size())), dismissAction());
+    thenDismiss(m_model->interactiveRebase(m_base.hash, steps(m_rows), int(m_rows.size())), dismissAction());
 }
 
 void InteractiveRebaseSheet::askAgent() {
-    const QString text = plan(SheetTexts::branch(*model), base.shortHash(),
-                              abbreviatingHome(model->selectedPath(), QDir::homePath()), m_rows) +
+    const QString text = plan(SheetTexts::branch(*m_model), m_base.shortHash(),
+                              abbreviatingHome(m_model->selectedPath(), QDir::homePath()), m_rows) +
                          QLatin1Char('\n');
-    model->sendRequest(AgentRequest::sanitized(text));
+    m_model->sendRequest(AgentRequest::sanitized(text));
     dismiss();
 }
 

@@ -3,6 +3,7 @@
 #include "app/views/sheets/operation_sheet.h"
 #include "app/views/sheets/rebase_row.h"
 
+#include <QPointer>
 #include <optional>
 
 class QListView;
@@ -55,13 +56,13 @@ class InteractiveRebaseSheet : public OperationSheet {
     void askAgent();
     void showRows();
 
-    RepositoryModel* model;
-    Commit base;
+    QPointer<RepositoryModel> m_model;
+    Commit m_base;
     QList<Row> m_rows;
     bool m_loaded = false;
-    bool headHasBase = false;
-    std::optional<int> commitsAfterBase;
-    bool working = false;
+    bool m_headHasBase = false;
+    std::optional<int> m_commitsAfterBase;
+    bool m_working = false;
     RebasePlanModel* m_plan;
     QListView* m_list = nullptr;
 };

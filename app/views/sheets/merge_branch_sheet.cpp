@@ -14,7 +14,7 @@ namespace corvask {
 
 MergeBranchSheet::MergeBranchSheet(RepositoryModel* model, QString name, SheetDismiss dismiss,
                                    QWidget* parent)
-    : OperationSheet(std::move(dismiss), parent), model(model), name(std::move(name)) {
+    : OperationSheet(std::move(dismiss), parent), m_model(model), m_name(std::move(name)) {
     for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::selectedPathChanged})
         connect(model, changed, this, &MergeBranchSheet::render);
     followAgents(model);
@@ -30,18 +30,18 @@ void MergeBranchSheet::setStyle(MergeStyle style) {
 
 QCoro::Task<> MergeBranchSheet::load() {
     QPointer<MergeBranchSheet> self(this);
-    const QString worktree = model->selectedPath();
-    QCoro::Task<std::optional<MergePreview>> reading = model->branchCommits(name);
+    const QString worktree = m_model->selectedPath();
+    QCoro::Task<std::optional<MergePreview>> reading = m_model->branchCommits(m_name);
     std::optional<MergePreview> read = co_await reading;
     if (!self) co_return;
-    preview = std::move(read);
+    m_preview = std::move(read);
     render();
     auto listing =
         onGitPool(this, [repository = Repository(worktree)] { return repository.uncommittedPaths(); });
     const QStringList paths = co_await listing;
     if (!self) co_return;
-    uncommitted = paths;
-    loaded = true;
+    m_uncommitted = paths;
+    m_loaded = true;
     render();
 }
 
@@ -91,29 +91,30 @@ FactLine MergeBranchSheet::conflictFact(const std::optional<QStringList>& confli
 }
 
 void MergeBranchSheet::build(QVBoxLayout* stack) {
-    const QString into = SheetTexts::branch(*model);
-    addTitle(stack, QStringLiteral("Merge %1 into %2?").arg(name, into));
-    const bool ready = preview && !preview->incoming.isEmpty();
-    if (!preview && !loaded) {
+    const QString into = SheetTexts::branch(*m_model);
+    addTitle(stack, QStringLiteral("Merge %1 into %2?").arg(m_name, into));
+    const bool ready = m_preview && !m_preview->incoming.isEmpty();
+    if (!m_preview && !m_loaded) {
         addSpinner(stack);
-    } else if (!preview) {
+    } else if (!m_preview) {
         addFact(stack, QStringLiteral("exclamationmark.triangle"),
                 QStringLiteral("Could not read what the merge would bring in."), true);
     } else if (!ready) {
         addFact(stack, QStringLiteral("checkmark"),
-                QStringLiteral("%1 already has everything on %2.").arg(into, name));
+                QStringLiteral("%1 already has everything on %2.").arg(into, m_name));
     } else {
-        addFact(stack, QStringLiteral("arrow.triangle.merge"), incomingText(*preview));
-        addChoices<MergeStyle>(stack, styles(preview->fastForward, into, name), m_style,
+        addFact(stack, QStringLiteral("arrow.triangle.merge"), incomingText(*m_preview));
+        addChoices<MergeStyle>(stack, styles(m_preview->fastForward, into, m_name), m_style,
                                [this](MergeStyle style) { setStyle(style); });
-        addFacts(stack, {conflictFact(preview->conflicts, m_style)});
-        if (!uncommitted.isEmpty())
-            addFact(stack, QStringLiteral("doc"),
-                    (uncommitted.size() == 1
-                         ? QStringLiteral("1 uncommitted file stays as they are.")
-                         : QStringLiteral("%1 uncommitted files stay as they are.").arg(uncommitted.size())) +
-                        QStringLiteral(" If the merge touches one, git stops before it starts."));
-        if (SheetTexts::agentAtWork(*model))
+        addFacts(stack, {conflictFact(m_preview->conflicts, m_style)});
+        if (!m_uncommitted.isEmpty())
+            addFact(
+                stack, QStringLiteral("doc"),
+                (m_uncommitted.size() == 1
+                     ? QStringLiteral("1 uncommitted file stays as they are.")
+                     : QStringLiteral("%1 uncommitted files stay as they are.").arg(m_uncommitted.size())) +
+                    QStringLiteral(" If the merge touches one, git stops before it starts."));
+        if (SheetTexts::agentAtWork(*m_model))
             addFact(stack, QStringLiteral("exclamationmark.triangle"),
                     QStringLiteral("An agent is working in this worktree. Asking it to merge waits until it "
                                    "finishes."),
@@ -122,23 +123,23 @@ void MergeBranchSheet::build(QVBoxLayout* stack) {
     SheetButtons* row = addButtons(stack);
     if (!ready) return;
     const bool quiet =
-        preview->conflicts && preview->conflicts->isEmpty() && !SheetTexts::agentAtWork(*model);
+        m_preview->conflicts && m_preview->conflicts->isEmpty() && !SheetTexts::agentAtWork(*m_model);
     addRunAndAsk(
         row, m_style == MergeStyle::squash ? QStringLiteral("Squash") : QStringLiteral("Merge"),
         QStringLiteral("Ask Agent to Merge"),
-        QStringLiteral("Type a request to merge into the agent; you press Return to send it"), quiet, working,
-        [this] { merge(); }, [this] { askAgent(); });
+        QStringLiteral("Type a request to merge into the agent; you press Return to send it"), quiet,
+        m_working, [this] { merge(); }, [this] { askAgent(); });
 }
 
 void MergeBranchSheet::merge() {
-    if (working) return;
-    working = true;
+    if (m_working) return;
+    m_working = true;
     render();
-    thenDismiss(model->merge(name, m_style), dismissAction());
+    thenDismiss(m_model->merge(m_name, m_style), dismissAction());
 }
 
 void MergeBranchSheet::askAgent() {
-    model->askAgentToMerge(name, preview ? preview->conflicts : std::nullopt);
+    m_model->askAgentToMerge(m_name, m_preview ? m_preview->conflicts : std::nullopt);
     dismiss();
 }
 

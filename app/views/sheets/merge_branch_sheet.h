@@ -4,6 +4,7 @@
 #include "kit/history/merge_preview.h"
 #include "kit/history/merge_style.h"
 
+#include <QPointer>
 #include <optional>
 
 namespace corvask {
@@ -35,12 +36,12 @@ class MergeBranchSheet : public OperationSheet {
     void merge();
     void askAgent();
 
-    RepositoryModel* model;
-    QString name;
-    std::optional<MergePreview> preview;
-    QStringList uncommitted;
-    bool loaded = false;
-    bool working = false;
+    QPointer<RepositoryModel> m_model;
+    QString m_name;
+    std::optional<MergePreview> m_preview;
+    QStringList m_uncommitted;
+    bool m_loaded = false;
+    bool m_working = false;
     MergeStyle m_style = MergeStyle::standard;
 };
 

@@ -33,7 +33,7 @@ QString NewWorktreeSheet::resolvedPath(const QString& typed, const QString& root
 
 NewWorktreeSheet::NewWorktreeSheet(RepositoryModel* model, std::optional<Commit> startingAt,
                                    SheetDismiss dismiss, QWidget* parent)
-    : QWidget(parent), model(model), startingAt(std::move(startingAt)), dismiss(std::move(dismiss)) {
+    : QWidget(parent), m_model(model), m_startingAt(std::move(startingAt)), m_dismiss(std::move(dismiss)) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);
@@ -41,25 +41,24 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryModel* model, std::optional<Commit>
     titleFont.setWeight(QFont::DemiBold);
     stack->addWidget(new TokenLabel(QStringLiteral("New Worktree"), Color::ink, titleFont));
 
-    form = new QFormLayout;
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_form = new QFormLayout;
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_branch = new QLineEdit;
     m_branch->setPlaceholderText(QStringLiteral("feature/short-name"));
-    form->addRow(QStringLiteral("Branch"), m_branch);
+    m_form->addRow(QStringLiteral("Branch"), m_branch);
 
     // The start point: the commit's full hash, else the default base, the current branch, the first
     // branch, or none at all.
     const QStringList branches = model->branches();
-    if (this->startingAt) {
-        m_baseValue = this->startingAt->hash;
+    if (m_startingAt) {
+        m_baseValue = m_startingAt->hash;
         auto* from = new QWidget;
         auto* row = new QHBoxLayout(from);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(
-            new ElidedLabel(this->startingAt->shortHash() + QLatin1Char(' ') + this->startingAt->subject,
-                            Color::inkSecondary, Font::style(TextStyle::body), Qt::ElideRight));
-        form->addRow(QStringLiteral("From"), from);
+        row->addWidget(new ElidedLabel(m_startingAt->shortHash() + QLatin1Char(' ') + m_startingAt->subject,
+                                       Color::inkSecondary, Font::style(TextStyle::body), Qt::ElideRight));
+        m_form->addRow(QStringLiteral("From"), from);
     } else {
         if (model->defaultBase())
             m_baseValue = *model->defaultBase();
@@ -73,20 +72,20 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryModel* model, std::optional<Commit>
         m_base->setCurrentIndex(m_base->findText(m_baseValue));
         connect(m_base, &QComboBox::currentTextChanged, this,
                 [this](const QString& text) { m_baseValue = text; });
-        form->addRow(QStringLiteral("From"), m_base);
+        m_form->addRow(QStringLiteral("From"), m_base);
     }
 
     m_path = new QLineEdit(suggestedPath(model->rootPath(), QString(), QDir::homePath()));
     QFont mono = Font::codeSmall();
     mono.setPixelSize(Font::style(TextStyle::callout).pixelSize());
     m_path->setFont(mono);
-    form->addRow(QStringLiteral("Folder"), m_path);
+    m_form->addRow(QStringLiteral("Folder"), m_path);
     connect(m_path, &QLineEdit::textEdited, this, [this] {
         m_pathEdited = true;
         update();
     });
     connect(m_branch, &QLineEdit::textChanged, this, [this](const QString& branch) {
-        if (!m_pathEdited) m_path->setText(suggestedPath(this->model->rootPath(), branch, QDir::homePath()));
+        if (!m_pathEdited) m_path->setText(suggestedPath(m_model->rootPath(), branch, QDir::homePath()));
         update();
     });
 
@@ -101,7 +100,7 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryModel* model, std::optional<Commit>
         Preferences::shared().setNewWorktreeStart(m_start->currentData().toString());
         update();
     });
-    form->addRow(QStringLiteral("Then start"), m_start);
+    m_form->addRow(QStringLiteral("Then start"), m_start);
 
     m_task = new QPlainTextEdit;
     m_task->setPlaceholderText(QStringLiteral("Optional. Typed into the agent; you press Return."));
@@ -109,8 +108,8 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryModel* model, std::optional<Commit>
     const int line = m_task->fontMetrics().lineSpacing();
     m_task->setMinimumHeight(line * 2 + 12);
     m_task->setMaximumHeight(line * 5 + 12);
-    form->addRow(QStringLiteral("Task"), m_task);
-    stack->addLayout(form);
+    m_form->addRow(QStringLiteral("Task"), m_task);
+    stack->addLayout(m_form);
 
     auto* note = new TokenLabel(
         QStringLiteral("Ignored files listed in .worktreeinclude are copied into the new worktree."),
@@ -123,7 +122,7 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryModel* model, std::optional<Commit>
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] {
-        if (this->dismiss) this->dismiss();
+        if (m_dismiss) m_dismiss();
     });
     m_create = new QPushButton(QStringLiteral("Create"));
     m_create->setDefault(true);
@@ -137,15 +136,15 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryModel* model, std::optional<Commit>
 void NewWorktreeSheet::update() {
     const QString start = m_start->currentData().toString();
     const bool agent = start == QStringLiteral("claude") || start == QStringLiteral("codex");
-    form->setRowVisible(m_task, agent);
-    m_create->setEnabled(!working && !m_branch->text().isEmpty() && !m_path->text().isEmpty());
+    m_form->setRowVisible(m_task, agent);
+    m_create->setEnabled(!m_working && !m_branch->text().isEmpty() && !m_path->text().isEmpty());
 }
 
 void NewWorktreeSheet::create() {
     if (!m_create->isEnabled()) return;
-    working = true;
+    m_working = true;
     update();
-    creating(m_branch->text(), resolvedPath(m_path->text(), model->rootPath(), QDir::homePath()),
+    creating(m_branch->text(), resolvedPath(m_path->text(), m_model->rootPath(), QDir::homePath()),
              m_baseValue.isEmpty() ? std::nullopt : std::optional(m_baseValue),
              m_start->currentData().toString(), m_task->toPlainText());
 }
@@ -153,9 +152,9 @@ void NewWorktreeSheet::create() {
 QCoro::Task<> NewWorktreeSheet::creating(QString branch, QString path, std::optional<QString> base,
                                          QString start, QString task) {
     QPointer<NewWorktreeSheet> self(this);
-    QPointer<RepositoryModel> owner(model);
-    SheetDismiss close = dismiss;
-    QCoro::Task<bool> adding = model->createWorktree(branch, path, base);
+    QPointer<RepositoryModel> owner(m_model);
+    SheetDismiss close = m_dismiss;
+    QCoro::Task<bool> adding = m_model->createWorktree(branch, path, base);
     const bool made = co_await adding;
     if (made && owner) {
         const std::optional<SessionKind> kind = SessionKinds::fromRawValue(start);
@@ -166,7 +165,7 @@ QCoro::Task<> NewWorktreeSheet::creating(QString branch, QString path, std::opti
         if (close) close();
     }
     if (!self) co_return;
-    working = false;
+    m_working = false;
     update();
 }
 

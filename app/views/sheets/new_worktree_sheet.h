@@ -3,6 +3,7 @@
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/history/commit.h"
 
+#include <QPointer>
 #include <optional>
 
 class QComboBox;
@@ -47,17 +48,17 @@ class NewWorktreeSheet : public QWidget {
     QCoro::Task<> creating(QString branch, QString path, std::optional<QString> base, QString start,
                            QString task);
 
-    RepositoryModel* model;
-    std::optional<Commit> startingAt;
-    SheetDismiss dismiss;
+    QPointer<RepositoryModel> m_model;
+    std::optional<Commit> m_startingAt;
+    SheetDismiss m_dismiss;
     QString m_baseValue;
     bool m_pathEdited = false;
-    bool working = false;
+    bool m_working = false;
     QLineEdit* m_branch;
     QComboBox* m_base = nullptr;
     QLineEdit* m_path;
     QComboBox* m_start;
-    QFormLayout* form;
+    QFormLayout* m_form;
     QPlainTextEdit* m_task;
     QPushButton* m_create;
 };

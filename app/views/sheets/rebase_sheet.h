@@ -3,6 +3,7 @@
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/history/rebase_preview.h"
 
+#include <QPointer>
 #include <optional>
 
 namespace corvask {
@@ -25,7 +26,7 @@ class RebaseSheet : public OperationSheet {
     void rebase();
     void askAgent();
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
     QString target;
     std::optional<RebasePreview> preview;
     int uncommitted = 0;

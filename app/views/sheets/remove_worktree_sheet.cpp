@@ -19,7 +19,7 @@ namespace corvask {
 
 RemoveWorktreeSheet::RemoveWorktreeSheet(RepositoryModel* model, Worktree worktree, SheetDismiss dismiss,
                                          QWidget* parent)
-    : OperationSheet(std::move(dismiss), parent, 14), model(model), worktree(std::move(worktree)) {
+    : OperationSheet(std::move(dismiss), parent, 14), m_model(model), m_worktree(std::move(worktree)) {
     connect(model, &RepositoryModel::defaultBaseChanged, this, &RemoveWorktreeSheet::render);
     render();
     load();
@@ -27,7 +27,7 @@ RemoveWorktreeSheet::RemoveWorktreeSheet(RepositoryModel* model, Worktree worktr
 
 QCoro::Task<> RemoveWorktreeSheet::load() {
     QPointer<RemoveWorktreeSheet> self(this);
-    QCoro::Task<RepositoryModel::RemovalCheck> checking = model->checkRemoval(worktree);
+    QCoro::Task<RepositoryModel::RemovalCheck> checking = m_model->checkRemoval(m_worktree);
     const RepositoryModel::RemovalCheck check = co_await checking;
     if (!self) co_return;
     m_check = check;
@@ -45,11 +45,11 @@ void RemoveWorktreeSheet::build(QVBoxLayout* stack) {
     mono.setPixelSize(callout.pixelSize());
     grid->addWidget(new TokenLabel(QStringLiteral("Branch"), Color::inkTertiary, callout), 0, 0);
     grid->addWidget(
-        new TokenLabel(worktree.branch.value_or(QStringLiteral("detached HEAD")), Color::ink, mono), 0, 1);
+        new TokenLabel(m_worktree.branch.value_or(QStringLiteral("detached HEAD")), Color::ink, mono), 0, 1);
     grid->addWidget(new TokenLabel(QStringLiteral("Folder"), Color::inkTertiary, callout), 1, 0);
-    grid->addWidget(
-        new ElidedLabel(abbreviatingHome(worktree.path, QDir::homePath()), Color::ink, mono, Qt::ElideMiddle),
-        1, 1);
+    grid->addWidget(new ElidedLabel(abbreviatingHome(m_worktree.path, QDir::homePath()), Color::ink, mono,
+                                    Qt::ElideMiddle),
+                    1, 1);
     grid->setColumnStretch(1, 1);
     stack->addLayout(grid);
 
@@ -58,7 +58,7 @@ void RemoveWorktreeSheet::build(QVBoxLayout* stack) {
     } else if (m_check->blocker) {
         addFact(stack, QStringLiteral("hand.raised"), *m_check->blocker, true);
     } else {
-        if (worktree.branch) {
+        if (m_worktree.branch) {
             auto* toggle = new QCheckBox(QStringLiteral("Also delete the branch"));
             toggle->setChecked(m_deleteBranch);
             connect(toggle, &QCheckBox::toggled, this, [this](bool on) { m_deleteBranch = on; });
@@ -67,7 +67,7 @@ void RemoveWorktreeSheet::build(QVBoxLayout* stack) {
                 auto* warning = new TokenLabel(
                     QStringLiteral("The branch has commits that are not merged into %1. Deleting it would "
                                    "refuse to drop them.")
-                        .arg(model->defaultBase().value_or(QStringLiteral("the base"))),
+                        .arg(m_model->defaultBase().value_or(QStringLiteral("the base"))),
                     Color::warning, Font::style(TextStyle::caption));
                 warning->setWordWrap(true);
                 stack->addWidget(warning);
@@ -81,16 +81,16 @@ void RemoveWorktreeSheet::build(QVBoxLayout* stack) {
     }
     SheetButtons* row = addButtons(stack);
     QPushButton* remove = row->addDestructiveAction(QStringLiteral("Remove"));
-    remove->setEnabled(!working && m_check && !m_check->blocker);
+    remove->setEnabled(!m_working && m_check && !m_check->blocker);
     connect(remove, &QPushButton::clicked, this, &RemoveWorktreeSheet::remove);
 }
 
 void RemoveWorktreeSheet::remove() {
-    if (working || !m_check || m_check->blocker) return;
+    if (m_working || !m_check || m_check->blocker) return;
     // Once pressed, a second press could only act on whatever worktree is selected by then.
-    working = true;
+    m_working = true;
     render();
-    thenDismiss(model->removeWorktree(worktree, m_deleteBranch), dismissAction());
+    thenDismiss(m_model->removeWorktree(m_worktree, m_deleteBranch), dismissAction());
 }
 
 } // namespace corvask

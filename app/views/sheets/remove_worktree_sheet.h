@@ -4,6 +4,7 @@
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/git/worktree.h"
 
+#include <QPointer>
 #include <optional>
 
 class QCheckBox;
@@ -29,11 +30,11 @@ class RemoveWorktreeSheet : public OperationSheet {
     QCoro::Task<> load();
     void remove();
 
-    RepositoryModel* model;
-    Worktree worktree;
+    QPointer<RepositoryModel> m_model;
+    Worktree m_worktree;
     std::optional<RepositoryModel::RemovalCheck> m_check;
     bool m_deleteBranch = false;
-    bool working = false;
+    bool m_working = false;
 };
 
 } // namespace corvask

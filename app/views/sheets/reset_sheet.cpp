@@ -14,7 +14,7 @@
 namespace corvask {
 
 ResetSheet::ResetSheet(RepositoryModel* model, Commit commit, SheetDismiss dismiss, QWidget* parent)
-    : OperationSheet(std::move(dismiss), parent), model(model), commit(std::move(commit)) {
+    : OperationSheet(std::move(dismiss), parent), m_model(model), m_commit(std::move(commit)) {
     for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::trackingChanged,
                          &RepositoryModel::selectedPathChanged})
         connect(model, changed, this, &ResetSheet::render);
@@ -31,7 +31,7 @@ void ResetSheet::setMode(ResetMode mode) {
 
 QCoro::Task<> ResetSheet::load() {
     QPointer<ResetSheet> self(this);
-    QCoro::Task<std::optional<ResetPreview>> reading = model->resetPreview(commit);
+    QCoro::Task<std::optional<ResetPreview>> reading = m_model->resetPreview(m_commit);
     std::optional<ResetPreview> preview = co_await reading;
     if (!self) co_return;
     m_preview = std::move(preview);
@@ -68,9 +68,9 @@ QList<FactLine> ResetSheet::facts(const ResetPreview& preview, ResetMode mode,
 }
 
 void ResetSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*model);
-    addTitle(stack, QStringLiteral("Reset %1 to %2?").arg(branch, commit.shortHash()));
-    TokenLabel* subject = addText(stack, commit.subject);
+    const QString branch = SheetTexts::branch(*m_model);
+    addTitle(stack, QStringLiteral("Reset %1 to %2?").arg(branch, m_commit.shortHash()));
+    TokenLabel* subject = addText(stack, m_commit.subject);
     subject->setMaximumHeight(subject->fontMetrics().lineSpacing() * 2);
     if (!m_loaded) {
         addSpinner(stack);
@@ -100,22 +100,23 @@ void ResetSheet::build(QVBoxLayout* stack) {
              {ResetMode::hard,
               QStringLiteral("Hard: throw their changes away, and every uncommitted change")}},
             m_mode, [this](ResetMode mode) { setMode(mode); });
-        addFacts(stack, facts(preview, m_mode, model->tracking().upstream, SheetTexts::agentAtWork(*model)));
+        addFacts(stack,
+                 facts(preview, m_mode, m_model->tracking().upstream, SheetTexts::agentAtWork(*m_model)));
     }
     SheetButtons* row = addButtons(stack);
     const bool hard = m_mode == ResetMode::hard;
     QPushButton* reset = hard ? row->addDestructiveAction(QStringLiteral("Reset and Discard"))
                               : row->addAction(QStringLiteral("Reset"));
-    reset->setEnabled(!working && m_preview);
+    reset->setEnabled(!m_working && m_preview);
     row->setDefaultAction(reset);
     connect(reset, &QPushButton::clicked, this, &ResetSheet::reset);
 }
 
 void ResetSheet::reset() {
-    if (working || !m_preview) return;
-    working = true;
+    if (m_working || !m_preview) return;
+    m_working = true;
     render();
-    thenDismiss(model->reset(commit, m_mode), dismissAction());
+    thenDismiss(m_model->reset(m_commit, m_mode), dismissAction());
 }
 
 } // namespace corvask

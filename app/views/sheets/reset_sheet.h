@@ -5,6 +5,7 @@
 #include "kit/history/reset_mode.h"
 #include "kit/history/reset_preview.h"
 
+#include <QPointer>
 #include <optional>
 
 namespace corvask {
@@ -34,12 +35,12 @@ class ResetSheet : public OperationSheet {
     QCoro::Task<> load();
     void reset();
 
-    RepositoryModel* model;
-    Commit commit;
+    QPointer<RepositoryModel> m_model;
+    Commit m_commit;
     std::optional<ResetPreview> m_preview;
     bool m_loaded = false;
     ResetMode m_mode = ResetMode::mixed;
-    bool working = false;
+    bool m_working = false;
 };
 
 } // namespace corvask

@@ -15,7 +15,7 @@
 namespace corvask {
 
 SyncSheet::SyncSheet(RepositoryModel* model, SheetDismiss dismiss, QWidget* parent)
-    : OperationSheet(std::move(dismiss), parent), model(model) {
+    : OperationSheet(std::move(dismiss), parent), m_model(model) {
     for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::trackingChanged,
                          &RepositoryModel::selectedPathChanged})
         connect(model, changed, this, &SyncSheet::render);
@@ -32,68 +32,70 @@ void SyncSheet::setRebasing(bool rebasing) {
 
 QCoro::Task<> SyncSheet::load() {
     QPointer<SyncSheet> self(this);
-    const QString worktree = model->selectedPath();
-    QCoro::Task<std::optional<RebasePreview>> reading = model->rebasePreview(SheetTexts::upstream(*model));
+    const QString worktree = m_model->selectedPath();
+    QCoro::Task<std::optional<RebasePreview>> reading =
+        m_model->rebasePreview(SheetTexts::upstream(*m_model));
     std::optional<RebasePreview> read = co_await reading;
     if (!self) co_return;
-    preview = std::move(read);
-    failed = !preview;
+    m_preview = std::move(read);
+    m_failed = !m_preview;
     render();
-    if (failed) co_return;
+    if (m_failed) co_return;
     QCoro::Task<int> counting = countPutAside(this, worktree);
     const int count = co_await counting;
     if (!self) co_return;
-    uncommitted = count;
+    m_uncommitted = count;
     render();
 }
 
 void SyncSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*model);
-    const QString upstream = SheetTexts::upstream(*model);
+    const QString branch = SheetTexts::branch(*m_model);
+    const QString upstream = SheetTexts::upstream(*m_model);
     addTitle(stack, QStringLiteral("%1 and %2 have both moved").arg(branch, upstream));
-    if (failed) {
+    if (m_failed) {
         addFact(stack, QStringLiteral("exclamationmark.triangle"),
                 QStringLiteral("Could not read what the rebase would replay."), true);
-    } else if (!preview) {
+    } else if (!m_preview) {
         addSpinner(stack);
     } else {
-        const QString replayed = SheetTexts::commits(preview->replayed.size());
+        const QString replayed = SheetTexts::commits(m_preview->replayed.size());
         addText(stack,
                 QStringLiteral("You have %1 %2 does not, and it has %3 you do not, such as a push from "
                                "another computer or a fix made on GitHub.")
-                    .arg(replayed, upstream, SheetTexts::commits(preview->incoming.size())));
+                    .arg(replayed, upstream, SheetTexts::commits(m_preview->incoming.size())));
         stack->addWidget(
-            new CommitColumn(QStringLiteral("On %1, not here").arg(upstream), preview->incoming));
-        QList<Commit> newestFirst(preview->replayed.crbegin(), preview->replayed.crend());
+            new CommitColumn(QStringLiteral("On %1, not here").arg(upstream), m_preview->incoming));
+        QList<Commit> newestFirst(m_preview->replayed.crbegin(), m_preview->replayed.crend());
         stack->addWidget(new CommitColumn(QStringLiteral("Here, not on %1").arg(upstream), newestFirst));
         addChoices<bool>(stack,
                          {{true, QStringLiteral("Rebase your %1 on top of %2").arg(replayed, upstream)},
                           {false, QStringLiteral("Merge %1 into %2").arg(upstream, branch)}},
                          m_rebasing, [this](bool rebasing) { setRebasing(rebasing); });
-        addFacts(stack, RebaseFacts::lines(preview->conflicts, uncommitted, SheetTexts::agentAtWork(*model)));
+        addFacts(stack,
+                 RebaseFacts::lines(m_preview->conflicts, m_uncommitted, SheetTexts::agentAtWork(*m_model)));
     }
     SheetButtons* row = addButtons(stack);
     QPushButton* ask = row->addAction(QStringLiteral("Ask Agent to Sync"));
     connect(ask, &QPushButton::clicked, this, &SyncSheet::askAgent);
     QPushButton* run = row->addAction(m_rebasing ? QStringLiteral("Rebase") : QStringLiteral("Merge"));
-    run->setEnabled(!working && preview);
+    run->setEnabled(!m_working && m_preview);
     row->setDefaultAction(run);
     connect(run, &QPushButton::clicked, this, &SyncSheet::run);
 }
 
 void SyncSheet::run() {
-    if (working || !preview) return;
-    working = true;
+    if (m_working || !m_preview) return;
+    m_working = true;
     render();
-    const QString upstream = SheetTexts::upstream(*model);
-    thenDismiss(m_rebasing ? model->rebase(upstream) : model->merge(upstream, MergeStyle::standard),
+    const QString upstream = SheetTexts::upstream(*m_model);
+    thenDismiss(m_rebasing ? m_model->rebase(upstream) : m_model->merge(upstream, MergeStyle::standard),
                 dismissAction());
 }
 
 void SyncSheet::askAgent() {
     const QString message = QStringLiteral("%1 and %2 have diverged.")
-                                .arg(SheetTexts::branch(*model), SheetTexts::upstream(*model));
-    model->sendRequest(model->pullFailureRequest(message));
+                                .arg(SheetTexts::branch(*m_model), SheetTexts::upstream(*m_model));
+    m_model->sendRequest(m_model->pullFailureRequest(message));
     dismiss();
 }
 

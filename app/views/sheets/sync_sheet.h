@@ -3,6 +3,7 @@
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/history/rebase_preview.h"
 
+#include <QPointer>
 #include <optional>
 
 namespace corvask {
@@ -30,12 +31,12 @@ class SyncSheet : public OperationSheet {
     void run();
     void askAgent();
 
-    RepositoryModel* model;
-    std::optional<RebasePreview> preview;
-    bool failed = false;
-    int uncommitted = 0;
+    QPointer<RepositoryModel> m_model;
+    std::optional<RebasePreview> m_preview;
+    bool m_failed = false;
+    int m_uncommitted = 0;
     bool m_rebasing = true;
-    bool working = false;
+    bool m_working = false;
 };
 
 } // namespace corvask

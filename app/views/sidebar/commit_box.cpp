@@ -53,14 +53,14 @@ bool isCommitChord(const QKeyEvent* event) {
 
 } // namespace
 
-CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent), model(model) {
+CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("commitBox"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(12, 12, 12, 12);
     stack->setSpacing(8);
 
     auto* well = new MessageWell(this);
-    messageArea = well;
+    m_messageArea = well;
     auto* wellLayout = new QGridLayout(well);
     wellLayout->setContentsMargins(4, 4, 4, 4);
     m_editor = new QPlainTextEdit(well);
@@ -120,11 +120,11 @@ CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent),
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         fitEditor();
-        if (updating) return;
-        this->model->setCommitMessage(m_editor->toPlainText());
+        if (m_updating) return;
+        m_model->setCommitMessage(m_editor->toPlainText());
     });
     connect(m_amendCheck, &QCheckBox::toggled, this, [this](bool on) {
-        if (!updating) this->model->setAmend(on);
+        if (!m_updating) m_model->setAmend(on);
     });
     for (auto changed : {&RepositoryModel::commitMessageChanged, &RepositoryModel::changesChanged,
                          &RepositoryModel::recordChanged, &RepositoryModel::stashCountChanged,
@@ -133,7 +133,7 @@ CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent),
     connect(model, &RepositoryModel::amendChanged, this, [this] {
         refresh();
         // A changed switch fills an empty message with the last commit's, for editing.
-        this->model->loadAmendMessage();
+        m_model->loadAmendMessage();
     });
     refresh();
 }
@@ -147,69 +147,69 @@ void CommitBox::fitEditor() {
 }
 
 bool CommitBox::isExpanded() const {
-    return m_opened || model->amend() || !model->commitMessage().isEmpty();
+    return m_opened || m_model->amend() || !m_model->commitMessage().isEmpty();
 }
 
 qsizetype CommitBox::stagedCount() const {
-    return std::count_if(model->changes().cbegin(), model->changes().cend(),
+    return std::count_if(m_model->changes().cbegin(), m_model->changes().cend(),
                          [](const FileChanges& file) { return file.staged.has_value(); });
 }
 
 bool CommitBox::canCommit() const {
-    return !model->commitMessage().trimmed().isEmpty() && (model->hasStagedChanges() || model->amend());
+    return !m_model->commitMessage().trimmed().isEmpty() && (m_model->hasStagedChanges() || m_model->amend());
 }
 
 QString CommitBox::stagedSummary() const {
-    if (model->hasStagedChanges()) {
+    if (m_model->hasStagedChanges()) {
         const qsizetype count = stagedCount();
         return count == 1 ? QStringLiteral("1 file staged") : QStringLiteral("%1 files staged").arg(count);
     }
-    return model->changes().isEmpty() ? QStringLiteral("Nothing to commit")
-                                      : QStringLiteral("Nothing staged");
+    return m_model->changes().isEmpty() ? QStringLiteral("Nothing to commit")
+                                        : QStringLiteral("Nothing staged");
 }
 
 QString CommitBox::placeholderText() const {
-    return model->amend() ? QStringLiteral("Amend message") : QStringLiteral("Commit message");
+    return m_model->amend() ? QStringLiteral("Amend message") : QStringLiteral("Commit message");
 }
 
 void CommitBox::refresh() {
-    updating = true;
+    m_updating = true;
     const bool expanded = isExpanded();
-    messageArea->setVisible(expanded);
-    if (m_editor->toPlainText() != model->commitMessage()) {
+    m_messageArea->setVisible(expanded);
+    if (m_editor->toPlainText() != m_model->commitMessage()) {
         // Keep the caret where it was when the text comes back as typed.
-        m_editor->setPlainText(model->commitMessage());
+        m_editor->setPlainText(m_model->commitMessage());
         m_editor->moveCursor(QTextCursor::End);
     }
     m_placeholder->setText(placeholderText());
-    m_placeholder->setVisible(model->commitMessage().isEmpty());
+    m_placeholder->setVisible(m_model->commitMessage().isEmpty());
     QPalette placeholderPalette = m_placeholder->palette();
     placeholderPalette.setColor(QPalette::WindowText, Tokens::color(Color::inkTertiary, this));
     m_placeholder->setPalette(placeholderPalette);
 
     m_amendCheck->setVisible(expanded);
-    m_amendCheck->setChecked(model->amend());
+    m_amendCheck->setChecked(m_model->amend());
     m_summary->setVisible(!expanded);
     m_summary->setText(stagedSummary());
     QPalette summaryPalette = m_summary->palette();
     summaryPalette.setColor(
         QPalette::WindowText,
-        Tokens::color(model->hasStagedChanges() ? Color::inkSecondary : Color::inkTertiary, this));
+        Tokens::color(m_model->hasStagedChanges() ? Color::inkSecondary : Color::inkTertiary, this));
     m_summary->setPalette(summaryPalette);
 
     m_commitButton->setProminent(expanded);
     if (expanded) {
-        m_commitButton->setText(model->amend() ? QStringLiteral("Amend") : QStringLiteral("Commit"));
+        m_commitButton->setText(m_model->amend() ? QStringLiteral("Amend") : QStringLiteral("Commit"));
         m_commitButton->setEnabled(canCommit());
         m_commitButton->setToolTip(KeyChords::text(ChordId::commit));
     } else {
         m_commitButton->setText(QStringLiteral("Commit\u2026"));
-        m_commitButton->setEnabled(model->hasStagedChanges());
-        m_commitButton->setToolTip(model->hasStagedChanges()
+        m_commitButton->setEnabled(m_model->hasStagedChanges());
+        m_commitButton->setToolTip(m_model->hasStagedChanges()
                                        ? QStringLiteral("Write the message and commit what is staged")
                                        : QStringLiteral("Stage files or lines to commit them"));
     }
-    updating = false;
+    m_updating = false;
     QWidget::update();
 }
 
@@ -220,20 +220,20 @@ QMenu* CommitBox::moreMenu() {
 
 void CommitBox::updateMenu() {
     m_menu->clear();
-    QPointer<RepositoryModel> target = model;
-    const bool hasMessage = !model->commitMessage().trimmed().isEmpty();
+    QPointer<RepositoryModel> target = m_model;
+    const bool hasMessage = !m_model->commitMessage().trimmed().isEmpty();
     QAction* push = m_menu->addAction(QStringLiteral("Commit and Push"), this, [target] {
         if (target) target->commitAndPush();
     });
-    push->setEnabled(!model->amend() && hasMessage && model->hasStagedChanges());
+    push->setEnabled(!m_model->amend() && hasMessage && m_model->hasStagedChanges());
     m_menu->addAction(QStringLiteral("Amend Last Commit\u2026"), this, [this] {
-        model->setAmend(true);
+        m_model->setAmend(true);
         m_editor->setFocus();
     });
     QAction* undo = m_menu->addAction(QStringLiteral("Undo Last Commit"), this, [target] {
         if (target) target->undoLastCommit();
     });
-    undo->setEnabled(model->canUndoLastCommit());
+    undo->setEnabled(m_model->canUndoLastCommit());
     undo->setToolTip(QStringLiteral(
         "Takes back the last commit and keeps its changes staged. Not for commits already pushed."));
     m_menu->setToolTipsVisible(true);
@@ -241,8 +241,8 @@ void CommitBox::updateMenu() {
     QAction* stash = m_menu->addAction(QStringLiteral("Stash Changes\u2026"), this, [target] {
         if (target) target->setAsksToStash(true);
     });
-    stash->setEnabled(model->scope() == DiffScope::uncommitted && !model->changes().isEmpty());
-    const qint64 stashes = model->stashCount();
+    stash->setEnabled(m_model->scope() == DiffScope::uncommitted && !m_model->changes().isEmpty());
+    const qint64 stashes = m_model->stashCount();
     QAction* pop =
         m_menu->addAction(stashes < 2 ? QStringLiteral("Pop Stash")
                                       : QStringLiteral("Pop Latest Stash (%1 stashed)").arg(stashes),
@@ -267,11 +267,11 @@ void CommitBox::open() {
 
 void CommitBox::pressCommitButton() {
     if (!isExpanded()) {
-        if (model->hasStagedChanges()) open();
+        if (m_model->hasStagedChanges()) open();
         return;
     }
     if (!canCommit()) return;
-    commit(QPointer<CommitBox>(this), model);
+    commit(QPointer<CommitBox>(this), m_model);
 }
 
 QCoro::Task<> CommitBox::commit(QPointer<CommitBox> box, RepositoryModel* model) {
@@ -292,7 +292,7 @@ bool CommitBox::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key->key() == Qt::Key_Escape) {
-            if (!model->commitMessage().isEmpty() || model->amend()) {
+            if (!m_model->commitMessage().isEmpty() || m_model->amend()) {
                 key->ignore();
                 return false;
             }
@@ -302,7 +302,7 @@ bool CommitBox::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        messageArea->update();
+        m_messageArea->update();
     return QWidget::eventFilter(watched, event);
 }
 

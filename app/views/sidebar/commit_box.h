@@ -57,9 +57,9 @@ class CommitBox : public QWidget {
     void fitEditor();
     static QCoro::Task<> commit(QPointer<CommitBox> box, RepositoryModel* model);
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> m_model;
     bool m_opened = false;
-    QWidget* messageArea;
+    QWidget* m_messageArea;
     QPlainTextEdit* m_editor;
     QLabel* m_placeholder;
     QCheckBox* m_amendCheck;
@@ -67,7 +67,7 @@ class CommitBox : public QWidget {
     QToolButton* m_more;
     QMenu* m_menu;
     ProminentButton* m_commitButton;
-    bool updating = false;
+    bool m_updating = false;
 };
 
 } // namespace corvask

@@ -78,7 +78,7 @@ Sidebar::Sidebar(RepositoryModel* model, QWidget* parent) : QWidget(parent), m_m
 }
 
 Sidebar::~Sidebar() {
-    if (listening) MinuteTicker::shared().removeListener();
+    if (m_listening) MinuteTicker::shared().removeListener();
 }
 
 void Sidebar::paintEvent(QPaintEvent*) {
@@ -92,14 +92,14 @@ void Sidebar::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Taken off screen by the window: the view state starts afresh next time.
     if (!event->spontaneous()) resetViewState();
-    if (listening) MinuteTicker::shared().removeListener();
-    listening = false;
+    if (m_listening) MinuteTicker::shared().removeListener();
+    m_listening = false;
 }
 
 void Sidebar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!listening) MinuteTicker::shared().addListener();
-    listening = true;
+    if (!m_listening) MinuteTicker::shared().addListener();
+    m_listening = true;
 }
 
 void Sidebar::resetViewState() {

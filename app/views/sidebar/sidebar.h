@@ -5,6 +5,7 @@
 #include "kit/review/review_note.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -107,7 +108,7 @@ class Sidebar : public QWidget {
     void confirm(const QString& title, const QString& message, const QString& button,
                  std::function<void()> accepted, std::function<void()> dismissed);
 
-    RepositoryModel* m_model;
+    QPointer<RepositoryModel> m_model;
     SidebarHeader* m_header = nullptr;
     SidebarList* m_list = nullptr;
     CommitBox* m_commitBox = nullptr;
@@ -118,7 +119,7 @@ class Sidebar : public QWidget {
     bool m_showsAllDiscards = false;
     bool m_forgettingDiscards = false;
     QString m_filter;
-    bool listening = false; // to the minute ticker, for the relative times
+    bool m_listening = false; // to the minute ticker, for the relative times
 };
 
 } // namespace corvask

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QMenu;
@@ -35,7 +36,7 @@ class SidebarHeader : public QWidget {
   private:
     QRectF trackingRect() const;
 
-    RepositoryModel* model;
+    QPointer<RepositoryModel> model;
 };
 
 } // namespace corvask

@@ -51,7 +51,7 @@ QString relativeTime(const QDateTime& date) {
 
 } // namespace
 
-SidebarList::SidebarList(Sidebar* sidebar) : QAbstractScrollArea(sidebar), sidebar(sidebar) {
+SidebarList::SidebarList(Sidebar* sidebar) : QAbstractScrollArea(sidebar), m_sidebar(sidebar) {
     setObjectName(QStringLiteral("sidebarList"));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -92,13 +92,13 @@ SidebarList::SidebarList(Sidebar* sidebar) : QAbstractScrollArea(sidebar), sideb
 }
 
 void SidebarList::append(Kind kind, qreal height, int index) {
-    if (!m_items.empty()) contentHeight += gap;
-    m_items.push_back({kind, contentHeight, height, index});
-    contentHeight += height;
+    if (!m_items.empty()) m_contentHeight += gap;
+    m_items.push_back({kind, m_contentHeight, height, index});
+    m_contentHeight += height;
 }
 
 void SidebarList::rebuild() {
-    RepositoryModel* model = sidebar->model();
+    RepositoryModel* model = m_sidebar->model();
     m_items.clear();
     m_files.clear();
     m_headers.clear();
@@ -106,7 +106,7 @@ void SidebarList::rebuild() {
     m_commits.clear();
     m_notes.clear();
     m_discards.clear();
-    contentHeight = inset;
+    m_contentHeight = inset;
     m_items.reserve(size_t(model->changes().size()) + 16);
     m_files.reserve(model->changes().size());
 
@@ -114,7 +114,7 @@ void SidebarList::rebuild() {
     const QList<FileChanges>& changes = model->changes();
     QList<FileChanges> toReview;
     QList<FileChanges> viewed;
-    sidebar->splitVisible(toReview, viewed);
+    m_sidebar->splitVisible(toReview, viewed);
     const bool filterShown = Sidebar::showsFilter(changes.size());
     if (filterShown) {
         append(Kind::filter, filterWellHeight() + 4, 0);
@@ -122,7 +122,7 @@ void SidebarList::rebuild() {
             m_texts.append(QStringLiteral("No files match."));
             append(Kind::text, callout, int(m_texts.size() - 1));
         }
-    } else if (const std::optional<QString> empty = sidebar->emptyText()) {
+    } else if (const std::optional<QString> empty = m_sidebar->emptyText()) {
         m_texts.append(*empty);
         append(Kind::text, callout + 8, int(m_texts.size() - 1));
     }
@@ -132,7 +132,7 @@ void SidebarList::rebuild() {
     const qreal nestedRow = FileRow::height(true) + 2 * rowPaddingY;
     const auto addFiles = [&](const QString& title, const QList<FileChanges>& files, bool markViewed) {
         if (files.isEmpty()) return;
-        QPointer<Sidebar> owner = sidebar;
+        QPointer<Sidebar> owner = m_sidebar;
         m_headers.append(Sidebar::sectionHeader(
             title, files.size(), std::nullopt,
             {{markViewed ? QStringLiteral("Mark All as Viewed") : QStringLiteral("Mark All as Not Viewed"),
@@ -163,7 +163,7 @@ void SidebarList::rebuild() {
     QList<ReviewNote> unsent;
     if (!groups.open.isEmpty()) {
         m_headers.append(Sidebar::sectionHeader(QStringLiteral("Open notes"), groups.open.size(),
-                                                std::nullopt, sidebar->openNotesActions(groups.open)));
+                                                std::nullopt, m_sidebar->openNotesActions(groups.open)));
         append(Kind::header, SectionHeader::height(), int(m_headers.size() - 1));
         for (const ReviewNote& note : groups.open) {
             m_notes.append(note);
@@ -174,10 +174,10 @@ void SidebarList::rebuild() {
     }
     if (!groups.outdated.isEmpty()) {
         m_headers.append(Sidebar::sectionHeader(QStringLiteral("Outdated"), groups.outdated.size(),
-                                                sidebar->showsOutdated(),
-                                                sidebar->outdatedActions(groups.outdated)));
+                                                m_sidebar->showsOutdated(),
+                                                m_sidebar->outdatedActions(groups.outdated)));
         append(Kind::header, SectionHeader::height(), int(m_headers.size() - 1));
-        if (sidebar->showsOutdated())
+        if (m_sidebar->showsOutdated())
             for (const ReviewNote& note : groups.outdated) {
                 m_notes.append(note);
                 append(Kind::note, noteHeight, int(m_notes.size() - 1));
@@ -187,18 +187,19 @@ void SidebarList::rebuild() {
     const QList<DiscardRecord> discards = model->discards();
     if (!discards.isEmpty()) {
         m_headers.append(Sidebar::sectionHeader(QStringLiteral("Discarded"), discards.size(), std::nullopt,
-                                                sidebar->discardActions(discards.size())));
+                                                m_sidebar->discardActions(discards.size())));
         append(Kind::header, SectionHeader::height(), int(m_headers.size() - 1));
-        m_discards = sidebar->listedDiscards(discards);
+        m_discards = m_sidebar->listedDiscards(discards);
         const qreal height = std::max(callout, lineHeight(TextStyle::caption)) + 2 * rowPaddingY;
         for (int i = 0; i < m_discards.size(); ++i)
             append(Kind::discard, height, i);
     }
-    contentHeight += inset;
-    hovered = -1;
+    m_contentHeight += inset;
+    m_hovered = -1;
 
     m_filterField->setVisible(filterShown);
-    if (filterShown && m_filterField->text() != sidebar->filter()) m_filterField->setText(sidebar->filter());
+    if (filterShown && m_filterField->text() != m_sidebar->filter())
+        m_filterField->setText(m_sidebar->filter());
     m_sendNotes->setNotes(unsent);
     updateScrollBar();
     placeFilter();
@@ -213,7 +214,7 @@ qreal SidebarList::offset() const {
 void SidebarList::updateScrollBar() {
     const int page = viewport()->height();
     verticalScrollBar()->setPageStep(page);
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentHeight)) - page));
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_contentHeight)) - page));
 }
 
 QRectF SidebarList::itemRect(const Item& item) const {
@@ -241,7 +242,7 @@ const SidebarList::Item* SidebarList::itemAt(const QPointF& point) const {
 }
 
 void SidebarList::placeFilter() {
-    if (!m_filterField->isVisible() && !m_clearButton->isVisible() && sidebar->filter().isEmpty()) return;
+    if (!m_filterField->isVisible() && !m_clearButton->isVisible() && m_sidebar->filter().isEmpty()) return;
     const auto filter = std::find_if(m_items.cbegin(), m_items.cend(),
                                      [](const Item& item) { return item.kind == Kind::filter; });
     if (filter == m_items.cend()) {
@@ -252,7 +253,7 @@ void SidebarList::placeFilter() {
     const qreal symbol = 14;
     const QRectF inner =
         well.adjusted(filterPaddingX + symbol + 6, filterPaddingY, -filterPaddingX, -filterPaddingY);
-    const bool clearable = !sidebar->filter().isEmpty();
+    const bool clearable = !m_sidebar->filter().isEmpty();
     const qreal clearWidth = clearable ? 16 + 6 : 0;
     m_filterField->setGeometry(
         QRectF(inner.left(), inner.top(), inner.width() - clearWidth, inner.height()).toRect());
@@ -303,9 +304,9 @@ void SidebarList::paintEvent(QPaintEvent* event) {
 }
 
 void SidebarList::paintItem(QPainter* painter, const Item& item) {
-    RepositoryModel* model = sidebar->model();
+    RepositoryModel* model = m_sidebar->model();
     const QRectF rect = itemRect(item);
-    const bool isHovered = hovered >= 0 && &m_items[size_t(hovered)] == &item;
+    const bool isHovered = m_hovered >= 0 && &m_items[size_t(m_hovered)] == &item;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     switch (item.kind) {
@@ -407,17 +408,17 @@ void SidebarList::clickAt(const QPointF& viewportPoint) {
     switch (item->kind) {
     case Kind::file: {
         const FileChanges file = m_files[item->index];
-        const FileRow row(*sidebar->model(), file);
+        const FileRow row(*m_sidebar->model(), file);
         if (row.showsToggle() && row.toggleRect(inner).contains(point))
-            sidebar->toggleStage(file);
+            m_sidebar->toggleStage(file);
         else
-            sidebar->focusFile(file.path());
+            m_sidebar->focusFile(file.path());
         break;
     }
     case Kind::header: {
         const SectionHeader header = m_headers[item->index];
         if (header.expanded && header.disclosureRect(rect).contains(point)) {
-            sidebar->setShowsOutdated(!*header.expanded);
+            m_sidebar->setShowsOutdated(!*header.expanded);
         } else if (header.menuRect(rect).adjusted(-4, -4, 4, 4).contains(point)) {
             QMenu* menu = header.menu(this);
             menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -427,16 +428,16 @@ void SidebarList::clickAt(const QPointF& viewportPoint) {
         break;
     }
     case Kind::commit:
-        sidebar->showChangesSinceCommit(m_commits[item->index]);
+        m_sidebar->showChangesSinceCommit(m_commits[item->index]);
         break;
     case Kind::discard: {
         const qreal restoreWidth =
             QFontMetricsF(Font::style(TextStyle::caption)).horizontalAdvance(QStringLiteral("Restore"));
-        if (point.x() >= inner.right() - restoreWidth - 2) sidebar->restoreDiscard(m_discards[item->index]);
+        if (point.x() >= inner.right() - restoreWidth - 2) m_sidebar->restoreDiscard(m_discards[item->index]);
         break;
     }
     case Kind::note:
-        NoteRow::click(*sidebar->model(), m_notes[item->index]);
+        NoteRow::click(*m_sidebar->model(), m_notes[item->index]);
         break;
     case Kind::filter:
     case Kind::text:
@@ -458,8 +459,8 @@ void SidebarList::setHovered(const Item* item) {
         item && (item->kind == Kind::file || item->kind == Kind::commit || item->kind == Kind::note)
             ? int(item - m_items.data())
             : -1;
-    if (index == hovered) return;
-    hovered = index;
+    if (index == m_hovered) return;
+    m_hovered = index;
     viewport()->update();
 }
 
@@ -477,13 +478,13 @@ void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
     if (!item) return;
     QMenu* menu = nullptr;
     if (item->kind == Kind::file)
-        menu = sidebar->fileMenu(m_files[item->index], this);
+        menu = m_sidebar->fileMenu(m_files[item->index], this);
     else if (item->kind == Kind::commit)
-        menu = sidebar->commitMenu(m_commits[item->index], this);
+        menu = m_sidebar->commitMenu(m_commits[item->index], this);
     else if (item->kind == Kind::discard)
-        menu = sidebar->discardMenu(m_discards[item->index], this);
+        menu = m_sidebar->discardMenu(m_discards[item->index], this);
     else if (item->kind == Kind::note)
-        menu = NoteRow::menu(sidebar->model(), m_notes[item->index], this);
+        menu = NoteRow::menu(m_sidebar->model(), m_notes[item->index], this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
@@ -492,7 +493,7 @@ void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
 void SidebarList::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (sidebar->moveFocus(event->key() == Qt::Key_Up ? -1 : 1))
+        if (m_sidebar->moveFocus(event->key() == Qt::Key_Up ? -1 : 1))
             event->accept();
         else
             event->ignore();
@@ -509,7 +510,7 @@ bool SidebarList::viewportEvent(QEvent* event) {
         if (const Item* item = itemAt(point)) {
             const QRectF rect = itemRect(*item);
             if (item->kind == Kind::file)
-                text = FileRow(*sidebar->model(), m_files[item->index])
+                text = FileRow(*m_sidebar->model(), m_files[item->index])
                            .help(rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), point);
             else if (item->kind == Kind::commit)
                 text = m_commits[item->index].subject +

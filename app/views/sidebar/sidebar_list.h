@@ -82,19 +82,19 @@ class SidebarList : public QAbstractScrollArea {
     void setHovered(const Item* item);
     void paintItem(QPainter* painter, const Item& item);
 
-    Sidebar* sidebar;
+    Sidebar* m_sidebar;
     QLineEdit* m_filterField;
     QToolButton* m_clearButton;
     SendNotesButton* m_sendNotes;
     std::vector<Item> m_items;
-    qreal contentHeight = 0;
+    qreal m_contentHeight = 0;
     QList<FileChanges> m_files;
     QList<SectionHeader> m_headers;
     QList<QString> m_texts;
     QList<CommitSummary> m_commits;
     QList<ReviewNote> m_notes;
     QList<DiscardRecord> m_discards;
-    int hovered = -1; // index into m_items
+    int m_hovered = -1; // index into m_items
 };
 
 } // namespace corvask
