@@ -5,6 +5,7 @@
 
 #include "app/model/history_model.h"
 #include "app/model/repository_model.h"
+#include "app/sessions/store_session_access.h"
 #include "app/views/branches/branch_list.h"
 #include "kit/git/repository.h"
 
@@ -32,7 +33,7 @@ void branchesColumn(const Context& context) {
     shape.tracking = true;
     const QString repo = generatedRepository(context, shape);
 
-    RepositoryModel model(QUrl::fromLocalFile(repo), {});
+    RepositoryModel model(QUrl::fromLocalFile(repo), {}, StoreSessionAccess::factory());
     QCoro::waitFor(model.start());
     HistoryModel& history = *model.history();
     QCoro::waitFor(history.load(Repository(repo), repo, std::nullopt));

@@ -6,6 +6,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_model.h"
+#include "app/sessions/store_session_access.h"
 #include "app/views/commit/commit_detail.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "kit/git/git.h"
@@ -66,9 +67,12 @@ void commitDetail(const Context& context) {
                                          QStringLiteral("--diff-merges=first-parent")} +
                              Repository::diffOptions() + QStringList{hash, QStringLiteral("--")};
 
-    RepositoryModel model(QUrl::fromLocalFile(repo), [](const QStringList&, double, std::function<void()>) {
-        return owningWatcher(std::make_unique<int>(0));
-    });
+    RepositoryModel model(
+        QUrl::fromLocalFile(repo),
+        [](const QStringList&, double, std::function<void()>) {
+            return owningWatcher(std::make_unique<int>(0));
+        },
+        StoreSessionAccess::factory());
     HistoryModel& history = *model.history();
     QCoro::waitFor(history.load(Repository(repo), repo, std::nullopt));
     CommitDetail pane(&model);

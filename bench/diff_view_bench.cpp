@@ -3,6 +3,7 @@
 #include "bench/bench.h"
 
 #include "app/model/repository_model.h"
+#include "app/sessions/store_session_access.h"
 #include "app/views/review/diff_area.h"
 #include "kit/git/file_changes.h"
 
@@ -90,7 +91,7 @@ QString plainText(const QList<FileChanges>& changes) {
 
 struct Views {
     QTemporaryDir folder;
-    RepositoryModel model{QUrl::fromLocalFile(folder.path()), {}};
+    RepositoryModel model{QUrl::fromLocalFile(folder.path()), {}, StoreSessionAccess::factory()};
 
     std::unique_ptr<DiffArea> area(const QList<FileChanges>& changes) {
         model.setChanges({});

@@ -3,6 +3,7 @@
 #include "bench/bench.h"
 
 #include "app/model/repository_model.h"
+#include "app/sessions/store_session_access.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/note_card.h"
 #include "kit/git/file_changes.h"
@@ -57,7 +58,7 @@ void diffViewNotes(const Context& context) {
     const QList<FileChanges> changes{longFile(path, lines)};
 
     QTemporaryDir folder;
-    RepositoryModel model{QUrl::fromLocalFile(folder.path()), {}};
+    RepositoryModel model{QUrl::fromLocalFile(folder.path()), {}, StoreSessionAccess::factory()};
     ReviewRecord record;
     for (int number = every; number <= lines; number += every)
         record.notes.append(ReviewNote::make(model.selectedPath(), path, ReviewNote::Side::new_, number,

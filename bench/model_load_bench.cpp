@@ -2,6 +2,7 @@
 #include "bench/repo_generator.h"
 
 #include "app/model/repository_model.h"
+#include "app/sessions/store_session_access.h"
 #include "kit/git/file_changes.h"
 #include "kit/git/git.h"
 #include "kit/git/repository.h"
@@ -127,7 +128,7 @@ void modelLoad(const Context& context) {
     {
         // The model reads its settings and review record from a home of its own, not the user's.
         const PrivateHome home;
-        RepositoryModel model(QUrl::fromLocalFile(repo), {});
+        RepositoryModel model(QUrl::fromLocalFile(repo), {}, StoreSessionAccess::factory());
         QCoro::waitFor(model.start());
         ours = medianMs(7, [&] { QCoro::waitFor(model.refresh()); });
         for (const FileChanges& file : model.changes())

@@ -3,6 +3,7 @@
 #include "bench/bench.h"
 
 #include "app/model/repository_model.h"
+#include "app/sessions/store_session_access.h"
 #include "app/shell/command_palette_view.h"
 
 #include <QCoroTask>
@@ -39,7 +40,7 @@ QString manyNewFiles(const Context& context, int count) {
 // sight painted, against a list view behind a filter proxy over the same titles.
 void paletteFilter(const Context& context) {
     const QString repo = manyNewFiles(context, context.size(10000, 200));
-    RepositoryModel model(QUrl::fromLocalFile(repo), {});
+    RepositoryModel model(QUrl::fromLocalFile(repo), {}, StoreSessionAccess::factory());
     QCoro::waitFor(model.start());
 
     CommandPaletteView palette(model);

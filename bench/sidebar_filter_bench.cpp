@@ -3,6 +3,7 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
 #include "app/model/repository_model.h"
+#include "app/sessions/store_session_access.h"
 #include "app/views/sidebar/sidebar.h"
 #include "app/views/sidebar/sidebar_list.h"
 #include "kit/git/diff_hunk.h"
@@ -44,7 +45,7 @@ FileChanges changed(const QString& path) {
 void sidebarFilter(const Context& context) {
     const QStringList paths = changedPaths(context.size(10000, 200));
     QTemporaryDir folder;
-    RepositoryModel model(QUrl::fromLocalFile(folder.path()), {});
+    RepositoryModel model(QUrl::fromLocalFile(folder.path()), {}, StoreSessionAccess::factory());
     QList<FileChanges> changes;
     for (const QString& path : paths)
         changes.append(changed(path));

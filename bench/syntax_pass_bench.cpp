@@ -2,6 +2,7 @@
 
 #include "app/model/part_key.h"
 #include "app/model/repository_model.h"
+#include "app/sessions/store_session_access.h"
 #include "kit/git/diff_syntax.h"
 #include "kit/git/file_syntax.h"
 #include "kit/git/git.h"
@@ -85,7 +86,7 @@ void syntaxPass(const Context& context) {
 
     const PrivateHome home;
     const auto firstPass = [&] {
-        RepositoryModel model(QUrl::fromLocalFile(repo), {});
+        RepositoryModel model(QUrl::fromLocalFile(repo), {}, StoreSessionAccess::factory());
         QElapsedTimer timer;
         double ms = -1;
         QObject::connect(&model, &RepositoryModel::changesChanged, &model, [&] { timer.start(); });
