@@ -94,11 +94,11 @@ void TerminalSession::setConversation(const std::optional<QString>& conversation
 }
 
 void TerminalSession::setClock(Clock newClock) {
-    clock = std::move(newClock);
+    m_clock = std::move(newClock);
 }
 
 QDateTime TerminalSession::now() const {
-    return clock ? clock() : QDateTime::currentDateTimeUtc();
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
 // --- derived ---
@@ -175,7 +175,7 @@ void TerminalSession::launch(bool resume) {
         launch.environment << entry.key() + QLatin1Char('=') + entry.value();
     launch.directory = m_directory;
     screen();
-    stopRequested = false;
+    m_stopRequested = false;
     try {
         m_emulator->start(launch);
     } catch (const LaunchError& error) {
@@ -193,7 +193,7 @@ void TerminalSession::launch(bool resume) {
 
 void TerminalSession::stop() {
     if (m_emulator && m_emulator->isRunning()) {
-        stopRequested = true;
+        m_stopRequested = true;
         m_emulator->terminate();
     }
     endActivity();
@@ -210,7 +210,7 @@ void TerminalSession::restart() {
 }
 
 void TerminalSession::processFinished(int status) {
-    processEnded(stopRequested ? std::nullopt : std::optional<int>(status));
+    processEnded(m_stopRequested ? std::nullopt : std::optional<int>(status));
 }
 
 void TerminalSession::processEnded(std::optional<int> status) {
@@ -226,7 +226,7 @@ void TerminalSession::processEnded(std::optional<int> status) {
 
 void TerminalSession::endActivity() {
     cancelWatch();
-    if (activityTimer) activityTimer->stop();
+    if (m_activityTimer) m_activityTimer->stop();
 }
 
 TerminalEmulator& TerminalSession::screen() {

@@ -179,11 +179,11 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     std::unique_ptr<TerminalEmulator> m_emulator;
     QPointer<AgentTerminalView> m_terminal;
     std::shared_ptr<PromptDraft> m_draft = std::make_shared<PromptDraft>();
-    bool watching = false;
-    quint64 statusOffset = 0;
-    QTimer* activityTimer = nullptr;
-    bool stopRequested = false; // the running process was stopped by us: its end carries no status
-    Clock clock;
+    bool m_watching = false;
+    quint64 m_statusOffset = 0;
+    QTimer* m_activityTimer = nullptr;
+    bool m_stopRequested = false; // the running process was stopped by us: its end carries no status
+    Clock m_clock;
 };
 
 } // namespace corvask

@@ -87,7 +87,7 @@ void TerminalSession::prepareStatusFile() {
     QFile file(statusFile());
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    statusOffset = 0;
+    m_statusOffset = 0;
     watchStatus();
 }
 
@@ -98,8 +98,8 @@ QString TerminalSession::writeClaudeSettings() {
 }
 
 void TerminalSession::cancelWatch() {
-    if (!watching) return;
-    watching = false;
+    if (!m_watching) return;
+    m_watching = false;
     StatusWatch::shared().remove(statusFile());
 }
 
@@ -107,15 +107,15 @@ void TerminalSession::watchStatus() {
     cancelWatch();
     if (!QFile::exists(statusFile())) return; // no watch: the state follows the output activity
     StatusWatch::shared().add(statusFile(), this);
-    watching = true;
+    m_watching = true;
 }
 
 void TerminalSession::readStatus() {
     QFile file(statusFile());
     if (!file.open(QIODevice::ReadOnly)) return;
-    file.seek(static_cast<qint64>(statusOffset));
+    file.seek(static_cast<qint64>(m_statusOffset));
     const QByteArray appended = file.readAll();
-    statusOffset += static_cast<quint64>(appended.size());
+    m_statusOffset += static_cast<quint64>(appended.size());
     file.close();
 
     const AgentStatus::Reading reading = AgentStatus::read(appended);
@@ -165,12 +165,12 @@ void TerminalSession::noteOutput() {
 }
 
 void TerminalSession::startActivityTimer() {
-    if (!activityTimer) {
-        activityTimer = new QTimer(this);
-        activityTimer->setInterval(1000);
-        connect(activityTimer, &QTimer::timeout, this, &TerminalSession::checkActivity);
+    if (!m_activityTimer) {
+        m_activityTimer = new QTimer(this);
+        m_activityTimer->setInterval(1000);
+        connect(m_activityTimer, &QTimer::timeout, this, &TerminalSession::checkActivity);
     }
-    activityTimer->start(); // restarts an earlier one
+    m_activityTimer->start(); // restarts an earlier one
 }
 
 void TerminalSession::checkActivity() {

@@ -47,8 +47,8 @@ CorvaskApp::CorvaskApp()
 }
 
 CorvaskApp::~CorvaskApp() {
-    delete welcome;
-    for (const QPointer<RepositoryWindow>& window : std::as_const(windows))
+    delete m_welcome;
+    for (const QPointer<RepositoryWindow>& window : std::as_const(m_windows))
         delete window;
     if (current == this) current = nullptr;
 }
@@ -115,7 +115,7 @@ QCoro::Task<> CorvaskApp::openFolder(QString folder) {
 
 void CorvaskApp::activate() {
     QWidget* front = nullptr;
-    if (!windowOrder.isEmpty()) front = windows.value(windowOrder.last());
+    if (!m_windowOrder.isEmpty()) front = m_windows.value(m_windowOrder.last());
     if (!front) {
         showWelcome();
         return;
@@ -144,15 +144,15 @@ bool CorvaskApp::confirmQuit() {
 }
 
 void CorvaskApp::quit() {
-    if (quitting || !confirmQuit()) return;
-    quitting = true;
+    if (m_quitting || !confirmQuit()) return;
+    m_quitting = true;
     keepOpenWindows();
     QCoreApplication::quit();
 }
 
 void CorvaskApp::terminate() {
-    if (quitting) return;
-    quitting = true;
+    if (m_quitting) return;
+    m_quitting = true;
     if (stopAllSessions) stopAllSessions();
     keepOpenWindows();
     QCoreApplication::quit();
@@ -175,28 +175,28 @@ void CorvaskApp::commitData(QSessionManager& manager) {
 
 void CorvaskApp::keepOpenWindows() {
     QStringList roots;
-    for (const QString& key : std::as_const(windowOrder))
-        if (RepositoryWindow* window = windows.value(key)) roots.append(window->root());
+    for (const QString& key : std::as_const(m_windowOrder))
+        if (RepositoryWindow* window = m_windows.value(key)) roots.append(window->root());
     Preferences::shared().setOpenRepositoryWindows(roots);
 }
 
 WelcomeView* CorvaskApp::welcomeWindow() {
-    if (welcome) return welcome;
-    welcome = new WelcomeView(this);
+    if (m_welcome) return m_welcome;
+    m_welcome = new WelcomeView(this);
     RecentRepositories& recents = RecentRepositories::shared();
-    auto list = [view = welcome.data()] {
+    auto list = [view = m_welcome.data()] {
         QStringList paths;
         for (const QUrl& url : RecentRepositories::shared().urls())
             paths.append(url.toLocalFile());
         view->setRecents(paths);
     };
     list();
-    connect(&recents, &RecentRepositories::urlsChanged, welcome, list);
-    connect(welcome, &WelcomeView::removeRequested, &recents,
+    connect(&recents, &RecentRepositories::urlsChanged, m_welcome, list);
+    connect(m_welcome, &WelcomeView::removeRequested, &recents,
             [](const QString& path) { RecentRepositories::shared().remove(QUrl::fromLocalFile(path)); });
-    welcome->setCloneAction([] { CloneRequest::shared().setIsShown(true); });
-    new ClonePresenter(welcome, [this] { return folderChooser(); });
-    return welcome;
+    m_welcome->setCloneAction([] { CloneRequest::shared().setIsShown(true); });
+    new ClonePresenter(m_welcome, [this] { return folderChooser(); });
+    return m_welcome;
 }
 
 void CorvaskApp::showWelcome() {
@@ -207,13 +207,13 @@ void CorvaskApp::showWelcome() {
 }
 
 RepositoryWindow* CorvaskApp::repositoryWindow(const QString& root) const {
-    return windows.value(RepositoryRegistry::key(root));
+    return m_windows.value(RepositoryRegistry::key(root));
 }
 
 QList<RepositoryWindow*> CorvaskApp::repositoryWindows() const {
     QList<RepositoryWindow*> open;
-    for (const QString& key : windowOrder)
-        if (RepositoryWindow* window = windows.value(key)) open.append(window);
+    for (const QString& key : m_windowOrder)
+        if (RepositoryWindow* window = m_windows.value(key)) open.append(window);
     return open;
 }
 
@@ -225,24 +225,24 @@ void CorvaskApp::captureWindowActions() {
 
 void CorvaskApp::openWindow(const QString& root) {
     const QString key = RepositoryRegistry::key(root);
-    RepositoryWindow* window = windows.value(key);
+    RepositoryWindow* window = m_windows.value(key);
     if (!window) {
         window = new RepositoryWindow(root, RepositoryRegistry::shared().model(root), this);
-        windows.insert(key, window);
+        m_windows.insert(key, window);
         connect(window, &QObject::destroyed, this, [this, key] {
-            windows.remove(key);
-            windowOrder.removeAll(key);
+            m_windows.remove(key);
+            m_windowOrder.removeAll(key);
         });
         window->show();
     }
-    windowOrder.removeAll(key);
-    windowOrder.append(key);
+    m_windowOrder.removeAll(key);
+    m_windowOrder.append(key);
     window->raise();
     window->activateWindow();
 }
 
 void CorvaskApp::dismissWindow(const QString& identifier) {
-    if (identifier == QStringLiteral("welcome") && welcome) welcome->close();
+    if (identifier == QStringLiteral("welcome") && m_welcome) m_welcome->close();
 }
 
 } // namespace corvask

@@ -87,10 +87,10 @@ class CorvaskApp : public QObject {
 
     std::unique_ptr<Alerts> m_alerts;
     std::unique_ptr<FolderChooser> m_chooser;
-    QPointer<WelcomeView> welcome;
-    QHash<QString, QPointer<RepositoryWindow>> windows;
-    QList<QString> windowOrder;
-    bool quitting = false;
+    QPointer<WelcomeView> m_welcome;
+    QHash<QString, QPointer<RepositoryWindow>> m_windows;
+    QList<QString> m_windowOrder;
+    bool m_quitting = false;
 };
 
 } // namespace corvask
