@@ -5,7 +5,6 @@
 PRESET ?= dev
 JOBS ?= $(shell nproc)
 BENCH_PRESET := $(if $(QUICK),$(PRESET),release)
-DBUS := $(shell command -v dbus-run-session >/dev/null 2>&1 && echo "dbus-run-session --")
 
 .PHONY: deps configure build test bench run screenshots clean
 
@@ -18,8 +17,11 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
+# The session bus is looked for when the tests start, after deps may have installed it.
 test: build
-	cd build/$(PRESET) && QT_QPA_PLATFORM=offscreen $(DBUS) ctest --output-on-failure -j $(JOBS)
+	cd build/$(PRESET) && QT_QPA_PLATFORM=offscreen \
+		$$(command -v dbus-run-session >/dev/null 2>&1 && echo dbus-run-session --) \
+		ctest --output-on-failure -j $(JOBS)
 
 # As in the tests, leaks are not checked: a task still in flight when the benchmarks end is none.
 bench: deps
@@ -31,8 +33,10 @@ screenshots: build
 	/usr/bin/python3 tests/e2e/window_run.py --program build/$(PRESET)/app/corvask \
 		--artefacts build/$(PRESET)/tests/artefacts --screenshots docs/screenshots
 
-run:
-	@$(MAKE) --no-print-directory build PRESET=release
+# Builds only the program, not the tests and benchmarks.
+run: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target corvask
 	build/release/app/corvask $(ARGS)
 
 clean:
