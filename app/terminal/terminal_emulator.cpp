@@ -365,7 +365,8 @@ void TerminalEmulator::feed(QByteArrayView bytes) {
 }
 
 void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize) {
-    const QByteArrayView bytes = parameterLimit.limited(QByteArrayView(unlimited, unlimitedSize));
+    const QByteArrayView bytes = repeatGuard.guarded(
+        parameterLimit.limited(QByteArrayView(unlimited, unlimitedSize)), rowCount * columnCount);
     const char* dataIn = bytes.data();
     const qsizetype sizeIn = bytes.size();
     const TerminalModeScanner::Findings findings = scanner.scan(dataIn, sizeIn);
@@ -676,7 +677,8 @@ int TerminalEmulator::Callbacks::onPushLine(int columns, const VTermScreenCell* 
         ++self->dropped;
     }
     line.cells.resize(static_cast<size_t>(used));
-    std::memcpy(asVterm(*line.cells.data()), cells, sizeof(TerminalCell) * static_cast<size_t>(used));
+    if (used > 0)
+        std::memcpy(asVterm(line.cells.front()), cells, sizeof(TerminalCell) * static_cast<size_t>(used));
     for (TerminalCell& cell : line.cells)
         adopt(cell);
     line.wrapped = wrapped;

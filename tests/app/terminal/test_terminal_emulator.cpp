@@ -440,6 +440,51 @@ class TerminalEmulatorTest : public QObject {
         QVERIFY2(screenText(terminal).contains(QStringLiteral("alive")), qPrintable(screenText(terminal)));
     }
 
+    // libvterm 0.1.4 crashes or hangs on some repeats (CSI Ps b); they must show what printing the
+    // last character again would, fed whole or a byte at a time.
+    void repeatsTheLastCharacterAsPrintedText_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("count") << QByteArray("ab\x1b[3b") << QStringLiteral("abbbb");
+        QTest::newRow("zero and none mean one") << QByteArray("a\x1b[0b\x1b[b") << QStringLiteral("aaa");
+        QTest::newRow("only the first parameter counts") << QByteArray("a\x1b[2;9b") << QStringLiteral("aaa");
+        QTest::newRow("wraps at the right edge")
+            << QByteArray("x\x1b[12b") << QStringLiteral("xxxxxxxxxxxxx");
+        QTest::newRow("wide character moved to the right edge")
+            << QByteArray("\xe4\xb8\xad\x1b[1;10H\x1b[b") << QStringLiteral("\u4e2d\n\u4e2d");
+        QTest::newRow("wide character up to the right edge")
+            << QByteArray("x\xe4\xb8\xad\x1b[4b") << QStringLiteral("x\u4e2d\u4e2d\u4e2d\u4e2d\n\u4e2d");
+        QTest::newRow("wide character, no wrapping")
+            << QByteArray("\x1b[?7l\xe4\xb8\xad\x1b[1;9H\x1b[3b") << QStringLiteral("\u4e2d      \u4e2d");
+        QTest::newRow("nothing printed before") << QByteArray("\x1b[5bx") << QStringLiteral("x");
+        QTest::newRow("unfinished character before") << QByteArray("\xe4\xb8\x1b[5bx") << QStringLiteral("x");
+        QTest::newRow("forgotten on reset") << QByteArray("a\x1b"
+                                                          "c\x1b[5bx")
+                                            << QStringLiteral("x");
+        QTest::newRow("control inside the sequence") << QByteArray("a\x1b[2\rb") << QStringLiteral("aa");
+        QTest::newRow("other sequences ending in b")
+            << QByteArray("a\x1b[?5b\x1b[5 b") << QStringLiteral("a");
+        QTest::newRow("after a string it cut short")
+            << QByteArray("a\x1b]0;\x1b[5b\x07") << QStringLiteral("aaaaaa");
+        QTest::newRow("bounded by the screen")
+            << QByteArray("x\x1b[99999999999999b")
+            << QStringLiteral("xxxxxxxxxxxxxxxxxxxxx"); // one line scrolled off
+    }
+    void repeatsTheLastCharacterAsPrintedText() {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, shown);
+        TerminalEmulator whole(3, 10);
+        whole.setScrollbackLimit(0);
+        whole.feed(output);
+        const QString text = screenText(whole).trimmed();
+        QCOMPARE(text, shown);
+        TerminalEmulator piecemeal(3, 10);
+        piecemeal.setScrollbackLimit(0);
+        for (char c : output)
+            piecemeal.feed(QByteArrayView(&c, 1));
+        QCOMPARE(screenText(piecemeal).trimmed(), shown);
+    }
+
     void showsTextAfterACancelledString_data() {
         QTest::addColumn<QByteArray>("output");
         QTest::newRow("cancelled") << QByteArray("\x1b]0;t\x18shown\r\n");

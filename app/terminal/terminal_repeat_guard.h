@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace corvask {
+
+// Carries out the repeat sequence (CSI Ps b) instead of libvterm 0.1.4, which writes through a null
+// pointer when it repeats a wide character up to the right edge and spins forever when no whole
+// character came before. The sequence is cancelled where it ends (CAN) and the last printed character
+// follows as often as asked, so a repeat wraps and scrolls as printed text does. Sequences and
+// characters may be split across chunks.
+class TerminalRepeatGuard {
+  public:
+    // The chunk with every repeat carried out, at most `most` times each: `data` itself when it has
+    // none, else a copy that stays valid until the next call.
+    QByteArrayView guarded(QByteArrayView data, int most);
+
+  private:
+    enum class State { ground, escape, csiStart, repeatParameters, otherCsi, string, stringEscape };
+
+    void printable(unsigned char c);
+    void repeat(int most);
+
+    State state = State::ground;
+    int count = 0;          // the first parameter of the sequence open now
+    bool pastFirst = false; // a separator came: later parameters do not count
+    char last[4] = {};      // the last character printed, in UTF-8
+    int lastSize = 0;       // 0: none yet
+    char partial[4] = {};   // a character whose bytes have not all come
+    int partialSize = 0;
+    int partialNeeded = 0;
+    QByteArray rewritten;
+};
+
+} // namespace corvask
