@@ -354,7 +354,15 @@ void TerminalEmulator::setDarkScheme(bool isDark) {
 }
 
 void TerminalEmulator::reportScheme() {
-    write(dark ? QByteArrayLiteral("\x1b[?997;1n") : QByteArrayLiteral("\x1b[?997;2n"));
+    reply(dark ? QByteArrayLiteral("\x1b[?997;1n") : QByteArrayLiteral("\x1b[?997;2n"));
+}
+
+void TerminalEmulator::reply(const QByteArray& bytes) {
+    // A program that asks and never reads would have the replies pile up without end; a terminal drops
+    // them once its own buffer is full.
+    constexpr qsizetype mostUnwritten = 1 << 20;
+    if (unwritten.size() + bytes.size() > mostUnwritten) return;
+    write(bytes);
 }
 
 // --- output ---
@@ -405,7 +413,7 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
     resyncCursor();
     vterm_screen_flush_damage(screen);
     // Answers libvterm gives (cursor position, device attributes) go back to the program.
-    write(std::exchange(outgoing, {}));
+    reply(std::exchange(outgoing, {}));
     for (int i = 0; i < findings.schemeQueries; ++i)
         reportScheme();
 }

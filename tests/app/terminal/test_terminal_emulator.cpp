@@ -141,6 +141,21 @@ class TerminalEmulatorTest : public QObject {
         QVERIFY(terminal.scrollbackLines() == terminal.scrollbackLimit());
     }
 
+    void dropsRepliesAProgramNeverReads() {
+        TerminalEmulator terminal;
+        qsizetype sent = 0;
+        terminal.setWriteHook([&](const QByteArray& bytes) { sent += bytes.size(); });
+        terminal.start(bash(QStringLiteral("stty raw -echo; echo ready; exec sleep 600")));
+        QVERIFY(waitForText(terminal, QStringLiteral("ready")));
+        // Over 8 MB of cursor reports asked for; a terminal keeps what fits its buffer and drops the rest.
+        const QByteArray queries = QByteArray("\x1b[6n").repeated(1 << 16);
+        for (int i = 0; i < 32; ++i)
+            terminal.feed(queries);
+        QVERIFY2(sent > 0 && sent < (2 << 20), qPrintable(QString::number(sent)));
+        terminal.feed("\r\nalive");
+        QVERIFY(screenText(terminal).contains(QStringLiteral("alive")));
+    }
+
     void followsTitleChanges() {
         TerminalEmulator terminal;
         QSignalSpy titles(&terminal, &TerminalEmulator::titleChanged);
