@@ -373,7 +373,7 @@ void TerminalEmulator::feed(QByteArrayView bytes) {
 }
 
 void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize) {
-    const QByteArrayView bytes = repeatGuard.guarded(
+    const QByteArrayView bytes = sequenceGuard.guarded(
         parameterLimit.limited(QByteArrayView(unlimited, unlimitedSize)), rowCount * columnCount);
     const char* dataIn = bytes.data();
     const qsizetype sizeIn = bytes.size();

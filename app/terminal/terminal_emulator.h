@@ -6,7 +6,7 @@
 #include "app/terminal/terminal_line.h"
 #include "app/terminal/terminal_mode_scanner.h"
 #include "app/terminal/terminal_parameter_limit.h"
-#include "app/terminal/terminal_repeat_guard.h"
+#include "app/terminal/terminal_sequence_guard.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -155,7 +155,7 @@ class TerminalEmulator : public QObject {
     QByteArray captured;
 
     TerminalParameterLimit parameterLimit;
-    TerminalRepeatGuard repeatGuard;
+    TerminalSequenceGuard sequenceGuard;
     TerminalModeScanner scanner;
     QByteArray heldBack; // the start of a string sequence whose end has not arrived
     bool dark = true;

@@ -481,6 +481,18 @@ class TerminalEmulatorTest : public QObject {
             << QByteArray("a\x1b[?5b\x1b[5 b") << QStringLiteral("a");
         QTest::newRow("after a string it cut short")
             << QByteArray("a\x1b]0;\x1b[5b\x07") << QStringLiteral("aaaaaa");
+        // Found by fuzzing: libvterm passes over these bytes and still reads a repeat.
+        QTest::newRow("bytes above ASCII in the escape")
+            << QByteArray("a\x1b\xff\x98[2b") << QStringLiteral("aaa");
+        QTest::newRow("NUL and DEL in the sequence") << QByteArrayLiteral("a\x1b\x00[\x7f"
+                                                                          "2\x00"
+                                                                          "b")
+                                                     << QStringLiteral("aaa");
+        QTest::newRow("string cut by the sequence")
+            << QByteArray("a\x1bP$q\xf2\x1b[2b") << QStringLiteral("aaa");
+        QTest::newRow("spoilt by a byte above ASCII") << QByteArray("a\x1b[2\xff"
+                                                                    "b")
+                                                      << QStringLiteral("ab");
         QTest::newRow("bounded by the screen")
             << QByteArray("x\x1b[99999999999999b")
             << QStringLiteral("xxxxxxxxxxxxxxxxxxxxx"); // one line scrolled off
@@ -498,6 +510,35 @@ class TerminalEmulatorTest : public QObject {
         for (char c : output)
             piecemeal.feed(QByteArrayView(&c, 1));
         QCOMPARE(screenText(piecemeal).trimmed(), shown);
+    }
+
+    // libvterm 0.1.4 reads past its memory answering a status request (DCS $ q) it does not know.
+    void answersOnlyStatusRequestsItKnows_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("graphic rendition")
+            << QByteArray("\x1b[1m\x1bP$qm\x1b\\") << QByteArray("\x1bP1$r1m\x1b\\");
+        QTest::newRow("cursor style, ended by BEL")
+            << QByteArray("\x1bP$q q\x07") << QByteArray("\x1bP1$r1 q\x1b\\");
+        QTest::newRow("unknown") << QByteArray("\x1bP$qzz\x1b\\") << QByteArray();
+        QTest::newRow("unknown with a space") << QByteArray("\x1bP$q r\x1b\\") << QByteArray();
+        QTest::newRow("too long") << QByteArray("\x1bP$qmmmmm\x1b\\") << QByteArray();
+        QTest::newRow("cancelled") << QByteArray("\x1bP$qm\x18") << QByteArray();
+    }
+    void answersOnlyStatusRequestsItKnows() {
+        QFETCH(QByteArray, output);
+        QFETCH(QByteArray, reply);
+        for (const qsizetype cut : {output.size(), output.size() / 2}) {
+            TerminalEmulator terminal(3, 10);
+            QByteArray sent;
+            terminal.setWriteHook([&](const QByteArray& bytes) { sent += bytes; });
+            terminal.feed(output.first(cut));
+            terminal.feed(output.sliced(cut));
+            QCOMPARE(sent, reply);
+            terminal.feed("shown");
+            QVERIFY2(screenText(terminal).startsWith(QStringLiteral("shown")),
+                     qPrintable(screenText(terminal)));
+        }
     }
 
     void showsTextAfterACancelledString_data() {

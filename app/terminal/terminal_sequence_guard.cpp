@@ -1,4 +1,4 @@
-#include "app/terminal/terminal_repeat_guard.h"
+#include "app/terminal/terminal_sequence_guard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,14 +32,16 @@ bool wellFormed(char32_t value, int size) {
 
 } // namespace
 
-QByteArrayView TerminalRepeatGuard::guarded(QByteArrayView data, int most) {
+QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
     const char* begin = data.data();
     const char* end = begin + data.size();
     bool copying = false;
     for (const char* p = begin; p < end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        bool isRepeat = false;
-        if (state == State::ground) {
+        Action action = Action::keep;
+        if (c == 0x00 || c == 0x7f) {
+            // NUL and DEL are dropped wherever they come
+        } else if (state == State::ground) {
             if (c == 0x1b) {
                 state = State::escape;
                 partialNeeded = 0;
@@ -47,10 +49,19 @@ QByteArrayView TerminalRepeatGuard::guarded(QByteArrayView data, int most) {
                 printable(c);
             }
         } else if (state == State::string) {
-            if (c == 0x07 || c == 0x18 || c == 0x1a)
-                state = State::ground; // BEL ends it, CAN and SUB cancel it
-            else if (c == 0x1b)
+            if (c == 0x07) {
+                state = State::ground;
+                if (request) action = Action::askAgain;
+            } else if (c == 0x18 || c == 0x1a) {
+                state = State::ground; // cancelled
+            } else if (c == 0x1b) {
                 state = State::stringEscape;
+            } else if (request && requestedSize < 4) {
+                requested[requestedSize++] = static_cast<char>(c);
+            }
+        } else if (state == State::stringEscape && c == '\\') {
+            state = State::ground;
+            if (request) action = Action::askAgain;
         } else if (c == 0x1b) {
             state = State::escape; // ends a string too, and begins itself unless it is ST
         } else if (c == 0x18 || c == 0x1a) {
@@ -62,46 +73,72 @@ QByteArrayView TerminalRepeatGuard::guarded(QByteArrayView data, int most) {
                 state = State::csiStart;
                 count = 0;
                 pastFirst = false;
-            } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
+            } else if (c == 'P') {
+                state = State::deviceControl;
+                request = false;
+            } else if (c == ']' || c == '_' || c == '^' || c == 'X') {
                 state = State::string;
-            } else if (c >= 0x30) {
+                request = false;
+            } else if (c >= 0x30 && c < 0x7f) {
                 if (c == 'c') lastSize = 0; // full reset
                 state = State::ground;
-            } // intermediates keep it open
-        } else if (state == State::csiStart || state == State::repeatParameters) {
+            } // intermediates keep it open, and libvterm passes over bytes above ASCII
+        } else if (state == State::csiStart && c >= 0x3c && c <= 0x3f) {
+            state = State::otherParameters; // a leader: some other sequence
+        } else if (state == State::csiStart || state == State::repeatParameters ||
+                   state == State::otherParameters) {
             if (c >= '0' && c <= '9') {
                 if (!pastFirst && count < largestCount) count = count * 10 + (c - '0');
-                state = State::repeatParameters;
+                if (state == State::csiStart) state = State::repeatParameters;
             } else if (c == ';' || c == ':') {
                 pastFirst = true;
-                state = State::repeatParameters;
-            } else if (c == 'b') {
-                isRepeat = true;
-                state = State::ground;
-            } else if (c >= 0x40 && c <= 0x7e) {
-                state = State::ground;
+                if (state == State::csiStart) state = State::repeatParameters;
+            } else if (c >= 0x20 && c <= 0x2f) {
+                state = State::intermediates;
             } else {
-                state = State::otherCsi; // a leader or an intermediate: some other sequence
+                if (c == 'b' && state != State::otherParameters) action = Action::repeat;
+                state = State::ground; // the final byte, or one that spoils the sequence
             }
-        } else if (state == State::otherCsi) {
-            if (c >= 0x40 && c <= 0x7e) state = State::ground;
+        } else if (state == State::intermediates) {
+            if (c < 0x20 || c > 0x2f) state = State::ground;
+        } else if (state == State::deviceControl) {
+            state = c == '$' ? State::deviceControlDollar : State::string;
+        } else if (state == State::deviceControlDollar) {
+            state = State::string;
+            if (c == 'q') {
+                request = true;
+                requestedSize = 0;
+                action = Action::hideRequest;
+            }
         }
-        if (isRepeat && !copying) {
+        if (state != State::string && state != State::stringEscape && action != Action::askAgain)
+            request = false;
+        if (action != Action::keep && !copying) {
             copying = true;
             rewritten = QByteArray(begin, p - begin);
         }
-        if (isRepeat) {
+        switch (action) {
+        case Action::keep:
+            if (copying) rewritten.append(static_cast<char>(c));
+            break;
+        case Action::repeat:
             rewritten.append('\x18');
             repeat(most);
-        } else if (copying) {
+            break;
+        case Action::hideRequest:
+            rewritten.append('Q'); // DCS $ Q: nothing libvterm knows
+            break;
+        case Action::askAgain:
             rewritten.append(static_cast<char>(c));
+            askAgain();
+            break;
         }
     }
     if (!copying) return data;
     return rewritten;
 }
 
-void TerminalRepeatGuard::printable(unsigned char c) {
+void TerminalSequenceGuard::printable(unsigned char c) {
     if (c >= 0x80 && c < 0xc0 && partialNeeded > 0) {
         partial[partialSize++] = static_cast<char>(c);
         if (partialSize < partialNeeded) return;
@@ -132,7 +169,17 @@ void TerminalRepeatGuard::printable(unsigned char c) {
     lastSize = 3;
 }
 
-void TerminalRepeatGuard::repeat(int most) {
+void TerminalSequenceGuard::askAgain() {
+    request = false;
+    static constexpr QByteArrayView known[] = {"", "m", "r", "s", " q", "\"q"};
+    const QByteArrayView asked(requested, requestedSize);
+    if (std::find(std::begin(known), std::end(known), asked) == std::end(known)) return;
+    rewritten.append("\x1bP$q");
+    rewritten.append(asked);
+    rewritten.append("\x1b\\");
+}
+
+void TerminalSequenceGuard::repeat(int most) {
     if (lastSize == 0) return;
     const int times = std::min(std::max(count, 1), std::max(most, 0));
     const QByteArrayView character(last, lastSize);
