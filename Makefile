@@ -2,11 +2,13 @@
 # make test: install what is missing, build and pass the tests.
 # make screenshots: run the window under a private X server and write docs/screenshots.
 # make bench [QUICK=1] [NAMES="runner log-page"]: build optimized and run the benchmarks.
+# make fuzz [FUZZ_SECONDS=n]: build the fuzz targets with clang and run them n seconds (60 unless told).
 PRESET ?= dev
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 BENCH_PRESET := $(if $(QUICK),$(PRESET),release)
 
-.PHONY: deps configure build test bench run screenshots clean
+.PHONY: deps configure build test fuzz bench run screenshots clean
 
 deps:
 	@scripts/install-deps
@@ -22,6 +24,16 @@ test: build
 	cd build/$(PRESET) && QT_QPA_PLATFORM=offscreen \
 		$$(command -v dbus-run-session >/dev/null 2>&1 && echo dbus-run-session --) \
 		ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60
+
+# The corpus grows in build/fuzz/corpus from run to run; a finding is written to build/fuzz/findings.
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@mkdir -p build/fuzz/corpus build/fuzz/findings
+	build/fuzz/fuzz/terminal-feed-fuzz -dict=fuzz/terminal_feed.dict -max_total_time=$(FUZZ_SECONDS) \
+		-timeout=10 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
+		-artifact_prefix=build/fuzz/findings/ build/fuzz/corpus
 
 # As in the tests, leaks are not checked: a task still in flight when the benchmarks end is none.
 bench: deps

@@ -3,6 +3,7 @@
 #include "app/sessions/prompt_draft.h"
 #include "kit/sessions/agent_state.h"
 #include "kit/sessions/session_kind.h"
+#include "kit/sessions/status_file_tail.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -180,7 +181,7 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     QPointer<AgentTerminalView> m_terminal;
     std::shared_ptr<PromptDraft> m_draft = std::make_shared<PromptDraft>();
     bool m_watching = false;
-    quint64 m_statusOffset = 0;
+    StatusFileTail m_statusTail;
     QTimer* m_activityTimer = nullptr;
     bool m_stopRequested = false; // the running process was stopped by us: its end carries no status
     Clock m_clock;

@@ -83,11 +83,8 @@ void TerminalSession::prepareStatusFile() {
         AppSupport::createFolder(sessionsFolder());
     } catch (const Error&) {
     }
-    // Emptied in place, so an agent still holding the old file open appends where it is read.
-    QFile file(statusFile());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    m_statusOffset = 0;
+    StatusFileTail::prepare(statusFile());
+    m_statusTail.restart();
     watchStatus();
 }
 
@@ -111,13 +108,8 @@ void TerminalSession::watchStatus() {
 }
 
 void TerminalSession::readStatus() {
-    QFile file(statusFile());
-    if (!file.open(QIODevice::ReadOnly)) return;
-    file.seek(static_cast<qint64>(m_statusOffset));
-    const QByteArray appended = file.readAll();
-    m_statusOffset += static_cast<quint64>(appended.size());
-    file.close();
-
+    const QByteArray appended = m_statusTail.next(statusFile());
+    if (appended.isEmpty()) return;
     const AgentStatus::Reading reading = AgentStatus::read(appended);
     if (reading.conversation) adoptConversation();
     if (reading.ended) {

@@ -14,12 +14,15 @@
 #include "app/shell/settings_view.h"
 #include "app/shell/shortcuts_view.h"
 #include "app/shell/welcome_view.h"
+#include "app/terminal/pty_process.h"
+#include "app/terminal/pty_shutdown.h"
 #include "app/ui/alerts.h"
 #include "app/views/review/edit_hunk_sheet.h"
 #include "kit/process/shell_environment.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QProgressDialog>
 #include <QSessionManager>
 
 namespace corvask {
@@ -146,6 +149,7 @@ bool CorvaskApp::confirmQuit() {
 void CorvaskApp::quit() {
     if (m_quitting || !confirmQuit()) return;
     m_quitting = true;
+    awaitSessionsEnd();
     keepOpenWindows();
     QCoreApplication::quit();
 }
@@ -154,8 +158,26 @@ void CorvaskApp::terminate() {
     if (m_quitting) return;
     m_quitting = true;
     if (stopAllSessions) stopAllSessions();
+    awaitSessionsEnd();
     keepOpenWindows();
     QCoreApplication::quit();
+}
+
+void CorvaskApp::awaitSessionsEnd() {
+    // Nothing a session started may outlive the program; the wait is shown once it lasts.
+    std::unique_ptr<QProgressDialog> progress;
+    int first = 0;
+    PtyShutdown::awaitAll(PtyProcess::defaultGraceMs, [&](int left) {
+        if (!progress) {
+            first = left;
+            progress =
+                std::make_unique<QProgressDialog>(QStringLiteral("Stopping sessions…"), QString(), 0, first);
+            progress->setWindowTitle(QStringLiteral("corvask"));
+            progress->setMinimumDuration(200);
+        }
+        progress->setValue(std::max(first - left, 0));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
 }
 
 void CorvaskApp::commitData(QSessionManager& manager) {
@@ -170,6 +192,7 @@ void CorvaskApp::commitData(QSessionManager& manager) {
     } else if (stopAllSessions) {
         stopAllSessions();
     }
+    awaitSessionsEnd();
     keepOpenWindows();
 }
 

@@ -81,6 +81,8 @@ class CorvaskApp : public QObject {
     void openWindow(const QString& root);
     void dismissWindow(const QString& identifier);
     void keepOpenWindows();
+    // Waits (shown, at most the grace period) until every stopped program is gone, killing what remains.
+    void awaitSessionsEnd();
     void commitData(QSessionManager& manager);
     QCoro::Task<> openFolder(QString folder);
     QCoro::Task<> openThenWelcome(QStringList folders);

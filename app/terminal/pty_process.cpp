@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <set>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,10 @@ namespace {
 constexpr qsizetype pendingLimit = 1 << 20; // a flood waits here for the owner
 constexpr int readSize = 1 << 16;
 constexpr int pollMs = 100; // how soon a child's exit is noticed while a descendant holds the pty open
+
+// Children not reaped yet: what quitting waits for, and kills when the wait is over.
+std::mutex liveMutex;
+std::set<pid_t> live;
 
 long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -118,6 +123,10 @@ PtyProcess::PtyProcess(const PtyLaunch& launch, Callbacks callbacksIn) : callbac
 
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    {
+        std::lock_guard lock(liveMutex);
+        live.insert(child);
+    }
     reader = std::thread([this] { readLoop(); });
 }
 
@@ -266,6 +275,10 @@ void PtyProcess::readLoop() {
             }
             while (waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
             }
+            {
+                std::lock_guard lock(liveMutex);
+                live.erase(child);
+            }
             break;
         }
         bool killNow = false;
@@ -280,6 +293,18 @@ void PtyProcess::readLoop() {
     }
     exitedFlag.store(true);
     if (callbacks.exited) callbacks.exited(statusOf(waitStatus));
+}
+
+int PtyProcess::liveCount() {
+    std::lock_guard lock(liveMutex);
+    return static_cast<int>(live.size());
+}
+
+void PtyProcess::killAllGroups() {
+    std::lock_guard lock(liveMutex);
+    // Each child leads its own group, and its id stays reserved until the reap takes it off this list.
+    for (const pid_t group : live)
+        ::kill(-group, SIGKILL);
 }
 
 } // namespace corvask

@@ -55,9 +55,16 @@ class PtyProcess {
 
     void resize(int rows, int columns);
 
+    static constexpr int defaultGraceMs = 2000;
+
     // SIGHUP and SIGTERM to the process group and the terminal's foreground group now, SIGKILL after the
     // grace period; returns at once.
-    void stop(int graceMs = 2000);
+    void stop(int graceMs = defaultGraceMs);
+
+    // Children of every PtyProcess that are not reaped yet.
+    static int liveCount();
+    // SIGKILL now to the process group of each of them.
+    static void killAllGroups();
 
   private:
     void readLoop();

@@ -354,7 +354,15 @@ void TerminalEmulator::setDarkScheme(bool isDark) {
 }
 
 void TerminalEmulator::reportScheme() {
-    write(dark ? QByteArrayLiteral("\x1b[?997;1n") : QByteArrayLiteral("\x1b[?997;2n"));
+    reply(dark ? QByteArrayLiteral("\x1b[?997;1n") : QByteArrayLiteral("\x1b[?997;2n"));
+}
+
+void TerminalEmulator::reply(const QByteArray& bytes) {
+    // A program that asks and never reads would have the replies pile up without end; a terminal drops
+    // them once its own buffer is full.
+    constexpr qsizetype mostUnwritten = 1 << 20;
+    if (unwritten.size() + bytes.size() > mostUnwritten) return;
+    write(bytes);
 }
 
 // --- output ---
@@ -365,7 +373,8 @@ void TerminalEmulator::feed(QByteArrayView bytes) {
 }
 
 void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize) {
-    const QByteArrayView bytes = parameterLimit.limited(QByteArrayView(unlimited, unlimitedSize));
+    const QByteArrayView bytes = sequenceGuard.guarded(
+        parameterLimit.limited(QByteArrayView(unlimited, unlimitedSize)), rowCount * columnCount);
     const char* dataIn = bytes.data();
     const qsizetype sizeIn = bytes.size();
     const TerminalModeScanner::Findings findings = scanner.scan(dataIn, sizeIn);
@@ -404,7 +413,7 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
     resyncCursor();
     vterm_screen_flush_damage(screen);
     // Answers libvterm gives (cursor position, device attributes) go back to the program.
-    write(std::exchange(outgoing, {}));
+    reply(std::exchange(outgoing, {}));
     for (int i = 0; i < findings.schemeQueries; ++i)
         reportScheme();
 }
@@ -676,7 +685,8 @@ int TerminalEmulator::Callbacks::onPushLine(int columns, const VTermScreenCell* 
         ++self->dropped;
     }
     line.cells.resize(static_cast<size_t>(used));
-    std::memcpy(asVterm(*line.cells.data()), cells, sizeof(TerminalCell) * static_cast<size_t>(used));
+    if (used > 0)
+        std::memcpy(asVterm(line.cells.front()), cells, sizeof(TerminalCell) * static_cast<size_t>(used));
     for (TerminalCell& cell : line.cells)
         adopt(cell);
     line.wrapped = wrapped;

@@ -6,6 +6,7 @@
 #include "app/terminal/terminal_line.h"
 #include "app/terminal/terminal_mode_scanner.h"
 #include "app/terminal/terminal_parameter_limit.h"
+#include "app/terminal/terminal_sequence_guard.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -132,6 +133,7 @@ class TerminalEmulator : public QObject {
     void processExited(PtyProcess* process, int status);
     void feedVterm(const char* data, qsizetype size);
     void flushOutgoing();
+    void reply(const QByteArray& bytes); // an answer to a query, dropped when too much waits
     void announceChange();
     void resyncCursor();
     void markWrapped(long long fromAbsolute, long long toAbsolute);
@@ -153,6 +155,7 @@ class TerminalEmulator : public QObject {
     QByteArray captured;
 
     TerminalParameterLimit parameterLimit;
+    TerminalSequenceGuard sequenceGuard;
     TerminalModeScanner scanner;
     QByteArray heldBack; // the start of a string sequence whose end has not arrived
     bool dark = true;

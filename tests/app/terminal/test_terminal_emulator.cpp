@@ -141,6 +141,21 @@ class TerminalEmulatorTest : public QObject {
         QVERIFY(terminal.scrollbackLines() == terminal.scrollbackLimit());
     }
 
+    void dropsRepliesAProgramNeverReads() {
+        TerminalEmulator terminal;
+        qsizetype sent = 0;
+        terminal.setWriteHook([&](const QByteArray& bytes) { sent += bytes.size(); });
+        terminal.start(bash(QStringLiteral("stty raw -echo; echo ready; exec sleep 600")));
+        QVERIFY(waitForText(terminal, QStringLiteral("ready")));
+        // Over 8 MB of cursor reports asked for; a terminal keeps what fits its buffer and drops the rest.
+        const QByteArray queries = QByteArray("\x1b[6n").repeated(1 << 16);
+        for (int i = 0; i < 32; ++i)
+            terminal.feed(queries);
+        QVERIFY2(sent > 0 && sent < (2 << 20), qPrintable(QString::number(sent)));
+        terminal.feed("\r\nalive");
+        QVERIFY(screenText(terminal).contains(QStringLiteral("alive")));
+    }
+
     void followsTitleChanges() {
         TerminalEmulator terminal;
         QSignalSpy titles(&terminal, &TerminalEmulator::titleChanged);
@@ -438,6 +453,92 @@ class TerminalEmulatorTest : public QObject {
         terminal.resize(3, 10);
         terminal.feed("\x1b[m\r\nalive\r\n");
         QVERIFY2(screenText(terminal).contains(QStringLiteral("alive")), qPrintable(screenText(terminal)));
+    }
+
+    // libvterm 0.1.4 crashes or hangs on some repeats (CSI Ps b); they must show what printing the
+    // last character again would, fed whole or a byte at a time.
+    void repeatsTheLastCharacterAsPrintedText_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("count") << QByteArray("ab\x1b[3b") << QStringLiteral("abbbb");
+        QTest::newRow("zero and none mean one") << QByteArray("a\x1b[0b\x1b[b") << QStringLiteral("aaa");
+        QTest::newRow("only the first parameter counts") << QByteArray("a\x1b[2;9b") << QStringLiteral("aaa");
+        QTest::newRow("wraps at the right edge")
+            << QByteArray("x\x1b[12b") << QStringLiteral("xxxxxxxxxxxxx");
+        QTest::newRow("wide character moved to the right edge")
+            << QByteArray("\xe4\xb8\xad\x1b[1;10H\x1b[b") << QStringLiteral("\u4e2d\n\u4e2d");
+        QTest::newRow("wide character up to the right edge")
+            << QByteArray("x\xe4\xb8\xad\x1b[4b") << QStringLiteral("x\u4e2d\u4e2d\u4e2d\u4e2d\n\u4e2d");
+        QTest::newRow("wide character, no wrapping")
+            << QByteArray("\x1b[?7l\xe4\xb8\xad\x1b[1;9H\x1b[3b") << QStringLiteral("\u4e2d      \u4e2d");
+        QTest::newRow("nothing printed before") << QByteArray("\x1b[5bx") << QStringLiteral("x");
+        QTest::newRow("unfinished character before") << QByteArray("\xe4\xb8\x1b[5bx") << QStringLiteral("x");
+        QTest::newRow("forgotten on reset") << QByteArray("a\x1b"
+                                                          "c\x1b[5bx")
+                                            << QStringLiteral("x");
+        QTest::newRow("control inside the sequence") << QByteArray("a\x1b[2\rb") << QStringLiteral("aa");
+        QTest::newRow("other sequences ending in b")
+            << QByteArray("a\x1b[?5b\x1b[5 b") << QStringLiteral("a");
+        QTest::newRow("after a string it cut short")
+            << QByteArray("a\x1b]0;\x1b[5b\x07") << QStringLiteral("aaaaaa");
+        // Found by fuzzing: libvterm passes over these bytes and still reads a repeat.
+        QTest::newRow("bytes above ASCII in the escape")
+            << QByteArray("a\x1b\xff\x98[2b") << QStringLiteral("aaa");
+        QTest::newRow("NUL and DEL in the sequence") << QByteArrayLiteral("a\x1b\x00[\x7f"
+                                                                          "2\x00"
+                                                                          "b")
+                                                     << QStringLiteral("aaa");
+        QTest::newRow("string cut by the sequence")
+            << QByteArray("a\x1bP$q\xf2\x1b[2b") << QStringLiteral("aaa");
+        QTest::newRow("spoilt by a byte above ASCII") << QByteArray("a\x1b[2\xff"
+                                                                    "b")
+                                                      << QStringLiteral("ab");
+        QTest::newRow("bounded by the screen")
+            << QByteArray("x\x1b[99999999999999b")
+            << QStringLiteral("xxxxxxxxxxxxxxxxxxxxx"); // one line scrolled off
+    }
+    void repeatsTheLastCharacterAsPrintedText() {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, shown);
+        TerminalEmulator whole(3, 10);
+        whole.setScrollbackLimit(0);
+        whole.feed(output);
+        const QString text = screenText(whole).trimmed();
+        QCOMPARE(text, shown);
+        TerminalEmulator piecemeal(3, 10);
+        piecemeal.setScrollbackLimit(0);
+        for (char c : output)
+            piecemeal.feed(QByteArrayView(&c, 1));
+        QCOMPARE(screenText(piecemeal).trimmed(), shown);
+    }
+
+    // libvterm 0.1.4 reads past its memory answering a status request (DCS $ q) it does not know.
+    void answersOnlyStatusRequestsItKnows_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("graphic rendition")
+            << QByteArray("\x1b[1m\x1bP$qm\x1b\\") << QByteArray("\x1bP1$r1m\x1b\\");
+        QTest::newRow("cursor style, ended by BEL")
+            << QByteArray("\x1bP$q q\x07") << QByteArray("\x1bP1$r1 q\x1b\\");
+        QTest::newRow("unknown") << QByteArray("\x1bP$qzz\x1b\\") << QByteArray();
+        QTest::newRow("unknown with a space") << QByteArray("\x1bP$q r\x1b\\") << QByteArray();
+        QTest::newRow("too long") << QByteArray("\x1bP$qmmmmm\x1b\\") << QByteArray();
+        QTest::newRow("cancelled") << QByteArray("\x1bP$qm\x18") << QByteArray();
+    }
+    void answersOnlyStatusRequestsItKnows() {
+        QFETCH(QByteArray, output);
+        QFETCH(QByteArray, reply);
+        for (const qsizetype cut : {output.size(), output.size() / 2}) {
+            TerminalEmulator terminal(3, 10);
+            QByteArray sent;
+            terminal.setWriteHook([&](const QByteArray& bytes) { sent += bytes; });
+            terminal.feed(output.first(cut));
+            terminal.feed(output.sliced(cut));
+            QCOMPARE(sent, reply);
+            terminal.feed("shown");
+            QVERIFY2(screenText(terminal).startsWith(QStringLiteral("shown")),
+                     qPrintable(screenText(terminal)));
+        }
     }
 
     void showsTextAfterACancelledString_data() {

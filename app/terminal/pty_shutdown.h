@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+namespace corvask {
+
+// The end of every program on a pseudo-terminal when this program quits. A stop's escalation to SIGKILL
+// runs on the pty's reader thread, which dies with this program: so quitting waits here, at most the
+// grace period, for the stopped programs to end, then kills the groups that remain and waits for
+// their reap.
+class PtyShutdown {
+  public:
+    // True when none is left. `turn` runs between looks with how many are left: the caller keeps its
+    // events (and the reports of the ends) going there.
+    static bool awaitAll(int graceMs, const std::function<void(int left)>& turn);
+};
+
+} // namespace corvask

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace corvask {
+
+// Keeps from libvterm 0.1.4 the sequences it mishandles; sequences and characters may be split across
+// chunks.
+// - The repeat (CSI Ps b): libvterm writes through a null pointer when it repeats a wide character up to
+//   the right edge and spins forever when no whole character came before. The sequence is cancelled
+//   where it ends (CAN) and the last printed character follows as often as asked, so a repeat wraps and
+//   scrolls as printed text does.
+// - A status request (DCS $ q …) libvterm does not know: its reply reads memory that is not there.
+//   Every request is turned into a string libvterm ignores, and one it knows is asked again once whole.
+class TerminalSequenceGuard {
+  public:
+    // The chunk with every repeat carried out, at most `most` times each: `data` itself when it has
+    // none, else a copy that stays valid until the next call.
+    QByteArrayView guarded(QByteArrayView data, int most);
+
+  private:
+    enum class State {
+        ground,
+        escape,
+        csiStart,
+        repeatParameters,
+        otherParameters,
+        intermediates,
+        deviceControl,       // after ESC P
+        deviceControlDollar, // after ESC P $
+        string,
+        stringEscape
+    };
+    enum class Action { keep, repeat, hideRequest, askAgain };
+
+    void printable(unsigned char c);
+    void repeat(int most);
+    void askAgain();
+
+    State state = State::ground;
+    int count = 0;          // the first parameter of the sequence open now
+    bool pastFirst = false; // a separator came: later parameters do not count
+    char last[4] = {};      // the last character printed, in UTF-8
+    int lastSize = 0;       // 0: none yet
+    char partial[4] = {};   // a character whose bytes have not all come
+    int partialSize = 0;
+    int partialNeeded = 0;
+    bool request = false;   // the string open now is a status request
+    char requested[4] = {}; // what it asks for; 4 bytes: longer than any known
+    int requestedSize = 0;
+    QByteArray rewritten;
+};
+
+} // namespace corvask

@@ -1,0 +1,96 @@
+#include "app/terminal/pty_process.h"
+#include "app/terminal/pty_shutdown.h"
+#include "app/terminal/terminal_emulator.h"
+#include "support/isolation.h"
+#include "support/terminal_screen.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+using namespace corvask;
+
+namespace {
+
+// Processes anywhere on the machine, not yet ended, whose group is one of `groups`, read from /proc.
+int processesIn(const std::set<pid_t>& groups) {
+    int count = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        entry.toInt(&number);
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        // pid (name) state ppid pgrp …: the name may hold anything, so fields are counted after its ")".
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        // An ended process waits as a zombie for its parent (init, for orphans) to reap it.
+        if (fields.size() > 2 && fields[0] != "Z" && groups.count(static_cast<pid_t>(fields[2].toInt())))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+class PtyShutdownTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    // Programs that ignore the polite signals, with children of their own that do too: quitting stops
+    // them, waits at most the grace period and kills the rest, so none outlives the program.
+    void quittingLeavesNoProcessOfAnySession() {
+        std::vector<std::unique_ptr<TerminalEmulator>> sessions;
+        std::set<pid_t> groups;
+        for (int i = 0; i < 20; ++i) {
+            auto terminal = std::make_unique<TerminalEmulator>();
+            PtyLaunch launch;
+            launch.program = QStringLiteral("/bin/bash");
+            launch.arguments = {
+                QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"),
+                QStringLiteral("trap '' TERM HUP; (trap '' TERM HUP; sleep 600) & "
+                               "(trap '' TERM HUP; sleep 600 & wait) & echo READY$((1+1)); wait")};
+            launch.environment = {QStringLiteral("PATH=/usr/bin:/bin")};
+            terminal->start(launch);
+            groups.insert(terminal->processId());
+            sessions.push_back(std::move(terminal));
+        }
+        for (const auto& terminal : sessions)
+            QVERIFY(testing::waitForText(*terminal, QStringLiteral("READY2")));
+        QVERIFY(processesIn(groups) >= 20 * 4);
+
+        for (const auto& terminal : sessions)
+            terminal->terminate();
+        QElapsedTimer clock;
+        clock.start();
+        int turns = 0;
+        QVERIFY(PtyShutdown::awaitAll(PtyProcess::defaultGraceMs, [&](int left) {
+            QVERIFY(left > 0 && left <= 20);
+            ++turns;
+        }));
+        QVERIFY2(clock.elapsed() < PtyProcess::defaultGraceMs + 1500,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(turns > 0);
+        // The terminals are still there, as when the program exits without tearing its windows down.
+        QCOMPARE(processesIn(groups), 0);
+        QCOMPARE(PtyProcess::liveCount(), 0);
+    }
+
+    void returnsAtOnceWhenNothingRuns() {
+        QElapsedTimer clock;
+        clock.start();
+        int turns = 0;
+        QVERIFY(PtyShutdown::awaitAll(PtyProcess::defaultGraceMs, [&](int) { ++turns; }));
+        QCOMPARE(turns, 0);
+        QVERIFY(clock.elapsed() < 100);
+    }
+};
+
+CORVASK_TEST_MAIN(PtyShutdownTest)
+#include "test_pty_shutdown.moc"
