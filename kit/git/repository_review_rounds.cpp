@@ -29,16 +29,51 @@ QStringList refsUnder(const Git& git, const QString& prefix, const QString& form
 // trusts a recorded file stat only when the file is older than the index; a copy made later would
 // hide a same-size edit made in the second in which the real index was written.
 bool copyIndex(const QString& from, const QString& to) {
+    // Checked once open, so what is copied is what was checked: no FIFO to wait on, no swapped file.
+    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (source < 0) return false;
     // Read before copying: if git rewrites the index meanwhile, the copy only looks older, which makes
     // git check more files, never fewer.
     struct stat original {};
-    if (::stat(QFile::encodeName(from).constData(), &original) != 0 || !S_ISREG(original.st_mode))
-        return false;
-    if (!QFile::copy(from, to)) return false;
+    QFile in;
+    QFile out(to);
+    bool copied = ::fstat(source, &original) == 0 && S_ISREG(original.st_mode) &&
+                  in.open(source, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) &&
+                  out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!in.isOpen()) ::close(source);
+    while (copied && !in.atEnd()) {
+        const QByteArray piece = in.read(1 << 20);
+        copied = !piece.isEmpty() && out.write(piece) == piece.size();
+    }
+    out.close();
     const struct timespec times[2] = {original.st_atim, original.st_mtim};
-    if (::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) == 0) return true;
+    if (copied && ::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) == 0) return true;
     QFile::remove(to);
     return false;
+}
+
+// A copied index keeps the real one's assume-unchanged and skip-worktree marks, and `add` passes over
+// marked files: a round would miss their edits. The marks go, except on files a sparse checkout left
+// out of the work tree, which must not be recorded as deleted.
+void clearSkipMarks(const Git& git, const Environment& index) {
+    const QStringList entries = GitOutput::zeroSeparated(git.run(
+        {QStringLiteral("ls-files"), QStringLiteral("-v"), QStringLiteral("-z")}, std::nullopt, index));
+    QByteArray marked;
+    for (const QString& entry : entries) {
+        if (entry.size() < 3) continue;
+        const QChar tag = entry.at(0);
+        const QString path = entry.mid(2);
+        if (tag.isUpper() && tag != u'S') continue;
+        struct stat status {};
+        if (tag.toUpper() == u'S' &&
+            ::lstat(QFile::encodeName(git.directory() + QLatin1Char('/') + path).constData(), &status) != 0)
+            continue;
+        marked += path.toUtf8() + '\0';
+    }
+    if (marked.isEmpty()) return;
+    git.runData({QStringLiteral("update-index"), QStringLiteral("--no-assume-unchanged"),
+                 QStringLiteral("--no-skip-worktree"), QStringLiteral("-z"), QStringLiteral("--stdin")},
+                marked, index);
 }
 
 // Fills the temporary index with HEAD's tree as `read-tree HEAD` would, but starts from a copy of
@@ -53,8 +88,10 @@ bool readHeadKeepingFileStats(const Git& git, const QString& temporaryIndex) {
                     .remove(QLatin1Char('\n')));
     if (!copyIndex(realIndex, temporaryIndex)) return false;
     try {
+        const Environment index{{QStringLiteral("GIT_INDEX_FILE"), temporaryIndex}};
         git.run({QStringLiteral("read-tree"), QStringLiteral("-m"), QStringLiteral("HEAD")}, std::nullopt,
-                {{QStringLiteral("GIT_INDEX_FILE"), temporaryIndex}});
+                index);
+        clearSkipMarks(git, index);
         return true;
     } catch (const GitError&) {
         QFile::remove(temporaryIndex);
