@@ -105,7 +105,6 @@ void OwnFile::write(const QString& path, const QByteArray& bytes) {
         throw saveFailure(path, error.errorDescription());
     }
     const QByteArray name = QFile::encodeName(path);
-    mode_t mode = 0600;
     struct stat status {};
     // A read-only file is the user's choice: kept, and the save fails. Root passes access() on any
     // file, so the mode bits count too.
@@ -118,8 +117,6 @@ void OwnFile::write(const QString& path, const QByteArray& bytes) {
             }
         } else if ((status.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0) {
             throw saveFailure(path, QStringLiteral("the file is read-only"));
-        } else {
-            mode = status.st_mode & 07777;
         }
     } else if (errno != ENOENT) {
         throw saveFailure(path, systemText(errno));
@@ -129,7 +126,7 @@ void OwnFile::write(const QString& path, const QByteArray& bytes) {
         QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) throw saveFailure(path, systemText(errno));
-    const bool written = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, bytes) && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         const int error = written ? errno : writeError;

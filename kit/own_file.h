@@ -17,7 +17,7 @@ QString setAside(const QString& path, const QString& reason);
 // Replaces the file at the path with the bytes, atomically: a new file in the same folder renamed over
 // it, so a link at the path is replaced as itself, never followed. Whatever is there and is not a
 // regular file is set aside first; a regular file the user made read-only is left alone and the save
-// fails. Missing folders are made (0700); a new file is readable by the user alone. Throws PlainError
+// fails. Missing folders are made (0700); the file is readable by the user alone. Throws PlainError
 // with a text that names the file, says what went wrong and what to do.
 void write(const QString& path, const QByteArray& bytes);
 

@@ -58,22 +58,26 @@ bool copyIndex(const QString& from, const QString& to) {
 void clearSkipMarks(const Git& git, const Environment& index) {
     const QStringList entries = GitOutput::zeroSeparated(git.run(
         {QStringLiteral("ls-files"), QStringLiteral("-v"), QStringLiteral("-z")}, std::nullopt, index));
-    QByteArray marked;
+    QByteArray assumed;
+    QByteArray skipped;
     for (const QString& entry : entries) {
         if (entry.size() < 3) continue;
         const QChar tag = entry.at(0);
-        const QString path = entry.mid(2);
-        if (tag.isUpper() && tag != u'S') continue;
+        const QByteArray path = entry.mid(2).toUtf8() + '\0';
+        if (tag.isLower()) assumed += path;
         struct stat status {};
         if (tag.toUpper() == u'S' &&
-            ::lstat(QFile::encodeName(git.directory() + QLatin1Char('/') + path).constData(), &status) != 0)
-            continue;
-        marked += path.toUtf8() + '\0';
+            ::lstat(QFile::encodeName(git.directory() + QLatin1Char('/') + entry.mid(2)).constData(),
+                    &status) == 0)
+            skipped += path;
     }
-    if (marked.isEmpty()) return;
-    git.runData({QStringLiteral("update-index"), QStringLiteral("--no-assume-unchanged"),
-                 QStringLiteral("--no-skip-worktree"), QStringLiteral("-z"), QStringLiteral("--stdin")},
-                marked, index);
+    // One mark per call: update-index applies only the first of the two to a path.
+    for (const auto& [option, paths] : {std::pair{QStringLiteral("--no-assume-unchanged"), assumed},
+                                        std::pair{QStringLiteral("--no-skip-worktree"), skipped}})
+        if (!paths.isEmpty())
+            git.runData(
+                {QStringLiteral("update-index"), option, QStringLiteral("-z"), QStringLiteral("--stdin")},
+                paths, index);
 }
 
 // Fills the temporary index with HEAD's tree as `read-tree HEAD` would, but starts from a copy of

@@ -8,6 +8,7 @@
 #include "app/shell/window_state.h"
 #include "app/ui/tokens.h"
 #include "hooks_scope.h"
+#include "kit/review/review_store.h"
 #include "shell_fakes.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"

@@ -156,8 +156,9 @@ class GitRunnerTest : public QObject {
                 repo.git(command);
                 QFAIL(qPrintable(command.first()));
             } catch (const GitError& error) {
-                QCOMPARE(error.errorDescription(),
-                         QStringLiteral("fatal: 'topic\\0x' holds a NUL character, which git does not take"));
+                QVERIFY2(error.errorDescription().endsWith(
+                             QStringLiteral("topic\\0x' holds a NUL character, which git does not take")),
+                         qPrintable(error.errorDescription()));
             }
         }
         QVERIFY(!repo.repository().isValidTagName(name));

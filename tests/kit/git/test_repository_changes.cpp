@@ -170,7 +170,7 @@ class RepositoryChangesTest : public QObject {
         QVERIFY(QFile::remove(repo.file(QStringLiteral("pipe"))));
         QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
 
-        const QList<FileChanges> changes = repo.repository().changes(DiffScope::working, std::nullopt);
+        const QList<FileChanges> changes = repo.repository().changes(DiffScope::uncommitted, std::nullopt);
         QCOMPARE(changes.size(), 3);
         const FileChanges* fifo = entryOf(changes, QStringLiteral("pipe"));
         QVERIFY(fifo);
