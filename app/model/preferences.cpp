@@ -1,14 +1,18 @@
 #include "app/model/preferences.h"
 
 #include "kit/error.h"
+#include "kit/git/bounded_file.h"
+#include "kit/ini_text.h"
+#include "kit/own_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace corvask {
 
@@ -36,6 +40,9 @@ const QString recentRepositories = QStringLiteral("recentRepositories");
 const QString openRepositoryWindows = QStringLiteral("openRepositoryWindows");
 const QString switcherHotKey = QStringLiteral("switcherHotKey");
 } // namespace Key
+
+// Far beyond any settings; a larger file is not read.
+constexpr qint64 settingsLimit = qint64(16) << 20;
 
 // The repository's path as keys name it: cleaned, without a trailing slash.
 QString keyPath(const QString& root) {
@@ -65,8 +72,27 @@ Preferences::Preferences(QString fileName, QObject* parent)
 
 // --- reading and writing ---
 
+const QVariantMap& Preferences::values() const {
+    // A link is followed for reading (settings kept with the user's dotfiles); writes replace it.
+    struct stat status {};
+    QList<qint64> identity;
+    if (::stat(QFile::encodeName(m_fileName).constData(), &status) == 0 && S_ISREG(status.st_mode))
+        identity = {qint64(status.st_dev),          qint64(status.st_ino),
+                    qint64(status.st_size),         qint64(status.st_mtim.tv_sec),
+                    qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec),
+                    qint64(status.st_ctim.tv_nsec)};
+    if (identity == m_parsedIdentity) return m_values;
+    m_parsedIdentity = identity;
+    m_values.clear();
+    if (identity.isEmpty()) return m_values;
+    // Opened without waiting for a writer, should a FIFO have taken the file's place meanwhile.
+    const std::optional<QByteArray> bytes = BoundedFile::readWhole(m_fileName, settingsLimit);
+    if (bytes) m_values = IniText::decode(*bytes);
+    return m_values;
+}
+
 QVariant Preferences::read(const QString& key) const {
-    return QSettings(m_fileName, QSettings::IniFormat).value(key);
+    return values().value(key);
 }
 
 bool Preferences::readBool(const QString& key, bool fallback) const {
@@ -94,7 +120,20 @@ QStringList Preferences::readList(const QString& key) const {
 }
 
 void Preferences::write(const QString& key, const QVariant& value) {
-    QSettings(m_fileName, QSettings::IniFormat).setValue(key, value);
+    QVariantMap changed = values();
+    changed.insert(key, value);
+    QByteArray text;
+    try {
+        text = IniText::encode(changed);
+    } catch (const Error& error) {
+        Q_EMIT saveFailed(OwnFile::failureText(m_fileName, error.errorDescription()));
+        return;
+    }
+    try {
+        OwnFile::write(m_fileName, text);
+    } catch (const Error& error) {
+        Q_EMIT saveFailed(error.errorDescription());
+    }
 }
 
 void Preferences::store(const QString& key, const QVariant& value, bool differs,

@@ -16,8 +16,11 @@ namespace corvask {
 // Every stored preference of the program, kept in one INI file under its plain key. Each has a
 // typed getter that gives the stored value or its default, a setter that stores at once, and a
 // signal, so open windows follow a change made anywhere. Setting an equal value stores it but says
-// nothing. Every read goes to the file, so a value written there by hand is seen at the next read.
-// Main thread only.
+// nothing. Every read looks at the file, so a value written there by hand is seen at the next read;
+// the file is parsed again only when it changed. The file is only ever opened once a look without
+// blocking found a regular file, and written as a file of its own (OwnFile), so a FIFO or a link in
+// its place neither hangs the program nor is written through. A value whose save failed is not read
+// back: the getters give what the file holds, and saveFailed() says why. Main thread only.
 class Preferences : public QObject {
     Q_OBJECT
 
@@ -110,6 +113,9 @@ class Preferences : public QObject {
     void setSessionLayout(const QString& root, const QByteArray& data);
 
   Q_SIGNALS:
+    // A change could not be written; the text names the file and what to do. The next change tries
+    // again with every value.
+    void saveFailed(const QString& message);
     void splitDiffChanged();
     void collapseLinesChanged();
     void wrapLinesChanged();
@@ -134,6 +140,8 @@ class Preferences : public QObject {
     void sessionLayoutChanged(const QString& root);
 
   private:
+    // The file's values, parsed again when the file is not the one parsed last.
+    const QVariantMap& values() const;
     QVariant read(const QString& key) const;
     bool readBool(const QString& key, bool fallback) const;
     QString readString(const QString& key, const QString& fallback) const;
@@ -143,6 +151,9 @@ class Preferences : public QObject {
     void store(const QString& key, const QVariant& value, bool differs, void (Preferences::*changed)());
 
     QString m_fileName;
+    // What identified the file when it was parsed last: device, inode, size, change times.
+    mutable QList<qint64> m_parsedIdentity;
+    mutable QVariantMap m_values;
 };
 
 } // namespace corvask

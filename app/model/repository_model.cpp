@@ -1,7 +1,9 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/preferences.h"
+#include "kit/error.h"
 
 #include <QDir>
 #include <QWidget>
@@ -23,8 +25,11 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
                       &RepositoryModel::ignoresWhitespaceChanged);
         refresh(); // started here, finished by the event loop
     });
+    // A settings file (and the sessions kept in it) that cannot be written is said in every window.
+    connect(&Preferences::shared(), &Preferences::saveFailed, this,
+            [this](const QString& message) { setErrorMessage(message); });
     d->selectedPath = rootPath();
-    d->store = std::make_unique<ReviewStore>(rootPath());
+    d->store = std::make_shared<ReviewStore>(rootPath());
     d->record = d->store->load();
     if (sessionsFactory) setSessions(sessionsFactory(rootPath()));
     // Resolved notes leave the record in memory only; the file keeps them until the next save.
@@ -32,7 +37,15 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     if (d->record.lastWorktree) d->selectedPath = *d->record.lastWorktree;
 }
 
-RepositoryModel::~RepositoryModel() = default;
+RepositoryModel::~RepositoryModel() {
+    // A change made while the last save ran would otherwise be lost with the window.
+    if (!d->recordUnsaved) return;
+    try {
+        d->store->save(d->record);
+    } catch (const Error&) {
+        // Shown at the change that failed; nothing is left to show it in.
+    }
+}
 
 const QUrl& RepositoryModel::root() const {
     return d->root;
@@ -94,7 +107,39 @@ void RepositoryModel::setIgnoresWhitespace(bool ignores) {
 
 void RepositoryModel::saveRecord() {
     Q_EMIT recordChanged();
-    d->store->save(d->record);
+    d->recordUnsaved = true;
+    if (!d->savingRecord) writeRecord(); // finished by the event loop
+}
+
+bool RepositoryModel::isSavingRecord() const {
+    return d->savingRecord;
+}
+
+QCoro::Task<> RepositoryModel::writeRecord() {
+    d->savingRecord = true;
+    // Changes made while one save runs go out together in the next.
+    while (d->recordUnsaved) {
+        d->recordUnsaved = false;
+        auto write = onGitPool(this, [store = d->store, record = d->record]() -> std::optional<QString> {
+            try {
+                store->save(record);
+                return std::nullopt;
+            } catch (const Error& error) {
+                return error.errorDescription();
+            }
+        });
+        const std::optional<QString> failure = co_await write;
+        if (failure) {
+            d->saveError = failure;
+            d->recordUnsaved = true;
+            setErrorMessage(failure);
+            break;
+        }
+        if (d->saveError && d->errorMessage == d->saveError) setErrorMessage(std::nullopt);
+        d->saveError.reset();
+    }
+    d->savingRecord = false;
+    Q_EMIT recordSaved();
 }
 
 std::optional<QString> RepositoryModel::headOf(const QString& worktreePath) const {

@@ -25,6 +25,8 @@
 
 class QWidget;
 
+class QThreadPool;
+
 namespace corvask {
 
 class CommitSelection;
@@ -128,6 +130,8 @@ class RepositoryModel : public QObject {
     // alike, then the failure text, the label cleared; true on success, when the caller sets its
     // notice. Failures never escape.
     QCoro::Task<bool> runOperation(QString label, std::function<void(const Repository&)> call);
+    // The same frame for a command that talks to another host, run on the network lane.
+    QCoro::Task<bool> runNetworkOperation(QString label, std::function<void(const Repository&)> call);
     // The same frame around a call made of several awaited steps.
     QCoro::Task<bool> runOperationSteps(QString label, std::function<QCoro::Task<>(Repository)> steps);
     void clearOperation();
@@ -632,6 +636,9 @@ class RepositoryModel : public QObject {
     QWidget* window() const;
     void setWindow(QWidget* window);
     ReviewStore& store() const;
+    // Whether a save of the record is on its way to the file (saves are coalesced and written off the
+    // main thread). Not observed; recordSaved() tells when the file has caught up.
+    bool isSavingRecord() const;
     // The current watcher; none before start. Tells observers on every replacement.
     const void* watcher() const;
     // The running refresh loop, by its number; absent while no load is wanted.
@@ -682,6 +689,8 @@ class RepositoryModel : public QObject {
     void defaultBaseChanged();
     void isLoadingChanged();
     void recordChanged();
+    // The file holds the record as it was at the last change, or the save failed and says so.
+    void recordSaved();
     void roundViewChanged();
     void hasLoadedChanged();
     void pendingWorktreeChanged();
@@ -750,14 +759,18 @@ class RepositoryModel : public QObject {
     // the failure text and leaves the label and the error to the caller.
     QCoro::Task<std::optional<QString>> runLabelled(QString label, QString worktree,
                                                     std::function<QCoro::Task<>(Repository)> steps);
-    // One kit call on the git pool; resumes only while the model lives.
-    QCoro::Task<> callOnPool(Repository repository, std::function<void(const Repository&)> call);
+    // One kit call on the git pool (or the given one); resumes only while the model lives.
+    QCoro::Task<> callOnPool(Repository repository, std::function<void(const Repository&)> call,
+                             QThreadPool* pool = nullptr);
     // Removes the part's selected lines.
     void dropSelection(const PartKey& key);
     // Appends the discard to the record, makes it the last one and saves.
     void keepDiscard(const DiscardRecord& record);
     // Tells observers of the record, which was changed in place, and saves it.
     void saveRecord();
+    // Writes the record on the pool until the file has the latest; a failure becomes the error and is
+    // tried again at the next change.
+    QCoro::Task<> writeRecord();
     // One recording of a round, in the worktree's turn; nothing for an unchanged working state.
     struct RoundRecording;
     QCoro::Task<RoundRecording> recordRoundIn(QString label, QString worktree, bool unread);

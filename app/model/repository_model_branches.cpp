@@ -29,8 +29,8 @@ QCoro::Task<> RepositoryModel::pushBranch(QString branch, QString remote) {
             hasUpstream = ref.upstream.has_value();
             break;
         }
-    QCoro::Task<bool> running =
-        runOperation(QString::fromUtf8("Push"), [branch, remote, hasUpstream](const Repository& repository) {
+    QCoro::Task<bool> running = runNetworkOperation(
+        QString::fromUtf8("Push"), [branch, remote, hasUpstream](const Repository& repository) {
             repository.push(branch, remote, !hasUpstream);
         });
     if (!co_await running) co_return;
@@ -64,7 +64,7 @@ void RepositoryModel::copyBranchName(const QString& name) {
 
 QCoro::Task<> RepositoryModel::pushTag(QString tag) {
     QCoro::Task<bool> running =
-        runOperation(QString::fromUtf8("Push tag"), [tag](const Repository& repository) {
+        runNetworkOperation(QString::fromUtf8("Push tag"), [tag](const Repository& repository) {
             repository.pushTag(tag, QString::fromUtf8("origin"));
         });
     if (!co_await running) co_return;
@@ -218,8 +218,8 @@ void RepositoryModel::askAgentToMerge(const QString& branch, const std::optional
 
 QCoro::Task<> RepositoryModel::deleteRemoteBranch(BranchRef ref) {
     QCoro::Task<bool> running =
-        runOperation(QString::fromUtf8("Delete remote branch"),
-                     [ref](const Repository& repository) { repository.deleteRemoteBranch(ref); });
+        runNetworkOperation(QString::fromUtf8("Delete remote branch"),
+                            [ref](const Repository& repository) { repository.deleteRemoteBranch(ref); });
     if (co_await running) setNotice(QString::fromUtf8("Deleted ") + ref.name + QLatin1Char('.'));
 }
 

@@ -30,7 +30,7 @@ QCoro::Task<> RepositoryModel::commitAndPush() {
     if (d->amend) co_return;
     QCoro::Task<bool> committing = commit();
     if (!co_await committing) co_return;
-    QCoro::Task<bool> pushing = runOperation(
+    QCoro::Task<bool> pushing = runNetworkOperation(
         QString::fromUtf8("Push"), [](const Repository& repository) { repository.pushCurrentBranch(); });
     // A failed push leaves the commit's notice beside its error.
     if (co_await pushing)

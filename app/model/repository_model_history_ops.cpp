@@ -29,8 +29,8 @@ QCoro::Task<> RepositoryModel::pullLFS() {
                               "install) and pull again."));
         co_return;
     }
-    QCoro::Task<bool> running = runOperation(QString::fromUtf8("Pull LFS files"),
-                                             [](const Repository& repository) { repository.lfsPull(); });
+    QCoro::Task<bool> running = runNetworkOperation(
+        QString::fromUtf8("Pull LFS files"), [](const Repository& repository) { repository.lfsPull(); });
     if (co_await running) setNotice(QString::fromUtf8("Downloaded the LFS files."));
 }
 

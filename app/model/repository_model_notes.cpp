@@ -81,7 +81,9 @@ void RepositoryModel::resolveNotes(const QList<ReviewNote>& notes) {
     // Observers see the record without the notes before the undo is offered.
     Q_EMIT recordChanged();
     setLastResolved(resolved);
-    d->store->save(d->record);
+    // Saved as saveRecord() does; observers were told above.
+    d->recordUnsaved = true;
+    if (!d->savingRecord) writeRecord(); // finished by the event loop
 }
 
 void RepositoryModel::deleteNotes(const QList<ReviewNote>& notes) {
@@ -102,7 +104,9 @@ void RepositoryModel::undoResolve() {
         Q_EMIT recordChanged();
     }
     setLastResolved(std::nullopt);
-    d->store->save(d->record);
+    // Saved as saveRecord() does; observers were told above.
+    d->recordUnsaved = true;
+    if (!d->savingRecord) writeRecord(); // finished by the event loop
 }
 
 qsizetype RepositoryModel::fileNoteCount(const QString& path) const {

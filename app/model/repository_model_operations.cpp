@@ -1,15 +1,26 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/network_pool.h"
+
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
 #include "kit/history/commit_operation.h"
 
 namespace corvask {
 
-QCoro::Task<> RepositoryModel::callOnPool(Repository repository,
-                                          std::function<void(const Repository&)> call) {
-    auto running = onGitPool(this, [repository, call] { call(repository); });
+QCoro::Task<> RepositoryModel::callOnPool(Repository repository, std::function<void(const Repository&)> call,
+                                          QThreadPool* pool) {
+    auto running = onGitPool(
+        this, [repository, call] { call(repository); }, pool ? *pool : gitPool());
     co_await running;
+}
+
+QCoro::Task<bool> RepositoryModel::runNetworkOperation(QString label,
+                                                       std::function<void(const Repository&)> call) {
+    QCoro::Task<bool> framed = runOperationSteps(std::move(label), [this, call](Repository repository) {
+        return callOnPool(std::move(repository), call, &networkPool());
+    });
+    co_return co_await framed;
 }
 
 QCoro::Task<bool> RepositoryModel::runOperation(QString label, std::function<void(const Repository&)> call) {

@@ -83,7 +83,7 @@ QCoro::Task<> RepositoryModel::savePatch(CommitSelection selection) {
     auto formatting = onGitPool(this, [repository = Repository(d->selectedPath), span = selection.span()] {
         return repository.formatPatch(span);
     });
-    QString patch;
+    QByteArray patch;
     try {
         patch = co_await formatting;
     } catch (const std::exception& error) {
@@ -101,8 +101,7 @@ QCoro::Task<> RepositoryModel::savePatch(CommitSelection selection) {
         proposed, QString::fromUtf8("Anyone can apply it with git am, or with Apply Patch\u2026 in corvask"));
     if (!target) co_return;
     QSaveFile file(target->toLocalFile());
-    const QByteArray bytes = patch.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(patch) != patch.size() || !file.commit()) {
         setErrorMessage(failed + file.errorString());
         co_return;
     }

@@ -36,7 +36,7 @@ QCoro::Task<> RepositoryModel::removeRemote(QString name) {
 }
 
 QCoro::Task<> RepositoryModel::fetchRemote(QString name) {
-    QCoro::Task<bool> running = runOperation(
+    QCoro::Task<bool> running = runNetworkOperation(
         QString::fromUtf8("Fetch ") + name, [name](const Repository& repository) { repository.fetch(name); });
     if (co_await running) setNotice(QString::fromUtf8("Fetched ") + name + QLatin1Char('.'));
 }

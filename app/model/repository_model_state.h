@@ -89,7 +89,11 @@ struct RepositoryModel::State {
     bool showsHistory = false;
     bool historyOpenedOverReview = true;
     QPointer<QWidget> window;
-    std::unique_ptr<ReviewStore> store;
+    // Shared with a save running on the pool, which may outlive the model.
+    std::shared_ptr<ReviewStore> store;
+    bool recordUnsaved = false;
+    bool savingRecord = false;
+    std::optional<QString> saveError;
     Watcher watcher{nullptr, [](void*) {}};
     std::optional<quint64> refreshLoop;
     bool refreshRequested = false;

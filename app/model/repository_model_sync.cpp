@@ -1,3 +1,4 @@
+#include "app/model/network_pool.h"
 #include "app/model/repository_model_state.h"
 
 #include "app/model/git_pool.h"
@@ -29,14 +30,15 @@ std::optional<QString> remoteOf(const QString& upstream, const QStringList& remo
 } // namespace
 
 QCoro::Task<> RepositoryModel::fetch() {
-    QCoro::Task<bool> running =
-        runOperation(QString::fromUtf8("Fetch"), [](const Repository& repository) { repository.fetchAll(); });
+    QCoro::Task<bool> running = runNetworkOperation(
+        QString::fromUtf8("Fetch"), [](const Repository& repository) { repository.fetchAll(); });
     if (!co_await running) co_return;
     // A failed listing leaves the tags unknown, as before the first fetch.
     auto listing = onGitPool(this, orEmpty([repository = Repository(d->selectedPath)] {
                                  return std::optional<QSet<QString>>(
                                      repository.remoteTagNames(QString::fromUtf8("origin")));
-                             }));
+                             }),
+                             networkPool());
     const std::optional<QSet<QString>> tags = co_await listing;
     setRemoteTags(tags);
     if (d->remoteNames.size() < 2) co_return;
@@ -53,7 +55,8 @@ QCoro::Task<std::optional<QString>> RepositoryModel::pull() {
     const Repository repository(d->selectedPath);
     std::optional<QString> message;
     try {
-        auto pulling = onGitPool(this, [repository] { repository.pull(); });
+        auto pulling = onGitPool(
+            this, [repository] { repository.pull(); }, networkPool());
         co_await pulling;
     } catch (const std::exception& error) {
         // Git's own words: the window shows them and may hand them to an agent.
@@ -72,7 +75,7 @@ QString RepositoryModel::pullFailureRequest(const QString& message) const {
 QCoro::Task<> RepositoryModel::push() {
     auto hadUpstream = std::make_shared<bool>(false);
     QCoro::Task<bool> running =
-        runOperation(QString::fromUtf8("Push"), [hadUpstream](const Repository& repository) {
+        runNetworkOperation(QString::fromUtf8("Push"), [hadUpstream](const Repository& repository) {
             // Read as the push starts: whether this push is the one that sets the upstream.
             *hadUpstream = repository.tracking().upstream.has_value();
             repository.pushCurrentBranch();
@@ -114,7 +117,7 @@ QCoro::Task<> RepositoryModel::forcePush() {
         d->tracking.upstream == d->seenUpstream->upstream)
         seen = d->seenUpstream->tip;
     QCoro::Task<bool> running =
-        runOperation(QString::fromUtf8("Force push"), [seen](const Repository& repository) {
+        runNetworkOperation(QString::fromUtf8("Force push"), [seen](const Repository& repository) {
             // Without any tip the lease expects the remote branch not to exist.
             repository.forcePush(seen ? *seen : repository.upstreamTip().value_or(QString()));
         });

@@ -22,9 +22,10 @@ QCoro::Task<bool> RepositoryModel::createTag(QString name, QString target, QStri
 QCoro::Task<> RepositoryModel::deleteTag(QString name, bool alsoOnOrigin) {
     const std::optional<QString> remote =
         alsoOnOrigin ? std::optional<QString>(QString::fromUtf8("origin")) : std::nullopt;
-    QCoro::Task<bool> running =
-        runOperation(QString::fromUtf8("Delete tag"),
-                     [name, remote](const Repository& repository) { repository.deleteTag(name, remote); });
+    // Deleting on origin as well waits for the remote.
+    auto call = [name, remote](const Repository& repository) { repository.deleteTag(name, remote); };
+    QCoro::Task<bool> running = remote ? runNetworkOperation(QString::fromUtf8("Delete tag"), call)
+                                       : runOperation(QString::fromUtf8("Delete tag"), call);
     if (!co_await running) co_return;
     if (!alsoOnOrigin) {
         setNotice(QString::fromUtf8("Deleted ") + name + QLatin1Char('.'));

@@ -51,7 +51,9 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
             marks.remove(file.path());
         Q_EMIT recordChanged();
     }
-    d->store->save(d->record);
+    // Saved as saveRecord() does; observers were told above.
+    d->recordUnsaved = true;
+    if (!d->savingRecord) writeRecord(); // finished by the event loop
 }
 
 void RepositoryModel::markViewedAndFocusNext() {

@@ -4,6 +4,7 @@
 #include "kit/error.h"
 #include "kit/git/bounded_file.h"
 #include "kit/json/uuid_text.h"
+#include "kit/own_file.h"
 #include "kit/review/agent_conversation.h"
 #include "kit/sessions/agent_status.h"
 
@@ -11,8 +12,8 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QHash>
-#include <QSaveFile>
 #include <QTimer>
+#include <QtDebug>
 
 namespace corvask {
 
@@ -53,11 +54,12 @@ class StatusWatch : public QObject {
 
 // Writes a session file readable by the user alone; a failure is not reported.
 void writeSessionFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(bytes);
-    file.commit();
+    try {
+        OwnFile::write(path, bytes);
+    } catch (const Error& error) {
+        // The agent starts without its status hooks; its state then follows the output.
+        qWarning().noquote() << QStringLiteral("corvask: ") + error.errorDescription();
+    }
 }
 
 } // namespace

@@ -47,6 +47,13 @@ void Git::runStreaming(const QStringList& arguments, const std::function<void(QB
 QByteArray Git::runSynchronously(const QStringList& arguments, const QString& directory,
                                  const std::optional<QByteArray>& input, const Environment& environment,
                                  const std::function<void(QByteArrayView)>& onOutput) {
+    // A program's arguments end at a NUL: a pasted name "a\0b" would reach git as "a" and act on it.
+    for (const QString& argument : arguments)
+        if (argument.contains(QChar(0)))
+            throw GitError(arguments, 128,
+                           QStringLiteral("fatal: '%1' holds a NUL character, which git does not take\n")
+                               .arg(QString(argument).replace(QChar(0), QStringLiteral("\\0"))),
+                           QString());
     // Variables that a hook or a shell of another repository exported would send every command
     // there; only a caller's own (a snapshot's temporary index) may name another place.
     Environment env = GitVariables::withoutLocal(ShellEnvironment::current());

@@ -150,8 +150,11 @@ class Repository {
     // Stages the edited text in place of the hunk's old side. Throws PlainError when the hunk is no
     // longer the one shown, or when there is nothing to stage.
     void stageEditedHunk(const FileChanges& changes, int hunk, const QStringList& lines) const;
-    // `apply --recount --whitespace=nowarn [--cached] [-R] -`; an absent patch runs nothing.
-    void applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse) const;
+    // `apply --recount --whitespace=nowarn [--cached] [-R] -`; an absent patch runs nothing. A patch
+    // holding U+FFFD is refused unless the file (at path, in the index and the work tree) is UTF-8
+    // text, where the character is real rather than a stand-in for other bytes.
+    void applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse,
+                        const QString& path = QString()) const;
     // The patch that was applied in reverse to the work tree; absent when nothing was discarded.
     std::optional<QString> discardLines(const FileChanges& changes,
                                         const std::optional<LineSelection>& lines = std::nullopt) const;
@@ -358,8 +361,9 @@ class Repository {
     CommitComparison compare(const QString& from, const QString& to) const;
 
     // --- patch files ---
-    // The span's commits as git's mailbox text. Throws GitError.
-    QString formatPatch(const CommitSpan& span) const;
+    // The span's commits as git's mailbox text, in git's bytes (a commit may hold any encoding).
+    // Throws GitError.
+    QByteArray formatPatch(const CommitSpan& span) const;
     // A file starting with "From " is a mailbox and lands as commits (`am --3way`, aborted on
     // failure); anything else is a plain diff for the working tree and the index. Throws PatchError
     // when it does not apply or another `am` session is in progress, GitError when counting fails.

@@ -4,17 +4,20 @@
 #include "kit/git/concurrent_reads.h"
 #include "kit/git/diff_parser.h"
 #include "kit/git/git_arguments.h"
+#include "kit/git/git_error.h"
 #include "kit/git/git_output.h"
 #include "kit/git/path_order.h"
 #include "kit/git/shared_lines.h"
 #include "kit/process/parallel_loop.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <sys/stat.h>
 
 namespace corvask {
 
@@ -22,9 +25,56 @@ namespace {
 
 const QString binaryReason = QStringLiteral("Binary file");
 const QString conflictedReason = QStringLiteral("Conflicted");
+const QString typeChangedReason = QStringLiteral("Changed type: no longer a file");
 
 QList<FileDiff> readDiff(const Repository& repository, const QStringList& command) {
     return DiffParser::parse(repository.git.run(command + repository.diffArguments()));
+}
+
+// A tracked file that something other than a file, a link or a folder replaced (a FIFO, a socket, a
+// device): git cannot hash it and fails the whole diff.
+bool isSpecialFile(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return false;
+    return !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
+struct Unstaged {
+    QList<FileDiff> diffs;
+    QStringList specialFiles;
+};
+
+// The unstaged diff. Where a tracked file became a FIFO or the like, it is left out of git's reading
+// (and never opened) and shown as a change of type without lines.
+Unstaged readUnstaged(const Repository& repository) {
+    const QStringList command{QStringLiteral("diff")};
+    try {
+        return {readDiff(repository, command), {}};
+    } catch (const GitError&) {
+        const QStringList changed = GitOutput::zeroSeparated(
+            repository.git.run({QStringLiteral("diff"), QStringLiteral("--name-only"),
+                                QStringLiteral("--no-renames"), QStringLiteral("-z")}));
+        QStringList readable;
+        QStringList special;
+        for (const QString& path : changed)
+            (isSpecialFile(repository.directory() + QLatin1Char('/') + path) ? special : readable)
+                .append(path);
+        if (special.isEmpty()) throw;
+        QList<FileDiff> diffs;
+        if (!readable.isEmpty())
+            diffs = DiffParser::parse(repository.git.run(QStringList{QStringLiteral("--literal-pathspecs")} +
+                                                         command + repository.diffArguments() +
+                                                         QStringList{QStringLiteral("--")} + readable));
+        for (const QString& path : special) {
+            FileDiff diff;
+            diff.oldPath = path;
+            diff.newPath = path;
+            diff.status = FileDiff::Status::modified;
+            diff.isBinary = true;
+            diffs.append(std::move(diff));
+        }
+        return {std::move(diffs), std::move(special)};
+    }
 }
 
 QList<FileChanges> sortedByPath(QList<FileChanges> changes) {
@@ -80,17 +130,19 @@ QList<FileChanges> Repository::changes(DiffScope scope, const std::optional<QStr
     }
 
     auto stagedRead = ConcurrentReads::start([&] { return readDiff(*this, {diff, cached}); });
-    auto unstagedRead = ConcurrentReads::start([&] { return readDiff(*this, {diff}); });
+    auto unstagedRead = ConcurrentReads::start([&] { return readUnstaged(*this); });
     auto untrackedRead = ConcurrentReads::start([&] { return untrackedChanges(); });
     auto conflictRead = ConcurrentReads::start([&] { return conflictedFiles(); });
     ConcurrentReads reads;
     const QList<FileDiff> staged = reads.take(stagedRead);
-    const QList<FileDiff> unstaged = reads.take(unstagedRead);
+    const Unstaged unstaged = reads.take(unstagedRead);
     QList<FileChanges> untracked = reads.take(untrackedRead);
     const QList<ConflictedFile> conflicts = reads.take(conflictRead);
     reads.finish();
-    return addWhitespaceOnlyChanges(mergeChanges(staged, unstaged, std::move(untracked), conflicts),
-                                    {{cached}, {}});
+    QList<FileChanges> merged = mergeChanges(staged, unstaged.diffs, std::move(untracked), conflicts);
+    for (FileChanges& entry : merged)
+        if (unstaged.specialFiles.contains(entry.path())) entry.unreadableReason = typeChangedReason;
+    return addWhitespaceOnlyChanges(std::move(merged), {{cached}, {}});
 }
 
 QList<FileChanges> Repository::mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,

@@ -29,16 +29,55 @@ QStringList refsUnder(const Git& git, const QString& prefix, const QString& form
 // trusts a recorded file stat only when the file is older than the index; a copy made later would
 // hide a same-size edit made in the second in which the real index was written.
 bool copyIndex(const QString& from, const QString& to) {
+    // Checked once open, so what is copied is what was checked: no FIFO to wait on, no swapped file.
+    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (source < 0) return false;
     // Read before copying: if git rewrites the index meanwhile, the copy only looks older, which makes
     // git check more files, never fewer.
     struct stat original {};
-    if (::stat(QFile::encodeName(from).constData(), &original) != 0 || !S_ISREG(original.st_mode))
-        return false;
-    if (!QFile::copy(from, to)) return false;
+    QFile in;
+    QFile out(to);
+    bool copied = ::fstat(source, &original) == 0 && S_ISREG(original.st_mode) &&
+                  in.open(source, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) &&
+                  out.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!in.isOpen()) ::close(source);
+    while (copied && !in.atEnd()) {
+        const QByteArray piece = in.read(1 << 20);
+        copied = !piece.isEmpty() && out.write(piece) == piece.size();
+    }
+    out.close();
     const struct timespec times[2] = {original.st_atim, original.st_mtim};
-    if (::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) == 0) return true;
+    if (copied && ::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) == 0) return true;
     QFile::remove(to);
     return false;
+}
+
+// A copied index keeps the real one's assume-unchanged and skip-worktree marks, and `add` passes over
+// marked files: a round would miss their edits. The marks go, except on files a sparse checkout left
+// out of the work tree, which must not be recorded as deleted.
+void clearSkipMarks(const Git& git, const Environment& index) {
+    const QStringList entries = GitOutput::zeroSeparated(git.run(
+        {QStringLiteral("ls-files"), QStringLiteral("-v"), QStringLiteral("-z")}, std::nullopt, index));
+    QByteArray assumed;
+    QByteArray skipped;
+    for (const QString& entry : entries) {
+        if (entry.size() < 3) continue;
+        const QChar tag = entry.at(0);
+        const QByteArray path = entry.mid(2).toUtf8() + '\0';
+        if (tag.isLower()) assumed += path;
+        struct stat status {};
+        if (tag.toUpper() == u'S' &&
+            ::lstat(QFile::encodeName(git.directory() + QLatin1Char('/') + entry.mid(2)).constData(),
+                    &status) == 0)
+            skipped += path;
+    }
+    // One mark per call: update-index applies only the first of the two to a path.
+    for (const auto& [option, paths] : {std::pair{QStringLiteral("--no-assume-unchanged"), assumed},
+                                        std::pair{QStringLiteral("--no-skip-worktree"), skipped}})
+        if (!paths.isEmpty())
+            git.runData(
+                {QStringLiteral("update-index"), option, QStringLiteral("-z"), QStringLiteral("--stdin")},
+                paths, index);
 }
 
 // Fills the temporary index with HEAD's tree as `read-tree HEAD` would, but starts from a copy of
@@ -53,8 +92,10 @@ bool readHeadKeepingFileStats(const Git& git, const QString& temporaryIndex) {
                     .remove(QLatin1Char('\n')));
     if (!copyIndex(realIndex, temporaryIndex)) return false;
     try {
+        const Environment index{{QStringLiteral("GIT_INDEX_FILE"), temporaryIndex}};
         git.run({QStringLiteral("read-tree"), QStringLiteral("-m"), QStringLiteral("HEAD")}, std::nullopt,
-                {{QStringLiteral("GIT_INDEX_FILE"), temporaryIndex}});
+                index);
+        clearSkipMarks(git, index);
         return true;
     } catch (const GitError&) {
         QFile::remove(temporaryIndex);

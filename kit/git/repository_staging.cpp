@@ -146,12 +146,29 @@ std::optional<QByteArray> indexBytes(const Git& git, const QString& path) {
     }
 }
 
+bool isUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+// Whether the file's index and work tree sides are UTF-8 text, so that a U+FFFD read from its diff
+// is the character itself.
+bool isUtf8File(const Git& git, const QString& path) {
+    if (path.isEmpty()) return false;
+    const std::optional<QByteArray> index = indexBytes(git, path);
+    const std::optional<QByteArray> file = BoundedFile::read(git.directory() + QLatin1Char('/') + path,
+                                                             std::numeric_limits<qint64>::max(), false);
+    return (index || file) && (!index || isUtf8(*index)) && (!file || isUtf8(*file));
+}
+
 } // namespace
 
-void Repository::applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse) const {
+void Repository::applyPatchText(const std::optional<QString>& patch, bool cached, bool reverse,
+                                const QString& path) const {
     if (!patch) return;
     // Bytes that are not UTF-8 were read as replacement characters, which the patch would write.
-    if (patch->contains(QChar::ReplacementCharacter))
+    if (patch->contains(QChar::ReplacementCharacter) && !isUtf8File(git, path))
         throw PlainError(QStringLiteral(
             "These lines are not UTF-8 text and cannot be changed one by one. Use the whole file instead."));
     git.run(applyArguments(cached, reverse), *patch);
@@ -170,7 +187,7 @@ void Repository::stage(const FileChanges& changes, const std::optional<LineSelec
                 QStringList{QStringLiteral("diff")} + diffOptions() + QStringList{QStringLiteral("--"), path},
                 std::nullopt, literalPathspecs()));
             if (diffs.isEmpty()) return;
-            applyPatchText(PatchBuilder::patch(diffs.first(), *lines, Direction::forward), true, false);
+            applyPatchText(PatchBuilder::patch(diffs.first(), *lines, Direction::forward), true, false, path);
             return;
         }
         git.run({QStringLiteral("add"), QStringLiteral("--"), path}, std::nullopt, literalPathspecs());
@@ -181,7 +198,8 @@ void Repository::stage(const FileChanges& changes, const std::optional<LineSelec
         const std::optional<QByteArray> index = indexBytes(git, unstaged->oldPath);
         if (index && !standsAsShown(*index, *unstaged, *lines, Direction::forward))
             throw PlainError(changedSinceShown);
-        applyPatchText(PatchBuilder::patch(*unstaged, *lines, Direction::forward), true, false);
+        applyPatchText(PatchBuilder::patch(*unstaged, *lines, Direction::forward), true, false,
+                       unstaged->newPath);
         return;
     }
     QStringList arguments{QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"),
@@ -197,7 +215,7 @@ void Repository::unstage(const FileChanges& changes, const std::optional<LineSel
         const std::optional<QByteArray> index = indexBytes(git, staged->newPath);
         if (index && !standsAsShown(*index, *staged, *lines, Direction::reverse))
             throw PlainError(changedSinceShown);
-        applyPatchText(PatchBuilder::patch(*staged, *lines, Direction::reverse), true, true);
+        applyPatchText(PatchBuilder::patch(*staged, *lines, Direction::reverse), true, true, staged->newPath);
         return;
     }
     QStringList paths{staged->newPath};
@@ -257,7 +275,7 @@ std::optional<QString> Repository::discardLines(const FileChanges& changes,
         directory() + QLatin1Char('/') + unstaged.newPath, std::numeric_limits<qint64>::max(), false);
     if (file && !standsAsShown(*file, unstaged, selection, Direction::reverse))
         throw PlainError(changedSinceShown);
-    applyPatchText(patch, false, true);
+    applyPatchText(patch, false, true, unstaged.newPath);
     return patch;
 }
 

@@ -43,12 +43,12 @@ QString utf8Text(const QString& path) {
 
 } // namespace
 
-QString Repository::formatPatch(const CommitSpan& span) const {
+QByteArray Repository::formatPatch(const CommitSpan& span) const {
     // Renames found as every diff of the library finds them, whatever diff.renames says.
     QStringList arguments{QStringLiteral("format-patch"), QStringLiteral("--stdout"), QStringLiteral("-M")};
     if (span.revisions.size() == 1 && !span.revisions.first().contains(QStringLiteral("..")))
         arguments << QStringLiteral("-1");
-    return git.run(arguments << GitArguments::endOfOptions() << span.revisions);
+    return git.runData(arguments << GitArguments::endOfOptions() << span.revisions);
 }
 
 PatchApplication Repository::applyPatch(const QString& path) const {

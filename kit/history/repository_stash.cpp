@@ -49,7 +49,21 @@ void Repository::stashPush(const QString& message, bool includeUntracked,
     // Literal pathspecs: stashing "*.txt" must not take a.txt. Only with paths: without any, git's own
     // clean-up of untracked files uses a magic pathspec that literal mode would break.
     QStringList arguments;
-    if (paths && !paths->isEmpty()) arguments << QStringLiteral("--literal-pathspecs");
+    if (paths && !paths->isEmpty()) {
+        arguments << QStringLiteral("--literal-pathspecs");
+        // git before 2.40 refuses a path whose deletion is staged (the old side of a staged rename) as
+        // matching nothing. Unstaged again, the deletion is still in the work tree and the stash holds it.
+        const QStringList deleted = GitOutput::zeroSeparated(git.run(
+            arguments +
+            QStringList{QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only"),
+                        QStringLiteral("--no-renames"), QStringLiteral("--diff-filter=D"),
+                        QStringLiteral("-z"), QStringLiteral("--")} +
+            *paths));
+        if (!deleted.isEmpty())
+            git.run(arguments +
+                    QStringList{QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--")} +
+                    deleted);
+    }
     arguments << QStringLiteral("stash") << QStringLiteral("push");
     if (includeUntracked) arguments << QStringLiteral("--include-untracked");
     const QString trimmed = message.trimmed();

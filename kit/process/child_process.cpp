@@ -10,6 +10,7 @@
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +22,14 @@ namespace corvask {
 LaunchError::LaunchError(QString program, int errorNumber)
     : program(std::move(program)), error(errorNumber) {}
 
+LaunchError LaunchError::folderGone(QString folder) {
+    LaunchError gone(QString(), ENOENT);
+    gone.goneFolder = std::move(folder);
+    return gone;
+}
+
 QString LaunchError::errorDescription() const {
+    if (!goneFolder.isEmpty()) return QString::fromUtf8("The folder %1 no longer exists.").arg(goneFolder);
     return QString::fromUtf8("Could not start %1: %2").arg(program, QString::fromUtf8(std::strerror(error)));
 }
 
@@ -181,7 +189,14 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
     const QByteArray program = request.program.toUtf8();
     const int failed =
         posix_spawn(&pid, program.constData(), actions, &spawn.attributes, argv.finish(), environment);
-    if (failed != 0) throw LaunchError(request.program, failed);
+    if (failed != 0) {
+        // posix_spawn says ENOENT alike for a missing program and a missing working folder.
+        struct stat folder {};
+        if (!request.directory.isEmpty() &&
+            (::stat(directory.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)))
+            throw LaunchError::folderGone(request.directory);
+        throw LaunchError(request.program, failed);
+    }
 
     // Output read piece by piece is large: a larger pipe lets the child write on while this reader
     // waits for its turn, instead of stopping every 64 KiB. Where the system refuses, the pipe stays.

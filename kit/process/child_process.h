@@ -14,12 +14,15 @@ namespace corvask {
 class LaunchError : public Error {
   public:
     LaunchError(QString program, int errorNumber);
+    // A start that failed because its working folder is gone.
+    static LaunchError folderGone(QString folder);
     QString errorDescription() const override;
     int errorNumber() const { return error; }
 
   private:
     QString program;
     int error;
+    QString goneFolder;
 };
 
 struct ChildProcessRequest {

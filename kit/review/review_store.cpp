@@ -4,12 +4,12 @@
 #include "kit/error.h"
 #include "kit/git/bounded_file.h"
 #include "kit/git/fnv1a.h"
+#include "kit/own_file.h"
 #include "kit/review/review_record_coding.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtDebug>
 
 namespace corvask {
@@ -48,34 +48,16 @@ ReviewRecord ReviewStore::load() {
 }
 
 void ReviewStore::setAside(const QString& reason) {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString target = fileUrl + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = fileUrl + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
-    QFile file(fileUrl);
-    if (!file.rename(target)) {
-        qWarning().noquote() << QStringLiteral(
-                                    "corvask: could not read review record %1 (%2), nor move it aside: %3")
-                                    .arg(fileUrl, reason, file.errorString());
-        return;
+    try {
+        OwnFile::setAside(fileUrl, reason);
+    } catch (const Error&) {
+        // Logged; the next save fails and says so.
     }
-    qWarning().noquote() << QStringLiteral("corvask: could not read review record %1 (%2); moved it to %3")
-                                .arg(fileUrl, reason, target);
 }
 
 void ReviewStore::save(const ReviewRecord& record) {
     QMutexLocker locker(&lock);
-    try {
-        AppSupport::createFolder(QFileInfo(fileUrl).path());
-        const QByteArray data = ReviewRecordCoding::encode(record);
-        QSaveFile file(fileUrl);
-        if (!file.open(QIODevice::WriteOnly)) throw PlainError(file.errorString());
-        if (file.write(data) != data.size()) throw PlainError(file.errorString());
-        if (!file.commit()) throw PlainError(file.errorString());
-    } catch (const Error& error) {
-        qWarning().noquote() << QStringLiteral("corvask: could not save review record: ") +
-                                    error.errorDescription();
-    }
+    OwnFile::write(fileUrl, ReviewRecordCoding::encode(record));
 }
 
 } // namespace corvask

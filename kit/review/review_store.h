@@ -23,7 +23,8 @@ class ReviewStore {
     // there is no file. A file that cannot be read or decoded is moved aside (and logged) so that no later
     // save can overwrite the user's notes and rounds.
     ReviewRecord load();
-    // Writes the whole record atomically. A failure is only logged.
+    // Writes the whole record atomically, never through a link (see OwnFile::write). Throws PlainError
+    // naming the file and what to do.
     void save(const ReviewRecord& record);
 
   private:

@@ -1,11 +1,11 @@
 #include "kit/sessions/shell_integration.h"
+#include "kit/own_file.h"
 
 #include "kit/app_support.h"
 #include "kit/error.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace corvask {
 
@@ -58,11 +58,12 @@ end)FISH");
 namespace {
 
 bool writeFile(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) return false;
-    return file.commit();
+    try {
+        OwnFile::write(path, text.toUtf8());
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 } // namespace

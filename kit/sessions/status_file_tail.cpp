@@ -1,6 +1,10 @@
 #include "kit/sessions/status_file_tail.h"
 
+#include "kit/error.h"
+#include "kit/own_file.h"
+
 #include <QFile>
+#include <QtDebug>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -26,16 +30,12 @@ QByteArray shortLines(QByteArrayView bytes) {
 } // namespace
 
 void StatusFileTail::prepare(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    if (::lstat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) ::unlink(name.constData());
-    // Non-blocking: a FIFO put in between fails to open instead of waiting for a reader.
-    const int fd =
-        ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC,
-               S_IRUSR | S_IWUSR);
-    if (fd < 0) return;
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    ::close(fd);
+    try {
+        OwnFile::empty(path);
+    } catch (const Error& error) {
+        // The agent then runs without status reports; its state follows the output.
+        qWarning().noquote() << QStringLiteral("corvask: ") + error.errorDescription();
+    }
 }
 
 void StatusFileTail::restart() {

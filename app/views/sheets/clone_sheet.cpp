@@ -1,4 +1,5 @@
 #include "app/views/sheets/clone_sheet.h"
+#include "app/model/network_pool.h"
 
 #include "app/model/git_pool.h"
 #include "app/model/preferences.h"
@@ -167,7 +168,8 @@ QCoro::Task<> CloneSheet::cloning(QString url, QString destination) {
     const Opener open = m_opener;
     std::optional<QString> failure;
     QString root;
-    auto running = onGitPool([url, destination] { return Clone::clone(url, destination).git.directory(); });
+    auto running = onGitPool([url, destination] { return Clone::clone(url, destination).git.directory(); },
+                             networkPool());
     try {
         root = co_await running;
     } catch (const Error& error) {

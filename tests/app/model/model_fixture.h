@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/git_pool.h"
+#include "app/model/network_pool.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_model_state.h"
 #include "app/sessions/store_session_access.h"
@@ -111,6 +112,7 @@ template <typename T> T run(QCoro::Task<T>&& task) {
 inline void settle(RepositoryModel& model) {
     QTRY_VERIFY_WITH_TIMEOUT(!model.refreshLoop(), 120000);
     gitPool().waitForDone();
+    networkPool().waitForDone();
     QCoreApplication::processEvents();
 }
 

@@ -1,12 +1,17 @@
 #include "app/model/preferences.h"
 #include "support/isolation.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvask;
 
@@ -131,6 +136,68 @@ class PreferencesTest : public QObject {
         Preferences other(file());
         other.setWrapLines(true);
         QVERIFY(preferences.wrapLines());
+    }
+
+    // Whatever sits in the file's place is neither waited for nor written through: the next change
+    // sets it aside and writes a file of its own there.
+    void anythingButAFileIsSetAside_data() {
+        QTest::addColumn<QString>("occupant");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::newRow("link to a file") << QStringLiteral("link");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+    void anythingButAFileIsSetAside() {
+        QFETCH(QString, occupant);
+        const QByteArray name = QFile::encodeName(file());
+        const QString target = file() + QStringLiteral(".target");
+        if (occupant == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (occupant == QLatin1String("link")) {
+            QFile out(target);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("[General]\nwrapLines=false\n");
+            out.close();
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(), name.constData()), 0);
+        } else {
+            QVERIFY(QDir().mkpath(file()));
+        }
+        // Read through a link; never waited for, nor read, when a FIFO or a folder.
+        Preferences preferences(file());
+        QCOMPARE(preferences.wrapLines(), occupant != QLatin1String("link"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("moved it to .*unreadable-")));
+        preferences.setSplitDiff(true);
+        QVERIFY(preferences.splitDiff());
+        QVERIFY(QFileInfo(file()).isFile() && !QFileInfo(file()).isSymLink());
+        if (occupant == QLatin1String("link"))
+            QCOMPARE(QSettings(target, QSettings::IniFormat).allKeys(),
+                     QStringList{QStringLiteral("wrapLines")});
+        QCOMPARE(QDir(dir.path())
+                     .entryList({QFileInfo(file()).fileName() + QStringLiteral(".unreadable-*")},
+                                QDir::AllEntries | QDir::System)
+                     .size(),
+                 1);
+    }
+
+    // A change that cannot be written says so, and is not read back as if it were stored; the next
+    // change writes every value.
+    void aFailedSaveIsSaidAndNotReadBack() {
+        writeFile("[General]\nwrapLines=false\n");
+        QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner));
+        Preferences preferences(file());
+        QSignalSpy failures(&preferences, &Preferences::saveFailed);
+        preferences.setSplitDiff(true);
+        QCOMPARE(failures.count(), 1);
+        QVERIFY(failures.first().first().toString().startsWith(QStringLiteral("Could not save ") + file()));
+        QVERIFY(!preferences.splitDiff());
+        preferences.setSavedSessions(QStringLiteral("/r"), "[1]");
+        QCOMPARE(preferences.savedSessions(QStringLiteral("/r")), QByteArray());
+        QCOMPARE(failures.count(), 2);
+
+        QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner | QFile::WriteOwner));
+        preferences.setSavedSessions(QStringLiteral("/r"), "[1]");
+        QCOMPARE(failures.count(), 2);
+        QCOMPARE(Preferences(file()).savedSessions(QStringLiteral("/r")), QByteArray("[1]"));
+        QVERIFY(!Preferences(file()).wrapLines());
     }
 
     void keysOfARepositoryUseItsCleanPath() {

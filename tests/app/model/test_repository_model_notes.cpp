@@ -111,6 +111,7 @@ class RepositoryModelNotesTest : public QObject {
         model->saveDraftNote();
         QCOMPARE(model->draftNote(), std::nullopt);
         QCOMPARE(model->record().notes.size(), saved ? 1 : 0);
+        QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().notes.size(), saved ? 1 : 0);
         if (!saved) return;
         const ReviewNote stored = model->record().notes.first();
@@ -126,11 +127,13 @@ class RepositoryModelNotesTest : public QObject {
         QCOMPARE(model->record().notes.first().body, QString());
         QVERIFY(model->record().notes.first().updatedAt >= stored.updatedAt);
         model->setNoteStatus(stored.id, ReviewNote::Status::verifying);
+        QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().notes.first().status, ReviewNote::Status::verifying);
         QSignalSpy changes(model.get(), &RepositoryModel::recordChanged);
         model->editNote(QUuid::createUuid(), QStringLiteral("nobody"));
         model->setNoteStatus(QUuid::createUuid(), ReviewNote::Status::open);
         QCOMPARE(changes.count(), 0);
+        QTRY_VERIFY(!model->isSavingRecord());
         model->store().save({}); // the next row starts without notes
     }
 
@@ -153,6 +156,7 @@ class RepositoryModelNotesTest : public QObject {
         QCOMPARE(resolved.notes.at(0).note, all.at(1));
         QCOMPARE(resolved.notes.at(1).index, 4);
         QCOMPARE(resolved.notes.at(1).note.status, ReviewNote::Status::verifying);
+        QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().notes.size(), 4);
 
         // Notes the record no longer holds change nothing and save nothing.
@@ -161,6 +165,7 @@ class RepositoryModelNotesTest : public QObject {
             {all.at(1), testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("new"))});
         QCOMPARE(changes.count(), 0);
         QCOMPARE(model->lastResolved(), resolved);
+        QTRY_VERIFY(!model->isSavingRecord());
         model->store().save({});
     }
 

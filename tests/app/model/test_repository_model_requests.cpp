@@ -294,6 +294,7 @@ class RepositoryModelRequestsTest : public QObject {
         QVERIFY(!text.contains(QStringLiteral("other worktree")));
         QVERIFY(text.contains(QStringLiteral("Run the tests.")));
         QCOMPARE(model->notice(), typedNotice);
+        QTRY_VERIFY(!model->isSavingRecord());
         const QList<ReviewNote> saved = ReviewStore(here).load().notes;
         QCOMPARE(saved.at(0).status, ReviewNote::Status::requested);
         QCOMPARE(saved.at(1).status, ReviewNote::Status::verifying);

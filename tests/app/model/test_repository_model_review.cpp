@@ -233,6 +233,7 @@ class RepositoryModelReviewTest : public QObject {
         // Unmarking in a worktree without marks still gives it a map, and saves.
         model->setViewed({a}, false);
         QVERIFY(model->record().viewed.contains(repo.path()));
+        QTRY_VERIFY(!model->isSavingRecord());
         QVERIFY(ReviewStore(repo.path()).load().viewed.contains(repo.path()));
 
         model->setViewed({a}, true);
@@ -245,8 +246,10 @@ class RepositoryModelReviewTest : public QObject {
         QVERIFY(model->changedSinceViewed(changed));
         QVERIFY(model->isViewedPath(QStringLiteral("gone.txt")));
 
+        QTRY_VERIFY(!model->isSavingRecord());
         QFile::remove(model->store().url());
         model->setViewed({}, true);
+        QTRY_VERIFY(!model->isSavingRecord());
         QVERIFY(QFile::exists(model->store().url()));
         settle(*model);
     }
@@ -375,6 +378,7 @@ class RepositoryModelReviewTest : public QObject {
             (QStringList{QStringLiteral("new"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3"),
                          QStringLiteral("2"), QStringLiteral("other"), QStringLiteral("done")}));
         QCOMPARE(model->lastResolved(), std::nullopt);
+        QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(here).load().notes.size(), 7);
         QSignalSpy changes(model.get(), &RepositoryModel::recordChanged);
         model->undoResolve();
@@ -391,8 +395,10 @@ class RepositoryModelReviewTest : public QObject {
 
         model->deleteNotes({added, testNote(here, QStringLiteral("a.txt"), QStringLiteral("unknown"))});
         QCOMPARE(model->record().notes.size(), 6);
+        QTRY_VERIFY(!model->isSavingRecord());
         QFile::remove(model->store().url());
         model->deleteNotes({});
+        QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(here).load().notes.size(), 6);
     }
 

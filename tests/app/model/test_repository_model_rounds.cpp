@@ -69,6 +69,7 @@ class RepositoryModelRoundsTest : public QObject {
         QCOMPARE(rounds.first().tree, repo.repository().snapshotTree());
         QCOMPARE(model->record().arrival(repo.path()), std::nullopt);
         QCOMPARE(model->notice(), std::nullopt);
+        QTRY_VERIFY(!model->isSavingRecord());
         const QList<Round> saved = ReviewStore(repo.path()).load().rounds.value(repo.path());
         QCOMPARE(numbers(saved), QList<qint64>{1});
         QCOMPARE(saved.first().commit, rounds.first().commit);
@@ -143,6 +144,7 @@ class RepositoryModelRoundsTest : public QObject {
         QCOMPARE(model->roundView(), expected);
         // Only a chosen view clears the selection; without an arrival nothing was chosen.
         QCOMPARE(model->selection().isEmpty(), unread != 0);
+        QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().arrival(repo.path()), std::nullopt);
         settle(*model);
     }
@@ -232,6 +234,7 @@ class RepositoryModelRoundsTest : public QObject {
         QCOMPARE(views.count(), 0);
         QVERIFY(model->selection().isEmpty());
         QCOMPARE(model->record().arrival(repo.path()), std::nullopt);
+        QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().arrival(repo.path()), std::nullopt);
         QCOMPARE(loads.count, 1);
         QVERIFY(model->changesAreCurrent());
@@ -298,6 +301,7 @@ class RepositoryModelRoundsTest : public QObject {
         QCOMPARE(model->notice(), QStringLiteral("Cleared the rounds of this worktree."));
         QVERIFY(!model->record().rounds.contains(linked.repo.path()));
         QVERIFY(!model->record().readRounds || !model->record().readRounds->contains(linked.repo.path()));
+        QTRY_VERIFY(!model->isSavingRecord());
         QVERIFY(!ReviewStore(linked.repo.path()).load().rounds.contains(linked.repo.path()));
         QVERIFY(roundRefs(linked.repo, linked.repo.path()).isEmpty());
         QCOMPARE(model->roundView(), switches ? RoundView::since(round) : RoundView::all());
@@ -327,6 +331,7 @@ class RepositoryModelRoundsTest : public QObject {
         LoadCounter loads(*model);
         run(model->setBaseBranch(QStringLiteral("topic")));
         QCOMPARE(model->base(), QStringLiteral("topic"));
+        QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().bases.value(repo.path()), QStringLiteral("topic"));
         QCOMPARE(loads.count, 1);
         settle(*model);

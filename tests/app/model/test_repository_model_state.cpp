@@ -273,6 +273,7 @@ class RepositoryModelStateTest : public QObject {
         auto model = makeModel(other.path(), watchers);
         QCOMPARE(model->record().notes.size(), 1);
         QCOMPARE(model->record().notes.first().id, open.id);
+        QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(other.path()).load().notes.size(), 2);
         // Whether it is a worktree is for start to find out.
         QCOMPARE(model->selectedPath(), QStringLiteral("/not/a/worktree"));

@@ -4,6 +4,9 @@
 #include "support/isolation.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -93,6 +96,38 @@ class RepositoryModelSyncTest : public QObject {
         run(model->refresh());
         run(model->fetch());
         QCOMPARE(model->remoteTags(), std::nullopt);
+        settle(*model);
+    }
+
+    // Fetches held up by a remote that does not answer take none of the threads that reads use: more
+    // of them than the git pool has threads, and a refresh still finishes while they wait.
+    void networkOperationsNeverHoldTheReads() {
+        Synced synced;
+        QTemporaryDir tools;
+        const QString gate = tools.filePath(QStringLiteral("gate"));
+        QFile(gate).open(QIODevice::WriteOnly);
+        // Gives up after a minute on its own, so that a fault fails the test instead of hanging it.
+        const QString pack = writeScript(tools.path(), QStringLiteral("slow-upload-pack"),
+                                         "#!/bin/sh\nn=0\nwhile [ -e '" + gate.toUtf8() +
+                                             "' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                                             "exec git upload-pack \"$@\"\n");
+        synced.repo.git({QStringLiteral("config"), QStringLiteral("remote.origin.uploadpack"), pack});
+        auto model = makeModel(synced.repo.path(), watchers);
+        run(model->start());
+
+        std::vector<QCoro::Task<>> fetches;
+        for (int i = 0; i < gitPool().maxThreadCount() + 2; ++i)
+            fetches.push_back(model->fetchRemote(QStringLiteral("origin")));
+        QTRY_VERIFY(networkPool().activeThreadCount() > 0);
+        synced.repo.write(QStringLiteral("a.txt"), "changed\n");
+        run(model->refresh());
+        QCOMPARE(model->changes().size(), 1);
+        QVERIFY(std::none_of(fetches.begin(), fetches.end(),
+                             [](const QCoro::Task<>& fetch) { return fetch.isReady(); }));
+
+        QFile::remove(gate);
+        for (QCoro::Task<>& fetch : fetches)
+            run(std::move(fetch));
         settle(*model);
     }
 

@@ -275,6 +275,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
             linked.repo.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("feature")})
                 .isEmpty());
         QVERIFY(model->record().notes.isEmpty());
+        QTRY_VERIFY(!model->isSavingRecord());
         QVERIFY(ReviewStore(linked.repo.path()).load().notes.isEmpty());
         QCOMPARE(model->notice(), std::nullopt);
         settle(*model);

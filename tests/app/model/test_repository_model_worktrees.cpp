@@ -28,6 +28,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(changes.count(), 0);
         QCOMPARE(loads.count, 0);
         QCOMPARE(watchers.made.size(), watchersMade);
+        QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, std::nullopt);
     }
 
@@ -55,7 +56,6 @@ class RepositoryModelWorktreesTest : public QObject {
         QCoro::Task<> selecting = model->selectWorktree(linked.linked);
         QVERIFY(!selecting.isReady());
         QCOMPARE(model->selectedPath(), linked.linked);
-        QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, linked.linked);
         QCOMPARE(model->record().lastWorktree, linked.linked);
         QVERIFY(model->roundView().isAll());
         QVERIFY(model->selection().isEmpty());
@@ -72,6 +72,8 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(model->notice(), QStringLiteral("kept too"));
 
         run(std::move(selecting));
+        QTRY_VERIFY(!model->isSavingRecord());
+        QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, linked.linked);
         QVERIFY(model->changesAreCurrent());
         QVERIFY(model->changes().isEmpty()); // the linked worktree has no changes
         QCOMPARE(model->branch(), QStringLiteral("feature"));
@@ -123,6 +125,7 @@ class RepositoryModelWorktreesTest : public QObject {
         run(std::move(changing));
         QVERIFY(model->changesAreCurrent());
         QCOMPARE(model->scope(), DiffScope::staged);
+        QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().scopes.value(linked.repo.path()), DiffScope::staged);
         QCOMPARE(model->notice(), std::nullopt);
         QVERIFY(model->selection().isEmpty());

@@ -1,4 +1,5 @@
 #include "app/model/hunk_edit.h"
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/sessions/store_session_access.h"
@@ -7,12 +8,14 @@
 #include "app/shell/window_state.h"
 #include "app/ui/tokens.h"
 #include "hooks_scope.h"
+#include "kit/review/review_store.h"
 #include "shell_fakes.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -98,6 +101,62 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(window.sheets()->shown(Kind::errorAlert));
         model->setErrorMessage(std::nullopt);
         QVERIFY(!window.sheets()->shown(Kind::errorAlert));
+    }
+
+    // A save that fails shows in the window, naming the file; the next change tries again, and a save
+    // that then works takes the record's failure away.
+    void failedSavesShowInTheWindow_data() {
+        QTest::addColumn<bool>("settings");
+        QTest::newRow("review record") << false;
+        QTest::newRow("settings") << true;
+    }
+    void failedSavesShowInTheWindow() {
+        QFETCH(bool, settings);
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        const QString file = settings ? Preferences::shared().fileName() : model->store().url();
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        {
+            QFile blocked(file);
+            QVERIFY(blocked.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        const auto change = [&](bool value) {
+            if (settings)
+                Preferences::shared().setSplitDiff(value);
+            else
+                model->setViewed({}, value);
+        };
+
+        change(true);
+        QTRY_VERIFY(window.sheets()->shown(Kind::errorAlert));
+        auto* alert = qobject_cast<QMessageBox*>(window.sheets()->shown(Kind::errorAlert));
+        QVERIFY(alert->informativeText().startsWith(QStringLiteral("Could not save ") + file));
+        QVERIFY(alert->informativeText().contains(QStringLiteral("read-only")));
+        if (settings) QVERIFY(!Preferences::shared().splitDiff()); // never reported as saved
+        if (!settings) {
+            const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
+            QDir().mkpath(folder);
+            for (const bool dark : {false, true}) {
+                QApplication::setPalette(Tokens::palette(dark));
+                Tokens::forceAppearance(alert, dark);
+                QVERIFY(QTest::qWaitForWindowExposed(alert));
+                QVERIFY(alert->grab().save(
+                    folder + QStringLiteral("/save-failure-alert-%1.png")
+                                 .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            }
+            QApplication::setPalette(Tokens::palette(false));
+        }
+        QTRY_VERIFY(!model->isSavingRecord());
+
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        change(false);
+        QTRY_VERIFY(!model->isSavingRecord());
+        QVERIFY(QFileInfo(file).size() > 0);
+        if (!settings) QVERIFY(!window.sheets()->shown(Kind::errorAlert));
+        model->setErrorMessage(std::nullopt);
+        QFile::remove(file);
     }
 
     void pullAlertClosesOrAsksAnAgent() {

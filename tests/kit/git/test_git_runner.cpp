@@ -1,4 +1,6 @@
 #include "kit/git/git.h"
+#include "kit/git/git_error.h"
+#include "kit/git/repository.h"
 #include "kit/process/child_process.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
@@ -123,9 +125,45 @@ class GitRunnerTest : public QObject {
         QVERIFY(Git::fixedPrefix().contains(QStringLiteral("log.showSignature=false")));
     }
 
-    void missingDirectoryIsALaunchError() {
-        QVERIFY_THROWS_EXCEPTION(LaunchError,
-                                 Git(QStringLiteral("/nonexistent/corvask")).run({QStringLiteral("status")}));
+    // A repository folder deleted or renamed while open: the failure names the folder, not the
+    // program that could not start in it.
+    void missingDirectoryIsALaunchErrorThatSaysSo() {
+        auto gone = std::make_unique<TempRepo>();
+        const QString path = gone->path();
+        const Git git(path);
+        git.run({QStringLiteral("status")});
+        gone.reset();
+        try {
+            git.run({QStringLiteral("status")});
+            QFAIL("ran");
+        } catch (const LaunchError& error) {
+            QCOMPARE(error.errorDescription(), QStringLiteral("The folder %1 no longer exists.").arg(path));
+        }
+    }
+
+    // An argument ends at a NUL on its way to git; one that holds a NUL is refused before anything
+    // runs, so a pasted "topic\0x" never makes a branch or tag "topic".
+    void argumentsWithANulAreRefusedBeforeGitRuns() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("f"), "f\n");
+        const QString name = QStringLiteral("topic") + QChar(0) + QStringLiteral("x");
+        const QList<QStringList> commands{
+            {QStringLiteral("branch"), name},
+            {QStringLiteral("tag"), name},
+            {QStringLiteral("check-ref-format"), QStringLiteral("refs/tags/") + name}};
+        for (const QStringList& command : commands) {
+            try {
+                repo.git(command);
+                QFAIL(qPrintable(command.first()));
+            } catch (const GitError& error) {
+                QVERIFY2(error.errorDescription().endsWith(
+                             QStringLiteral("topic\\0x' holds a NUL character, which git does not take")),
+                         qPrintable(error.errorDescription()));
+            }
+        }
+        QVERIFY(!repo.repository().isValidTagName(name));
+        QCOMPARE(repo.git({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)")}),
+                 QStringLiteral("refs/heads/main\n"));
     }
 
     void credentialPromptFailsInsteadOfHanging() {

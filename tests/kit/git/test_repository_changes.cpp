@@ -157,6 +157,31 @@ class RepositoryChangesTest : public QObject {
         }
     }
 
+    // A tracked file replaced by a FIFO makes git fail the whole diff; it is shown as a change of type,
+    // never opened, and the other files' changes are all there.
+    void trackedFilesReplacedByAFifoAreNotRead() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a[1].txt"), "a\n");
+        repo.commitFile(QStringLiteral("pipe"), "p\n");
+        repo.commitFile(QStringLiteral("z"), "z\n");
+        repo.write(QStringLiteral("a[1].txt"), "a\nb\n");
+        repo.write(QStringLiteral("z"), "y\n");
+        const QByteArray pipe = QFile::encodeName(repo.file(QStringLiteral("pipe")));
+        QVERIFY(QFile::remove(repo.file(QStringLiteral("pipe"))));
+        QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
+
+        const QList<FileChanges> changes = repo.repository().changes(DiffScope::uncommitted, std::nullopt);
+        QCOMPARE(changes.size(), 3);
+        const FileChanges* fifo = entryOf(changes, QStringLiteral("pipe"));
+        QVERIFY(fifo);
+        QCOMPARE(fifo->unreadableReason, QStringLiteral("Changed type: no longer a file"));
+        QVERIFY(fifo->unstaged && fifo->unstaged->hunks.isEmpty());
+        for (const QString& path : {QStringLiteral("a[1].txt"), QStringLiteral("z")}) {
+            const FileChanges* file = entryOf(changes, path);
+            QVERIFY(file && file->unstaged && file->unstaged->additions() == 1);
+        }
+    }
+
     void untrackedSpecialFilesAreNotRead() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("tracked"), "x\n");

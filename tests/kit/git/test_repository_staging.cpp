@@ -279,6 +279,23 @@ class RepositoryStagingTest : public QObject {
                  repository.blobID(QStringLiteral("f")));
     }
 
+    // A real U+FFFD in UTF-8 text is a character like any other: its lines stage, unstage and discard.
+    void linesHoldingAReplacementCharacter() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("f"), "a\n\xef\xbf\xbd\n");
+        repo.write(QStringLiteral("f"), "a\n\xef\xbf\xbd\nb\xef\xbf\xbd\nc\n");
+        const Repository repository = repo.repository();
+        const FileChanges f = changesOf(repository, QStringLiteral("f"));
+        repository.stage(f, LineSelection{{0, 2}});
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":f")}).toUtf8(),
+                 QByteArray("a\n\xef\xbf\xbd\nb\xef\xbf\xbd\n"));
+        const FileChanges staged = changesOf(repository, QStringLiteral("f"));
+        repository.unstage(staged, PatchBuilder::allLines(*staged.staged));
+        QCOMPARE(cached(repo), QString());
+        QVERIFY(repository.discardLines(changesOf(repository, QStringLiteral("f"))));
+        QCOMPARE(repo.read(QStringLiteral("f")), QByteArray("a\n\xef\xbf\xbd\n"));
+    }
+
     void untrackedFileChangedAfterItWasShown() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("base"), "x\n");

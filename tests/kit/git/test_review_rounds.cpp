@@ -258,6 +258,43 @@ class ReviewRoundsTest : public QObject {
         QCOMPARE(paths, QStringList{QStringLiteral("edited.txt")});
     }
 
+    // Files the index marks assume-unchanged or skip-worktree are in the snapshot as they are on disk;
+    // a file a sparse checkout left out stays as HEAD has it.
+    void snapshotTakesEditsOfMarkedFiles() {
+        TempRepo repo;
+        repo.write(QStringLiteral("assumed.txt"), "a\n");
+        repo.write(QStringLiteral("skipped.txt"), "s\n");
+        repo.write(QStringLiteral("absent.txt"), "gone\n");
+        repo.commit();
+        for (const auto& [flag, path] :
+             {std::pair{QStringLiteral("--assume-unchanged"), QStringLiteral("assumed.txt")},
+              std::pair{QStringLiteral("--skip-worktree"), QStringLiteral("skipped.txt")},
+              std::pair{QStringLiteral("--skip-worktree"), QStringLiteral("absent.txt")}})
+            repo.git({QStringLiteral("update-index"), flag, QStringLiteral("--"), path});
+        repo.write(QStringLiteral("assumed.txt"), "a edited\n");
+        repo.write(QStringLiteral("skipped.txt"), "s edited\n");
+        repo.remove(QStringLiteral("absent.txt"));
+
+        QCOMPARE(treeFiles(repo, repo.repository().snapshotTree()),
+                 (QStringList{QStringLiteral("absent.txt=gone"), QStringLiteral("assumed.txt=a edited"),
+                              QStringLiteral("skipped.txt=s edited")}));
+        // The real index keeps its marks.
+        QCOMPARE(repo.git({QStringLiteral("ls-files"), QStringLiteral("-v")}),
+                 QStringLiteral("S absent.txt\nh assumed.txt\nS skipped.txt\n"));
+    }
+
+    // An index that is not a regular file (a FIFO put in its place) is never opened for the copy; the
+    // snapshot starts from HEAD instead.
+    void snapshotDoesNotWaitOnAnIndexFifo() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("f.txt"), "f\n");
+        repo.write(QStringLiteral("f.txt"), "g\n");
+        const QString index = repo.file(QStringLiteral(".git/index"));
+        QVERIFY(QFile::remove(index));
+        QCOMPARE(::mkfifo(QFile::encodeName(index).constData(), 0600), 0);
+        QCOMPARE(treeFiles(repo, repo.repository().snapshotTree()), QStringList{QStringLiteral("f.txt=g")});
+    }
+
     void numbering_data() {
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<int>("floor");

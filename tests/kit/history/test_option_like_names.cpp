@@ -114,14 +114,15 @@ const QList<std::pair<const char*, Operation>>& operations() {
          }},
         {"patch files from the name",
          [](Fixture& x) {
-             const QString patch =
-                 x.repository().formatPatch(CommitSpan::fromStart(x.name, QStringLiteral("main")));
+             const QString patch = QString::fromUtf8(
+                 x.repository().formatPatch(CommitSpan::fromStart(x.name, QStringLiteral("main"))));
              QVERIFY(patch.contains(QStringLiteral("Subject: [PATCH] two")));
              QVERIFY(!patch.contains(QStringLiteral("Subject: [PATCH] one")));
          }},
         {"patch file of the name",
          [](Fixture& x) {
-             const QString patch = x.repository().formatPatch(CommitSpan{x.one, x.name, {x.name}, false});
+             const QString patch =
+                 QString::fromUtf8(x.repository().formatPatch(CommitSpan{x.one, x.name, {x.name}, false}));
              QVERIFY(patch.contains(QStringLiteral("Subject: [PATCH] side")));
          }},
         {"detached checkout",

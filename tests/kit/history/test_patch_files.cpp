@@ -33,17 +33,21 @@ class PatchFilesTest : public QObject {
         const QString one = repo.commitFile(QStringLiteral("f"), "one\n", QStringLiteral("one"));
         const QString two = repo.commitFile(QStringLiteral("f"), "two\n", QStringLiteral("two"));
         const Repository repository = repo.repository();
-        const QString single = repository.formatPatch(CommitSpan::fromCommit(one, false));
+        const QString single = QString::fromUtf8(repository.formatPatch(CommitSpan::fromCommit(one, false)));
         QCOMPARE(single.count(QStringLiteral("\nSubject: ")), 1);
         QVERIFY(single.startsWith(QStringLiteral("From ") + one));
-        const QString range = repository.formatPatch(CommitSpan::fromStart(base, two));
+        const QString range = QString::fromUtf8(repository.formatPatch(CommitSpan::fromStart(base, two)));
         QCOMPARE(range.count(QStringLiteral("\nSubject: ")), 2);
         // A single revision that is itself a range is not cut to one commit.
-        const QString listed =
-            repository.formatPatch({base, two, {base + QStringLiteral("..") + two}, false});
+        const QString listed = QString::fromUtf8(
+            repository.formatPatch({base, two, {base + QStringLiteral("..") + two}, false}));
         QCOMPARE(listed, range);
         QVERIFY_THROWS_EXCEPTION(
             GitError, repository.formatPatch(CommitSpan::fromCommit(QStringLiteral("nowhere"), false)));
+
+        // Bytes that are not UTF-8 stay as git wrote them.
+        const QString latin = repo.commitFile(QStringLiteral("latin"), "caf\xe9\n", QStringLiteral("latin"));
+        QVERIFY(repository.formatPatch(CommitSpan::fromCommit(latin, false)).contains("+caf\xe9\n"));
     }
 
     void appliesAMailboxAsCommits() {
@@ -54,7 +58,7 @@ class PatchFilesTest : public QObject {
                               QStringLiteral("change %1").arg(i));
         const QString mailbox =
             writeFile(files, QStringLiteral("three.patch"),
-                      source.repository().formatPatch(CommitSpan::fromStart(base, source.head())).toUtf8());
+                      source.repository().formatPatch(CommitSpan::fromStart(base, source.head())));
 
         TempRepo target;
         target.commitFile(QStringLiteral("f"), "base\n", QStringLiteral("base"));
@@ -70,7 +74,7 @@ class PatchFilesTest : public QObject {
         source.commitFile(QStringLiteral("f"), "theirs\n", QStringLiteral("changes f"));
         const QString mailbox =
             writeFile(files, QStringLiteral("conflict.patch"),
-                      source.repository().formatPatch(CommitSpan::fromStart(base, source.head())).toUtf8());
+                      source.repository().formatPatch(CommitSpan::fromStart(base, source.head())));
 
         TempRepo target;
         target.commitFile(QStringLiteral("f"), "mine\n", QStringLiteral("unrelated base"));
@@ -94,7 +98,7 @@ class PatchFilesTest : public QObject {
         source.commitFile(QStringLiteral("f"), "theirs\n", QStringLiteral("changes f"));
         const QString mailbox =
             writeFile(files, QStringLiteral("stopped.patch"),
-                      source.repository().formatPatch(CommitSpan::fromStart(base, source.head())).toUtf8());
+                      source.repository().formatPatch(CommitSpan::fromStart(base, source.head())));
         TempRepo target;
         target.commitFile(QStringLiteral("f"), "mine\n", QStringLiteral("mine"));
         QVERIFY_THROWS_EXCEPTION(GitError, target.git({QStringLiteral("am"), mailbox}));

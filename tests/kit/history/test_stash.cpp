@@ -119,6 +119,27 @@ class StashTest : public QObject {
         QVERIFY(newest.hasUntracked);
     }
 
+    // Both sides of a staged rename go into the stash and leave the work tree; popping brings both back.
+    void pushHoldsARenamedFile() {
+        TempRepo repo;
+        repo.write(QStringLiteral("old [1].txt"), "a\n");
+        repo.write(QStringLiteral("other.txt"), "b\n");
+        repo.commit();
+        repo.git({QStringLiteral("mv"), QStringLiteral("old [1].txt"), QStringLiteral("new.txt")});
+        repo.write(QStringLiteral("new.txt"), "a\nmore\n");
+        repo.write(QStringLiteral("other.txt"), "b 2\n");
+        const Repository repository = repo.repository();
+        repository.stashPush(QString(), false,
+                             QStringList{QStringLiteral("new.txt"), QStringLiteral("old [1].txt")});
+        QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")}),
+                 QStringLiteral(" M other.txt\n"));
+        QCOMPARE(repo.read(QStringLiteral("old [1].txt")), QByteArray("a\n"));
+        QVERIFY(!repo.exists(QStringLiteral("new.txt")));
+        repository.applyStash(repository.stashes().first(), true);
+        QCOMPARE(repo.read(QStringLiteral("new.txt")), QByteArray("a\nmore\n"));
+        QVERIFY(!repo.exists(QStringLiteral("old [1].txt")));
+    }
+
     void actionsFindTheirEntryAgainByHash() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("f.txt"), "base\n");

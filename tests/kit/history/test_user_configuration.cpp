@@ -143,7 +143,8 @@ struct Fixture {
         text += QStringLiteral("committed ") + committed + QLatin1Char(' ') +
                 repository.lastCommitMessage().value_or(QString()) + QLatin1Char('\n');
 
-        const QString patch = repository.formatPatch(CommitSpan::fromCommit(committed, false));
+        const QString patch =
+            QString::fromUtf8(repository.formatPatch(CommitSpan::fromCommit(committed, false)));
         text += QStringLiteral("patch\n") + patch;
         QFile file(patchFolder + QStringLiteral("/one.patch"));
         file.open(QIODevice::WriteOnly);

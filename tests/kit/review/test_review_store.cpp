@@ -62,9 +62,13 @@ void runAsNobody(const QString& testFunction) {
              result.standardOutput.constData());
 }
 
-void expectSaveFailure() {
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^corvask: could not save review record: .+")));
+bool saveFails(ReviewStore& store, const ReviewRecord& record) {
+    try {
+        store.save(record);
+        return false;
+    } catch (const Error& error) {
+        return error.errorDescription().startsWith(QStringLiteral("Could not save ") + store.url());
+    }
 }
 
 } // namespace
@@ -277,7 +281,7 @@ class ReviewStoreTest : public QObject {
         writeFile(store.url(), damaged);
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                               "^corvask: could not read review record .*not a status: "
+                                               "^corvask: could not use .*not a status: "
                                                "done.*moved it to .*\\.json\\.unreadable-\\d{8}T\\d{6}Z$")));
         QVERIFY(isEmpty(store.load()));
         QVERIFY(!QFileInfo::exists(store.url()));
@@ -291,13 +295,13 @@ class ReviewStoreTest : public QObject {
         QCOMPARE(store.load().lastWorktree, record.lastWorktree);
     }
 
-    void failedSaveIsLoggedAndLeavesTheOldFile_data() {
+    void failedSaveIsThrownAndLeavesTheOldFile_data() {
         QTest::addColumn<QString>("blocker");
         QTest::newRow("folder blocked by a file") << QStringLiteral("file");
         QTest::newRow("record path is a folder") << QStringLiteral("folder");
         QTest::newRow("read-only folder") << QStringLiteral("read-only");
     }
-    void failedSaveIsLoggedAndLeavesTheOldFile() {
+    void failedSaveIsThrownAndLeavesTheOldFile() {
         QFETCH(QString, blocker);
         QTemporaryDir dir;
         ReviewRecord record;
@@ -305,27 +309,28 @@ class ReviewStoreTest : public QObject {
         if (blocker == QLatin1String("file")) {
             writeFile(dir.filePath(QStringLiteral("data")), "not a folder");
             ReviewStore store(QStringLiteral("/tmp/repo"), dir.filePath(QStringLiteral("data/repositories")));
-            expectSaveFailure();
-            store.save(record);
+            QVERIFY(saveFails(store, record));
             QCOMPARE(readFile(dir.filePath(QStringLiteral("data"))), QByteArray("not a folder"));
         } else if (blocker == QLatin1String("folder")) {
             ReviewStore store(QStringLiteral("/tmp/repo"), dir.path());
+            // Not a failure: the folder is set aside and the record written in its place.
             QVERIFY(QDir().mkpath(store.url()));
-            expectSaveFailure();
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("a folder.*moved it to")));
             store.save(record);
-            QVERIFY(QFileInfo(store.url()).isDir());
+            QCOMPARE(store.load().lastWorktree, record.lastWorktree);
+            QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Dirs).size(), 1);
         } else {
             if (::geteuid() == 0) {
-                runAsNobody(QStringLiteral("failedSaveIsLoggedAndLeavesTheOldFile:read-only folder"));
+                runAsNobody(QStringLiteral("failedSaveIsThrownAndLeavesTheOldFile:read-only folder"));
                 return;
             }
             ReviewStore store(QStringLiteral("/tmp/repo"), dir.path());
             store.save(ReviewRecord());
             const QByteArray before = readFile(store.url());
             QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-            expectSaveFailure();
-            store.save(record);
+            const bool failed = saveFails(store, record);
             QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QVERIFY(failed);
             QCOMPARE(readFile(store.url()), before);
         }
     }
