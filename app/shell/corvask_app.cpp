@@ -47,6 +47,8 @@ CorvaskApp::CorvaskApp()
 }
 
 CorvaskApp::~CorvaskApp() {
+    // The windows go with the program: none of them calls the welcome window back.
+    m_quitting = true;
     delete m_welcome;
     for (const QPointer<RepositoryWindow>& window : std::as_const(m_windows))
         delete window;
@@ -150,6 +152,16 @@ void CorvaskApp::quit() {
     QCoreApplication::quit();
 }
 
+bool CorvaskApp::welcomeClosing() {
+    if (m_quitting || !repositoryWindows().isEmpty()) return true;
+    if (!confirmQuit()) return false;
+    m_quitting = true;
+    keepOpenWindows();
+    // After the close event, which is still being delivered.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return true;
+}
+
 void CorvaskApp::terminate() {
     if (m_quitting) return;
     m_quitting = true;
@@ -232,6 +244,9 @@ void CorvaskApp::openWindow(const QString& root) {
         connect(window, &QObject::destroyed, this, [this, key] {
             m_windows.remove(key);
             m_windowOrder.removeAll(key);
+            // The program never runs on unseen: the last repository window hands over to the
+            // welcome window, whose closing quits.
+            if (!m_quitting && repositoryWindows().isEmpty()) showWelcome();
         });
         window->show();
     }

@@ -64,6 +64,10 @@ class CorvaskApp : public QObject {
     // The desktop or a signal ends the program: sessions stop unasked.
     void terminate();
 
+    // The welcome window is closing: with a repository window open it only goes; as the last
+    // window it quits, asking first while sessions run. False when the user kept it.
+    bool welcomeClosing();
+
     WelcomeView* welcomeWindow();
     void showWelcome();
     RepositoryWindow* repositoryWindow(const QString& root) const;
