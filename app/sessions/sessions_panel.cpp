@@ -82,6 +82,8 @@ SessionsPanel::SessionsPanel(RepositoryModel& model, SessionStore& sessions, QWi
         button->setObjectName(name);
         button->setAutoRaise(true);
         button->setAutoRepeat(true);
+        // Mouse aids: the keyboard reaches tabs by their own chords.
+        button->setFocusPolicy(Qt::NoFocus);
         button->setIcon(Symbols::icon(symbol, Color::inkSecondary));
         button->setToolTip(help);
         button->setAccessibleName(help);

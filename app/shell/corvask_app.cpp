@@ -29,7 +29,8 @@ CorvaskApp* current = nullptr;
 } // namespace
 
 CorvaskApp::CorvaskApp()
-    : m_alerts(std::make_unique<MessageBoxAlerts>()), m_chooser(std::make_unique<DialogFolderChooser>()) {
+    : exitProgram([] { QCoreApplication::quit(); }), m_alerts(std::make_unique<MessageBoxAlerts>()),
+      m_chooser(std::make_unique<DialogFolderChooser>()) {
     current = this;
     RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory());
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -149,7 +150,7 @@ void CorvaskApp::quit() {
     if (m_quitting || !confirmQuit()) return;
     m_quitting = true;
     keepOpenWindows();
-    QCoreApplication::quit();
+    exitProgram();
 }
 
 bool CorvaskApp::welcomeClosing() {
@@ -158,7 +159,8 @@ bool CorvaskApp::welcomeClosing() {
     m_quitting = true;
     keepOpenWindows();
     // After the close event, which is still being delivered.
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { exitProgram(); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -167,7 +169,7 @@ void CorvaskApp::terminate() {
     m_quitting = true;
     if (stopAllSessions) stopAllSessions();
     keepOpenWindows();
-    QCoreApplication::quit();
+    exitProgram();
 }
 
 void CorvaskApp::commitData(QSessionManager& manager) {

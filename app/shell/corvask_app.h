@@ -39,6 +39,9 @@ class CorvaskApp : public QObject {
     std::function<int()> runningSessionCount;
     std::function<void()> stopAllSessions;
 
+    // Ends the program's event loop; tests count the calls instead.
+    std::function<void()> exitProgram;
+
     // Tests hand in fakes before launch; the program uses the desktop's dialogs.
     void setAlerts(std::unique_ptr<Alerts> alerts);
     void setFolderChooser(std::unique_ptr<FolderChooser> chooser);

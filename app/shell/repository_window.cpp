@@ -9,6 +9,7 @@
 #include "app/shell/application_menus.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/permission_bar.h"
+#include "app/shell/review_width_keeper.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline_splitter.h"
 #include "app/ui/token_panel.h"
@@ -33,7 +34,8 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
                                    QWidget* parent)
     : QMainWindow(parent), m_root(root), m_model(model), m_app(app) {
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(openingSize());
+    m_openingSize = openingSize();
+    resize(m_openingSize);
 
     auto* content = new QWidget(this);
     auto* stack = new QVBoxLayout(content);
@@ -59,7 +61,8 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     m_split->addWidget(m_review);
     // The sessions and the sidebar keep their widths, the ones given here or dragged; the review or
     // the history takes the rest, and gets back whatever a closing column leaves.
-    m_split->setSizes({RepositoryWindowLayout::preferredSessionsWidth(width()), 640, 290, 640});
+    m_split->setSizes({RepositoryWindowLayout::preferredSessionsWidth(width()), 640,
+                       ReviewWidthKeeper::idealSidebarWidth, 640});
     m_split->setStretchFactor(0, 0);
     m_split->setStretchFactor(1, 1);
     m_split->setStretchFactor(2, 0);
@@ -149,7 +152,7 @@ void RepositoryWindow::showEvent(QShowEvent* event) {
 
 void RepositoryWindow::keepWithinScreen() {
     const QScreen* on = screen();
-    if (!on) return;
+    if (!on || size() != m_openingSize) return;
     const QRect available = on->availableGeometry();
     const QRect frame = frameGeometry();
     if (available.contains(frame)) return;

@@ -81,6 +81,8 @@ class RepositoryWindow : public QMainWindow {
     QPointer<RepositoryModel> m_model;
     QPointer<CorvaskApp> m_app;
     bool m_shownOnce = false;
+    // The size the window was made with; one given to it since (a kept or a test's size) stands.
+    QSize m_openingSize;
     QWidget* m_bisect = nullptr;
     QSplitter* m_split = nullptr;
     QWidget* m_sessions = nullptr;

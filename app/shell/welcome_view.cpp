@@ -22,7 +22,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 
 namespace corvask {
 
@@ -144,12 +143,6 @@ WelcomeView::WelcomeView(CorvaskApp* app, QWidget* parent)
     connect(m_new, &QPushButton::clicked, this, [this] { newRepository(); });
     connect(m_clone, &QPushButton::clicked, this, [this] {
         if (m_cloneAction) m_cloneAction();
-    });
-    auto* openKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
-    connect(openKey, &QShortcut::activated, m_open, &QPushButton::click);
-    auto* quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q), this);
-    connect(quitKey, &QShortcut::activated, this, [this] {
-        if (m_app) m_app->quit();
     });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && isVisible()) checkGit();

@@ -44,8 +44,11 @@ class DialogShowing : public QObject {
         if (m_titleFromHeading)
             if (auto* heading = dialog->findChild<QLabel*>(QStringLiteral("sheetTitle")))
                 dialog->setWindowTitle(heading->text().simplified());
-        // Set before the dialog becomes active, so activation hands the focus on to it.
-        if (QWidget* field = DialogWindow::firstField(*dialog)) field->setFocus(Qt::OtherFocusReason);
+        // Set before the dialog becomes active, so activation hands the focus on to it. With nothing
+        // to type into yet (a default button still off), the dialog keeps it: Return and Escape reach
+        // it there, where a focused Cancel would take Space and Return.
+        QWidget* field = DialogWindow::firstField(*dialog);
+        (field ? field : dialog)->setFocus(Qt::OtherFocusReason);
         return false;
     }
 

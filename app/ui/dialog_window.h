@@ -15,7 +15,7 @@ namespace DialogWindow {
 // Without a title, the dialog takes its sheet's heading (the label named "sheetTitle") when it shows.
 void prepare(QDialog& dialog, const QString& title = {});
 // The first text field in focus order; else the enabled default button; else the first focusable
-// widget that is no button. Null when there is none.
+// widget that is no button. Null when there is none; the dialog then keeps the focus itself.
 QWidget* firstField(QWidget& dialog);
 // Places a window over the centre of another one.
 void centreOn(QWidget& window, const QWidget* over);

@@ -3,6 +3,7 @@
 #include "app/ui/tokens.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -28,6 +29,19 @@ class DestructiveButton : public QPushButton {
     }
 };
 
+// The desktop's order of buttons, without the box's habit of making its first accepting button the
+// default when it shows: each sheet says which button Return presses, if any.
+class ButtonRow : public QDialogButtonBox {
+  public:
+    using QDialogButtonBox::QDialogButtonBox;
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Show) return QWidget::event(event);
+        return QDialogButtonBox::event(event);
+    }
+};
+
 } // namespace
 
 QPushButton* destructiveButton(const QString& title, QWidget* parent) {
@@ -40,14 +54,13 @@ QString literalTitle(QString text) {
 
 SheetButtons::SheetButtons(SheetDismiss dismiss, QWidget* parent)
     : QWidget(parent), m_dismiss(std::move(dismiss)), m_cancel(new QPushButton(tr("Cancel"), this)),
-      m_box(new QDialogButtonBox(this)) {
+      m_box(new ButtonRow(this)) {
     setObjectName(QStringLiteral("sheetButtons"));
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_dismiss) m_dismiss();
     });
-    // The desktop's order of buttons, as its own dialogs and the alerts have them.
     m_box->addButton(m_cancel, QDialogButtonBox::RejectRole);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 0);

@@ -25,14 +25,16 @@ class SheetWindowsTest : public QObject {
     void aSheetIsADialogOfItsWindowWithTheFocusInItsFirstField_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("title"); // how the title begins
-        QTest::addColumn<QString>("focus"); // the object's class, or the default button's text
+        // The object's class, the default button's text, or none for the dialog itself.
+        QTest::addColumn<QString>("focus");
         QTest::newRow("new branch") << 0 << "New Branch"
                                     << "QLineEdit";
         QTest::newRow("rename") << 1 << "Rename main"
                                 << "QLineEdit";
-        // No field: the default button takes the focus, never Cancel.
+        // No field, and Switch waits for what the switch would bring along: the dialog keeps the
+        // focus, so Space does nothing and Return reaches the default once it is on; never Cancel.
         QTest::newRow("switch") << 2 << "Switch "
-                                << "Switch";
+                                << "";
     }
     void aSheetIsADialogOfItsWindowWithTheFocusInItsFirstField() {
         QFETCH(int, kind);
@@ -56,7 +58,9 @@ class SheetWindowsTest : public QObject {
 
         QWidget* focused = dialog->focusWidget();
         QVERIFY(focused);
-        if (auto* button = qobject_cast<QPushButton*>(focused)) {
+        if (focus.isEmpty()) {
+            QCOMPARE(focused, dialog);
+        } else if (auto* button = qobject_cast<QPushButton*>(focused)) {
             QCOMPARE(button->text(), focus);
             QVERIFY(button->isDefault());
         } else {
