@@ -2,14 +2,19 @@
 
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
+#include "app/terminal/terminal_emulator.h"
 #include "app/ui/alerts.h"
+#include "kit/sessions/session_kind.h"
 
 namespace corvask {
 
 bool SessionClosing::closeActive(SessionStore& store, const QString& worktree, Alerts& alerts) {
     const SessionStore::SessionPointer session = store.activeSession(worktree);
     if (!session) return false;
-    if (session->runState().isRunning()) {
+    // A shell at its prompt has nothing to lose; one running a command, or an agent, does.
+    const bool idleShell = !session->hostsAgent() && session->kind() == SessionKind::shell &&
+                           !(session->emulator() && session->emulator()->runsForegroundJob());
+    if (session->runState().isRunning() && !idleShell) {
         const QString informative =
             session->hostsAgent() ? QStringLiteral("The agent stops. You can resume the conversation from "
                                                    "a new session later.")

@@ -141,6 +141,12 @@ QString SessionTab::titleText() const {
     return text;
 }
 
+void SessionTab::setNumber(std::optional<int> number) {
+    if (m_number == number) return;
+    m_number = number;
+    refresh();
+}
+
 QString SessionTab::helpText() const {
     QString text = m_session->title();
     if (m_session->hostsAgent()) text += QStringLiteral(" \u00b7 ") + stateText(m_session->state());
@@ -234,9 +240,12 @@ void SessionTab::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SessionTab::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu;
-    fillMenu(menu);
-    menu.exec(event->globalPos());
+    // Not exec(): the strip may rebuild, and delete this tab, while the menu is open.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("tabMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillMenu(*menu);
+    menu->popup(event->globalPos());
 }
 
 void SessionTab::dragEnterEvent(QDragEnterEvent* event) {

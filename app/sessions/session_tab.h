@@ -36,6 +36,11 @@ class SessionTab : public QWidget {
 
     // The label as shown: shortened, numbered, marked shared.
     QString titleText() const;
+    // The number after the label, which tells tabs of one label apart.
+    void setNumber(std::optional<int> number);
+    std::optional<int> number() const { return m_number; }
+    bool isActive() const { return m_active; }
+    const std::shared_ptr<TerminalSession>& session() const { return m_session; }
     // The terminal title, and for an agent its state.
     QString helpText() const;
     QString closeToolTip() const;

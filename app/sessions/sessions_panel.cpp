@@ -7,6 +7,8 @@
 #include "app/sessions/session_store.h"
 #include "app/sessions/session_tab.h"
 #include "app/sessions/terminal_session.h"
+#include "app/ui/alerts.h"
+#include "app/ui/dialog_window.h"
 #include "app/ui/hairline.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
@@ -20,9 +22,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace corvask {
 
@@ -52,19 +56,45 @@ SessionsPanel::SessionsPanel(RepositoryModel& model, SessionStore& sessions, QWi
     m_column->setSpacing(0);
 
     auto* strip = new Strip(this);
-    auto* scroll = new QScrollArea(strip);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* tabs = new QWidget(scroll);
+    m_scroll = new QScrollArea(strip);
+    m_scroll->setObjectName(QStringLiteral("tabStrip"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    auto* tabs = new QWidget(m_scroll);
     m_strip = new QHBoxLayout(tabs);
     m_strip->setContentsMargins(0, 0, 0, 0);
     m_strip->setSpacing(4);
     m_strip->addStretch();
-    scroll->setWidget(tabs);
-    scroll->setFixedHeight(QFontMetrics(font()).height() + 14);
+    m_scroll->setWidget(tabs);
+    m_scroll->setFixedHeight(QFontMetrics(font()).height() + 14);
+    tabs->installEventFilter(this);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &SessionsPanel::updateScrollButtons);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            &SessionsPanel::updateScrollButtons);
+    auto scrollButton = [this, strip](const QString& name, const QString& symbol, const QString& help,
+                                      int direction) {
+        auto* button = new QToolButton(strip);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setAutoRepeat(true);
+        // Mouse aids: the keyboard reaches tabs by their own chords.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setIcon(Symbols::icon(symbol, Color::inkSecondary));
+        button->setToolTip(help);
+        button->setAccessibleName(help);
+        button->hide();
+        connect(button, &QToolButton::clicked, this, [this, direction] { scrollStrip(direction); });
+        return button;
+    };
+    m_scrollLeft = scrollButton(QStringLiteral("scrollTabsLeft"), QStringLiteral("chevron.left"),
+                                tr("Scroll the tabs left"), -1);
+    m_scrollRight = scrollButton(QStringLiteral("scrollTabsRight"), QStringLiteral("chevron.right"),
+                                 tr("Scroll the tabs right"), 1);
 
     auto* add = new QToolButton(strip);
     add->setObjectName(QStringLiteral("newSession"));
@@ -88,25 +118,81 @@ SessionsPanel::SessionsPanel(RepositoryModel& model, SessionStore& sessions, QWi
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(4);
-    row->addWidget(scroll, 1);
+    row->addWidget(m_scrollLeft);
+    row->addWidget(m_scroll, 1);
+    row->addWidget(m_scrollRight);
     row->addWidget(add);
     m_column->addWidget(strip);
     m_column->addWidget(new Hairline(this));
 
-    // Changes come in bursts (a close removes a pane, a tab and a selection): one redraw for each burst.
-    auto later = [this] {
-        if (m_rebuildQueued) return;
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuild();
-        });
-    };
     for (auto signal :
          {&SessionStore::tabsChanged, &SessionStore::sessionsChanged, &SessionStore::selectedChanged})
-        connect(&sessions, signal, this, later);
-    connect(&model, &RepositoryModel::selectedPathChanged, this, later);
+        connect(&sessions, signal, this, &SessionsPanel::rebuildLater);
+    connect(&model, &RepositoryModel::selectedPathChanged, this, &SessionsPanel::rebuildLater);
     rebuild();
+}
+
+// Changes come in bursts (a close removes a pane, a tab and a selection): one redraw for each burst.
+void SessionsPanel::rebuildLater() {
+    if (m_rebuildQueued) return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        rebuild();
+    });
+}
+
+QList<std::optional<int>> SessionsPanel::numbers(const QStringList& labels) {
+    QList<std::optional<int>> numbers;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const int earlier = int(labels.mid(0, i).count(labels[i]));
+        numbers.append(earlier ? std::optional(earlier + 1) : std::nullopt);
+    }
+    return numbers;
+}
+
+void SessionsPanel::renumber() {
+    QStringList labels;
+    for (const SessionTab* tab : std::as_const(m_tabWidgets))
+        labels.append(labelOf(*tab->session()));
+    const QList<std::optional<int>> numbered = numbers(labels);
+    for (qsizetype i = 0; i < m_tabWidgets.size(); ++i)
+        m_tabWidgets[i]->setNumber(numbered[i]);
+}
+
+void SessionsPanel::revealCurrentTab() {
+    for (SessionTab* tab : std::as_const(m_tabWidgets))
+        if (tab->isActive()) m_scroll->ensureWidgetVisible(tab, 0, 0);
+    updateScrollButtons();
+}
+
+void SessionsPanel::updateScrollButtons() {
+    const QScrollBar* bar = m_scroll->horizontalScrollBar();
+    const bool overflows = bar->maximum() > 0;
+    m_scrollLeft->setVisible(overflows);
+    m_scrollRight->setVisible(overflows);
+    m_scrollLeft->setEnabled(bar->value() > bar->minimum());
+    m_scrollRight->setEnabled(bar->value() < bar->maximum());
+}
+
+void SessionsPanel::scrollStrip(int direction) {
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    bar->setValue(bar->value() + direction * qMax(40, m_scroll->viewport()->width() / 2));
+}
+
+bool SessionsPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        // The strip has one direction: a vertical wheel moves it sideways.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int steps = delta.x() != 0 ? delta.x() : delta.y();
+        QScrollBar* bar = m_scroll->horizontalScrollBar();
+        bar->setValue(bar->value() - steps * 40 / 120);
+        return true;
+    }
+    if (watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, &SessionsPanel::revealCurrentTab);
+    return QWidget::eventFilter(watched, event);
 }
 
 QString SessionsPanel::worktree() const {
@@ -132,16 +218,21 @@ void SessionsPanel::rebuildStrip() {
     for (SessionTab* each : std::as_const(m_tabWidgets))
         each->deleteLater();
     m_tabWidgets.clear();
+    delete m_sessionWatch;
+    m_sessionWatch = new QObject(this);
     const QString here = worktree();
     const std::vector<TerminalTab> tabs = m_sessions.worktreeTabs(here);
     const std::optional<TerminalTab> current = m_sessions.currentTab(here);
-    QList<QString> labels;
     for (const TerminalTab& tab : tabs) {
+        // A shell that starts or stops changes the list behind "Start All Shells".
+        for (const QUuid& id : tab.tree.ids())
+            if (const SessionPointer each = m_sessions.session(id))
+                connect(each.get(), &TerminalSession::runStateChanged, m_sessionWatch,
+                        [this] { rebuildLater(); });
         const SessionPointer session = shownSession(tab);
         if (!session) continue;
-        const QString label = labelOf(*session);
-        const int earlier = int(labels.count(label));
-        labels.append(label);
+        for (auto changed : {&TerminalSession::titleChanged, &TerminalSession::nameChanged})
+            connect(session.get(), changed, m_sessionWatch, [this] { renumber(); });
         SessionTab::Actions actions;
         actions.select = [this, tab, here] { m_sessions.selectTab(tab, here); };
         actions.close = [this, tab] {
@@ -153,11 +244,12 @@ void SessionsPanel::rebuildStrip() {
         actions.move = [this, tab, here](int offset) { m_sessions.shiftTab(tab.id, offset, here); };
         actions.restart = [session] { session->restart(); };
         actions.drop = [this, tab, here](const QUuid& dragged) { m_sessions.moveTab(dragged, tab.id, here); };
-        auto* widget = new SessionTab(session, tab.id, earlier ? std::optional(earlier + 1) : std::nullopt,
-                                      int(tab.tree.ids().size()), current && current->id == tab.id, actions);
+        auto* widget = new SessionTab(session, tab.id, std::nullopt, int(tab.tree.ids().size()),
+                                      current && current->id == tab.id, actions);
         m_strip->insertWidget(m_strip->count() - 1, widget);
         m_tabWidgets.append(widget);
     }
+    renumber();
 }
 
 void SessionsPanel::rebuildContent() {
@@ -201,27 +293,41 @@ void SessionsPanel::rebuildContent() {
     if (!qobject_cast<Launcher*>(m_content)) replace(new Launcher(m_model, m_sessions), std::nullopt);
 }
 
+// Both questions are opened, never exec()'d: the tab that asked may be gone by the answer.
 void SessionsPanel::rename(const SessionPointer& session) {
-    QInputDialog dialog(this);
-    dialog.setWindowTitle(tr("Rename Tab"));
-    dialog.setLabelText(tr("Leave it empty to show the title the program sets."));
-    dialog.setTextValue(session->name().value_or(QString()));
-    dialog.setOkButtonText(tr("Rename"));
-    dialog.setCancelButtonText(tr("Cancel"));
-    if (auto* field = dialog.findChild<QLineEdit*>()) field->setPlaceholderText(tr("Name"));
-    if (dialog.exec() == QDialog::Accepted) m_sessions.rename(*session, dialog.textValue());
+    auto* dialog = new QInputDialog(this);
+    dialog->setObjectName(QStringLiteral("renameTab"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    DialogWindow::prepare(*dialog, tr("Rename Tab"));
+    dialog->setLabelText(tr("Leave it empty to show the title the program sets."));
+    dialog->setTextValue(session->name().value_or(QString()));
+    dialog->setOkButtonText(tr("Rename"));
+    dialog->setCancelButtonText(tr("Cancel"));
+    if (auto* field = dialog->findChild<QLineEdit*>()) field->setPlaceholderText(tr("Name"));
+    const std::weak_ptr<TerminalSession> renamed = session;
+    connect(dialog, &QInputDialog::textValueSelected, this, [this, renamed](const QString& name) {
+        if (const SessionPointer alive = renamed.lock()) m_sessions.rename(*alive, name);
+    });
+    dialog->open();
 }
 
 void SessionsPanel::askToCloseOthers(const TerminalTab& keep) {
-    QMessageBox box(this);
-    box.setWindowTitle(tr("Close the other tabs?"));
-    box.setText(tr("Close the other tabs?"));
-    box.setInformativeText(tr("Agents and shells running in them stop. Agents can resume their conversations "
-                              "from a new session later."));
-    QPushButton* close = box.addButton(tr("Close Other Tabs"), QMessageBox::DestructiveRole);
-    box.addButton(QMessageBox::Cancel);
-    box.exec();
-    if (box.clickedButton() == close) closeOtherTabs(keep);
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("closeOtherTabs"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    preparePlainMessageBox(*box, tr("Close the other tabs?"),
+                           tr("Agents and shells running in them stop. Agents can resume their "
+                              "conversations from a new session later."));
+    QPushButton* close = box->addButton(tr("Close Other Tabs"), QMessageBox::DestructiveRole);
+    box->setEscapeButton(box->addButton(QMessageBox::Cancel));
+    const QUuid kept = keep.id;
+    connect(box, &QMessageBox::buttonClicked, this, [this, close, kept](QAbstractButton* clicked) {
+        if (clicked != close) return;
+        // The tab as it is now: its panes may have changed while the question showed.
+        for (const TerminalTab& tab : m_sessions.worktreeTabs(worktree()))
+            if (tab.id == kept) return closeOtherTabs(tab);
+    });
+    box->open();
 }
 
 void SessionsPanel::closeOtherTabs(const TerminalTab& keep) {

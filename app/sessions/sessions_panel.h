@@ -7,6 +7,8 @@
 #include <optional>
 
 class QHBoxLayout;
+class QScrollArea;
+class QToolButton;
 class QVBoxLayout;
 
 namespace corvask {
@@ -32,6 +34,12 @@ class SessionsPanel : public QWidget {
     // its first pane's.
     SessionPointer shownSession(const TerminalTab& tab) const;
     QList<SessionTab*> tabs() const { return m_tabWidgets; }
+    // The strip of tabs, which scrolls sideways when they do not fit, and its two scroll buttons.
+    QScrollArea* strip() const { return m_scroll; }
+    QToolButton* scrollLeftButton() const { return m_scrollLeft; }
+    QToolButton* scrollRightButton() const { return m_scrollRight; }
+    // The numbers that tell tabs of one label apart: the second "Shell" is "Shell 2".
+    static QList<std::optional<int>> numbers(const QStringList& labels);
     QWidget* content() const { return m_content; }
 
     // Asks for a new name of the session's tab.
@@ -42,8 +50,14 @@ class SessionsPanel : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void rebuildLater();
+    void renumber();
+    void revealCurrentTab();
+    void updateScrollButtons();
+    void scrollStrip(int direction);
     void rebuild();
     void rebuildStrip();
     void rebuildContent();
@@ -52,6 +66,11 @@ class SessionsPanel : public QWidget {
     RepositoryModel& m_model;
     SessionStore& m_sessions;
     QHBoxLayout* m_strip;
+    QScrollArea* m_scroll = nullptr;
+    QToolButton* m_scrollLeft = nullptr;
+    QToolButton* m_scrollRight = nullptr;
+    // Holds the connections to the shown sessions; made anew with the strip.
+    QObject* m_sessionWatch = nullptr;
     QVBoxLayout* m_column;
     QList<SessionTab*> m_tabWidgets;
     QWidget* m_content = nullptr;

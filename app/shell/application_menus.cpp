@@ -35,7 +35,11 @@ class MenuBarItems : public QObject {
             else if (!submenu || submenu->title() != command.submenu)
                 m_submenus.append(submenu = menu->addMenu(command.submenu));
             QAction* action = (submenu ? submenu : menu)->addAction(command.title);
-            if (command.chord && command.chordInMenu) action->setShortcut(KeyChords::keys(*command.chord));
+            if (command.chord && command.chordInMenu)
+                action->setShortcuts(KeyChords::allKeys(*command.chord));
+            // Text fields and terminals claim their own editing keys first, so the item hears the
+            // key only outside them.
+            if (command.standardKey) action->setShortcuts(*command.standardKey);
             action->setCheckable(bool(command.isChecked));
             const CommandId commandId = command.id;
             connect(action, &QAction::triggered, this, [this, commandId] {

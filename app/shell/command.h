@@ -25,6 +25,7 @@ enum class CommandId {
     closeWindow,
     quit,
     // Edit
+    undo,
     find,
     findNext,
     findPrevious,
@@ -114,6 +115,7 @@ enum class CommandId {
     // Help
     keyboardShortcuts,
     checkForUpdates,
+    about,
 };
 
 // The menus of the menu bar, in their order.
@@ -155,6 +157,9 @@ struct Command {
     std::function<QString(const RepositoryModel* model)> liveTitle = {};
     // A checkable item's state; none for a plain item.
     std::function<bool(const RepositoryModel* model)> isChecked = {};
+    // The desktop's own editing key, for a command that takes it where no text field or terminal
+    // claims it; such a command has no chord of the table.
+    std::optional<QKeySequence::StandardKey> standardKey = std::nullopt;
 
     QString titleInPalette() const { return paletteTitle.isEmpty() ? title : paletteTitle; }
     QString titleInMenu(const RepositoryModel* model) const { return liveTitle ? liveTitle(model) : title; }

@@ -298,12 +298,19 @@ bool CommandPaletteView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QDialog* CommandPaletteView::sheet(RepositoryModel* model, QWidget* window) {
-    auto* dialog = new QDialog(window);
+    // A popup over the window, which goes when a click or the focus goes elsewhere.
+    auto* dialog = new QDialog(window, Qt::Popup | Qt::FramelessWindowHint);
+    dialog->setObjectName(QStringLiteral("commandPalette"));
     dialog->setWindowTitle(tr("Command Palette"));
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSizeConstraint(QLayout::SetFixedSize);
     column->addWidget(new CommandPaletteView(*model, dialog));
+    dialog->adjustSize();
+    if (window) {
+        const QRect over = window->window()->geometry();
+        dialog->move(over.center().x() - dialog->width() / 2, over.top() + qMin(96, over.height() / 8));
+    }
     return dialog;
 }
 

@@ -1,12 +1,14 @@
 #include "app/model/repository_model.h"
 #include "app/platform/updater.h"
 #include "app/sessions/session_store.h"
+#include "app/shell/about_box.h"
 #include "app/shell/app_commands.h"
 #include "app/shell/clone_request.h"
 #include "app/shell/command_tables.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/terminal_commands.h"
 #include "app/ui/alerts.h"
+#include "kit/review/discard_record.h"
 
 namespace corvask {
 
@@ -61,10 +63,14 @@ QList<Command> CommandTables::program() {
         {.id = I::cloneRepository,
          .title = QStringLiteral("Clone Repository…"),
          .menu = file,
-         .isEnabled = [](const CommandContext&) { return CloneRequest::shared().hasSheet(); },
+         // The welcome window, with its clone sheet, comes up from any window.
+         .isEnabled =
+             [](const CommandContext&) {
+                 return CorvaskApp::instance() != nullptr || CloneRequest::shared().hasSheet();
+             },
          .run = [](const CommandContext&) { AppCommands::cloneRepository(CorvaskApp::instance()); }},
-        // The chord reaches it through the monitor, which lets the window close when there is no
-        // session; Close Window's item answers the chord then.
+        // The chord reaches it through the monitor, and only closes sessions: with none left it does
+        // nothing, rather than closing the window.
         {.id = I::closeSession,
          .title = QStringLiteral("Close Session"),
          .chord = C::closeSession,
@@ -73,8 +79,7 @@ QList<Command> CommandTables::program() {
              return SessionStore::of(m).activeSession(m.selectedPath()) != nullptr;
          }),
          .run = [](const CommandContext& context) { AppCommands::closeSession(context.model); },
-         .heard = Heard::byMonitor,
-         .chordInMenu = false},
+         .heard = Heard::byMonitor},
         {.id = I::applyPatch,
          .title = QStringLiteral("Apply Patch…"),
          .menu = file,
@@ -98,7 +103,6 @@ QList<Command> CommandTables::program() {
          .paletteTitle = QStringLiteral("Settings")},
         {.id = I::closeWindow,
          .title = QStringLiteral("Close Window"),
-         .chord = C::closeSession,
          .menu = file,
          .group = 4,
          .isEnabled = always,
@@ -114,6 +118,25 @@ QList<Command> CommandTables::program() {
          .isEnabled = always,
          .run = onApp([](CorvaskApp& app) { app.quit(); })},
 
+        // The undo that the discard's toast and the Discarded list offer, for the newest discard.
+        {.id = I::undo,
+         .title = QStringLiteral("Undo"),
+         .menu = edit,
+         .group = -1,
+         .isEnabled = modelRule([](const RepositoryModel& m) { return !m.discards().isEmpty(); }),
+         .run =
+             [](const CommandContext& context) {
+                 if (!context.model) return;
+                 const QList<DiscardRecord> discards = context.model->discards();
+                 if (!discards.isEmpty()) context.model->undoDiscard(discards.first());
+             },
+         .paletteTitle = QStringLiteral("Undo Last Discard"),
+         .liveTitle =
+             [](const RepositoryModel* m) {
+                 return m && !m->discards().isEmpty() ? QStringLiteral("Undo Discard")
+                                                      : QStringLiteral("Undo");
+             },
+         .standardKey = QKeySequence::Undo},
         terminalItem(I::find, C::find, edit, 0, [] { TerminalFindCommands::performFind(1); }),
         terminalItem(I::findNext, C::findNext, edit, 0, [] { TerminalFindCommands::performFind(2); }),
         terminalItem(I::findPrevious, C::findPrevious, edit, 0, [] { TerminalFindCommands::performFind(3); }),
@@ -144,6 +167,12 @@ QList<Command> CommandTables::program() {
              CorvaskApp* app = CorvaskApp::instance();
              if (app && app->alerts()) app->alerts()->inform(answer.message, answer.informative);
          })},
+        {.id = I::about,
+         .title = QStringLiteral("About Corvask"),
+         .menu = help,
+         .group = 1,
+         .isEnabled = always,
+         .run = [](const CommandContext& context) { AboutBox::open(context.window); }},
     };
 }
 

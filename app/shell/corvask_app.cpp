@@ -32,7 +32,8 @@ CorvaskApp* current = nullptr;
 } // namespace
 
 CorvaskApp::CorvaskApp()
-    : m_alerts(std::make_unique<MessageBoxAlerts>()), m_chooser(std::make_unique<DialogFolderChooser>()) {
+    : exitProgram([] { QCoreApplication::quit(); }), m_alerts(std::make_unique<MessageBoxAlerts>()),
+      m_chooser(std::make_unique<DialogFolderChooser>()) {
     current = this;
     RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory());
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -50,6 +51,8 @@ CorvaskApp::CorvaskApp()
 }
 
 CorvaskApp::~CorvaskApp() {
+    // The windows go with the program: none of them calls the welcome window back.
+    m_quitting = true;
     delete m_welcome;
     for (const QPointer<RepositoryWindow>& window : std::as_const(m_windows))
         delete window;
@@ -151,7 +154,18 @@ void CorvaskApp::quit() {
     m_quitting = true;
     awaitSessionsEnd();
     keepOpenWindows();
-    QCoreApplication::quit();
+    exitProgram();
+}
+
+bool CorvaskApp::welcomeClosing() {
+    if (m_quitting || !repositoryWindows().isEmpty()) return true;
+    if (!confirmQuit()) return false;
+    m_quitting = true;
+    keepOpenWindows();
+    // After the close event, which is still being delivered.
+    QMetaObject::invokeMethod(
+        this, [this] { exitProgram(); }, Qt::QueuedConnection);
+    return true;
 }
 
 void CorvaskApp::terminate() {
@@ -160,7 +174,7 @@ void CorvaskApp::terminate() {
     if (stopAllSessions) stopAllSessions();
     awaitSessionsEnd();
     keepOpenWindows();
-    QCoreApplication::quit();
+    exitProgram();
 }
 
 void CorvaskApp::awaitSessionsEnd() {
@@ -255,6 +269,9 @@ void CorvaskApp::openWindow(const QString& root) {
         connect(window, &QObject::destroyed, this, [this, key] {
             m_windows.remove(key);
             m_windowOrder.removeAll(key);
+            // The program never runs on unseen: the last repository window hands over to the
+            // welcome window, whose closing quits.
+            if (!m_quitting && repositoryWindows().isEmpty()) showWelcome();
         });
         window->show();
     }

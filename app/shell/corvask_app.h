@@ -39,6 +39,9 @@ class CorvaskApp : public QObject {
     std::function<int()> runningSessionCount;
     std::function<void()> stopAllSessions;
 
+    // Ends the program's event loop; tests count the calls instead.
+    std::function<void()> exitProgram;
+
     // Tests hand in fakes before launch; the program uses the desktop's dialogs.
     void setAlerts(std::unique_ptr<Alerts> alerts);
     void setFolderChooser(std::unique_ptr<FolderChooser> chooser);
@@ -63,6 +66,10 @@ class CorvaskApp : public QObject {
     void quit();
     // The desktop or a signal ends the program: sessions stop unasked.
     void terminate();
+
+    // The welcome window is closing: with a repository window open it only goes; as the last
+    // window it quits, asking first while sessions run. False when the user kept it.
+    bool welcomeClosing();
 
     WelcomeView* welcomeWindow();
     void showWelcome();

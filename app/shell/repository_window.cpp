@@ -9,6 +9,7 @@
 #include "app/shell/application_menus.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/permission_bar.h"
+#include "app/shell/review_width_keeper.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline_splitter.h"
 #include "app/ui/token_panel.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -32,7 +34,8 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
                                    QWidget* parent)
     : QMainWindow(parent), m_root(root), m_model(model), m_app(app) {
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(defaultSize);
+    m_openingSize = openingSize();
+    resize(m_openingSize);
 
     auto* content = new QWidget(this);
     auto* stack = new QVBoxLayout(content);
@@ -47,6 +50,7 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     m_sessions = new SessionsPanel(*model, SessionStore::of(*model), m_split);
     m_sessions->setMinimumWidth(360);
     m_history = new HistoryView(*model, m_split);
+    m_history->setMinimumWidth(420);
     m_sidebar = new Sidebar(model, m_split);
     m_sidebar->setMinimumWidth(240);
     m_sidebar->setMaximumWidth(440);
@@ -55,9 +59,13 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     m_split->addWidget(m_history);
     m_split->addWidget(m_sidebar);
     m_split->addWidget(m_review);
-    // Ideal widths: sessions 640, sidebar 290, review 640.
-    m_split->setSizes({640, 640, 290, 640});
-    m_split->setStretchFactor(0, 1);
+    // The sessions and the sidebar keep their widths, the ones given here or dragged; the review or
+    // the history takes the rest, and gets back whatever a closing column leaves.
+    m_split->setSizes({RepositoryWindowLayout::preferredSessionsWidth(width()), 640,
+                       ReviewWidthKeeper::idealSidebarWidth, 640});
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    m_split->setStretchFactor(2, 0);
     m_split->setStretchFactor(3, 1);
     stack->addWidget(m_split, 1);
     setCentralWidget(content);
@@ -73,6 +81,15 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     connect(model, &RepositoryModel::selectedPathChanged, this, &RepositoryWindow::updateTitle);
     updateFromModel();
     updateTitle();
+}
+
+QSize RepositoryWindow::openingSize() const {
+    QSize size = defaultSize;
+    const QScreen* on = screen();
+    if (!on) return size;
+    // The frame is not known before the window shows: leave room for a title bar.
+    const QSize available = on->availableGeometry().size() - QSize(0, frameAllowance);
+    return size.boundedTo(available.expandedTo(minimumSizeHint()));
 }
 
 QWidget* RepositoryWindow::buildReviewColumn() {
@@ -128,8 +145,26 @@ void RepositoryWindow::showEvent(QShowEvent* event) {
     if (m_app) m_app->captureWindowActions();
     if (m_shownOnce) return;
     m_shownOnce = true;
+    keepWithinScreen();
     RecentRepositories::shared().add(QUrl::fromLocalFile(m_root));
     m_model->start();
+}
+
+void RepositoryWindow::keepWithinScreen() {
+    const QScreen* on = screen();
+    if (!on || size() != m_openingSize) return;
+    const QRect available = on->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (available.contains(frame)) return;
+    // The frame is known now: the whole window, the commit box at its foot included, goes on screen.
+    const QSize margins = frame.size() - size();
+    resize(size().boundedTo(available.size() - margins).expandedTo(minimumSizeHint()));
+    QRect placed = frameGeometry();
+    placed.moveLeft(qBound(available.left(), placed.left(),
+                           qMax(available.left(), available.right() - placed.width() + 1)));
+    placed.moveTop(qBound(available.top(), placed.top(),
+                          qMax(available.top(), available.bottom() - placed.height() + 1)));
+    move(placed.topLeft());
 }
 
 } // namespace corvask

@@ -29,6 +29,8 @@ class RepositoryWindow : public QMainWindow {
 
   public:
     static constexpr QSize defaultSize{1440, 900};
+    // Kept free under the window for its title bar until the frame is known.
+    static constexpr int frameAllowance = 40;
 
     RepositoryWindow(const QString& root, RepositoryModel* model, CorvaskApp* app, QWidget* parent = nullptr);
 
@@ -65,6 +67,9 @@ class RepositoryWindow : public QMainWindow {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // The default size, as far as the screen's available area takes it.
+    QSize openingSize() const;
+    void keepWithinScreen();
     void buildMenus();
     // The toolbar, toasts, alerts, sheets and width keeper.
     void buildChrome();
@@ -76,6 +81,8 @@ class RepositoryWindow : public QMainWindow {
     QPointer<RepositoryModel> m_model;
     QPointer<CorvaskApp> m_app;
     bool m_shownOnce = false;
+    // The size the window was made with; one given to it since (a kept or a test's size) stands.
+    QSize m_openingSize;
     QWidget* m_bisect = nullptr;
     QSplitter* m_split = nullptr;
     QWidget* m_sessions = nullptr;

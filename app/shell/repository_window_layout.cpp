@@ -1,6 +1,7 @@
 #include "app/shell/repository_window_layout.h"
 
 #include <QFileInfo>
+#include <QtGlobal>
 
 namespace corvask::RepositoryWindowLayout {
 
@@ -11,6 +12,10 @@ Columns columns(bool isReviewing, bool hidesTerminal, bool showsHistory) {
     shown.sidebar = isReviewing && !showsHistory;
     shown.review = isReviewing && !showsHistory;
     return shown;
+}
+
+int preferredSessionsWidth(int windowWidth) {
+    return qBound(360, qRound(windowWidth * 0.36), 640);
 }
 
 QString title(const QString& root) {

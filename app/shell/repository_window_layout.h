@@ -23,6 +23,10 @@ struct Columns {
 // the history, or the sidebar with the review column.
 Columns columns(bool isReviewing, bool hidesTerminal, bool showsHistory);
 
+// The sessions column's width when a window opens: room for a terminal's lines, and the rest for the
+// review or the history beside it.
+int preferredSessionsWidth(int windowWidth);
+
 // The repository folder's name.
 QString title(const QString& root);
 

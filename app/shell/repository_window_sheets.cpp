@@ -123,9 +123,12 @@ void RepositoryWindowSheets::follow(Kind kind) {
     if (!dialog) return;
     shown.dialog = dialog;
     shown.dialogKey = key;
-    dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::finished, this, [this, kind, dialog] { dismissed(kind, dialog); });
-    dialog->open();
+    // A popup closes by itself when it loses focus; the rest are modal to the window.
+    if (dialog->windowType() == Qt::Popup)
+        dialog->show();
+    else
+        dialog->open();
 }
 
 void RepositoryWindowSheets::dismissed(Kind kind, QDialog* dialog) {

@@ -1,6 +1,7 @@
 #include "app/shell/review_width_keeper.h"
 
 #include "app/model/repository_model.h"
+#include "app/shell/repository_window_layout.h"
 
 #include <QEvent>
 #include <QSplitter>
@@ -75,8 +76,11 @@ void ReviewWidthKeeper::restore(int attempt) {
         sizes[pane] = wanted;
         m_split->setSizes(sizes);
     };
-    if (terminal && m_model->terminalWidth()) place(panes[0], *m_model->terminalWidth());
-    if (m_model->sidebarWidth()) place(panes[terminal ? 1 : 0], *m_model->sidebarWidth());
+    // Before the user has set any, the terminal gets what fits its lines and the sidebar its ideal.
+    if (terminal)
+        place(panes[0], m_model->terminalWidth().value_or(
+                            RepositoryWindowLayout::preferredSessionsWidth(m_split->width())));
+    place(panes[terminal ? 1 : 0], m_model->sidebarWidth().value_or(idealSidebarWidth));
     m_restoring = false;
     record();
 }

@@ -19,6 +19,7 @@ class ReviewWidthKeeper : public QObject {
 
   public:
     static constexpr int lastAttempt = 5;
+    static constexpr int idealSidebarWidth = 290;
 
     ReviewWidthKeeper(RepositoryModel* model, QSplitter* split);
 

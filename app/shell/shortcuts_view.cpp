@@ -1,15 +1,18 @@
 #include "app/shell/shortcuts_view.h"
 
 #include "app/shell/command_registry.h"
+#include "app/ui/dialog_window.h"
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
 #include "app/ui/keycap.h"
 #include "app/ui/tokens.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
@@ -242,6 +245,8 @@ ShortcutsView::ShortcutsView(QWidget* parent) : QScrollArea(parent) {
     list->setAutoFillBackground(false);
     setWidget(list);
     viewport()->setAutoFillBackground(false);
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
     // Never narrower than the longest row: the list scrolls only vertically.
     setMinimumSize(std::max(leastWidth, list->sizeHint().width() + verticalScrollBar()->sizeHint().width()),
                    leastHeight);
@@ -265,9 +270,11 @@ void ShortcutsView::paintEvent(QPaintEvent* event) {
 ShortcutsView* ShortcutsView::showWindow() {
     static QPointer<ShortcutsView> window;
     if (!window) {
+        QWidget* asking = QApplication::activeWindow();
         window = new ShortcutsView;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->resize(window->sizeHint());
+        DialogWindow::centreOn(*window, asking);
     }
     window->show();
     window->raise();

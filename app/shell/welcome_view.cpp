@@ -3,6 +3,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/window_opener.h"
 #include "app/platform/git_installer.h"
+#include "app/shell/application_menus.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/recent_row.h"
 #include "app/shell/repository_opening.h"
@@ -15,11 +16,12 @@
 #include "kit/git/git_installation.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 
 namespace corvask {
 
@@ -51,12 +53,16 @@ WelcomeView::WelcomeView(CorvaskApp* app, QWidget* parent)
     : QWidget(parent, Qt::Window), gitCheck(&GitInstallation::isInstalled), m_app(app) {
     setWindowTitle(QStringLiteral("Welcome to corvask"));
     setObjectName(QStringLiteral("welcome"));
-    setFixedSize(fixedWidth, fixedHeight);
     setAutoFillBackground(true);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(32, 32, 32, 32);
     outer->setSpacing(0);
+    // The program's menus reach Settings, Keyboard Shortcuts and the rest before any repository opens.
+    auto* bar = new QMenuBar(this);
+    ApplicationMenus::build(bar, this);
+    outer->setMenuBar(bar);
+    setFixedSize(fixedWidth, fixedHeight + bar->sizeHint().height());
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
@@ -137,12 +143,6 @@ WelcomeView::WelcomeView(CorvaskApp* app, QWidget* parent)
     connect(m_new, &QPushButton::clicked, this, [this] { newRepository(); });
     connect(m_clone, &QPushButton::clicked, this, [this] {
         if (m_cloneAction) m_cloneAction();
-    });
-    auto* openKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
-    connect(openKey, &QShortcut::activated, m_open, &QPushButton::click);
-    auto* quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q), this);
-    connect(quitKey, &QShortcut::activated, this, [this] {
-        if (m_app) m_app->quit();
     });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && isVisible()) checkGit();
@@ -234,6 +234,11 @@ void WelcomeView::styleProminentButton() {
                                          "QPushButton#prominent:hover { background: %3; }"
                                          "QPushButton#prominent:pressed { background: %4; }")
                               .arg(fill.name(), ink.name(), hover.name(), pressed.name()));
+}
+
+void WelcomeView::closeEvent(QCloseEvent* event) {
+    if (m_app && !m_app->welcomeClosing()) return event->ignore();
+    QWidget::closeEvent(event);
 }
 
 void WelcomeView::changeEvent(QEvent* event) {

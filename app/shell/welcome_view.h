@@ -57,6 +57,7 @@ class WelcomeView : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void setGitMissing(bool missing);

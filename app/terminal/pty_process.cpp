@@ -183,6 +183,12 @@ void PtyProcess::resize(int rows, int columns) {
     ioctl(master, TIOCSWINSZ, &size);
 }
 
+bool PtyProcess::runsForegroundJob() const {
+    if (exitedFlag.load()) return false;
+    const pid_t foreground = tcgetpgrp(master);
+    return foreground > 0 && foreground != child;
+}
+
 void PtyProcess::signalGroup(int sig) {
     if (exitedFlag.load()) return;
     // A shell runs its jobs in groups of their own; the one in the foreground goes too. Read it before

@@ -45,6 +45,9 @@ class PtyProcess {
 
     pid_t pid() const { return child; }
     bool hasExited() const { return exitedFlag.load(); }
+    // Whether the terminal's foreground belongs to another group than the child's own: a shell
+    // running a command rather than sitting at its prompt.
+    bool runsForegroundJob() const;
 
     // Everything read so far (empty when nothing waits); at most `limit` bytes.
     QByteArray takeOutput(qsizetype limit);

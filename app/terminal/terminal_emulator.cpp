@@ -221,6 +221,10 @@ pid_t TerminalEmulator::processId() const {
     return process ? process->pid() : -1;
 }
 
+bool TerminalEmulator::runsForegroundJob() const {
+    return process && process->runsForegroundJob();
+}
+
 void TerminalEmulator::drain(PtyProcess* from) {
     if (!from) return;
     if (from != process.get()) {

@@ -47,6 +47,8 @@ class TerminalEmulator : public QObject {
     void terminate();
     bool isRunning() const;
     pid_t processId() const;
+    // Whether the program runs a job of its own in the foreground (a shell's command).
+    bool runsForegroundJob() const;
 
     // --- input to the process ---
     // Every chunk of bytes bound for the process passes this hook first.

@@ -21,8 +21,8 @@ class Alerts {
     virtual int ask(const QString& message, const QString& informative, const QStringList& buttons) = 0;
 };
 
-// Gives the box its texts as plain text (paths and git's words are never markup) and the
-// program's name as its title.
+// Gives the box its texts as plain text (paths and git's words are never markup), its message as
+// title, and makes it a dialog of its window. Call once the box has its icon.
 void preparePlainMessageBox(QMessageBox& box, const QString& message, const QString& informative);
 
 class MessageBoxAlerts : public Alerts {

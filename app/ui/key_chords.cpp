@@ -87,7 +87,9 @@ QList<KeyChord> makeTable() {
         {I::saveNote, QStringLiteral("Save Note"), C::noteText, QKeySequence(Qt::CTRL | Qt::Key_Return)},
         {I::switcherNewSession, QStringLiteral("New Session"), C::switcher,
          QKeySequence(Qt::CTRL | Qt::Key_Return)},
-        {I::commandPalette, QStringLiteral("Command Palette…"), C::window, QKeySequence(cas | Qt::Key_P)},
+        // Ctrl+Shift+P is the palette in Linux editors.
+        {I::commandPalette, QStringLiteral("Command Palette…"), C::window, QKeySequence(cas | Qt::Key_P),
+         QKeySequence(cs | Qt::Key_P)},
         {I::newRepository, QStringLiteral("New Repository…"), C::global, QKeySequence(cs | Qt::Key_N)},
         {I::openRepository, QStringLiteral("Open Repository…"), C::global, QKeySequence(cs | Qt::Key_O)},
         {I::welcomeWindow, QStringLiteral("Welcome Window"), C::global, QKeySequence(cas | Qt::Key_1)},
@@ -151,6 +153,12 @@ QKeySequence keys(ChordId id) {
     return chord(id).keys;
 }
 
+QList<QKeySequence> allKeys(ChordId id) {
+    const KeyChord& found = chord(id);
+    if (found.alternative.isEmpty()) return {found.keys};
+    return {found.keys, found.alternative};
+}
+
 QString text(ChordId id) {
     return keys(id).toString(QKeySequence::NativeText);
 }
@@ -162,7 +170,9 @@ QKeyCombination normalized(QKeyCombination pressed) {
 }
 
 bool matches(QKeyCombination pressed, ChordId id) {
-    return normalized(pressed) == keys(id)[0];
+    const QKeyCombination key = normalized(pressed);
+    const KeyChord& found = chord(id);
+    return key == found.keys[0] || (!found.alternative.isEmpty() && key == found.alternative[0]);
 }
 
 bool isProgramChord(QKeyCombination pressed) {
@@ -172,7 +182,8 @@ bool isProgramChord(QKeyCombination pressed) {
                            chord.context == ChordContext::review ||
                            (chord.context == ChordContext::terminal && chord.id != ChordId::copy &&
                             chord.id != ChordId::paste);
-        return heard && chord.keys[0] == key;
+        return heard &&
+               (chord.keys[0] == key || (!chord.alternative.isEmpty() && chord.alternative[0] == key));
     });
 }
 

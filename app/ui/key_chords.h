@@ -90,6 +90,8 @@ struct KeyChord {
     QString title;
     ChordContext context;
     QKeySequence keys;
+    // A second chord that does the same, where Linux programs have taught one (none for most).
+    QKeySequence alternative = {};
 };
 
 // Every keyboard shortcut of the program, in one place, so menus, the key monitor, help texts, the
@@ -100,6 +102,8 @@ namespace KeyChords {
 const QList<KeyChord>& all();
 const KeyChord& chord(ChordId id);
 QKeySequence keys(ChordId id);
+// The chord and its alternative, if any: what a menu item answers.
+QList<QKeySequence> allKeys(ChordId id);
 // The chord as the desktop writes it ("Ctrl+Shift+T").
 QString text(ChordId id);
 // The key press as chords are written: brackets and digits by their unshifted key (Qt reports

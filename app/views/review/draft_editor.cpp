@@ -64,6 +64,9 @@ DraftEditor::DraftEditor(RepositoryModel* model, QWidget* parent) : QWidget(pare
     auto* hint = new CaptionLabel(QStringLiteral("adds the note"), this);
     hint->setColor(Color::inkTertiary);
     hint->setWordWrap(false);
+    // Whole or not at all: a hint cut after "adds the" reads as a fault.
+    hint->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    hint->setMinimumWidth(hint->sizeHint().width());
     row->addWidget(hint, 0, Qt::AlignVCenter);
     row->addStretch(1);
     m_suggest = small(QStringLiteral("Suggest Change"), this);

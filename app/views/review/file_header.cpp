@@ -27,6 +27,14 @@ QFont captionWeighted(QFont::Weight weight, TextStyle style = TextStyle::caption
     return font;
 }
 
+// A path as it is when it fits, else shortened in its middle, so its top folder and its file's name
+// both stay; measured as the painter draws it, which may differ from the screen's metrics.
+QString fitted(const QString& path, const QFont& font, qreal width, const QPainter* painter) {
+    const QFontMetricsF metrics(font, painter ? painter->device() : nullptr);
+    if (metrics.horizontalAdvance(path) <= width + 1) return path;
+    return metrics.elidedText(path, Qt::ElideMiddle, width + 1);
+}
+
 QFont pathFont() {
     QFont font = Font::code();
     font.setPixelSize(12);
@@ -334,16 +342,14 @@ void FileHeader::paint(QPainter* painter, const QRectF& rect, const QWidget* wid
         painter->setFont(strikeFont());
         painter->setPen(tertiary);
         painter->drawText(parts.oldPath, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetricsF(strikeFont()).elidedText(*old, Qt::ElideLeft, parts.oldPath.width()));
+                          fitted(*old, strikeFont(), parts.oldPath.width(), painter));
         Symbols::paint(painter, parts.arrow, QStringLiteral("arrow.right"), tertiary);
     }
 
-    // A long path loses its start, so the file's name stays readable.
     painter->setFont(pathFont());
     painter->setPen(Tokens::color(Color::ink, widget));
-    painter->drawText(
-        parts.path, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(pathFont()).elidedText(file.path(), Qt::ElideLeft, parts.path.width() + 1));
+    painter->drawText(parts.path, Qt::AlignLeft | Qt::AlignVCenter,
+                      fitted(file.path(), pathFont(), parts.path.width(), painter));
 
     if (showsCounts()) {
         painter->setFont(caption);

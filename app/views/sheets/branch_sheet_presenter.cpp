@@ -1,8 +1,8 @@
 #include "app/views/sheets/branch_sheet_presenter.h"
 
 #include "app/model/history_model.h"
+#include "app/ui/dialog_window.h"
 #include "app/views/sheets/branch_sheet_view.h"
-#include "app/views/sheets/confirmation_sheet.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
@@ -37,6 +37,7 @@ void BranchSheetPresenter::follow() {
 
     auto* dialog = new QDialog(m_pane);
     dialog->setObjectName(QStringLiteral("branchSheet"));
+    DialogWindow::prepare(*dialog);
     const QPointer<QDialog> guard = dialog;
     auto* view = new BranchSheetView(m_model, m_history, *wanted, [guard] {
         if (guard) guard->reject();
@@ -50,9 +51,6 @@ void BranchSheetPresenter::follow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(view);
-    if (auto* sheet = qobject_cast<ConfirmationSheet*>(view->content()))
-        dialog->setWindowTitle(sheet->title());
-    dialog->setWindowModality(Qt::WindowModal);
     m_dialog = dialog;
     m_id = wanted->id();
     connect(dialog, &QDialog::finished, this, [this, dialog] { dismissed(dialog); });

@@ -75,8 +75,7 @@ CloneSheet::CloneSheet(SheetDismiss dismiss, FolderChooser* chooser, Opener open
     m_spinner = new Spinner(16);
     m_clone = m_buttons->addAction(QStringLiteral("Clone"));
     m_buttons->setDefaultAction(m_clone);
-    if (auto* row = qobject_cast<QBoxLayout*>(m_buttons->layout()))
-        row->insertWidget(row->indexOf(m_clone), m_spinner);
+    if (auto* row = qobject_cast<QBoxLayout*>(m_buttons->layout())) row->insertWidget(0, m_spinner);
     stack->addWidget(m_buttons);
 
     connect(m_url, &QLineEdit::textChanged, this, [this](const QString& url) {

@@ -74,6 +74,7 @@ TokenLabel* OperationSheet::addTitle(QVBoxLayout* stack, const QString& text) {
     QFont font = Font::style(TextStyle::title3);
     font.setWeight(QFont::DemiBold);
     auto* title = new TokenLabel(text, Color::ink, font);
+    title->setObjectName(QStringLiteral("sheetTitle"));
     title->setWordWrap(true);
     stack->addWidget(title);
     return title;

@@ -2,6 +2,8 @@
 
 #include "app/ui/tokens.h"
 
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -27,6 +29,19 @@ class DestructiveButton : public QPushButton {
     }
 };
 
+// The desktop's order of buttons, without the box's habit of making its first accepting button the
+// default when it shows: each sheet says which button Return presses, if any.
+class ButtonRow : public QDialogButtonBox {
+  public:
+    using QDialogButtonBox::QDialogButtonBox;
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Show) return QWidget::event(event);
+        return QDialogButtonBox::event(event);
+    }
+};
+
 } // namespace
 
 QPushButton* destructiveButton(const QString& title, QWidget* parent) {
@@ -39,30 +54,31 @@ QString literalTitle(QString text) {
 
 SheetButtons::SheetButtons(SheetDismiss dismiss, QWidget* parent)
     : QWidget(parent), m_dismiss(std::move(dismiss)), m_cancel(new QPushButton(tr("Cancel"), this)),
-      m_row(new QHBoxLayout(this)) {
+      m_box(new ButtonRow(this)) {
     setObjectName(QStringLiteral("sheetButtons"));
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_dismiss) m_dismiss();
     });
-    m_row->setContentsMargins(0, 8, 0, 0);
-    m_row->addWidget(m_cancel);
-    m_row->addStretch(1);
+    m_box->addButton(m_cancel, QDialogButtonBox::RejectRole);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 8, 0, 0);
+    row->addWidget(m_box);
 }
 
 QPushButton* SheetButtons::addAction(const QString& title) {
-    return add(new QPushButton(title, this));
+    return add(new QPushButton(title, this), QDialogButtonBox::AcceptRole);
 }
 
 QPushButton* SheetButtons::addDestructiveAction(const QString& title) {
-    return add(new DestructiveButton(title, this));
+    return add(new DestructiveButton(title, this), QDialogButtonBox::DestructiveRole);
 }
 
-QPushButton* SheetButtons::add(QPushButton* button) {
+QPushButton* SheetButtons::add(QPushButton* button, QDialogButtonBox::ButtonRole role) {
     // In a dialog a focused button would take Return; only the default one may.
     button->setAutoDefault(false);
-    m_row->addWidget(button);
+    m_box->addButton(button, role);
     m_actions.append(button);
     return button;
 }

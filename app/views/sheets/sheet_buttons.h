@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QDialogButtonBox>
 #include <QWidget>
 #include <functional>
 
-class QHBoxLayout;
 class QPushButton;
 
 namespace corvask {
@@ -17,7 +17,7 @@ QString literalTitle(QString text);
 // A push button whose title is drawn in the warning red, for one that deletes or loses something.
 QPushButton* destructiveButton(const QString& title, QWidget* parent = nullptr);
 
-// The row at the foot of a sheet: "Cancel" at the left, the sheet's own buttons at the right. Cancel
+// The row at the foot of a sheet: "Cancel" and the sheet's own buttons in the desktop's order. Cancel
 // only closes the sheet, also while its operation runs, and never stops that operation. No button
 // takes Return by having focus: Return presses the default button alone, and only while it is enabled
 // (the dialog that shows the sheet does that); Escape closes the dialog like Cancel.
@@ -37,11 +37,11 @@ class SheetButtons : public QWidget {
     QList<QPushButton*> actions() const { return m_actions; }
 
   private:
-    QPushButton* add(QPushButton* button);
+    QPushButton* add(QPushButton* button, QDialogButtonBox::ButtonRole role);
 
     SheetDismiss m_dismiss;
     QPushButton* m_cancel;
-    QHBoxLayout* m_row;
+    QDialogButtonBox* m_box;
     QList<QPushButton*> m_actions;
 };
 

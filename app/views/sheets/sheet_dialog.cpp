@@ -1,5 +1,6 @@
 #include "app/views/sheets/sheet_dialog.h"
 
+#include "app/ui/dialog_window.h"
 #include "app/views/sheets/force_push_sheet.h"
 #include "app/views/sheets/new_worktree_sheet.h"
 #include "app/views/sheets/remove_worktree_sheet.h"
@@ -17,6 +18,7 @@ QDialog* sheetDialog(QWidget* window, int width, const QString& name,
                      const std::function<QWidget*(SheetDismiss dismiss)>& make) {
     auto* dialog = new QDialog(window);
     dialog->setObjectName(name);
+    DialogWindow::prepare(*dialog);
     const QPointer<QDialog> guard = dialog;
     QWidget* sheet = make([guard] {
         if (guard) guard->reject();

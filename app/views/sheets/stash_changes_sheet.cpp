@@ -124,7 +124,10 @@ StashChangesSheet::StashChangesSheet(RepositoryModel& model, SheetDismiss dismis
     connect(this, &ConfirmationSheet::workingChanged, this, &StashChangesSheet::update);
     connect(m_stash, &QPushButton::clicked, this, [this] {
         if (!m_stash->isEnabled()) return;
-        closeAfter(m_model.stash(m_name->text(), chosen()));
+        const QList<FileChanges> files = chosen();
+        for (const FileChanges& file : files)
+            m_stashing.insert(file.path());
+        closeAfter(m_model.stash(m_name->text(), files));
     });
     fill();
 }
@@ -170,8 +173,16 @@ QString StashChangesSheet::summary(const QList<FileChanges>& chosen, bool keepsN
 }
 
 void StashChangesSheet::fill() {
-    m_filling = true;
     const QList<FileChanges>& changes = m_model.changes();
+    // The stash is done once its files have left the changes; the refresh after it may run on for
+    // a while, and the sheet would only show an empty list meanwhile.
+    if (working() && !m_stashing.isEmpty() &&
+        std::none_of(changes.cbegin(), changes.cend(),
+                     [this](const FileChanges& file) { return m_stashing.contains(file.path()); })) {
+        dismiss();
+        return;
+    }
+    m_filling = true;
     m_files->clear();
     for (const FileChanges& file : changes) {
         auto* item = new QListWidgetItem(file.path(), m_files);

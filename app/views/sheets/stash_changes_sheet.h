@@ -44,6 +44,8 @@ class StashChangesSheet : public ConfirmationSheet {
 
     RepositoryModel& m_model;
     QSet<QString> m_kept;
+    // The files being put aside, while the stash runs.
+    QSet<QString> m_stashing;
     TokenLabel* m_summary;
     QLineEdit* m_name;
     QPushButton* m_select;

@@ -20,19 +20,22 @@ class SessionClosingTest : public QObject {
     void closingARunningSessionAsksFirst_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("claudeInside");
+        QTest::addColumn<bool>("runsCommand");
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("informative");
         const QString agent =
             QStringLiteral("The agent stops. You can resume the conversation from a new session later.");
         const QString plain = QStringLiteral("The shell and anything running in it stop.");
-        QTest::newRow("Codex") << int(SessionKind::codex) << false << "Close Codex?" << agent;
-        QTest::newRow("a plain shell") << int(SessionKind::shell) << false << "Close Shell?" << plain;
+        QTest::newRow("Codex") << int(SessionKind::codex) << false << false << "Close Codex?" << agent;
+        QTest::newRow("a shell running a command")
+            << int(SessionKind::shell) << false << true << "Close Shell?" << plain;
         QTest::newRow("a shell running Claude Code")
-            << int(SessionKind::shell) << true << "Close Shell?" << agent;
+            << int(SessionKind::shell) << true << false << "Close Shell?" << agent;
     }
     void closingARunningSessionAsksFirst() {
         QFETCH(int, kind);
         QFETCH(bool, claudeInside);
+        QFETCH(bool, runsCommand);
         QFETCH(QString, question);
         QFETCH(QString, informative);
         TempRepo repo;
@@ -41,6 +44,11 @@ class SessionClosingTest : public QObject {
         const QString worktree = model->selectedPath();
         const auto session = store.open(SessionKind(kind), worktree, true);
         QVERIFY(waitFor([&] { return session->runState().isRunning(); }));
+        if (runsCommand) {
+            QVERIFY(waitForText(*session->emulator(), QStringLiteral("READY>")));
+            session->emulator()->write("sleep 60\r");
+            QVERIFY(waitFor([&] { return session->emulator()->runsForegroundJob(); }));
+        }
         if (claudeInside) {
             QVERIFY(appendStatus(*session, "conversation\n"));
             session->readStatus();
@@ -60,6 +68,22 @@ class SessionClosingTest : public QObject {
         alerts.answer = 0;
         QVERIFY(SessionClosing::closeActive(store, worktree, alerts));
         QCOMPARE(alerts.shown.size(), 2);
+        QVERIFY(!store.session(session->id()));
+        QVERIFY(waitFor([&] { return !session->runState().isRunning(); }));
+    }
+
+    // Nothing is lost with a shell at its prompt, so Close Session asks nothing.
+    void aShellAtItsPromptClosesWithoutAsking() {
+        TempRepo repo;
+        auto model = makeModel(repo.path(), watchers);
+        SessionStore& store = SessionStore::of(*model);
+        const QString worktree = model->selectedPath();
+        const auto session = store.open(SessionKind::shell, worktree, true);
+        QVERIFY(waitForText(*session->emulator(), QStringLiteral("READY>")));
+        QVERIFY(!session->emulator()->runsForegroundJob());
+        FakeAlerts alerts;
+        QVERIFY(SessionClosing::closeActive(store, worktree, alerts));
+        QVERIFY(alerts.shown.isEmpty());
         QVERIFY(!store.session(session->id()));
         QVERIFY(waitFor([&] { return !session->runState().isRunning(); }));
     }

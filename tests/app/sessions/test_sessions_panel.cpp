@@ -16,6 +16,10 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -123,6 +127,70 @@ class SessionsPanelTest : public QObject {
         QTRY_COMPARE(panel.tabs().size(), 1);
         for (const auto& session : store.sessions())
             session->stop();
+        settle(*model);
+    }
+
+    // Twelve tabs overflow the strip: it scrolls by its buttons and the wheel, the current tab is
+    // always in sight, and numbers follow renames.
+    void manyTabsScrollAndRenumber() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        SessionStore store(repo.path());
+        SessionsPanel panel(*model, store);
+        panel.resize(640, 300);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QString here = model->selectedPath();
+        for (int i = 0; i < 12; ++i)
+            store.open(i % 3 == 2 ? SessionKind::codex : SessionKind::shell, here, false);
+        QTRY_COMPARE(panel.tabs().size(), 12);
+        QCOMPARE(titles(panel).mid(0, 4), (QStringList{"Shell", "Shell 2", "Codex", "Shell 3"}));
+
+        auto inSight = [&panel](const SessionTab* tab) {
+            const QRect shown(tab->mapTo(panel.strip()->viewport(), QPoint()), tab->size());
+            return panel.strip()->viewport()->rect().contains(shown);
+        };
+        auto current = [&panel]() -> SessionTab* {
+            for (SessionTab* tab : panel.tabs())
+                if (tab->isActive()) return tab;
+            return nullptr;
+        };
+        // The newest tab is the current one, at the far end, and in sight.
+        QTRY_VERIFY(panel.scrollRightButton()->isVisible());
+        QVERIFY(panel.scrollLeftButton()->isVisible());
+        QTRY_VERIFY(current() && inSight(current()));
+        QTRY_VERIFY(panel.scrollLeftButton()->isEnabled());
+        QVERIFY(!panel.scrollRightButton()->isEnabled());
+        QVERIFY(!inSight(panel.tabs().first()));
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&panel, dark);
+            QCoreApplication::processEvents();
+            QVERIFY(saveGrab(panel, dark ? "sessions-tabs-dark.png" : "sessions-tabs-light.png"));
+        }
+
+        // Selecting the first brings it into sight; the wheel and the buttons move the strip.
+        store.selectTab(store.worktreeTabs(here).front(), here);
+        QTRY_VERIFY(current() == panel.tabs().first() && inSight(panel.tabs().first()));
+        QScrollBar* bar = panel.strip()->horizontalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        QWheelEvent wheel(QPointF(10, 5), panel.strip()->viewport()->mapToGlobal(QPointF(10, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(panel.strip()->viewport(), &wheel);
+        QVERIFY(bar->value() > 0);
+        const int wheeled = bar->value();
+        panel.scrollRightButton()->click();
+        QVERIFY(bar->value() > wheeled);
+        panel.scrollLeftButton()->click();
+        panel.scrollLeftButton()->click();
+        QCOMPARE(bar->value(), 0);
+
+        // Renaming the first shell renumbers the others at once.
+        store.rename(*store.session(store.worktreeTabs(here).front().tree.ids().first()),
+                     QStringLiteral("Build"));
+        QTRY_COMPARE(titles(panel).mid(0, 4), (QStringList{"Build", "Shell", "Codex", "Shell 2"}));
         settle(*model);
     }
 

@@ -49,6 +49,8 @@ struct FakeShell {
     std::unique_ptr<CorvaskApp> app;
     FakeFolderChooser* chooser = nullptr;
     FakeAlerts* alerts = nullptr;
+    // How often the program would have ended its event loop.
+    int exits = 0;
 
     FakeShell() {
         QCoreApplication::setOrganizationName(QStringLiteral("corvask"));
@@ -61,6 +63,7 @@ struct FakeShell {
         alerts = fakeAlerts.get();
         app->setFolderChooser(std::move(fakeChooser));
         app->setAlerts(std::move(fakeAlerts));
+        app->exitProgram = [this] { ++exits; };
     }
 };
 

@@ -70,11 +70,11 @@ class ApplicationMenusTest : public QObject {
                               "---", "Apply Patch…", "---", "Welcome Window", "---", "Settings…", "---",
                               "Close Window", "Quit"}));
         QCOMPARE(texts(menu(window.menuBar(), QStringLiteral("&Edit"))->actions()),
-                 (QStringList{"Find…", "Find Next", "Find Previous", "---", "Clear Buffer"}));
+                 (QStringList{"Undo", "---", "Find…", "Find Next", "Find Previous", "---", "Clear Buffer"}));
         QCOMPARE(texts(menu(window.menuBar(), QStringLiteral("&View"))->actions()),
                  (QStringList{"Bigger", "Smaller", "Actual Size"}));
         QCOMPARE(texts(menu(window.menuBar(), QStringLiteral("&Help"))->actions()),
-                 (QStringList{"Keyboard Shortcuts", "Check for Updates…"}));
+                 (QStringList{"Keyboard Shortcuts", "Check for Updates…", "---", "About Corvask"}));
         const std::pair<const char*, ChordId> chords[] = {
             {"New Repository…", ChordId::newRepository},
             {"Welcome Window", ChordId::welcomeWindow},
@@ -123,11 +123,7 @@ class ApplicationMenusTest : public QObject {
                                 shell->app.get());
         QMenu* file = menu(window.menuBar(), QStringLiteral("&File"));
         QAction* clone = item(file, QStringLiteral("Clone Repository…"));
-        Q_EMIT file->aboutToShow();
-        QVERIFY(!clone->isEnabled()); // no clone sheet listens yet
-
-        QObject sheet;
-        connect(&CloneRequest::shared(), &CloneRequest::isShownChanged, &sheet, [] {});
+        // Enabled before any clone sheet listens: the welcome window brings its own.
         Q_EMIT file->aboutToShow();
         QVERIFY(clone->isEnabled());
         QVERIFY(!shell->app->welcomeWindow()->isVisible());

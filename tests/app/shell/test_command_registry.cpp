@@ -52,8 +52,11 @@ class CommandRegistryTest : public QObject {
             ids.insert(command.id);
             QVERIFY2(command.isEnabled && command.run, qPrintable(command.title));
             QVERIFY2(command.heard == Heard::byMenu || command.chord, qPrintable(command.title));
+            // A desktop editing key is heard by the menu item alone, never with a chord of the table.
+            QVERIFY2(!command.standardKey || (!command.chord && command.heard == Heard::byMenu),
+                     qPrintable(command.title));
         }
-        QCOMPARE(ids.size(), int(CommandId::checkForUpdates) + 1);
+        QCOMPARE(ids.size(), int(CommandId::about) + 1);
         const QList<CommandId>& palette = CommandRegistry::paletteOrder();
         QCOMPARE(QSet<CommandId>(palette.begin(), palette.end()).size(), palette.size());
 

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -85,6 +87,44 @@ class CorvaskAppTest : public QObject {
         QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
     }
 
+    // The program never runs on unseen: the last repository window hands over to the welcome window,
+    // and closing that one quits, asking first while sessions run.
+    void theLastWindowClosingShowsTheWelcomeWindowWhoseClosingQuits() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        app->captureWindowActions();
+        WindowOpener::shared().openRepositoryWindow(repo.path());
+        QCOMPARE(app->repositoryWindows().size(), 1);
+        QVERIFY(!app->welcomeWindow()->isVisible());
+        // With a repository window open, the welcome window just goes.
+        app->showWelcome();
+        QVERIFY(app->welcomeWindow()->close());
+        QCOMPARE(shell->exits, 0);
+
+        app->repositoryWindows().first()->close();
+        QTRY_VERIFY(app->repositoryWindows().isEmpty());
+        QVERIFY(app->welcomeWindow()->isVisible());
+        // The welcome window has the program's menus.
+        QVERIFY(app->welcomeWindow()->findChild<QMenuBar*>());
+
+        int stops = 0;
+        app->runningSessionCount = [] { return 2; };
+        app->stopAllSessions = [&stops] { ++stops; };
+        alerts->answer = 1; // Cancel
+        QVERIFY(!app->welcomeWindow()->close());
+        QVERIFY(app->welcomeWindow()->isVisible());
+        QCOMPARE(alerts->shown.size(), 1);
+        QCOMPARE(alerts->shown[0].message, QStringLiteral("2 sessions are still running"));
+        QCOMPARE(stops, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(shell->exits, 0);
+
+        alerts->answer = 0; // Quit
+        QVERIFY(app->welcomeWindow()->close());
+        QCOMPARE(stops, 1);
+        QTRY_COMPARE(shell->exits, 1);
+    }
+
     void aFolderInALinkedWorktreeOpensTheMainWindow() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
@@ -99,7 +139,7 @@ class CorvaskAppTest : public QObject {
         const QList<RepositoryWindow*> windows = app->repositoryWindows();
         QCOMPARE(windows.size(), 1);
         QCOMPARE(windows[0]->root(), QDir::cleanPath(repo.path()));
-        QCOMPARE(windows[0]->size(), RepositoryWindow::defaultSize);
+        QVERIFY(windows[0]->screen()->availableGeometry().contains(windows[0]->frameGeometry()));
         QVERIFY(!app->welcomeWindow()->isVisible());
         // The worktree of the last folder is selected; the plain folder opened nothing.
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());

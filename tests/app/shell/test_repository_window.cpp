@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 
@@ -38,15 +39,20 @@ class RepositoryWindowTest : public QObject {
     void init() { shell = std::make_unique<FakeShell>(); }
     void cleanup() { shell.reset(); }
 
-    void opensAtItsDefaultSizeWithTheSessionsAlone() {
+    // The default size as far as the screen takes it, the frame included: the commit box at the foot
+    // stays on screen.
+    void opensAtItsDefaultSizeWithinTheScreenWithTheSessionsAlone() {
         TempRepo repo;
         RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
                                 shell->app.get());
-        QCOMPARE(window.size(), RepositoryWindow::defaultSize);
+        const QRect available = window.screen()->availableGeometry();
+        QCOMPARE(window.size(), RepositoryWindow::defaultSize.boundedTo(
+                                    available.size() - QSize(0, RepositoryWindow::frameAllowance)));
         QCOMPARE(window.windowTitle(), QFileInfo(repo.path()).fileName());
         QCOMPARE(window.splitter()->count(), 4);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(available.contains(window.frameGeometry()));
         QCOMPARE(window.shownColumns(), (RepositoryWindowLayout::Columns{true, false, false, false}));
         QVERIFY(!window.bisectBar()->isVisible());
     }
@@ -144,6 +150,7 @@ class RepositoryWindowTest : public QObject {
         repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Second"));
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.resize(1440, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), QSize(1440, 900));

@@ -3,6 +3,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/sessions/store_session_access.h"
+#include "app/shell/command_palette_view.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/window_state.h"
@@ -91,6 +92,11 @@ class RepositoryWindowSheetsTest : public QObject {
         QCOMPARE(alert->textFormat(), Qt::PlainText);
         QCOMPARE(alert->windowModality(), Qt::WindowModal);
         QVERIFY(alert->isVisible());
+        // A dialog of the window, titled with what it says, with the icon set's warning symbol.
+        QCOMPARE(alert->windowTitle(), QStringLiteral("Something went wrong"));
+        QCOMPARE(alert->windowType(), Qt::Dialog);
+        QVERIFY(!(alert->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!alert->iconPixmap().isNull());
 
         button(alert, QStringLiteral("OK"))->click();
         QCOMPARE(model->errorMessage(), std::nullopt);
@@ -193,6 +199,31 @@ class RepositoryWindowSheetsTest : public QObject {
         QCOMPARE(sent, QStringList{QStringLiteral("please look: ") + git});
         QCOMPARE(state->pullFailure(), std::nullopt);
         QVERIFY(!window.sheets()->shown(Kind::pullAlert));
+    }
+
+    // The palette is a frameless popup over the top of its window; when it goes, as a popup does when
+    // the focus or a click goes elsewhere, the model hears it.
+    void thePaletteIsAPopupThatClosesWhenItLosesTheFocus() {
+        SheetViews::shared().palette = &CommandPaletteView::sheet;
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.resize(1440, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        model->setShowsPalette(true);
+        QDialog* palette = window.sheets()->shown(Kind::palette);
+        QVERIFY(palette);
+        QCOMPARE(palette->windowType(), Qt::Popup);
+        QVERIFY(palette->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(palette->isVisible());
+        QVERIFY(qAbs(palette->geometry().center().x() - window.geometry().center().x()) <= 1);
+        QVERIFY(window.geometry().contains(palette->geometry()));
+        palette->close();
+        QVERIFY(!model->showsPalette());
+        QVERIFY(!window.sheets()->shown(Kind::palette));
+        SheetViews::shared() = SheetViews();
     }
 
     void eachSheetResetsItsStateWhenDismissed() {

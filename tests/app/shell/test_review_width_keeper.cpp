@@ -2,8 +2,11 @@
 #include "app/model/repository_registry.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
+#include "app/shell/repository_window_layout.h"
 #include "app/shell/review_width_keeper.h"
+#include "app/ui/tokens.h"
 #include "shell_fakes.h"
+#include "support/artefacts.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
 
@@ -40,6 +43,15 @@ QList<int> shownWidths(QSplitter* split) {
     return widths;
 }
 
+void grab(QWidget& window, const QString& name) {
+    for (const bool dark : {false, true}) {
+        Tokens::forceAppearance(&window, dark);
+        QCoreApplication::processEvents();
+        QVERIFY(saveGrab(window, name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+    }
+    Tokens::forceAppearance(&window, false);
+}
+
 } // namespace
 
 class ReviewWidthKeeperTest : public QObject {
@@ -57,6 +69,7 @@ class ReviewWidthKeeperTest : public QObject {
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.resize(RepositoryWindow::defaultSize);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(model->sidebarWidth(), std::nullopt); // nothing recorded outside review
@@ -94,11 +107,66 @@ class ReviewWidthKeeperTest : public QObject {
         QCOMPARE(shownWidths(split).mid(0, 2), (QList<int>{500, 300}));
     }
 
+    // At both common screen widths: the sessions column takes what a terminal needs and the review or
+    // the history the rest; a column that closes hands its width back, and the review keeps its
+    // width when the history comes and goes.
+    void columnsShareTheWidthByWhatTheyShow_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1440") << 1440;
+        QTest::newRow("1920") << 1920;
+    }
+    void columnsShareTheWidthByWhatTheyShow() {
+        QFETCH(int, width);
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.resize(width, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSplitter* split = window.splitter();
+        const int handle = split->handleWidth();
+        QCOMPARE(shownWidths(split), QList<int>{width});
+
+        model->setIsReviewing(true);
+        QTRY_VERIFY(!window.widthKeeper()->restoring());
+        const int sessions = RepositoryWindowLayout::preferredSessionsWidth(width);
+        QTRY_COMPARE(shownWidths(split), (QList<int>{sessions, 290, width - sessions - 290 - 2 * handle}));
+        const int review = shownWidths(split)[2];
+        QVERIFY(review >= sessions);
+        QVERIFY(sessions >= window.sessionsColumn()->minimumWidth());
+        grab(window, QStringLiteral("columns-%1").arg(width));
+
+        model->setShowsHistory(true);
+        QTRY_COMPARE(shownWidths(split), (QList<int>{sessions, width - sessions - handle}));
+        model->setShowsHistory(false);
+        QTRY_VERIFY(!window.widthKeeper()->restoring());
+        QTRY_COMPARE(shownWidths(split), (QList<int>{sessions, 290, review}));
+
+        // The user's widths stay through the history and back (the divider moves between its two
+        // neighbours).
+        drag(split, 2, sessions - 40);
+        QCOMPARE(shownWidths(split), (QList<int>{sessions - 40, 330, review}));
+        model->setShowsHistory(true);
+        QTRY_COMPARE(shownWidths(split).first(), sessions - 40);
+        model->setShowsHistory(false);
+        QTRY_VERIFY(!window.widthKeeper()->restoring());
+        QTRY_COMPARE(shownWidths(split), (QList<int>{sessions - 40, 330, review}));
+
+        // Hiding the terminal gives its width to the review; closing the review gives all back.
+        model->setHidesTerminal(true);
+        QTRY_COMPARE(shownWidths(split), (QList<int>{330, width - 330 - handle}));
+        model->setHidesTerminal(false);
+        model->setIsReviewing(false);
+        QTRY_COMPARE(shownWidths(split), QList<int>{width});
+    }
+
     void resizingRecordsAndASecondWindowOpensWithTheWidths() {
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         model->setIsReviewing(true);
         RepositoryWindow first(repo.path(), model, shell->app.get());
+        first.resize(RepositoryWindow::defaultSize);
         first.show();
         QVERIFY(QTest::qWaitForWindowExposed(&first));
         QTRY_VERIFY(!first.widthKeeper()->restoring());
@@ -111,6 +179,7 @@ class ReviewWidthKeeperTest : public QObject {
         const double sidebar = *model->sidebarWidth();
 
         RepositoryWindow second(repo.path(), model, shell->app.get());
+        second.resize(RepositoryWindow::defaultSize);
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
         QTRY_VERIFY(!second.widthKeeper()->restoring());
@@ -121,6 +190,7 @@ class ReviewWidthKeeperTest : public QObject {
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.resize(RepositoryWindow::defaultSize);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         model->setTerminalWidth(333);

@@ -135,11 +135,11 @@ class SessionMenuTest : public QObject {
                      KeyChords::keys(ChordId(int(ChordId::tab1) + int(numbers->actions().indexOf(action)))));
         QCOMPARE(item(numbers, QStringLiteral("Last Session"))->shortcut(),
                  QKeySequence(Qt::ALT | Qt::Key_9));
-        // Close Window answers the chord the monitor passes on when there is no session to close.
+        // One meaning for the chord: it closes sessions, never the window.
         QMenu* file = menu(bar, QStringLiteral("&File"));
-        QVERIFY(item(file, QStringLiteral("Close Session"))->shortcut().isEmpty());
-        QCOMPARE(item(file, QStringLiteral("Close Window"))->shortcut(),
+        QCOMPARE(item(file, QStringLiteral("Close Session"))->shortcut(),
                  KeyChords::keys(ChordId::closeSession));
+        QVERIFY(item(file, QStringLiteral("Close Window"))->shortcut().isEmpty());
     }
 
     // Enabled states and the zoom title follow the front model and its store as they change, by the

@@ -4,6 +4,7 @@
 #include "support/widgets_test_main.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -94,6 +95,35 @@ class ShortcutsViewTest : public QObject {
         ShortcutsView* second = ShortcutsView::showWindow();
         QVERIFY(second->isVisible());
         second->close();
+    }
+
+    // It opens over the window it was asked from, and Escape and Ctrl+W close it, as dialogs do.
+    void opensCentredOnItsWindowAndClosesOnEscapeOrControlW() {
+        for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), Qt::CTRL | Qt::Key_W}) {
+            QWidget asking;
+            asking.setGeometry(50, 150, 700, 500); // centred on the 800 by 800 test screen
+            asking.show();
+            asking.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&asking));
+            QPointer<ShortcutsView> view = ShortcutsView::showWindow();
+            QVERIFY(QTest::qWaitForWindowActive(view));
+            const QRect shown = view->frameGeometry();
+            const QRect over = asking.frameGeometry();
+            // Within the frames' few pixels, which differ between the two windows.
+            QVERIFY2((shown.center() - over.center()).manhattanLength() <= 8,
+                     qPrintable(QStringLiteral("%1,%2 %3x%4 over %5,%6 %7x%8")
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())
+                                    .arg(over.x())
+                                    .arg(over.y())
+                                    .arg(over.width())
+                                    .arg(over.height())));
+            QTest::keyClick(view, key.key(), key.keyboardModifiers());
+            QTRY_VERIFY(!view || !view->isVisible());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     void grabsInLightAndDark() {

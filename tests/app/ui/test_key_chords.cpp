@@ -36,8 +36,19 @@ class KeyChordsTest : public QObject {
         for (int i = 0; i < all.size(); ++i)
             for (int j = i + 1; j < all.size(); ++j)
                 if (KeyChords::overlap(all[i].context, all[j].context))
-                    QVERIFY2(all[i].keys != all[j].keys,
-                             qPrintable(name(all[i]) + QStringLiteral(" and ") + name(all[j])));
+                    for (const QKeySequence& a : KeyChords::allKeys(all[i].id))
+                        for (const QKeySequence& b : KeyChords::allKeys(all[j].id))
+                            QVERIFY2(a != b,
+                                     qPrintable(name(all[i]) + QStringLiteral(" and ") + name(all[j])));
+    }
+
+    // The palette also answers the chord Linux editors give it; the table's own chord stays first.
+    void thePaletteAnswersControlShiftPToo() {
+        QVERIFY(KeyChords::matches(Qt::CTRL | Qt::SHIFT | Qt::Key_P, ChordId::commandPalette));
+        QVERIFY(KeyChords::matches(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_P, ChordId::commandPalette));
+        QVERIFY(KeyChords::isProgramChord(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+        QCOMPARE(KeyChords::allKeys(ChordId::commandPalette).size(), 2);
+        QCOMPARE(KeyChords::text(ChordId::commandPalette), QStringLiteral("Ctrl+Alt+Shift+P"));
     }
 
     // Plain Ctrl with a letter belongs to the shells and agents in the terminal.

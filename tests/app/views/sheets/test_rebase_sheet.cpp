@@ -151,7 +151,7 @@ class RebaseSheetTest : public QObject {
                  diverged.repo.git({QStringLiteral("rev-parse"), QStringLiteral("target")}).trimmed());
         QCOMPARE(diverged.repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
 
-        // Only behind: "Replays the 0 commits", no force-push fact.
+        // Only behind: nothing of its own to replay, said so, and Rebase is off.
         Presented behind;
         diverged.repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"),
                            QStringLiteral("target")});
@@ -159,8 +159,11 @@ class RebaseSheetTest : public QObject {
         diverged.repo.checkout(QStringLiteral("behind"));
         run(model->refresh());
         sheet = behind.show(new RebaseSheet(model.get(), QStringLiteral("target"), behind.dismiss()));
-        QTRY_COMPARE_WITH_TIMEOUT(factTexts(*sheet), QStringList{QStringLiteral("git expects no conflicts.")},
-                                  60000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            factTexts(*sheet),
+            QStringList{QStringLiteral("behind has no commits of its own to replay onto target.")}, 60000);
+        QCOMPARE(actionTitles(*sheet), QStringList{QStringLiteral("Rebase")});
+        QVERIFY(!sheet->action(QStringLiteral("Rebase"))->isEnabled());
         settle(*model);
     }
 

@@ -36,11 +36,16 @@ struct StashChangesBench {
     QDialog dialog;
     StashChangesSheet* sheet;
     bool closed = false;
+    // Whether the sheet went while the operation still ran (its refresh, say).
+    bool closedWhileOperating = false;
 
     explicit StashChangesBench(SheetBench& bench) : bench(bench) {
         run(bench.model->refresh());
         bench.settleAll();
-        sheet = new StashChangesSheet(*bench.model, [this] { closed = true; });
+        sheet = new StashChangesSheet(*bench.model, [this] {
+            if (!closed) closedWhileOperating = bool(this->bench.model->operation());
+            closed = true;
+        });
         auto* layout = new QVBoxLayout(&dialog);
         layout->setContentsMargins(20, 20, 20, 20);
         sheet->setFixedWidth(StashChangesSheet::width - 40);
@@ -173,6 +178,8 @@ class StashSheetsTest : public QObject {
         sheet->stashButton()->click();
         QVERIFY(!sheet->stashButton()->isEnabled());
         QVERIFY(stashing.stashed());
+        // It went as soon as its files left the changes, not after the whole refresh.
+        QVERIFY(stashing.closedWhileOperating);
         QCOMPARE(bench.git({"status", "--porcelain"}), QString());
         QCOMPARE(bench.git({"stash", "list", "--format=%s"}), QStringLiteral("On main: everything"));
     }

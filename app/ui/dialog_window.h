@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace corvask {
+
+// How the program's sheets and alerts sit on the window that asked for them: a dialog of it
+// (modal to it, centred on it, no minimise or maximise), titled with what it is, and typing goes
+// into its first field the moment it shows.
+namespace DialogWindow {
+
+// Without a title, the dialog takes its sheet's heading (the label named "sheetTitle") when it shows.
+void prepare(QDialog& dialog, const QString& title = {});
+// The first text field in focus order; else the enabled default button; else the first focusable
+// widget that is no button. Null when there is none; the dialog then keeps the focus itself.
+QWidget* firstField(QWidget& dialog);
+// Places a window over the centre of another one.
+void centreOn(QWidget& window, const QWidget* over);
+
+} // namespace DialogWindow
+
+} // namespace corvask
