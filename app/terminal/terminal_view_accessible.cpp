@@ -60,16 +60,12 @@ TerminalViewAccessible::Screen TerminalViewAccessible::screen() const {
     for (int line = screen.top; line < end; ++line) {
         TerminalLineText row = emulator->lineText(line);
         const bool wrapped = emulator->isWrapped(line);
-        // Blanks after the last character say nothing, except those the cursor stands past.
-        if (!wrapped) {
-            int keep = int(row.text.size());
-            while (keep > 0 && row.text.at(keep - 1).isSpace())
-                --keep;
-            if (line == cursor.line)
-                keep = std::max(keep, std::min(int(row.text.size()), row.offsetOf(cursor.column)));
-            row.text.truncate(keep);
-            row.columns.resize(size_t(keep) + 1);
-        }
+        // Rows come without their trailing blanks; those the cursor stands past end a prompt.
+        if (line == cursor.line)
+            while (row.columns.back() < cursor.column) {
+                row.text += QLatin1Char(' ');
+                row.columns.push_back(row.columns.back() + 1);
+            }
         screen.starts.push_back(int(screen.text.size()));
         if (line == cursor.line)
             screen.cursor =

@@ -18,7 +18,8 @@ class CommitListAccessTest : public QObject {
   private Q_SLOTS:
     void commitsReadAsTheyShowAndTakeTheKeyboardsMenu() {
         LogRepo log;
-        auto model = std::make_unique<RepositoryModel>(QUrl::fromLocalFile(log.repo.path()), WatcherFactory{});
+        auto model =
+            std::make_unique<RepositoryModel>(QUrl::fromLocalFile(log.repo.path()), WatcherFactory{});
         model->setBranch(QStringLiteral("feature"));
         run(model->history()->load(log.repo.repository(), log.repo.path(), std::nullopt));
         HistoryModel& history = *model->history();
@@ -30,7 +31,8 @@ class CommitListAccessTest : public QObject {
         // Subject, author, age, then the refs, as the row shows them.
         const QStringList names = accessibleNames(&list, QAccessible::ListItem);
         QCOMPARE(names.size(), history.commits().size());
-        QVERIFY2(names.first().startsWith(QStringLiteral("Finish the feature, Test User, ")), qPrintable(names.first()));
+        QVERIFY2(names.first().startsWith(QStringLiteral("Finish the feature, Test User, ")),
+                 qPrintable(names.first()));
         QVERIFY2(names.first().endsWith(QStringLiteral(" ago, feature")), qPrintable(names.first()));
         QAccessibleInterface* agent = accessibleChild(&list, QStringLiteral("Teach the log to name agents"));
         QVERIFY(agent->text(QAccessible::Name).endsWith(QStringLiteral(", v1.0, origin/main, main")));
@@ -53,7 +55,8 @@ class CommitListAccessTest : public QObject {
             menu->close();
         });
         // The middle of the list is another commit's row; the menu still belongs to the selected one.
-        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), list.mapToGlobal(QPoint(10, 10)));
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                                  list.mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(&list, &menuKey);
         // A menu of another commit than the selected one would offer to compare with it.
         QVERIFY(titles.contains(QStringLiteral("Copy Hash")));
