@@ -157,6 +157,14 @@ bool PaintedList::eventFilter(QObject* watched, QEvent* event) {
             showMenu(focusRow());
             return true;
         }
+        if (m_walksRows && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+                moveFocus(key->key() == Qt::Key_Up ? -1 : 1);
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && focusRow() >= 0)
+                return m_rows.activateRow(focusRow());
+        }
     } else if (event->type() == QEvent::FocusIn) {
         QMetaObject::invokeMethod(this, &PaintedList::announceFocus, Qt::QueuedConnection);
         m_view->viewport()->update();

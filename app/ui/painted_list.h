@@ -30,6 +30,9 @@ class PaintedList : public QObject {
     PaintedRows& rows() const { return m_rows; }
     QAccessible::Role role() const { return m_role; }
 
+    // For a list without keys of its own: the arrows walk the rows, Return acts on the row.
+    void setWalksRows(bool walks) { m_walksRows = walks; }
+
     // -1 while no row has the keyboard.
     int focusRow() const;
     // Moves the keyboard to the row, scrolls it into view and announces it while the view has focus.
@@ -63,6 +66,7 @@ class PaintedList : public QObject {
     PaintedRows& m_rows;
     QAccessible::Role m_role;
     int m_focus = -1;
+    bool m_walksRows = false;
     QHash<int, QAccessible::Id> m_interfaces;
 };
 
