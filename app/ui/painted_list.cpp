@@ -106,6 +106,14 @@ void PaintedList::showMenu(int row) {
     QCoreApplication::sendEvent(m_view, &menu);
 }
 
+void PaintedList::scrollIntoView(QAbstractScrollArea* view, const QRect& rect) {
+    QScrollBar* bar = view->verticalScrollBar();
+    if (rect.top() < 0)
+        bar->setValue(bar->value() + rect.top());
+    else if (rect.bottom() > view->viewport()->height())
+        bar->setValue(bar->value() + rect.bottom() - view->viewport()->height());
+}
+
 void PaintedList::paintFocus(QPainter& painter) const {
     const int row = focusRow();
     if (!m_view || !m_view->hasFocus() || row < 0) return;

@@ -49,6 +49,8 @@ class PaintedList : public QObject {
     QPoint menuPoint(const QContextMenuEvent* event) const;
     // Opens the row's menu as the Menu key does.
     void showMenu(int row);
+    // Scrolls the view by the least that brings a rectangle of its viewport into sight.
+    static void scrollIntoView(QAbstractScrollArea* view, const QRect& rect);
     // A ring around the focused row while the view has focus.
     void paintFocus(QPainter& painter) const;
 

@@ -1,8 +1,7 @@
 #include "app/views/branches/branch_list_rows.h"
 
+#include "app/ui/painted_list.h"
 #include "app/views/branches/branch_list.h"
-
-#include <QScrollBar>
 
 namespace corvask {
 
@@ -57,12 +56,7 @@ bool BranchListRows::activateRow(int index) {
 }
 
 void BranchListRows::scrollToRow(int index) {
-    const QRect rect = m_list.entryRect(index);
-    QScrollBar* bar = m_list.verticalScrollBar();
-    if (rect.top() < 0)
-        bar->setValue(bar->value() + rect.top());
-    else if (rect.bottom() > m_list.viewport()->height())
-        bar->setValue(bar->value() + rect.bottom() - m_list.viewport()->height());
+    PaintedList::scrollIntoView(&m_list, m_list.entryRect(index));
 }
 
 } // namespace corvask

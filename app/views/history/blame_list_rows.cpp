@@ -2,6 +2,7 @@
 
 #include "app/model/history_model.h"
 #include "app/ui/minute_ticker.h"
+#include "app/ui/painted_list.h"
 #include "app/views/history/blame_list.h"
 #include "kit/history/relative_time.h"
 
@@ -53,12 +54,7 @@ bool BlameListRows::activateRow(int index) {
 }
 
 void BlameListRows::scrollToRow(int index) {
-    const QRect rect = rowRect(index);
-    QScrollBar* bar = m_list.verticalScrollBar();
-    if (rect.top() < 0)
-        bar->setValue(bar->value() + rect.top());
-    else if (rect.bottom() > m_list.viewport()->height())
-        bar->setValue(bar->value() + rect.bottom() - m_list.viewport()->height());
+    PaintedList::scrollIntoView(&m_list, rowRect(index));
 }
 
 } // namespace corvask

@@ -1,6 +1,7 @@
 #include "app/views/review/diff_area_rows.h"
 
 #include "app/model/repository_model.h"
+#include "app/ui/painted_list.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/note_row.h"
 #include "app/views/sidebar/file_row.h"
@@ -212,12 +213,7 @@ bool DiffAreaRows::activateRow(int index) {
 }
 
 void DiffAreaRows::scrollToRow(int index) {
-    const QRect rect = rowRect(index);
-    QScrollBar* bar = m_area.verticalScrollBar();
-    if (rect.top() < 0)
-        bar->setValue(bar->value() + rect.top());
-    else if (rect.bottom() > m_area.viewport()->height())
-        bar->setValue(bar->value() + rect.bottom() - m_area.viewport()->height());
+    PaintedList::scrollIntoView(&m_area, rowRect(index));
 }
 
 } // namespace corvask
