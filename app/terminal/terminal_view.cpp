@@ -3,6 +3,7 @@
 #include "app/terminal/color_contrast.h"
 #include "app/terminal/terminal_find_bar.h"
 #include "app/terminal/terminal_keys.h"
+#include "app/terminal/terminal_view_accessible.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,6 +37,7 @@ TerminalView::TerminalView(TerminalEmulator* emulator, QWidget* parent) : Termin
 }
 
 TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent) {
+    TerminalViewAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setFrameShape(QFrame::NoFrame);

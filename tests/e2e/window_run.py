@@ -239,10 +239,52 @@ class Accessibility:
         return wait_for(f"a {role or 'widget'} named {name!r}", probe, limit)
 
     def press(self, name, role="push button"):
-        self.find(name, role).queryAction().doAction(0)
+        # A widget found may be replaced before it is pressed (the window rebuilds after a change):
+        # find it again.
+        def pressed():
+            try:
+                self.find(name, role).queryAction().doAction(0)
+                return True
+            except Exception:
+                return False
+        wait_for(f"a press on {name!r}", pressed)
 
     def focus(self, name, role=None):
         self.find(name, role).queryComponent().grabFocus()
+
+    def find_row(self, start, role, limit=LIMIT):
+        """The row of a painted list whose name starts with `start`."""
+        def match(node):
+            return (node.name or "").startswith(start) and node.getRoleName() == role
+        def probe():
+            for app in self.pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "corvask":
+                    found = self._walk(app, match)
+                    if found:
+                        return found
+            return None
+        return wait_for(f"a {role} named {start!r}…", probe, limit)
+
+    def press_row(self, start, role):
+        def pressed():
+            try:
+                self.find_row(start, role).queryAction().doAction(0)
+                return True
+            except Exception:
+                return False
+        wait_for(f"a press on {start!r}\u2026", pressed)
+
+    def terminal_text(self):
+        """The text of the first terminal on the bus, or None."""
+        def match(node):
+            return node.getRoleName() == "terminal"
+        for app in self.pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == "corvask":
+                found = self._walk(app, match)
+                if found:
+                    text = found.queryText()
+                    return text.getText(0, text.characterCount)
+        return None
 
     def text_containing(self, text, limit=LIMIT):
         def match(node):
@@ -291,17 +333,17 @@ def steps(desktop, program, repo, shot=None):
     a11y.find("Review", "push button")
     program.key("ctrl+alt+r")
 
-    # 2. Next Hunk, then Stage or Unstage Hunk: exactly that one line is staged. Until the diff has
-    # loaded the chords find no hunk, so they are pressed again while nothing is staged.
+    # 2. By the accessibility bus alone: the changed file is found by its name in the sidebar and
+    # opened, the hunk's changed lines are found by their text and selected, and the hunk stages them.
     def staged():
         return git(desktop, repo, "diff", "--cached", "--numstat").split()
-    def stage_first_hunk():
-        if not staged():
-            program.key("ctrl+alt+bracketright")
-            program.key("ctrl+alt+shift+s")
-            time.sleep(1)
-        return staged()
-    if wait_for("a hunk to be staged", stage_first_hunk) != ["1", "1", "greeting.txt"]:
+    a11y.press_row("Modified, greeting.txt", "list item")
+    a11y.press_row("old 3, removed: line 3", "list item")
+    a11y.press_row("new 3, added: line 3, said warmly", "list item")
+    hunk = a11y.find_row("@@ -1,6 +1,6 @@", "list item")
+    wait_for("the hunk to offer the selected lines", lambda: hunk.description == "Stage lines")
+    hunk.queryAction().doAction(0)
+    if wait_for("the lines to be staged", staged) != ["1", "1", "greeting.txt"]:
         raise Failure(f"staged {staged()}")
 
     # 3. Commit the staged line with a message.
@@ -314,6 +356,10 @@ def steps(desktop, program, repo, shot=None):
     committed = git(desktop, repo, "show", "--numstat", "--format=", "HEAD").split()
     if committed != ["1", "1", "greeting.txt"]:
         raise Failure(f"the commit holds {committed}")
+    # The log lists it by its subject and author.
+    program.key("ctrl+alt+h")
+    a11y.find_row(f"{message}, Test User, ", "list item")
+    program.key("ctrl+alt+h")
 
     # 4. A shell from the palette runs in the worktree.
     program.key("ctrl+alt+shift+p")
@@ -328,6 +374,15 @@ def steps(desktop, program, repo, shot=None):
     program.xdo("type", "--delay", "20", "pwd > shell-was-here.txt\n")
     wait_for("the shell to write its folder",
              lambda: os.path.exists(marker) and open(marker).read().strip() == os.path.realpath(repo))
+    # The terminal's text holds the command after the shell's prompt, then the same prompt again.
+    def prompts():
+        lines = [line for line in (a11y.terminal_text() or "").splitlines() if line.strip()]
+        typed = [line for line in lines if line.endswith("pwd > shell-was-here.txt")]
+        if not typed:
+            return False
+        prompt = typed[0][:-len("pwd > shell-was-here.txt")]
+        return prompt.strip() and lines[-1] == prompt
+    wait_for("the shell's prompt in the terminal's text", prompts)
     # 5. A note on the next hunk goes to a new Claude Code session, pasted and not sent.
     note = "Say it only once"
     program.key("ctrl+alt+bracketright")

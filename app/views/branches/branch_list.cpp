@@ -53,6 +53,9 @@ BranchList::BranchList(RepositoryModel& model, HistoryModel& history, QWidget* p
     : QAbstractScrollArea(parent), m_model(model), m_history(history) {
     setObjectName(QStringLiteral("branchList"));
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    m_painted = std::make_unique<PaintedList>(this, m_rows);
+    m_painted->setWalksRows(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -235,6 +238,7 @@ void BranchList::layoutEntries() {
     verticalScrollBar()->setRange(0, qMax(0, top + bottomMargin - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setSingleStep(rowHeight);
+    m_painted->rowsChanged();
 }
 
 QRect BranchList::entryRect(int index) const {
@@ -363,6 +367,7 @@ void BranchList::paintEvent(QPaintEvent*) {
         if (rect.top() > viewport()->height()) break;
         paintEntry(painter, index, rect);
     }
+    m_painted->paintFocus(painter);
 }
 
 void BranchList::paintEntry(QPainter& painter, int index, const QRect& rect) const {
@@ -584,7 +589,7 @@ void BranchList::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void BranchList::contextMenuEvent(QContextMenuEvent* event) {
-    const int index = entryAt(event->pos());
+    const int index = entryAt(m_painted->menuPoint(event));
     if (index < 0) return;
     QMenu menu;
     fillMenu(menu, index);

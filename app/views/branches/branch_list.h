@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/ui/painted_list.h"
+#include "app/views/branches/branch_list_rows.h"
 #include "app/views/branches/branch_lists.h"
 
 #include <QAbstractScrollArea>
+#include <memory>
 
 class QMenu;
 
@@ -64,6 +67,7 @@ class BranchList : public QAbstractScrollArea {
     void fillMenu(QMenu& menu, int index) const;
     int hovered() const { return m_hovered; }
     void setHovered(int index);
+    PaintedList& painted() const { return *m_painted; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -99,6 +103,8 @@ class BranchList : public QAbstractScrollArea {
     QList<Entry> m_entries;
     QList<int> m_tops; // one more than entries: the end
     int m_hovered = -1;
+    BranchListRows m_rows{*this};
+    std::unique_ptr<PaintedList> m_painted;
 };
 
 } // namespace corvask

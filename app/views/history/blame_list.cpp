@@ -51,6 +51,8 @@ BlameList::BlameList(HistoryModel& history, QString path, QWidget* parent)
       m_language(SyntaxLanguage::forPath(m_path)), m_shareBar(new ShareBar(viewport())) {
     setObjectName(QStringLiteral("blameList"));
     setFrameShape(QFrame::NoFrame);
+    m_painted = std::make_unique<PaintedList>(this, m_rows);
+    m_painted->setWalksRows(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
@@ -211,6 +213,7 @@ void BlameList::rebuild() {
     m_cursor.reset();
     m_hovered = -1;
     layoutContent();
+    m_painted->rowsChanged();
     viewport()->update();
 }
 

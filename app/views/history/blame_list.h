@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/ui/painted_list.h"
 #include "app/ui/tokens.h"
+#include "app/views/history/blame_list_rows.h"
 #include "kit/history/blame.h"
 
 #include <QAbstractScrollArea>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 namespace corvask {
@@ -55,6 +58,7 @@ class BlameList : public QAbstractScrollArea {
     QString selectedText() const;
     // The run under the pointer, for the note's hover fill; -1 for none.
     int hoveredRun() const { return m_hovered; }
+    PaintedList& painted() const { return *m_painted; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,6 +72,8 @@ class BlameList : public QAbstractScrollArea {
     bool viewportEvent(QEvent* event) override;
 
   private:
+    friend class BlameListRows;
+
     struct Position {
         int line = 0; // index in the blame
         int column = 0;
@@ -111,6 +117,8 @@ class BlameList : public QAbstractScrollArea {
     std::optional<int> m_pendingTarget;
     QTimer m_spinner;
     int m_spinnerStep = 0;
+    BlameListRows m_rows{*this};
+    std::unique_ptr<PaintedList> m_painted;
 };
 
 } // namespace corvask

@@ -48,6 +48,7 @@ CommitList::CommitList(RepositoryModel* model, QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(rowHeight / 2);
+    m_painted = std::make_unique<PaintedList>(this, m_rows);
 
     HistoryModel* history = m_history;
     for (auto changed : {&HistoryModel::commitsChanged, &HistoryModel::scopeChanged,
@@ -120,6 +121,7 @@ void CommitList::relayout() {
     bar->setPageStep(viewport()->height());
     bar->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
     m_pageAsked = false;
+    m_painted->rowsChanged();
     viewport()->update();
 }
 
@@ -203,6 +205,8 @@ void CommitList::followSelection() {
     if (selected) {
         m_followedIndex = indexOfHash(hash);
         if (m_followedIndex >= 0) scrollToIndex(m_followedIndex);
+        m_painted->setFocusRow(int(m_followedIndex));
+        m_painted->announceSelection(int(m_followedIndex));
     }
     viewport()->update();
 }
@@ -357,7 +361,7 @@ void CommitList::keyPressEvent(QKeyEvent* event) {
 }
 
 void CommitList::contextMenuEvent(QContextMenuEvent* event) {
-    const qsizetype index = indexAt(viewport()->mapFrom(this, event->pos()));
+    const qsizetype index = indexAt(m_painted->menuPoint(event));
     if (index < 0 || index >= m_history->commits().size()) return;
     QMenu menu(this);
     CommitMenu(m_model, m_history->commits().at(index), m_actions).addTo(&menu);

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/ui/painted_list.h"
 #include "app/views/history/commit_actions.h"
+#include "app/views/history/commit_list_rows.h"
 #include "app/views/history/history_log.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 namespace corvask {
@@ -50,6 +53,7 @@ class CommitList : public QAbstractScrollArea {
     // Scrolls the row into view with the least movement.
     void scrollToIndex(qsizetype index);
     qsizetype hoveredIndex() const { return m_hovered; }
+    PaintedList& painted() const { return *m_painted; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,6 +70,8 @@ class CommitList : public QAbstractScrollArea {
     void changeEvent(QEvent* event) override;
 
   private:
+    friend class CommitListRows;
+
     // A section with where it lies in the content.
     struct Placed {
         HistoryLog::LogSection section;
@@ -106,6 +112,8 @@ class CommitList : public QAbstractScrollArea {
     bool m_pageAsked = false;
     QHash<qint64, QString> m_ages;
     QMetaObject::Connection m_tick;
+    CommitListRows m_rows{*this};
+    std::unique_ptr<PaintedList> m_painted;
 };
 
 } // namespace corvask

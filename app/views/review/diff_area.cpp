@@ -47,7 +47,8 @@ DiffArea::DiffArea(RepositoryModel* model, QWidget* parent)
       m_collapseLines(Preferences::shared().collapseLines()), m_wrapLines(Preferences::shared().wrapLines()) {
     setObjectName(QStringLiteral("DiffArea"));
     setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    m_painted = std::make_unique<PaintedList>(this, m_accessRows);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
@@ -196,6 +197,7 @@ void DiffArea::rebuild() {
                 break;
             }
     verticalScrollBar()->setValue(restored);
+    m_painted->rowsChanged();
     viewport()->update();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/model/diff_section.h"
+#include "app/ui/painted_list.h"
 #include "app/views/review/conflict_rows.h"
+#include "app/views/review/diff_area_rows.h"
 #include "app/views/review/diff_body.h"
 #include "app/views/review/line_text.h"
 #include "app/views/review/row_offsets.h"
@@ -139,6 +141,7 @@ class DiffArea : public QAbstractScrollArea {
 
     // The widget placed over a note row while it is in view; none for other rows or out of view.
     QWidget* noteWidget(int row) const;
+    PaintedList& painted() const { return *m_painted; }
 
   Q_SIGNALS:
     // The text that asks an agent to resolve a conflicted file, for the worktree's agent session.
@@ -302,6 +305,10 @@ class DiffArea : public QAbstractScrollArea {
     TextPoint m_selectionEnd;
     bool m_selectionRight = false;
     bool m_selecting = false;
+
+    friend class DiffAreaRows;
+    DiffAreaRows m_accessRows{*this};
+    std::unique_ptr<PaintedList> m_painted;
 
     // File headers, image diffs and scrolling to files and hunks.
     friend class DiffScroller;

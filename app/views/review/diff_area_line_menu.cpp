@@ -9,12 +9,18 @@
 namespace corvask {
 
 void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
-    const Hit hit = hitTest(event->pos());
+    const QPoint point = m_painted->menuPoint(event);
+    const Hit hit = hitTest(point);
     if (!m_model || hit.row < 0) return;
     const Row row = m_rows[size_t(hit.row)];
+    if (row.kind == RowKind::hunkHeader && section(row).part != DiffPart::review) {
+        showHunkMenu(hit.row, event->globalPos());
+        event->accept();
+        return;
+    }
     if (row.kind != RowKind::line && row.kind != RowKind::splitLine) return;
     // In a side-by-side row the click's half decides the line.
-    const bool right = row.kind == RowKind::splitLine && event->pos().x() > halfWidth();
+    const bool right = row.kind == RowKind::splitLine && point.x() > halfWidth();
     const DiffLine* line = sideLine(row, right);
     if (!line) return;
     const DiffSection& part = section(row);

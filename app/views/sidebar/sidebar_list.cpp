@@ -60,10 +60,13 @@ SidebarList::SidebarList(Sidebar* sidebar) : QAbstractScrollArea(sidebar), m_sid
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
+    m_painted = std::make_unique<PaintedList>(this, static_cast<PaintedRows&>(*this));
+    connect(sidebar->model(), &RepositoryModel::focusedFileChanged, this, &SidebarList::followFocusedFile);
 
     m_filterField = new QLineEdit(viewport());
     m_filterField->setObjectName(QStringLiteral("sidebarFilter"));
     m_filterField->setPlaceholderText(QStringLiteral("Filter files"));
+    m_filterField->setAccessibleName(QStringLiteral("Filter files"));
     m_filterField->setFrame(false);
     m_filterField->setFont(Font::style(TextStyle::callout));
     // The well behind it is painted by the list.
@@ -204,6 +207,8 @@ void SidebarList::rebuild() {
     updateScrollBar();
     placeFilter();
     placeSendNotes();
+    m_painted->rowsChanged();
+    followFocusedFile();
     viewport()->update();
 }
 
@@ -263,7 +268,10 @@ void SidebarList::placeFilter() {
 }
 
 void SidebarList::scrollToFile(const QString& path) {
-    const QRectF row = fileRect(path);
+    scrollToContent(fileRect(path));
+}
+
+void SidebarList::scrollToContent(const QRectF& row) {
     if (row.isNull()) return;
     const qreal top = offset();
     const qreal page = viewport()->height();
@@ -301,6 +309,8 @@ void SidebarList::paintEvent(QPaintEvent* event) {
                                         [](qreal y, const Item& item) { return y < item.top + item.height; });
     for (auto item = first; item != m_items.cend() && item->top <= exposed.bottom(); ++item)
         paintItem(&painter, *item);
+    painter.translate(0, offset());
+    m_painted->paintFocus(painter);
 }
 
 void SidebarList::paintItem(QPainter* painter, const Item& item) {
@@ -474,10 +484,12 @@ void SidebarList::leaveEvent(QEvent* event) {
 }
 
 void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
-    const Item* item = itemAt(QPointF(event->pos()) + QPointF(0, offset()));
+    const Item* item = itemAt(QPointF(m_painted->menuPoint(event)) + QPointF(0, offset()));
     if (!item) return;
     QMenu* menu = nullptr;
-    if (item->kind == Kind::file)
+    if (item->kind == Kind::header && !m_headers[item->index].actions.isEmpty())
+        menu = m_headers[item->index].menu(this);
+    else if (item->kind == Kind::file)
         menu = m_sidebar->fileMenu(m_files[item->index], this);
     else if (item->kind == Kind::commit)
         menu = m_sidebar->commitMenu(m_commits[item->index], this);
@@ -491,12 +503,19 @@ void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void SidebarList::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
     if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (m_sidebar->moveFocus(event->key() == Qt::Key_Up ? -1 : 1))
+        (plain || modifiers == Qt::ControlModifier)) {
+        if (moveKeyboard(event->key() == Qt::Key_Up ? -1 : 1, !plain))
             event->accept();
         else
             event->ignore();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain &&
+        activateRow(m_painted->focusRow())) {
+        event->accept();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/painted_list.h"
 #include "app/views/sidebar/section_header.h"
 #include "kit/git/commit_summary.h"
 #include "kit/git/file_changes.h"
@@ -8,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QList>
+#include <memory>
 #include <vector>
 
 class QLineEdit;
@@ -21,7 +23,7 @@ class Sidebar;
 // The scrolling list of the changes column, painted: only the rows in view are drawn, so ten
 // thousand changed files cost one pass to lay out and a screenful to paint. The filter field is the
 // one widget inside it.
-class SidebarList : public QAbstractScrollArea {
+class SidebarList : public QAbstractScrollArea, private PaintedRows {
     Q_OBJECT
 
   public:
@@ -61,6 +63,7 @@ class SidebarList : public QAbstractScrollArea {
     // The send button under the open notes; hidden while no open note is unsent.
     SendNotesButton* sendNotesButton() const { return m_sendNotes; }
     QToolButton* clearButton() const { return m_clearButton; }
+    PaintedList& painted() const { return *m_painted; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,6 +77,17 @@ class SidebarList : public QAbstractScrollArea {
     bool viewportEvent(QEvent* event) override;
 
   private:
+    // The rows as the keyboard and screen readers meet them (sidebar_list_rows.cpp).
+    int rowCount() const override;
+    Row row(int index) const override;
+    QRect rowRect(int index) const override;
+    int rowAt(const QPoint& viewportPoint) const override;
+    bool activateRow(int index) override;
+    void scrollToRow(int index) override;
+    void scrollToContent(const QRectF& rect);
+    void followFocusedFile();
+    bool moveKeyboard(int step, bool everyRow);
+
     void append(Kind kind, qreal height, int index);
     void placeFilter();
     void placeSendNotes();
@@ -95,6 +109,7 @@ class SidebarList : public QAbstractScrollArea {
     QList<ReviewNote> m_notes;
     QList<DiscardRecord> m_discards;
     int m_hovered = -1; // index into m_items
+    std::unique_ptr<PaintedList> m_painted;
 };
 
 } // namespace corvask

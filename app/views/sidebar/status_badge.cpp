@@ -40,6 +40,25 @@ QString letter(const FileChanges& file) {
     return QString(QLatin1Char(badge(file).letter));
 }
 
+QString word(const FileChanges& file) {
+    switch (badge(file).letter) {
+    case '!':
+        return QStringLiteral("Conflicted");
+    case 'U':
+        return QStringLiteral("Untracked");
+    case 'A':
+        return QStringLiteral("Added");
+    case 'D':
+        return QStringLiteral("Deleted");
+    case 'R':
+        return QStringLiteral("Renamed");
+    case 'C':
+        return QStringLiteral("Copied");
+    default:
+        return QStringLiteral("Modified");
+    }
+}
+
 Color color(const FileChanges& file) {
     return badge(file).color;
 }

@@ -18,6 +18,8 @@ namespace StatusBadge {
 // "!" for a conflict, "U" untracked, else the staged part's status (or the unstaged part's): "M",
 // "A", "D", "R", "C"; "M" without either part.
 QString letter(const FileChanges& file);
+// The letter as a word, for screen readers: "Modified", "Added", "Conflicted", ...
+QString word(const FileChanges& file);
 Color color(const FileChanges& file);
 
 // Frame width the badge is centred in.

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAccessible>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <optional>
+
+namespace corvask {
+
+// A painted list's rows as the keyboard and assistive technology meet them. The list keeps its own
+// layout and painting; this is what it answers about a row by index.
+class PaintedRows {
+  public:
+    struct Row {
+        QAccessible::Role role = QAccessible::ListItem;
+        // What a sighted user reads on the row.
+        QString name;
+        QString description;
+        bool selected = false;
+        std::optional<bool> expanded; // only for a row that folds
+        // Rows the keyboard stops on; spacers and paddings are neither focused nor listed.
+        bool focusable = true;
+        bool listed = true;
+        // Depth in a tree, 0 at the top.
+        int level = 0;
+    };
+
+    virtual ~PaintedRows() = default;
+
+    virtual int rowCount() const = 0;
+    virtual Row row(int index) const = 0;
+    // In viewport coordinates at the current scroll position.
+    virtual QRect rowRect(int index) const = 0;
+    // The row under a point of the viewport, or -1.
+    virtual int rowAt(const QPoint& viewportPoint) const = 0;
+    // What a click on the row does; false when it does nothing.
+    virtual bool activateRow(int index) = 0;
+    virtual void scrollToRow(int index) = 0;
+};
+
+} // namespace corvask

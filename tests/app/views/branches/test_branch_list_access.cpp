@@ -1,0 +1,78 @@
+#include "app/model/history_model.h"
+#include "app/model/model_fixture.h"
+#include "app/views/branches/branch_list.h"
+#include "support/accessible_rows.h"
+#include "support/widgets_test_main.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+class BranchListAccessTest : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void entriesReadAndWalkByTheKeyboard() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Start"));
+        repo.git({"branch", "side"});
+        repo.git({"tag", "v1.0"});
+        repo.write(QStringLiteral("a.txt"), "changed\n");
+        repo.git({"stash", "push", "-q", "-m", "tidy up"});
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        HistoryModel& history = *model->history();
+        run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
+        gitPool().waitForDone();
+        QCoreApplication::processEvents();
+
+        BranchList list(*model, history);
+        QString menuOf;
+        list.setMenuFiller([&menuOf, &list](QMenu&, const BranchList::Entry& entry) {
+            menuOf = list.refOf(entry) ? list.refOf(entry)->name : QStringLiteral("-");
+        });
+        list.resize(260, 560);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+        QCOMPARE(accessibleNames(&list, QAccessible::Heading),
+                 (QStringList{QStringLiteral("Local \u00b7 2"), QStringLiteral("Tags \u00b7 1"),
+                              QStringLiteral("Stashes \u00b7 1")}));
+        QCOMPARE(
+            accessibleNames(&list, QAccessible::ListItem),
+            (QStringList{QStringLiteral("All branches"), QStringLiteral("main, this worktree, not pushed"),
+                         QStringLiteral("side, not pushed"), QStringLiteral("stash@{0}, tidy up")}));
+        QAccessibleInterface* tags = accessibleChild(&list, QStringLiteral("Tags"));
+        QVERIFY(tags->state().expandable && !tags->state().expanded);
+
+        // The arrows walk the entries and Return acts as a click: the side branch's history is shown.
+        list.setFocus();
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.painted().focusRow(), 3);
+        QTest::keyClick(&list, Qt::Key_Return);
+        QTRY_COMPARE(history.scope(), HistoryScope::branch(QStringLiteral("side")));
+        QTRY_VERIFY(accessibleChild(&list, QStringLiteral("side"))->state().selected);
+        QVERIFY(accessibleChild(&list, QStringLiteral("side"))->state().focused);
+
+        // The Menu key and Shift+F10 fill the focused entry's menu; a header folds by its press.
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), list.mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(&list, &menuKey);
+        QCOMPARE(menuOf, QStringLiteral("side"));
+        menuOf.clear();
+        QTest::keyClick(&list, Qt::Key_Up);
+        QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(menuOf, QStringLiteral("main"));
+        tags->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(list.isOpen(BranchList::Section::tags));
+        QVERIFY(accessibleChild(&list, QStringLiteral("v1.0")));
+        gitPool().waitForDone();
+        QCoreApplication::processEvents();
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(BranchListAccessTest)
+#include "test_branch_list_access.moc"

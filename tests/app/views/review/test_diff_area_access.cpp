@@ -1,0 +1,130 @@
+#include "app/views/review/diff_area.h"
+#include "support/accessible_rows.h"
+#include "support/widgets_test_main.h"
+
+#include "../../model/model_fixture.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+QByteArray numbered(int count, const QHash<int, QByteArray>& replaced = {}) {
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += replaced.value(i, QByteArray::number(i)) + '\n';
+    return text;
+}
+
+void press(QAccessibleInterface* row) {
+    QVERIFY(row);
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+} // namespace
+
+class DiffAreaAccessTest : public QObject {
+    Q_OBJECT
+
+  private:
+    RecordingWatchers watchers;
+
+    std::unique_ptr<RepositoryModel> twoHunks(TempRepo& repo) {
+        repo.commitFile(QStringLiteral("a.txt"), numbered(20));
+        repo.write(QStringLiteral("a.txt"), numbered(20, {{2, "TWO"}, {3, "THREE"}, {15, "FIFTEEN"}}));
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        return model;
+    }
+
+    std::unique_ptr<DiffArea> areaOver(RepositoryModel& model, QSize size) {
+        auto area = std::make_unique<DiffArea>(&model);
+        area->setCollapseLines(1500);
+        area->resize(size);
+        area->show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(area.get());
+        area->rows();
+        return area;
+    }
+
+  private Q_SLOTS:
+    void linesAreStagedByTheirNames() {
+        TempRepo repo;
+        auto model = twoHunks(repo);
+        auto area = areaOver(*model, {800, 1400});
+        area->setPreferSplit(false);
+        QCOMPARE(accessibleNames(area.get(), QAccessible::Heading),
+                 QStringList{QStringLiteral("Modified, a.txt, +3 \u22123")});
+        QCOMPARE(accessibleNames(area.get(), QAccessible::ListItem).mid(0, 6),
+                 (QStringList{QStringLiteral("@@ -1,6 +1,6 @@"), QStringLiteral("old 1, new 1, unchanged: 1"),
+                              QStringLiteral("old 2, removed: 2"), QStringLiteral("old 3, removed: 3"),
+                              QStringLiteral("new 2, added: TWO"), QStringLiteral("new 3, added: THREE")}));
+        QAccessibleInterface* header = accessibleChild(area.get(), QStringLiteral("Modified, a.txt"));
+        QVERIFY(header->state().expandable && header->state().expanded);
+        QCOMPARE(accessibleChild(area.get(), QStringLiteral("@@ -1,6"))->text(QAccessible::Description),
+                 QStringLiteral("Stage hunk"));
+
+        // Pressing a line selects it for staging, as a click on its number does; the hunk's action
+        // then stages only the lines selected.
+        press(accessibleChild(area.get(), QStringLiteral("old 2, removed")));
+        press(accessibleChild(area.get(), QStringLiteral("new 2, added: TWO")));
+        QVERIFY(accessibleChild(area.get(), QStringLiteral("new 2, added: TWO"))->state().selected);
+        QVERIFY(!accessibleChild(area.get(), QStringLiteral("new 3, added"))->state().selected);
+        QCOMPARE(accessibleChild(area.get(), QStringLiteral("@@ -1,6"))->text(QAccessible::Description),
+                 QStringLiteral("Stage lines"));
+        press(accessibleChild(area.get(), QStringLiteral("@@ -1,6")));
+        const auto cached = [&repo] {
+            return repo.git({QStringLiteral("diff"), QStringLiteral("--cached")});
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(cached().contains(QStringLiteral("+TWO")), 60000);
+        settle(*model);
+        QVERIFY(cached().contains(QStringLiteral("-2\n")) && !cached().contains(QStringLiteral("THREE")));
+        QTRY_VERIFY_WITH_TIMEOUT(accessibleNames(area.get()).contains(QStringLiteral("Staged")), 60000);
+
+        // The file header's press folds the file.
+        press(accessibleChild(area.get(), QStringLiteral("Modified, a.txt")));
+        QVERIFY(model->collapsedFiles().contains(QStringLiteral("a.txt")));
+        QTRY_VERIFY(!accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->state().expanded);
+        settle(*model);
+    }
+
+    void sideBySideRowsReadBothSidesAndKeepMenusOnTheKeyboard() {
+        TempRepo repo;
+        auto model = twoHunks(repo);
+        auto area = areaOver(*model, {1600, 1400});
+        area->setPreferSplit(true);
+        QVERIFY(area->split());
+        area->rows();
+        QVERIFY(accessibleNames(area.get(), QAccessible::ListItem)
+                    .contains(QStringLiteral("old 2, removed: 2; new 2, added: TWO")));
+        QVERIFY(accessibleNames(area.get(), QAccessible::ListItem)
+                    .contains(QStringLiteral("old 1, new 1, unchanged: 1")));
+
+        // The Menu key opens the menu of the row the keyboard is on, not of the list's middle.
+        area->setFocus();
+        QAccessibleInterface* hunk = accessibleChild(area.get(), QStringLiteral("@@ -12,7 +12,7 @@"));
+        QVERIFY(hunk);
+        hunk->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, area->rect().center(),
+                                  area->mapToGlobal(area->rect().center()));
+        QApplication::sendEvent(area.get(), &menuKey);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(!menu->actions().isEmpty());
+        menu->close();
+        QVERIFY(hunk->state().focused);
+
+        hunk = accessibleChild(area.get(), QStringLiteral("old 2, removed"));
+        hunk->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        menu->close();
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(DiffAreaAccessTest)
+#include "test_diff_area_access.moc"
