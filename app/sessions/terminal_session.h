@@ -4,6 +4,7 @@
 #include "kit/sessions/agent_state.h"
 #include "kit/sessions/session_kind.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -147,6 +148,7 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     void conversationChanged();
 
   private:
+    QCoro::Task<> launchWhenReady(bool resume);
     void setRunState(RunState state);
     void setHookState(AgentState state);
     void setHostsClaude(bool hosts);
@@ -182,7 +184,8 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     bool m_watching = false;
     quint64 m_statusOffset = 0;
     QTimer* m_activityTimer = nullptr;
-    bool m_stopRequested = false; // the running process was stopped by us: its end carries no status
+    bool m_awaitsEnvironment = false; // started, waiting for the login environment
+    bool m_stopRequested = false;     // the running process was stopped by us: its end carries no status
     Clock m_clock;
 };
 

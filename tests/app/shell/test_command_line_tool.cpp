@@ -173,6 +173,7 @@ class CommandLineToolTest : public QObject {
                      .arg(linkDir));
 
         button->click();
+        QTRY_VERIFY(button->isEnabled());
         QCOMPARE(row.status().kind, CommandLineTool::Status::installed);
         QCOMPARE(QFile::symLinkTarget(link), script);
         QCOMPARE(button->text(), QStringLiteral("Uninstall"));
@@ -180,6 +181,7 @@ class CommandLineToolTest : public QObject {
         QCOMPARE(row.failure(), std::nullopt);
 
         button->click();
+        QTRY_VERIFY(button->isEnabled());
         QCOMPARE(row.status().kind, CommandLineTool::Status::notInstalled);
         QVERIFY(!QFileInfo::exists(link));
         QVERIFY(!QFileInfo(link).isSymLink());
@@ -202,6 +204,7 @@ class CommandLineToolTest : public QObject {
         auto* button = row.findChild<QPushButton*>(QStringLiteral("commandLineToolButton"));
         QCOMPARE(button->text(), QStringLiteral("Install corvask Command…"));
         button->click();
+        QTRY_VERIFY(button->isEnabled());
         QCOMPARE(QFile::symLinkTarget(link), script);
     }
 
@@ -255,6 +258,7 @@ class CommandLineToolTest : public QObject {
         auto* caption = row.findChild<CaptionLabel*>(QStringLiteral("commandLineToolCaption"));
         auto* button = row.findChild<QPushButton*>(QStringLiteral("commandLineToolButton"));
         button->click();
+        QTRY_VERIFY(button->isEnabled());
         QCOMPARE(pkexecCalls(), (QList<QStringList>{{"/bin/ln", "-sfn", "--", script, link}}));
         QCOMPARE(row.failure().value_or(QString()), failure);
         QCOMPARE(caption->color(), failure.isEmpty() ? Color::inkSecondary : Color::negative);
@@ -263,6 +267,7 @@ class CommandLineToolTest : public QObject {
         // A later action that ends without error clears the red text, a dismissed prompt included.
         pkexecExits(126);
         button->click();
+        QTRY_VERIFY(button->isEnabled());
         QCOMPARE(row.failure(), std::nullopt);
         QCOMPARE(caption->color(), Color::inkSecondary);
     }
