@@ -69,11 +69,9 @@ std::shared_ptr<FileChooser> RepositoryModel::fileChooser() const {
 }
 
 QCoro::Task<> RepositoryModel::applyPatch() {
-    const std::shared_ptr<FileChooser> chooser = fileChooser();
-    QCoro::Task<std::optional<QUrl>> choosing = chooser->chooseFile(
+    const std::optional<QUrl> chosen = fileChooser()->chooseFile(
         QString::fromUtf8("Apply"), QString::fromUtf8("A patch from git format-patch is committed as it was. "
                                                       "A plain diff is left as changes to read."));
-    const std::optional<QUrl> chosen = co_await choosing;
     if (!chosen) co_return;
     QCoro::Task<> applying = applyPatchFile(*chosen);
     co_await applying;
@@ -99,21 +97,13 @@ QCoro::Task<> RepositoryModel::savePatch(CommitSelection selection) {
     else
         proposed = selection.asRange()->older.shortHash() + QString::fromUtf8("..") +
                    selection.asRange()->newer.shortHash() + QString::fromUtf8(".patch");
-    const std::shared_ptr<FileChooser> chooser = fileChooser();
-    QCoro::Task<std::optional<QUrl>> choosing = chooser->chooseSaveLocation(
+    const std::optional<QUrl> target = fileChooser()->chooseSaveLocation(
         proposed, QString::fromUtf8("Anyone can apply it with git am, or with Apply Patch\u2026 in corvask"));
-    const std::optional<QUrl> target = co_await choosing;
     if (!target) co_return;
-    auto writing = onGitPool(this, [path = target->toLocalFile(), patch] {
-        QSaveFile file(path);
-        const QByteArray bytes = patch.toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            return std::optional<QString>(file.errorString());
-        return std::optional<QString>();
-    });
-    const std::optional<QString> writeFailure = co_await writing;
-    if (writeFailure) {
-        setErrorMessage(failed + *writeFailure);
+    QSaveFile file(target->toLocalFile());
+    const QByteArray bytes = patch.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        setErrorMessage(failed + file.errorString());
         co_return;
     }
     setNotice(QString::fromUtf8("Saved ") + selection.title() + QString::fromUtf8(" to ") +

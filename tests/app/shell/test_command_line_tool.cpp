@@ -1,3 +1,4 @@
+#include "app/model/git_pool.h"
 #include "app/shell/command_line_tool.h"
 #include "app/shell/command_line_tool_row.h"
 #include "app/ui/caption_label.h"
@@ -75,6 +76,8 @@ class CommandLineToolTest : public QObject {
     void makeReadOnly(const QString& folder) {
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         QVERIFY(setFileOverride(false));
+        // Capabilities are each thread's own: the pool's threads go, so new ones start without.
+        gitPool().waitForDone();
     }
 
   private Q_SLOTS:
@@ -106,6 +109,7 @@ class CommandLineToolTest : public QObject {
 
     void cleanup() {
         QVERIFY(setFileOverride(true));
+        gitPool().waitForDone();
         QFile::setPermissions(linkDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         root.reset();
     }

@@ -350,9 +350,18 @@ class DiffAreaTest : public QObject {
         area->hitTest(QPoint(1, 1)); // any use starts the build; only its first step runs now
         QVERIFY(area->isBuilding());
         QVERIFY(area->buildProgress() > 0 && area->buildProgress() < 1);
-        const QImage building = area->viewport()->grab().toImage();
-        QCOMPARE(building.pixelColor(4, building.height() - 2).rgb(),
-                 Tokens::color(Color::accent, area.get()).rgb());
+        const QString artefacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
+        QDir().mkpath(artefacts);
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(area.get(), dark);
+            const QImage building = area->viewport()->grab().toImage();
+            QCOMPARE(building.pixelColor(4, building.height() - 2).rgb(),
+                     Tokens::color(Color::accent, dark).rgb());
+            QVERIFY(
+                building.save(artefacts + QStringLiteral("/diff-building-%1.png")
+                                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+        }
+        QVERIFY(area->isBuilding());
 
         QTRY_VERIFY_WITH_TIMEOUT(!area->isBuilding(), 60000);
         QCOMPARE(shape(*area), QStringLiteral("hH") + QString(60'000, u'.') + QStringLiteral("b"));
