@@ -1,5 +1,6 @@
 #include "app/model/recent_repositories.h"
 
+#include "app/model/git_pool.h"
 #include "app/model/preferences.h"
 #include "app/platform/recent_documents.h"
 
@@ -62,7 +63,7 @@ void RecentRepositories::add(const QUrl& url) {
     if (list.size() > limit) list = list.mid(0, limit);
     setUrls(list);
     save();
-    RecentDocuments::note(url);
+    gitPool().start([url] { RecentDocuments::note(url); });
 }
 
 void RecentRepositories::remove(const QUrl& url) {

@@ -52,6 +52,8 @@ struct RepositoryModel::Snapshot {
     QMap<QString, ConflictText> conflictTexts;
     bool canUndoLastCommit = false;
     QList<Worktree> worktrees;
+    // Worked out beside the reads, so that no paint hashes a diff.
+    QStringList fingerprints;
     // Absent: the notice stays as it is.
     std::optional<QString> notice;
 };
@@ -126,8 +128,13 @@ QCoro::Task<> RepositoryModel::load() {
 
     const std::optional<QString> commitsBase =
         scope == DiffScope::branch && !view.round() ? base : std::optional<QString>();
-    auto rest = onGitPool(this, [repository, root = rootPath(), changes, commitsBase] {
-        return readSnapshot(repository, root, changes, commitsBase);
+    auto rest = onGitPool(this, [repository, root = rootPath(), changes, commitsBase, shown = d->changes] {
+        Snapshot read = readSnapshot(repository, root, changes, commitsBase);
+        // An unchanged diff keeps the shown data, so publishing compares it by identity and the
+        // GUI thread never walks a large diff to find it equal.
+        if (read.changes == shown) read.changes = shown;
+        read.fingerprints = FileFingerprints::of(read.changes);
+        return read;
     });
     Snapshot snapshot = co_await rest;
 
@@ -158,6 +165,8 @@ void RepositoryModel::publish(Snapshot snapshot) {
     if (d->errorMessage && d->errorMessage == d->loadError)
         assignQuietly(d->errorMessage, std::nullopt, &RepositoryModel::errorMessageChanged, changed);
     d->loadError.reset();
+    d->fingerprints.seed(snapshot.changes, snapshot.fingerprints);
+    d->fingerprints.keepOnly(snapshot.changes);
     assignQuietly(d->changes, std::move(snapshot.changes), &RepositoryModel::changesChanged, changed);
     assignQuietly(d->generatedFiles, std::move(snapshot.generatedFiles),
                   &RepositoryModel::generatedFilesChanged, changed);

@@ -140,7 +140,9 @@ RepositoryModel::loadImageVersions(QString path) {
             onGitPool(this, [repository, path] { return repository.fileData(path, QString()); });
         current = co_await readingIndex;
     } else {
-        current = worktreeFileData(path);
+        auto readingWorktree =
+            onGitPool(this, [worktree = d->selectedPath, path] { return readWorktreeFile(worktree, path); });
+        current = co_await readingWorktree;
     }
     co_return std::make_pair(old, current);
 }

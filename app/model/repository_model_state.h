@@ -3,6 +3,7 @@
 // The fields of RepositoryModel, for its own source files only.
 
 #include "app/model/draft_note.h"
+#include "app/model/file_fingerprints.h"
 #include "app/model/hunk_edit.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
@@ -40,6 +41,7 @@ struct RepositoryModel::State {
     QList<Worktree> worktrees;
     QString selectedPath;
     QList<FileChanges> changes;
+    FileFingerprints fingerprints;
     QSet<QString> generatedFiles;
     QList<CommitSummary> commits;
     qint64 stashCount = 0;

@@ -27,6 +27,16 @@ struct Versions {
     std::optional<QByteArray> new_;
 };
 
+// A version decoded, with its hash: both grow with the file, so they are worked out on the pool.
+struct DecodedVersion {
+    QString text;
+    size_t hash = 0;
+};
+struct DecodedVersions {
+    std::optional<DecodedVersion> old;
+    std::optional<DecodedVersion> new_;
+};
+
 // Old side, then new side, of one shown part of a file.
 Versions readVersions(const Repository& repository, const QString& worktree, const DiffSection& section,
                       const QString& base) {
@@ -54,6 +64,13 @@ std::optional<QString> utf8(const std::optional<QByteArray>& bytes) {
     QString text = decoder.decode(*bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
+}
+
+std::optional<DecodedVersion> decoded(const std::optional<QByteArray>& bytes) {
+    std::optional<QString> text = utf8(bytes);
+    if (!text) return std::nullopt;
+    const size_t hash = qHash(*text);
+    return DecodedVersion{std::move(*text), hash};
 }
 
 std::optional<FileSyntax> parse(const QString& path, const QString& text) {
@@ -93,16 +110,17 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
                 if (generation != d->syntaxGeneration) co_return;
             }
             auto reading = onGitPool(this, [repository, worktree, section, base = base.value_or(QString())] {
-                return readVersions(repository, worktree, section, base);
+                const Versions versions = readVersions(repository, worktree, section, base);
+                return DecodedVersions{decoded(versions.old), decoded(versions.new_)};
             });
-            const Versions versions = co_await reading;
+            const DecodedVersions versions = co_await reading;
             if (generation != d->syntaxGeneration) co_return;
             DiffSyntax syntax;
-            for (const auto& [bytes, side] :
+            for (const auto& [version, side] :
                  {std::pair(&versions.old, &syntax.old), std::pair(&versions.new_, &syntax.new_)}) {
-                const std::optional<QString> text = utf8(*bytes);
-                if (!text) continue;
-                const QString key = *language + QLatin1Char(':') + QString::number(qHash(*text));
+                if (!*version) continue;
+                const QString* text = &(*version)->text;
+                const QString key = *language + QLatin1Char(':') + QString::number((*version)->hash);
                 used.insert(key);
                 if (!cache.contains(key)) {
                     auto parsing = onGitPool(

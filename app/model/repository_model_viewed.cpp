@@ -28,12 +28,13 @@ bool diffContains(const std::optional<FileDiff>& diff, const QString& query) {
 } // namespace
 
 bool RepositoryModel::isViewed(const FileChanges& file) const {
-    return viewedMark(d->record, d->selectedPath, file.path()) == file.fingerprint();
+    const std::optional<QString> mark = viewedMark(d->record, d->selectedPath, file.path());
+    return mark && *mark == d->fingerprints.of(file);
 }
 
 bool RepositoryModel::changedSinceViewed(const FileChanges& file) const {
     const std::optional<QString> mark = viewedMark(d->record, d->selectedPath, file.path());
-    return mark && *mark != file.fingerprint();
+    return mark && *mark != d->fingerprints.of(file);
 }
 
 bool RepositoryModel::isViewedPath(const QString& path) const {
@@ -46,7 +47,7 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
     for (const FileChanges& file : files) {
         QMap<QString, QString>& marks = d->record.viewed[d->selectedPath];
         if (viewed)
-            marks.insert(file.path(), file.fingerprint());
+            marks.insert(file.path(), d->fingerprints.of(file));
         else
             marks.remove(file.path());
         Q_EMIT recordChanged();

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <mutex>
+
 namespace corvask::RecentDocuments {
 
 namespace {
@@ -73,6 +75,9 @@ QString path() {
 }
 
 void note(const QUrl& folder) {
+    // Notes may run on several pool threads at once; each reads and rewrites the whole file.
+    static std::mutex oneAtATime;
+    const std::lock_guard lock(oneAtATime);
     const QString file = path();
     QDomDocument document;
     if (QFile existing(file); existing.exists()) {

@@ -1,5 +1,6 @@
 #include "app/sessions/terminal_session.h"
 
+#include "app/model/login_environment.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_registry.h"
 #include "app/terminal/terminal_emulator.h"
@@ -123,8 +124,22 @@ void TerminalSession::noteState() {
 // --- process ---
 
 void TerminalSession::start(bool resume) {
-    if (m_runState.isRunning()) return;
-    launch(resume);
+    if (m_runState.isRunning() || m_awaitsEnvironment) return;
+    if (ShellEnvironment::isReady()) {
+        launch(resume);
+        return;
+    }
+    launchWhenReady(resume);
+}
+
+QCoro::Task<> TerminalSession::launchWhenReady(bool resume) {
+    // The login shell's environment may take seconds to capture: the window does not wait for it.
+    m_awaitsEnvironment = true;
+    auto capture = LoginEnvironment::ready(this);
+    co_await capture;
+    if (!m_awaitsEnvironment) co_return; // stopped meanwhile
+    m_awaitsEnvironment = false;
+    if (!m_runState.isRunning()) launch(resume);
 }
 
 void TerminalSession::launch(bool resume) {
@@ -192,6 +207,7 @@ void TerminalSession::launch(bool resume) {
 }
 
 void TerminalSession::stop() {
+    m_awaitsEnvironment = false;
     if (m_emulator && m_emulator->isRunning()) {
         m_stopRequested = true;
         m_emulator->terminate();

@@ -5,6 +5,7 @@
 #include "kit/sessions/session_kind.h"
 #include "kit/sessions/status_file_tail.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -148,6 +149,7 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     void conversationChanged();
 
   private:
+    QCoro::Task<> launchWhenReady(bool resume);
     void setRunState(RunState state);
     void setHookState(AgentState state);
     void setHostsClaude(bool hosts);
@@ -183,7 +185,8 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     bool m_watching = false;
     StatusFileTail m_statusTail;
     QTimer* m_activityTimer = nullptr;
-    bool m_stopRequested = false; // the running process was stopped by us: its end carries no status
+    bool m_awaitsEnvironment = false; // started, waiting for the login environment
+    bool m_stopRequested = false;     // the running process was stopped by us: its end carries no status
     Clock m_clock;
 };
 

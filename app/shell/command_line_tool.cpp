@@ -146,10 +146,14 @@ void CommandLineTool::runAsAdministrator(const QStringList& arguments) {
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
-    // The password prompt is modal: the window waits for it, as for any blocking file operation.
-    if (!process.waitForStarted(-1) || !process.waitForFinished(-1) ||
-        process.exitStatus() != QProcess::NormalExit)
+    // A prompt left open gives up after a while, so nothing waits on it forever.
+    constexpr int promptLimitMs = 5 * 60 * 1000;
+    if (!process.waitForStarted(promptLimitMs) || !process.waitForFinished(promptLimitMs) ||
+        process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished(1000);
         throw AdministratorError{{fallback}};
+    }
     if (process.exitCode() == 0 || process.exitCode() == 126) return;
     const QString message = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     throw AdministratorError{{message.isEmpty() ? fallback : message}};

@@ -1,5 +1,6 @@
 #include "app/shell/command_line_tool_row.h"
 
+#include "app/model/git_pool.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/captioned_row.h"
 
@@ -53,16 +54,25 @@ void CommandLineToolRow::refresh() {
     present();
 }
 
-void CommandLineToolRow::perform() {
-    try {
-        if (m_status.kind == CommandLineTool::Status::installed)
-            m_tool.uninstall();
-        else
-            m_tool.install();
-        m_failure.reset();
-    } catch (const CommandLineTool::Failure& failure) {
-        m_failure = failure.message;
-    }
+QCoro::Task<> CommandLineToolRow::perform() {
+    if (!m_button->isEnabled()) co_return;
+    // The link may wait on the system's password prompt: that happens on the pool, and the button
+    // stays off until it ends, so one press acts once.
+    m_button->setEnabled(false);
+    auto acting =
+        onGitPool(this, [tool = m_tool, uninstalling = m_status.kind == CommandLineTool::Status::installed] {
+            try {
+                if (uninstalling)
+                    tool.uninstall();
+                else
+                    tool.install();
+                return std::optional<QString>();
+            } catch (const CommandLineTool::Failure& failure) {
+                return std::optional<QString>(failure.message);
+            }
+        });
+    m_failure = co_await acting;
+    m_button->setEnabled(true);
     refresh();
 }
 

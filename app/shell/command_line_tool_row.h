@@ -2,6 +2,7 @@
 
 #include "app/shell/command_line_tool.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 #include <optional>
@@ -26,8 +27,9 @@ class CommandLineToolRow : public QWidget {
 
     // Reads the status again.
     void refresh();
-    // Installs or uninstalls, as the button offers, then reads the status again.
-    void perform();
+    // Installs or uninstalls, as the button offers, then reads the status again; the button is off
+    // meanwhile.
+    QCoro::Task<> perform();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,6 @@
 #include "app/shell/corvask_app.h"
 
+#include "app/model/login_environment.h"
 #include "app/model/preferences.h"
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
@@ -72,7 +73,7 @@ void CorvaskApp::setFolderChooser(std::unique_ptr<FolderChooser> chooser) {
 }
 
 void CorvaskApp::launch(const QStringList& folders) {
-    ShellEnvironment::warmUp();
+    LoginEnvironment::warmUp();
     if (installShortcutMonitor) installShortcutMonitor();
     if (registerHotKey) registerHotKey();
     if (routeNotifications) routeNotifications();

@@ -1,5 +1,6 @@
 #include "app/terminal/terminal_look.h"
 
+#include "app/model/git_pool.h"
 #include "app/model/preferences.h"
 #include "app/terminal/terminal_font.h"
 #include "kit/error.h"
@@ -9,7 +10,6 @@
 #include <QPointer>
 
 #include <cmath>
-#include <thread>
 
 namespace corvask {
 
@@ -28,7 +28,7 @@ TerminalLook::LoadResult load(const TerminalStyleSource& source) {
 }
 
 void runDetached(std::function<void()> work) {
-    std::thread(std::move(work)).detach();
+    gitPool().start(std::move(work));
 }
 
 } // namespace

@@ -166,15 +166,22 @@ QList<Range> fallbackRange(const Characters& line, const Characters& other) {
 
 QHash<int, int> InlineChange::pairs(const DiffHunk& hunk) {
     QHash<int, int> result;
-    QList<int> removed;
-    QList<int> added;
+    const std::vector<int> partner = partners(hunk);
+    for (int index = 0; index < int(partner.size()); ++index)
+        if (partner[size_t(index)] >= 0) result.insert(index, partner[size_t(index)]);
+    return result;
+}
+
+std::vector<int> InlineChange::partners(const DiffHunk& hunk) {
+    std::vector<int> result(size_t(hunk.lines.size()), -1);
+    // The removed and added lines of the block being read.
+    int removedStart = 0, removedCount = 0, addedStart = 0, addedCount = 0;
     const auto flush = [&] {
-        for (qsizetype k = 0; k < removed.size() && k < added.size(); ++k) {
-            result.insert(removed[k], added[k]);
-            result.insert(added[k], removed[k]);
+        for (int k = 0; k < removedCount && k < addedCount; ++k) {
+            result[size_t(removedStart + k)] = addedStart + k;
+            result[size_t(addedStart + k)] = removedStart + k;
         }
-        removed.clear();
-        added.clear();
+        removedCount = addedCount = 0;
     };
     for (int index = 0; index < hunk.lines.size(); ++index) {
         switch (hunk.lines[index].kind) {
@@ -182,11 +189,13 @@ QHash<int, int> InlineChange::pairs(const DiffHunk& hunk) {
             flush();
             break;
         case DiffLine::Kind::added:
-            added.append(index);
+            if (addedCount == 0) addedStart = index;
+            ++addedCount;
             break;
         case DiffLine::Kind::removed:
-            if (!added.isEmpty()) flush();
-            removed.append(index);
+            if (addedCount > 0) flush();
+            if (removedCount == 0) removedStart = index;
+            ++removedCount;
             break;
         }
     }

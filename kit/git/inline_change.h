@@ -29,6 +29,9 @@ constexpr qint64 maximumComparison = 40'000;
 // removed line of a run with the k-th added line that follows it. Each pair is held in both directions;
 // unpaired lines have no entry.
 QHash<int, int> pairs(const DiffHunk& hunk);
+// The same pairing as one entry per line of the hunk: the partner's index, or -1. Cheaper than the
+// map for a hunk of many lines.
+std::vector<int> partners(const DiffHunk& hunk);
 
 // The changed ranges of `line` compared with `other`, ascending and apart, in characters of `line`.
 // Empty for identical lines, for lines too different to compare word by word, and for a change of

@@ -4,10 +4,10 @@
 
 #include <QSet>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <pwd.h>
-#include <thread>
 #include <unistd.h>
 
 namespace corvask::ShellEnvironment {
@@ -17,6 +17,7 @@ namespace {
 std::once_flag captureOnce;
 std::optional<Environment> fixedEnvironment;
 Environment captured;
+std::atomic<bool> capturedYet{false};
 
 } // namespace
 
@@ -67,12 +68,15 @@ Environment capture() {
 }
 
 const Environment& current() {
-    std::call_once(captureOnce, [] { captured = fixedEnvironment ? *fixedEnvironment : capture(); });
+    std::call_once(captureOnce, [] {
+        captured = fixedEnvironment ? *fixedEnvironment : capture();
+        capturedYet = true;
+    });
     return captured;
 }
 
-void warmUp() {
-    std::thread([] { current(); }).detach();
+bool isReady() {
+    return capturedYet || fixedEnvironment;
 }
 
 void useFixed(const Environment& environment) {

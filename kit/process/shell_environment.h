@@ -8,8 +8,8 @@ namespace corvask::ShellEnvironment {
 // A reader that comes while the capture runs waits for it.
 const Environment& current();
 
-// Starts the capture on a thread of its own and returns at once.
-void warmUp();
+// Whether current() would answer at once: the capture is over, or a fixed environment is in use.
+bool isReady();
 
 // $SHELL, then the passwd entry's shell, then /bin/sh.
 QString shell();

@@ -8,6 +8,7 @@
 #include "app/views/review/diff_scroller.h"
 #include "app/views/review/image_diff.h"
 #include "kit/git/diff_scope.h"
+#include "kit/git/display_columns.h"
 #include "kit/git/inline_change.h"
 #include "kit/git/patch_builder.h"
 #include "kit/review/agent_request.h"
@@ -27,6 +28,13 @@ namespace {
 constexpr int fadeMs = 120;
 constexpr int fadeTick = 16;
 constexpr int bottomPadding = 80;
+// A diff with more lines is built in steps between events, so the window keeps answering: each
+// step takes at most so many lines, or so long.
+constexpr int stepLines = 50'000;
+constexpr int linesPerStep = 20'000;
+constexpr int stepBudgetMs = 12;
+// A file's header and body cost about as much as this many lines.
+constexpr int linesPerFile = 20;
 
 qint64 cacheKey(int row, bool right) {
     return qint64(row) * 2 + (right ? 1 : 0);
@@ -134,14 +142,26 @@ void DiffArea::ensureRows() const {
     const_cast<DiffArea*>(this)->rebuild();
 }
 
-const std::vector<DiffArea::Row>& DiffArea::rows() const {
+void DiffArea::finishRows() const {
     ensureRows();
+    auto* self = const_cast<DiffArea*>(this);
+    while (self->m_build)
+        self->continueBuild(false);
+}
+
+const std::vector<DiffArea::Row>& DiffArea::rows() const {
+    finishRows();
     return m_rows;
 }
 
 DiffBody DiffArea::body(int file) const {
-    ensureRows();
+    finishRows();
     return m_files[size_t(file)].body;
+}
+
+double DiffArea::buildProgress() const {
+    if (!m_build || m_build->lines == 0) return 1;
+    return double(m_build->linesDone) / double(m_build->lines);
 }
 
 // --- building the rows ---
@@ -149,15 +169,19 @@ DiffBody DiffArea::body(int file) const {
 void DiffArea::rebuild() {
     m_dirty = false;
     // Keep the file under the top edge where it is.
-    QString anchorPath;
-    qint64 anchorDelta = 0;
+    Build build;
     const int first = m_rows.empty() ? -1 : firstVisibleRow();
     if (first >= 0 && m_rows[size_t(first)].file >= 0 && m_model) {
         const int file = m_rows[size_t(first)].file;
-        if (file < m_model->changes().size()) {
-            anchorPath = m_model->changes()[file].path();
-            anchorDelta = verticalScrollBar()->value() - m_offsets.offset(m_headerRows[size_t(file)]);
+        if (file < m_model->changes().size() && size_t(file) < m_headerRows.size()) {
+            build.anchorPath = m_model->changes()[file].path();
+            build.anchorDelta = verticalScrollBar()->value() - m_offsets.offset(m_headerRows[size_t(file)]);
         }
+    }
+    if (m_build && !m_build->anchorPath.isEmpty() && build.anchorPath.isEmpty()) {
+        // A build cut short keeps the place the one before it was to restore.
+        build.anchorPath = m_build->anchorPath;
+        build.anchorDelta = m_build->anchorDelta;
     }
 
     m_files.clear();
@@ -173,30 +197,95 @@ void DiffArea::rebuild() {
     m_selectionStart = m_selectionEnd = {};
     m_builtSplit = split();
     m_canvasWidth = 0;
+    m_offsets.reset({});
+    m_measured.clear();
+    m_build.reset();
     if (!m_model) return;
 
     const QList<FileChanges>& changes = m_model->changes();
     if (m_model->errorMessage() && changes.isEmpty()) m_rows.push_back({RowKind::errorText});
     m_files.reserve(size_t(changes.size()));
-    for (int file = 0; file < changes.size(); ++file)
-        appendFileRows(file);
-    if (changes.isEmpty() && m_model->hasLoaded()) m_rows.push_back({RowKind::emptyState});
-    if (!changes.isEmpty()) m_rows.push_back({RowKind::bottomPadding});
-
-    syncImageDiffs();
-    m_offsets.reset(estimateHeights());
-    m_measured.assign(m_rows.size(), false);
+    for (const FileChanges& change : changes)
+        build.lines += (change.staged ? change.staged->lineCount() : 0) +
+                       (change.unstaged ? change.unstaged->lineCount() : 0);
+    m_build = std::move(build);
     m_lastWidth = viewport()->width();
     updateScrollBars();
+    if (m_build->anchorPath.isEmpty()) verticalScrollBar()->setValue(0);
+    // A diff of ordinary size is built at once; only a huge one is built in steps between events.
+    continueBuild(m_build->lines + qint64(changes.size()) * linesPerFile > stepLines);
+}
 
-    int restored = 0;
-    if (!anchorPath.isEmpty())
-        for (int file = 0; file < changes.size(); ++file)
-            if (changes[file].path() == anchorPath) {
-                restored = int(m_offsets.offset(m_headerRows[size_t(file)]) + anchorDelta);
-                break;
+bool DiffArea::StepBudget::spent() {
+    if (!limited) return false;
+    if (++lines >= linesPerStep) return true;
+    if (++calls % 64) return false;
+    return clock.elapsed() >= stepBudgetMs;
+}
+
+void DiffArea::continueBuild(bool inSteps) {
+    if (!m_build || !m_model) return;
+    StepBudget budget;
+    budget.limited = inSteps;
+    budget.clock.start();
+    const QList<FileChanges>& changes = m_model->changes();
+    while (m_build->file < changes.size()) {
+        if (m_build->file == int(m_files.size())) appendFileRows(m_build->file);
+        if (!appendLineRows(budget)) break;
+        const FileChanges& done = changes[m_build->file];
+        m_build->linesBefore +=
+            (done.staged ? done.staged->lineCount() : 0) + (done.unstaged ? done.unstaged->lineCount() : 0);
+        m_build->linesDone = m_build->linesBefore;
+        ++m_build->file;
+        m_build->section = m_build->hunk = m_build->line = 0;
+        m_build->partStarted = m_build->hunkStarted = false;
+        m_build->widest = 0;
+        budget.lines += linesPerFile - 1;
+        if (budget.spent()) break;
+    }
+    const bool done = m_build->file >= changes.size();
+    if (done) {
+        if (changes.isEmpty() && m_model->hasLoaded()) m_rows.push_back({RowKind::emptyState});
+        if (!changes.isEmpty()) m_rows.push_back({RowKind::bottomPadding});
+    }
+    const int codeLine = QFontMetrics(Font::code()).lineSpacing();
+    for (size_t row = m_offsets.size(); row < m_rows.size(); ++row)
+        m_offsets.append(estimateHeight(m_rows[row], codeLine));
+    m_measured.resize(m_rows.size(), false);
+    if (done) {
+        syncImageDiffs();
+        // Image rows take the height of the pictures just handed over.
+        for (size_t row = 0; row < m_rows.size(); ++row)
+            if (m_rows[row].kind == RowKind::imageDiff)
+                m_offsets.setHeight(int(row), imageRowHeight(m_rows[row].file));
+    }
+    updateScrollBars();
+
+    // The file that was under the top edge goes back there once its rows are in.
+    if (!m_build->anchorPath.isEmpty()) {
+        for (int file = 0; file < int(m_headerRows.size()); ++file) {
+            if (changes[file].path() != m_build->anchorPath) continue;
+            const qint64 restored = m_offsets.offset(m_headerRows[size_t(file)]) + m_build->anchorDelta;
+            if (done || restored + viewport()->height() <= m_offsets.total()) {
+                verticalScrollBar()->setValue(int(restored));
+                m_build->anchorPath.clear();
             }
-    verticalScrollBar()->setValue(restored);
+            break;
+        }
+    }
+    if (done) {
+        m_build.reset();
+    } else if (!m_stepQueued) {
+        // One step waits in the queue at a time, whichever build it finds there.
+        m_stepQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_stepQueued = false;
+                if (!m_dirty) continueBuild(true);
+            },
+            Qt::QueuedConnection);
+    }
     m_painted->rowsChanged();
     viewport()->update();
 }
@@ -217,7 +306,8 @@ void DiffArea::appendFileRows(int file) {
     facts.split = m_builtSplit;
     facts.collapseLines = m_collapseLines;
     facts.expanded = m_expanded;
-    FileEntry entry;
+    m_files.emplace_back();
+    FileEntry& entry = m_files.back();
     entry.body = DiffBody::choose(change, facts);
 
     switch (entry.body.kind) {
@@ -241,41 +331,60 @@ void DiffArea::appendFileRows(int file) {
         m_rows.push_back({RowKind::placeholder, -1, file});
         break;
     case DiffBody::Kind::sections:
-    case DiffBody::Kind::canvas: {
+    case DiffBody::Kind::canvas:
         entry.sections = m_model->sections(change);
-        const int count = int(entry.sections.size());
-        if (m_builtSplit) entry.splitRows.resize(count);
-        for (int s = 0; s < count; ++s) {
-            const DiffSection& part = entry.sections[s];
+        if (m_builtSplit) entry.splitRows.resize(entry.sections.size());
+        break;
+    }
+}
+
+bool DiffArea::appendLineRows(StepBudget& budget) {
+    Build& build = *m_build;
+    const int file = build.file;
+    FileEntry& entry = m_files.back();
+    if (entry.body.kind != DiffBody::Kind::sections && entry.body.kind != DiffBody::Kind::canvas) return true;
+    const bool canvas = entry.body.kind == DiffBody::Kind::canvas;
+    const int count = int(entry.sections.size());
+    for (; build.section < count; ++build.section, build.hunk = 0, build.partStarted = false) {
+        const int s = build.section;
+        const DiffSection& part = entry.sections[s];
+        if (!build.partStarted) {
+            build.partStarted = true;
             if (DiffBody::showsPartLabel(part.part, count))
                 m_rows.push_back({RowKind::partLabel, qint8(s), file});
             if (part.diff.hunks.isEmpty()) m_rows.push_back({RowKind::emptyPart, qint8(s), file});
-            for (int h = 0; h < part.diff.hunks.size(); ++h) {
-                m_rows.push_back({RowKind::hunkHeader, qint8(s), file, h});
-                if (m_builtSplit) {
-                    entry.splitRows[s].append(SplitRow::rows(part.diff.hunks[h]));
-                    const int rowCount = int(entry.splitRows[s].back().size());
-                    for (int r = 0; r < rowCount; ++r) {
-                        m_rows.push_back({RowKind::splitLine, qint8(s), file, h, r});
-                        appendSplitNoteRows(file, s, h, entry.splitRows[s].back()[r]);
-                    }
-                } else {
-                    const int lineCount = int(part.diff.hunks[h].lines.size());
-                    for (int l = 0; l < lineCount; ++l) {
-                        m_rows.push_back({RowKind::line, qint8(s), file, h, l});
-                        appendNoteRow(file, s, h, l, part.diff.hunks[h].lines[l]);
-                    }
+        }
+        for (; build.hunk < part.diff.hunks.size(); ++build.hunk, build.line = 0, build.hunkStarted = false) {
+            const int h = build.hunk;
+            const DiffHunk& hunk = part.diff.hunks[h];
+            const bool starts = !build.hunkStarted;
+            build.hunkStarted = true;
+            if (starts) m_rows.push_back({RowKind::hunkHeader, qint8(s), file, h});
+            if (m_builtSplit) {
+                if (starts) entry.splitRows[s].append(SplitRow::rows(hunk));
+                const QList<SplitRow>& rows = entry.splitRows[s].back();
+                for (; build.line < rows.size(); ++build.line) {
+                    if (budget.spent()) return false;
+                    m_rows.push_back({RowKind::splitLine, qint8(s), file, h, build.line});
+                    appendSplitNoteRows(file, s, h, rows[build.line]);
+                }
+            } else {
+                for (; build.line < hunk.lines.size(); ++build.line) {
+                    if (budget.spent()) return false;
+                    const DiffLine& line = hunk.lines[build.line];
+                    m_rows.push_back({RowKind::line, qint8(s), file, h, build.line});
+                    appendNoteRow(file, s, h, build.line, line);
+                    ++build.linesDone;
+                    if (canvas) build.widest = std::max(build.widest, DisplayColumns::width(line.text));
                 }
             }
         }
-        appendOrphanRow(file);
-        if (entry.body.kind == DiffBody::Kind::canvas)
-            m_canvasWidth = std::max(
-                m_canvasWidth, int(std::ceil(DiffBody::canvasWidth(change, Font::codeCharacterWidth()))));
-        break;
     }
-    }
-    m_files.push_back(std::move(entry));
+    appendOrphanRow(file);
+    if (canvas)
+        m_canvasWidth = std::max(
+            m_canvasWidth, int(std::ceil(build.widest * Font::codeCharacterWidth() + DiffBody::canvasExtra)));
+    return true;
 }
 
 std::vector<int> DiffArea::estimateHeights() const {
@@ -345,7 +454,7 @@ void DiffArea::updateScrollBars() {
 }
 
 int DiffArea::canvasWidth() const {
-    ensureRows();
+    finishRows();
     return m_canvasWidth;
 }
 
@@ -429,18 +538,18 @@ int DiffArea::sideIndex(const Row& row, bool right) const {
     return side ? side->index : -1;
 }
 
-const QHash<int, int>& DiffArea::pairs(const Row& row) const {
+const std::vector<int>& DiffArea::partners(const Row& row) const {
     const qint64 key = hunkKey(row.file, row.section, row.hunk);
     auto found = m_pairCache.find(key);
-    if (found == m_pairCache.end()) found = m_pairCache.emplace(key, InlineChange::pairs(hunk(row))).first;
+    if (found == m_pairCache.end()) found = m_pairCache.emplace(key, InlineChange::partners(hunk(row))).first;
     return found->second;
 }
 
 std::optional<QString> DiffArea::counterpart(const Row& row, bool right) const {
     if (row.kind == RowKind::line) {
-        const auto partner = pairs(row).constFind(row.line);
-        if (partner == pairs(row).cend()) return std::nullopt;
-        return hunk(row).lines[*partner].text;
+        const int partner = partners(row)[size_t(row.line)];
+        if (partner < 0) return std::nullopt;
+        return hunk(row).lines[partner].text;
     }
     const SplitRow& split = splitRow(row);
     const std::optional<SplitRow::Side>& self = right ? split.right : split.left;
@@ -570,6 +679,12 @@ void DiffArea::resizeEvent(QResizeEvent* event) {
         scheduleRebuild();
         return;
     }
+    const bool widthMatters = m_wrapLines || m_builtSplit || !m_noteRows.isEmpty() ||
+                              !m_imageDiffs.isEmpty() ||
+                              std::any_of(m_files.cbegin(), m_files.cend(),
+                                          [](const FileEntry& entry) { return entry.conflict != nullptr; });
+    if (viewport()->width() != m_lastWidth && !m_rows.empty() && !widthMatters)
+        m_lastWidth = viewport()->width();
     if (viewport()->width() != m_lastWidth && !m_rows.empty()) {
         // New widths wrap lines anew: estimate every row again, keeping the first visible one.
         const int first = firstVisibleRow();
@@ -791,6 +906,20 @@ void DiffArea::mouseReleaseEvent(QMouseEvent* event) {
 void DiffArea::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
+        return;
+    }
+    // Home and End (with or without Ctrl) go to the diff's start and end; the scroll area alone
+    // leaves them unanswered.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) &&
+        (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)) {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(event->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
+        // Rows measured at the end may have grown the list: stay at its end.
+        if (event->key() == Qt::Key_End) {
+            measureVisibleRows();
+            bar->setValue(bar->maximum());
+        }
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);

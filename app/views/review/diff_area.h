@@ -117,8 +117,12 @@ class DiffArea : public QAbstractScrollArea {
     const QSet<QString>& expanded() const { return m_expanded; }
     void expand(const QString& key);
 
-    // The flat list of rows, built again when what it shows changes.
+    // The flat list of rows, built again when what it shows changes; a huge diff is built in steps
+    // between events, and this finishes the build.
     const std::vector<Row>& rows() const;
+    // While a huge diff is being built, and how far it got (0 to 1).
+    bool isBuilding() const { return m_build.has_value(); }
+    double buildProgress() const;
     // The body chosen for a file of the model's changes.
     DiffBody body(int file) const;
     // A row's rectangle in viewport coordinates, measured first when it is wrapped.
@@ -166,6 +170,7 @@ class DiffArea : public QAbstractScrollArea {
         QList<DiffSection> sections;
         QList<QList<QList<SplitRow>>> splitRows; // [section][hunk], only side by side
         std::shared_ptr<const ConflictRows> conflict;
+        mutable std::optional<std::pair<int, int>> counts; // added and removed lines, once counted
     };
     // A line's styled text and its layout at the width it was laid out for.
     struct LineCache {
@@ -180,10 +185,41 @@ class DiffArea : public QAbstractScrollArea {
         friend bool operator==(const TextPoint&, const TextPoint&) = default;
     };
 
+    // Where a build in steps has got to; the rows of files before `file` are complete.
+    struct Build {
+        int file = 0;
+        int section = 0;
+        int hunk = 0;
+        int line = 0;
+        bool partStarted = false;
+        bool hunkStarted = false;
+        int widest = 0; // display columns of the widest line so far of the file
+        qint64 lines = 0;
+        qint64 linesBefore = 0; // lines of the files already built
+        qint64 linesDone = 0;
+        QString anchorPath; // the file to put back under the top edge once it is built
+        qint64 anchorDelta = 0;
+    };
+
     void scheduleRebuild();
+    // Starts a build when what the rows show changed; the rows built so far are consistent.
     void ensureRows() const;
+    void finishRows() const;
     void rebuild();
+    // What one step of a build may take; an unlimited one builds to the end.
+    struct StepBudget {
+        bool limited = false;
+        QElapsedTimer clock;
+        int lines = 0;
+        int calls = 0;
+        // Counts one more row; true once the step has taken its lines or its time.
+        bool spent();
+    };
+    // Builds one step, or to the end, then schedules the next step.
+    void continueBuild(bool inSteps);
     void appendFileRows(int file);
+    // The line rows of the file being built; false when the budget ran out first.
+    bool appendLineRows(StepBudget& budget);
     // The heights of every row before any is measured; small rows have fixed heights.
     std::vector<int> estimateHeights() const;
     int estimateHeight(const Row& row, int codeLine) const;
@@ -202,7 +238,8 @@ class DiffArea : public QAbstractScrollArea {
     const DiffLine* sideLine(const Row& row, bool right) const;
     int sideIndex(const Row& row, bool right) const;
     std::optional<QString> counterpart(const Row& row, bool right) const;
-    const QHash<int, int>& pairs(const Row& row) const;
+    // Each line's paired line in the row's hunk, or -1.
+    const std::vector<int>& partners(const Row& row) const;
     bool isSelected(const Row& row, int line) const;
     QSet<LineRef> hunkSelection(const Row& row) const;
     bool hunkActionsShown(const Row& row) const;
@@ -222,6 +259,7 @@ class DiffArea : public QAbstractScrollArea {
     void paintHalf(QPainter& painter, int row, bool right, const QRect& rect);
     void paintHunkHeader(QPainter& painter, int row, const QRect& rect);
     void paintEmptyState(QPainter& painter, const QRect& rect);
+    void paintBuildProgress(QPainter& painter);
     // The pieces of the empty state, a centred column 120 pixels under the top of its row.
     struct EmptyStateParts {
         QRect symbol, title, text, link;
@@ -285,6 +323,8 @@ class DiffArea : public QAbstractScrollArea {
     QString m_query;
 
     mutable bool m_dirty = true;
+    std::optional<Build> m_build;
+    bool m_stepQueued = false;
     bool m_builtSplit = false;
     std::vector<FileEntry> m_files;
     std::vector<Row> m_rows;
@@ -292,7 +332,7 @@ class DiffArea : public QAbstractScrollArea {
     mutable RowOffsets m_offsets;
     std::vector<bool> m_measured;
     std::vector<const SyntaxLanguage*> m_languages;
-    mutable std::unordered_map<qint64, QHash<int, int>> m_pairCache;
+    mutable std::unordered_map<qint64, std::vector<int>> m_pairCache;
     mutable std::unordered_map<qint64, LineCache> m_lines;
     int m_canvasWidth = 0;
     int m_lastWidth = -1;
@@ -313,6 +353,8 @@ class DiffArea : public QAbstractScrollArea {
     // File headers, image diffs and scrolling to files and hunks.
     friend class DiffScroller;
     QRect pinnedHeaderRect(int file) const;
+    // The file's added and removed lines, counted once per build.
+    std::pair<int, int> lineCounts(int file) const;
     std::optional<Hit> headerHit(const QPoint& point) const;
     QRect headerTargetRect(int row, Target target) const;
     QString headerHelp(const Hit& hit) const;

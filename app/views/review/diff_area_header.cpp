@@ -57,19 +57,32 @@ QRect DiffArea::headerTargetRect(int row, Target target) const {
     if (shape.kind != RowKind::fileHeader) return {};
     const QRect rect(0, int(m_offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
                      m_offsets.height(row));
-    return FileHeader(*m_model, m_model->changes()[shape.file]).controlRect(rect, controlOf(target)).toRect();
+    return FileHeader(*m_model, m_model->changes()[shape.file], lineCounts(shape.file))
+        .controlRect(rect, controlOf(target))
+        .toRect();
 }
 
 QString DiffArea::headerHelp(const Hit& hit) const {
     const FileHeader::Control control = controlOf(hit.target);
     if (control == FileHeader::Control::none || hit.row < 0) return {};
-    return FileHeader(*m_model, m_model->changes()[m_rows[size_t(hit.row)].file]).helpText(control);
+    return FileHeader(*m_model, m_model->changes()[m_rows[size_t(hit.row)].file],
+                      lineCounts(m_rows[size_t(hit.row)].file))
+        .helpText(control);
 }
 
 void DiffArea::actOnHeader(const Hit& hit) {
     // A copy: folding or staging changes the model's list under it.
     const FileChanges file = m_model->changes()[m_rows[size_t(hit.row)].file];
     FileHeader::act(m_model, file, controlOf(hit.target));
+}
+
+std::pair<int, int> DiffArea::lineCounts(int file) const {
+    const FileEntry& entry = m_files[size_t(file)];
+    if (!entry.counts) {
+        const FileChanges& change = m_model->changes()[file];
+        entry.counts = std::pair(change.additions(), change.deletions());
+    }
+    return *entry.counts;
 }
 
 void DiffArea::paintFileHeader(QPainter& painter, int file, const QRect& rect) {
@@ -79,7 +92,8 @@ void DiffArea::paintFileHeader(QPainter& painter, int file, const QRect& rect) {
         opacity = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_headerOpacity.value(row));
     const FileHeader::Control hot =
         m_hovered.row == row ? controlOf(m_hovered.target) : FileHeader::Control::none;
-    FileHeader(*m_model, m_model->changes()[file]).paint(&painter, rect, this, opacity, hot);
+    FileHeader(*m_model, m_model->changes()[file], lineCounts(file))
+        .paint(&painter, rect, this, opacity, hot);
 }
 
 // --- image diffs: a widget over each image row near the viewport ---

@@ -37,6 +37,24 @@ void DiffArea::paintEvent(QPaintEvent*) {
 
     const int file = pinnedFile();
     if (file >= 0) paintFileHeader(painter, file, pinnedHeaderRect(file));
+    if (isBuilding()) paintBuildProgress(painter);
+}
+
+void DiffArea::paintBuildProgress(QPainter& painter) {
+    // A line along the bottom edge, filled as far as the rows are built, under a caption.
+    const QRect edge = viewport()->rect();
+    const QRect track(edge.left(), edge.bottom() - 2, edge.width(), 3);
+    painter.fillRect(track, Tokens::color(Color::well, this));
+    painter.fillRect(QRect(track.topLeft(), QSize(int(track.width() * buildProgress()), track.height())),
+                     Tokens::color(Color::accent, this));
+    painter.setFont(Font::style(TextStyle::caption));
+    const QString text = QStringLiteral("Loading the diff… %1%").arg(int(buildProgress() * 100));
+    const QRect label(edge.right() - 14 - painter.fontMetrics().horizontalAdvance(text) - 12,
+                      track.top() - 6 - painter.fontMetrics().height() - 6,
+                      painter.fontMetrics().horizontalAdvance(text) + 12, painter.fontMetrics().height() + 6);
+    painter.fillRect(label, Tokens::color(Color::raised, this));
+    painter.setPen(Tokens::color(Color::inkSecondary, this));
+    painter.drawText(label, Qt::AlignCenter, text);
 }
 
 void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {

@@ -78,7 +78,7 @@ void DiffScroller::takeHunkTarget() {
 }
 
 std::optional<int> DiffScroller::fileTop(const QString& path) const {
-    m_area->ensureRows();
+    m_area->finishRows();
     const QList<FileChanges>& changes = m_area->m_model->changes();
     for (int file = 0; file < changes.size() && size_t(file) < m_area->m_headerRows.size(); ++file)
         if (changes[file].path() == path)
@@ -87,7 +87,7 @@ std::optional<int> DiffScroller::fileTop(const QString& path) const {
 }
 
 std::optional<int> DiffScroller::hunkTop(const HunkStop& stop) const {
-    m_area->ensureRows();
+    m_area->finishRows();
     const QList<FileChanges>& changes = m_area->m_model->changes();
     int file = 0;
     while (file < changes.size() && changes[file].path() != stop.path)

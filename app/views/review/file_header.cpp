@@ -63,12 +63,12 @@ QString buttonTitle(FileHeader::Control control) {
     }
 }
 
-QString addedText(const FileChanges& file) {
-    return QStringLiteral("+") + QString::number(file.additions());
+QString addedText(const FileHeader::Counts& counts) {
+    return QStringLiteral("+") + QString::number(counts.first);
 }
 
-QString removedText(const FileChanges& file) {
-    return QStringLiteral("\u2212") + QString::number(file.deletions());
+QString removedText(const FileHeader::Counts& counts) {
+    return QStringLiteral("\u2212") + QString::number(counts.second);
 }
 
 const QString changedText = QStringLiteral("Changed since viewed");
@@ -168,8 +168,8 @@ FileHeader::Layout FileHeader::layout(const QRectF& rect) const {
     const QFont digits = Font::style(TextStyle::caption);
     qreal addedWidth = 0, removedWidth = 0;
     if (showsCounts()) {
-        addedWidth = TabularDigits::width(digits, addedText(file));
-        removedWidth = TabularDigits::width(digits, removedText(file));
+        addedWidth = TabularDigits::width(digits, addedText(counts));
+        removedWidth = TabularDigits::width(digits, removedText(counts));
         tail += spacing + addedWidth + 4 + removedWidth;
     }
     const bool changed = model.changedSinceViewed(file);
@@ -354,9 +354,9 @@ void FileHeader::paint(QPainter* painter, const QRectF& rect, const QWidget* wid
     if (showsCounts()) {
         painter->setFont(caption);
         painter->setPen(Tokens::color(Color::positive, widget));
-        TabularDigits::paint(painter, parts.added, Qt::AlignLeft, addedText(file));
+        TabularDigits::paint(painter, parts.added, Qt::AlignLeft, addedText(counts));
         painter->setPen(Tokens::color(Color::negative, widget));
-        TabularDigits::paint(painter, parts.removed, Qt::AlignLeft, removedText(file));
+        TabularDigits::paint(painter, parts.removed, Qt::AlignLeft, removedText(counts));
     }
 
     if (!parts.changed.isNull()) {

@@ -23,7 +23,13 @@ class FileHeader {
   public:
     enum class Control : quint8 { none, fold, stage, unstage, blame, history, editor, viewed };
 
-    FileHeader(const RepositoryModel& model, const FileChanges& file) : model(model), file(file) {}
+    // Added and removed line counts.
+    using Counts = std::pair<int, int>;
+
+    // `counts` as the caller keeps them, so a paint never walks a large diff; counted when absent.
+    FileHeader(const RepositoryModel& model, const FileChanges& file,
+               std::optional<Counts> counts = std::nullopt)
+        : model(model), file(file), counts(counts ? *counts : Counts{file.additions(), file.deletions()}) {}
 
     bool folded() const;
     bool viewed() const;
@@ -69,6 +75,7 @@ class FileHeader {
 
     const RepositoryModel& model;
     FileChanges file; // a copy: headers are made from records that may be temporaries
+    Counts counts;
 };
 
 } // namespace corvask

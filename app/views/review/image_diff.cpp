@@ -60,18 +60,25 @@ void ImageDiff::setFile(const FileChanges& file) {
     reloadIfChanged();
 }
 
-QString ImageDiff::identity() const {
+QCoro::Task<QString> ImageDiff::identity() {
     QString key = m_file.fingerprint();
-    if (!m_model) return key;
-    const QFileInfo info(m_model->selectedPath() + QLatin1Char('/') + m_file.path());
-    if (info.exists())
-        key += QStringLiteral("#%1#%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
-    return key;
+    if (!m_model) co_return key;
+    // The look at the disk waits on the pool: the folder may be slow or remote.
+    auto looking = onGitPool(this, [file = m_model->selectedPath() + QLatin1Char('/') + m_file.path()] {
+        const QFileInfo info(file);
+        if (!info.exists()) return QString();
+        return QString::fromUtf8("#%1#%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    });
+    key += co_await looking;
+    co_return key;
 }
 
-void ImageDiff::reloadIfChanged() {
-    const QString key = identity();
-    if (key == m_loadedIdentity) return;
+QCoro::Task<> ImageDiff::reloadIfChanged() {
+    const quint64 asked = ++m_checks;
+    QCoro::Task<QString> identifying = identity();
+    const QString key = co_await identifying;
+    // A later check knows better.
+    if (asked != m_checks || key == m_loadedIdentity) co_return;
     m_loadedIdentity = key;
     load(++m_generation, m_file.path());
 }
@@ -189,6 +196,20 @@ QRect ImageDiff::pictureRect(bool after) const {
     return fitted(*shown->image, boxRect(after, width()));
 }
 
+const QPixmap& ImageDiff::scaled(bool after, const QSize& size) {
+    Scaled& kept = m_scaled[after ? 1 : 0];
+    const QImage& image = *side(after)->image;
+    const qreal ratio = devicePixelRatioF();
+    if (kept.source != image.cacheKey() || kept.size != size || kept.pixmap.devicePixelRatio() != ratio) {
+        kept.source = image.cacheKey();
+        kept.size = size;
+        kept.pixmap =
+            QPixmap::fromImage(image.scaled(size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        kept.pixmap.setDevicePixelRatio(ratio);
+    }
+    return kept.pixmap;
+}
+
 void ImageDiff::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Tokens::color(Color::raised, this));
@@ -216,7 +237,7 @@ void ImageDiff::paintEvent(QPaintEvent*) {
         well.addRoundedRect(box, 6, 6);
         painter.fillPath(well, Tokens::color(Color::well, this));
         if (const QRect picture = pictureRect(after); !picture.isEmpty()) {
-            painter.drawImage(picture, *side(after)->image);
+            painter.drawPixmap(picture.topLeft(), scaled(after, picture.size()));
             continue;
         }
         painter.setFont(Font::style(TextStyle::caption));

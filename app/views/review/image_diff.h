@@ -3,6 +3,7 @@
 #include "kit/git/file_changes.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -64,20 +65,29 @@ class ImageDiff : public QWidget {
 
   private:
     // The fingerprint has no lines of a binary file, so the worktree file's size and time join it.
-    QString identity() const;
-    void reloadIfChanged();
+    QCoro::Task<QString> identity();
+    QCoro::Task<> reloadIfChanged();
     QCoro::Task<> load(quint64 generation, QString path);
     const Side* side(bool after) const;
     // The box a side's picture sits in, and the picture inside it.
     QRect boxRect(bool after, int width) const;
     int boxHeight(int width) const;
     QRect fitted(const QImage& image, const QRect& box) const;
+    // The side's picture scaled to its place, scaled again only when the picture or place changes.
+    const QPixmap& scaled(bool after, const QSize& size);
 
     QPointer<RepositoryModel> m_model;
     FileChanges m_file;
     std::optional<Versions> m_versions;
     QString m_loadedIdentity;
     quint64 m_generation = 0;
+    quint64 m_checks = 0;
+    struct Scaled {
+        qint64 source = 0;
+        QSize size;
+        QPixmap pixmap;
+    };
+    Scaled m_scaled[2];
 };
 
 } // namespace corvask

@@ -8,6 +8,8 @@
 #include "app/views/sidebar/row_hover.h"
 #include "kit/review/inline_markdown.h"
 
+#include <QCache>
+
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -39,8 +41,13 @@ QString location(const ReviewNote& note) {
 }
 
 QString bodyText(const QString& body) {
+    // Rows paint on every hover and scroll; the text of a body is parsed once.
+    static QCache<QString, QString> known(512);
+    if (const QString* text = known.object(body)) return *text;
     const std::optional<QList<InlineMarkdown::Run>> runs = InlineMarkdown::parse(body);
-    return runs ? InlineMarkdown::plainText(*runs) : body;
+    const QString text = runs ? InlineMarkdown::plainText(*runs) : body;
+    known.insert(body, new QString(text));
+    return text;
 }
 
 void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool focused, bool hovering,

@@ -24,6 +24,18 @@ void RowOffsets::setHeight(int row, int height) {
         tree[i] += delta;
 }
 
+void RowOffsets::append(int height) {
+    if (tree.empty()) tree.push_back(0);
+    heights.push_back(height);
+    // The new node sums its own row and the nodes it spans below it.
+    const size_t node = heights.size();
+    const size_t lowest = node & -node;
+    qint64 sum = height;
+    for (size_t child = node - 1; child > node - lowest; child -= child & -child)
+        sum += tree[child];
+    tree.push_back(sum);
+}
+
 qint64 RowOffsets::offset(int row) const {
     qint64 sum = 0;
     for (size_t i = size_t(std::clamp(row, 0, size())); i > 0; i -= i & -i)

@@ -14,6 +14,8 @@ class RowOffsets {
     int size() const { return int(heights.size()); }
     int height(int row) const { return heights[size_t(row)]; }
     void setHeight(int row, int height);
+    // Adds a row at the end, in logarithmic time, so a list can grow as it is built.
+    void append(int height);
     // The sum of the heights of the rows before `row`; `size()` gives the total.
     qint64 offset(int row) const;
     qint64 total() const { return offset(size()); }

@@ -61,10 +61,23 @@ QCoro::Task<> awaitOnSmallPool(QThreadPool& pool, Repository repository, int* re
     ++*resumed;
 }
 
-QCoro::Task<> awaitWithContext(QObject* context, bool* resumed) {
-    auto waiting = onGitPool(context, [] { QThread::msleep(50); });
-    co_await waiting;
-    *resumed = true;
+// Sets its flag when the frame that holds it unwinds.
+struct Unwinds {
+    bool* flag;
+    ~Unwinds() { *flag = true; }
+};
+
+QCoro::Task<> awaitWithContext(QObject* context, bool deleteBeforeAwait, bool* resumed, bool* unwound,
+                               bool* caughtAsFailure, int sleepMs) {
+    const Unwinds guard{unwound};
+    try {
+        auto waiting = onGitPool(context, [sleepMs] { QThread::msleep(sleepMs); });
+        if (deleteBeforeAwait) delete context;
+        co_await waiting;
+        *resumed = true;
+    } catch (const std::exception&) {
+        *caughtAsFailure = true;
+    }
 }
 
 } // namespace
@@ -158,15 +171,34 @@ class GitPoolTest : public QObject {
         QVERIFY(allOnMain);
     }
 
-    void aCallWhoseContextIsGoneNeverResumes() {
+    // The caller's frame unwinds, past its failure handlers, whether the context goes while the call
+    // runs, before the call ends, or before the call is even awaited.
+    void aCallWhoseContextIsGoneUnwindsItsCaller_data() {
+        QTest::addColumn<int>("sleepMs");
+        QTest::addColumn<bool>("deleteFirst");
+        QTest::newRow("context goes while the call runs") << 200 << false;
+        QTest::newRow("call ends before the deletion is seen") << 0 << false;
+        QTest::newRow("context gone before the await") << 0 << true;
+    }
+    void aCallWhoseContextIsGoneUnwindsItsCaller() {
+        QFETCH(int, sleepMs);
+        QFETCH(bool, deleteFirst);
         auto* context = new QObject;
-        bool resumed = false;
-        QCoro::Task<> task = awaitWithContext(context, &resumed);
-        delete context;
+        bool resumed = false, unwound = false, caughtAsFailure = false;
+        {
+            QCoro::Task<> task =
+                awaitWithContext(context, deleteFirst, &resumed, &unwound, &caughtAsFailure, sleepMs);
+        } // nobody awaits the task: its frame must free itself
+        if (deleteFirst)
+            QVERIFY(unwound); // at once, without waiting for the call
+        else
+            delete context;
+        QTRY_VERIFY_WITH_TIMEOUT(unwound, 20000);
         gitPool().waitForDone();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!resumed);
+        QVERIFY(!caughtAsFailure);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app/model/git_pool.h"
 #include "app/model/preferences.h"
 #include "app/model/recent_repositories.h"
 #include "app/platform/recent_documents.h"
@@ -55,6 +56,7 @@ class RecentRepositoriesTest : public QObject {
 
   private Q_SLOTS:
     void init() {
+        gitPool().waitForDone(); // notes of the test before
         QSettings(Preferences::standardFileName(), QSettings::IniFormat)
             .remove(QStringLiteral("recentRepositories"));
         QFile::remove(RecentDocuments::path());
@@ -159,6 +161,7 @@ class RecentRepositoriesTest : public QObject {
         RecentRepositories recents;
         recents.add(folder(QStringLiteral("/home/u/my repo")));
         recents.add(folder(QStringLiteral("/home/u/my repo/")));
+        gitPool().waitForDone(); // the desktop's list is written off the GUI thread
 
         QDomDocument document;
         QVERIFY(document.setContent(readFile(RecentDocuments::path()), false));
@@ -193,6 +196,7 @@ class RecentRepositoriesTest : public QObject {
         writeFile(RecentDocuments::path(), broken);
         RecentRepositories recents;
         recents.add(folder(QStringLiteral("/r/a")));
+        gitPool().waitForDone();
         QCOMPARE(readFile(RecentDocuments::path()), broken);
         QCOMPARE(stored(), QStringList{QStringLiteral("/r/a")});
     }

@@ -1,3 +1,4 @@
+#include "app/model/git_pool.h"
 #include "app/shell/command_line_tool.h"
 #include "app/shell/command_line_tool_row.h"
 #include "app/ui/caption_label.h"
@@ -75,6 +76,8 @@ class CommandLineToolTest : public QObject {
     void makeReadOnly(const QString& folder) {
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         QVERIFY(setFileOverride(false));
+        // Capabilities are each thread's own: the pool's threads go, so new ones start without.
+        gitPool().waitForDone();
     }
 
   private Q_SLOTS:
@@ -106,6 +109,7 @@ class CommandLineToolTest : public QObject {
 
     void cleanup() {
         QVERIFY(setFileOverride(true));
+        gitPool().waitForDone();
         QFile::setPermissions(linkDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         root.reset();
     }
@@ -173,6 +177,7 @@ class CommandLineToolTest : public QObject {
                      .arg(linkDir));
 
         button->click();
+        QTRY_VERIFY(button->isEnabled());
         QCOMPARE(row.status().kind, CommandLineTool::Status::installed);
         QCOMPARE(QFile::symLinkTarget(link), script);
         QCOMPARE(button->text(), QStringLiteral("Uninstall"));
@@ -180,6 +185,7 @@ class CommandLineToolTest : public QObject {
         QCOMPARE(row.failure(), std::nullopt);
 
         button->click();
+        QTRY_VERIFY(button->isEnabled());
         QCOMPARE(row.status().kind, CommandLineTool::Status::notInstalled);
         QVERIFY(!QFileInfo::exists(link));
         QVERIFY(!QFileInfo(link).isSymLink());
@@ -202,6 +208,7 @@ class CommandLineToolTest : public QObject {
         auto* button = row.findChild<QPushButton*>(QStringLiteral("commandLineToolButton"));
         QCOMPARE(button->text(), QStringLiteral("Install corvask Command…"));
         button->click();
+        QTRY_VERIFY(button->isEnabled());
         QCOMPARE(QFile::symLinkTarget(link), script);
     }
 
@@ -255,6 +262,7 @@ class CommandLineToolTest : public QObject {
         auto* caption = row.findChild<CaptionLabel*>(QStringLiteral("commandLineToolCaption"));
         auto* button = row.findChild<QPushButton*>(QStringLiteral("commandLineToolButton"));
         button->click();
+        QTRY_VERIFY(button->isEnabled());
         QCOMPARE(pkexecCalls(), (QList<QStringList>{{"/bin/ln", "-sfn", "--", script, link}}));
         QCOMPARE(row.failure().value_or(QString()), failure);
         QCOMPARE(caption->color(), failure.isEmpty() ? Color::inkSecondary : Color::negative);
@@ -263,6 +271,7 @@ class CommandLineToolTest : public QObject {
         // A later action that ends without error clears the red text, a dismissed prompt included.
         pkexecExits(126);
         button->click();
+        QTRY_VERIFY(button->isEnabled());
         QCOMPARE(row.failure(), std::nullopt);
         QCOMPARE(caption->color(), Color::inkSecondary);
     }

@@ -331,6 +331,57 @@ class DiffAreaTest : public QObject {
         settle(*model);
     }
 
+    // A diff of more lines than one step takes is built between events, with a progress line along
+    // the bottom meanwhile, and ends as one built at once does; Home and End then reach its ends.
+    void buildsAHugeDiffInSteps() {
+        TempRepo repo;
+        QByteArray before, after;
+        for (int i = 0; i < 30'000; ++i) {
+            before += "old line " + QByteArray::number(i) + '\n';
+            after += "new line " + QByteArray::number(i) + '\n';
+        }
+        repo.commitFile(QStringLiteral("big.txt"), before);
+        repo.write(QStringLiteral("big.txt"), after);
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto area = areaOver(*model, {700, 500});
+        area->setWrapLines(false);
+        area->setCollapseLines(100'000);
+        area->hitTest(QPoint(1, 1)); // any use starts the build; only its first step runs now
+        QVERIFY(area->isBuilding());
+        QVERIFY(area->buildProgress() > 0 && area->buildProgress() < 1);
+        const QString artefacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
+        QDir().mkpath(artefacts);
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(area.get(), dark);
+            const QImage building = area->viewport()->grab().toImage();
+            QCOMPARE(building.pixelColor(4, building.height() - 2).rgb(),
+                     Tokens::color(Color::accent, dark).rgb());
+            QVERIFY(
+                building.save(artefacts + QStringLiteral("/diff-building-%1.png")
+                                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+        }
+        QVERIFY(area->isBuilding());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!area->isBuilding(), 60000);
+        QCOMPARE(shape(*area), QStringLiteral("hH") + QString(60'000, u'.') + QStringLiteral("b"));
+        const QImage built = area->viewport()->grab().toImage();
+        QVERIFY(built.pixelColor(4, built.height() - 2).rgb() !=
+                Tokens::color(Color::accent, area.get()).rgb());
+
+        QScrollBar* bar = area->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        const int lastLine = int(area->rows().size()) - 2;
+        for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ControlModifier}) {
+            QTest::keyClick(area.get(), Qt::Key_End, modifiers);
+            QCOMPARE(bar->value(), bar->maximum());
+            QVERIFY(area->viewport()->rect().intersects(area->rowRect(lastLine)));
+            QTest::keyClick(area.get(), Qt::Key_Home, modifiers);
+            QCOMPARE(bar->value(), 0);
+        }
+        settle(*model);
+    }
+
     void emptyStatePerScope() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");

@@ -9,15 +9,27 @@ class RowOffsetsTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    // Against plain sums, through a run of height changes, zero heights included.
+    // Against plain sums, through a run of height changes, zero heights included; the list is
+    // reset with some of its rows and grows to the rest, as a list built in steps does.
+    void agreesWithPlainSums_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("reset");
+        for (const int count : {0, 1, 2, 3, 17, 64, 1000})
+            for (const int reset : {count, 0, count / 3})
+                QTest::addRow("%d rows, %d reset", count, reset) << count << reset;
+    }
     void agreesWithPlainSums() {
+        QFETCH(int, count);
+        QFETCH(int, reset);
         QRandomGenerator random(7);
-        for (const int count : {0, 1, 2, 3, 17, 64, 1000}) {
+        {
             std::vector<int> heights;
             for (int i = 0; i < count; ++i)
                 heights.push_back(int(random.bounded(4)) * 10);
             RowOffsets offsets;
-            offsets.reset(heights);
+            offsets.reset(std::vector<int>(heights.begin(), heights.begin() + reset));
+            for (int row = reset; row < count; ++row)
+                offsets.append(heights[size_t(row)]);
             for (int step = 0; step < 50; ++step) {
                 if (count > 0) {
                     const int row = int(random.bounded(count));

@@ -1,0 +1,50 @@
+#include "app/model/file_fingerprints.h"
+
+#include <QSet>
+
+namespace corvask {
+
+namespace {
+
+bool sameDiff(const std::optional<FileDiff>& a, const std::optional<FileDiff>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    return a->hunks.size() == b->hunks.size() && a->hunks.constData() == b->hunks.constData() &&
+           a->oldPath == b->oldPath && a->newPath == b->newPath;
+}
+
+} // namespace
+
+bool FileFingerprints::sameVersion(const FileChanges& a, const FileChanges& b) {
+    return sameDiff(a.staged, b.staged) && sameDiff(a.unstaged, b.unstaged) &&
+           a.unreadableReason == b.unreadableReason;
+}
+
+QString FileFingerprints::of(const FileChanges& file) const {
+    auto entry = m_entries.find(file.path());
+    if (entry == m_entries.end() || !sameVersion(entry->file, file))
+        entry = m_entries.insert(file.path(), Entry{file, file.fingerprint()});
+    return entry->fingerprint;
+}
+
+void FileFingerprints::seed(const QList<FileChanges>& files, const QStringList& fingerprints) {
+    for (qsizetype i = 0; i < files.size() && i < fingerprints.size(); ++i)
+        m_entries.insert(files[i].path(), Entry{files[i], fingerprints[i]});
+}
+
+void FileFingerprints::keepOnly(const QList<FileChanges>& files) {
+    QSet<QString> paths;
+    for (const FileChanges& file : files)
+        paths.insert(file.path());
+    m_entries.removeIf([&](const auto& entry) { return !paths.contains(entry.key()); });
+}
+
+QStringList FileFingerprints::of(const QList<FileChanges>& files) {
+    QStringList fingerprints;
+    fingerprints.reserve(files.size());
+    for (const FileChanges& file : files)
+        fingerprints.append(file.fingerprint());
+    return fingerprints;
+}
+
+} // namespace corvask

@@ -1,0 +1,226 @@
+#ifdef CORVASK_BENCH_WIDGETS
+
+#include "bench/bench.h"
+#include "bench/merge_history.h"
+#include "bench/repo_generator.h"
+
+#include "app/model/history_model.h"
+#include "app/model/repository_model.h"
+#include "app/model/repository_registry.h"
+#include "app/sessions/session_store.h"
+#include "app/sessions/terminal_session.h"
+#include "app/shell/corvask_app.h"
+#include "app/shell/repository_window.h"
+#include "app/views/review/diff_area.h"
+#include "kit/git/git.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace corvask::bench {
+namespace {
+
+constexpr double stallBudgetMs = 50;
+constexpr int hangLimitMs = 600'000;
+
+// The longest time the GUI thread went without coming back to its event loop, seen by a zero
+// timer that fires on every pass of the loop.
+class Heartbeat {
+  public:
+    Heartbeat() {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start() {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    double stopMs() {
+        m_timer.stop();
+        return double(m_longest) / 1e6;
+    }
+
+  private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop until the condition holds, then a little longer so that what it set off
+// (paints, highlighting) runs too.
+void runUntil(const std::function<bool()>& done, int settleMs = 300) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > hangLimitMs) qFatal("gui-stall: a step never ended");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < settleMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void step(const QString& name, const std::function<void()>& body) {
+    Heartbeat heartbeat;
+    heartbeat.start();
+    body();
+    report(QStringLiteral("gui-stall (") + name + QLatin1Char(')'), heartbeat.stopMs(), stallBudgetMs, 1,
+           QStringLiteral("budget"));
+}
+
+void write(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+    file.write(content);
+}
+
+// Every tracked file of the generated repository gets one more line.
+void editAll(const QString& repo) {
+    const QStringList tracked = Git(repo)
+                                    .run({QStringLiteral("ls-files"), QStringLiteral("-z")})
+                                    .split(QChar(u'\0'), Qt::SkipEmptyParts);
+    for (const QString& path : tracked) {
+        QFile file(repo + QLatin1Char('/') + path);
+        if (!file.open(QIODevice::Append)) qFatal("cannot open %s", qPrintable(path));
+        file.write("edited for gui-stall\n");
+    }
+}
+
+// A repository whose one file was rewritten line by line: `lines` removed and `lines` added.
+void bigDiffRepository(const QString& repo, int lines) {
+    runQuietly(repo, {QStringLiteral("git"), QStringLiteral("init"), QStringLiteral("-q")});
+    auto text = [lines](const char* version) {
+        QByteArray bytes;
+        bytes.reserve(lines * 48);
+        for (int i = 0; i < lines; ++i)
+            bytes += "\tvalue" + QByteArray::number(i) + " := compute(" + version + ", " +
+                     QByteArray::number(i * 7) + ")\n";
+        return bytes;
+    };
+    write(repo + QStringLiteral("/big.go"), text("old"));
+    runQuietly(repo, {QStringLiteral("git"), QStringLiteral("add"), QStringLiteral("big.go")});
+    runQuietly(repo,
+               {QStringLiteral("git"), QStringLiteral("-c"), QStringLiteral("user.name=bench"),
+                QStringLiteral("-c"), QStringLiteral("user.email=bench@example.com"),
+                QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("big")});
+    write(repo + QStringLiteral("/big.go"), text("new"));
+}
+
+RepositoryWindow* openWindow(CorvaskApp& app, const QString& repo, bool reviewing) {
+    RepositoryModel* model = RepositoryRegistry::shared().model(repo);
+    model->setIsReviewing(reviewing);
+    auto* window = new RepositoryWindow(repo, model, &app);
+    window->show();
+    return window;
+}
+
+bool loaded(const RepositoryModel& model) {
+    return model.hasLoaded() && !model.isLoading();
+}
+
+void pressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(widget, &release);
+}
+
+void guiStall(const Context& context) {
+    const PrivateHome home;
+    CorvaskApp app;
+
+    // Many changed files.
+    RepoShape shape;
+    shape.commits = 2;
+    shape.files = context.size(5000, 100);
+    shape.linesPerFile = 10;
+    shape.filesPerCommit = 1;
+    const QString many = generatedRepository(context, shape);
+    editAll(many);
+    step(QStringLiteral("open 5,000 changed files"), [&] {
+        RepositoryWindow* window = openWindow(app, many, true);
+        runUntil([&] { return loaded(*window->model()); }, 1000);
+        window->close();
+        window->deleteLater();
+    });
+
+    // One huge diff: the load, the click that shows it, then Page Down and End.
+    QTemporaryDir bigFolder;
+    const int bigLines = context.size(500'000, 5'000);
+    bigDiffRepository(bigFolder.path(), bigLines);
+    RepositoryWindow* big = nullptr;
+    step(QStringLiteral("load a 1,000,000-line diff"), [&] {
+        big = openWindow(app, bigFolder.path(), true);
+        runUntil([&] { return loaded(*big->model()); });
+        big->diff()->expand(QStringLiteral("big.go"));
+        runUntil([&] { return !big->diff()->isBuilding(); }, 1000);
+    });
+    DiffArea* diff = big->diff();
+    step(QStringLiteral("scroll the diff to its end"), [&] {
+        for (int page = 0; page < 30; ++page) {
+            pressKey(diff, Qt::Key_PageDown);
+            runUntil([] { return true; }, 20);
+        }
+        pressKey(diff, Qt::Key_End, Qt::ControlModifier);
+        runUntil([&] { return diff->verticalScrollBar()->value() == diff->verticalScrollBar()->maximum(); });
+    });
+    if (diff->verticalScrollBar()->value() == 0) qFatal("gui-stall: the diff did not scroll");
+
+    // A merge-heavy history, in a linked worktree of the generated bare repository.
+    const QString bare = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
+    QTemporaryDir worktreeFolder;
+    const QString worktree = worktreeFolder.path() + QStringLiteral("/work");
+    runQuietly(bare, {QStringLiteral("git"), QStringLiteral("worktree"), QStringLiteral("add"),
+                      QStringLiteral("-q"), QStringLiteral("--detach"), worktree, QStringLiteral("main")});
+    step(QStringLiteral("open a merge-heavy history"), [&] {
+        RepositoryWindow* window = openWindow(app, worktree, true);
+        window->model()->setShowsHistory(true);
+        runUntil([&] {
+            return loaded(*window->model()) && !window->model()->history()->isLoading() &&
+                   !window->model()->history()->commits().isEmpty();
+        });
+    });
+
+    // Ten shells in the first window's repository.
+    step(QStringLiteral("start ten shells"), [&] {
+        SessionStore& store = SessionStore::of(*big->model());
+        QList<SessionStore::SessionPointer> shells;
+        // One at a time, as a user opens them.
+        for (int i = 0; i < 10; ++i) {
+            shells << store.open(SessionKind::shell, bigFolder.path(), true);
+            runUntil([] { return true; }, 50);
+        }
+        runUntil([&] {
+            return std::all_of(shells.cbegin(), shells.cend(),
+                               [](const auto& shell) { return shell->runState().isRunning(); });
+        });
+        for (const auto& shell : std::as_const(shells))
+            store.close(shell);
+    });
+    runQuietly(bare, {QStringLiteral("git"), QStringLiteral("worktree"), QStringLiteral("remove"),
+                      QStringLiteral("--force"), worktree});
+}
+
+} // namespace
+
+CORVASK_BENCHMARK("gui-stall", guiStall);
+
+} // namespace corvask::bench
+
+#endif
