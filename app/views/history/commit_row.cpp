@@ -53,9 +53,9 @@ const GraphRow* CommitRow::graphRow() const {
     return &m_history.rows().at(m_index);
 }
 
-qreal CommitRow::graphWidth() const {
+qreal CommitRow::graphWidth(qreal width) const {
     if (!graphRow()) return 12;
-    return (std::max(m_history.graphLanes(), 1) - 1) * CommitGraph::laneSpacing + 22;
+    return graphLayout(width).width();
 }
 
 std::optional<HistoryModel::ComparisonRole> CommitRow::role() const {
@@ -87,8 +87,9 @@ CommitRow::Layout CommitRow::layout(qreal width, const Style& style, const QStri
     Layout result;
     if (!m_commit) return result;
     const Commit& commit = *m_commit;
-    result.graphWidth = graphWidth();
-    result.textLeft = result.graphWidth + 2;
+    result.graphWidth = graphWidth(width);
+    const GraphRow* row = graphRow();
+    result.textLeft = (row ? graphLayout(width).widthOf(*row) : result.graphWidth) + 2;
     const qreal right = width - trailingPadding;
     const qreal firstHeight = std::max<qreal>(style.subjectMetrics.height(), RefChip::height);
     const qreal secondHeight = std::max(style.captionMetrics.height(), style.hashMetrics.height());
@@ -178,7 +179,8 @@ void CommitRow::paint(QPainter* painter, const QRectF& rect, const Style& style,
     painter->save();
     painter->translate(rect.topLeft());
     const Layout parts = layout(rect.width(), style, age);
-    if (const GraphRow* row = graphRow()) CommitGraph(*row).draw(painter, height, dark);
+    if (const GraphRow* row = graphRow())
+        CommitGraph(*row, graphLayout(rect.width())).draw(painter, height, dark);
 
     const QColor tertiary = Tokens::color(Color::inkTertiary, dark);
     painter->setFont(style.subject);
