@@ -63,11 +63,13 @@ class CommitRow {
     const Commit& commit() const { return *m_commit; }
     // The graph row of the commit, or none while the log has no graph (a search, a file's history).
     const GraphRow* graphRow() const;
+    // Characters of a subject the graph leaves room for, where it can.
+    static constexpr int leastSubjectCharacters = 40;
     // The graph's lanes in a row of that width.
-    GraphLayout graphLayout(qreal width) const { return GraphLayout(m_history.graphLanes(), width); }
+    GraphLayout graphLayout(qreal width, const Style& style) const;
     // 12 without a graph row; else the whole graph's width, the same for every row of that width, at
     // most about a third of it.
-    qreal graphWidth(qreal width) const;
+    qreal graphWidth(qreal width, const Style& style) const;
     bool isMarked() const;
     std::optional<HistoryModel::ComparisonRole> role() const;
 

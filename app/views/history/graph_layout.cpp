@@ -7,8 +7,9 @@
 
 namespace corvask {
 
-GraphLayout::GraphLayout(int lanes, qreal rowWidth) : m_lanes(std::max(lanes, 1)) {
-    const qreal most = std::max(rowWidth * share, plainWidth(leastLanes) + bandWidth);
+GraphLayout::GraphLayout(int lanes, qreal rowWidth, qreal leastText) : m_lanes(std::max(lanes, 1)) {
+    const qreal most =
+        std::max(std::min(rowWidth * share, rowWidth - leastText), plainWidth(leastLanes) + bandWidth);
     if (plainWidth(m_lanes) <= most) return;
     // Squeezing starts three lanes or more before the last, so the band is always narrower than
     // the lanes it holds would be.

@@ -9,7 +9,8 @@ struct GraphRow;
 
 // Where the lanes of the log's graph go in a row of a given width. A merge-heavy history can hold
 // dozens of lanes at once; drawn at full spacing they would leave no room for the subjects. So the
-// graph takes at most a third of the row (never fewer than `leastLanes` lanes at full spacing), and
+// graph takes at most a third of the row, less where the text would be left too little (never fewer
+// than `leastLanes` lanes at full spacing), and
 // the lanes beyond are squeezed into a narrow band at its trailing edge and drawn faded. Every lane
 // keeps one x in every row of the same width, so the slices of stacked rows still join.
 class GraphLayout {
@@ -24,7 +25,9 @@ class GraphLayout {
 
     // Every lane at full spacing.
     GraphLayout() = default;
-    GraphLayout(int lanes, qreal rowWidth);
+    // `leastText`: what the row's text needs at least; the graph gives way to it down to its least
+    // lanes.
+    GraphLayout(int lanes, qreal rowWidth, qreal leastText = 0);
 
     // Where the lane is drawn, from the row's leading edge.
     qreal x(int lane) const;
