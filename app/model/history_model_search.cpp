@@ -44,18 +44,25 @@ QCoro::Task<> HistoryModel::loadMore() {
     const bool continuesGraph = m_rows.size() == skip;
     GraphLanes lanes = continuesGraph ? m_lanes : GraphLanes();
 
-    auto pageRead = onGitPool(this, [repository, scope, file, skip, walk, withGraph, continuesGraph, lanes] {
+    const auto read = [repository, scope, file, skip, walk, withGraph, continuesGraph, lanes] {
         LogPage page;
         page.commits = walk ? walk->take(pageSize) : repository.log(scope.logScope(), file, pageSize, skip);
         if (withGraph && continuesGraph) placeRows(page, lanes);
         return page;
-    });
+    };
     std::optional<LogPage> page;
     std::optional<QString> failure;
-    try {
-        page = co_await pageRead;
-    } catch (const std::exception& error) {
-        failure = errorDescription(error);
+    if (walk && walk->hasPage(pageSize)) {
+        // The walk read this page while the last one was shown: taking it and laying out its rows is
+        // quicker than a round trip through the pool.
+        page = read();
+    } else {
+        auto pageRead = onGitPool(this, read);
+        try {
+            page = co_await pageRead;
+        } catch (const std::exception& error) {
+            failure = errorDescription(error);
+        }
     }
     if (!self) co_return;
     m_isPaging = false;

@@ -92,6 +92,11 @@ bool LogWalk::atEnd() {
     return m_ended && m_ready.isEmpty();
 }
 
+bool LogWalk::hasPage(int count) {
+    const std::lock_guard lock(m_mutex);
+    return m_ready.size() >= count || (m_ended && !m_failure);
+}
+
 qsizetype LogWalk::readAhead() {
     const std::lock_guard lock(m_mutex);
     return m_ready.size();

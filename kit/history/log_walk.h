@@ -45,6 +45,8 @@ class LogWalk {
     QList<Commit> take(int count);
     // Every commit has been taken.
     bool atEnd();
+    // `take(count)` would answer at once, without waiting on git or throwing.
+    bool hasPage(int count);
     // Commits read and not taken yet.
     qsizetype readAhead();
 
