@@ -1,6 +1,7 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
 #include "bench/bench.h"
+#include "bench/merge_history.h"
 #include "bench/repo_generator.h"
 
 #include "app/model/history_model.h"
@@ -9,9 +10,11 @@
 #include "app/views/history/commit_list.h"
 #include "app/views/history/history_log.h"
 #include "kit/git/git.h"
+#include "kit/git/git_request.h"
 #include "kit/git/repository.h"
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
+#include "kit/history/log_walk.h"
 #include "kit/history/relative_time.h"
 
 #include <QAbstractListModel>
@@ -22,6 +25,7 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
@@ -68,55 +72,184 @@ struct ShownLog {
     HistoryLog column;
 };
 
-// The first page of HEAD's log, read and painted with its graph, against the same git log with -n 300.
+// Without a commit-graph file git walks the whole history before it prints a date-ordered log.
+void removeCommitGraph(const QString& gitDir) {
+    QFile::remove(gitDir + QStringLiteral("/objects/info/commit-graph"));
+    QDir(gitDir + QStringLiteral("/objects/info/commit-graphs")).removeRecursively();
+}
+
+// Merge-heavy histories as a busy project's: with a few refs, and with 4,000 branches, tags and
+// remote refs.
+QList<std::pair<MergeHistoryShape, QString>> mergeHistories(const Context& context) {
+    MergeHistoryShape fewRefs = MergeHistoryShape::busyProject(context);
+    fewRefs.branches = 10;
+    fewRefs.tags = 10;
+    fewRefs.remoteRefs = 30;
+    return {{fewRefs, QString()}, {MergeHistoryShape::busyProject(context), QStringLiteral(" (4,000 refs)")}};
+}
+
+// The first page of HEAD's log, read and painted with its graph, against the same git log with -n 300,
+// with and without a commit-graph file.
 void historyFirstPage(const Context& context) {
-    const QString repo = generatedRepository(context, RepoShape::laneHistory(context.size(1000000, 3000)));
+    for (const auto& [shape, suffix] : mergeHistories(context)) {
+        const QString repo = generatedMergeHistory(context, shape);
+        const PrivateHome home;
+        const Repository repository(repo);
+        const std::optional<QString> base = repository.defaultBranch();
+        const QStringList gitLog =
+            QStringList{QStringLiteral("git")} + Git::fixedPrefix().mid(1) +
+            LogWalk::arguments(LogScope::head(), std::nullopt,
+                               {QStringLiteral("-n"), QString::number(HistoryModel::pageSize)});
+        removeCommitGraph(repo);
+        for (const bool withGraph : {false, true}) {
+            if (withGraph)
+                runQuietly(repo, {QStringLiteral("git"), QStringLiteral("commit-graph"),
+                                  QStringLiteral("write"), QStringLiteral("--reachable")});
+            // A fresh model and column for each run, made before any timing. A run ends when the rows
+            // are painted; the branch facts the load reads after the log are awaited outside the timing.
+            const int runs = withGraph ? 7 : 3;
+            std::vector<std::unique_ptr<ShownLog>> fresh;
+            for (int i = 0; i < runs; ++i)
+                fresh.push_back(std::make_unique<ShownLog>(repo));
+            QList<double> ours;
+            QList<double> git;
+            qsizetype painted = 0;
+            for (const std::unique_ptr<ShownLog>& shown : fresh) {
+                HistoryModel& history = *shown->model.history();
+                QElapsedTimer timer;
+                timer.start();
+                QCoro::Task<> loading = history.load(repository, repo, base);
+                while (history.rows().isEmpty() && !history.errorMessage())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                shown->paint();
+                ours.append(double(timer.nsecsElapsed()) / 1e6);
+                painted = history.rows().size();
+                QCoro::waitFor(std::move(loading));
+                git.append(medianMs(1, [&] { runQuietly(repo, gitLog); }));
+            }
+            report(QStringLiteral("history-first-page") + suffix +
+                       (withGraph ? QStringLiteral(" (commit-graph)") : QString()),
+                   median(ours), median(git), 1.5);
+            if (painted != HistoryModel::pageSize)
+                std::fprintf(stderr, "history-first-page: %lld rows\n", (long long)painted);
+        }
+        // The repository stays as the log benchmarks expect it.
+        removeCommitGraph(repo);
+    }
+}
+
+// When git has printed the end of each page of a log read whole: a walk that nothing waits on.
+QList<double> gitPageEnds(const QString& repo, int pages) {
+    ChildProcessRequest request = GitRequest::make(LogWalk::arguments(LogScope::head(), std::nullopt), repo,
+                                                   LogWalk::environment(std::nullopt));
+    QList<double> ends;
+    qint64 fieldsEnded = 0;
+    const qint64 pageFields = qint64(HistoryModel::pageSize) * 8;
+    QElapsedTimer timer;
+    timer.start();
+    request.onOutput = [&](QByteArrayView bytes) {
+        fieldsEnded += bytes.count('\0');
+        while (ends.size() < pages && fieldsEnded >= pageFields * (ends.size() + 1))
+            ends.append(double(timer.nsecsElapsed()) / 1e6);
+    };
+    ChildProcess::run(request);
+    return ends;
+}
+
+// A page after the first: from the list asking for it to the page in the list with its graph, while the
+// user had a moment to look at the page before; against the time the same git walk takes to print a
+// page once it is running. Painting the rows it brings is measured apart (history-scroll measures it). A
+// history without a commit-graph file, where every fresh `git log
+// --skip` would walk it all again.
+void historyPageNext(const Context& context) {
+    const QString repo = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
+    removeCommitGraph(repo);
     const PrivateHome home;
     const Repository repository(repo);
-    const std::optional<QString> base = repository.defaultBranch();
-    const QStringList gitLog = QStringList{QStringLiteral("git")} + Git::fixedPrefix().mid(1) +
-                               Commit::logArguments() +
-                               QStringList{QStringLiteral("-n"), QString::number(HistoryModel::pageSize),
-                                           QStringLiteral("--skip=0")} +
-                               LogScope::head().arguments() + QStringList{QStringLiteral("--")};
-    const QString graphFile = repo + QStringLiteral("/.git/objects/info/commit-graph");
-    QFile::remove(graphFile);
-    QDir(repo + QStringLiteral("/.git/objects/info/commit-graphs")).removeRecursively();
-
-    for (const bool withGraph : {false, true}) {
-        if (withGraph)
-            runQuietly(repo, {QStringLiteral("git"), QStringLiteral("commit-graph"), QStringLiteral("write"),
-                              QStringLiteral("--reachable")});
-        // A fresh model and column for each run, made before any timing. A run ends when the rows are
-        // painted; the branch facts the load reads after the log are awaited outside the timing.
-        const int runs = withGraph ? 5 : 3;
-        std::vector<std::unique_ptr<ShownLog>> fresh;
-        for (int i = 0; i < runs; ++i)
-            fresh.push_back(std::make_unique<ShownLog>(repo));
-        QList<double> ours;
-        QList<double> git;
-        qsizetype painted = 0;
-        for (const std::unique_ptr<ShownLog>& shown : fresh) {
-            HistoryModel& history = *shown->model.history();
+    const int pages = context.size(15, 4);
+    QList<double> ours;
+    QList<double> painted; // with the rows it brings into sight painted
+    double slowest = 0;
+    for (int round = 0; round < 2; ++round) {
+        ShownLog shown(repo);
+        HistoryModel& history = *shown.model.history();
+        QCoro::waitFor(history.load(repository, repo, std::nullopt));
+        for (int page = 0; page < pages && history.hasMore(); ++page) {
+            QThread::msleep(40);
+            QCoreApplication::processEvents();
+            const qsizetype before = history.commits().size();
             QElapsedTimer timer;
             timer.start();
-            QCoro::Task<> loading = history.load(repository, repo, base);
-            while (history.rows().isEmpty() && !history.errorMessage())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            shown->paint();
-            ours.append(double(timer.nsecsElapsed()) / 1e6);
-            painted = history.rows().size();
-            QCoro::waitFor(std::move(loading));
-            git.append(medianMs(1, [&] { runQuietly(repo, gitLog); }));
+            QCoro::waitFor(history.loadMore());
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            shown.column.list()->scrollToIndex(before);
+            shown.paint();
+            painted.append(double(timer.nsecsElapsed()) / 1e6);
+            if (history.commits().size() == before) std::fprintf(stderr, "history-page-next: no page\n");
+            ours.append(ms);
+            slowest = std::max(slowest, ms);
         }
-        report(withGraph ? QStringLiteral("history-first-page (commit-graph)")
-                         : QStringLiteral("history-first-page"),
-               median(ours), median(git), 1.5);
-        if (painted != HistoryModel::pageSize)
-            std::fprintf(stderr, "history-first-page: %lld rows\n", (long long)painted);
     }
-    // The repository stays as log-whole expects it.
-    QFile::remove(graphFile);
+    // Pages come out of git faster than a pipe is read, so one page alone can end within one read:
+    // git's rate over the pages after the first.
+    QList<double> git;
+    for (int round = 0; round < 3; ++round) {
+        const QList<double> ends = gitPageEnds(repo, pages + 1);
+        if (ends.size() > 1) git.append((ends.last() - ends.first()) / double(ends.size() - 1));
+    }
+    report(QStringLiteral("history-page-next"), median(ours), median(git), 1.5);
+    std::printf("history-page-next: %lld pages, slowest %.1f ms (bar 50 ms), painted after %.1f ms\n",
+                (long long)ours.size(), slowest, median(painted));
+    std::fflush(stdout);
+}
+
+// The history of a file with 16 commits, all recent, in a long merge-heavy history: until its commits
+// are listed, against `git log --follow` on it.
+void fileHistory(const Context& context) {
+    const QString bare = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
+    removeCommitGraph(bare);
+    QTemporaryDir folder;
+    const QString repo = folder.filePath(QStringLiteral("clone"));
+    runQuietly(folder.path(), {QStringLiteral("git"), QStringLiteral("clone"), QStringLiteral("--quiet"),
+                               QStringLiteral("--shared"), bare, repo});
+    const QString path = QStringLiteral("docs/rare.txt");
+    QDir(repo).mkpath(QStringLiteral("docs"));
+    for (int i = 0; i < 16; ++i) {
+        QFile file(repo + QLatin1Char('/') + path);
+        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(file.fileName()));
+        file.write("version " + QByteArray::number(i) + "\n");
+        file.close();
+        runQuietly(repo, {QStringLiteral("git"), QStringLiteral("add"), path});
+        runQuietly(repo, {QStringLiteral("git"), QStringLiteral("-c"), QStringLiteral("user.name=A"),
+                          QStringLiteral("-c"), QStringLiteral("user.email=a@x"), QStringLiteral("commit"),
+                          QStringLiteral("--quiet"), QStringLiteral("-m"),
+                          QStringLiteral("Change the rare file, take %1").arg(i)});
+    }
+    const PrivateHome home;
+    const Repository repository(repo);
+    const QStringList gitLog{QStringLiteral("git"), QStringLiteral("log"), QStringLiteral("--follow"),
+                             QStringLiteral("--"), path};
+    qsizetype listed = 0;
+    QList<double> ours;
+    QList<double> git;
+    for (int run = 0; run < context.size(5, 3); ++run) {
+        // The window's history is open before the file's is asked for.
+        ShownLog shown(repo);
+        HistoryModel& history = *shown.model.history();
+        QCoro::waitFor(history.load(repository, repo, std::nullopt));
+        QElapsedTimer timer;
+        timer.start();
+        QCoro::Task<> showing = history.showFile(path, HistoryModel::FileTab::changes, std::nullopt);
+        while (history.isLoading() || history.commits().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        shown.paint();
+        ours.append(double(timer.nsecsElapsed()) / 1e6);
+        listed = history.commits().size();
+        QCoro::waitFor(std::move(showing));
+        git.append(medianMs(1, [&] { runQuietly(repo, gitLog); }));
+    }
+    report(QStringLiteral("file-history"), median(ours), median(git), 1.3);
+    if (listed != 16) std::fprintf(stderr, "file-history: %lld commits\n", (long long)listed);
 }
 
 // The same two lines a row shows, as text, for the peer list.
@@ -161,8 +294,8 @@ int pageThrough(QAbstractScrollArea& view) {
 }
 
 void historyScroll(const Context& context) {
-    const int count = context.size(100000, 2000);
-    const QString repo = generatedRepository(context, RepoShape::laneHistory(count));
+    const QString repo = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
+    const int count = MergeHistoryShape::busyProject(context).commits;
     const PrivateHome home;
     const Repository repository(repo);
     ShownLog shown(repo);
@@ -199,6 +332,8 @@ void historyScroll(const Context& context) {
 
 CORVASK_BENCHMARK("history-first-page", historyFirstPage);
 CORVASK_BENCHMARK("history-scroll", historyScroll);
+CORVASK_BENCHMARK("history-page-next", historyPageNext);
+CORVASK_BENCHMARK("file-history", fileHistory);
 
 } // namespace corvask::bench
 

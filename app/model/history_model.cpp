@@ -2,6 +2,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
+#include "kit/history/log_walk.h"
 #include "kit/history/spaces.h"
 
 #include <QPointer>
@@ -13,7 +14,9 @@ namespace {
 
 constexpr std::chrono::milliseconds defaultSearchDelay{200};
 
-int widest(const QList<GraphRow>& rows) {
+} // namespace
+
+int HistoryModel::widestLanes(const QList<GraphRow>& rows) {
     if (rows.isEmpty()) return 1;
     int lanes = 0;
     for (const GraphRow& row : rows)
@@ -21,7 +24,17 @@ int widest(const QList<GraphRow>& rows) {
     return lanes;
 }
 
-} // namespace
+void HistoryModel::dropWalk(std::shared_ptr<LogWalk> walk) {
+    // Stopping git can wait on it a moment; never on this thread.
+    if (walk) gitPool().start([walk = std::move(walk)]() mutable { walk.reset(); });
+}
+
+void HistoryModel::placeRows(LogPage& page, GraphLanes lanes) {
+    page.rows.reserve(page.commits.size());
+    for (const Commit& commit : std::as_const(page.commits))
+        page.rows.append(GraphRow::next(commit, lanes));
+    page.lanes = std::move(lanes);
+}
 
 HistoryModel::HistoryModel(QObject* parent) : QObject(parent) {
     m_searchTimer.setSingleShot(true);
@@ -30,7 +43,9 @@ HistoryModel::HistoryModel(QObject* parent) : QObject(parent) {
     connect(&m_searchTimer, &QTimer::timeout, this, [this] { runSearch(m_searchGeneration); });
 }
 
-HistoryModel::~HistoryModel() = default;
+HistoryModel::~HistoryModel() {
+    dropWalk(std::move(m_walk));
+}
 
 bool HistoryModel::isSearching() const {
     return !trimmedSpaces(m_query).isEmpty();
@@ -66,10 +81,19 @@ void HistoryModel::setIsLoading(bool value) {
 }
 
 void HistoryModel::setGraph(bool withGraph) {
-    QList<GraphRow> rows = withGraph ? GraphRow::rows(m_commits) : QList<GraphRow>{};
-    const int lanes = widest(rows);
+    LogPage page;
+    if (withGraph) {
+        page.commits = m_commits;
+        placeRows(page, {});
+    }
+    setGraphRows(std::move(page.rows), std::move(page.lanes));
+}
+
+void HistoryModel::setGraphRows(QList<GraphRow> rows, GraphLanes lanes) {
+    const int widestLane = widestLanes(rows);
+    m_lanes = std::move(lanes);
     assign(m_rows, std::move(rows), &HistoryModel::rowsChanged);
-    assign(m_graphLanes, lanes, &HistoryModel::graphLanesChanged);
+    assign(m_graphLanes, widestLane, &HistoryModel::graphLanesChanged);
 }
 
 QCoro::Task<> HistoryModel::load(Repository repository, QString worktreePath, std::optional<QString> base) {
@@ -83,6 +107,9 @@ QCoro::Task<> HistoryModel::load(Repository repository, QString worktreePath, st
         assign(m_blame, std::optional<Blame>(), &HistoryModel::blameChanged);
         setCommits({});
         setGraph(false);
+        dropWalk(std::move(m_walk));
+        m_walkTaken = 0;
+        assign(m_pageError, std::optional<QString>(), &HistoryModel::pageErrorChanged);
         select(std::nullopt);
     }
     m_repository = std::move(repository);
@@ -109,11 +136,20 @@ QCoro::Task<> HistoryModel::reload() {
     const int limit = std::max(int(m_commits.size()), pageSize);
     const bool searching = isSearching();
 
-    auto logRead = onGitPool(this, [repository, scope, query, file, target, limit, searching] {
-        if (searching && target == SearchTarget::code)
-            return repository.searchCode(scope.logScope(), query, file, pageSize);
-        if (searching) return repository.searchLog(scope.logScope(), query, file, pageSize);
-        return repository.log(scope.logScope(), file, limit, 0);
+    const bool withGraph = !searching && !file;
+    auto logRead = onGitPool(this, [repository, scope, query, file, target, limit, searching, withGraph] {
+        LogPage page;
+        if (searching && target == SearchTarget::code) {
+            page.commits = repository.searchCode(scope.logScope(), query, file, pageSize);
+        } else if (searching) {
+            page.commits = repository.searchLog(scope.logScope(), query, file, pageSize);
+        } else {
+            // The walk goes on in the background, so the pages after this one cost their parse alone.
+            page.walk = LogWalk::start(repository, scope.logScope(), file);
+            page.commits = page.walk->take(limit);
+            if (withGraph) placeRows(page, {});
+        }
+        return page;
     });
     // The commits not in the base are read beside the log, since the log's sections need them.
     const std::optional<QString> base = m_base;
@@ -123,10 +159,10 @@ QCoro::Task<> HistoryModel::reload() {
                                                   ? repository.hashesReachable(QStringLiteral("HEAD"), *base)
                                                   : QSet<QString>();
                                    }));
-    QList<Commit> commits;
+    LogPage page;
     std::optional<QString> failure;
     try {
-        commits = co_await logRead;
+        page = co_await logRead;
     } catch (const std::exception& error) {
         failure = errorDescription(error);
     }
@@ -139,20 +175,27 @@ QCoro::Task<> HistoryModel::reload() {
     }
     if (failure || loadGeneration != m_loadGeneration || scope != m_scope || query != m_query ||
         file != m_file || target != m_searchTarget) {
+        dropWalk(std::move(page.walk));
         setIsLoading(false);
         co_return;
     }
     QSet<QString> notInBase = co_await reachableRead;
-    if (!self) co_return;
+    if (!self) {
+        dropWalk(std::move(page.walk));
+        co_return;
+    }
 
     // The log shows as soon as it is read: the branch facts below can take seconds in a long history
     // (finding the merged branches walks it whole), and nothing in the log waits for them.
-    const qsizetype count = commits.size();
+    const qsizetype count = page.commits.size();
     ++m_publishGeneration;
-    setCommits(commits);
-    setGraph(!isSearching() && !file);
+    dropWalk(std::exchange(m_walk, std::move(page.walk)));
+    m_walkTaken = count;
+    setCommits(page.commits);
+    setGraphRows(std::move(page.rows), std::move(page.lanes));
     assign(m_notInBase, std::move(notInBase), &HistoryModel::notInBaseChanged);
     assign(m_hasMore, !isSearching() && count >= limit, &HistoryModel::hasMoreChanged);
+    assign(m_pageError, std::optional<QString>(), &HistoryModel::pageErrorChanged);
     assign(m_errorMessage, std::optional<QString>(), &HistoryModel::errorMessageChanged);
     reconcileCommitSelection();
     setIsLoading(false);

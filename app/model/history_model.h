@@ -11,6 +11,7 @@
 #include "kit/history/commit.h"
 #include "kit/history/commit_comparison.h"
 #include "kit/history/commit_signature.h"
+#include "kit/history/graph_lanes.h"
 #include "kit/history/graph_row.h"
 #include "kit/history/stash.h"
 
@@ -22,9 +23,12 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace corvask {
+
+class LogWalk;
 
 // The history pane's model, one per repository model: the log of a scope or a search with its graph,
 // the branch facts, the stashes, the selected commit or stash with its detail, a comparison of two
@@ -83,8 +87,11 @@ class HistoryModel : public QObject {
     // Stores the text and reloads once the typing has paused for the search delay.
     void search(const QString& text);
     void setSearchTarget(SearchTarget target);
-    // Appends the next page of the plain log; silent on failure.
+    // Appends the next page of the plain log, taken from the walk the last reload started. A failure
+    // is kept in `pageError`, and no page is read again until the next reload or `retryPage`.
     QCoro::Task<> loadMore();
+    // Forgets the failed page and reads it again.
+    QCoro::Task<> retryPage();
     // The pause after the last edit before a search runs (tests shorten it).
     void setSearchDelay(std::chrono::milliseconds delay);
 
@@ -131,6 +138,7 @@ class HistoryModel : public QObject {
     void setTargetLine(const std::optional<int>& line);
     const std::optional<QString>& yourEmail() const { return m_yourEmail; }
     bool hasMore() const { return m_hasMore; }
+    const std::optional<QString>& pageError() const { return m_pageError; }
     bool isLoading() const { return m_isLoading; }
     const QString& query() const { return m_query; }
     SearchTarget searchTarget() const { return m_searchTarget; }
@@ -176,6 +184,7 @@ class HistoryModel : public QObject {
     void blameErrorChanged();
     void targetLineChanged();
     void hasMoreChanged();
+    void pageErrorChanged();
     void isLoadingChanged();
     void queryChanged();
     void searchTargetChanged();
@@ -203,8 +212,22 @@ class HistoryModel : public QObject {
         Q_EMIT(this->*changed)();
         return true;
     }
+    // A page of the log with its graph rows, and the lanes after them.
+    struct LogPage {
+        QList<Commit> commits;
+        QList<GraphRow> rows;
+        GraphLanes lanes;
+        std::shared_ptr<LogWalk> walk;
+    };
+    // Lays the page's rows out on the lanes (on a worker: a long page's rows take a while).
+    static void placeRows(LogPage& page, GraphLanes lanes);
+    // Lets a walk go where stopping its git keeps no one waiting.
+    static void dropWalk(std::shared_ptr<LogWalk> walk);
+    // Columns the widest row needs; 1 for none.
+    static int widestLanes(const QList<GraphRow>& rows);
     // The graph of the loaded commits, or none.
     void setGraph(bool withGraph);
+    void setGraphRows(QList<GraphRow> rows, GraphLanes lanes);
     void setIsLoading(bool value);
     void clearStashSelection();
     // Keeps the selected commit when the log lists it, else selects the log's first commit when
@@ -234,6 +257,7 @@ class HistoryModel : public QObject {
     std::optional<int> m_targetLine;
     std::optional<QString> m_yourEmail;
     bool m_hasMore = false;
+    std::optional<QString> m_pageError;
     bool m_isLoading = false;
     QString m_query;
     SearchTarget m_searchTarget = SearchTarget::commits;
@@ -265,6 +289,12 @@ class HistoryModel : public QObject {
     // Moves on with each published reload, so a page read before it is not appended onto its list.
     quint64 m_publishGeneration = 0;
     bool m_isPaging = false;
+    // The walk the plain log's pages come from, and how many of the listed commits it gave; a list
+    // changed otherwise reads its pages with a skip.
+    std::shared_ptr<LogWalk> m_walk;
+    qsizetype m_walkTaken = 0;
+    // The lanes after the last graph row, so a page's rows continue them.
+    GraphLanes m_lanes;
     QTimer m_searchTimer;
 };
 

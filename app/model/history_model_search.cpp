@@ -1,6 +1,8 @@
 #include "app/model/history_model.h"
 
 #include "app/model/git_pool.h"
+#include "app/model/operation_failure_message.h"
+#include "kit/history/log_walk.h"
 
 #include <QPointer>
 
@@ -25,7 +27,7 @@ void HistoryModel::setSearchTarget(SearchTarget target) {
 }
 
 QCoro::Task<> HistoryModel::loadMore() {
-    if (!m_repository || !m_hasMore || m_isLoading || m_isPaging || isSearching()) co_return;
+    if (!m_repository || !m_hasMore || m_pageError || m_isLoading || m_isPaging || isSearching()) co_return;
     QPointer<HistoryModel> self(this);
     m_isPaging = true;
     setIsLoading(true);
@@ -36,30 +38,70 @@ QCoro::Task<> HistoryModel::loadMore() {
     const int skip = int(m_commits.size());
     const quint64 loadGeneration = m_loadGeneration;
     const quint64 publishGeneration = m_publishGeneration;
+    // The walk goes on only from the very list it gave; a list changed since reads with a skip.
+    std::shared_ptr<LogWalk> walk = m_walkTaken == skip ? m_walk : nullptr;
+    const bool withGraph = !file;
+    const bool continuesGraph = m_rows.size() == skip;
+    GraphLanes lanes = continuesGraph ? m_lanes : GraphLanes();
 
-    auto pageRead = onGitPool(this, [repository, scope, file, skip] {
-        return repository.log(scope.logScope(), file, pageSize, skip);
-    });
-    std::optional<QList<Commit>> page;
-    try {
-        page = co_await pageRead;
-    } catch (const std::exception&) {
+    const auto read = [repository, scope, file, skip, walk, withGraph, continuesGraph, lanes] {
+        LogPage page;
+        page.commits = walk ? walk->take(pageSize) : repository.log(scope.logScope(), file, pageSize, skip);
+        if (withGraph && continuesGraph) placeRows(page, lanes);
+        return page;
+    };
+    std::optional<LogPage> page;
+    std::optional<QString> failure;
+    if (walk && walk->hasPage(pageSize)) {
+        // The walk read this page while the last one was shown: taking it and laying out its rows is
+        // quicker than a round trip through the pool.
+        page = read();
+    } else {
+        auto pageRead = onGitPool(this, read);
+        try {
+            page = co_await pageRead;
+        } catch (const std::exception& error) {
+            failure = errorDescription(error);
+        }
     }
     if (!self) co_return;
     m_isPaging = false;
     // A page is appended only onto the very list it continues: same worktree, scope, file and search,
     // no reload published meanwhile, and no commit added or removed since it was read.
-    if (!page || loadGeneration != m_loadGeneration || publishGeneration != m_publishGeneration ||
-        scope != m_scope || file != m_file || query != m_query || skip != m_commits.size()) {
+    if (loadGeneration != m_loadGeneration || publishGeneration != m_publishGeneration || scope != m_scope ||
+        file != m_file || query != m_query || skip != m_commits.size()) {
         setIsLoading(false);
         co_return;
     }
-    m_commits.append(*page);
+    if (!page) {
+        // Shown once; asking again right away would fail the same way. A walk that failed stays failed:
+        // a retry reads the page on its own.
+        if (walk && walk == m_walk) dropWalk(std::exchange(m_walk, nullptr));
+        assign(m_pageError, failure, &HistoryModel::pageErrorChanged);
+        setIsLoading(false);
+        co_return;
+    }
+    m_commits.append(page->commits);
+    if (walk) m_walkTaken = m_commits.size();
     Q_EMIT commitsChanged();
-    // Over every loaded commit, so lanes run on across the page boundary.
-    setGraph(!file);
-    assign(m_hasMore, page->size() == pageSize, &HistoryModel::hasMoreChanged);
+    if (withGraph && continuesGraph) {
+        const int pageLanes = std::max(m_graphLanes, widestLanes(page->rows));
+        m_rows.append(page->rows);
+        m_lanes = std::move(page->lanes);
+        Q_EMIT rowsChanged();
+        assign(m_graphLanes, pageLanes, &HistoryModel::graphLanesChanged);
+    } else {
+        // Over every loaded commit, so lanes run on across the page boundary.
+        setGraph(withGraph);
+    }
+    assign(m_hasMore, page->commits.size() == pageSize, &HistoryModel::hasMoreChanged);
     setIsLoading(false);
+}
+
+QCoro::Task<> HistoryModel::retryPage() {
+    assign(m_pageError, std::optional<QString>(), &HistoryModel::pageErrorChanged);
+    QCoro::Task<> paging = loadMore();
+    co_await paging;
 }
 
 } // namespace corvask

@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvask {
@@ -128,12 +129,27 @@ QString RepositoryWindow::subtitle() const {
 void RepositoryWindow::updateFromModel() {
     const RepositoryWindowLayout::Columns shown = RepositoryWindowLayout::columns(
         m_model->isReviewing(), m_model->hidesTerminal(), m_model->showsHistory());
+    const bool historyComing = shown.history && m_history->isHidden();
     m_sessions->setVisible(shown.sessions);
     m_history->setVisible(shown.history);
     m_sidebar->setVisible(shown.sidebar);
     m_review->setVisible(shown.review);
     m_bisect->setVisible(m_model->bisect().has_value());
     m_findBar->setVisible(m_model->isFindingInDiff());
+    // The history beside the sessions takes the width its log's subjects need, as far as the
+    // sessions' least width allows; once the split has laid the pane out.
+    if (historyComing && shown.sessions)
+        QTimer::singleShot(0, this, [this] {
+            auto* history = qobject_cast<HistoryView*>(m_history);
+            QList<int> sizes = m_split->sizes();
+            if (!history || m_sessions->isHidden() || history->isHidden() || sizes.size() < 2) return;
+            const int total = sizes.at(0) + sizes.at(1);
+            const int wanted = std::min(history->preferredWidth(), total - m_sessions->minimumWidth());
+            if (wanted <= sizes.at(1)) return;
+            sizes[0] = total - wanted;
+            sizes[1] = wanted;
+            m_split->setSizes(sizes);
+        });
 }
 
 void RepositoryWindow::updateTitle() {

@@ -1,8 +1,7 @@
 #include "kit/git/git.h"
 
+#include "kit/git/git_request.h"
 #include "kit/process/child_process.h"
-#include "kit/process/git_variables.h"
-#include "kit/process/shell_environment.h"
 
 namespace corvask {
 
@@ -47,36 +46,11 @@ void Git::runStreaming(const QStringList& arguments, const std::function<void(QB
 QByteArray Git::runSynchronously(const QStringList& arguments, const QString& directory,
                                  const std::optional<QByteArray>& input, const Environment& environment,
                                  const std::function<void(QByteArrayView)>& onOutput) {
-    // A program's arguments end at a NUL: a pasted name "a\0b" would reach git as "a" and act on it.
-    for (const QString& argument : arguments)
-        if (argument.contains(QChar(0)))
-            throw GitError(arguments, 128,
-                           QStringLiteral("fatal: '%1' holds a NUL character, which git does not take\n")
-                               .arg(QString(argument).replace(QChar(0), QStringLiteral("\\0"))),
-                           QString());
-    // Variables that a hook or a shell of another repository exported would send every command
-    // there; only a caller's own (a snapshot's temporary index) may name another place.
-    Environment env = GitVariables::withoutLocal(ShellEnvironment::current());
-    // gettext reads LANGUAGE before LC_ALL: git would answer in the user's language and its failures
-    // would match none of the known phrases.
-    env.remove(QStringLiteral("LANGUAGE"));
-    env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
-    env.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
-        env.insert(it.key(), it.value());
-
-    ChildProcessRequest request;
-    request.program = QStringLiteral("/usr/bin/env");
-    request.arguments = fixedPrefix() + arguments;
-    request.directory = directory;
-    request.environment = std::move(env);
+    ChildProcessRequest request = GitRequest::make(arguments, directory, environment);
     request.input = input;
     request.onOutput = onOutput;
     ChildProcessResult result = ChildProcess::run(request);
-    if (result.exitStatus != 0)
-        throw GitError(arguments, result.exitStatus, QString::fromUtf8(result.standardError),
-                       QString::fromUtf8(result.standardOutput));
+    GitRequest::check(arguments, result);
     return std::move(result.standardOutput);
 }
 

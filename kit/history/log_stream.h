@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <memory>
+#include <utility>
 
 namespace corvask {
 
@@ -17,6 +18,8 @@ class LogStream {
     ~LogStream();
 
     void feed(QByteArrayView bytes);
+    // The commits read whole so far and not taken yet, while the output goes on.
+    QList<Commit> take() { return std::exchange(commits, {}); }
     // The commits, once the output has ended.
     QList<Commit> finish();
 

@@ -218,9 +218,14 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
     // A descendant the child left running (a hook's background server) may hold the outputs open long
     // after the child has gone: once it has, what it wrote is all in the pipes already.
     constexpr int exitCheckMs = 100;
+    constexpr int stopCheckMs = 10;
     bool childGone = false;
     char buffer[65536];
     for (;;) {
+        if (request.stop && request.stop->load()) {
+            result.stopped = true;
+            break;
+        }
         pollfd fds[3];
         int count = 0;
         int outIndex = -1, errIndex = -1, inIndex = -1;
@@ -229,7 +234,8 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
         if (in && in->write >= 0) fds[inIndex = count++] = {in->write, POLLOUT, 0};
         if (count == 0) break;
 
-        int wait = childGone ? 0 : exitCheckMs;
+        // A caller that can stop the child is answered within a few milliseconds.
+        int wait = childGone ? 0 : request.stop ? stopCheckMs : exitCheckMs;
         if (request.timeoutMs >= 0) {
             const int left = int(request.timeoutMs - clock.elapsed());
             if (left <= 0) {
@@ -276,7 +282,7 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
     if (in) in->closeWrite();
 
     int status = 0;
-    if (result.timedOut) {
+    if (result.timedOut || result.stopped) {
         stopGroup(pid, request.stopGraceMs);
         result.exitStatus = -1;
         return result;

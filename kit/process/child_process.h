@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -37,6 +38,8 @@ struct ChildProcessRequest {
     // When set, standard output is handed over piece by piece as it arrives instead of collected.
     // It runs on the calling thread and must not throw.
     std::function<void(QByteArrayView)> onOutput;
+    // When set and it turns true, the child's group is stopped and the result is marked so.
+    const std::atomic<bool>* stop = nullptr;
     int timeoutMs = -1;     // -1: no limit
     int stopGraceMs = 1000; // after SIGTERM, before SIGKILL
 };
@@ -44,6 +47,7 @@ struct ChildProcessRequest {
 struct ChildProcessResult {
     int exitStatus = 0;    // exit code, or 128 + signal number
     bool timedOut = false; // the limit was hit; the process group was stopped
+    bool stopped = false;  // the caller's stop flag turned true; the process group was stopped
     QByteArray standardOutput;
     QByteArray standardError;
 };

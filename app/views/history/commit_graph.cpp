@@ -4,6 +4,12 @@
 
 namespace corvask {
 
+namespace {
+
+constexpr float squeezedAlpha = 0.35f;
+
+} // namespace
+
 const QList<Color>& CommitGraph::laneColors() {
     static const QList<Color> colors{Color::inkSecondary, Color::working, Color::positive,
                                      Color::syntaxKeyword, Color::syntaxString};
@@ -16,6 +22,7 @@ Color CommitGraph::laneColor(int lane) {
 }
 
 QList<CommitGraph::Stroke> CommitGraph::strokes(qreal height) const {
+    const auto x = [this](int lane) { return layout.x(lane); };
     const qreal mid = height / 2;
     const qreal own = x(row.lane);
     QList<Stroke> result;
@@ -48,7 +55,7 @@ QList<CommitGraph::Stroke> CommitGraph::strokes(qreal height) const {
 
 QRectF CommitGraph::dot(qreal height) const {
     const qreal radius = dotDiameter / 2;
-    return {x(row.lane) - radius, height / 2 - radius, dotDiameter, dotDiameter};
+    return {layout.x(row.lane) - radius, height / 2 - radius, dotDiameter, dotDiameter};
 }
 
 void CommitGraph::draw(QPainter* painter, qreal height, bool dark) const {
@@ -60,8 +67,17 @@ void CommitGraph::draw(QPainter* painter, qreal height, bool dark) const {
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setMiterLimit(10);
-    for (const Stroke& stroke : strokes(height)) {
-        pen.setColor(Tokens::color(laneColor(stroke.lane), dark));
+    const QList<Stroke> all = strokes(height);
+    // The commit's own lines: the one from above (after the passing lanes) and those to its parents
+    // (at the end).
+    const qsizetype toParentsFrom = all.size() - row.toParents.size();
+    const qsizetype fromAboveAt = row.fromAbove ? toParentsFrom - row.joining.size() - 1 : -1;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const Stroke& stroke = all.at(i);
+        QColor color = Tokens::color(laneColor(stroke.lane), dark);
+        if (i < toParentsFrom && i != fromAboveAt && layout.isSqueezed(stroke.lane))
+            color.setAlphaF(color.alphaF() * squeezedAlpha);
+        pen.setColor(color);
         painter->setPen(pen);
         // Straight lanes are most of a graph, and a line is far cheaper to draw than a path.
         if (stroke.path.elementCount() == 2)

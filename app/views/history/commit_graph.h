@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/tokens.h"
+#include "app/views/history/graph_layout.h"
 #include "kit/history/graph_row.h"
 
 #include <QList>
@@ -12,7 +13,8 @@ namespace corvask {
 
 // One row's slice of the commit graph, from the row's top edge to its bottom edge. Every lane sits at
 // the same x in every row and every line that leaves a row reaches its bottom edge, so the slices of
-// stacked rows join into one graph. Looks at no other row.
+// stacked rows join into one graph. Looks at no other row. Lanes the layout squeezes are drawn faded,
+// all but the commit's own and the lines to its parents, so the commit stays easy to follow.
 class CommitGraph {
   public:
     // A line or curve of the slice, drawn in its lane's colour.
@@ -21,15 +23,15 @@ class CommitGraph {
         int lane = 0;
     };
 
-    static constexpr qreal laneSpacing = 12;
+    static constexpr qreal laneSpacing = GraphLayout::laneSpacing;
     static constexpr qreal lineWidth = 1.6;
     static constexpr qreal dotDiameter = 8;
     static constexpr qreal ringWidth = 2;
 
-    explicit CommitGraph(const GraphRow& row) : row(row) {}
+    explicit CommitGraph(const GraphRow& row, GraphLayout layout = {}) : row(row), layout(layout) {}
 
-    // Where lane l is drawn, from the graph area's leading edge.
-    static constexpr qreal x(int lane) { return laneSpacing * lane + 10; }
+    // Where lane l is drawn at full spacing, from the graph area's leading edge.
+    static constexpr qreal x(int lane) { return GraphLayout::plainX(lane); }
     // The lane colours in order; lane l takes entry l mod 5.
     static const QList<Color>& laneColors();
     static Color laneColor(int lane);
@@ -46,6 +48,7 @@ class CommitGraph {
 
   private:
     const GraphRow& row;
+    GraphLayout layout;
 };
 
 } // namespace corvask

@@ -51,10 +51,11 @@ CommitList::CommitList(RepositoryModel* model, QWidget* parent)
     m_painted = std::make_unique<PaintedList>(this, m_rows);
 
     HistoryModel* history = m_history;
-    for (auto changed : {&HistoryModel::commitsChanged, &HistoryModel::scopeChanged,
-                         &HistoryModel::queryChanged, &HistoryModel::fileChanged, &HistoryModel::baseChanged,
-                         &HistoryModel::notInBaseChanged, &HistoryModel::isLoadingChanged,
-                         &HistoryModel::errorMessageChanged, &HistoryModel::searchTargetChanged})
+    for (auto changed :
+         {&HistoryModel::commitsChanged, &HistoryModel::scopeChanged, &HistoryModel::queryChanged,
+          &HistoryModel::fileChanged, &HistoryModel::baseChanged, &HistoryModel::notInBaseChanged,
+          &HistoryModel::isLoadingChanged, &HistoryModel::errorMessageChanged,
+          &HistoryModel::searchTargetChanged, &HistoryModel::pageErrorChanged})
         connect(history, changed, this, &CommitList::relayout);
     for (auto changed :
          {&HistoryModel::rowsChanged, &HistoryModel::graphLanesChanged, &HistoryModel::comparisonEndsChanged,
@@ -115,7 +116,17 @@ void CommitList::relayout() {
         m_placed.append(placed);
         y = placed.bottom();
     }
-    m_contentHeight = y + bottomPadding;
+    m_pageErrorHeight = 0;
+    if (m_history->pageError()) {
+        const QFontMetrics metrics(Font::style(TextStyle::caption));
+        m_pageErrorHeight =
+            metrics
+                .boundingRect(QRect(0, 0, std::max(viewport()->width() - 2 * errorPadding, 1), 100000),
+                              Qt::TextWordWrap, pageErrorText())
+                .height() +
+            2 * errorPadding;
+    }
+    m_contentHeight = y + m_pageErrorHeight + bottomPadding;
     if (m_hovered >= m_history->commits().size()) m_hovered = -1;
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
@@ -278,7 +289,24 @@ void CommitList::paintEvent(QPaintEvent* event) {
         if (!box.isEmpty() && box.intersects(dirty))
             paintHeader(&painter, box, m_placed.at(i).section.title, dark);
     }
+    if (const QRect box = pageErrorRect(); !box.isEmpty() && box.intersects(dirty)) {
+        painter.setFont(Font::style(TextStyle::caption));
+        painter.setPen(Tokens::color(Color::negative, dark));
+        painter.drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, pageErrorText());
+    }
     if (lastShown) askForNextPage();
+}
+
+QString CommitList::pageErrorText() const {
+    if (!m_history->pageError()) return {};
+    return tr("Could not read more commits: %1\nClick here to try again.").arg(*m_history->pageError());
+}
+
+QRect CommitList::pageErrorRect() const {
+    if (m_pageErrorHeight == 0) return {};
+    const int top = m_contentHeight - bottomPadding - m_pageErrorHeight - verticalScrollBar()->value();
+    return QRect(0, top, viewport()->width(), m_pageErrorHeight)
+        .adjusted(errorPadding, errorPadding, -errorPadding, -errorPadding);
 }
 
 QRect CommitList::messageRect() const {
@@ -289,8 +317,9 @@ QRect CommitList::messageRect() const {
 }
 
 void CommitList::askForNextPage() {
-    // Each showing of the last row asks once; the history itself refuses a page while one loads.
-    if (m_pageAsked || !m_history->hasMore() || m_history->isLoading()) return;
+    // Each showing of the last row asks once; the history itself refuses a page while one loads, and
+    // after a failed one until it is asked to try again.
+    if (m_pageAsked || !m_history->hasMore() || m_history->isLoading() || m_history->pageError()) return;
     m_pageAsked = true;
     QMetaObject::invokeMethod(
         this, [history = m_history] { history->loadMore(); }, Qt::QueuedConnection);
@@ -321,6 +350,10 @@ void CommitList::leaveEvent(QEvent* event) {
 
 void CommitList::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    if (pageErrorRect().contains(event->position().toPoint())) {
+        m_history->retryPage();
+        return;
+    }
     const qsizetype index = indexAt(event->position().toPoint());
     if (index < 0 || index >= m_history->commits().size()) return;
     setFocus(Qt::MouseFocusReason);

@@ -96,6 +96,9 @@ class CommitList : public QAbstractScrollArea {
     QString age(const QDateTime& date);
     void paintHeader(QPainter* painter, const QRect& box, const QString& title, bool dark) const;
     void askForNextPage();
+    // Where a failed page says so, below the last row, in the viewport's coordinates; empty without one.
+    QRect pageErrorRect() const;
+    QString pageErrorText() const;
 
     QPointer<RepositoryModel> m_model;
     QPointer<HistoryModel> m_history;
@@ -104,6 +107,7 @@ class CommitList : public QAbstractScrollArea {
     QList<Placed> m_placed;
     std::optional<Message> m_message;
     int m_messageHeight = 0;
+    int m_pageErrorHeight = 0;
     int m_contentHeight = 0;
     qsizetype m_hovered = -1;
     // The selected hash the list last followed, and where it was listed.

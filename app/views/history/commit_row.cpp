@@ -53,9 +53,15 @@ const GraphRow* CommitRow::graphRow() const {
     return &m_history.rows().at(m_index);
 }
 
-qreal CommitRow::graphWidth() const {
+GraphLayout CommitRow::graphLayout(qreal width, const Style& style) const {
+    const qreal leastText =
+        leastSubjectCharacters * style.subjectMetrics.averageCharWidth() + trailingPadding + 2;
+    return GraphLayout(m_history.graphLanes(), width, leastText);
+}
+
+qreal CommitRow::graphWidth(qreal width, const Style& style) const {
     if (!graphRow()) return 12;
-    return (std::max(m_history.graphLanes(), 1) - 1) * CommitGraph::laneSpacing + 22;
+    return graphLayout(width, style).width();
 }
 
 std::optional<HistoryModel::ComparisonRole> CommitRow::role() const {
@@ -87,8 +93,9 @@ CommitRow::Layout CommitRow::layout(qreal width, const Style& style, const QStri
     Layout result;
     if (!m_commit) return result;
     const Commit& commit = *m_commit;
-    result.graphWidth = graphWidth();
-    result.textLeft = result.graphWidth + 2;
+    result.graphWidth = graphWidth(width, style);
+    const GraphRow* row = graphRow();
+    result.textLeft = (row ? graphLayout(width, style).widthOf(*row) : result.graphWidth) + 2;
     const qreal right = width - trailingPadding;
     const qreal firstHeight = std::max<qreal>(style.subjectMetrics.height(), RefChip::height);
     const qreal secondHeight = std::max(style.captionMetrics.height(), style.hashMetrics.height());
@@ -178,7 +185,8 @@ void CommitRow::paint(QPainter* painter, const QRectF& rect, const Style& style,
     painter->save();
     painter->translate(rect.topLeft());
     const Layout parts = layout(rect.width(), style, age);
-    if (const GraphRow* row = graphRow()) CommitGraph(*row).draw(painter, height, dark);
+    if (const GraphRow* row = graphRow())
+        CommitGraph(*row, graphLayout(rect.width(), style)).draw(painter, height, dark);
 
     const QColor tertiary = Tokens::color(Color::inkTertiary, dark);
     painter->setFont(style.subject);

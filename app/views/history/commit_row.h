@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/history_model.h"
+#include "app/views/history/graph_layout.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -40,6 +41,7 @@ class CommitRow {
     // Where each part of the row goes, in the row's coordinates; absent parts have empty rectangles.
     struct Layout {
         qreal graphWidth = 0;
+        // After the row's own rightmost line, where that leaves the text more room than the graph.
         qreal textLeft = 0;
         QRectF subject;
         QString subjectText; // cut to its rectangle
@@ -61,8 +63,13 @@ class CommitRow {
     const Commit& commit() const { return *m_commit; }
     // The graph row of the commit, or none while the log has no graph (a search, a file's history).
     const GraphRow* graphRow() const;
-    // 12 without a graph row, else (lanes − 1) × 12 + 22, the same for every row of the log.
-    qreal graphWidth() const;
+    // Characters of a subject the graph leaves room for, where it can.
+    static constexpr int leastSubjectCharacters = 40;
+    // The graph's lanes in a row of that width.
+    GraphLayout graphLayout(qreal width, const Style& style) const;
+    // 12 without a graph row; else the whole graph's width, the same for every row of that width, at
+    // most about a third of it.
+    qreal graphWidth(qreal width, const Style& style) const;
     bool isMarked() const;
     std::optional<HistoryModel::ComparisonRole> role() const;
 

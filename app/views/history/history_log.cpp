@@ -264,6 +264,8 @@ QString HistoryLog::scopeTitle() const {
 
 QString HistoryLog::countText() const {
     const qsizetype count = m_history.commits().size();
+    // An emptied log being read again (a file's history opening) has no count to tell yet.
+    if (count == 0 && m_history.isLoading()) return {};
     if (m_history.isSearching()) return count == 1 ? tr("1 match") : tr("%1 matches").arg(count);
     if (count == 1) return tr("1 commit");
     return tr("%1%2 commits").arg(count).arg(m_history.hasMore() ? QStringLiteral("+") : QString());

@@ -22,6 +22,9 @@ namespace {
 constexpr int detailMinimum = 380;
 constexpr int detailIdeal = 560;
 constexpr int logIdeal = 340;
+// The log takes the pane's room before the detail grows, up to the width where its subjects read
+// whole beside a wide graph.
+constexpr int logPreferred = 440;
 
 } // namespace
 
@@ -81,6 +84,27 @@ void HistoryView::setDetail(QWidget* detail) {
 void HistoryView::showBranches(bool shows) {
     m_branches->setVisible(shows);
     updateGeometry();
+}
+
+void HistoryView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    QList<int> sizes = m_split->sizes();
+    if (sizes.size() != 3) return;
+    const int room = sizes.at(1) + sizes.at(2) - std::max(detailMinimum, m_detail->minimumWidth());
+    const int log = std::clamp(room, m_log->minimumWidth(), std::min(logPreferred, m_log->maximumWidth()));
+    if (log <= sizes.at(1)) return;
+    sizes[2] -= log - sizes.at(1);
+    sizes[1] = log;
+    m_split->setSizes(sizes);
+}
+
+int HistoryView::preferredWidth() const {
+    const int branches =
+        m_branches->isVisibleTo(this)
+            ? std::max(m_branches->width(), BranchesColumn::minimumWidth) + m_split->handleWidth()
+            : 0;
+    return branches + logPreferred + m_split->handleWidth() +
+           std::max(detailMinimum, m_detail->minimumWidth());
 }
 
 QSize HistoryView::minimumSizeHint() const {

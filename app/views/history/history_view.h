@@ -30,6 +30,11 @@ class HistoryView : public QWidget {
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+    // The width at which the log gets its preferred width beside the detail at its least.
+    int preferredWidth() const;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void showBranches(bool shows);

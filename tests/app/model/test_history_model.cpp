@@ -1,4 +1,5 @@
 #include "history_fixture.h"
+#include "kit/history/log_scope.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"
 
@@ -341,6 +342,8 @@ class HistoryModelTest : public QObject {
         if (change == QStringLiteral("fail")) {
             run(model.setScope(HistoryModel::Scope::branch(QStringLiteral("gone"))));
             repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("gone")});
+            // A list changed since its walk reads the page on its own, and finds the branch gone.
+            model.setCommits(model.commits().mid(0, 299));
         }
         QVERIFY(model.hasMore());
         const QList<Commit> before = model.commits();
@@ -365,7 +368,59 @@ class HistoryModelTest : public QObject {
         if (change == QStringLiteral("fail")) {
             QCOMPARE(model.commits(), before);
             QVERIFY(model.hasMore());
+            QVERIFY(model.pageError());
         }
+    }
+
+    // A failed page is not read again on its own: only a retry or the next reload asks once more.
+    void aFailedPageWaitsForARetryOrAReload() {
+        TempRepo repo;
+        qint64 clock = 1700000000;
+        fastImport(repo, linearCommits("refs/heads/main", 450, clock));
+        repo.branch(QStringLiteral("gone"));
+        HistoryModel model;
+        run(loadModel(model, repo));
+        run(model.setScope(HistoryModel::Scope::branch(QStringLiteral("gone"))));
+        repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("gone")});
+        model.setCommits(model.commits().mid(0, 299));
+        LoadCounter reads(model);
+        run(model.loadMore());
+        QCOMPARE(reads.count, 1);
+        QVERIFY(model.pageError());
+        QVERIFY2(model.pageError()->contains(QStringLiteral("gone")), qPrintable(*model.pageError()));
+        QVERIFY(model.hasMore());
+        run(model.loadMore());
+        run(model.loadMore());
+        QCOMPARE(reads.count, 1);
+
+        run(model.retryPage());
+        QCOMPARE(reads.count, 2);
+        QVERIFY(model.pageError());
+
+        repo.branch(QStringLiteral("gone"));
+        run(model.retryPage());
+        QVERIFY(!model.pageError());
+        QCOMPARE(model.commits().size(), 450);
+        QCOMPARE(model.rows(), GraphRow::rows(model.commits()));
+
+        // A reload forgets a failure, and its walk goes on giving pages after the branch is gone.
+        run(model.reload());
+        QVERIFY(model.hasMore());
+        model.setCommits(model.commits().mid(0, 299));
+        repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("gone")});
+        run(model.loadMore());
+        QVERIFY(model.pageError());
+        repo.branch(QStringLiteral("gone"));
+        run(model.reload());
+        QVERIFY(!model.pageError());
+        QCOMPARE(model.commits().size(), 300);
+        repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("gone")});
+        run(model.loadMore());
+        QVERIFY(!model.pageError());
+        QCOMPARE(model.commits().size(), 450);
+        QCOMPARE(model.rows(), GraphRow::rows(model.commits()));
+        QCOMPARE(hashes(model.commits()),
+                 hashes(repo.repository().log(LogScope::head(), std::nullopt, 1000, 0)));
     }
 };
 

@@ -113,6 +113,72 @@ class CommitGraphTest : public QObject {
         }
     }
 
+    // A graph wider than a third of the row keeps its first lanes at full spacing and squeezes the rest
+    // into a band two lanes wide, never wider than the lanes would be unsqueezed.
+    void graphLayout_data() {
+        QTest::addColumn<int>("lanes");
+        QTest::addColumn<qreal>("rowWidth");
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<int>("firstSqueezed"); // -1: none
+        QTest::newRow("fits") << 2 << 400.0 << 34.0 << -1;
+        QTest::newRow("four lanes in a narrow row") << 4 << 90.0 << 58.0 << -1;
+        QTest::newRow("six lanes still fit the least room") << 6 << 90.0 << 82.0 << -1;
+        QTest::newRow("seven in a narrow row") << 7 << 90.0 << 82.0 << 4;
+        QTest::newRow("forty at 300") << 40 << 300.0 << 94.0 << 5;
+        QTest::newRow("a hundred at 500") << 100 << 500.0 << 166.0 << 11;
+    }
+
+    void graphLayout() {
+        QFETCH(int, lanes);
+        QFETCH(qreal, rowWidth);
+        QFETCH(qreal, width);
+        QFETCH(int, firstSqueezed);
+        const GraphLayout layout(lanes, rowWidth);
+        QCOMPARE(layout.width(), width);
+        QVERIFY(layout.width() <= std::max(rowWidth / 3, GraphLayout::plainWidth(4) + 24));
+        QVERIFY(layout.width() <= GraphLayout::plainWidth(lanes));
+        for (int lane = 0; lane < lanes; ++lane) {
+            QCOMPARE(layout.isSqueezed(lane), firstSqueezed >= 0 && lane >= firstSqueezed);
+            if (!layout.isSqueezed(lane)) QCOMPARE(layout.x(lane), CommitGraph::x(lane));
+            if (lane > 0) QVERIFY(layout.x(lane) > layout.x(lane - 1));
+        }
+        // A row whose lines end early leaves its text the room after them.
+        GraphRow narrow;
+        narrow.lane = 0;
+        narrow.width = 1;
+        QCOMPARE(layout.widthOf(narrow), 22.0);
+        GraphRow last;
+        last.lane = lanes - 1;
+        last.width = lanes;
+        QCOMPARE(layout.widthOf(last), width);
+    }
+
+    // In the squeezed band, lanes passing by are faded; the commit's own lane and its line to the parent
+    // keep their full colour.
+    void squeezedLanesFadeButTheCommitsOwnStays() {
+        const GraphLayout layout(40, 300);
+        const GraphRow row = rowOf(21, true, {31}, {}, {21});
+        QImage image(100, 46, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            CommitGraph(row, layout).draw(&painter, 46, false);
+        }
+        // The most opaque pixel across a line's width, at a height.
+        const auto strongest = [&](qreal x, int y) {
+            int alpha = 0;
+            for (int at = int(x) - 1; at <= int(x) + 2; ++at)
+                alpha = std::max(alpha, image.pixelColor(at, y).alpha());
+            return alpha;
+        };
+        QVERIFY(std::abs(layout.x(21) - layout.x(31)) > 4);
+        // Lanes 21 and 31 share a colour.
+        const int own = strongest(layout.x(21), 2);
+        QVERIFY(strongest(layout.x(21), 44) >= own - 10);
+        const int passing = strongest(layout.x(31), 2);
+        QVERIFY2(passing > 0 && passing * 2 < own, qPrintable(QStringLiteral("%1 %2").arg(passing).arg(own)));
+    }
+
     // A lane passing behind the commit is covered by the ring's canvas fill; the ring is on top.
     void theRingIsDrawnOverEveryLine() {
         const GraphRow row = rowOf(1, true, {0}, {2}, {1, 0});

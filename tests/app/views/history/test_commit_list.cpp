@@ -255,6 +255,46 @@ class CommitListTest : public QObject {
         QCOMPARE(history.commits().size(), 450);
     }
 
+    // A page that fails says so once below the last row; painting the row again asks for nothing until
+    // the message is clicked.
+    void aFailedPageShowsOnceAndWaitsForAClick() {
+        TempRepo repo;
+        qint64 clock = 1700000000;
+        fastImport(repo, linearCommits("refs/heads/main", 450, clock));
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
+        repo.branch(QStringLiteral("gone"));
+        auto model = loaded(repo, std::nullopt);
+        HistoryModel& history = *model->history();
+        run(history.setScope(HistoryModel::Scope::branch(QStringLiteral("gone"))));
+        repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("gone")});
+        history.setCommits(history.commits().mid(0, 299));
+        int reads = 0;
+        connect(&history, &HistoryModel::isLoadingChanged, this, [&] {
+            if (history.isLoading()) ++reads;
+        });
+        CommitList list(model.get());
+        list.resize(420, 600);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        for (int i = 0; i < 5; ++i) {
+            list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+            list.viewport()->repaint();
+            settle();
+        }
+        QCOMPARE(reads, 1);
+        QVERIFY(history.pageError());
+        QVERIFY(list.rowRect(298).isValid());
+        const QRect failure(list.rowRect(298).bottomLeft() + QPoint(20, 20), QSize(100, 10));
+        QVERIFY(list.viewport()->rect().contains(failure));
+
+        repo.branch(QStringLiteral("gone"));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, failure.center());
+        settle();
+        QCOMPARE(reads, 2);
+        QVERIFY(!history.pageError());
+        QCOMPARE(history.commits().size(), 450);
+    }
+
     // Repository text in a row's help is escaped, never read as markup; a chip tells its kind.
     void toolTipsShowTheSubjectAsPlainText() {
         TempRepo repo;

@@ -67,8 +67,9 @@ class CommitRowTest : public QObject {
         QVERIFY(!CommitRow::firstMatch(QStringLiteral("fix"), QString()));
     }
 
-    // One lane: the graph is 22 wide and the text starts at 24; a search has no graph: 12 and 14.
-    void graphWidthFollowsTheWidestRow() {
+    // One lane: the graph is 22 wide and the text starts at 24; a search has no graph: 12 and 14. A row
+    // whose lines end before the widest row's starts its text after its own.
+    void graphWidthFollowsTheWidestRowAndTextItsOwn() {
         LogRepo log;
         HistoryModel history;
         history.setSearchDelay(std::chrono::milliseconds(0));
@@ -76,14 +77,17 @@ class CommitRowTest : public QObject {
         const CommitRow::Style style(false);
         const CommitRow first(history, 0, false);
         QCOMPARE(history.graphLanes(), 2);
-        QCOMPARE(first.graphWidth(), 34.0);
-        QCOMPARE(first.layout(400, style, QStringLiteral("1 hr. ago")).textLeft, 36.0);
+        QCOMPARE(first.graphWidth(400, style), 34.0);
+        // The tip of "feature" has one line; the merge of "topic" has two.
+        QCOMPARE(first.layout(400, style, QStringLiteral("1 hr. ago")).textLeft, 24.0);
+        QCOMPARE(CommitRow(history, indexOf(history, log.merge), false).layout(400, style, {}).textLeft,
+                 36.0);
 
         history.search(QStringLiteral("FIX"));
         settle();
         QVERIFY(history.rows().isEmpty());
         const CommitRow found(history, indexOf(history, log.fix), false);
-        QCOMPARE(found.graphWidth(), 12.0);
+        QCOMPARE(found.graphWidth(400, style), 12.0);
         QCOMPARE(found.layout(400, style, {}).textLeft, 14.0);
         QCOMPARE(CommitRow::matchQuery(history), QStringLiteral("FIX"));
         history.setSearchTarget(HistoryModel::SearchTarget::code);
@@ -93,7 +97,7 @@ class CommitRowTest : public QObject {
         single.commitFile(QStringLiteral("a"), "a", QStringLiteral("one"));
         single.commitFile(QStringLiteral("a"), "b", QStringLiteral("two"));
         run(loadModel(history, single));
-        QCOMPARE(CommitRow(history, 0, false).graphWidth(), 22.0);
+        QCOMPARE(CommitRow(history, 0, false).graphWidth(400, style), 22.0);
         QCOMPARE(CommitRow(history, 0, false).layout(400, style, {}).textLeft, 24.0);
 
         // Four branch tips off one root, all listed: four lanes.
@@ -109,8 +113,10 @@ class CommitRowTest : public QObject {
         run(loadModel(history, wide));
         run(history.setScope(HistoryModel::Scope::all()));
         QCOMPARE(history.graphLanes(), 4);
-        QCOMPARE(CommitRow(history, 0, false).graphWidth(), 58.0);
-        QCOMPARE(CommitRow(history, 0, false).layout(400, style, {}).textLeft, 60.0);
+        QCOMPARE(CommitRow(history, 0, false).graphWidth(400, style), 58.0);
+        QCOMPARE(CommitRow(history, 0, false).layout(400, style, {}).textLeft, 24.0);
+        const qsizetype root = history.commits().size() - 1;
+        QCOMPARE(CommitRow(history, root, false).layout(400, style, {}).textLeft, 60.0);
     }
 
     // The tip of main (checked out, on origin/main and tagged) shows the filled HEAD chip and "+2"; the

@@ -6,6 +6,7 @@
 #include "app/views/history/history_log.h"
 #include "app/views/history/history_view.h"
 #include "support/artefacts.h"
+#include "support/pool_gate.h"
 #include "support/widgets_test_main.h"
 
 #include <QLineEdit>
@@ -63,6 +64,19 @@ class HistoryViewTest : public QObject {
             Tokens::forceAppearance(&pane, dark);
             QVERIFY(saveGrab(pane, dark ? "history-pane-dark.png" : "history-pane-light.png"));
         }
+
+        // While a file's history is read, the count says nothing rather than "0+ commits".
+        {
+            PoolGate gate;
+            QCoro::Task<> showing =
+                history.showFile(QStringLiteral("a.txt"), HistoryModel::FileTab::changes, std::nullopt);
+            QCOMPARE(log.countText(), QString());
+            gate.open();
+            run(std::move(showing));
+        }
+        QCOMPARE(log.countText(), QStringLiteral("1 commit"));
+        run(history.closeFile(std::nullopt));
+        settleHistory();
 
         // Spaces show the clear button but are no search.
         QTest::keyClicks(log.searchField(), "  ");

@@ -1,0 +1,105 @@
+#include "kit/history/log_walk.h"
+
+#include "kit/git/git_request.h"
+#include "kit/git/repository.h"
+#include "kit/history/log_scope.h"
+#include "kit/history/log_stream.h"
+
+namespace corvask {
+
+std::unique_ptr<LogWalk> LogWalk::start(const Repository& repository, const LogScope& scope,
+                                        const std::optional<QString>& path) {
+    return std::make_unique<LogWalk>(repository.directory(), arguments(scope, path), environment(path));
+}
+
+QStringList LogWalk::arguments(const LogScope& scope, const std::optional<QString>& path,
+                               const QStringList& limits) {
+    QStringList arguments = Commit::logArguments() + limits;
+    if (path) arguments << QStringLiteral("--follow");
+    arguments << scope.arguments() << QStringLiteral("--");
+    if (path) arguments << *path;
+    return arguments;
+}
+
+Environment LogWalk::environment(const std::optional<QString>& path) {
+    // The path is a file name, never a pattern.
+    Environment environment;
+    if (path) environment.insert(QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1"));
+    // Into a pipe git flushes after every commit: a write and a wake-up of this reader per commit,
+    // which costs a whole history a third more than git takes to print it.
+    environment.insert(QStringLiteral("GIT_FLUSH"), QStringLiteral("0"));
+    return environment;
+}
+
+LogWalk::LogWalk(QString directory, QStringList arguments, Environment environment)
+    : m_reader([this, directory = std::move(directory), arguments = std::move(arguments),
+                environment = std::move(environment)] { read(directory, arguments, environment); }) {}
+
+LogWalk::~LogWalk() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_reader.join();
+}
+
+void LogWalk::read(const QString& directory, const QStringList& arguments, const Environment& environment) {
+    LogStream stream;
+    const auto onOutput = [&](QByteArrayView bytes) {
+        stream.feed(bytes);
+        QList<Commit> commits = stream.take();
+        std::unique_lock lock(m_mutex);
+        m_ready.append(std::move(commits));
+        m_changed.notify_all();
+        // Far enough ahead: git waits on the full pipe until a page is taken.
+        m_changed.wait(lock, [this] { return m_stop || m_ready.size() < m_wanted; });
+    };
+    std::exception_ptr failure;
+    try {
+        ChildProcessRequest request = GitRequest::make(arguments, directory, environment);
+        request.onOutput = onOutput;
+        request.stop = &m_stop;
+        const ChildProcessResult result = ChildProcess::run(request);
+        if (!result.stopped) GitRequest::check(arguments, result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QList<Commit> rest = stream.finish();
+    const std::lock_guard lock(m_mutex);
+    m_ready.append(std::move(rest));
+    m_failure = failure;
+    m_ended = true;
+    m_changed.notify_all();
+}
+
+QList<Commit> LogWalk::take(int count) {
+    std::unique_lock lock(m_mutex);
+    m_wanted = std::max<qsizetype>(m_wanted, count);
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] { return m_ended || m_ready.size() >= count; });
+    if (m_failure && m_ready.size() < count) std::rethrow_exception(m_failure);
+    QList<Commit> page = m_ready.first(std::min<qsizetype>(count, m_ready.size()));
+    m_ready.remove(0, page.size());
+    // The next page is read while this one is shown.
+    m_wanted = count;
+    m_changed.notify_all();
+    return page;
+}
+
+bool LogWalk::atEnd() {
+    const std::lock_guard lock(m_mutex);
+    return m_ended && m_ready.isEmpty();
+}
+
+bool LogWalk::hasPage(int count) {
+    const std::lock_guard lock(m_mutex);
+    return m_ready.size() >= count || (m_ended && !m_failure);
+}
+
+qsizetype LogWalk::readAhead() {
+    const std::lock_guard lock(m_mutex);
+    return m_ready.size();
+}
+
+} // namespace corvask

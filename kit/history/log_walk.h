@@ -1,0 +1,66 @@
+#pragma once
+
+#include "kit/history/commit.h"
+#include "kit/process/environment.h"
+
+#include <QList>
+#include <QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace corvask {
+
+class LogScope;
+class Repository;
+
+// One `git log` read as a stream of pages. Without a commit-graph file, git walks the whole history
+// before it prints a date-ordered log's first commit, so a fresh `git log --skip` for every page
+// would walk it again each time. A walk keeps git running on a thread of its own and reads one page
+// ahead of what was taken; git itself waits on the full pipe beyond that. Taking runs from any one
+// thread at a time; the walk stops git when it goes.
+class LogWalk {
+  public:
+    // The log of the scope, newest first (date order), from its first commit on; with a path, only
+    // the commits that touched it, following renames. Starts git at once; a failure is thrown by the
+    // first page.
+    static std::unique_ptr<LogWalk> start(const Repository& repository, const LogScope& scope,
+                                          const std::optional<QString>& path);
+    // The arguments of that log after "git", with `limits` after the options; and its environment.
+    static QStringList arguments(const LogScope& scope, const std::optional<QString>& path,
+                                 const QStringList& limits = {});
+    static Environment environment(const std::optional<QString>& path);
+
+    LogWalk(QString directory, QStringList arguments, Environment environment);
+    ~LogWalk();
+    LogWalk(const LogWalk&) = delete;
+    LogWalk& operator=(const LogWalk&) = delete;
+
+    // The next `count` commits, fewer only at the log's end; blocks until they are read. Throws the
+    // GitError (or LaunchError) of a git that failed before they were.
+    QList<Commit> take(int count);
+    // Every commit has been taken.
+    bool atEnd();
+    // `take(count)` would answer at once, without waiting on git or throwing.
+    bool hasPage(int count);
+    // Commits read and not taken yet.
+    qsizetype readAhead();
+
+  private:
+    void read(const QString& directory, const QStringList& arguments, const Environment& environment);
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QList<Commit> m_ready;
+    qsizetype m_wanted = 0; // the reader reads on until this many are ready
+    bool m_ended = false;
+    std::exception_ptr m_failure;
+    std::atomic<bool> m_stop{false};
+    std::thread m_reader;
+};
+
+} // namespace corvask

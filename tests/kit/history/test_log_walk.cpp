@@ -1,0 +1,115 @@
+#include "kit/git/git_error.h"
+#include "kit/git/repository.h"
+#include "kit/history/commit.h"
+#include "kit/history/log_scope.h"
+#include "kit/history/log_walk.h"
+#include "support/isolation.h"
+#include "support/temp_repo.h"
+
+#include <QTest>
+
+using namespace corvask;
+using corvask::testing::TempRepo;
+
+namespace {
+
+// `count` commits on the branch, each changing one of a few files, a minute apart.
+void importCommits(const TempRepo& repo, const QByteArray& ref, int count, qint64& clock,
+                   const QByteArray& from = {}) {
+    QByteArray stream;
+    for (int i = 0; i < count; ++i) {
+        clock += 60;
+        const QByteArray when = QByteArray::number(clock) + " +0000\n";
+        const QByteArray message = "Change " + QByteArray::number(i) + " of " + ref;
+        const QByteArray content = QByteArray::number(clock);
+        stream += "commit " + ref + "\nauthor A <a@x> " + when + "committer A <a@x> " + when;
+        stream += "data " + QByteArray::number(message.size()) + "\n" + message + "\n";
+        if (i == 0 && !from.isEmpty()) stream += "from " + from + "\n";
+        stream += "M 100644 inline f" + QByteArray::number(i % 3) + ".txt\ndata " +
+                  QByteArray::number(content.size()) + "\n" + content + "\n\n";
+    }
+    repo.git({QStringLiteral("fast-import"), QStringLiteral("--quiet")}, QString::fromUtf8(stream));
+}
+
+QStringList hashes(const QList<Commit>& commits) {
+    QStringList result;
+    for (const Commit& commit : commits)
+        result << commit.hash;
+    return result;
+}
+
+} // namespace
+
+class LogWalkTest : public QObject {
+    Q_OBJECT
+
+    TempRepo repo;
+
+  private Q_SLOTS:
+    void initTestCase() {
+        qint64 clock = 1700000000;
+        importCommits(repo, "refs/heads/main", 700, clock);
+        importCommits(repo, "refs/heads/side", 20, clock, "refs/heads/main~650");
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
+    }
+
+    // Pages taken one after another from one run of git are the log read whole, in its order.
+    void pagesMakeTheWholeLog_data() {
+        QTest::addColumn<int>("scope");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("head") << 0 << QString();
+        QTest::newRow("all") << 1 << QString();
+        QTest::newRow("a file") << 0 << QStringLiteral("f1.txt");
+    }
+    void pagesMakeTheWholeLog() {
+        QFETCH(int, scope);
+        QFETCH(QString, path);
+        const LogScope logScope = scope == 0 ? LogScope::head() : LogScope::all();
+        const std::optional<QString> file = path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+        const QList<Commit> whole = repo.repository().log(logScope, file, 10000, 0);
+        QVERIFY(whole.size() > 200);
+
+        const std::unique_ptr<LogWalk> walk = LogWalk::start(repo.repository(), logScope, file);
+        QList<Commit> taken;
+        QList<qsizetype> sizes;
+        while (!walk->atEnd()) {
+            const QList<Commit> page = walk->take(300);
+            sizes << page.size();
+            taken += page;
+            if (page.isEmpty()) break;
+        }
+        QCOMPARE(hashes(taken), hashes(whole));
+        for (qsizetype i = 0; i + 1 < sizes.size(); ++i)
+            QCOMPARE(sizes.at(i), 300);
+        QVERIFY(walk->take(300).isEmpty());
+    }
+
+    // The reader stays a page ahead of what was taken, and no further than one read of the pipe beyond.
+    void readsOnePageAhead() {
+        const std::unique_ptr<LogWalk> walk =
+            LogWalk::start(repo.repository(), LogScope::all(), std::nullopt);
+        QCOMPARE(walk->take(100).size(), 100);
+        QTRY_VERIFY(walk->readAhead() >= 100);
+        QTest::qWait(100);
+        QVERIFY2(walk->readAhead() < 620, QByteArray::number(walk->readAhead()));
+    }
+
+    void aFailedWalkThrowsOnItsFirstPage() {
+        const std::unique_ptr<LogWalk> walk =
+            LogWalk::start(repo.repository(), LogScope::ref(QStringLiteral("nowhere")), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(GitError, walk->take(300));
+        QVERIFY(walk->atEnd());
+    }
+
+    // A walk let go halfway stops its git at once, even one that waits on a full pipe.
+    void aWalkLetGoStopsItsGit() {
+        auto walk = LogWalk::start(repo.repository(), LogScope::all(), std::nullopt);
+        QCOMPARE(walk->take(10).size(), 10);
+        walk.reset();
+        auto unread = LogWalk::start(repo.repository(), LogScope::all(), std::nullopt);
+        unread.reset();
+    }
+};
+
+CORVASK_TEST_MAIN(LogWalkTest)
+#include "test_log_walk.moc"
