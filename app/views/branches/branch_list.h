@@ -33,6 +33,12 @@ class BranchList : public QAbstractScrollArea {
         QRect rect; // in viewport coordinates
         std::function<void()> action;
     };
+    // A local branch's "↑2" or "↓1" beside its name, while the pointer is elsewhere.
+    struct Count {
+        QString text;
+        QString toolTip; // "2 to push"
+        QRect rect;      // in viewport coordinates
+    };
     // Fills a row's context menu (and the menu of its "⋯" button).
     using MenuFiller = std::function<void(QMenu& menu, const Entry& entry)>;
 
@@ -59,6 +65,7 @@ class BranchList : public QAbstractScrollArea {
     int entryAt(const QPoint& viewportPoint) const;
     // The buttons of a row while hovered, or of a header.
     QList<Button> buttons(int index) const;
+    QList<Count> counts(int index) const;
     // What a click on the row does.
     void activate(int index);
     void fillMenu(QMenu& menu, int index) const;
@@ -99,6 +106,7 @@ class BranchList : public QAbstractScrollArea {
     QList<Entry> m_entries;
     QList<int> m_tops; // one more than entries: the end
     int m_hovered = -1;
+    std::optional<QPoint> m_pointer; // in the viewport, while over it
 };
 
 } // namespace corvask

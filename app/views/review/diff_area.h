@@ -140,10 +140,6 @@ class DiffArea : public QAbstractScrollArea {
     // The widget placed over a note row while it is in view; none for other rows or out of view.
     QWidget* noteWidget(int row) const;
 
-  Q_SIGNALS:
-    // The text that asks an agent to resolve a conflicted file, for the worktree's agent session.
-    void conflictRequest(const QString& text);
-
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

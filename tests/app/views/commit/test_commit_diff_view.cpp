@@ -1,3 +1,4 @@
+#include "app/ui/tokens.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/commit/commit_file_view.h"
 #include "app/views/commit/commit_hunk_view.h"
@@ -206,6 +207,17 @@ class CommitDiffViewTest : public QObject {
         QTest::mouseRelease(view.viewport(), Qt::LeftButton, {},
                             QPoint(int(left + 400), int(to.center().y())));
         QCOMPARE(view.selectedText(), QStringLiteral("first\n    second"));
+        // The selection shows: the first line's text stands on the selection fill, the third's does not.
+        const QImage shown = view.viewport()->grab().toImage();
+        const QRgb fill = Tokens::color(Color::selectionFill, Tokens::isDark(&view)).rgb();
+        auto filled = [&](const QRectF& row) {
+            int count = 0;
+            for (int x = int(left) + 1; x < int(left) + 30; ++x)
+                count += shown.pixel(x, int(row.top()) + 2) == fill;
+            return count;
+        };
+        QVERIFY(filled(from) > 10);
+        QCOMPARE(filled(view.rowRect(view.rows()[size_t(first + 2)])), 0);
         QTest::keySequence(&view, QKeySequence::Copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first\n    second"));
         // A fold rebuilds the rows and drops the selection.
