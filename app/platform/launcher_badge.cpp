@@ -11,9 +11,10 @@ const QStringList& LauncherBadge::launcherNames() {
     return names;
 }
 
-LauncherBadge::LauncherBadge(QDBusConnection bus, QObject* parent)
-    : QObject(parent), m_bus(std::move(bus)),
-      m_watcher(launcherNames(), m_bus, QDBusServiceWatcher::WatchForRegistration) {
+LauncherBadge::LauncherBadge(QDBusConnection bus, QObject* parent) : QObject(parent), m_bus(std::move(bus)) {
+    m_watcher.setConnection(m_bus);
+    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForRegistration);
+    m_watcher.setWatchedServices(launcherNames());
     connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         if (m_count) LauncherEntry::showCount(m_bus, *m_count);
     });

@@ -299,7 +299,10 @@ def steps(desktop, program, repo, shot=None):
         if not staged():
             program.key("ctrl+alt+bracketright")
             program.key("ctrl+alt+shift+s")
-            time.sleep(1)
+            try:
+                wait_for("the chords to stage a hunk", staged, limit=2)
+            except Failure:
+                pass  # pressed before the diff had loaded: press again
         return staged()
     if wait_for("a hunk to be staged", stage_first_hunk) != ["1", "1", "greeting.txt"]:
         raise Failure(f"staged {staged()}")
@@ -345,7 +348,11 @@ def steps(desktop, program, repo, shot=None):
                                                              if "paste" in entry])
     if note not in pasted[0]["paste"]:
         raise Failure(f"Claude Code was sent {pasted[0]['paste']!r}")
-    time.sleep(1)
+    # The stub reads its input before its commands: once it has done this one, every key the program
+    # sent with the request has been logged.
+    with open(os.path.join(repo, agent + ".commands"), "a") as commands:
+        commands.write("output 0\n")
+    wait_for("the stub to catch up", lambda: any(entry.get("done") == "output 0" for entry in stub_log(repo, agent)))
     keys = "".join(entry.get("keys", "") for entry in stub_log(repo, agent))
     if "\r" in keys or "\n" in keys:
         raise Failure(f"Return was pressed after the request: {keys!r}")

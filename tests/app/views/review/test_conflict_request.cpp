@@ -38,7 +38,7 @@ class ConflictRequestTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&area));
         int row = -1;
         for (int i = 0; i < int(area.rows().size()); ++i)
-            if (area.rows()[size_t(i)].kind == DiffArea::Row::Kind::conflictPlaceholder) row = i;
+            if (area.rows()[size_t(i)].kind == DiffArea::RowKind::conflictPlaceholder) row = i;
         QVERIFY(row >= 0);
         const QRect button = area.targetRect(row, DiffArea::Target::askAgent);
         QVERIFY(button.isValid());
