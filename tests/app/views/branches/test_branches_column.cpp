@@ -1,5 +1,6 @@
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
+#include "app/ui/plain_tool_tip.h"
 #include "app/ui/tokens.h"
 #include "app/views/branches/branch_list.h"
 #include "app/views/branches/branch_lists.h"
@@ -266,7 +267,7 @@ class BranchesColumnTest : public QObject {
             QHelpEvent help(QEvent::ToolTip, count.rect.center(),
                             list.viewport()->mapToGlobal(count.rect.center()));
             QCoreApplication::sendEvent(list.viewport(), &help);
-            QCOMPARE(QToolTip::text(), count.toolTip);
+            QCOMPARE(QToolTip::text(), plainToolTip(count.toolTip));
         }
         QCOMPARE(shown, (QStringList{"\u21911|1 to push", "\u21932|2 to pull"}));
         QVERIFY(list.counts(rowOf(QStringLiteral("side"))).isEmpty());

@@ -148,7 +148,9 @@ class StashDetailTest : public QObject {
         history.setSheet(std::nullopt);
         detail.popButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(repo.path() + QStringLiteral("/only.txt")), 20000);
-        QCOMPARE(repo.git({"stash", "list"}).trimmed().split(QLatin1Char('\n')).size(), 1);
+        // git puts the files back before it drops the entry.
+        QTRY_COMPARE_WITH_TIMEOUT(repo.git({"stash", "list"}).trimmed().split(QLatin1Char('\n')).size(), 1,
+                                  20000);
         settleHistory();
         settle(*model);
     }
