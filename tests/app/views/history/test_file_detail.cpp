@@ -103,6 +103,11 @@ class FileDetailTest : public QObject {
         QCOMPARE(detail.commitChanges()->findChildren<AgentLabelView*>().size(), 1);
         QVERIFY(
             detail.commitChanges()->factsText().startsWith(QStringLiteral("Test User \u00b7 Codex \u00b7 ")));
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&detail, dark);
+            QVERIFY(saveGrab(detail, dark ? QStringLiteral("file-detail-agent-dark.png")
+                                          : QStringLiteral("file-detail-agent-light.png")));
+        }
         history.select(history.commits().first());
         settleHistory();
         for (bool dark : {false, true}) {
