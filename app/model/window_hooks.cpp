@@ -51,6 +51,14 @@ WindowHooks::WindowHooks() {
     };
 }
 
+QCoro::Task<> WindowHooks::runPull(QPointer<RepositoryModel> model) {
+    const auto& operation = shared().pull;
+    if (!model || !operation) co_return;
+    QCoro::Task<std::optional<QString>> pulling = operation(model.data());
+    const std::optional<QString> failure = co_await pulling;
+    if (model) Q_EMIT shared().pullEnded(model.data(), failure);
+}
+
 bool WindowHooks::hasDiverged(const Repository::Tracking& tracking) {
     return tracking.upstream.has_value() && tracking.ahead > 0 && tracking.behind > 0;
 }

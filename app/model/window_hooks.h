@@ -4,6 +4,7 @@
 #include "kit/git/repository.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -60,10 +61,14 @@ class WindowHooks : public QObject {
 
     // Whether the branch is both ahead of and behind an upstream.
     static bool hasDiverged(const Repository::Tracking& tracking);
+    // Runs the pull and announces how it ended, so a failure shows wherever the pull was started.
+    static QCoro::Task<> runPull(QPointer<RepositoryModel> model);
 
   Q_SIGNALS:
     // The sessions of a model, or their agents' states, changed.
     void sessionsChanged(RepositoryModel* model);
+    // A pull ended: git's message when it failed, none when it worked.
+    void pullEnded(RepositoryModel* model, const std::optional<QString>& failure);
 };
 
 } // namespace corvask

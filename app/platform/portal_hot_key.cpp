@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 namespace corvask {
@@ -58,13 +59,20 @@ PortalHotKey::~PortalHotKey() {
     release();
 }
 
-bool PortalHotKey::available(QDBusConnection bus) {
-    if (!bus.isConnected()) return false;
+void PortalHotKey::askAvailable(QDBusConnection bus, QObject* context, std::function<void(bool)> answer) {
+    if (!bus.isConnected()) {
+        answer(false);
+        return;
+    }
     QDBusMessage get = QDBusMessage::createMethodCall(
         service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get.setArguments({interface, QStringLiteral("version")});
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(get), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, answer = std::move(answer)] {
+                         watcher->deleteLater();
+                         answer(!watcher->isError());
+                     });
 }
 
 QString PortalHotKey::trigger(Qt::KeyboardModifiers modifiers, const QString& keysymName) {
@@ -109,9 +117,12 @@ void PortalHotKey::sessionCreated(uint response, const QVariantMap& results) {
     m_bus.disconnect(service, m_createRequest, requestInterface, QStringLiteral("Response"), this,
                      SLOT(sessionCreated(uint, QVariantMap)));
     m_createRequest.clear();
-    if (response != 0 || !m_onPress) return;
-    m_session = pathText(results.value(QStringLiteral("session_handle")));
-    if (m_session.isEmpty()) return;
+    if (!m_onPress) return;
+    m_session = response == 0 ? pathText(results.value(QStringLiteral("session_handle"))) : QString();
+    if (m_session.isEmpty()) {
+        Q_EMIT refused();
+        return;
+    }
 
     const QString token = nextToken();
     m_bindRequest = requestPath(token);
@@ -132,7 +143,10 @@ void PortalHotKey::shortcutsBound(uint response, const QVariantMap&) {
     m_bus.disconnect(service, m_bindRequest, requestInterface, QStringLiteral("Response"), this,
                      SLOT(shortcutsBound(uint, QVariantMap)));
     m_bindRequest.clear();
-    if (response == 0) Q_EMIT bound();
+    if (response == 0)
+        Q_EMIT bound();
+    else
+        Q_EMIT refused();
 }
 
 void PortalHotKey::activated(const QDBusMessage& signal) {

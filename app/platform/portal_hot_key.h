@@ -25,8 +25,9 @@ class PortalHotKey : public QObject {
     explicit PortalHotKey(QDBusConnection bus, QObject* parent = nullptr);
     ~PortalHotKey() override;
 
-    // Whether the bus has a portal that offers global shortcuts.
-    static bool available(QDBusConnection bus);
+    // Asks, without waiting, whether the bus has a portal that offers global shortcuts; the answer
+    // comes to `answer` on the context's thread, unless the context is gone.
+    static void askAvailable(QDBusConnection bus, QObject* context, std::function<void(bool)> answer);
     // The chord in the shortcut format portals read, such as "CTRL+ALT+LOGO+a".
     static QString trigger(Qt::KeyboardModifiers modifiers, const QString& keysymName);
 
@@ -40,6 +41,8 @@ class PortalHotKey : public QObject {
 
   Q_SIGNALS:
     void bound();
+    // The portal (or the user it asked) did not bind the shortcut.
+    void refused();
 
   private Q_SLOTS:
     void sessionCreated(uint response, const QVariantMap& results);

@@ -67,9 +67,13 @@ void AgentTerminalView::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QString AgentTerminalView::pastedPaths(const QMimeData& data) {
+    // Only a clipboard of files becomes their paths; with a web address among them the ordinary
+    // paste keeps every one.
     QStringList paths;
-    for (const QUrl& url : data.urls())
-        if (url.isLocalFile()) paths << ShellPath::quoted(url.toLocalFile());
+    for (const QUrl& url : data.urls()) {
+        if (!url.isLocalFile()) return {};
+        paths << ShellPath::quoted(url.toLocalFile());
+    }
     return paths.join(QLatin1Char(' '));
 }
 

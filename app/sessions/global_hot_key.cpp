@@ -33,6 +33,7 @@ bool GlobalHotKey::registerHotKey(const std::optional<KeyCombo>& combo, std::fun
     if (m_portal) m_portal->release();
     m_action = std::move(action);
     m_failure = Failure::none;
+    ++m_registration;
     if (!combo) return true;
 
     const QKeyCombination chord = combo->qtCombination();
@@ -41,16 +42,24 @@ bool GlobalHotKey::registerHotKey(const std::optional<KeyCombo>& combo, std::fun
         return false;
     }
     if (!X11HotKey::available()) {
-        if (!m_portalAvailable) m_portalAvailable = PortalHotKey::available(QDBusConnection::sessionBus());
-        if (!*m_portalAvailable) {
+        if (m_portalAvailable && !*m_portalAvailable) {
             m_failure = Failure::unsupported;
             return false;
         }
-        // The portal may ask the user before it binds; what it decides arrives later.
-        if (!m_portal) m_portal = std::make_unique<PortalHotKey>(QDBusConnection::sessionBus());
-        m_portal->bind(PortalHotKey::trigger(chord.keyboardModifiers(), combo->keysymName()), [this] {
-            if (auto action = m_action) action();
-        });
+        if (m_portalAvailable) {
+            bindThroughPortal(*combo);
+            return true;
+        }
+        // Asked once, without holding up the launch; a missing portal then reads as unsupported.
+        PortalHotKey::askAvailable(QDBusConnection::sessionBus(), this,
+                                   [this, registration = m_registration, chosen = *combo](bool available) {
+                                       m_portalAvailable = available;
+                                       if (registration != m_registration) return;
+                                       if (available)
+                                           bindThroughPortal(chosen);
+                                       else
+                                           setFailure(Failure::unsupported);
+                                   });
         return true;
     }
     if (!m_x11) m_x11 = std::make_unique<X11HotKey>();
@@ -60,6 +69,24 @@ bool GlobalHotKey::registerHotKey(const std::optional<KeyCombo>& combo, std::fun
     if (result == X11HotKey::Result::grabbed) return true;
     m_failure = result == X11HotKey::Result::taken ? Failure::taken : Failure::unsupported;
     return false;
+}
+
+void GlobalHotKey::bindThroughPortal(const KeyCombo& combo) {
+    if (!m_portal) {
+        m_portal = std::make_unique<PortalHotKey>(QDBusConnection::sessionBus());
+        connect(m_portal.get(), &PortalHotKey::refused, this, [this] { setFailure(Failure::refused); });
+    }
+    // The portal may ask the user before it binds; what it decides arrives later.
+    const QKeyCombination chord = combo.qtCombination();
+    m_portal->bind(PortalHotKey::trigger(chord.keyboardModifiers(), combo.keysymName()), [this] {
+        if (auto action = m_action) action();
+    });
+}
+
+void GlobalHotKey::setFailure(Failure failure) {
+    if (m_failure == failure) return;
+    m_failure = failure;
+    Q_EMIT failureChanged();
 }
 
 void GlobalHotKey::toggleSwitcher() {

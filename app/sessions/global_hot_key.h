@@ -3,6 +3,8 @@
 #include "app/model/preferences.h"
 #include "app/sessions/key_combo.h"
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,9 +15,12 @@ class PortalHotKey;
 class X11HotKey;
 
 // The one system-wide hot key of the process and its stored form under "switcherHotKey".
-class GlobalHotKey {
+class GlobalHotKey : public QObject {
+    Q_OBJECT
+
   public:
-    enum class Failure { none, taken, unsupported };
+    // `refused`: the desktop portal (or the user it asked) did not bind it.
+    enum class Failure { none, taken, unsupported, refused };
 
     static GlobalHotKey& shared();
 
@@ -25,7 +30,9 @@ class GlobalHotKey {
     static void save(const std::optional<KeyCombo>& combo, Preferences& preferences = Preferences::shared());
 
     // Releases the current hot key, then makes combo the hot key running action. False when the
-    // system refuses it (failure() says why); no combination unregisters and returns true.
+    // system refuses it (failure() says why); no combination unregisters and returns true. Through
+    // the desktop portal the answer comes later: true means asked, and a refusal then changes
+    // failure().
     bool registerHotKey(const std::optional<KeyCombo>& combo, std::function<void()> action);
     Failure failure() const { return m_failure; }
 
@@ -33,9 +40,16 @@ class GlobalHotKey {
     void toggleSwitcher();
     void setToggleSwitcher(std::function<void()> toggle) { m_toggleSwitcher = std::move(toggle); }
 
+  Q_SIGNALS:
+    // A registration failed after registerHotKey returned.
+    void failureChanged();
+
   private:
     GlobalHotKey();
-    ~GlobalHotKey();
+    ~GlobalHotKey() override;
+
+    void bindThroughPortal(const KeyCombo& combo);
+    void setFailure(Failure failure);
 
     std::unique_ptr<X11HotKey> m_x11;
     std::unique_ptr<PortalHotKey> m_portal;
@@ -43,6 +57,7 @@ class GlobalHotKey {
     std::function<void()> m_action;
     std::function<void()> m_toggleSwitcher;
     Failure m_failure = Failure::none;
+    quint64 m_registration = 0; // a portal's late answer counts only for the registration it was for
 };
 
 } // namespace corvask

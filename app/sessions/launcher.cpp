@@ -23,6 +23,7 @@ Launcher::Launcher(RepositoryModel& model, SessionStore& sessions, QWidget* pare
         tr("Agents run in this worktree. Their work shows up in the diff, and your notes go back to them."),
         this);
     about->setFont(Font::style(TextStyle::callout));
+    about->setColor(Color::inkTertiary);
     about->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     about->setFixedWidth(300);
 

@@ -94,6 +94,10 @@ void SessionBody::rebuild() {
 
 QString SessionBody::requestText() const {
     if (!m_session->pending()) return {};
+    // Insert now cannot help here either: without bracketed paste the lines would go in as Returns.
+    if (m_session->runState().isRunning() && !m_session->takesPastes())
+        return tr("A request is waiting: %1 does not take pasted text right now.")
+            .arg(SessionKinds::title(m_session->kind()));
     if (m_session->readiness() == TerminalSession::Readiness::unsentInput)
         return tr("A request is waiting: the input has text you have not sent.");
     return tr("A request is waiting until %1 finishes.").arg(SessionKinds::title(m_session->kind()));
@@ -117,7 +121,9 @@ void SessionBody::showRequest() {
         auto* insert = new QPushButton(tr("Insert now"), m_bar);
         insert->setObjectName(QStringLiteral("insertRequest"));
         connect(insert, &QPushButton::clicked, this, [this] {
-            if (const std::optional<QString> text = m_session->pending()) m_session->send(*text, true);
+            const std::optional<QString> text = m_session->pending();
+            // Held again: the text says why.
+            if (text && !m_session->send(*text, true)) showRequest();
         });
         auto* drop = new QPushButton(tr("Drop"), m_bar);
         drop->setObjectName(QStringLiteral("dropRequest"));

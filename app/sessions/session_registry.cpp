@@ -1,6 +1,6 @@
 #include "app/sessions/session_registry.h"
 
-#include "app/platform/launcher_entry.h"
+#include "app/platform/launcher_badge.h"
 #include "app/sessions/terminal_session.h"
 
 namespace corvask {
@@ -11,7 +11,10 @@ SessionRegistry& SessionRegistry::shared() {
     return *registry;
 }
 
-SessionRegistry::SessionRegistry(QDBusConnection busIn) : bus(std::move(busIn)) {}
+SessionRegistry::SessionRegistry(QDBusConnection bus)
+    : badge(std::make_unique<LauncherBadge>(std::move(bus))) {}
+
+SessionRegistry::~SessionRegistry() = default;
 
 int SessionRegistry::waitingCount() const {
     int count = 0;
@@ -21,10 +24,7 @@ int SessionRegistry::waitingCount() const {
 }
 
 void SessionRegistry::updateDockBadge() {
-    const int count = waitingCount();
-    if (shownCount == count) return;
-    shownCount = count;
-    LauncherEntry::showCount(bus, count);
+    badge->showCount(waitingCount());
 }
 
 void SessionRegistry::stopAll() {

@@ -9,6 +9,7 @@
 
 namespace corvask {
 
+class LauncherBadge;
 class TerminalSession;
 
 // The running sessions of every window: it keeps each alive while its process runs, shows how many
@@ -20,6 +21,7 @@ class SessionRegistry {
     static SessionRegistry& shared();
 
     explicit SessionRegistry(QDBusConnection bus);
+    ~SessionRegistry();
 
     // Sessions enter when their process starts and leave when it is stopped or ends.
     QHash<QUuid, std::shared_ptr<TerminalSession>> running;
@@ -32,8 +34,7 @@ class SessionRegistry {
     void stopAll();
 
   private:
-    QDBusConnection bus;
-    std::optional<int> shownCount; // what the launcher was told last
+    std::unique_ptr<LauncherBadge> badge;
 };
 
 } // namespace corvask

@@ -60,6 +60,10 @@ void SessionStore::wire(const SessionPointer& added) {
         const SessionPointer session = weak.lock();
         if (store && session) store->focus(*session);
     };
+    // Views of the worktrees' agents (the permission bar, the toolbar's rows) follow each state.
+    for (auto changed : {&TerminalSession::runStateChanged, &TerminalSession::hookStateChanged,
+                         &TerminalSession::hostsClaudeChanged, &TerminalSession::quietStateChanged})
+        connect(added.get(), changed, this, &SessionStore::agentStatesChanged);
     m_sessions.append(added);
     Q_EMIT sessionsChanged();
 }

@@ -107,6 +107,8 @@ class SessionStore : public QObject {
 
   Q_SIGNALS:
     void sessionsChanged();
+    // A session's run, hook or quiet state changed, so its agent state may have.
+    void agentStatesChanged();
     void tabsChanged();
     void recentlyClosedChanged();
     void selectedChanged();

@@ -121,6 +121,8 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
 
     // --- request delivery ---
     Readiness readiness() const;
+    // Running, with bracketed paste on: a request can be typed at all, forced or not.
+    bool takesPastes() const;
     bool send(const QString& text, bool force);
     void sendPending();
 

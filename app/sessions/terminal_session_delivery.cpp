@@ -21,9 +21,12 @@ TerminalSession::Readiness TerminalSession::readiness() const {
     return Readiness::ready;
 }
 
+bool TerminalSession::takesPastes() const {
+    return m_runState.isRunning() && m_emulator && m_emulator->bracketedPasteEnabled();
+}
+
 bool TerminalSession::send(const QString& text, bool force) {
-    const bool typed = m_runState.isRunning() && m_emulator && m_emulator->bracketedPasteEnabled() &&
-                       (force || readiness() == Readiness::ready);
+    const bool typed = takesPastes() && (force || readiness() == Readiness::ready);
     if (!typed) {
         if (!m_pending) {
             setPending(text);

@@ -1,5 +1,6 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_model.h"
+#include "app/model/window_hooks.h"
 #include "app/platform/file_manager.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/command_tables.h"
@@ -89,12 +90,7 @@ QList<Command> CommandTables::repository() {
         {.id = I::pull,
          .title = QObject::tr("Pull"),
          .isEnabled = modelRule([](const Model& m) { return hasUpstream(m) && m.tracking().behind > 0; }),
-         .run = onModel([](Model& model) {
-             startMainActorTask(model, [](Model& target) -> QCoro::Task<> {
-                 QCoro::Task<std::optional<QString>> pulling = target.pull();
-                 co_await std::move(pulling);
-             });
-         })},
+         .run = onModel([](Model& model) { QCoro::Task<> pulling = WindowHooks::runPull(&model); })},
         {.id = I::push, .title = QObject::tr("Push"), .isEnabled = always, .run = task(&Model::push)},
     };
 }

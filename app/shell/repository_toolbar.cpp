@@ -137,7 +137,13 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     add(m_forcePush);
 
     m_pull = new ToolbarButton(QStringLiteral("arrow.down.to.line"), this);
-    connect(m_pull, &QToolButton::clicked, this, [this] { pull(m_model, m_state); });
+    connect(m_pull, &QToolButton::clicked, this,
+            [this] { QCoro::Task<> pulling = WindowHooks::runPull(m_model); });
+    // The alert shows a failed pull of this window's model, from here, the palette or a menu.
+    connect(&WindowHooks::shared(), &WindowHooks::pullEnded, this,
+            [this](RepositoryModel* pulled, const std::optional<QString>& failure) {
+                if (pulled == m_model && m_state) m_state->setPullFailure(failure);
+            });
     add(m_pull);
 
     m_push = new ToolbarButton(QStringLiteral("arrow.up.to.line"), this);
@@ -288,13 +294,6 @@ void RepositoryToolbar::toggleReview() {
         WindowHooks::shared().openReview(m_model);
     else
         m_model->setIsReviewing(true);
-}
-
-QCoro::Task<> RepositoryToolbar::pull(QPointer<RepositoryModel> model, QPointer<WindowState> state) {
-    const auto& operation = WindowHooks::shared().pull;
-    if (!model || !operation) co_return;
-    const std::optional<QString> failure = co_await operation(model.data());
-    if (state) state->setPullFailure(failure);
 }
 
 void RepositoryToolbar::paintEvent(QPaintEvent*) {

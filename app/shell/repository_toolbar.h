@@ -57,7 +57,6 @@ class RepositoryToolbar : public QToolBar {
     void add(QWidget* item);
     void rebuildWorktreeMenu();
     void toggleReview();
-    static QCoro::Task<> pull(QPointer<RepositoryModel> model, QPointer<WindowState> state);
 
     QPointer<RepositoryModel> m_model;
     QPointer<WindowState> m_state;

@@ -21,6 +21,7 @@ void RepositoryWindow::buildChrome() {
     RepositoryModel* model = m_model;
     auto changed = [model] { Q_EMIT WindowHooks::shared().sessionsChanged(model); };
     connect(&SessionStore::of(*model), &SessionStore::sessionsChanged, this, changed);
+    connect(&SessionStore::of(*model), &SessionStore::agentStatesChanged, this, changed);
 }
 
 } // namespace corvask

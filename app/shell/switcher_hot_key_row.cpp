@@ -10,6 +10,8 @@
 #include <QKeySequence>
 #include <QPushButton>
 
+#include <utility>
+
 namespace corvask {
 
 namespace {
@@ -34,6 +36,7 @@ SwitcherHotKeyRow::SwitcherHotKeyRow(QWidget* parent)
         return GlobalHotKey::shared().registerHotKey(combo, [] { GlobalHotKey::shared().toggleSwitcher(); });
     };
     m_backend.failure = [] { return GlobalHotKey::shared().failure(); };
+    connect(&GlobalHotKey::shared(), &GlobalHotKey::failureChanged, this, &SwitcherHotKeyRow::failedLate);
 
     m_recorder->setObjectName(QStringLiteral("hotKeyRecorder"));
     m_recorder->setMinimumWidth(96);
@@ -87,6 +90,7 @@ bool SwitcherHotKeyRow::registerCombo(const std::optional<KeyCombo>& combo) {
 
 void SwitcherHotKeyRow::startRecording() {
     m_warning.reset();
+    m_before.reset();
     m_recording = true;
     ShortcutMonitor::isRecordingHotKey = true;
     // The current hot key reaches the row instead of opening the switcher.
@@ -136,23 +140,42 @@ bool SwitcherHotKeyRow::handleKey(const QKeyEvent& key) {
 }
 
 void SwitcherHotKeyRow::apply(const std::optional<KeyCombo>& combo) {
+    m_before.reset();
     if (registerCombo(combo)) {
+        m_before = m_combo;
         GlobalHotKey::save(combo);
         m_combo = combo;
         m_warning.reset();
         present();
         return;
     }
-    const bool unsupported = m_backend.failure && m_backend.failure() == GlobalHotKey::Failure::unsupported;
+    m_warning = failureText(combo);
     // The stored key works again; nothing is stored.
     registerCombo(GlobalHotKey::load());
-    if (unsupported)
-        m_warning = tr("This desktop keeps global hotkeys to itself. Bind corvask --toggle-switcher in its "
-                       "keyboard settings.");
-    else
-        m_warning =
-            (combo ? combo->display() : tr("That key")) + tr(" is taken by another app. Try another.");
     present();
+}
+
+void SwitcherHotKeyRow::failedLate() {
+    if (!m_before || !m_backend.failure || m_backend.failure() == GlobalHotKey::Failure::none) return;
+    const std::optional<KeyCombo> before = *std::exchange(m_before, std::nullopt);
+    m_warning = failureText(m_combo);
+    GlobalHotKey::save(before);
+    m_combo = before;
+    registerCombo(before);
+    present();
+}
+
+QString SwitcherHotKeyRow::failureText(const std::optional<KeyCombo>& combo) const {
+    const GlobalHotKey::Failure failure =
+        m_backend.failure ? m_backend.failure() : GlobalHotKey::Failure::none;
+    const QString name = combo ? combo->display() : tr("That key");
+    if (failure == GlobalHotKey::Failure::unsupported)
+        return tr("This desktop keeps global hotkeys to itself. Bind corvask --toggle-switcher in its "
+                  "keyboard settings.");
+    if (failure == GlobalHotKey::Failure::refused)
+        return name + tr(" was not accepted by the desktop. Try another, or bind corvask --toggle-switcher "
+                         "in its keyboard settings.");
+    return name + tr(" is taken by another app. Try another.");
 }
 
 bool SwitcherHotKeyRow::eventFilter(QObject* watched, QEvent* event) {

@@ -41,6 +41,9 @@ class SwitcherHotKeyRow : public QWidget {
     bool handleKey(const QKeyEvent& key);
     void stopRecording();
     void apply(const std::optional<KeyCombo>& combo);
+    // The desktop refused the chord just stored after all (the portal answers later): the row says
+    // so and the key stored before comes back.
+    void failedLate();
 
     // What the row shows now.
     QPushButton* recorder() const { return m_recorder; }
@@ -55,11 +58,14 @@ class SwitcherHotKeyRow : public QWidget {
   private:
     void present();
     bool registerCombo(const std::optional<KeyCombo>& combo);
+    QString failureText(const std::optional<KeyCombo>& combo) const;
 
     Backend m_backend;
     std::optional<KeyCombo> m_combo;
     bool m_recording = false;
     std::optional<QString> m_warning;
+    // What was stored before the last chord the row applied, while the desktop may still refuse it.
+    std::optional<std::optional<KeyCombo>> m_before;
     bool m_monitoring = false;
 
     QPushButton* m_recorder;

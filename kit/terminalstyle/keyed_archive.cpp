@@ -4,6 +4,7 @@
 #include "kit/terminalstyle/property_list.h"
 
 #include <QList>
+#include <algorithm>
 #include <cmath>
 
 namespace corvask {
@@ -78,6 +79,28 @@ std::optional<QList<double>> components(const Archive& archive, const QString& k
     return numbers;
 }
 
+// sRGB's transfer curve, from linear light.
+double encodedSRGB(double linear) {
+    linear = std::clamp(linear, 0.0, 1.0);
+    return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+// The calibrated spaces are the system's generic ones: gamma 1.8, and for RGB primaries a little
+// apart from sRGB's. Device colours are taken as sRGB, the display every such profile was made on.
+std::optional<RGB> calibratedRGB(double red, double green, double blue) {
+    const double r = std::pow(std::clamp(red, 0.0, 1.0), 1.8);
+    const double g = std::pow(std::clamp(green, 0.0, 1.0), 1.8);
+    const double b = std::pow(std::clamp(blue, 0.0, 1.0), 1.8);
+    return RGB::fromFractions(encodedSRGB(1.025252 * r - 0.026548 * g + 0.001295 * b),
+                              encodedSRGB(0.019394 * r + 0.948028 * g + 0.032578 * b),
+                              encodedSRGB(-0.001770 * r - 0.001442 * g + 1.003212 * b));
+}
+
+std::optional<RGB> calibratedWhite(double white) {
+    const double level = encodedSRGB(std::pow(std::clamp(white, 0.0, 1.0), 1.8));
+    return RGB::fromFractions(level, level, level);
+}
+
 } // namespace
 
 std::optional<RGB> KeyedArchive::color(const QByteArray& bytes) {
@@ -88,11 +111,17 @@ std::optional<RGB> KeyedArchive::color(const QByteArray& bytes) {
     if (!spaceNumber) return std::nullopt;
     switch (int(*spaceNumber)) {
     case 1: // calibrated RGB
+        if (const auto rgb = components(*archive, QStringLiteral("NSRGB"), 3))
+            return calibratedRGB((*rgb)[0], (*rgb)[1], (*rgb)[2]);
+        return std::nullopt;
     case 2: // device RGB
         if (const auto rgb = components(*archive, QStringLiteral("NSRGB"), 3))
             return RGB::fromFractions((*rgb)[0], (*rgb)[1], (*rgb)[2]);
         return std::nullopt;
     case 3: // calibrated white
+        if (const auto white = components(*archive, QStringLiteral("NSWhite"), 1))
+            return calibratedWhite((*white)[0]);
+        return std::nullopt;
     case 4: // device white
         if (const auto white = components(*archive, QStringLiteral("NSWhite"), 1))
             return RGB::fromFractions((*white)[0], (*white)[0], (*white)[0]);

@@ -400,7 +400,11 @@ def steps(desktop, program, repo, shot=None):
                                                              if "paste" in entry])
     if note not in pasted[0]["paste"]:
         raise Failure(f"Claude Code was sent {pasted[0]['paste']!r}")
-    time.sleep(1)
+    # The stub reads its input before its commands: once it has done this one, every key the program
+    # sent with the request has been logged.
+    with open(os.path.join(repo, agent + ".commands"), "a") as commands:
+        commands.write("output 0\n")
+    wait_for("the stub to catch up", lambda: any(entry.get("done") == "output 0" for entry in stub_log(repo, agent)))
     keys = "".join(entry.get("keys", "") for entry in stub_log(repo, agent))
     if "\r" in keys or "\n" in keys:
         raise Failure(f"Return was pressed after the request: {keys!r}")

@@ -131,8 +131,10 @@ void BranchList::rebuild() {
     section(Section::remote, m_lists.remote.size(), Kind::other, !m_lists.remote.isEmpty());
     section(Section::tags, m_lists.tags.size(), Kind::other, true);
     section(Section::stashes, m_lists.stashes.size(), Kind::stash, !m_lists.stashes.isEmpty());
-    m_hovered = -1;
     layoutEntries();
+    // The lists change under a still pointer (an agent commits, a stash is made): the row under it
+    // keeps its hover and its buttons.
+    m_hovered = m_pointer ? entryAt(*m_pointer) : -1;
     viewport()->update();
 }
 
@@ -349,6 +351,26 @@ void BranchList::fillMenu(QMenu& menu, int index) const {
     if (m_fillMenu && index >= 0 && index < m_entries.size()) m_fillMenu(menu, m_entries[index]);
 }
 
+QList<BranchList::Count> BranchList::counts(int index) const {
+    if (index < 0 || index >= m_entries.size() || m_entries[index].kind != Kind::local || index == m_hovered)
+        return {};
+    const BranchRef& ref = *refOf(m_entries[index]);
+    const QRect row = entryRect(index);
+    const QFontMetrics metrics(Font::codeSmall());
+    QList<Count> list;
+    int right = row.right() - rowPadding;
+    auto place = [&](qsizetype count, QChar arrow, const QString& toolTip) {
+        if (count <= 0) return;
+        const QString text = arrow + QString::number(count);
+        const int width = metrics.horizontalAdvance(text);
+        list.prepend({text, toolTip.arg(count), QRect(right - width, row.top(), width, row.height())});
+        right -= width + 4;
+    };
+    place(ref.behind, QChar(0x2193), tr("%1 to pull"));
+    place(ref.ahead, QChar(0x2191), tr("%1 to push"));
+    return list;
+}
+
 void BranchList::setHovered(int index) {
     if (m_hovered == index) return;
     m_hovered = index;
@@ -436,20 +458,12 @@ void BranchList::paintRef(QPainter& painter, int index, const QRect& rect, bool 
     const int left = rect.left() + rowPadding + iconFrame + contentSpacing;
     int right = rect.right() - rowPadding;
     const QFont code = Font::codeSmall();
-    const QFontMetrics codeMetrics(code);
-    QStringList counts;
-    if (local && !hovering) {
-        if (ref.ahead > 0) counts << QStringLiteral("\u2191%1").arg(ref.ahead);
-        if (ref.behind > 0) counts << QStringLiteral("\u2193%1").arg(ref.behind);
-    }
-    if (!counts.isEmpty()) {
-        const QString text = counts.join(QLatin1Char(' '));
-        painter.setFont(code);
-        painter.setPen(Tokens::color(Color::inkTertiary, this));
-        painter.drawText(QRect(left, rect.top(), right - left, rect.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, text);
-        right -= codeMetrics.horizontalAdvance(text) + 4;
-    }
+    const QList<Count> shownCounts = hovering ? QList<Count>() : counts(index);
+    painter.setFont(code);
+    painter.setPen(Tokens::color(Color::inkTertiary, this));
+    for (const Count& count : shownCounts)
+        painter.drawText(count.rect, Qt::AlignRight | Qt::AlignVCenter, count.text);
+    if (!shownCounts.isEmpty()) right = shownCounts.first().rect.left() - 4;
     if (hovering) {
         const QList<Button> shown = buttons(index);
         if (!shown.isEmpty()) right = shown.first().rect.left() - 4;
@@ -584,7 +598,8 @@ void BranchList::mousePressEvent(QMouseEvent* event) {
 }
 
 void BranchList::mouseMoveEvent(QMouseEvent* event) {
-    setHovered(entryAt(event->position().toPoint()));
+    m_pointer = event->position().toPoint();
+    setHovered(entryAt(*m_pointer));
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
@@ -597,7 +612,10 @@ void BranchList::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool BranchList::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Leave) setHovered(-1);
+    if (event->type() == QEvent::Leave) {
+        m_pointer.reset();
+        setHovered(-1);
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = entryAt(help->pos());
@@ -606,6 +624,8 @@ bool BranchList::viewportEvent(QEvent* event) {
         for (const Button& button : buttons(index))
             if (button.rect.contains(help->pos()))
                 std::tie(text, area) = std::pair(button.toolTip, button.rect);
+        for (const Count& count : counts(index))
+            if (count.rect.contains(help->pos())) std::tie(text, area) = std::pair(count.toolTip, count.rect);
         if (text.isEmpty() && index >= 0) {
             if (const BranchRef* ref = refOf(m_entries[index])) text = ref->name;
             if (const Stash* stash = stashOf(m_entries[index])) text = stash->message;

@@ -36,6 +36,12 @@ class BranchList : public QAbstractScrollArea {
         QRect rect; // in viewport coordinates
         std::function<void()> action;
     };
+    // A local branch's "↑2" or "↓1" beside its name, while the pointer is elsewhere.
+    struct Count {
+        QString text;
+        QString toolTip; // "2 to push"
+        QRect rect;      // in viewport coordinates
+    };
     // Fills a row's context menu (and the menu of its "⋯" button).
     using MenuFiller = std::function<void(QMenu& menu, const Entry& entry)>;
 
@@ -62,6 +68,7 @@ class BranchList : public QAbstractScrollArea {
     int entryAt(const QPoint& viewportPoint) const;
     // The buttons of a row while hovered, or of a header.
     QList<Button> buttons(int index) const;
+    QList<Count> counts(int index) const;
     // What a click on the row does.
     void activate(int index);
     void fillMenu(QMenu& menu, int index) const;
@@ -105,6 +112,7 @@ class BranchList : public QAbstractScrollArea {
     int m_hovered = -1;
     BranchListRows m_rows{*this};
     std::unique_ptr<PaintedList> m_painted;
+    std::optional<QPoint> m_pointer; // in the viewport, while over it
 };
 
 } // namespace corvask

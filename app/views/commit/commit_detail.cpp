@@ -114,14 +114,8 @@ CommitDetail::CommitDetail(RepositoryModel* model, QWidget* parent)
     for (auto changed :
          {&HistoryModel::scopeChanged, &HistoryModel::baseChanged, &HistoryModel::notInBaseChanged})
         connect(history, changed, this, &CommitDetail::updateTitle);
-    const auto query = [this] {
-        const QString text = m_history->codeQuery().value_or(QString());
-        m_diff->setDiffQuery(text);
-        m_comparison->diffView()->setDiffQuery(text);
-    };
-    connect(history, &HistoryModel::queryChanged, this, query);
-    connect(history, &HistoryModel::searchTargetChanged, this, query);
-    query();
+    m_diff->followCodeQuery();
+    m_comparison->diffView()->followCodeQuery();
     showSelectedCommit();
     // "New Worktree Here…" shows its sheet over the window while the commit is set.
     connect(this, &CommitDetail::newWorktreeChanged, this, [this] {

@@ -136,6 +136,16 @@ void CommitDiffView::setDiffQuery(const QString& query) {
     viewport()->update();
 }
 
+void CommitDiffView::followCodeQuery() {
+    if (!m_history) return;
+    const auto follow = [this] {
+        setDiffQuery(m_history ? m_history->codeQuery().value_or(QString()) : QString());
+    };
+    connect(m_history, &HistoryModel::queryChanged, this, follow);
+    connect(m_history, &HistoryModel::searchTargetChanged, this, follow);
+    follow();
+}
+
 void CommitDiffView::rebuildRows() {
     clearSelection();
     m_rows.clear();
@@ -345,7 +355,8 @@ void CommitDiffView::paintEvent(QPaintEvent* event) {
             const std::optional<LineTokens> tokens =
                 m_history ? m_history->syntaxTokens(file.newPath, line) : std::nullopt;
             hunkView(row.file, row.hunk)
-                .paintLine(&painter, rect, row.line, tokens, m_diffQuery, dark, scrollX);
+                .paintLine(&painter, rect, row.line, tokens, m_diffQuery, dark, scrollX,
+                           selectedRange(index));
             break;
         }
         case Row::Kind::status:

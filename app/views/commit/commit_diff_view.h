@@ -68,6 +68,8 @@ class CommitDiffView : public QAbstractScrollArea {
     // The text marked in every line (a code search), empty for none.
     void setDiffQuery(const QString& query);
     const QString& diffQuery() const { return m_diffQuery; }
+    // Marks the history's code search in the lines from now on, as it changes.
+    void followCodeQuery();
 
     // Scrolls so that the row keyed by `key` ("top", or a file's new path) stands at the top. False,
     // and nothing moves, when no row has that key.

@@ -11,6 +11,7 @@
 #include "app/views/commit/signature_label.h"
 #include "app/views/history/agent_label.h"
 #include "app/views/history/ref_chip.h"
+#include "kit/history/date_text.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -269,7 +270,7 @@ QString CommitMessage::mergeNote(const Commit& commit) {
 }
 
 QString CommitMessage::dateText(const QDateTime& date) {
-    return QLocale().toString(date.toLocalTime(), QLocale::ShortFormat);
+    return DateText::abbreviated(date.toLocalTime(), QLocale());
 }
 
 int CommitMessage::heightForWidth(int width) const {

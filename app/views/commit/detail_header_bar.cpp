@@ -64,7 +64,13 @@ void DetailHeaderBar::addWidget(QWidget* widget) {
 
 void DetailHeaderBar::clear() {
     while (QLayoutItem* item = m_layout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            // The bar may be cleared from a click on one of its own buttons: that one goes once its
+            // click is over.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete item;
     }
 }

@@ -6,6 +6,7 @@
 #include "app/ui/hairline.h"
 #include "app/ui/minute_ticker.h"
 #include "app/views/commit/commit_diff_view.h"
+#include "app/views/history/agent_label.h"
 #include "kit/history/relative_time.h"
 
 #include <QHBoxLayout>
@@ -57,9 +58,12 @@ FileCommitChanges::FileCommitChanges(RepositoryModel& model, HistoryModel& histo
     subjectFont.setWeight(QFont::DemiBold);
     m_subject->setFont(subjectFont);
     m_subject->setWordWrap(true);
-    m_facts = dimLabel(QString(), TextStyle::caption, facts);
+    m_facts = new QWidget(facts);
     m_facts->setObjectName(QStringLiteral("commitFacts"));
-    m_facts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_facts->setFont(Font::style(TextStyle::caption));
+    auto* factsRow = new QHBoxLayout(m_facts);
+    factsRow->setContentsMargins(0, 0, 0, 0);
+    factsRow->setSpacing(5);
     auto* whole = new QPushButton(tr("Whole Commit"), facts);
     whole->setObjectName(QStringLiteral("wholeCommit"));
     whole->setToolTip(tr("Show everything this commit changed"));
@@ -84,20 +88,51 @@ FileCommitChanges::FileCommitChanges(RepositoryModel& model, HistoryModel& histo
     connect(&history, &HistoryModel::selectedCommitChanged, this, &FileCommitChanges::showCommit);
     connect(&history, &HistoryModel::diffChanged, this, &FileCommitChanges::showDiffs);
     connect(&history, &HistoryModel::isLoadingDiffChanged, this, &FileCommitChanges::showDiffs);
-    connect(&MinuteTicker::shared(), &MinuteTicker::ticked, this, [this] { m_facts->setText(factsText()); });
+    connect(&MinuteTicker::shared(), &MinuteTicker::ticked, this, [this] {
+        if (m_age) m_age->setText(age());
+    });
     showCommit();
+}
+
+QString FileCommitChanges::age() const {
+    const std::optional<Commit>& commit = m_history.selectedCommit();
+    return commit ? RelativeTime::string(commit->date, MinuteTicker::shared().now(), QLocale()) : QString();
 }
 
 QString FileCommitChanges::factsText() const {
     const std::optional<Commit>& commit = m_history.selectedCommit();
     if (!commit) return {};
     QStringList parts = {commit->author};
-    if (const std::optional<CommitAgent> agent = commit->agent())
-        parts << (*agent == CommitAgent::claude ? QStringLiteral("\u2726 Claude Code")
-                                                : QStringLiteral("</> Codex"));
-    parts << RelativeTime::string(commit->date, MinuteTicker::shared().now(), QLocale())
-          << commit->shortHash();
+    if (const std::optional<CommitAgent> agent = commit->agent()) parts << AgentLabel::name(*agent);
+    parts << age() << commit->shortHash();
     return parts.join(QStringLiteral(" \u00b7 "));
+}
+
+void FileCommitChanges::showFacts(const Commit& commit) {
+    // The agent's label is drawn with its symbol, so the line is a row of pieces, not one text.
+    QLayout* row = m_facts->layout();
+    while (QLayoutItem* item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto add = [this, row](QWidget* piece) {
+        row->addWidget(piece);
+        return piece;
+    };
+    auto dot = [&] { add(dimLabel(QStringLiteral("\u00b7"), TextStyle::caption, m_facts)); };
+    add(dimLabel(commit.author, TextStyle::caption, m_facts))->setObjectName(QStringLiteral("author"));
+    if (const std::optional<CommitAgent> agent = commit.agent()) {
+        dot();
+        add(new AgentLabelView(*agent, m_facts));
+    }
+    dot();
+    m_age = dimLabel(age(), TextStyle::caption, m_facts);
+    add(m_age);
+    dot();
+    auto* hash = dimLabel(commit.shortHash(), TextStyle::caption, m_facts);
+    hash->setFont(Font::codeSmall());
+    add(hash)->setObjectName(QStringLiteral("shortHash"));
+    static_cast<QHBoxLayout*>(row)->addStretch(1);
 }
 
 void FileCommitChanges::showCommit() {
@@ -105,7 +140,7 @@ void FileCommitChanges::showCommit() {
     m_pages->setCurrentIndex(commit ? 1 : 0);
     if (!commit) return;
     m_subject->setText(commit->subject);
-    m_facts->setText(factsText());
+    showFacts(*commit);
     showDiffs();
 }
 

@@ -7,6 +7,8 @@ class QStackedLayout;
 
 namespace corvask {
 
+class CaptionLabel;
+struct Commit;
 class CommitDiffView;
 class HistoryModel;
 class RepositoryModel;
@@ -23,6 +25,8 @@ class FileCommitChanges : public QWidget {
     QString factsText() const;
 
   private:
+    QString age() const;
+    void showFacts(const Commit& commit);
     void showCommit();
     void showDiffs();
 
@@ -30,7 +34,8 @@ class FileCommitChanges : public QWidget {
     HistoryModel& m_history;
     QStackedLayout* m_pages;
     QLabel* m_subject;
-    QLabel* m_facts;
+    QWidget* m_facts;
+    CaptionLabel* m_age = nullptr;
     CommitDiffView* m_diff;
 };
 

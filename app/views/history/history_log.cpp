@@ -4,6 +4,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/ui/caption_label.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/field_well.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline.h"
@@ -109,11 +110,11 @@ QWidget* HistoryLog::makeToolbar() {
     connect(m_toggle, &QToolButton::clicked, this, [] {
         Preferences::shared().setHistoryShowsBranches(!Preferences::shared().historyShowsBranches());
     });
-    m_scope = new QLabel(bar);
-    m_scope->setTextFormat(Qt::PlainText);
     QFont semibold = Font::style(TextStyle::callout);
     semibold.setWeight(QFont::DemiBold);
-    m_scope->setFont(semibold);
+    // Cut when drawn, so a narrower column cuts it again.
+    m_scope = new ElidedLabel(QString(), Color::ink, semibold, Qt::ElideMiddle, bar);
+    m_scope->setObjectName(QStringLiteral("historyScope"));
     m_scope->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_spinner = new Spinner(12, bar);
     m_count = new CaptionLabel(QString(), bar);
@@ -276,9 +277,7 @@ void HistoryLog::showScope() {
     m_toggle->setIcon(Symbols::icon(
         shows ? QStringLiteral("sidebar.left.fill") : QStringLiteral("sidebar.left"), Color::inkSecondary));
     m_toggle->setToolTip(shows ? tr("Hide the branches") : tr("Show the branches"));
-    const QString title = scopeTitle();
-    m_scope->setText(m_scope->fontMetrics().elidedText(title, Qt::ElideMiddle, qMax(40, m_scope->width())));
-    m_scope->setToolTip(title);
+    m_scope->setText(scopeTitle());
     m_spinner->setVisible(m_history.isLoading());
     m_count->setText(countText());
 }

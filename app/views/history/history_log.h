@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class QLineEdit;
-class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -13,6 +12,7 @@ namespace corvask {
 
 class CaptionLabel;
 class CommitList;
+class ElidedLabel;
 class FileScopeBar;
 class HistoryModel;
 class RepositoryModel;
@@ -73,7 +73,7 @@ class HistoryLog : public QWidget {
     RepositoryModel& m_model;
     HistoryModel& m_history;
     QToolButton* m_toggle = nullptr;
-    QLabel* m_scope = nullptr;
+    ElidedLabel* m_scope = nullptr;
     Spinner* m_spinner = nullptr;
     CaptionLabel* m_count = nullptr;
     QToolButton* m_actions = nullptr;

@@ -78,6 +78,7 @@ StashDetail::StashDetail(RepositoryModel& model, HistoryModel& history, QWidget*
     layout->addWidget(divider);
 
     m_diff = new CommitDiffView(&history, this);
+    m_diff->followCodeQuery();
     auto* summary = new StashSummary;
     auto* block = new QVBoxLayout(summary);
     block->setContentsMargins(16, 16, 16, 16);

@@ -1007,7 +1007,7 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         expand(m_files[size_t(row.file)].body.unfolds);
         break;
     case Target::askAgent:
-        Q_EMIT conflictRequest(
+        m_model->sendRequest(
             AgentRequest::conflict(change(row).path(), m_model->selectedPath(), m_model->branch()));
         break;
     case Target::readBranch:

@@ -147,10 +147,6 @@ class DiffArea : public QAbstractScrollArea {
     QWidget* noteWidget(int row) const;
     PaintedList& painted() const { return *m_painted; }
 
-  Q_SIGNALS:
-    // The text that asks an agent to resolve a conflicted file, for the worktree's agent session.
-    void conflictRequest(const QString& text);
-
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

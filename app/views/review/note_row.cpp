@@ -40,15 +40,93 @@ QString location(const ReviewNote& note) {
     return note.path.section(QLatin1Char('/'), -1) + QLatin1Char(':') + QString::number(note.line);
 }
 
-QString bodyText(const QString& body) {
-    // Rows paint on every hover and scroll; the text of a body is parsed once.
-    static QCache<QString, QString> known(512);
-    if (const QString* text = known.object(body)) return *text;
-    const std::optional<QList<InlineMarkdown::Run>> runs = InlineMarkdown::parse(body);
-    const QString text = runs ? InlineMarkdown::plainText(*runs) : body;
-    known.insert(body, new QString(text));
-    return text;
+namespace {
+
+// Rows paint on every hover and scroll; a body is parsed once.
+std::optional<QList<InlineMarkdown::Run>> parsedBody(const QString& body) {
+    using Runs = std::optional<QList<InlineMarkdown::Run>>;
+    static QCache<QString, Runs> known(512);
+    if (const Runs* runs = known.object(body)) return *runs;
+    Runs runs = InlineMarkdown::parse(body);
+    known.insert(body, new Runs(runs));
+    return runs;
 }
+
+} // namespace
+
+StyledBody styledBody(const QString& body, const QWidget* widget) {
+    const std::optional<QList<InlineMarkdown::Run>> runs = parsedBody(body);
+    if (!runs) return {body, {}};
+    StyledBody styled;
+    for (const InlineMarkdown::Run& run : *runs) {
+        QTextCharFormat format;
+        if (run.strong) format.setFontWeight(QFont::Bold);
+        if (run.emphasis) format.setFontItalic(true);
+        if (run.code) format.setFontFamilies(Font::code().families());
+        if (!run.link.isEmpty()) {
+            format.setForeground(Tokens::color(Color::accent, widget));
+            format.setFontUnderline(true);
+        }
+        if (format.propertyCount() > 0)
+            styled.formats.append({int(styled.text.size()), int(run.text.size()), format});
+        styled.text += run.text;
+    }
+    return styled;
+}
+
+namespace {
+
+// The formats that fall in [start, start + length), moved to start at 0.
+QList<QTextLayout::FormatRange> formatsWithin(const QList<QTextLayout::FormatRange>& formats, int start,
+                                              int length) {
+    QList<QTextLayout::FormatRange> within;
+    for (const QTextLayout::FormatRange& range : formats) {
+        const int from = std::max(range.start, start);
+        const int to = std::min(range.start + range.length, start + length);
+        if (from < to) within.append({from - start, to - from, range.format});
+    }
+    return within;
+}
+
+// One line of styled text at the point; cut at a word with "…" when it is wider than the width.
+void drawLine(QPainter* painter, const QString& text, const QList<QTextLayout::FormatRange>& formats,
+              const QPointF& at, qreal width, bool elide) {
+    const QFont font = painter->font();
+    const QString ellipsis = QStringLiteral("…");
+    QTextLayout whole(text, font);
+    whole.setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    whole.setTextOption(option);
+    whole.beginLayout();
+    QTextLine line = whole.createLine();
+    if (line.isValid()) line.setLineWidth(width);
+    const bool fits = !line.isValid() || line.textLength() >= text.size();
+    whole.endLayout();
+    if (fits || !elide) {
+        whole.draw(painter, at);
+        return;
+    }
+    QTextLayout cut(text, font);
+    cut.setFormats(formats);
+    cut.setTextOption(option);
+    cut.beginLayout();
+    QTextLine first = cut.createLine();
+    first.setLineWidth(std::max<qreal>(0, width - QFontMetricsF(font).horizontalAdvance(ellipsis)));
+    cut.endLayout();
+    const int kept = first.textLength();
+    QString shown = text.left(kept);
+    while (!shown.isEmpty() && shown.back().isSpace())
+        shown.chop(1);
+    QTextLayout last(shown + ellipsis, font);
+    last.setFormats(formatsWithin(formats, 0, int(shown.size())));
+    last.beginLayout();
+    last.createLine();
+    last.endLayout();
+    last.draw(painter, at);
+}
+
+} // namespace
 
 void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool focused, bool hovering,
            const QWidget* widget) {
@@ -69,9 +147,11 @@ void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool f
     // Two lines at most, the second elided.
     const QFont callout = Font::style(TextStyle::callout);
     const QFontMetricsF metrics(callout);
-    QString text = bodyText(note.body);
+    StyledBody styled = styledBody(note.body, widget);
+    QString& text = styled.text;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(text, callout);
+    layout.setFormats(styled.formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -87,13 +167,21 @@ void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool f
     painter->setFont(callout);
     painter->setPen(Tokens::color(Color::ink, widget));
     const qreal bodyTop = inner.top() + top + 3;
-    const QString firstText = text.left(secondStart).trimmed();
-    painter->drawText(QRectF(inner.left(), bodyTop, width, metrics.lineSpacing()),
-                      Qt::AlignLeft | Qt::AlignTop, firstText);
-    const QString rest = text.mid(secondStart).replace(QChar::LineSeparator, QLatin1Char(' ')).trimmed();
-    if (!rest.isEmpty())
-        painter->drawText(QRectF(inner.left(), bodyTop + metrics.lineSpacing(), width, metrics.lineSpacing()),
-                          Qt::AlignLeft | Qt::AlignTop, metrics.elidedText(rest, Qt::ElideRight, width));
+    QString firstText = text.left(secondStart);
+    while (!firstText.isEmpty() && firstText.back().isSpace())
+        firstText.chop(1);
+    drawLine(painter, firstText, formatsWithin(styled.formats, 0, int(firstText.size())),
+             QPointF(inner.left(), bodyTop), width, false);
+    // The rest on one line: its line breaks read as spaces.
+    QString rest = text.mid(secondStart).replace(QChar::LineSeparator, QLatin1Char(' '));
+    int restStart = secondStart;
+    while (!rest.isEmpty() && rest.front().isSpace()) {
+        rest.remove(0, 1);
+        ++restStart;
+    }
+    if (!rest.trimmed().isEmpty())
+        drawLine(painter, rest, formatsWithin(styled.formats, restStart, int(rest.size())),
+                 QPointF(inner.left(), bodyTop + metrics.lineSpacing()), width, true);
     painter->restore();
 }
 

@@ -3,6 +3,7 @@
 #include "kit/review/review_note.h"
 
 #include <QRectF>
+#include <QTextLayout>
 
 class QMenu;
 class QPainter;
@@ -23,8 +24,13 @@ inline constexpr qreal paddingY = 4;
 qreal height();
 // "readme.md:12".
 QString location(const ReviewNote& note);
-// The body as it reads without its Markdown markers.
-QString bodyText(const QString& body);
+// The body as it reads without its Markdown markers, with the styles the markers give: bold,
+// italic, code and links, as the note cards render them.
+struct StyledBody {
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+};
+StyledBody styledBody(const QString& body, const QWidget* widget);
 void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool focused, bool hovering,
            const QWidget* widget);
 // Focuses the note's file, clears the focused hunk and scrolls the diff to the file; the focused note

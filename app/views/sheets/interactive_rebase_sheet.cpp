@@ -40,9 +40,21 @@ class RebasePlanModel : public QAbstractListModel {
         return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags | Qt::ItemIsDropEnabled;
     }
     Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
-    bool moveRows(const QModelIndex&, int from, int count, const QModelIndex&, int to) override {
-        sheet->moveRows(from, count, to);
+    // Moves the rows in the plan and tells the view, so its index widgets and selection move along.
+    bool moveRows(const QModelIndex& source, int from, int count, const QModelIndex& destination,
+                  int to) override {
+        if (source.isValid() || destination.isValid() ||
+            !canMove(int(sheet->rows().size()), from, count, to) ||
+            !beginMoveRows({}, from, from + count - 1, {}, to))
+            return false;
+        sheet->reorder(from, count, to);
+        endMoveRows();
+        sheet->showRowViews();
         return true;
+    }
+    static bool canMove(int size, int from, int count, int to) {
+        return from >= 0 && count > 0 && from + count <= size && to >= 0 && to <= size &&
+               !(to >= from && to <= from + count);
     }
     void reload() {
         beginResetModel();
@@ -168,15 +180,16 @@ void InteractiveRebaseSheet::setMessage(int row, const QString& message) {
 }
 
 void InteractiveRebaseSheet::moveRows(int from, int count, int to) {
-    if (from < 0 || count <= 0 || from + count > m_rows.size() || (to >= from && to <= from + count)) return;
+    m_plan->moveRows({}, from, count, {}, to);
+}
+
+void InteractiveRebaseSheet::reorder(int from, int count, int to) {
     QList<Row> moving = m_rows.mid(from, count);
     m_rows.remove(from, count);
     const int at = to > from ? to - count : to;
     for (int i = 0; i < count; ++i)
         m_rows.insert(at + i, moving[i]);
     normalize(m_rows);
-    // Rebuilt once the list has finished its drop.
-    QMetaObject::invokeMethod(this, &InteractiveRebaseSheet::render, Qt::QueuedConnection);
 }
 
 void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
@@ -257,6 +270,13 @@ void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
 
 void InteractiveRebaseSheet::showRows() {
     m_plan->reload();
+    showRowViews();
+}
+
+void InteractiveRebaseSheet::showRowViews() {
+    // A move changes which row is first, and may have turned its squash into a pick; the rest of the
+    // sheet does not depend on the order.
+    if (!m_list) return;
     const int first = firstKept(m_rows);
     for (int i = 0; i < m_rows.size(); ++i) {
         auto* view = new RebaseRow(m_rows[i], i == first);

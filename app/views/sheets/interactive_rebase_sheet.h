@@ -35,6 +35,9 @@ class InteractiveRebaseSheet : public OperationSheet {
     void setMessage(int row, const QString& message);
     // What a drag does: the rows at `from` move before the row `to`.
     void moveRows(int from, int count, int to);
+    // For the plan's list model: the rows move in the plan, and their views follow the new order.
+    void reorder(int from, int count, int to);
+    void showRowViews();
 
     // The index of the first row that is not dropped; squash and fixup cannot stand there.
     static int firstKept(const QList<Row>& rows);

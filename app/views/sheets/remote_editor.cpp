@@ -1,5 +1,6 @@
 #include "app/views/sheets/remote_editor.h"
 
+#include "app/views/sheets/row_return.h"
 #include "app/views/sheets/sheet_texts.h"
 
 #include <QHBoxLayout>
@@ -33,11 +34,18 @@ RemoteEditor::RemoteEditor(Remote remote, Save save, std::function<void()> cance
         QCoro::Task<> saving =
             m_onSave(m_remote, SheetTexts::trimmed(m_name->text()), SheetTexts::trimmed(m_url->text()));
     });
+    for (QLineEdit* field : {m_name, m_url})
+        RowReturn::install(field, [this] { m_save->click(); });
+    update();
+}
+
+void RemoteEditor::setBusy(bool busy) {
+    m_busy = busy;
     update();
 }
 
 void RemoteEditor::update() {
-    m_save->setEnabled(!SheetTexts::trimmed(m_name->text()).isEmpty() &&
+    m_save->setEnabled(!m_busy && !SheetTexts::trimmed(m_name->text()).isEmpty() &&
                        !SheetTexts::trimmed(m_url->text()).isEmpty());
 }
 

@@ -29,6 +29,8 @@ class RemoteEditor : public QWidget {
     QLineEdit* urlField() const { return m_url; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
+    // Save waits while the sheet runs a git command.
+    void setBusy(bool busy);
 
   private:
     void update();
@@ -39,6 +41,7 @@ class RemoteEditor : public QWidget {
     QLineEdit* m_url;
     QPushButton* m_cancel;
     QPushButton* m_save;
+    bool m_busy = false;
 };
 
 } // namespace corvask

@@ -8,6 +8,7 @@
 #include "app/ui/token_label.h"
 #include "app/views/sheets/done_button.h"
 #include "app/views/sheets/remote_editor.h"
+#include "app/views/sheets/row_return.h"
 #include "app/views/sheets/sheet_texts.h"
 
 #include <QHBoxLayout>
@@ -68,6 +69,8 @@ RemotesSheet::RemotesSheet(RepositoryModel& model, SheetDismiss dismiss, QWidget
     connect(m_newName, &QLineEdit::textChanged, this, &RemotesSheet::updateAddRow);
     connect(m_newURL, &QLineEdit::textChanged, this, &RemotesSheet::updateAddRow);
     connect(m_add, &QPushButton::clicked, this, &RemotesSheet::add);
+    for (QLineEdit* field : {m_newName, m_newURL})
+        RowReturn::install(field, [this] { add(); });
     rebuild();
     QCoro::Task<> loading = reload(QPointer(this), &m_model);
 }
@@ -79,26 +82,40 @@ QCoro::Task<> RemotesSheet::reload(QPointer<RemotesSheet> sheet, RepositoryModel
 
 QCoro::Task<> RemotesSheet::addThenReload(QPointer<RemotesSheet> sheet, RepositoryModel* model, QString name,
                                           QString url) {
+    sheet->setBusy(true);
     const bool added = co_await model->addRemote(std::move(name), std::move(url));
     if (added && sheet) {
         sheet->m_newName->clear();
         sheet->m_newURL->clear();
     }
     co_await reload(sheet, model);
+    if (sheet) sheet->setBusy(false);
 }
 
 QCoro::Task<> RemotesSheet::saveThenReload(QPointer<RemotesSheet> sheet, RepositoryModel* model,
                                            Remote remote, QString name, QString url) {
+    sheet->setBusy(true);
     const bool saved = co_await model->editRemote(std::move(remote), std::move(name), std::move(url));
     if (saved && sheet) sheet->setEditing(std::nullopt);
     co_await reload(sheet, model);
+    if (sheet) sheet->setBusy(false);
 }
 
 QCoro::Task<> RemotesSheet::removeThenReload(QPointer<RemotesSheet> sheet, RepositoryModel* model,
                                              QString name) {
+    sheet->setBusy(true);
     co_await model->removeRemote(std::move(name));
     if (sheet) sheet->setRemoving(std::nullopt);
     co_await reload(sheet, model);
+    if (sheet) sheet->setBusy(false);
+}
+
+QCoro::Task<> RemotesSheet::fetchThenIdle(QPointer<RemotesSheet> sheet, RepositoryModel* model,
+                                          QString name) {
+    sheet->setBusy(true);
+    QCoro::Task<> fetching = model->fetchRemote(std::move(name));
+    co_await fetching;
+    if (sheet) sheet->setBusy(false);
 }
 
 void RemotesSheet::add() {
@@ -107,6 +124,12 @@ void RemotesSheet::add() {
     if (name.isEmpty() && m_remotes && m_remotes->isEmpty()) name = QStringLiteral("origin");
     QCoro::Task<> adding =
         addThenReload(QPointer(this), &m_model, name, SheetTexts::trimmed(m_newURL->text()));
+}
+
+void RemotesSheet::setBusy(bool busy) {
+    if (m_busy == busy) return;
+    m_busy = busy;
+    rebuild();
 }
 
 void RemotesSheet::setRemotes(QList<Remote> remotes) {
@@ -166,6 +189,7 @@ void RemotesSheet::rebuild() {
                     [this] { setEditing(std::nullopt); });
             // A failed save may have changed part of the remote already.
             m_editor->setRemote(remote);
+            m_editor->setBusy(m_busy);
             m_editor->setProperty("remote", remote.name);
             shown = m_editor;
         } else {
@@ -221,6 +245,7 @@ QWidget* RemotesSheet::makeRow(const Remote& remote) {
         QPushButton* remove = destructiveButton(tr("Remove"));
         remove->setObjectName(QStringLiteral("Remove"));
         remove->setAutoDefault(false);
+        remove->setEnabled(!m_busy);
         connect(remove, &QPushButton::clicked, this, [this, remoteName] {
             QCoro::Task<> removing = removeThenReload(QPointer(this), &m_model, remoteName);
         });
@@ -228,14 +253,18 @@ QWidget* RemotesSheet::makeRow(const Remote& remote) {
         line->addWidget(remove);
     } else {
         QPushButton* fetchButton = smallButton(tr("Fetch"));
-        connect(fetchButton, &QPushButton::clicked, this,
-                [this, remoteName] { QCoro::Task<> fetching = m_model.fetchRemote(remoteName); });
+        connect(fetchButton, &QPushButton::clicked, this, [this, remoteName] {
+            QCoro::Task<> fetching = fetchThenIdle(QPointer(this), &m_model, remoteName);
+        });
         QPushButton* edit = smallButton(tr("Edit"));
         connect(edit, &QPushButton::clicked, this, [this, remoteName] { setEditing(remoteName); });
         QPushButton* remove = smallButton(tr("Remove…"));
         connect(remove, &QPushButton::clicked, this, [this, remoteName] { setRemoving(remoteName); });
-        for (QPushButton* button : {fetchButton, edit, remove})
+        for (QPushButton* button : {fetchButton, edit, remove}) {
+            // One git command at a time: a second press would act twice, or on a remote just renamed.
+            button->setEnabled(!m_busy);
             line->addWidget(button);
+        }
     }
     return row;
 }
@@ -243,7 +272,7 @@ QWidget* RemotesSheet::makeRow(const Remote& remote) {
 void RemotesSheet::updateAddRow() {
     const bool none = m_remotes && m_remotes->isEmpty();
     m_newName->setPlaceholderText(none ? QStringLiteral("origin") : tr("name"));
-    m_add->setEnabled(!SheetTexts::trimmed(m_newURL->text()).isEmpty() &&
+    m_add->setEnabled(!m_busy && !SheetTexts::trimmed(m_newURL->text()).isEmpty() &&
                       (!SheetTexts::trimmed(m_newName->text()).isEmpty() || none));
 }
 

@@ -40,6 +40,8 @@ class RemotesSheet : public QWidget {
     // A button of that row by its title ("Fetch", "Edit", "Remove…", "Cancel", "Remove").
     QPushButton* rowButton(const QString& name, const QString& title) const;
     DoneButton* doneButton() const { return m_done; }
+    // While a git command of the sheet runs, its buttons that start one are disabled.
+    bool busy() const { return m_busy; }
 
   private:
     static QCoro::Task<> addThenReload(QPointer<RemotesSheet> sheet, RepositoryModel* model, QString name,
@@ -47,8 +49,10 @@ class RemotesSheet : public QWidget {
     static QCoro::Task<> saveThenReload(QPointer<RemotesSheet> sheet, RepositoryModel* model, Remote remote,
                                         QString name, QString url);
     static QCoro::Task<> removeThenReload(QPointer<RemotesSheet> sheet, RepositoryModel* model, QString name);
+    static QCoro::Task<> fetchThenIdle(QPointer<RemotesSheet> sheet, RepositoryModel* model, QString name);
     static QCoro::Task<> reload(QPointer<RemotesSheet> sheet, RepositoryModel* model);
 
+    void setBusy(bool busy);
     void setRemotes(QList<Remote> remotes);
     void setEditing(std::optional<QString> name);
     void setRemoving(std::optional<QString> name);
@@ -61,6 +65,7 @@ class RemotesSheet : public QWidget {
     std::optional<QList<Remote>> m_remotes;
     std::optional<QString> m_editing;
     std::optional<QString> m_removing;
+    bool m_busy = false;
     Spinner* m_loading;
     TokenLabel* m_empty;
     QWidget* m_list;

@@ -118,6 +118,11 @@ CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent),
     row->addWidget(m_commitButton);
     stack->addLayout(row);
 
+    // The chord belongs to the box, not only to its editor: a click on Amend takes the focus.
+    for (QWidget* control : {static_cast<QWidget*>(m_amendCheck), static_cast<QWidget*>(m_more),
+                             static_cast<QWidget*>(m_commitButton)})
+        control->installEventFilter(this);
+
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         fitEditor();
         if (m_updating) return;
@@ -285,12 +290,14 @@ QCoro::Task<> CommitBox::commit(QPointer<CommitBox> box, RepositoryModel* model)
 }
 
 bool CommitBox::eventFilter(QObject* watched, QEvent* event) {
+    const bool chordTaker =
+        watched == m_editor || watched == m_amendCheck || watched == m_more || watched == m_commitButton;
+    if (chordTaker && event->type() == QEvent::KeyPress && isCommitChord(static_cast<QKeyEvent*>(event))) {
+        if (isExpanded() && canCommit()) pressCommitButton();
+        return true;
+    }
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (isCommitChord(key)) {
-            if (isExpanded() && canCommit()) pressCommitButton();
-            return true;
-        }
         if (key->key() == Qt::Key_Escape) {
             if (!m_model->commitMessage().isEmpty() || m_model->amend()) {
                 key->ignore();

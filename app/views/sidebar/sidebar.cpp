@@ -38,13 +38,6 @@ QString trimmedFilter(const QString& text) {
     return text.mid(start, end - start);
 }
 
-QCoro::Task<> setRoundViewAndRefresh(QPointer<RepositoryModel> model, RoundView view) {
-    if (!model) co_return;
-    model->setRoundView(view);
-    QCoro::Task<> refreshing = model->refresh();
-    co_await refreshing;
-}
-
 } // namespace
 
 Sidebar::Sidebar(RepositoryModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -271,7 +264,8 @@ void Sidebar::toggleStage(const FileChanges& file) {
 }
 
 void Sidebar::showChangesSinceCommit(const CommitSummary& commit) {
-    setRoundViewAndRefresh(m_model, RoundView::sinceCommit(commit));
+    // Setting the view refreshes: one load per click.
+    QCoro::Task<> showing = m_model->setRoundView(RoundView::sinceCommit(commit));
 }
 
 void Sidebar::restoreDiscard(const DiscardRecord& record) {

@@ -422,6 +422,37 @@ class HistoryModelTest : public QObject {
         QCOMPARE(hashes(model.commits()),
                  hashes(repo.repository().log(LogScope::head(), std::nullopt, 1000, 0)));
     }
+
+    // A reload asked for while a page loads (an agent committed meanwhile) ends with the list as git
+    // has it, whichever read lands first: no page stays on a list the reload replaced.
+    void aReloadDuringPagingEndsWithTheFreshList() {
+        TempRepo repo;
+        qint64 clock = 1700000000;
+        fastImport(repo, linearCommits("refs/heads/main", 450, clock));
+        HistoryModel model;
+        run(loadModel(model, repo));
+        QCOMPARE(model.commits().size(), 300);
+        const QString tip = repo.git({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed();
+        fastImport(repo, linearCommits("refs/heads/main", 1, clock, tip.toUtf8()));
+        {
+            PoolGate gate;
+            QCoro::Task<> paging = model.loadMore();
+            QCoro::Task<> reloading = model.reload();
+            gate.open();
+            run(std::move(paging));
+            run(std::move(reloading));
+        }
+        settle();
+        HistoryModel fresh;
+        run(loadModel(fresh, repo));
+        QCOMPARE(model.commits(), fresh.commits());
+        QVERIFY(model.hasMore());
+        QCOMPARE(model.rows(), GraphRow::rows(model.commits()));
+        QVERIFY(!model.isLoading());
+        // Paging goes on from there.
+        run(model.loadMore());
+        QCOMPARE(model.commits().size(), 451);
+    }
 };
 
 CORVASK_TEST_MAIN(HistoryModelTest)

@@ -82,6 +82,69 @@ class RepositoryModelAgentSessionsTest : public QObject {
         agent->stop();
         settle(*model);
     }
+
+    // A request's notice says what became of it, by the real agent's state: typed into an agent
+    // waiting for the user, held for one that works, waits for permission, or takes no pastes.
+    void requestNoticesFollowTheRealAgent_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArrayList>("commands");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("pasteOn");
+        QTest::addColumn<QString>("notice");
+        const QString typed =
+            QStringLiteral("Request typed into Claude Code. Check it and press Return to send.");
+        const QString working =
+            QStringLiteral("Claude Code is working. The request goes in when it is waiting for you.");
+        const QByteArrayList started{"hook SessionStart conv-1"};
+        QTest::newRow("waiting for the user")
+            << int(SessionKind::claude) << started + QByteArrayList{"hook Stop"} << int(AgentState::idle)
+            << true << typed;
+        QTest::newRow("working") << int(SessionKind::claude)
+                                 << started + QByteArrayList{"hook UserPromptSubmit"} << int(AgentState::busy)
+                                 << true << working;
+        QTest::newRow("waiting for permission")
+            << int(SessionKind::claude)
+            << started + QByteArrayList{"hook UserPromptSubmit", "hook Notification"}
+            << int(AgentState::waiting) << true << working;
+        QTest::newRow("bracketed paste off")
+            << int(SessionKind::claude) << started + QByteArrayList{"hook Stop", "paste-off"}
+            << int(AgentState::idle) << false << working;
+        QTest::newRow("Codex") << int(SessionKind::codex) << QByteArrayList{} << int(AgentState::idle) << true
+                               << QStringLiteral(
+                                      "Request typed into Codex. Check it and press Return to send.");
+    }
+    void requestNoticesFollowTheRealAgent() {
+        QFETCH(int, kind);
+        QFETCH(QByteArrayList, commands);
+        QFETCH(int, state);
+        QFETCH(bool, pasteOn);
+        QFETCH(QString, notice);
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral(".git/info/exclude"), "*.log\n*.commands\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        const auto agent = SessionStore::of(*model).open(SessionKind(kind), repo.path(), true);
+        const QString id = UuidText::format(agent->id());
+        QVERIFY(waitFor([&] { return !stubLog(repo.path(), id).isEmpty(); }));
+        for (const QByteArray& command : commands)
+            stubCommand(repo.path(), id, command);
+        QTRY_COMPARE_WITH_TIMEOUT(int(agent->state()), state, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(agent->takesPastes(), pasteOn, 30000);
+
+        model->sendRequest(QStringLiteral("look at this"));
+        QCOMPARE(model->notice(), notice);
+        const bool typed = notice.startsWith(QStringLiteral("Request typed"));
+        QCOMPARE(agent->pending(), typed ? std::nullopt : std::optional(QStringLiteral("look at this")));
+        if (typed)
+            QVERIFY(waitFor([&] {
+                const QList<QJsonObject> log = stubLog(repo.path(), id);
+                return !log.isEmpty() &&
+                       log.last().value(QStringLiteral("paste")).toString() == "look at this";
+            }));
+        agent->stop();
+        settle(*model);
+    }
 };
 
 CORVASK_SESSIONS_TEST_MAIN(RepositoryModelAgentSessionsTest)

@@ -183,10 +183,15 @@ class AgentTerminalViewTest : public QObject {
     }
 
     void pastedPathsTakeOnlyFiles() {
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b")),
+                       QUrl::fromLocalFile(QStringLiteral("/tmp/it's"))});
+        QCOMPARE(AgentTerminalView::pastedPaths(files), QStringLiteral("/tmp/a\\ b /tmp/it\\'s"));
+        // Files with a web address among them: the ordinary paste, which keeps all of them.
         QMimeData mixed;
         mixed.setUrls({QUrl(QStringLiteral("https://example.com/x")),
                        QUrl::fromLocalFile(QStringLiteral("/tmp/it's"))});
-        QCOMPARE(AgentTerminalView::pastedPaths(mixed), QStringLiteral("/tmp/it\\'s"));
+        QCOMPARE(AgentTerminalView::pastedPaths(mixed), QString());
         QMimeData web;
         web.setUrls({QUrl(QStringLiteral("https://example.com/x"))});
         QCOMPARE(AgentTerminalView::pastedPaths(web), QString());

@@ -2,16 +2,17 @@
 // global shortcuts on the test's private session bus.
 #include "app/platform/portal_hot_key.h"
 #include "app/sessions/global_hot_key.h"
+#include "app/shell/switcher_hot_key_row.h"
 
 #include "support/isolation.h"
 
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QGuiApplication>
 #include <QMutex>
 #include <QTest>
 #include <QThread>
@@ -55,6 +56,7 @@ class FakePortal : public QObject, protected QDBusContext {
     QStringList calls;
     QString session;
     QList<FakeShortcut> shortcuts;
+    uint bindAnswer = 0; // 1: the user cancelled the portal's question
 
   public Q_SLOTS:
     QDBusObjectPath CreateSession(const QVariantMap& options) {
@@ -76,7 +78,8 @@ class FakePortal : public QObject, protected QDBusContext {
             calls << QStringLiteral("BindShortcuts ") + sessionHandle.path();
             shortcuts = bound;
         }
-        respond(request, {});
+        QMutexLocker hold(&lock);
+        respond(request, {}, bindAnswer);
         return QDBusObjectPath(request);
     }
 
@@ -86,10 +89,10 @@ class FakePortal : public QObject, protected QDBusContext {
         return QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/') +
                options.value(QStringLiteral("handle_token")).toString();
     }
-    void respond(const QString& request, const QVariantMap& results) {
+    void respond(const QString& request, const QVariantMap& results, uint code = 0) {
         QDBusMessage response = QDBusMessage::createSignal(
             request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-        response << uint(0) << results;
+        response << code << results;
         connection().send(response);
     }
 };
@@ -125,7 +128,12 @@ class GlobalHotKeyPortalTest : public QObject {
     }
 
     void theChordIsBoundThroughThePortalAndItsActivationRunsTheAction() {
-        QVERIFY(PortalHotKey::available(QDBusConnection::sessionBus()));
+        std::optional<bool> available;
+        QObject context;
+        PortalHotKey::askAvailable(QDBusConnection::sessionBus(), &context,
+                                   [&](bool answer) { available = answer; });
+        QVERIFY(!available); // asked, not waited for
+        QTRY_COMPARE_WITH_TIMEOUT(available, std::optional(true), 30000);
         int runs = 0;
         QVERIFY(GlobalHotKey::shared().registerHotKey(KeyCombo::defaultCombo(), [&] { ++runs; }));
         QCOMPARE(GlobalHotKey::shared().failure(), GlobalHotKey::Failure::none);
@@ -170,6 +178,32 @@ class GlobalHotKeyPortalTest : public QObject {
         QCOMPARE(runs, 2);
     }
 
+    // A chord the portal does not bind is reported in the settings row, which puts the stored key back.
+    void aRefusedChordIsReportedInTheRowAndNotKept() {
+        GlobalHotKey::save(KeyCombo::defaultCombo());
+        SwitcherHotKeyRow row;
+        {
+            QMutexLocker hold(&portal->lock);
+            portal->bindAnswer = 1;
+        }
+        const KeyCombo chosen{49, KeyCombo::option | KeyCombo::command, "Space"};
+        row.apply(chosen);
+        QCOMPARE(row.combo(), std::optional(chosen));
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalHotKey::shared().failure(), GlobalHotKey::Failure::refused, 30000);
+        QCOMPARE(row.combo(), std::optional(KeyCombo::defaultCombo()));
+        QCOMPARE(GlobalHotKey::load(), std::optional(KeyCombo::defaultCombo()));
+        QCOMPARE(row.warning(),
+                 chosen.display() + QStringLiteral(" was not accepted by the desktop. Try another, or "
+                                                   "bind corvask --toggle-switcher in its keyboard "
+                                                   "settings."));
+        QCOMPARE(row.caption(), *row.warning());
+        {
+            QMutexLocker hold(&portal->lock);
+            portal->bindAnswer = 0;
+        }
+        QVERIFY(GlobalHotKey::shared().registerHotKey(std::nullopt, [] {}));
+    }
+
     void triggersNameTheKeysAsPortalsDo() {
         const auto trigger = [](const KeyCombo& combo) {
             return PortalHotKey::trigger(combo.qtCombination().keyboardModifiers(), combo.keysymName());
@@ -183,7 +217,7 @@ class GlobalHotKeyPortalTest : public QObject {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     corvask::testing::isolate();
     GlobalHotKeyPortalTest test;
     return QTest::qExec(&test, argc, argv);

@@ -11,7 +11,10 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 using namespace corvask;
 
@@ -50,6 +53,44 @@ class OtherClient {
                                                       XCB_GRAB_MODE_ASYNC));
         std::free(error);
         return !error;
+    }
+    // Puts the keysym on a keycode that had none and takes it off its own, as a new keyboard layout
+    // does; gives the new keycode (0 when the server has no free one).
+    xcb_keycode_t moveToFreeKeycode(xcb_keysym_t sym) {
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
+            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count),
+                                           nullptr),
+            &std::free);
+        if (!mapping) return 0;
+        const int perCode = mapping->keysyms_per_keycode;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        const xcb_keycode_t old = code(sym);
+        xcb_keycode_t free = 0;
+        for (int index = count - 1; index >= 0 && !free; --index)
+            if (std::all_of(syms + index * perCode, syms + (index + 1) * perCode,
+                            [](xcb_keysym_t s) { return s == 0; }))
+                free = xcb_keycode_t(setup->min_keycode + index);
+        if (!free || !old) return 0;
+        std::vector<xcb_keysym_t> moved(size_t(perCode), 0);
+        moved[0] = sym;
+        std::vector<xcb_keysym_t> none(size_t(perCode), 0);
+        std::free(xcb_request_check(
+            c, xcb_change_keyboard_mapping_checked(c, 1, free, uint8_t(perCode), moved.data())));
+        std::free(xcb_request_check(
+            c, xcb_change_keyboard_mapping_checked(c, 1, old, uint8_t(perCode), none.data())));
+        return free;
+    }
+    // Presses the modifiers by their keysyms and the key by its keycode.
+    void pressOn(xcb_keycode_t key, std::initializer_list<xcb_keysym_t> modifiers) {
+        for (xcb_keysym_t sym : modifiers)
+            xcb_test_fake_input(c, XCB_KEY_PRESS, code(sym), XCB_CURRENT_TIME, root, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, root, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, root, 0, 0, 0);
+        for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
+            xcb_test_fake_input(c, XCB_KEY_RELEASE, code(*it), XCB_CURRENT_TIME, root, 0, 0, 0);
+        xcb_flush(c);
     }
     void ungrabDefaultChord() {
         xcb_void_cookie_t ungrab = xcb_ungrab_key_checked(
@@ -108,6 +149,20 @@ class GlobalHotKeyX11Test : public QObject {
         QVERIFY(GlobalHotKey::shared().registerHotKey(KeyCombo{40, KeyCombo::command, "K"}, [] {}));
         QVERIFY(other.grabDefaultChord());
         other.ungrabDefaultChord();
+        QVERIFY(GlobalHotKey::shared().registerHotKey(std::nullopt, [] {}));
+    }
+
+    // A layout change moves the letter to another key, and the hot key follows it there. Last, since
+    // it leaves the letter on its new key.
+    void theChordIsGrabbedAgainWhereALayoutPutsTheKey() {
+        int runs = 0;
+        QVERIFY(GlobalHotKey::shared().registerHotKey(KeyCombo::defaultCombo(), [&] { ++runs; }));
+        OtherClient other;
+        const xcb_keycode_t moved = other.moveToFreeKeycode(letterA);
+        QVERIFY(moved);
+        // The server tells every client of the new mapping and the grab moves on a later turn: press
+        // until a press lands.
+        QTRY_VERIFY_WITH_TIMEOUT((other.pressOn(moved, {controlL, altL, superL}), runs > 0), 30000);
         QVERIFY(GlobalHotKey::shared().registerHotKey(std::nullopt, [] {}));
     }
 };

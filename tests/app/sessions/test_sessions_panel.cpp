@@ -8,6 +8,7 @@
 #include "app/sessions/session_tab.h"
 #include "app/sessions/sessions_panel.h"
 #include "app/sessions/terminal_session.h"
+#include "app/ui/caption_label.h"
 #include "app/ui/tokens.h"
 #include "kit/review/agent_request.h"
 #include "support/artefacts.h"
@@ -69,6 +70,11 @@ class SessionsPanelTest : public QObject {
         QCoreApplication::processEvents();
         for (const QLabel* label : panel.content()->findChildren<QLabel*>())
             QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+        // The title in the secondary ink, the description under it in the tertiary one.
+        QList<Color> inks;
+        for (const CaptionLabel* label : panel.content()->findChildren<CaptionLabel*>())
+            inks << label->color();
+        QCOMPARE(inks, (QList<Color>{Color::inkSecondary, Color::inkTertiary}));
 
         const QString here = model->selectedPath();
         store.open(SessionKind::shell, here, false);

@@ -4,6 +4,7 @@
 #include "app/model/repository_registry.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/command_palette_view.h"
+#include "app/shell/command_registry.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/window_state.h"
@@ -224,6 +225,32 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(!model->showsPalette());
         QVERIFY(!window.sheets()->shown(Kind::palette));
         SheetViews::shared() = SheetViews();
+    }
+
+    // A pull started from the palette that fails shows the same alert as the toolbar's.
+    void aPullFromThePaletteShowsItsFailure() {
+        HooksScope scope;
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        const QString git = QStringLiteral("fatal: Not possible to fast-forward, aborting.");
+        WindowHooks::shared().pull = [git](RepositoryModel*) -> QCoro::Task<std::optional<QString>> {
+            return [](QString message) -> QCoro::Task<std::optional<QString>> { co_return message; }(git);
+        };
+        CommandRegistry::command(CommandId::pull).run(CommandContext{model, &window});
+        QTRY_COMPARE(window.windowState()->pullFailure(), git);
+        auto* alert = qobject_cast<QMessageBox*>(window.sheets()->shown(Kind::pullAlert));
+        QVERIFY(alert);
+        QVERIFY(alert->informativeText().startsWith(git));
+        button(alert, QStringLiteral("Close"))->click();
+
+        // One that works leaves no alert behind.
+        WindowHooks::shared().pull = [](RepositoryModel*) -> QCoro::Task<std::optional<QString>> {
+            return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+        };
+        CommandRegistry::command(CommandId::pull).run(CommandContext{model, &window});
+        QCoreApplication::processEvents();
+        QVERIFY(!window.sheets()->shown(Kind::pullAlert));
     }
 
     void eachSheetResetsItsStateWhenDismissed() {

@@ -50,11 +50,13 @@ class TerminalAppTest : public QObject {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("profile"); // empty: none asked for
         QTest::addColumn<QString>("expected");
-        // Damaged, foreign and unconvertible archives leave their slots out.
+        // Damaged, foreign and unconvertible archives leave their slots out. Calibrated colours (the
+        // background's RGB, the foreground's white) are converted to sRGB; device colours are taken as
+        // sRGB already.
         QTest::newRow("default profile")
             << "terminal-app.plist"
             << ""
-            << "background=#1A334D foreground=#808080 cursor=#FF0080 ansi1=#FF0000 "
+            << "background=#21435F foreground=#929292 cursor=#FF0080 ansi1=#FF0000 "
                "ansi15=#FFFFFF | font=SFMono-Regular | size=13";
         QTest::newRow("font slot holding a colour") << "terminal-app.plist"
                                                     << "Homebrew"
@@ -96,7 +98,7 @@ class TerminalAppTest : public QObject {
         const QVariantMap pro = preferences->toMap().value("Window Settings").toMap().value("Pro").toMap();
         const QByteArray color = pro.value("BackgroundColor").toByteArray();
         const QByteArray font = pro.value("Font").toByteArray();
-        QCOMPARE(KeyedArchive::color(color), RGB(0x1A, 0x33, 0x4D));
+        QCOMPARE(KeyedArchive::color(color), RGB(0x21, 0x43, 0x5F));
         QCOMPARE(KeyedArchive::font(font), (KeyedArchive::Font{"SFMono-Regular", 13}));
         // Cut short or with one byte changed, an archive is refused or read, never a crash.
         for (qsizetype i = 0; i < color.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
+#include "app/ui/plain_tool_tip.h"
 #include "app/ui/tokens.h"
 #include "app/views/branches/branch_list.h"
 #include "app/views/branches/branch_lists.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolTip>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -218,6 +221,73 @@ class BranchesColumnTest : public QObject {
             headers += each.kind == BranchList::Entry::Kind::header;
         QCOMPARE(headers, 2);
         QVERIFY(list.isOpen(Section::remote));
+        settleHistory();
+        settle(*model);
+    }
+
+    // The hovered row keeps its buttons while the lists change under a still pointer, and a local
+    // branch's counts say what they count.
+    void hoverSurvivesChangesAndCountsExplainThemselves() {
+        TempRepo remote;
+        remote.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Start"));
+        TempRepo repo;
+        repo.git({"remote", "add", "origin", remote.path()});
+        repo.git({"fetch", "-q", "origin"});
+        repo.git({"reset", "-q", "--hard", "origin/main"});
+        repo.git({"branch", "--set-upstream-to=origin/main"});
+        repo.git({"branch", "side"});
+        repo.git({"worktree", "add", "-q", repo.path() + "-side", "side"});
+        repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Ahead"));
+        remote.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("One"));
+        remote.commitFile(QStringLiteral("d.txt"), "d\n", QStringLiteral("Two"));
+        repo.git({"fetch", "-q", "origin"});
+
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        HistoryModel& history = *model->history();
+        run(history.load(repo.repository(), model->selectedPath(), QStringLiteral("main")));
+        settleHistory();
+        BranchesColumn column(*model, history);
+        column.resize(260, 400);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        BranchList& list = *column.list();
+        auto rowOf = [&](const QString& name) {
+            for (int each = 0; each < list.entries().size(); ++each)
+                if (const BranchRef* ref = list.refOf(list.entries()[each]); ref && ref->name == name)
+                    return each;
+            return -1;
+        };
+
+        const int main = rowOf(QStringLiteral("main"));
+        QStringList shown;
+        for (const BranchList::Count& count : list.counts(main)) {
+            shown << count.text + QLatin1Char('|') + count.toolTip;
+            QHelpEvent help(QEvent::ToolTip, count.rect.center(),
+                            list.viewport()->mapToGlobal(count.rect.center()));
+            QCoreApplication::sendEvent(list.viewport(), &help);
+            QCOMPARE(QToolTip::text(), plainToolTip(count.toolTip));
+        }
+        QCOMPARE(shown, (QStringList{"\u21911|1 to push", "\u21932|2 to pull"}));
+        QVERIFY(list.counts(rowOf(QStringLiteral("side"))).isEmpty());
+
+        const int side = rowOf(QStringLiteral("side"));
+        QTest::mouseMove(list.viewport(), list.entryRect(side).center());
+        QCOMPARE(list.hovered(), side);
+        QVERIFY(list.counts(side).isEmpty());
+        const int buttons = int(list.buttons(side).size());
+        QVERIFY(buttons > 0);
+        // An agent commits in the other worktree, and the user stashes: the refs and stashes reload.
+        Git(repo.path() + "-side").run({"commit", "-q", "--allow-empty", "-m", "Agent's work"});
+        repo.write(QStringLiteral("a.txt"), "changed\n");
+        repo.git({"stash", "push", "-q"});
+        QSignalSpy refs(&history, &HistoryModel::refsChanged);
+        run(history.load(repo.repository(), model->selectedPath(), QStringLiteral("main")));
+        settleHistory();
+        QVERIFY(!refs.isEmpty());
+        QCOMPARE(list.hovered(), rowOf(QStringLiteral("side")));
+        QCOMPARE(list.buttons(list.hovered()).size(), buttons);
         settleHistory();
         settle(*model);
     }

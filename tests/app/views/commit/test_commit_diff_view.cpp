@@ -198,6 +198,7 @@ class CommitDiffViewTest : public QObject {
         const QRectF from = view.rowRect(view.rows()[size_t(first)]);
         const QRectF to = view.rowRect(view.rows()[size_t(first + 1)]);
         const qreal left = CommitHunkView::textLeft();
+        const QImage unselected = view.viewport()->grab().toImage();
         QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(int(left + 1), int(from.center().y())));
         QMouseEvent move(QEvent::MouseMove, QPointF(left + 400, to.center().y()),
                          view.viewport()->mapToGlobal(QPointF(left + 400, to.center().y())), Qt::NoButton,
@@ -206,6 +207,17 @@ class CommitDiffViewTest : public QObject {
         QTest::mouseRelease(view.viewport(), Qt::LeftButton, {},
                             QPoint(int(left + 400), int(to.center().y())));
         QCOMPARE(view.selectedText(), QStringLiteral("first\n    second"));
+        // The selection shows: the selected lines' text stands on another fill, the third line is as it was.
+        const QImage shown = view.viewport()->grab().toImage();
+        auto changed = [&](const QRectF& row) {
+            int count = 0;
+            for (int x = int(left) + 1; x < int(left) + 30; ++x)
+                count += shown.pixel(x, int(row.center().y())) != unselected.pixel(x, int(row.center().y()));
+            return count;
+        };
+        QVERIFY(changed(from) > 10);
+        QVERIFY(changed(to) > 10);
+        QCOMPARE(changed(view.rowRect(view.rows()[size_t(first + 2)])), 0);
         QTest::keySequence(&view, QKeySequence::Copy);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first\n    second"));
         // A fold rebuilds the rows and drops the selection.

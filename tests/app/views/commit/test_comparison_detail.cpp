@@ -4,6 +4,7 @@
 #include "support/widgets_test_main.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace corvask;
@@ -116,8 +117,15 @@ class ComparisonDetailTest : public QObject {
         QCOMPARE(forward->asRange()->newer.hash, newer);
         QCOMPARE(hashes(forward->asRange()->commits), (QStringList{newer, middle}));
 
-        pane.button(QStringLiteral("Swap"))->click();
+        // A real click: the bar is rebuilt from inside the button's own click, which must outlive it.
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        const QPointer<QPushButton> swap = pane.button(QStringLiteral("Swap"));
+        QTest::mouseClick(swap, Qt::LeftButton);
         settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!swap);
+        QCOMPARE(buttonTitles(pane).count(QStringLiteral("Swap")), 1);
         QCOMPARE(history.comparisonEnds()->from.hash, newer);
         QCOMPARE(labelText(pane.diffView()->header(), QStringLiteral("note")),
                  QStringLiteral("Read backwards: this is what going from the newer commit back to the older "
@@ -165,8 +173,11 @@ class ComparisonDetailTest : public QObject {
         QVERIFY(pane.diffView()->header()->findChildren<QWidget*>(QStringLiteral("commitRow")).isEmpty());
         QCOMPARE(buttonTitles(pane), (QStringList{QStringLiteral("Swap"), QStringLiteral("Done")}));
         QCOMPARE(pane.diffView()->files().size(), 2);
-        pane.button(QStringLiteral("Done"))->click();
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QTest::mouseClick(pane.button(QStringLiteral("Done")), Qt::LeftButton);
         QVERIFY(!history.comparisonEnds());
+        QVERIFY(!pane.button(QStringLiteral("Done")));
     }
 
     void otherScopesOfferCherryPickDisabledWhenDetached() {

@@ -1,5 +1,6 @@
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
+#include "app/views/history/agent_label.h"
 #include "app/views/history/blame_list.h"
 #include "app/views/history/file_commit_changes.h"
 #include "app/views/history/file_detail.h"
@@ -48,7 +49,8 @@ class FileDetailTest : public QObject {
     void theFileDetailOverARealModel() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("notes.txt"), "other\n", QStringLiteral("Start"));
-        repo.commitFile(QStringLiteral("src/app/values.py"), "a = 1\n", QStringLiteral("Add values"));
+        repo.commitFile(QStringLiteral("src/app/values.py"), "a = 1\n",
+                        QStringLiteral("Add values\n\nCo-authored-by: Codex <codex@example.com>"));
         repo.commitFile(QStringLiteral("src/app/values.py"), "a = 2\n", QStringLiteral("Change values"));
         RecordingWatchers watchers;
         std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
@@ -92,6 +94,22 @@ class FileDetailTest : public QObject {
         const QString facts = detail.commitChanges()->factsText();
         QVERIFY2(facts.startsWith(QStringLiteral("Test User \u00b7 ")), qPrintable(facts));
         QVERIFY(facts.endsWith(history.commits().first().shortHash()));
+        // Drawn as pieces: no agent here, so no agent label.
+        QCOMPARE(detail.findChild<QLabel*>("shortHash")->text(), history.commits().first().shortHash());
+        QVERIFY(!detail.commitChanges()->findChild<AgentLabelView*>());
+        // An agent's commit names it with its symbol, after the author.
+        history.select(history.commits().last());
+        settleHistory();
+        QCOMPARE(detail.commitChanges()->findChildren<AgentLabelView*>().size(), 1);
+        QVERIFY(
+            detail.commitChanges()->factsText().startsWith(QStringLiteral("Test User \u00b7 Codex \u00b7 ")));
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&detail, dark);
+            QVERIFY(saveGrab(detail, dark ? QStringLiteral("file-detail-agent-dark.png")
+                                          : QStringLiteral("file-detail-agent-light.png")));
+        }
+        history.select(history.commits().first());
+        settleHistory();
         for (bool dark : {false, true}) {
             Tokens::forceAppearance(&detail, dark);
             QVERIFY(saveGrab(detail, dark ? QStringLiteral("file-detail-dark.png")

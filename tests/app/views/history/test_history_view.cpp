@@ -1,6 +1,7 @@
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/tokens.h"
 #include "app/views/branches/branches_column.h"
 #include "app/views/history/history_log.h"
@@ -40,6 +41,34 @@ class HistoryViewTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
+    // The scope's title is cut to the log's width as the column is resized, not only as it changes.
+    void theScopeTitleFollowsTheWidth() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        const QString branch = QStringLiteral("feature/a-branch-name-far-too-long-for-a-narrow-history-log");
+        repo.git({"checkout", "-q", "-b", branch});
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        HistoryModel& history = *model->history();
+        run(history.load(repo.repository(), model->selectedPath(), branch));
+        settleHistory();
+        HistoryLog log(*model, history);
+        log.resize(1000, 400);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        auto* title = log.findChild<ElidedLabel*>(QStringLiteral("historyScope"));
+        QVERIFY(title);
+        QTRY_COMPARE(title->shownText(), branch);
+        log.resize(300, 400);
+        QTRY_VERIFY(title->shownText().contains(QChar(0x2026)));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->shownText()) <= title->contentsRect().width());
+        log.resize(1000, 400);
+        QTRY_COMPARE(title->shownText(), branch);
+        settleHistory();
+        settle(*model);
+    }
+
     void thePaneOverARealModel() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Only commit"));

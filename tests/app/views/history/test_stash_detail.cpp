@@ -114,6 +114,15 @@ class StashDetailTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(history.stashContents().has_value(), 20000);
         QCOMPARE(titles(diff), QStringList{"only.txt"});
         QCOMPARE(diff.files().size(), 1);
+        // A code search marks its matches in the stash's lines as in a commit's.
+        history.setSearchTarget(HistoryModel::SearchTarget::code);
+        history.search(QStringLiteral(" only "));
+        QCOMPARE(diff.diffQuery(), QStringLiteral("only"));
+        history.search(QString());
+        QCOMPARE(diff.diffQuery(), QString());
+        history.setSearchTarget(HistoryModel::SearchTarget::commits);
+        settleHistory();
+        QTRY_VERIFY_WITH_TIMEOUT(history.stashContents().has_value(), 20000);
 
         // An entry git cannot read says so instead of calling itself empty.
         Stash gone = stashAt(history, QStringLiteral("just untracked"));
@@ -139,7 +148,9 @@ class StashDetailTest : public QObject {
         history.setSheet(std::nullopt);
         detail.popButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(repo.path() + QStringLiteral("/only.txt")), 20000);
-        QCOMPARE(repo.git({"stash", "list"}).trimmed().split(QLatin1Char('\n')).size(), 1);
+        // git puts the files back before it drops the entry.
+        QTRY_COMPARE_WITH_TIMEOUT(repo.git({"stash", "list"}).trimmed().split(QLatin1Char('\n')).size(), 1,
+                                  20000);
         settleHistory();
         settle(*model);
     }

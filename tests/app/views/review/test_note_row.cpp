@@ -47,7 +47,30 @@ class NoteRowTest : public QObject {
         const ReviewNote note = ReviewNote::make(QStringLiteral("/w"), path, ReviewNote::Side::new_, 12,
                                                  QStringLiteral("x"), QString(), body);
         QCOMPARE(NoteRow::location(note), location);
-        QCOMPARE(NoteRow::bodyText(note.body), text);
+        QCOMPARE(NoteRow::styledBody(note.body, nullptr).text, text);
+    }
+
+    // The row keeps the card's styles: bold, italic, code and links by their place in the text.
+    void bodyKeepsTheMarkdownStyles() {
+        const NoteRow::StyledBody body =
+            NoteRow::styledBody(QStringLiteral("**Fix** the *odd* `x` in [docs](https://e.x)"), nullptr);
+        QCOMPARE(body.text, QStringLiteral("Fix the odd x in docs"));
+        QList<std::tuple<int, int, QString>> styles;
+        for (const QTextLayout::FormatRange& range : body.formats) {
+            const QTextCharFormat& format = range.format;
+            const QString style = format.fontWeight() == QFont::Bold              ? QStringLiteral("bold")
+                                  : format.fontItalic()                           ? QStringLiteral("italic")
+                                  : format.fontUnderline()                        ? QStringLiteral("link")
+                                  : format.hasProperty(QTextFormat::FontFamilies) ? QStringLiteral("code")
+                                                                                  : QStringLiteral("?");
+            styles.append({range.start, range.length, style});
+        }
+        QCOMPARE(styles, (QList<std::tuple<int, int, QString>>{
+                             {0, 3, "bold"}, {8, 3, "italic"}, {12, 1, "code"}, {17, 4, "link"}}));
+        // Text that does not read as Markdown stays as typed, unstyled.
+        const QString broken = QStringLiteral("a\0b **c").replace(QStringLiteral("\0"), QChar(0));
+        QCOMPARE(NoteRow::styledBody(broken, nullptr).text, broken);
+        QVERIFY(NoteRow::styledBody(broken, nullptr).formats.isEmpty());
     }
 
     void clickShowsTheFileWithoutFocusingTheNote() {
@@ -102,7 +125,7 @@ class NoteRowTest : public QObject {
             QStringLiteral("docs/readme.md"),
             QStringLiteral(
                 "The **install** steps skip `npm ci`; add it before the build, or the lock file is "
-                "ignored and the versions drift."));
+                "ignored and the *versions* drift, see [the guide](https://example.org)."));
         fixture.addNote(QStringLiteral("docs/readme.md"), QStringLiteral("Sent already"),
                         ReviewNote::Status::requested);
         fixture.addNote(QStringLiteral("docs/readme.md"), QStringLiteral("Short one"));

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 
 using namespace corvask;
@@ -133,10 +135,29 @@ class InteractiveRebaseSheetTest : public QObject {
 
         // A drag: "four" goes to the top; a squash dragged to the top turns into a pick.
         sheet->setAction(4, Action::squash);
-        QVERIFY(sheet->list()->model()->moveRows({}, 4, 1, {}, 0));
-        settleSheet();
+        // The move follows Qt's contract, as a list view's drop expects: the view hears of it, the
+        // dragged row's index follows it, and the list is not rebuilt under the drop.
+        QAbstractItemModel* plan = sheet->list()->model();
+        const QPointer<QListView> list = sheet->list();
+        const QPersistentModelIndex dragged = plan->index(4, 0);
+        QSignalSpy moved(plan, &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(plan, &QAbstractItemModel::modelReset);
+        QVERIFY(!plan->moveRows({}, 4, 1, {}, 5));
+        QVERIFY(!plan->moveRows({}, 4, 1, {}, 4));
+        QVERIFY(plan->moveRows({}, 4, 1, {}, 0));
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(dragged.row(), 0);
         QCOMPARE(sheet->rows().first().commit.subject, QStringLiteral("five"));
         QCOMPARE(sheet->rows().first().action, Action::pick);
+        // The row now first offers no squash or fixup, and picks.
+        auto* moved0 = sheet->list()->indexWidget(plan->index(0, 0))->findChild<QComboBox*>();
+        QVERIFY(!qobject_cast<QStandardItemModel*>(moved0->model())->item(2)->isEnabled());
+        QCOMPARE(moved0->currentIndex(), 0);
+        auto* second = sheet->list()->indexWidget(plan->index(1, 0))->findChild<QComboBox*>();
+        QVERIFY(qobject_cast<QStandardItemModel*>(second->model())->item(2)->isEnabled());
+        settleSheet();
+        QCOMPARE(sheet->list(), list.data());
         sheet->setAction(1, Action::reword);
         sheet->setMessage(1, QStringLiteral("One, reworded\n\n# a line git would strip"));
         sheet->setAction(3, Action::squash);

@@ -60,8 +60,14 @@ class RemotesSheetTest : public QObject {
         bench.grab(QStringLiteral("remotes-sheet-empty"));
         sheet->newURLField()->setText(QStringLiteral("  ") + bare->path() + QStringLiteral(" "));
         QVERIFY(sheet->addButton()->isEnabled());
-        sheet->addButton()->click();
+        // Return in the field adds; the sheet stays, its buttons resting while git runs.
+        QTest::keyClick(sheet->newURLField(), Qt::Key_Return);
+        QVERIFY(sheet->busy());
+        QVERIFY(!sheet->addButton()->isEnabled());
+        QTest::keyClick(sheet->newURLField(), Qt::Key_Return);
         finish(bench);
+        QVERIFY(!bench.closedAfter());
+        QVERIFY(!sheet->busy());
         QCOMPARE(bench.git({"remote", "get-url", "origin"}), bare->path());
         QCOMPARE(sheet->remotes()->size(), 1);
         QVERIFY(sheet->newURLField()->text().isEmpty());
@@ -132,7 +138,11 @@ class RemotesSheetTest : public QObject {
         editor->urlField()->setText(QStringLiteral("/tmp/moved.git"));
         editor->nameField()->setText(QStringLiteral("taken"));
         editor->saveButton()->click();
+        QVERIFY(!editor->saveButton()->isEnabled());
+        QVERIFY(!sheet->rowButton("taken", "Fetch")->isEnabled());
+        QVERIFY(!sheet->rowButton("taken", "Remove…")->isEnabled());
         finish(bench);
+        QVERIFY(editor->saveButton()->isEnabled());
         QVERIFY(bench.model->errorMessage());
         QCOMPARE(sheet->editor(), editor);
         QCOMPARE(editor->nameField()->text(), QStringLiteral("taken"));
@@ -141,8 +151,9 @@ class RemotesSheetTest : public QObject {
         bench.model->setErrorMessage(std::nullopt);
         editor->nameField()->setText(QStringLiteral(" upstream "));
         editor->urlField()->setText(bare->path());
-        editor->saveButton()->click();
+        QTest::keyClick(editor->nameField(), Qt::Key_Enter, Qt::KeypadModifier);
         finish(bench);
+        QVERIFY(!bench.closedAfter());
         QCOMPARE(bench.model->errorMessage(), std::nullopt);
         QCOMPARE(sheet->editing(), std::nullopt);
         QCOMPARE(bench.git({"remote", "get-url", "upstream"}), bare->path());
@@ -151,7 +162,9 @@ class RemotesSheetTest : public QObject {
         // Fetch leaves the list and the rows as they are.
         const auto before = sheet->remotes();
         sheet->rowButton("upstream", "Fetch")->click();
+        QVERIFY(!sheet->rowButton("upstream", "Fetch")->isEnabled());
         finish(bench);
+        QVERIFY(sheet->rowButton("upstream", "Fetch")->isEnabled());
         QCOMPARE(sheet->remotes(), before);
         QCOMPARE(bench.model->notice(), QStringLiteral("Fetched upstream."));
 

@@ -156,7 +156,8 @@ class CommitBoxTest : public QObject {
         QCOMPARE(f.model->commitMessage(), QStringLiteral("Second"));
         box->amendCheck()->click();
         box->editor()->setPlainText(QStringLiteral("Second, reworded"));
-        box->commitButton()->click();
+        // The click left the focus on Amend: the chord still commits.
+        press(box->amendCheck(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(lastSubject(f.repo), QStringLiteral("Second, reworded"), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.model->amend(), 60000);
         QCOMPARE(f.repo.git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")})

@@ -232,9 +232,12 @@ class SidebarSectionsTest : public QObject {
         QCOMPARE(QGuiApplication::clipboard()->text(), newest.hash);
         QVERIFY(newest.hash.size() < 40);
 
+        const LoadCounter loads(*f.model);
         list->clickAt(list->itemRect(*commitItem).center() - QPointF(0, list->verticalScrollBar()->value()));
         QCOMPARE(f.model->roundView(), RoundView::sinceCommit(newest));
         settle(*f.model);
+        // One click, one load.
+        QCOMPARE(loads.count, 1);
         // The list stays, with its current row.
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Commits"))->count, 2);
         for (const bool dark : {false, true}) {

@@ -1,0 +1,70 @@
+#include "app/model/model_fixture.h"
+#include "app/sessions/session_body.h"
+#include "app/sessions/session_store.h"
+#include "app/sessions/terminal_session.h"
+#include "kit/json/uuid_text.h"
+#include "support/session_helpers.h"
+
+#include <QPushButton>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+QString workDir;
+
+// The bar over a session's terminal while a request waits, over a stub Claude Code.
+class RequestBarTest : public QObject {
+    Q_OBJECT
+
+    RecordingWatchers watchers;
+
+  private Q_SLOTS:
+    // With bracketed paste off even Insert now holds the request: the bar says so, and types it once
+    // the agent takes pastes again.
+    void insertNowSaysWhyItHoldsWithoutBracketedPaste() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral(".git/info/exclude"), "*.log\n*.commands\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        SessionStore& store = SessionStore::of(*model);
+        const auto agent = store.open(SessionKind::claude, repo.path(), true);
+        const QString id = UuidText::format(agent->id());
+        QVERIFY(waitFor([&] { return !stubLog(repo.path(), id).isEmpty(); }));
+        stubCommand(repo.path(), id, "paste-off");
+        QVERIFY(waitFor([&] { return !agent->takesPastes(); }));
+        QVERIFY(!agent->send(QStringLiteral("please look"), false));
+
+        SessionBody body(*model, store, agent, true, false, {});
+        body.resize(500, 300);
+        body.show();
+        const QString held =
+            QStringLiteral("A request is waiting: Claude Code does not take pasted text right now.");
+        QCOMPARE(body.requestText(), held);
+        auto* insert = body.findChild<QPushButton*>(QStringLiteral("insertRequest"));
+        QVERIFY(insert);
+        insert->click();
+        QCOMPARE(agent->pending(), QStringLiteral("please look"));
+        QCOMPARE(body.requestText(), held);
+        auto pasted = [&] {
+            QStringList texts;
+            for (const QJsonObject& entry : stubLog(repo.path(), id))
+                if (entry.contains(QStringLiteral("paste")))
+                    texts << entry.value(QStringLiteral("paste")).toString();
+            return texts;
+        };
+        QVERIFY(pasted().isEmpty());
+
+        stubCommand(repo.path(), id, "paste-on");
+        QVERIFY(waitFor([&] { return agent->takesPastes(); }));
+        QCOMPARE(body.requestText(), QStringLiteral("A request is waiting until Claude Code finishes."));
+        body.findChild<QPushButton*>(QStringLiteral("insertRequest"))->click();
+        QCOMPARE(agent->pending(), std::nullopt);
+        QVERIFY(waitFor([&] { return pasted() == QStringList{QStringLiteral("please look")}; }));
+        agent->stop();
+        settle(*model);
+    }
+};
+
+CORVASK_SESSIONS_TEST_MAIN(RequestBarTest)
+#include "test_request_bar.moc"
