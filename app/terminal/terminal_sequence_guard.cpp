@@ -39,11 +39,16 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
     for (const char* p = begin; p < end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         Action action = Action::keep;
-        if (c == 0x00 || c == 0x7f) {
+        if (state == State::stringEscape && c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) {
+            action = Action::drop; // libvterm miscounts the string's length with a control after its ESC
+        } else if (state == State::stringEscape && c == 0x7f) {
+            action = Action::drop;
+        } else if (c == 0x00 || c == 0x7f) {
             // NUL and DEL are dropped wherever they come
         } else if (state == State::ground) {
             if (c == 0x1b) {
                 state = State::escape;
+                alignment = false;
                 partialNeeded = 0;
             } else {
                 printable(c);
@@ -63,7 +68,10 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
             state = State::ground;
             if (request) action = Action::askAgain;
         } else if (c == 0x1b) {
-            state = State::escape; // ends a string too, and begins itself unless it is ST
+            // ends a string too, and begins itself unless it is ST
+            const bool inString = state == State::deviceControl || state == State::deviceControlDollar;
+            state = inString ? State::stringEscape : State::escape;
+            alignment = false;
         } else if (c == 0x18 || c == 0x1a) {
             state = State::ground;
         } else if (c < 0x20) {
@@ -81,7 +89,10 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
                 request = false;
             } else if (c >= 0x30 && c < 0x7f) {
                 if (c == 'c') lastSize = 0; // full reset
+                if (c == '8' && alignment) action = Action::cancel;
                 state = State::ground;
+            } else if (c >= 0x20 && c <= 0x2f) {
+                alignment = c == '#'; // ESC # 8 fills the screen with E
             } // intermediates keep it open, and libvterm passes over bytes above ASCII
         } else if (state == State::csiStart && c >= 0x3c && c <= 0x3f) {
             state = State::otherParameters; // a leader: some other sequence
@@ -120,6 +131,11 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
         switch (action) {
         case Action::keep:
             if (copying) rewritten.append(static_cast<char>(c));
+            break;
+        case Action::drop:
+            break;
+        case Action::cancel:
+            rewritten.append('\x18');
             break;
         case Action::repeat:
             rewritten.append('\x18');

@@ -13,6 +13,10 @@ namespace corvask {
 //   scrolls as printed text does.
 // - A status request (DCS $ q …) libvterm does not know: its reply reads memory that is not there.
 //   Every request is turned into a string libvterm ignores, and one it knows is asked again once whole.
+// - A control between a string's ESC and what follows: libvterm copies past the string's end. It is
+//   dropped.
+// - The screen alignment test (ESC # 8): after it, a smaller screen and a double-width or -height line
+//   crash libvterm. A test pattern no program needs; it is cancelled.
 class TerminalSequenceGuard {
   public:
     // The chunk with every repeat carried out, at most `most` times each: `data` itself when it has
@@ -32,7 +36,7 @@ class TerminalSequenceGuard {
         string,
         stringEscape
     };
-    enum class Action { keep, repeat, hideRequest, askAgain };
+    enum class Action { keep, drop, cancel, repeat, hideRequest, askAgain };
 
     void printable(unsigned char c);
     void repeat(int most);
@@ -46,6 +50,7 @@ class TerminalSequenceGuard {
     char partial[4] = {};   // a character whose bytes have not all come
     int partialSize = 0;
     int partialNeeded = 0;
+    bool alignment = false; // ESC # seen
     bool request = false;   // the string open now is a status request
     char requested[4] = {}; // what it asks for; 4 bytes: longer than any known
     int requestedSize = 0;

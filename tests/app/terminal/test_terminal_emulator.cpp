@@ -437,6 +437,11 @@ class TerminalEmulatorTest : public QObject {
         QTest::newRow("many leaders") << 10 << QByteArray("\x1b[") + QByteArray(100, '?') + "25h";
         QTest::newRow("many intermediates")
             << 10 << QByteArray("\x1b[1") + QByteArray(100, ' ') + "q\x1b" + QByteArray(100, '(') + "B";
+        // Found by fuzzing: libvterm copied past the string with a control after its ESC.
+        QTest::newRow("control inside a string's end")
+            << 10 << QByteArray("\x1b]0;x\x1b\x11\\\x1bPx\x1b\x7f\\");
+        QTest::newRow("alignment test, then a smaller screen") << 5 << QByteArray("\x1b[20;1H\x1b#8");
+        QTest::newRow("control inside a device control's end") << 10 << QByteArray("\x1bP\x1b\x11\\");
         QTest::newRow("long string parameter")
             << 10 << QByteArray("\x1bP") + QByteArray("1;").repeated(1000) + "q\x1b\\";
         QTest::newRow("endless string") << 10 << QByteArray("\x1b]0;") + QByteArray(300000, 'x') + "\a";
@@ -451,7 +456,7 @@ class TerminalEmulatorTest : public QObject {
         terminal.feed(output.first(output.size() / 2)); // split anywhere
         terminal.feed(output.sliced(output.size() / 2));
         terminal.resize(3, 10);
-        terminal.feed("\x1b[m\r\nalive\r\n");
+        terminal.feed("\x1b#6\x1b#3\x1b[m\r\nalive\r\n");
         QVERIFY2(screenText(terminal).contains(QStringLiteral("alive")), qPrintable(screenText(terminal)));
     }
 
