@@ -60,7 +60,7 @@ class RepositoryModelStashEntriesTest : public QObject {
         QVERIFY(changed.stashes().first().hasUntracked);
         QVERIFY(model->changes().isEmpty());
 
-        // A renamed file is named by both its paths; git 2.39 refuses the old one, and nothing changes.
+        // A renamed file is named by both its paths, and the stash holds both (git 2.39 included).
         changed.repo.git({QStringLiteral("mv"), QStringLiteral("a.txt"), QStringLiteral("moved.txt")});
         changed.repo.write(QStringLiteral("c.txt"), "3\n");
         run(model->refresh());
@@ -68,10 +68,11 @@ class RepositoryModelStashEntriesTest : public QObject {
                  (QStringList{QStringLiteral("moved.txt"), QStringLiteral("a.txt")}));
         model->setNotice(std::nullopt);
         run(model->stash(QStringLiteral("move"), chosen(*model, {"moved.txt"})));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Stash failed")));
-        QCOMPARE(model->notice(), std::nullopt);
-        QCOMPARE(changed.status(), QStringLiteral(" M c.txt\nR  a.txt -> moved.txt\n"));
-        QCOMPARE(changed.stashes().size(), 2);
+        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->notice(), QStringLiteral("Stashed moved.txt as \u201cmove\u201d."));
+        QCOMPARE(changed.status(), QStringLiteral(" M c.txt\n"));
+        QCOMPARE(changed.stashes().size(), 3);
+        QCOMPARE(changed.stashes().first().fileCount, 1); // the rename, as one file
         settle(*model);
     }
 
