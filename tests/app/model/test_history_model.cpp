@@ -346,6 +346,8 @@ class HistoryModelTest : public QObject {
             model.setCommits(model.commits().mid(0, 299));
         }
         QVERIFY(model.hasMore());
+        // A page the walk has read is taken at once; a list changed since reads its page on the pool.
+        model.setCommits(model.commits().mid(0, 299));
         const QList<Commit> before = model.commits();
         PublishedLogs published(model);
         std::optional<QCoro::Task<>> changing;
@@ -354,7 +356,7 @@ class HistoryModelTest : public QObject {
             QCoro::Task<> paging = model.loadMore();
             QVERIFY(model.isLoading());
             if (change == QStringLiteral("scope")) changing = model.setScope(HistoryModel::Scope::all());
-            if (change == QStringLiteral("list")) model.setCommits(before.mid(0, 299));
+            if (change == QStringLiteral("list")) model.setCommits(before.mid(0, 298));
             if (change == QStringLiteral("worktree")) changing = loadModel(model, other);
             gate.open();
             run(std::move(paging));
