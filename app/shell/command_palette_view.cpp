@@ -33,6 +33,23 @@ QString folded(const QString& text) {
     return CanonicalText::composed(text.toLower());
 }
 
+// Closes, as a popup would, when another window takes the focus: once it has had it, since a window
+// may hear of the old active window's deactivation only after its own activation.
+class PaletteWindow : public QDialog {
+  public:
+    explicit PaletteWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {}
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) m_wasActive = true;
+        if (event->type() == QEvent::WindowDeactivate && m_wasActive && isVisible()) reject();
+        return QDialog::event(event);
+    }
+
+  private:
+    bool m_wasActive = false;
+};
+
 } // namespace
 
 // The rows: painted, so only those in sight cost anything, whatever the number of changed files.
@@ -298,8 +315,9 @@ bool CommandPaletteView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QDialog* CommandPaletteView::sheet(RepositoryModel* model, QWidget* window) {
-    // A popup over the window, which goes when a click or the focus goes elsewhere.
-    auto* dialog = new QDialog(window, Qt::Popup | Qt::FramelessWindowHint);
+    // Frameless over the window, and gone once the focus goes elsewhere. Not a Qt::Popup, which
+    // screen readers never see.
+    auto* dialog = new PaletteWindow(window);
     dialog->setObjectName(QStringLiteral("commandPalette"));
     dialog->setWindowTitle(tr("Command Palette"));
     auto* column = new QVBoxLayout(dialog);

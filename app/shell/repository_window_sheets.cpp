@@ -124,11 +124,14 @@ void RepositoryWindowSheets::follow(Kind kind) {
     shown.dialog = dialog;
     shown.dialogKey = key;
     connect(dialog, &QDialog::finished, this, [this, kind, dialog] { dismissed(kind, dialog); });
-    // A popup closes by itself when it loses focus; the rest are modal to the window.
-    if (dialog->windowType() == Qt::Popup)
+    // A frameless one (the palette) closes by itself when it loses the focus; the rest are modal to
+    // the window.
+    if (dialog->windowFlags() & Qt::FramelessWindowHint) {
         dialog->show();
-    else
+        dialog->activateWindow();
+    } else {
         dialog->open();
+    }
 }
 
 void RepositoryWindowSheets::dismissed(Kind kind, QDialog* dialog) {

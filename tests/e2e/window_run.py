@@ -67,6 +67,10 @@ class Desktop:
         with open(self.env["GIT_CONFIG_GLOBAL"], "w") as config:
             config.write("[user]\n\tname = Test User\n\temail = test@example.com\n"
                          "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n")
+        # A new branch is only created, so the window stays on this worktree for the later steps.
+        os.makedirs(os.path.join(self.env["XDG_CONFIG_HOME"], "corvask"))
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "corvask", "corvask.conf"), "w") as settings:
+            settings.write("[General]\nnewBranchPlace=nowhere\n")
         self._install_stub_agents()
         self.processes = []
         self._start_x(width, height)

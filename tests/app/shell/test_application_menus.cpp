@@ -1,4 +1,5 @@
 #include "app/model/front_repository.h"
+#include "app/model/model_fixture.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/sessions/store_session_access.h"
@@ -115,6 +116,36 @@ class ApplicationMenusTest : public QObject {
         FrontRepository::shared().setModel(nullptr);
         FrontRepository::shared().setModel(model);
         QVERIFY(!patch->isEnabled());
+    }
+
+    // Edit > Undo, on the desktop's undo key, takes back the newest discard; text fields and terminals
+    // claim that key first, so it acts only outside them.
+    void undoTakesBackTheNewestDiscard() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral("a.txt"), "changed\n");
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        run(model->start());
+        FrontRepository::shared().setModel(model);
+        QMenu* edit = menu(window.menuBar(), QStringLiteral("&Edit"));
+        QAction* undo = item(edit, QStringLiteral("Undo"));
+        QCOMPARE(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+        Q_EMIT edit->aboutToShow();
+        QVERIFY(!undo->isEnabled());
+
+        QCOMPARE(model->changes().size(), 1);
+        run(model->discard(model->changes().first(), std::nullopt));
+        QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
+        Q_EMIT edit->aboutToShow();
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("Undo Discard"));
+        undo->trigger();
+        QTRY_COMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
+        QTRY_VERIFY(model->discards().isEmpty());
+        QTRY_VERIFY(!model->operation());
+        Q_EMIT edit->aboutToShow();
+        QVERIFY(!undo->isEnabled());
     }
 
     void cloneOpensTheWelcomeWindowWithItsSheet() {

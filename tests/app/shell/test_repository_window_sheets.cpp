@@ -202,9 +202,9 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(!window.sheets()->shown(Kind::pullAlert));
     }
 
-    // The palette is a frameless popup over the top of its window; when it goes, as a popup does when
-    // the focus or a click goes elsewhere, the model hears it.
-    void thePaletteIsAPopupThatClosesWhenItLosesTheFocus() {
+    // The palette is a frameless window over the top of its window, which goes as a popup does when
+    // the focus goes elsewhere; the model hears it.
+    void thePaletteClosesWhenItLosesTheFocus() {
         SheetViews::shared().palette = &CommandPaletteView::sheet;
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
@@ -216,13 +216,14 @@ class RepositoryWindowSheetsTest : public QObject {
         model->setShowsPalette(true);
         QDialog* palette = window.sheets()->shown(Kind::palette);
         QVERIFY(palette);
-        QCOMPARE(palette->windowType(), Qt::Popup);
+        QCOMPARE(palette->windowType(), Qt::Dialog);
         QVERIFY(palette->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(palette->isVisible());
+        QCOMPARE(palette->windowModality(), Qt::NonModal);
+        QVERIFY(QTest::qWaitForWindowActive(palette));
         QVERIFY(qAbs(palette->geometry().center().x() - window.geometry().center().x()) <= 1);
         QVERIFY(window.geometry().contains(palette->geometry()));
-        palette->close();
-        QVERIFY(!model->showsPalette());
+        window.activateWindow();
+        QTRY_VERIFY(!model->showsPalette());
         QVERIFY(!window.sheets()->shown(Kind::palette));
         SheetViews::shared() = SheetViews();
     }
