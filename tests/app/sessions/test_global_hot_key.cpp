@@ -133,8 +133,13 @@ class GlobalHotKeyTest : public QObject {
         QCOMPARE(names.value(53), "⎋");
     }
 
+    // Without X the portal is asked, without waiting; with none on the bus the failure comes later,
+    // and later registrations know it at once.
     void withoutAnXServerRegistrationIsUnsupported() {
         int runs = 0;
+        QVERIFY(GlobalHotKey::shared().registerHotKey(KeyCombo::defaultCombo(), [&] { ++runs; }));
+        QTRY_COMPARE_WITH_TIMEOUT(GlobalHotKey::shared().failure(), GlobalHotKey::Failure::unsupported,
+                                  30000);
         QVERIFY(!GlobalHotKey::shared().registerHotKey(KeyCombo::defaultCombo(), [&] { ++runs; }));
         QCOMPARE(GlobalHotKey::shared().failure(), GlobalHotKey::Failure::unsupported);
         QVERIFY(GlobalHotKey::shared().registerHotKey(std::nullopt, [] {}));
