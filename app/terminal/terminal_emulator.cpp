@@ -434,6 +434,7 @@ void TerminalEmulator::resize(int rows, int columns) {
     rows = std::max(rows, 1);
     columns = std::max(columns, fewestColumns);
     if (rows == rowCount && columns == columnCount) return;
+    if (rows < rowCount) forgetScrollRegion();
     rowCount = rows;
     columnCount = columns;
     screenWrapped.resize(static_cast<size_t>(rows), false);
@@ -443,6 +444,16 @@ void TerminalEmulator::resize(int rows, int columns) {
     pendingDamage.firstRow = 0;
     pendingDamage.lastRow = rows - 1;
     announceChange();
+}
+
+// libvterm keeps a scroll region's top past the rows of a smaller screen and then moves a negative
+// length. Like xterm, a resize drops the region; the cursor stays where it was.
+void TerminalEmulator::forgetScrollRegion() {
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+    const QByteArray reset = QByteArrayLiteral("\x1b[r\x1b[") + QByteArray::number(cursor.row + 1) + ';' +
+                             QByteArray::number(cursor.col + 1) + 'H';
+    vterm_input_write(vt, reset.constData(), size_t(reset.size()));
 }
 
 // --- contents ---

@@ -134,6 +134,7 @@ class TerminalEmulator : public QObject {
     void drain(PtyProcess* process);
     void processExited(PtyProcess* process, int status);
     void feedVterm(const char* data, qsizetype size);
+    void forgetScrollRegion();
     void flushOutgoing();
     void reply(const QByteArray& bytes); // an answer to a query, dropped when too much waits
     void announceChange();

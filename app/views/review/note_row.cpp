@@ -54,6 +54,11 @@ std::optional<QList<InlineMarkdown::Run>> parsedBody(const QString& body) {
 
 } // namespace
 
+QString bodyText(const QString& body) {
+    const std::optional<QList<InlineMarkdown::Run>> runs = parsedBody(body);
+    return runs ? InlineMarkdown::plainText(*runs) : body;
+}
+
 StyledBody styledBody(const QString& body, const QWidget* widget) {
     const std::optional<QList<InlineMarkdown::Run>> runs = parsedBody(body);
     if (!runs) return {body, {}};

@@ -31,6 +31,8 @@ struct StyledBody {
     QList<QTextLayout::FormatRange> formats;
 };
 StyledBody styledBody(const QString& body, const QWidget* widget);
+// The body as it reads, for a screen reader.
+QString bodyText(const QString& body);
 void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool focused, bool hovering,
            const QWidget* widget);
 // Focuses the note's file, clears the focused hunk and scrolls the diff to the file; the focused note

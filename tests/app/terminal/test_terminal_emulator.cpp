@@ -460,6 +460,18 @@ class TerminalEmulatorTest : public QObject {
         QVERIFY2(screenText(terminal).contains(QStringLiteral("alive")), qPrintable(screenText(terminal)));
     }
 
+    // Found by fuzzing: libvterm kept a scroll region's top past the rows of a smaller screen.
+    void aScrollRegionSurvivesASmallerScreen() {
+        TerminalEmulator terminal(35, 55);
+        terminal.feed("\x1b\x1b\x1b\x1b[4r");
+        terminal.resize(1, 2);
+        terminal.feed("\xfd\xee"
+                      "8\xe4\r\nx\r\ny\x1b[S\x1b[T\x1bM");
+        terminal.resize(10, 20);
+        terminal.feed("\x1b[5;1Halive\r\n\r\n\r\n\r\n\r\n\r\n");
+        QVERIFY2(screenText(terminal).contains(QStringLiteral("alive")), qPrintable(screenText(terminal)));
+    }
+
     // libvterm 0.1.4 crashes or hangs on some repeats (CSI Ps b); they must show what printing the
     // last character again would, fed whole or a byte at a time.
     void repeatsTheLastCharacterAsPrintedText_data() {
