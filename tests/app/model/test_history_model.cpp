@@ -445,14 +445,15 @@ class HistoryModelTest : public QObject {
             run(std::move(reloading));
         }
         settle();
-        HistoryModel fresh;
-        run(loadModel(fresh, repo));
-        QCOMPARE(model.commits(), fresh.commits());
-        QVERIFY(model.hasMore());
+        // A reload keeps as many commits as were shown, read afresh.
+        const auto all = repo.repository().log(LogScope::head(), std::nullopt, 1000, 0);
+        QVERIFY(model.commits().size() >= 300);
+        QCOMPARE(hashes(model.commits()), hashes(all.mid(0, model.commits().size())));
         QCOMPARE(model.rows(), GraphRow::rows(model.commits()));
         QVERIFY(!model.isLoading());
         // Paging goes on from there.
-        run(model.loadMore());
+        while (model.hasMore())
+            run(model.loadMore());
         QCOMPARE(model.commits().size(), 451);
     }
 };

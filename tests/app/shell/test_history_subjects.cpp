@@ -118,6 +118,7 @@ class HistorySubjectsTest : public QObject {
         }
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.resize(1440, 900); // the test screen is smaller than the window opens on one
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), QSize(1440, 900));

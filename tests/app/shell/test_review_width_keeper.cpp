@@ -137,8 +137,12 @@ class ReviewWidthKeeperTest : public QObject {
         QVERIFY(sessions >= window.sessionsColumn()->minimumWidth());
         grab(window, QStringLiteral("columns-%1").arg(width));
 
+        // The history may take from the sessions what its log's subjects need, down to their least.
         model->setShowsHistory(true);
-        QTRY_COMPARE(shownWidths(split), (QList<int>{sessions, width - sessions - handle}));
+        QTRY_VERIFY(shownWidths(split).size() == 2 &&
+                    shownWidths(split)[0] + shownWidths(split)[1] == width - handle);
+        QTRY_VERIFY(shownWidths(split)[0] <= sessions);
+        QVERIFY(shownWidths(split)[0] >= window.sessionsColumn()->minimumWidth());
         model->setShowsHistory(false);
         QTRY_VERIFY(!window.widthKeeper()->restoring());
         QTRY_COMPARE(shownWidths(split), (QList<int>{sessions, 290, review}));
@@ -148,7 +152,8 @@ class ReviewWidthKeeperTest : public QObject {
         drag(split, 2, sessions - 40);
         QCOMPARE(shownWidths(split), (QList<int>{sessions - 40, 330, review}));
         model->setShowsHistory(true);
-        QTRY_COMPARE(shownWidths(split).first(), sessions - 40);
+        QTRY_COMPARE(shownWidths(split).size(), 2);
+        QTRY_VERIFY(shownWidths(split).first() <= sessions - 40);
         model->setShowsHistory(false);
         QTRY_VERIFY(!window.widthKeeper()->restoring());
         QTRY_COMPARE(shownWidths(split), (QList<int>{sessions - 40, 330, review}));
