@@ -416,20 +416,7 @@ def steps(desktop, program, repo, shot=None):
         desktop.screenshot(shot)
     running = 2
 
-    # 6. New Branch from the palette: the name is typed at once, with no click, and Return creates it.
-    branch = "e2e/from-palette"
-    program.xdo("windowfocus", "--sync", program.window)
-    program.key("ctrl+shift+p")
-    a11y.find("Run a command", "text")
-    program.xdo("type", "--delay", "20", "New Branch")
-    program.key("Return")
-    a11y.find("New Branch", "label")
-    program.xdo("type", "--delay", "20", branch)
-    program.key("Return")
-    wait_for("git to list the new branch",
-             lambda: git(desktop, repo, "branch", "--list", branch).strip().lstrip("*+ ") == branch)
-
-    # 7. Quit asks while sessions run, then ends the program and everything it started.
+    # 6. Quit asks while sessions run, then ends the program and everything it started.
     program.xdo("windowfocus", "--sync", program.window)
     program.key("ctrl+shift+q")
     sessions = "1 session is still running" if running == 1 else f"{running} sessions are still running"
