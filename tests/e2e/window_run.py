@@ -229,18 +229,25 @@ class Accessibility:
             return None
         return None
 
-    def find(self, name, role=None, limit=LIMIT):
+    def _showing(self, name, role):
+        """The first widget of corvask's with that name and role that shows, or None."""
         def match(node):
             return node.name == name and (role is None or node.getRoleName() == role) and \
                 node.getState().contains(self.pyatspi.STATE_SHOWING)
-        def probe():
-            for app in self.pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "corvask":
-                    found = self._walk(app, match)
-                    if found:
-                        return found
-            return None
-        return wait_for(f"a {role or 'widget'} named {name!r}", probe, limit)
+        for app in self.pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == "corvask":
+                found = self._walk(app, match)
+                if found:
+                    return found
+        return None
+
+    def find(self, name, role=None, limit=LIMIT):
+        return wait_for(f"a {role or 'widget'} named {name!r}", lambda: self._showing(name, role), limit)
+
+    def gone(self, name, role=None, limit=LIMIT):
+        """Waits until no such widget shows, as when its sheet has closed."""
+        return wait_for(f"the {role or 'widget'} named {name!r} to go",
+                        lambda: self._showing(name, role) is None, limit)
 
     def press(self, name, role="push button"):
         # A widget found may be replaced before it is pressed (the window rebuilds after a change):
@@ -416,7 +423,22 @@ def steps(desktop, program, repo, shot=None):
         desktop.screenshot(shot)
     running = 2
 
-    # 6. Quit asks while sessions run, then ends the program and everything it started.
+    # 6. New Branch from the palette: the name is typed at once, with no click, and Return creates it.
+    branch = "e2e/from-palette"
+    program.xdo("windowfocus", "--sync", program.window)
+    program.key("ctrl+shift+p")
+    a11y.find("Run a command", "text")
+    program.xdo("type", "--delay", "20", "New Branch")
+    program.key("Return")
+    a11y.find("New Branch", "label")
+    program.xdo("type", "--delay", "20", branch)
+    program.key("Return")
+    wait_for("git to list the new branch",
+             lambda: git(desktop, repo, "branch", "--list", branch).strip().lstrip("*+ ") == branch)
+    # The sheet is modal to its window until it has closed: keys sent before then go nowhere.
+    a11y.gone("New Branch", "label")
+
+    # 7. Quit asks while sessions run, then ends the program and everything it started.
     program.xdo("windowfocus", "--sync", program.window)
     program.key("ctrl+shift+q")
     sessions = "1 session is still running" if running == 1 else f"{running} sessions are still running"
