@@ -24,16 +24,18 @@ test: build
 	cd build/$(PRESET) && QT_QPA_PLATFORM=offscreen \
 		$$(command -v dbus-run-session >/dev/null 2>&1 && echo dbus-run-session --) \
 		ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60 FUZZ_ARGS="-seed=1 -runs=70000"
 
 # The corpus grows in build/fuzz/corpus from run to run; a finding is written to build/fuzz/findings.
+# The tests' short run takes a fixed seed, so that it repeats what was run before it landed; new
+# ground is for long runs of make fuzz, whose findings become cases of the emulator's tests.
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	@mkdir -p build/fuzz/corpus build/fuzz/findings
 	build/fuzz/fuzz/terminal-feed-fuzz -dict=fuzz/terminal_feed.dict -max_total_time=$(FUZZ_SECONDS) \
 		-timeout=10 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
-		-artifact_prefix=build/fuzz/findings/ build/fuzz/corpus
+		-artifact_prefix=build/fuzz/findings/ $(FUZZ_ARGS) build/fuzz/corpus
 
 # As in the tests, leaks are not checked: a task still in flight when the benchmarks end is none.
 bench: deps
