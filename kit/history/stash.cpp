@@ -46,7 +46,7 @@ std::optional<Stash> Stash::parseRecord(QStringView record) {
 }
 
 std::pair<std::optional<QString>, QString> Stash::branchName(const QString& subject) {
-    for (const QString prefix : {QStringLiteral("On "), QStringLiteral("WIP on ")}) {
+    for (const QString& prefix : {QStringLiteral("On "), QStringLiteral("WIP on ")}) {
         if (!subject.startsWith(prefix)) continue;
         const QString rest = subject.mid(prefix.size());
         const qsizetype colon = rest.indexOf(QLatin1String(": "));
