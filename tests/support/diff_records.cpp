@@ -48,11 +48,11 @@ DiffLine contextLine(const QString& text, int oldNumber, int newNumber) {
 }
 
 DiffLine addedLine(const QString& text, int newNumber) {
-    return {.text = text, .newNumber = newNumber, .kind = DiffLine::Kind::added};
+    return {.text = text, .oldNumber = std::nullopt, .newNumber = newNumber, .kind = DiffLine::Kind::added};
 }
 
 DiffLine removedLine(const QString& text, int oldNumber) {
-    return {.text = text, .oldNumber = oldNumber, .kind = DiffLine::Kind::removed};
+    return {.text = text, .oldNumber = oldNumber, .newNumber = std::nullopt, .kind = DiffLine::Kind::removed};
 }
 
 DiffLine withoutNewline(DiffLine line) {
