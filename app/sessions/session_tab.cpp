@@ -161,7 +161,7 @@ QString SessionTab::closeToolTip() const {
 void SessionTab::refresh() {
     const Color ink = m_active ? Color::ink : Color::inkSecondary;
     const int side = QFontMetrics(Font::style(TextStyle::caption2)).height();
-    m_symbol->setPixmap(Symbols::icon(StartPrompt::symbol(m_session->kind()), ink).pixmap(side, side));
+    m_symbol->setPixmap(Symbols::icon(StartPrompt::symbol(m_session->kind()), ink, this).pixmap(side, side));
     m_title->setText(titleText());
     QPalette colors = m_title->palette();
     colors.setColor(QPalette::WindowText, Tokens::color(ink, this));
@@ -173,7 +173,7 @@ void SessionTab::refresh() {
     }
     // Terminal titles come from the programs inside: shown as they are, never as markup.
     setToolTip(plainToolTip(helpText()));
-    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), ink, SymbolWeight::bold));
+    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), ink, m_close, SymbolWeight::bold));
     m_close->setToolTip(closeToolTip());
     m_close->setAccessibleName(m_panes >= 2 ? tr("Close tab") : tr("Close ") + labelOf(*m_session));
     m_close->setVisible(m_hovering || m_active);

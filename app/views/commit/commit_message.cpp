@@ -180,7 +180,7 @@ CommitMessage::CommitMessage(HistoryModel* history, const Commit& commit, Commit
     auto* copy = new QToolButton(this);
     copy->setObjectName(QStringLiteral("copyHash"));
     copy->setAutoRaise(true);
-    copy->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), Color::inkSecondary));
+    copy->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), Color::inkSecondary, copy));
     copy->setIconSize(QSize(12, 12));
     copy->setToolTip(QStringLiteral("Copy the hash"));
     copy->setAccessibleName(QStringLiteral("Copy the hash"));
