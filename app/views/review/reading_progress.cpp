@@ -2,7 +2,7 @@
 
 #include "app/ui/font.h"
 #include "app/ui/tokens.h"
-#include "app/views/sidebar/tabular_digits.h"
+#include "app/ui/tabular_digits.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -5,7 +5,7 @@
 #include "app/ui/symbols.h"
 #include "app/views/sidebar/stage_toggle.h"
 #include "app/views/sidebar/status_badge.h"
-#include "app/views/sidebar/tabular_digits.h"
+#include "app/ui/tabular_digits.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

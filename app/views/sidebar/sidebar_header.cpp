@@ -5,7 +5,7 @@
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
-#include "app/views/sidebar/tabular_digits.h"
+#include "app/ui/tabular_digits.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

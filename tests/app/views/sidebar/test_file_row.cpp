@@ -7,7 +7,7 @@
 #include "app/views/sidebar/row_hover.h"
 #include "app/views/sidebar/stage_toggle.h"
 #include "app/views/sidebar/status_badge.h"
-#include "app/views/sidebar/tabular_digits.h"
+#include "app/ui/tabular_digits.h"
 #include "kit/git/diff_scope.h"
 #include "support/widgets_test_main.h"
 
