@@ -369,11 +369,28 @@ bool DiffArea::appendLineRows(StepBudget& budget) {
                     appendSplitNoteRows(file, s, h, rows[build.line]);
                 }
             } else {
-                for (; build.line < hunk.lines.size(); ++build.line) {
+                if (starts) {
+                    build.heldNotes.clear();
+                    build.removedRunEnd = 0;
+                }
+                const int count = int(hunk.lines.size());
+                for (; build.line < count; ++build.line) {
                     if (budget.spent()) return false;
                     const DiffLine& line = hunk.lines[build.line];
                     m_rows.push_back({RowKind::line, qint8(s), file, h, build.line});
-                    appendNoteRow(file, s, h, build.line, line);
+                    if (holdsNotes(hunk, build)) {
+                        build.heldNotes.append(build.line);
+                    } else {
+                        appendNoteRow(file, s, h, build.line, line);
+                    }
+                    const bool replacementEnds =
+                        line.kind == DiffLine::Kind::added &&
+                        (build.line + 1 == count || hunk.lines[build.line + 1].kind != DiffLine::Kind::added);
+                    if (replacementEnds) {
+                        for (const int held : std::as_const(build.heldNotes))
+                            appendNoteRow(file, s, h, held, hunk.lines[held]);
+                        build.heldNotes.clear();
+                    }
                     ++build.linesDone;
                     if (canvas) build.widest = std::max(build.widest, DisplayColumns::width(line.text));
                 }
