@@ -73,6 +73,11 @@ DiffArea::DiffArea(RepositoryModel* model, QWidget* parent)
     m_fade.setInterval(fadeTick);
     connect(&m_fade, &QTimer::timeout, this, &DiffArea::animateHeaders);
     m_scroller = new DiffScroller(this);
+    // The user's own scrolling (wheel, bar, page steps) moves the focus to the file being read, so
+    // the sidebar follows; the scrolls the area makes itself leave it where it was put.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
+        QMetaObject::invokeMethod(this, &DiffArea::followReadingPosition, Qt::QueuedConnection);
+    });
 
     for (auto changed : {&RepositoryModel::changesChanged, &RepositoryModel::generatedFilesChanged,
                          &RepositoryModel::collapsedFilesChanged, &RepositoryModel::recordChanged,
@@ -716,6 +721,18 @@ void DiffArea::resizeEvent(QResizeEvent* event) {
     } else {
         updateScrollBars();
     }
+}
+
+void DiffArea::followReadingPosition() {
+    if (m_scroller->isRunning() || m_rows.empty()) return;
+    const int first = firstVisibleRow();
+    if (first < 0) return;
+    const int file = m_rows[size_t(first)].file;
+    if (file < 0 || file >= m_model->changes().size()) return;
+    const QString path = m_model->changes()[file].path();
+    if (m_model->focusedFile() == path) return;
+    m_model->setFocusedFile(path);
+    if (m_model->focusedHunk() && m_model->focusedHunk()->path != path) m_model->setFocusedHunk(std::nullopt);
 }
 
 void DiffArea::scrollContentsBy(int, int) {

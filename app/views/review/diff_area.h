@@ -252,6 +252,7 @@ class DiffArea : public QAbstractScrollArea {
     int firstVisibleRow() const;
     int headerRowOf(int file) const;
     int pinnedFile() const;
+    void followReadingPosition();
 
     // Painting.
     void paintRow(QPainter& painter, int row, const QRect& rect);
