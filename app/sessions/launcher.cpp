@@ -35,7 +35,7 @@ Launcher::Launcher(RepositoryModel& model, SessionStore& sessions, QWidget* pare
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
     for (const SessionKind kind : SessionKinds::all) {
-        auto* button = new QPushButton(Symbols::icon(StartPrompt::symbol(kind), Color::ink),
+        auto* button = new QPushButton(Symbols::icon(StartPrompt::symbol(kind), Color::ink, this),
                                        SessionKinds::title(kind), this);
         button->setObjectName(QStringLiteral("launch-") + SessionKinds::rawValue(kind));
         button->setFixedWidth(buttonWidth);

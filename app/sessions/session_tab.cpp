@@ -5,6 +5,7 @@
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/symbols.h"
+#include "app/ui/tabular_count.h"
 #include "app/ui/tokens.h"
 #include "kit/json/uuid_text.h"
 #include "kit/sessions/session_kind.h"
@@ -110,9 +111,9 @@ SessionTab::SessionTab(std::shared_ptr<TerminalSession> session, QUuid tabId, st
     row->addWidget(m_symbol);
     row->addWidget(m_title);
     if (m_panes >= 2) {
-        m_count = new QLabel(QStringLiteral("+%1").arg(m_panes - 1), this);
+        m_count = new TabularCount(QStringLiteral("+%1").arg(m_panes - 1), Color::inkTertiary,
+                                   Font::style(TextStyle::caption2), this);
         m_count->setObjectName(QStringLiteral("paneCount"));
-        m_count->setFont(Font::style(TextStyle::caption2));
         m_count->setToolTip(tr("%1 panes").arg(m_panes));
         row->addWidget(m_count);
     }
@@ -161,19 +162,14 @@ QString SessionTab::closeToolTip() const {
 void SessionTab::refresh() {
     const Color ink = m_active ? Color::ink : Color::inkSecondary;
     const int side = QFontMetrics(Font::style(TextStyle::caption2)).height();
-    m_symbol->setPixmap(Symbols::icon(StartPrompt::symbol(m_session->kind()), ink).pixmap(side, side));
+    m_symbol->setPixmap(Symbols::icon(StartPrompt::symbol(m_session->kind()), ink, this).pixmap(side, side));
     m_title->setText(titleText());
     QPalette colors = m_title->palette();
     colors.setColor(QPalette::WindowText, Tokens::color(ink, this));
     m_title->setPalette(colors);
-    if (m_count) {
-        QPalette dim = m_count->palette();
-        dim.setColor(QPalette::WindowText, Tokens::color(Color::inkTertiary, this));
-        m_count->setPalette(dim);
-    }
     // Terminal titles come from the programs inside: shown as they are, never as markup.
     setToolTip(plainToolTip(helpText()));
-    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), ink, SymbolWeight::bold));
+    m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), ink, m_close, SymbolWeight::bold));
     m_close->setToolTip(closeToolTip());
     m_close->setAccessibleName(m_panes >= 2 ? tr("Close tab") : tr("Close ") + labelOf(*m_session));
     m_close->setVisible(m_hovering || m_active);

@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace corvask {
 
+class TabularCount;
 class TerminalSession;
 
 // One tab of the sessions strip: state dot, kind symbol, label with its number, pane count and a
@@ -76,7 +77,7 @@ class SessionTab : public QWidget {
     QWidget* m_dot;
     QLabel* m_symbol;
     QLabel* m_title;
-    QLabel* m_count = nullptr;
+    TabularCount* m_count = nullptr;
     QToolButton* m_close;
 };
 

@@ -84,7 +84,7 @@ SessionsPanel::SessionsPanel(RepositoryModel& model, SessionStore& sessions, QWi
         button->setAutoRepeat(true);
         // Mouse aids: the keyboard reaches tabs by their own chords.
         button->setFocusPolicy(Qt::NoFocus);
-        button->setIcon(Symbols::icon(symbol, Color::inkSecondary));
+        button->setIcon(Symbols::icon(symbol, Color::inkSecondary, button));
         button->setToolTip(help);
         button->setAccessibleName(help);
         button->hide();
@@ -99,7 +99,7 @@ SessionsPanel::SessionsPanel(RepositoryModel& model, SessionStore& sessions, QWi
     auto* add = new QToolButton(strip);
     add->setObjectName(QStringLiteral("newSession"));
     add->setAutoRaise(true);
-    add->setIcon(Symbols::icon(QStringLiteral("plus"), Color::inkSecondary));
+    add->setIcon(Symbols::icon(QStringLiteral("plus"), Color::inkSecondary, add));
     add->setToolTip(tr("New session"));
     add->setAccessibleName(tr("New session"));
     add->setPopupMode(QToolButton::InstantPopup);

@@ -46,6 +46,15 @@ class PaletteWindow : public QDialog {
         return QDialog::event(event);
     }
 
+    // Without a window manager nobody hands the focus back once the palette has gone, and the
+    // window's keys would go nowhere; later, since the platform settles the hide after it.
+    void setVisible(bool visible) override {
+        QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+        const bool hadFocus = !visible && window && (isActiveWindow() || window->isActiveWindow());
+        QDialog::setVisible(visible);
+        if (hadFocus) QTimer::singleShot(0, window, [window] { window->activateWindow(); });
+    }
+
   private:
     bool m_wasActive = false;
 };

@@ -54,9 +54,9 @@ SettingsView::SettingsView(QWidget* parent)
     setWindowTitle(tr("Settings"));
 
     m_tabs->setDocumentMode(false);
-    m_tabs->addTab(m_general, Symbols::icon(QStringLiteral("gearshape"), Color::ink), tr("General"));
-    m_tabs->addTab(m_terminal, Symbols::icon(QStringLiteral("terminal"), Color::ink), tr("Terminal"));
-    m_tabs->addTab(m_launch, Symbols::icon(QStringLiteral("command"), Color::ink), tr("Launch"));
+    m_tabs->addTab(m_general, Symbols::icon(QStringLiteral("gearshape"), Color::ink, m_tabs), tr("General"));
+    m_tabs->addTab(m_terminal, Symbols::icon(QStringLiteral("terminal"), Color::ink, m_tabs), tr("Terminal"));
+    m_tabs->addTab(m_launch, Symbols::icon(QStringLiteral("command"), Color::ink, m_tabs), tr("Launch"));
 
     // An identifier that names no tab leaves the first one showing.
     m_tabs->setCurrentIndex(qMax(0, int(tabIdentifiers.indexOf(Preferences::shared().settingsTab()))));

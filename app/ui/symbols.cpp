@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QWidget>
@@ -216,6 +217,15 @@ QIcon icon(const QString& name, const QColor& color, SymbolWeight weight) {
 QIcon icon(const QString& name, Color token, SymbolWeight weight) {
     return QIcon(new SymbolIconEngine(
         name, [token](const QWidget* widget) { return Tokens::color(token, widget); }, weight));
+}
+
+QIcon icon(const QString& name, Color token, const QWidget* owner, SymbolWeight weight) {
+    return QIcon(new SymbolIconEngine(
+        name,
+        [token, owner = QPointer<const QWidget>(owner)](const QWidget* widget) {
+            return Tokens::color(token, widget ? widget : owner.data());
+        },
+        weight));
 }
 
 } // namespace corvask::Symbols

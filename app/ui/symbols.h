@@ -36,6 +36,10 @@ QIcon icon(const QString& name, const QColor& color, SymbolWeight weight = Symbo
 // application's light or dark appearance (and a forced one where it is painted straight onto a
 // widget; QIcon::pixmap knows no widget and takes the application's).
 QIcon icon(const QString& name, Color token, SymbolWeight weight = SymbolWeight::regular);
+// The same, resolved for `owner` (the widget that shows it) even where the style asks for a bare
+// pixmap, so a view forced light or dark after it was made repaints its symbols to match.
+QIcon icon(const QString& name, Color token, const QWidget* owner,
+           SymbolWeight weight = SymbolWeight::regular);
 
 } // namespace Symbols
 

@@ -297,6 +297,17 @@ class Accessibility:
                     return text.getText(0, text.characterCount)
         return None
 
+    def wait_for_focus(self, role, limit=LIMIT):
+        """Waits until a widget of that role holds the keyboard focus."""
+        def match(node):
+            return node.getRoleName() == role and node.getState().contains(self.pyatspi.STATE_FOCUSED)
+        def probe():
+            for app in self.pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "corvask" and self._walk(app, match):
+                    return True
+            return False
+        return wait_for(f"a {role} to take the focus", probe, limit)
+
     def text_containing(self, text, limit=LIMIT):
         def match(node):
             return text in (node.name or "")
@@ -381,7 +392,8 @@ def steps(desktop, program, repo, shot=None):
     a11y.find("Close Shell", "push button")
     # Without a window manager nothing hands the focus back to the window when the palette goes.
     program.xdo("windowfocus", "--sync", program.window)
-    time.sleep(0.5)  # the new terminal takes the focus on the next turn of the program's event loop
+    # The new terminal takes the focus on a later turn of the program's event loop.
+    a11y.wait_for_focus("terminal")
     program.xdo("type", "--delay", "20", "pwd > shell-was-here.txt\n")
     wait_for("the shell to write its folder",
              lambda: os.path.exists(marker) and open(marker).read().strip() == os.path.realpath(repo))

@@ -1,6 +1,7 @@
 #include "app/views/branches/branch_menus.h"
 
 #include "app/model/history_model.h"
+#include "app/model/origin_remote.h"
 #include "app/model/repository_model.h"
 
 #include <QFileInfo>
@@ -53,8 +54,9 @@ void fillLocal(QMenu& menu, RepositoryModel& model, HistoryModel& history, const
             });
     }
     if (current) {
-        menu.addAction(QObject::tr("Open Pull Request on GitHub"), context,
-                       [&model] { QCoro::Task<> opening = model.openPullRequestPage(); });
+        QAction* open = menu.addAction(QObject::tr("Open Pull Request on GitHub"), context,
+                                       [&model] { QCoro::Task<> opening = model.openPullRequestPage(); });
+        open->setEnabled(OriginRemote::isOnGitHub(model));
     } else {
         QAction* merge = menu.addAction(QObject::tr("Merge into %1\u2026").arg(plain(head)), context,
                                         [&history, name] { history.setSheet(BranchSheet::merge(name)); });

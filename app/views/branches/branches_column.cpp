@@ -39,7 +39,7 @@ BranchesColumn::BranchesColumn(RepositoryModel& model, HistoryModel& history, QW
     auto* add = new QToolButton(header);
     add->setObjectName(QStringLiteral("newBranch"));
     add->setAutoRaise(true);
-    add->setIcon(Symbols::icon(QStringLiteral("plus"), Color::inkSecondary));
+    add->setIcon(Symbols::icon(QStringLiteral("plus"), Color::inkSecondary, add));
     add->setToolTip(tr("New Branch\u2026"));
     add->setAccessibleName(tr("New Branch\u2026"));
     connect(add, &QToolButton::clicked, this, [this] {

@@ -74,7 +74,7 @@ CommitDetail::CommitDetail(RepositoryModel* model, QWidget* parent)
                                   QStringLiteral("Switch this worktree to the commit, detached"));
     m_more = new QToolButton(m_bar);
     m_more->setAutoRaise(true);
-    m_more->setIcon(Symbols::icon(QStringLiteral("ellipsis"), Color::inkSecondary));
+    m_more->setIcon(Symbols::icon(QStringLiteral("ellipsis"), Color::inkSecondary, m_more));
     m_more->setIconSize(QSize(16, 16));
     m_more->setAccessibleName(QStringLiteral("More commit actions"));
     m_more->setToolTip(QStringLiteral("More commit actions"));

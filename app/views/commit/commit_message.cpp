@@ -28,6 +28,7 @@ namespace {
 
 constexpr int chipLength = 40;
 constexpr int bodyWidth = 640;
+constexpr int bodyLineSpacing = 3;
 
 enum FactRow { authorRow, dateRow, commitRow, signatureRow, parentRow };
 
@@ -39,6 +40,21 @@ TokenLabel* selectable(TokenLabel* label) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setCursor(Qt::IBeamCursor);
     return label;
+}
+
+// The body as rich text, only to give its lines their extra spacing (QLabel has no setting for it):
+// one paragraph per line, so a copied selection keeps its line breaks.
+QString spacedBody(const QString& body) {
+    const QString paragraph =
+        QStringLiteral("<p style=\"%1margin-top:0px; margin-bottom:0px; white-space:pre-wrap; "
+                       "line-height:%2px; -qt-line-height-type:line-distance;\">%3</p>");
+    QString html;
+    for (const QString& line : body.split(QLatin1Char('\n')))
+        html += line.isEmpty() ? paragraph.arg(QStringLiteral("-qt-paragraph-type:empty; "))
+                                     .arg(bodyLineSpacing)
+                                     .arg(QStringLiteral("<br />"))
+                               : paragraph.arg(QString()).arg(bodyLineSpacing).arg(line.toHtmlEscaped());
+    return html;
 }
 
 // A row of items, vertically centred, `spacing` apart, held left.
@@ -125,8 +141,9 @@ CommitMessage::CommitMessage(HistoryModel* history, const Commit& commit, Commit
 
     const QString body = displayBody(commit.body);
     if (!body.isEmpty()) {
-        auto* text =
-            selectable(new TokenLabel(body, Color::inkSecondary, Font::style(TextStyle::callout), this));
+        auto* text = selectable(
+            new TokenLabel(spacedBody(body), Color::inkSecondary, Font::style(TextStyle::callout), this));
+        text->setTextFormat(Qt::RichText);
         text->setObjectName(QStringLiteral("body"));
         text->setWordWrap(true);
         text->setMaximumWidth(bodyWidth);
@@ -180,7 +197,7 @@ CommitMessage::CommitMessage(HistoryModel* history, const Commit& commit, Commit
     auto* copy = new QToolButton(this);
     copy->setObjectName(QStringLiteral("copyHash"));
     copy->setAutoRaise(true);
-    copy->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), Color::inkSecondary));
+    copy->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), Color::inkSecondary, copy));
     copy->setIconSize(QSize(12, 12));
     copy->setToolTip(QStringLiteral("Copy the hash"));
     copy->setAccessibleName(QStringLiteral("Copy the hash"));

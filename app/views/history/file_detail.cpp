@@ -83,7 +83,7 @@ FileDetail::FileDetail(RepositoryModel& model, HistoryModel& history, const QStr
     auto* editor = new QToolButton(header);
     editor->setObjectName(QStringLiteral("openFileInEditor"));
     editor->setAutoRaise(true);
-    editor->setIcon(Symbols::icon(QStringLiteral("square.and.pencil"), Color::inkSecondary));
+    editor->setIcon(Symbols::icon(QStringLiteral("square.and.pencil"), Color::inkSecondary, editor));
     editor->setToolTip(tr("Open in editor"));
     editor->setAccessibleName(tr("Open in editor"));
     connect(editor, &QToolButton::clicked, this, &FileDetail::openInEditor);

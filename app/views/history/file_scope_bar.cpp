@@ -37,7 +37,8 @@ FileScopeBar::FileScopeBar(HistoryModel& history, const QString& path, QWidget* 
     close->setObjectName(QStringLiteral("closeFileHistory"));
     close->setAutoRaise(true);
     const int closeSide = QFontMetrics(Font::style(TextStyle::caption2)).height();
-    close->setIcon(Symbols::icon(QStringLiteral("xmark"), Color::inkSecondary, SymbolWeight::semibold));
+    close->setIcon(
+        Symbols::icon(QStringLiteral("xmark"), Color::inkSecondary, close, SymbolWeight::semibold));
     close->setIconSize({closeSide, closeSide});
     close->setToolTip(tr("Back to the whole history"));
     close->setAccessibleName(tr("Close the file's history"));

@@ -123,7 +123,7 @@ QWidget* HistoryLog::makeToolbar() {
     m_count->setColor(Color::inkTertiary);
     m_actions = borderless(bar);
     m_actions->setObjectName(QStringLiteral("repositoryActions"));
-    m_actions->setIcon(Symbols::icon(QStringLiteral("ellipsis"), Color::inkSecondary));
+    m_actions->setIcon(Symbols::icon(QStringLiteral("ellipsis"), Color::inkSecondary, m_actions));
     m_actions->setAccessibleName(tr("More repository actions"));
     m_actions->setPopupMode(QToolButton::InstantPopup);
     m_actions->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
@@ -201,7 +201,7 @@ QWidget* HistoryLog::makeSearch() {
     m_clear = new QToolButton(well);
     m_clear->setObjectName(QStringLiteral("clearSearch"));
     m_clear->setAutoRaise(true);
-    m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), Color::inkTertiary));
+    m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), Color::inkTertiary, m_clear));
     m_clear->setAccessibleName(tr("Clear search"));
     connect(m_clear, &QToolButton::clicked, this, [this] { m_history.search(QString()); });
 
@@ -274,8 +274,9 @@ QString HistoryLog::countText() const {
 
 void HistoryLog::showScope() {
     const bool shows = Preferences::shared().historyShowsBranches();
-    m_toggle->setIcon(Symbols::icon(
-        shows ? QStringLiteral("sidebar.left.fill") : QStringLiteral("sidebar.left"), Color::inkSecondary));
+    m_toggle->setIcon(
+        Symbols::icon(shows ? QStringLiteral("sidebar.left.fill") : QStringLiteral("sidebar.left"),
+                      Color::inkSecondary, m_toggle));
     m_toggle->setToolTip(shows ? tr("Hide the branches") : tr("Show the branches"));
     m_scope->setText(scopeTitle());
     m_spinner->setVisible(m_history.isLoading());
@@ -287,7 +288,7 @@ void HistoryLog::showSearch() {
     const int side = QFontMetrics(Font::style(TextStyle::caption)).height();
     m_target->setIcon(Symbols::icon(code ? QStringLiteral("chevron.left.forwardslash.chevron.right")
                                          : QStringLiteral("magnifyingglass"),
-                                    Color::inkTertiary));
+                                    Color::inkTertiary, m_target));
     m_target->setIconSize({side, side});
     m_search->setPlaceholderText(code ? tr("Code added or removed") : tr("Message, author, hash, or path"));
     if (m_search->text() != m_history.query()) m_search->setText(m_history.query());

@@ -59,7 +59,7 @@ StashDetail::StashDetail(RepositoryModel& model, HistoryModel& history, QWidget*
                              tr("Put these changes in this worktree and drop the stash once they apply"));
     m_more = new QToolButton(m_bar);
     m_more->setAutoRaise(true);
-    m_more->setIcon(Symbols::icon(QStringLiteral("ellipsis"), Color::inkSecondary));
+    m_more->setIcon(Symbols::icon(QStringLiteral("ellipsis"), Color::inkSecondary, m_more));
     m_more->setIconSize(QSize(16, 16));
     m_more->setAccessibleName(tr("More stash actions"));
     m_more->setToolTip(tr("More stash actions"));

@@ -73,6 +73,11 @@ DiffArea::DiffArea(RepositoryModel* model, QWidget* parent)
     m_fade.setInterval(fadeTick);
     connect(&m_fade, &QTimer::timeout, this, &DiffArea::animateHeaders);
     m_scroller = new DiffScroller(this);
+    // The user's own scrolling (wheel, bar, page steps) moves the focus to the file being read, so
+    // the sidebar follows; the scrolls the area makes itself leave it where it was put.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
+        QMetaObject::invokeMethod(this, &DiffArea::followReadingPosition, Qt::QueuedConnection);
+    });
 
     for (auto changed : {&RepositoryModel::changesChanged, &RepositoryModel::generatedFilesChanged,
                          &RepositoryModel::collapsedFilesChanged, &RepositoryModel::recordChanged,
@@ -369,11 +374,28 @@ bool DiffArea::appendLineRows(StepBudget& budget) {
                     appendSplitNoteRows(file, s, h, rows[build.line]);
                 }
             } else {
-                for (; build.line < hunk.lines.size(); ++build.line) {
+                if (starts) {
+                    build.heldNotes.clear();
+                    build.removedRunEnd = 0;
+                }
+                const int count = int(hunk.lines.size());
+                for (; build.line < count; ++build.line) {
                     if (budget.spent()) return false;
                     const DiffLine& line = hunk.lines[build.line];
                     m_rows.push_back({RowKind::line, qint8(s), file, h, build.line});
-                    appendNoteRow(file, s, h, build.line, line);
+                    if (holdsNotes(hunk, build)) {
+                        build.heldNotes.append(build.line);
+                    } else {
+                        appendNoteRow(file, s, h, build.line, line);
+                    }
+                    const bool replacementEnds =
+                        line.kind == DiffLine::Kind::added &&
+                        (build.line + 1 == count || hunk.lines[build.line + 1].kind != DiffLine::Kind::added);
+                    if (replacementEnds) {
+                        for (const int held : std::as_const(build.heldNotes))
+                            appendNoteRow(file, s, h, held, hunk.lines[held]);
+                        build.heldNotes.clear();
+                    }
                     ++build.linesDone;
                     if (canvas) build.widest = std::max(build.widest, DisplayColumns::width(line.text));
                 }
@@ -699,6 +721,18 @@ void DiffArea::resizeEvent(QResizeEvent* event) {
     } else {
         updateScrollBars();
     }
+}
+
+void DiffArea::followReadingPosition() {
+    if (m_scroller->isRunning() || m_rows.empty()) return;
+    const int first = firstVisibleRow();
+    if (first < 0) return;
+    const int file = m_rows[size_t(first)].file;
+    if (file < 0 || file >= m_model->changes().size()) return;
+    const QString path = m_model->changes()[file].path();
+    if (m_model->focusedFile() == path) return;
+    m_model->setFocusedFile(path);
+    if (m_model->focusedHunk() && m_model->focusedHunk()->path != path) m_model->setFocusedHunk(std::nullopt);
 }
 
 void DiffArea::scrollContentsBy(int, int) {

@@ -193,6 +193,11 @@ class DiffArea : public QAbstractScrollArea {
         qint64 lines = 0;
         qint64 linesBefore = 0; // lines of the files already built
         qint64 linesDone = 0;
+        // Notes of removed lines held until the added lines that replace them, so a note never
+        // stands between a change's two halves.
+        QList<int> heldNotes;
+        int removedRunEnd = 0; // the first line after the removed run being built
+        bool removedRunReplaced = false;
         QString anchorPath; // the file to put back under the top edge once it is built
         qint64 anchorDelta = 0;
     };
@@ -247,6 +252,7 @@ class DiffArea : public QAbstractScrollArea {
     int firstVisibleRow() const;
     int headerRowOf(int file) const;
     int pinnedFile() const;
+    void followReadingPosition();
 
     // Painting.
     void paintRow(QPainter& painter, int row, const QRect& rect);
@@ -284,6 +290,8 @@ class DiffArea : public QAbstractScrollArea {
     void beginFileNotes(int file);
     // Appends a notes row after a line when notes or the draft are anchored at it.
     void appendNoteRow(int file, int section, int hunk, int line, const DiffLine& text);
+    // Whether the notes of the line being built wait for the added lines that replace it.
+    static bool holdsNotes(const DiffHunk& hunk, Build& build);
     void appendSplitNoteRows(int file, int section, int hunk, const SplitRow& split);
     void appendOrphanRow(int file);
     QList<ReviewNote> anchoredNotes(int file, const DiffLine& line) const;

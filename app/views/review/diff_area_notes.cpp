@@ -102,6 +102,19 @@ void DiffArea::appendNoteRow(int file, int section, int hunk, int line, const Di
     m_rows.push_back(row);
 }
 
+bool DiffArea::holdsNotes(const DiffHunk& hunk, Build& build) {
+    if (hunk.lines[build.line].kind != DiffLine::Kind::removed) return false;
+    // Once per run of removed lines, so a long deletion is walked once.
+    if (build.line >= build.removedRunEnd) {
+        int end = build.line;
+        while (end < hunk.lines.size() && hunk.lines[end].kind == DiffLine::Kind::removed)
+            ++end;
+        build.removedRunEnd = end;
+        build.removedRunReplaced = end < hunk.lines.size() && hunk.lines[end].kind == DiffLine::Kind::added;
+    }
+    return build.removedRunReplaced;
+}
+
 void DiffArea::appendSplitNoteRows(int file, int section, int hunk, const SplitRow& split) {
     // A context line stands on both sides; its notes show once, under the right half.
     if (split.left && split.left->line.kind == DiffLine::Kind::removed)

@@ -4,8 +4,8 @@
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
+#include "app/ui/tabular_digits.h"
 #include "app/views/sidebar/status_badge.h"
-#include "app/views/sidebar/tabular_digits.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -3,8 +3,8 @@
 #include "app/model/git_pool.h"
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
+#include "app/ui/tabular_digits.h"
 #include "app/ui/tokens.h"
-#include "app/views/sidebar/tabular_digits.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "app/views/review/reading_progress.h"
 
 #include "app/ui/font.h"
+#include "app/ui/tabular_digits.h"
 #include "app/ui/tokens.h"
-#include "app/views/sidebar/tabular_digits.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -25,7 +25,7 @@ SendNotesButton::SendNotesButton(RepositoryModel* model, const QList<ReviewNote>
     m_send = new ProminentButton(this);
     m_send->setProminent(true);
     m_send->setColors(Color::note, Color::onNote);
-    m_send->setIcon(Symbols::icon(QStringLiteral("paperplane"), Color::onNote));
+    m_send->setIcon(Symbols::icon(QStringLiteral("paperplane"), Color::onNote, m_send));
     m_send->setIconSize(QSize(12, 12));
     m_send->setFont(Font::style(TextStyle::caption));
     m_send->setCursor(Qt::PointingHandCursor);

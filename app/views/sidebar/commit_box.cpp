@@ -103,7 +103,7 @@ CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent),
     m_more->setAccessibleName(QStringLiteral("More commit actions"));
     m_more->setToolTip(QStringLiteral("More commit actions"));
     m_more->setAutoRaise(true);
-    m_more->setIcon(Symbols::icon(QStringLiteral("ellipsis.circle"), Color::inkSecondary));
+    m_more->setIcon(Symbols::icon(QStringLiteral("ellipsis.circle"), Color::inkSecondary, m_more));
     m_more->setIconSize(QSize(16, 16));
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));

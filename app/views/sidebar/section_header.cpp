@@ -2,8 +2,8 @@
 
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
+#include "app/ui/tabular_digits.h"
 #include "app/ui/tokens.h"
-#include "app/views/sidebar/tabular_digits.h"
 
 #include <QFontMetricsF>
 #include <QMenu>

@@ -1,11 +1,12 @@
 #include "app/views/sidebar/sidebar_header.h"
 
+#include "app/model/origin_remote.h"
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/symbols.h"
+#include "app/ui/tabular_digits.h"
 #include "app/ui/tokens.h"
-#include "app/views/sidebar/tabular_digits.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -78,7 +79,7 @@ QMenu* SidebarHeader::contextMenu(QWidget* parent) {
     QAction* open = menu->addAction(QStringLiteral("Open Pull Request on GitHub"), [target] {
         if (target) target->openPullRequestPage();
     });
-    open->setEnabled(model->tracking().upstream.has_value());
+    open->setEnabled(model->tracking().upstream.has_value() && OriginRemote::isOnGitHub(*model));
     return menu;
 }
 

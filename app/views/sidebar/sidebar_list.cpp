@@ -82,7 +82,8 @@ SidebarList::SidebarList(Sidebar* sidebar) : QAbstractScrollArea(sidebar), m_sid
     m_clearButton->setToolTip(QStringLiteral("Clear filter"));
     m_clearButton->setAutoRaise(true);
     m_clearButton->setCursor(Qt::ArrowCursor);
-    m_clearButton->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), Color::inkTertiary));
+    m_clearButton->setIcon(
+        Symbols::icon(QStringLiteral("xmark.circle.fill"), Color::inkTertiary, m_clearButton));
     m_clearButton->setIconSize(QSize(12, 12));
     m_clearButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     m_clearButton->hide();

@@ -9,6 +9,7 @@
 #include "app/sessions/sessions_panel.h"
 #include "app/sessions/terminal_session.h"
 #include "app/ui/caption_label.h"
+#include "app/ui/tabular_count.h"
 #include "app/ui/tokens.h"
 #include "kit/review/agent_request.h"
 #include "support/artefacts.h"
@@ -112,6 +113,12 @@ class SessionsPanelTest : public QObject {
         QVERIFY(panes->bodies()[0]->isDimmed());
         QVERIFY(!panes->bodies()[1]->isDimmed());
         QCOMPARE(panel.tabs().first()->closeToolTip(), QStringLiteral("Stop and close every pane"));
+        // The pane count is drawn in tabular digits: every count takes the same width.
+        const auto* count = panel.tabs().first()->findChild<TabularCount*>(QStringLiteral("paneCount"));
+        QVERIFY(count);
+        QCOMPARE(count->text(), QStringLiteral("+1"));
+        QCOMPARE(TabularCount(QStringLiteral("+1"), Color::inkTertiary, count->font()).sizeHint(),
+                 TabularCount(QStringLiteral("+8"), Color::inkTertiary, count->font()).sizeHint());
         std::shared_ptr<TerminalSession> running;
         for (const auto& session : store.sessions())
             if (session->runState().isRunning()) running = session;

@@ -228,6 +228,32 @@ class RepositoryWindowSheetsTest : public QObject {
         SheetViews::shared() = SheetViews();
     }
 
+    // A palette that closes while it has the focus gives it back to its window, so the window's keys
+    // work at once even with no window manager to do it.
+    void thePaletteGivesTheFocusBackToItsWindow() {
+        SheetViews::shared().palette = &CommandPaletteView::sheet;
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.resize(1440, 900);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        model->setShowsPalette(true);
+        QDialog* palette = window.sheets()->shown(Kind::palette);
+        QVERIFY(palette);
+        QVERIFY(QTest::qWaitForWindowActive(palette));
+        QTest::keyClicks(palette->focusWidget(), QStringLiteral("history"));
+        QTest::keyClick(palette->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(model->showsHistory());
+        QVERIFY(!model->showsPalette());
+        // The platform may drop the focus a turn after the hide.
+        QTest::qWait(100);
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        SheetViews::shared() = SheetViews();
+    }
+
     // A pull started from the palette that fails shows the same alert as the toolbar's.
     void aPullFromThePaletteShowsItsFailure() {
         HooksScope scope;

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QPainter>
 #include <QSet>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -298,6 +299,29 @@ class TokensTest : public QObject {
                 if (painted.pixelColor(x, y).lightness() > found.lightness())
                     found = painted.pixelColor(x, y);
         QCOMPARE(found.rgb(), Tokens::color(Color::ink, true).rgb());
+    }
+
+    // A button's style asks its icon for a bare pixmap, with no widget to read a forced appearance
+    // from; the icon made for its button follows the button when the appearance is forced later.
+    void aButtonsSymbolFollowsAnAppearanceForcedLater() {
+        setSystemPalette(false);
+        QWidget panel;
+        auto* button = new QToolButton(&panel);
+        button->setIcon(Symbols::icon(QStringLiteral("folder"), Color::ink, button));
+        button->setIconSize({24, 24});
+        button->setAutoRaise(true);
+        button->resize(40, 40);
+        panel.resize(40, 40);
+        for (const bool dark : {true, false}) {
+            Tokens::forceAppearance(&panel, dark);
+            const QImage painted = button->grab().toImage();
+            const QColor ink = Tokens::color(Color::ink, dark);
+            bool found = false;
+            for (int y = 0; y < painted.height() && !found; ++y)
+                for (int x = 0; x < painted.width() && !found; ++x)
+                    found = painted.pixelColor(x, y).rgb() == ink.rgb();
+            QVERIFY2(found, dark ? "dark" : "light");
+        }
     }
 
     void sheetOfTokensAndSymbols() {

@@ -168,14 +168,39 @@ class CommitMessageTest : public QObject {
         QTRY_COMPARE(history.selectedCommit()->hash, side);
     }
 
+    // The body's lines stand 3 points further apart than the font's own spacing, with no line added
+    // or lost, and its markup-like text selects as typed.
+    void theBodyIsSpacedAndSelectsAsItsText() {
+        TempRepo repo;
+        const QString body = QStringLiteral("First <b>line</b> & more.\n\nThird line.");
+        const QString hash =
+            repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Subject\n\n") + body);
+        DetailModel detail(repo);
+        CommitMessage message(detail.history, commitOf(*detail.history, hash), {});
+        auto* shown = message.findChild<QLabel*>(QStringLiteral("body"));
+        QVERIFY(shown);
+        QLabel plain(body);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setFont(shown->font());
+        plain.setWordWrap(true);
+        const int lines = 3;
+        QCOMPARE(shown->heightForWidth(600) - plain.heightForWidth(600), lines * 3);
+        message.resize(700, 400);
+        message.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&message));
+        shown->setSelection(0, int(body.size()));
+        QCOMPARE(shown->selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), body);
+    }
+
     void copiesTheFullHashAndShowsTheSignatureWhenItArrives() {
         TempRepo repo;
         const QString hash = repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("A <b> & c"));
         DetailModel detail(repo);
         CommitMessage message(detail.history, commitOf(*detail.history, hash), {});
         QCOMPARE(texts(message, QStringLiteral("subject")), QStringList{QStringLiteral("A <b> & c")});
+        // Texts from the repository are never read as markup (the body is escaped into its spacing).
         for (const auto* label : message.findChildren<QLabel*>())
-            QCOMPARE(label->textFormat(), Qt::PlainText);
+            if (label->objectName() != QStringLiteral("body")) QCOMPARE(label->textFormat(), Qt::PlainText);
         message.findChild<QToolButton*>(QStringLiteral("copyHash"))->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), hash);
         // In a narrow column the hash is cut in the middle, beside its button, still whole to select.

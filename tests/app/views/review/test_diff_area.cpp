@@ -135,6 +135,35 @@ class DiffAreaTest : public QObject {
     }
 
   private Q_SLOTS:
+    // Scrolling by hand moves the focus to the file under the top edge, so the sidebar's highlight
+    // follows the reading; a scroll the program makes leaves the focus where it was put.
+    void theFocusFollowsTheUsersScrolling() {
+        TempRepo repo;
+        QHash<int, QByteArray> all;
+        for (int i = 1; i <= 40; ++i)
+            all.insert(i, "changed " + QByteArray::number(i));
+        for (const QString name : {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
+            repo.commitFile(name, numbered(40));
+        for (const QString name : {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
+            repo.write(name, numbered(40, all));
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto area = areaOver(*model, {800, 400});
+        QCoreApplication::processEvents();
+        QScrollBar* bar = area->verticalScrollBar();
+        for (int step = 0; step < 200 && model->focusedFile() != QStringLiteral("b.txt"); ++step) {
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(model->focusedFile(), QStringLiteral("b.txt"));
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(model->focusedFile(), QStringLiteral("b.txt"));
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QTRY_COMPARE(model->focusedFile(), QStringLiteral("a.txt"));
+        settle(*model);
+    }
+
     void stagesAndUnstagesAHunk() {
         TempRepo repo;
         auto model = twoHunks(repo);

@@ -193,6 +193,32 @@ class DiffAreaNotesTest : public QObject {
         settle(*model);
     }
 
+    // In the unified layout the notes of a removed line wait under the added lines that replace it,
+    // so a change's two halves stay together; a plain deletion keeps its notes under its line.
+    void aRemovedLinesNotesNeverSplitItsChange() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), numbered(10));
+        repo.write(QStringLiteral("a.txt"), "1\n2\nTHREE\nTHREE+\n4\n5\n6\n8\n9\n10\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        addNote(*model, Side::old, 3, QStringLiteral("3"), QStringLiteral("on 3"));
+        addNote(*model, Side::new_, 3, QStringLiteral("THREE"), QStringLiteral("on THREE"));
+        addNote(*model, Side::old, 7, QStringLiteral("7"), QStringLiteral("on 7"));
+        auto area = areaOver(*model);
+        settleArea(*area);
+        QStringList shown;
+        for (const DiffArea::Row& row : area->rows()) {
+            if (row.kind != Kind::line && row.kind != Kind::notes) continue;
+            const DiffLine line =
+                model->sections(model->changes()[row.file])[row.section].diff.hunks[row.hunk].lines[row.line];
+            shown.append((row.kind == Kind::notes ? QStringLiteral("notes of ") : QString()) +
+                         DiffLine::marker(line.kind) + line.text);
+        }
+        QCOMPARE(shown, (QStringList{" 1", " 2", "-3", "+THREE", "notes of +THREE", "+THREE+", "notes of -3",
+                                     " 4", " 5", " 6", "-7", "notes of -7", " 8", " 9", " 10"}));
+        settle(*model);
+    }
+
     void notesFollowTheirLinesAcrossChanges() {
         TempRepo repo;
         auto model = changed(repo);

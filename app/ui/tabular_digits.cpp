@@ -1,4 +1,4 @@
-#include "app/views/sidebar/tabular_digits.h"
+#include "app/ui/tabular_digits.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
