@@ -97,7 +97,8 @@ class LogWalkTest : public QObject {
     // The first commit is there before any page is taken, and stays there after.
     void tellsItsFirstCommit() {
         const QString head = repo.head();
-        const std::unique_ptr<LogWalk> walk = LogWalk::start(repo.repository(), LogScope::head(), std::nullopt);
+        const std::unique_ptr<LogWalk> walk =
+            LogWalk::start(repo.repository(), LogScope::head(), std::nullopt);
         QCOMPARE(walk->first()->hash, head);
         QCOMPARE(walk->take(300).first().hash, head);
         QCOMPARE(walk->first()->hash, head);
