@@ -37,15 +37,34 @@ void awaitDiff(HistoryModel& history) {
 }
 
 // Selects the commit and draws the pane once its diff is there; then lets the selection go, with the
-// signature and syntax reads that follow it, which are not part of the first screen.
-void showUntilDrawn(HistoryModel& history, CommitDetail& pane, const Commit& commit) {
+// signature and syntax reads that follow it, which are not part of the first screen. Returns the
+// milliseconds until the first screen.
+double showUntilDrawn(HistoryModel& history, CommitDetail& pane, const Commit& commit) {
+    QElapsedTimer timer;
+    timer.start();
     history.select(commit);
     awaitDiff(history);
     pane.repaint();
+    const double drawn = double(timer.nsecsElapsed()) / 1e6;
     history.select(std::nullopt);
     gitPool().waitForDone();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
+    return drawn;
+}
+
+// Medians of the first screen of the commit and of `git show` printing its diff, taken in turn.
+std::pair<double, double> firstScreenAndShow(HistoryModel& history, CommitDetail& pane, const Commit& commit,
+                                             const Git& git, const QStringList& show, int runs) {
+    QList<double> ours;
+    QList<double> peer;
+    for (int run = 0; run < runs; ++run) {
+        ours.append(showUntilDrawn(history, pane, commit));
+        peer.append(medianMs(1, [&] { git.runData(show); }));
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(peer.begin(), peer.end());
+    return {ours.at(runs / 2), peer.at(runs / 2)};
 }
 
 // Nothing of the history's reads may still run when the model goes.
@@ -108,8 +127,7 @@ void commitDetail(const Context& context) {
         if (each.hash == hash) commit = each;
 
     const int runs = context.quick ? 3 : 7;
-    const auto [ours, peer] = medianPairMs(
-        runs, [&] { showUntilDrawn(history, pane, commit); }, [&] { git.runData(show); });
+    const auto [ours, peer] = firstScreenAndShow(history, pane, commit, git, show, runs);
     report(QStringLiteral("commit-detail"), ours, peer, 1.5);
 
     history.select(commit);
@@ -161,8 +179,7 @@ void commitDetailOfAMerge(const Context& context) {
                                          QStringLiteral("--diff-merges=first-parent")} +
                              Repository::diffOptions() + QStringList{commit.hash, QStringLiteral("--")};
     const Git git(repo);
-    const auto [ours, peer] = medianPairMs(
-        context.quick ? 3 : 9, [&] { showUntilDrawn(history, pane, commit); }, [&] { git.runData(show); });
+    const auto [ours, peer] = firstScreenAndShow(history, pane, commit, git, show, context.quick ? 3 : 9);
     report(QStringLiteral("commit-detail (merge-heavy history)"), ours, peer, 1.5);
     settle(history);
 }
