@@ -1,6 +1,7 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
 #include "bench/bench.h"
+#include "bench/merge_history.h"
 #include "bench/repo_generator.h"
 
 #include "app/model/history_model.h"
@@ -11,18 +12,16 @@
 #include <QCoroTask>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace corvask::bench {
 namespace {
 
-// Opening the Blame tab of a long file with a long history until its first screen is painted,
-// against the raw blame git gives for the same file.
-void blameView(const Context& context) {
-    const QString repo = generatedRepository(context, longFileHistory(context));
-    const QString path = QStringLiteral("src/dir0/file0.txt");
-
+// Opening the file's Blame tab until its first screen is painted, against the raw blame git gives for
+// the same file.
+void measureBlame(const QString& name, const QString& repo, const QString& path) {
     HistoryModel model;
     QCoro::waitFor(model.load(Repository(repo), repo, std::nullopt));
     QCoro::waitFor(model.showFile(path, HistoryModel::FileTab::blame, std::nullopt));
@@ -43,8 +42,21 @@ void blameView(const Context& context) {
         [&] {
             git.run({QStringLiteral("blame"), QStringLiteral("--porcelain"), QStringLiteral("--"), path});
         });
-    if (runs == 0) std::fprintf(stderr, "blame-view: no runs shown\n");
-    report(QStringLiteral("blame-view"), ours, peer, 1.5);
+    if (runs == 0) std::fprintf(stderr, "%s: no runs shown\n", qPrintable(name));
+    report(name, ours, peer, 1.5);
+}
+
+// A long file with a long history; and a file changed a few thousand times across the branches of a
+// long merge-heavy history, where blame follows every merge's sides.
+void blameView(const Context& context) {
+    measureBlame(QStringLiteral("blame-view"), generatedRepository(context, longFileHistory(context)),
+                 QStringLiteral("src/dir0/file0.txt"));
+    const QString bare = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
+    QTemporaryDir folder;
+    const QString clone = folder.filePath(QStringLiteral("clone"));
+    runQuietly(folder.path(), {QStringLiteral("git"), QStringLiteral("clone"), QStringLiteral("--quiet"),
+                               QStringLiteral("--shared"), bare, clone});
+    measureBlame(QStringLiteral("blame-view (merge-heavy history)"), clone, QStringLiteral("src/file7.txt"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
 #include "bench/bench.h"
+#include "bench/merge_history.h"
 #include "bench/repo_generator.h"
 
 #include "app/model/git_pool.h"
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace corvask::bench {
@@ -32,6 +34,53 @@ void awaitDiff(HistoryModel& history) {
     QEventLoop loop;
     QObject::connect(&history, &HistoryModel::isLoadingDiffChanged, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Selects the commit and draws the pane once its diff is there; then lets the selection go, with the
+// signature and syntax reads that follow it, which are not part of the first screen. Returns the
+// milliseconds until the first screen.
+double showUntilDrawn(HistoryModel& history, CommitDetail& pane, const Commit& commit) {
+    QElapsedTimer timer;
+    timer.start();
+    history.select(commit);
+    awaitDiff(history);
+    pane.repaint();
+    const double drawn = double(timer.nsecsElapsed()) / 1e6;
+    history.select(std::nullopt);
+    gitPool().waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    return drawn;
+}
+
+// Medians of the first screen of the commit and of `git show` printing its diff, taken in turn.
+std::pair<double, double> firstScreenAndShow(HistoryModel& history, CommitDetail& pane, const Commit& commit,
+                                             const Git& git, const QStringList& show, int runs) {
+    QList<double> ours;
+    QList<double> peer;
+    for (int run = 0; run < runs; ++run) {
+        ours.append(showUntilDrawn(history, pane, commit));
+        peer.append(medianMs(1, [&] { git.runData(show); }));
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(peer.begin(), peer.end());
+    return {ours.at(runs / 2), peer.at(runs / 2)};
+}
+
+// Nothing of the history's reads may still run when the model goes.
+void settle(HistoryModel& history) {
+    history.select(std::nullopt);
+    for (int round = 0; round < 20; ++round) {
+        gitPool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
+WatcherFactory noWatcher() {
+    return [](const QStringList&, double, std::function<void()>) {
+        return owningWatcher(std::make_unique<int>(0));
+    };
 }
 
 // Pages through the scroll bar to the end and back, drawing each page; the mean frame in milliseconds.
@@ -67,12 +116,7 @@ void commitDetail(const Context& context) {
                                          QStringLiteral("--diff-merges=first-parent")} +
                              Repository::diffOptions() + QStringList{hash, QStringLiteral("--")};
 
-    RepositoryModel model(
-        QUrl::fromLocalFile(repo),
-        [](const QStringList&, double, std::function<void()>) {
-            return owningWatcher(std::make_unique<int>(0));
-        },
-        StoreSessionAccess::factory());
+    RepositoryModel model(QUrl::fromLocalFile(repo), noWatcher(), StoreSessionAccess::factory());
     HistoryModel& history = *model.history();
     QCoro::waitFor(history.load(Repository(repo), repo, std::nullopt));
     CommitDetail pane(&model);
@@ -83,19 +127,7 @@ void commitDetail(const Context& context) {
         if (each.hash == hash) commit = each;
 
     const int runs = context.quick ? 3 : 7;
-    const auto [ours, peer] = medianPairMs(
-        runs,
-        [&] {
-            history.select(commit);
-            awaitDiff(history);
-            pane.repaint();
-            // The signature and syntax reads that follow are not part of the first screen.
-            history.select(std::nullopt);
-            gitPool().waitForDone();
-            QThreadPool::globalInstance()->waitForDone();
-            QCoreApplication::processEvents();
-        },
-        [&] { git.runData(show); });
+    const auto [ours, peer] = firstScreenAndShow(history, pane, commit, git, show, runs);
     report(QStringLiteral("commit-detail"), ours, peer, 1.5);
 
     history.select(commit);
@@ -126,18 +158,38 @@ void commitDetail(const Context& context) {
         runs, [&] { pageFrames(*view, pages); }, [&] { pageFrames(plain, pages); });
     report(QStringLiteral("commit-detail-scroll"), scrollOurs / pages, scrollPeer / pages, 1.5,
            QStringLiteral("QPlainTextEdit"));
-    // Nothing of the history's reads may still run when the model goes.
-    history.select(std::nullopt);
-    for (int round = 0; round < 20; ++round) {
-        gitPool().waitForDone();
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-    }
+    settle(history);
+}
+
+// The newest merge of a long merge-heavy history, as a busy project's log shows it first: selecting it
+// until the pane's first screen is drawn, against git printing its diff to the first parent.
+void commitDetailOfAMerge(const Context& context) {
+    const QString repo = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
+    RepositoryModel model(QUrl::fromLocalFile(repo), noWatcher(), StoreSessionAccess::factory());
+    HistoryModel& history = *model.history();
+    QCoro::waitFor(history.load(Repository(repo), repo, std::nullopt));
+    CommitDetail pane(&model);
+    pane.resize(viewport);
+    pane.show();
+    const auto merge = std::find_if(history.commits().cbegin(), history.commits().cend(),
+                                    [](const Commit& commit) { return commit.isMerge(); });
+    if (merge == history.commits().cend()) qFatal("commit-detail: no merge on the first page");
+    const Commit commit = *merge;
+    const QStringList show = QStringList{QStringLiteral("show"), QStringLiteral("--format="),
+                                         QStringLiteral("--diff-merges=first-parent")} +
+                             Repository::diffOptions() + QStringList{commit.hash, QStringLiteral("--")};
+    const Git git(repo);
+    const auto [ours, peer] = firstScreenAndShow(history, pane, commit, git, show, context.quick ? 3 : 9);
+    report(QStringLiteral("commit-detail (merge-heavy history)"), ours, peer, 1.5);
+    settle(history);
 }
 
 } // namespace
 
-CORVASK_BENCHMARK("commit-detail", commitDetail);
+CORVASK_BENCHMARK("commit-detail", [](const Context& context) {
+    commitDetail(context);
+    commitDetailOfAMerge(context);
+});
 
 } // namespace corvask::bench
 

@@ -192,8 +192,9 @@ void historyPageNext(const Context& context) {
     }
     // Pages come out of git faster than a pipe is read, so one page alone can end within one read:
     // git's rate over the pages after the first.
+    // Its rate swings widely between runs on a busy machine: the median of several.
     QList<double> git;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < context.size(7, 3); ++round) {
         const QList<double> ends = gitPageEnds(repo, pages + 1);
         if (ends.size() > 1) git.append((ends.last() - ends.first()) / double(ends.size() - 1));
     }
@@ -279,12 +280,14 @@ class PlainLog : public QAbstractListModel {
     mutable QHash<qint64, QString> ages;
 };
 
-// Scrolls a view from top to bottom by pages, painting each page at once; returns the pages.
-int pageThrough(QAbstractScrollArea& view) {
+// Scrolls a view from top to bottom, painting a page at a time; returns the pages painted. A long list
+// is sampled at most `most` pages spread evenly over it: every page paints a whole screen alike.
+int pageThrough(QAbstractScrollArea& view, int most = 400) {
     QScrollBar* bar = view.verticalScrollBar();
     bar->setValue(0);
+    const int step = std::max(bar->pageStep(), (bar->maximum() + bar->pageStep()) / most);
     int frames = 0;
-    for (int value = 0;; value += bar->pageStep()) {
+    for (int value = 0;; value += step) {
         bar->setValue(value);
         view.viewport()->repaint();
         ++frames;

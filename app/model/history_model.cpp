@@ -14,6 +14,14 @@ namespace {
 
 constexpr std::chrono::milliseconds defaultSearchDelay{200};
 
+// The commit carries the branch (checked out or not) or remote ref of that name.
+bool isAt(const std::optional<Commit>& commit, const QString& ref) {
+    return commit && std::any_of(commit->refs.cbegin(), commit->refs.cend(), [&](const CommitRef& each) {
+               return each.kind != CommitRef::Kind::tag && each.kind != CommitRef::Kind::detachedHead &&
+                      each.name == ref;
+           });
+}
+
 } // namespace
 
 int HistoryModel::widestLanes(const QList<GraphRow>& rows) {
@@ -137,28 +145,38 @@ QCoro::Task<> HistoryModel::reload() {
     const bool searching = isSearching();
 
     const bool withGraph = !searching && !file;
-    auto logRead = onGitPool(this, [repository, scope, query, file, target, limit, searching, withGraph] {
-        LogPage page;
-        if (searching && target == SearchTarget::code) {
-            page.commits = repository.searchCode(scope.logScope(), query, file, pageSize);
-        } else if (searching) {
-            page.commits = repository.searchLog(scope.logScope(), query, file, pageSize);
-        } else {
-            // The walk goes on in the background, so the pages after this one cost their parse alone.
-            page.walk = LogWalk::start(repository, scope.logScope(), file);
-            page.commits = page.walk->take(limit);
-            if (withGraph) placeRows(page, {});
-        }
-        return page;
-    });
+    // The walk goes on in the background, so the pages after this one cost their parse alone.
+    std::shared_ptr<LogWalk> walk =
+        searching ? nullptr : std::shared_ptr<LogWalk>(LogWalk::start(repository, scope.logScope(), file));
+    auto logRead =
+        onGitPool(this, [repository, scope, query, file, target, limit, searching, withGraph, walk] {
+            LogPage page;
+            if (searching && target == SearchTarget::code) {
+                page.commits = repository.searchCode(scope.logScope(), query, file, pageSize);
+            } else if (searching) {
+                page.commits = repository.searchLog(scope.logScope(), query, file, pageSize);
+            } else {
+                page.walk = walk;
+                page.commits = walk->take(limit);
+                if (withGraph) placeRows(page, {});
+            }
+            return page;
+        });
     // The commits not in the base are read beside the log, since the log's sections need them.
     const std::optional<QString> base = m_base;
     const bool comparesBase = scope == Scope::head() && base;
-    auto reachableRead = onGitPool(this, orEmpty([repository, comparesBase, base] {
-                                       return comparesBase
-                                                  ? repository.hashesReachable(QStringLiteral("HEAD"), *base)
-                                                  : QSet<QString>();
+    // A file's log starts at the file's last change, not at the head.
+    std::shared_ptr<LogWalk> headWalk = file ? nullptr : walk;
+    auto reachableRead = onGitPool(this, orEmpty([repository, comparesBase, base, headWalk] {
+                                       if (!comparesBase) return QSet<QString>();
+                                       // A head at the base's own tip has nothing the base lacks, and a
+                                       // git beside the log's would slow the first page on a busy machine.
+                                       if (headWalk && isAt(headWalk->first(), *base)) return QSet<QString>();
+                                       return repository.hashesReachable(QStringLiteral("HEAD"), *base);
                                    }));
+    // The pool calls hold the walk; it must never end on this thread.
+    walk.reset();
+    headWalk.reset();
     LogPage page;
     std::optional<QString> failure;
     try {

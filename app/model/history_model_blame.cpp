@@ -27,14 +27,16 @@ QCoro::Task<> HistoryModel::loadBlame() {
     const Repository repository = *m_repository;
     const QString path = *m_file;
     const quint64 loadGeneration = m_loadGeneration;
-    if (!m_yourEmail) {
-        // Asked again while none is configured, so an address set later is picked up.
-        auto emailRead = onGitPool(this, [repository] { return repository.userEmail(); });
-        const std::optional<QString> email = co_await emailRead;
-        if (!self) co_return;
-        if (!m_yourEmail) m_yourEmail = email;
-    }
+    // Asked again while none is configured, so an address set later is picked up; beside the blame,
+    // not before it.
+    const bool asksEmail = !m_yourEmail;
+    auto emailRead = onGitPool(this, [repository, asksEmail] {
+        return asksEmail ? repository.userEmail() : std::optional<QString>();
+    });
     auto blameRead = onGitPool(this, [repository, path] { return repository.blame(path); });
+    const std::optional<QString> email = co_await emailRead;
+    if (!self) co_return;
+    if (!m_yourEmail) m_yourEmail = email;
     std::optional<Blame> blame;
     std::optional<QString> failure;
     try {

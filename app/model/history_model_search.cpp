@@ -30,7 +30,6 @@ QCoro::Task<> HistoryModel::loadMore() {
     if (!m_repository || !m_hasMore || m_pageError || m_isLoading || m_isPaging || isSearching()) co_return;
     QPointer<HistoryModel> self(this);
     m_isPaging = true;
-    setIsLoading(true);
     const Repository repository = *m_repository;
     const Scope scope = m_scope;
     const std::optional<QString> file = m_file;
@@ -57,6 +56,9 @@ QCoro::Task<> HistoryModel::loadMore() {
         // quicker than a round trip through the pool.
         page = read();
     } else {
+        // Only a page that keeps the user waiting shows as loading: announcing one taken at once
+        // would lay the list out twice more for nothing.
+        setIsLoading(true);
         auto pageRead = onGitPool(this, read);
         try {
             page = co_await pageRead;

@@ -50,6 +50,7 @@ void LogWalk::read(const QString& directory, const QStringList& arguments, const
         stream.feed(bytes);
         QList<Commit> commits = stream.take();
         std::unique_lock lock(m_mutex);
+        if (!m_first && !commits.isEmpty()) m_first = commits.first();
         m_ready.append(std::move(commits));
         m_changed.notify_all();
         // Far enough ahead: git waits on the full pipe until a page is taken.
@@ -67,6 +68,7 @@ void LogWalk::read(const QString& directory, const QStringList& arguments, const
     }
     QList<Commit> rest = stream.finish();
     const std::lock_guard lock(m_mutex);
+    if (!m_first && !rest.isEmpty()) m_first = rest.first();
     m_ready.append(std::move(rest));
     m_failure = failure;
     m_ended = true;
@@ -100,6 +102,15 @@ bool LogWalk::hasPage(int count) {
 qsizetype LogWalk::readAhead() {
     const std::lock_guard lock(m_mutex);
     return m_ready.size();
+}
+
+std::optional<Commit> LogWalk::first() {
+    std::unique_lock lock(m_mutex);
+    // The reader may be waiting for someone to want a commit.
+    m_wanted = std::max<qsizetype>(m_wanted, 1);
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_first || m_ended; });
+    return m_first;
 }
 
 } // namespace corvask

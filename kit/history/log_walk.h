@@ -49,6 +49,9 @@ class LogWalk {
     bool hasPage(int count);
     // Commits read and not taken yet.
     qsizetype readAhead();
+    // The log's first commit, taken or not; blocks until git has printed it. Absent for an empty or
+    // failed log.
+    std::optional<Commit> first();
 
   private:
     void read(const QString& directory, const QStringList& arguments, const Environment& environment);
@@ -56,6 +59,7 @@ class LogWalk {
     std::mutex m_mutex;
     std::condition_variable m_changed;
     QList<Commit> m_ready;
+    std::optional<Commit> m_first;
     qsizetype m_wanted = 0; // the reader reads on until this many are ready
     bool m_ended = false;
     std::exception_ptr m_failure;

@@ -1,6 +1,9 @@
 #include "app/views/history/commit_graph.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
+
+#include <array>
 
 namespace corvask {
 
@@ -22,18 +25,28 @@ Color CommitGraph::laneColor(int lane) {
 }
 
 QList<CommitGraph::Stroke> CommitGraph::strokes(qreal height) const {
+    QList<Stroke> result;
+    result.reserve(row.passing.size() + row.joining.size() + row.toParents.size() + 1);
+    for (const int lane : row.passing) {
+        QPainterPath path({layout.x(lane), 0});
+        path.lineTo({layout.x(lane), height});
+        result.append({std::move(path), lane});
+    }
+    result.append(ownStrokes(height));
+    return result;
+}
+
+QList<CommitGraph::Stroke> CommitGraph::ownStrokes(qreal height) const {
     const auto x = [this](int lane) { return layout.x(lane); };
     const qreal mid = height / 2;
     const qreal own = x(row.lane);
     QList<Stroke> result;
-    result.reserve(row.passing.size() + row.joining.size() + row.toParents.size() + 1);
+    result.reserve(row.joining.size() + row.toParents.size() + 1);
     const auto line = [&](int lane, QPointF from, QPointF to) {
         QPainterPath path(from);
         path.lineTo(to);
         result.append({std::move(path), lane});
     };
-    for (const int lane : row.passing)
-        line(lane, {x(lane), 0}, {x(lane), height});
     if (row.fromAbove) line(row.lane, {own, 0}, {own, mid});
     for (const int lane : row.joining) {
         QPainterPath path(QPointF(x(lane), 0));
@@ -58,22 +71,44 @@ QRectF CommitGraph::dot(qreal height) const {
     return {layout.x(row.lane) - radius, height / 2 - radius, dotDiameter, dotDiameter};
 }
 
+void CommitGraph::drawPassing(QPainter* painter, qreal height, bool dark) const {
+    // Bars of one colour at a time: in a wide graph the passing lanes are most of what is drawn, and a
+    // stroked line each cost a busy history's screen tens of milliseconds.
+    const qsizetype colors = laneColors().size();
+    std::array<QVarLengthArray<QRectF, 16>, 2 * maxColors> bars;
+    Q_ASSERT(colors <= maxColors);
+    for (const int lane : row.passing) {
+        const qsizetype shade = ((lane % colors) + colors) % colors + (layout.isSqueezed(lane) ? colors : 0);
+        bars[size_t(shade)].append(QRectF(layout.x(lane) - lineWidth / 2, 0, lineWidth, height));
+    }
+    painter->setPen(Qt::NoPen);
+    for (qsizetype shade = 0; shade < 2 * colors; ++shade) {
+        const QVarLengthArray<QRectF, 16>& rects = bars[size_t(shade)];
+        if (rects.isEmpty()) continue;
+        QColor color = Tokens::color(laneColors().at(shade % colors), dark);
+        if (shade >= colors) color.setAlphaF(color.alphaF() * squeezedAlpha);
+        painter->setBrush(color);
+        painter->drawRects(rects.constData(), int(rects.size()));
+    }
+}
+
 void CommitGraph::draw(QPainter* painter, qreal height, bool dark) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    drawPassing(painter, height, dark);
     painter->setBrush(Qt::NoBrush);
     QPen pen;
     pen.setWidthF(lineWidth);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setMiterLimit(10);
-    const QList<Stroke> all = strokes(height);
-    // The commit's own lines: the one from above (after the passing lanes) and those to its parents
-    // (at the end).
-    const qsizetype toParentsFrom = all.size() - row.toParents.size();
-    const qsizetype fromAboveAt = row.fromAbove ? toParentsFrom - row.joining.size() - 1 : -1;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const Stroke& stroke = all.at(i);
+    const QList<Stroke> own = ownStrokes(height);
+    // The line from above comes first and those to the parents last; the joining lines between keep
+    // their lanes' fading.
+    const qsizetype toParentsFrom = own.size() - row.toParents.size();
+    const qsizetype fromAboveAt = row.fromAbove ? 0 : -1;
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        const Stroke& stroke = own.at(i);
         QColor color = Tokens::color(laneColor(stroke.lane), dark);
         if (i < toParentsFrom && i != fromAboveAt && layout.isSqueezed(stroke.lane))
             color.setAlphaF(color.alphaF() * squeezedAlpha);

@@ -47,6 +47,13 @@ class CommitGraph {
     void draw(QPainter* painter, qreal height, bool dark) const;
 
   private:
+    static constexpr qsizetype maxColors = 8;
+
+    // The strokes without the passing lanes.
+    QList<Stroke> ownStrokes(qreal height) const;
+    // The passing lanes, as bars.
+    void drawPassing(QPainter* painter, qreal height, bool dark) const;
+
     const GraphRow& row;
     GraphLayout layout;
 };

@@ -76,6 +76,17 @@ class HistoryModelTest : public QObject {
         run(loadModel(model, repo));
         QVERIFY(model.notInBase().isEmpty());
         QVERIFY(model.merged().isEmpty());
+        // A head at the base's tip, by a branch or a remote ref, has nothing the base lacks; one a
+        // commit past it has that commit.
+        repo.git({QStringLiteral("update-ref"), QStringLiteral("refs/remotes/origin/main"), merge});
+        for (const QString& base : {QStringLiteral("main"), QStringLiteral("origin/main")}) {
+            run(loadModel(model, repo, base));
+            QVERIFY(model.notInBase().isEmpty());
+        }
+        const QString past = repo.commitFile(QStringLiteral("p.txt"), "p\n");
+        run(loadModel(model, repo, QStringLiteral("origin/main")));
+        QCOMPARE(model.notInBase(), QSet<QString>{past});
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--keep"), merge});
 
         // A branch scope, a search and the selection survive a load of the same worktree.
         run(model.setScope(HistoryModel::Scope::branch(QStringLiteral("side"))));

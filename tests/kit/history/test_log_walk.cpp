@@ -94,9 +94,20 @@ class LogWalkTest : public QObject {
         QVERIFY2(walk->readAhead() < 620, QByteArray::number(walk->readAhead()));
     }
 
+    // The first commit is there before any page is taken, and stays there after.
+    void tellsItsFirstCommit() {
+        const QString head = repo.head();
+        const std::unique_ptr<LogWalk> walk =
+            LogWalk::start(repo.repository(), LogScope::head(), std::nullopt);
+        QCOMPARE(walk->first()->hash, head);
+        QCOMPARE(walk->take(300).first().hash, head);
+        QCOMPARE(walk->first()->hash, head);
+    }
+
     void aFailedWalkThrowsOnItsFirstPage() {
         const std::unique_ptr<LogWalk> walk =
             LogWalk::start(repo.repository(), LogScope::ref(QStringLiteral("nowhere")), std::nullopt);
+        QVERIFY(!walk->first());
         QVERIFY_THROWS_EXCEPTION(GitError, walk->take(300));
         QVERIFY(walk->atEnd());
     }

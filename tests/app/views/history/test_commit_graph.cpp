@@ -179,6 +179,27 @@ class CommitGraphTest : public QObject {
         QVERIFY2(passing > 0 && passing * 2 < own, qPrintable(QStringLiteral("%1 %2").arg(passing).arg(own)));
     }
 
+    // Lanes passing by are drawn a colour at a time; each keeps its own lane's colour, in light and dark.
+    void passingLanesKeepTheirColours() {
+        const GraphRow row = rowOf(7, true, {0, 1, 2, 3, 4, 5, 6}, {}, {7});
+        for (const bool dark : {false, true}) {
+            QImage image(120, 46, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                CommitGraph(row).draw(&painter, 46, dark);
+            }
+            for (int lane = 0; lane < 7; ++lane) {
+                const QColor drawn = image.pixelColor(int(CommitGraph::x(lane)), 10);
+                const QColor wanted = Tokens::color(CommitGraph::laneColor(lane), dark);
+                QVERIFY2(
+                    qAbs(drawn.red() - wanted.red()) < 40 && qAbs(drawn.green() - wanted.green()) < 40 &&
+                        qAbs(drawn.blue() - wanted.blue()) < 40 && drawn.alpha() > 150,
+                    qPrintable(QStringLiteral("lane %1: %2").arg(lane).arg(drawn.name(QColor::HexArgb))));
+            }
+        }
+    }
+
     // A lane passing behind the commit is covered by the ring's canvas fill; the ring is on top.
     void theRingIsDrawnOverEveryLine() {
         const GraphRow row = rowOf(1, true, {0}, {2}, {1, 0});
