@@ -472,6 +472,43 @@ class TerminalEmulatorTest : public QObject {
         QVERIFY2(screenText(terminal).contains(QStringLiteral("alive")), qPrintable(screenText(terminal)));
     }
 
+    // Found by fuzzing: a resize that pushes text into the scroll-back, or pulls it back, left libvterm
+    // writing through null cells.
+    void survivesAResizeOfWhatIsShown_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("shown");
+        // The cursor was moved above the top; an erase there crashed.
+        QTest::newRow("text below the cursor, then erase in line")
+            << QByteArray("a\r\nb\r\nc\r\nd\x1b[1;3H") << 1 << 10 << QByteArray("\x1b[Kx")
+            << QStringLiteral("a\nb\nc\nd x");
+        QTest::newRow("text below the cursor, then erase characters")
+            << QByteArray("a\r\nb\r\nc\r\nd\x1b[H") << 2 << 10 << QByteArray("\x1b[5Xx")
+            << QStringLiteral("a\nb\nx\nd");
+        // A wide character at the last column of a line pulled back from the scroll-back has no right half.
+        QTest::newRow("wide character cut by the narrower screen")
+            << QByteArray("12345678\xe4\xb8\xad\r\n\r\n\r\n\r\nx") << 5 << 9 << QByteArray("y")
+            << QStringLiteral("12345678\n\n\n\nxy");
+        QTest::newRow("wide character that still fits")
+            << QByteArray("1234567\xe4\xb8\xad\r\n\r\n\r\n\r\nx") << 5 << 9 << QByteArray("y")
+            << QStringLiteral("1234567\u4e2d\n\n\n\nxy");
+    }
+    void survivesAResizeOfWhatIsShown() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, shown);
+        TerminalEmulator terminal(4, 10);
+        terminal.setScrollbackLimit(10);
+        terminal.feed(before);
+        terminal.resize(rows, columns);
+        terminal.feed(after);
+        QCOMPARE(screenText(terminal), shown);
+    }
+
     // libvterm 0.1.4 crashes or hangs on some repeats (CSI Ps b); they must show what printing the
     // last character again would, fed whole or a byte at a time.
     void repeatsTheLastCharacterAsPrintedText_data() {
