@@ -21,6 +21,19 @@ using testing::waitForText;
 
 namespace {
 
+// The output fed whole and a byte at a time shows the same text.
+void showsWholeAndPiecemeal(const QByteArray& output, const QString& shown) {
+    TerminalEmulator whole(3, 10);
+    whole.setScrollbackLimit(0);
+    whole.feed(output);
+    QCOMPARE(screenText(whole).trimmed(), shown);
+    TerminalEmulator piecemeal(3, 10);
+    piecemeal.setScrollbackLimit(0);
+    for (char c : output)
+        piecemeal.feed(QByteArrayView(&c, 1));
+    QCOMPARE(screenText(piecemeal).trimmed(), shown);
+}
+
 PtyLaunch bash(const QString& script, const QString& directory = {}) {
     PtyLaunch launch;
     launch.program = QStringLiteral("/bin/bash");
@@ -572,16 +585,28 @@ class TerminalEmulatorTest : public QObject {
     void repeatsTheLastCharacterAsPrintedText() {
         QFETCH(QByteArray, output);
         QFETCH(QString, shown);
-        TerminalEmulator whole(3, 10);
-        whole.setScrollbackLimit(0);
-        whole.feed(output);
-        const QString text = screenText(whole).trimmed();
-        QCOMPARE(text, shown);
-        TerminalEmulator piecemeal(3, 10);
-        piecemeal.setScrollbackLimit(0);
-        for (char c : output)
-            piecemeal.feed(QByteArrayView(&c, 1));
-        QCOMPARE(screenText(piecemeal).trimmed(), shown);
+        showsWholeAndPiecemeal(output, shown);
+    }
+
+    // Found by fuzzing: libvterm took a C1 control written in UTF-8 for text of width -1 and moved the
+    // cursor left, past the first column. It prints nothing, however the output is split.
+    void dropsC1ControlsWrittenAsText_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("then insert") << QByteArray("\x1b[4h\xc2\x9bx") << QStringLiteral("x");
+        QTest::newRow("then erase") << QByteArray("\xc2\x9b\x1b[Kx") << QStringLiteral("x");
+        QTest::newRow("amid text") << QByteArray("a\xc2\x80"
+                                                 "b\xc2\x9f"
+                                                 "c")
+                                   << QStringLiteral("abc");
+        QTest::newRow("other characters of the same lead byte")
+            << QByteArray("\xc2\xa9\xc2\xa0x") << QStringLiteral("\u00a9\u00a0x");
+        QTest::newRow("never repeated") << QByteArray("a\xc2\x9b\x1b[2b") << QStringLiteral("aaa");
+    }
+    void dropsC1ControlsWrittenAsText() {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, shown);
+        showsWholeAndPiecemeal(output, shown);
     }
 
     // libvterm 0.1.4 reads past its memory answering a status request (DCS $ q) it does not know.
