@@ -1,5 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/terminal_host.h"
 #include "app/sessions/terminal_session.h"
 #include "bench/bench.h"
@@ -12,7 +13,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,7 +43,7 @@ double throughSessions(const QString& directory, Heartbeat* heartbeat = nullptr)
     for (int i = 0; i < sessionCount; ++i) {
         auto session = std::make_shared<TerminalSession>(QUuid::createUuid(), SessionKind::shell,
                                                          std::nullopt, directory);
-        QWidget* view = TerminalHost::viewOf(*session);
+        AgentTerminalView* view = TerminalHost::viewOf(*session);
         if (heartbeat) {
             view->resize(640, 400);
             view->show();
