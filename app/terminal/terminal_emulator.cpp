@@ -3,7 +3,6 @@
 #include "app/terminal/terminal_paste.h"
 
 #include <QSocketNotifier>
-#include <QThread>
 
 #include <vterm.h>
 
@@ -16,7 +15,7 @@ namespace corvask {
 
 namespace {
 
-constexpr qsizetype sliceSize = 1 << 15; // parsed under one hold of the lock, so a paint waits little
+constexpr qsizetype sliceSize = 1 << 18; // fed per turn of the event loop
 constexpr int fewestColumns = 2;         // libvterm crashes on a wide character that has no two columns
 
 static_assert(TerminalCell::maxChars == VTERM_MAX_CHARS_PER_CELL);
@@ -143,14 +142,6 @@ VTermModifier vtermModifiers(TerminalModifiers modifiers) {
     return static_cast<VTermModifier>(out);
 }
 
-// Runs the call on the object's thread: at once when already there, else queued in order.
-template <typename Call> void onThreadOf(QObject* object, Call call) {
-    if (QThread::currentThread() == object->thread())
-        call();
-    else
-        QMetaObject::invokeMethod(object, std::move(call), Qt::QueuedConnection);
-}
-
 } // namespace
 
 struct TerminalEmulator::Callbacks {
@@ -183,23 +174,14 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, QObject* parent)
 }
 
 TerminalEmulator::~TerminalEmulator() {
-    // Taken out under the lock but ended without it: a reader thread still parsing needs it to finish.
-    std::unique_ptr<PtyProcess> ending;
-    std::vector<std::unique_ptr<PtyProcess>> ended;
-    {
-        const auto held = hold();
-        ending = std::move(process);
-        ended = std::move(retired);
-    }
-    ending.reset(); // stops and reaps
-    ended.clear();
+    process.reset(); // stops and reaps
+    retired.clear();
     vterm_free(vt);
 }
 
 // --- process ---
 
 void TerminalEmulator::start(const PtyLaunch& launchIn) {
-    const auto held = hold();
     PtyLaunch launch = launchIn;
     launch.rows = rowCount;
     launch.columns = columnCount;
@@ -211,11 +193,14 @@ void TerminalEmulator::start(const PtyLaunch& launchIn) {
     delete writable;
     writable = nullptr;
 
-    // Both callbacks run on the reader thread. The output is parsed there, under the lock, which is held
-    // here until `owner` is set; the end is queued here (and dropped when this object is gone).
+    // Both callbacks run on the reader thread and only queue work here (dropped when this object is gone);
+    // the queued work runs after `owner` is set.
     PtyProcess::Callbacks callbacks;
     auto owner = std::make_shared<PtyProcess*>(nullptr);
-    callbacks.outputPending = [this, owner] { feedOutput(owner.get()); };
+    callbacks.outputPending = [this, owner] {
+        QMetaObject::invokeMethod(
+            this, [this, owner] { drain(*owner); }, Qt::QueuedConnection);
+    };
     callbacks.exited = [this, owner](int status) {
         QMetaObject::invokeMethod(
             this, [this, owner, status] { processExited(*owner, status); }, Qt::QueuedConnection);
@@ -240,59 +225,37 @@ bool TerminalEmulator::runsForegroundJob() const {
     return process && process->runsForegroundJob();
 }
 
-bool TerminalEmulator::onOwnThread() const {
-    return QThread::currentThread() == thread();
-}
-
-// On the reader thread, whenever output arrives: parsed a slice at a time, letting the main thread's
-// reads in between, and announced there once per turn of its event loop.
-void TerminalEmulator::feedOutput(PtyProcess* const* owner) {
-    while (true) {
-        auto held = hold();
-        PtyProcess* from = *owner;
-        if (!from) return;
-        if (from != process.get()) {
-            // A replaced process's output is dropped, so its reader never waits for room and goes on to reap
-            // it.
-            from->takeOutput(std::numeric_limits<qsizetype>::max());
-            return;
-        }
-        const QByteArray chunk = from->takeOutput(sliceSize);
-        if (chunk.isEmpty()) return;
-        feedVterm(chunk.constData(), chunk.size());
-        unannounced.push_back(chunk);
-        held.unlock();
-        if (!announcing.exchange(true))
-            QMetaObject::invokeMethod(this, &TerminalEmulator::announceOutput, Qt::QueuedConnection);
+void TerminalEmulator::drain(PtyProcess* from) {
+    if (!from) return;
+    if (from != process.get()) {
+        // A replaced process's output is dropped, so its reader never waits for room and goes on to reap it.
+        for (const auto& old : retired)
+            if (old.get() == from) old->takeOutput(std::numeric_limits<qsizetype>::max());
+        return;
     }
-}
-
-void TerminalEmulator::announceOutput() {
-    std::vector<QByteArray> chunks;
-    {
-        const auto held = hold();
-        announcing = false;
-        chunks.swap(unannounced);
-    }
-    for (const QByteArray& chunk : chunks)
-        Q_EMIT outputReceived(chunk);
-    announceChange();
+    const QByteArray chunk = from->takeOutput(sliceSize);
+    if (chunk.isEmpty()) return;
+    feed(chunk);
+    Q_EMIT outputReceived(chunk);
+    // More waiting: take it on the next turn, after the events queued meanwhile.
+    QMetaObject::invokeMethod(
+        this, [this, from] { drain(from); }, Qt::QueuedConnection);
 }
 
 void TerminalEmulator::processExited(PtyProcess* from, int status) {
-    std::unique_ptr<PtyProcess> reaped;
-    {
-        const auto held = hold();
-        const auto old =
-            std::find_if(retired.begin(), retired.end(), [&](const auto& p) { return p.get() == from; });
-        if (old != retired.end()) {
-            reaped = std::move(*old);
-            retired.erase(old);
-        }
+    const auto old =
+        std::find_if(retired.begin(), retired.end(), [&](const auto& p) { return p.get() == from; });
+    if (old != retired.end()) {
+        retired.erase(old);
+        return;
     }
-    if (reaped || !from || from != process.get()) return;
-    // The reader parsed everything before it reported the end.
-    announceOutput();
+    if (!from || from != process.get()) return;
+    while (true) {
+        const QByteArray chunk = from->takeOutput(sliceSize);
+        if (chunk.isEmpty()) break;
+        feed(chunk);
+        Q_EMIT outputReceived(chunk);
+    }
     unwritten.clear();
     delete writable;
     writable = nullptr;
@@ -338,28 +301,17 @@ void TerminalEmulator::Callbacks::onOutput(const char* bytes, size_t length, voi
 }
 
 void TerminalEmulator::sendKey(TerminalKey key, TerminalModifiers modifiers) {
-    QByteArray out;
-    {
-        const auto held = hold();
-        vterm_keyboard_key(vt, vtermKey(key), vtermModifiers(modifiers));
-        out = std::exchange(outgoing, {});
-    }
-    write(out);
+    vterm_keyboard_key(vt, vtermKey(key), vtermModifiers(modifiers));
+    write(std::exchange(outgoing, {}));
 }
 
 void TerminalEmulator::sendCharacter(char32_t character, TerminalModifiers modifiers) {
-    QByteArray out;
-    {
-        const auto held = hold();
-        vterm_keyboard_unichar(vt, character, vtermModifiers(modifiers));
-        out = std::exchange(outgoing, {});
-    }
-    write(out);
+    vterm_keyboard_unichar(vt, character, vtermModifiers(modifiers));
+    write(std::exchange(outgoing, {}));
 }
 
 bool TerminalEmulator::bracketedPasteEnabled() {
     // libvterm keeps the mode to itself; it shows in what it would send at the start of a paste.
-    const auto held = hold();
     capturing = true;
     captured.clear();
     vterm_keyboard_start_paste(vt);
@@ -380,42 +332,26 @@ void TerminalEmulator::paste(const QString& text) {
 }
 
 void TerminalEmulator::mouseMove(int row, int column, TerminalModifiers modifiers) {
-    QByteArray out;
-    {
-        const auto held = hold();
-        vterm_mouse_move(vt, row, column, vtermModifiers(modifiers));
-        out = std::exchange(outgoing, {});
-    }
-    write(out);
+    vterm_mouse_move(vt, row, column, vtermModifiers(modifiers));
+    write(std::exchange(outgoing, {}));
 }
 
 void TerminalEmulator::mouseButton(int button, bool pressed, TerminalModifiers modifiers) {
-    QByteArray out;
-    {
-        const auto held = hold();
-        vterm_mouse_button(vt, button, pressed, vtermModifiers(modifiers));
-        out = std::exchange(outgoing, {});
-    }
-    write(out);
+    vterm_mouse_button(vt, button, pressed, vtermModifiers(modifiers));
+    write(std::exchange(outgoing, {}));
 }
 
 void TerminalEmulator::focusChanged(bool focused) {
-    QByteArray out;
-    {
-        const auto held = hold();
-        if (focused)
-            vterm_state_focus_in(state);
-        else
-            vterm_state_focus_out(state);
-        out = std::exchange(outgoing, {});
-    }
-    write(out);
+    if (focused)
+        vterm_state_focus_in(state);
+    else
+        vterm_state_focus_out(state);
+    write(std::exchange(outgoing, {}));
 }
 
 // --- light or dark ---
 
 void TerminalEmulator::setDarkScheme(bool isDark) {
-    const auto held = hold();
     if (dark == isDark) return;
     dark = isDark;
     if (scanner.schemeReportsEnabled()) reportScheme();
@@ -429,20 +365,6 @@ void TerminalEmulator::reply(const QByteArray& bytes) {
     // A program that asks and never reads would have the replies pile up without end; a terminal drops
     // them once its own buffer is full.
     constexpr qsizetype mostUnwritten = 1 << 20;
-    if (bytes.isEmpty()) return;
-    if (!onOwnThread()) {
-        // Parsed on the reader thread: written on the main thread, which owns the pty's writing side.
-        if (repliesOnTheirWay + bytes.size() > mostUnwritten) return;
-        repliesOnTheirWay += bytes.size();
-        QMetaObject::invokeMethod(
-            this,
-            [this, bytes] {
-                repliesOnTheirWay -= bytes.size();
-                reply(bytes);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
     if (unwritten.size() + bytes.size() > mostUnwritten) return;
     write(bytes);
 }
@@ -450,10 +372,7 @@ void TerminalEmulator::reply(const QByteArray& bytes) {
 // --- output ---
 
 void TerminalEmulator::feed(QByteArrayView bytes) {
-    {
-        const auto held = hold();
-        feedVterm(bytes.data(), bytes.size());
-    }
+    feedVterm(bytes.data(), bytes.size());
     announceChange();
 }
 
@@ -514,7 +433,6 @@ void TerminalEmulator::resyncCursor() {
 void TerminalEmulator::resize(int rows, int columns) {
     rows = std::max(rows, 1);
     columns = std::max(columns, fewestColumns);
-    auto held = hold();
     if (rows == rowCount && columns == columnCount) return;
     if (rows < rowCount) forgetScrollRegion();
     rowCount = rows;
@@ -526,7 +444,6 @@ void TerminalEmulator::resize(int rows, int columns) {
     if (process) process->resize(rows, columns);
     pendingDamage.firstRow = 0;
     pendingDamage.lastRow = rows - 1;
-    held.unlock();
     announceChange();
 }
 
@@ -555,7 +472,6 @@ void TerminalEmulator::keepCursorOnScreen() {
 // --- contents ---
 
 void TerminalEmulator::setScrollbackLimit(int lines) {
-    const auto held = hold();
     limit = std::max(lines, 0);
     while (static_cast<int>(scrollback.size()) > limit) {
         scrollback.pop_front();
@@ -564,17 +480,13 @@ void TerminalEmulator::setScrollbackLimit(int lines) {
 }
 
 void TerminalEmulator::clearScrollback() {
-    {
-        const auto held = hold();
-        dropped += static_cast<long long>(scrollback.size());
-        scrollback.clear();
-        pendingDamage.scrolled += 1;
-    }
+    dropped += static_cast<long long>(scrollback.size());
+    scrollback.clear();
+    pendingDamage.scrolled += 1;
     announceChange();
 }
 
 void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) const {
-    const auto held = hold();
     if (line < 0 || line >= lineCount()) {
         cells.assign(static_cast<size_t>(columnCount), TerminalCell{});
         return;
@@ -596,7 +508,6 @@ void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) con
 }
 
 TerminalLineText TerminalEmulator::lineText(int line) const {
-    const auto held = hold();
     if (line >= 0 && line < scrollbackLines()) {
         const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
         return TerminalLineText::of(stored.cells.data(), static_cast<int>(stored.cells.size()));
@@ -607,7 +518,6 @@ TerminalLineText TerminalEmulator::lineText(int line) const {
 }
 
 bool TerminalEmulator::isWrapped(int line) const {
-    const auto held = hold();
     if (line < 0 || line >= lineCount() - 1) return false;
     if (line < scrollbackLines()) return scrollback[static_cast<size_t>(line)].wrapped;
     const int row = line - scrollbackLines();
@@ -623,7 +533,6 @@ bool TerminalEmulator::reachesLastColumn(int row) const {
 }
 
 QString TerminalEmulator::text(TerminalPosition from, TerminalPosition to) const {
-    const auto held = hold();
     if (to < from) std::swap(from, to);
     from.line = std::clamp(from.line, 0, lineCount() - 1);
     to.line = std::clamp(to.line, 0, lineCount() - 1);
@@ -647,7 +556,6 @@ QString TerminalEmulator::text(TerminalPosition from, TerminalPosition to) const
 
 std::vector<int> TerminalEmulator::matchesIn(int line, const QString& needle,
                                              Qt::CaseSensitivity sensitivity) const {
-    const auto held = hold();
     std::vector<int> found;
     if (needle.isEmpty()) return found;
     const TerminalLineText row = lineText(line);
@@ -659,7 +567,6 @@ std::vector<int> TerminalEmulator::matchesIn(int line, const QString& needle,
 
 std::optional<TerminalPosition> TerminalEmulator::find(const QString& needle, TerminalPosition from,
                                                        bool backward, Qt::CaseSensitivity sensitivity) const {
-    const auto held = hold();
     const int count = lineCount();
     if (needle.isEmpty() || count == 0) return std::nullopt;
     from.line = std::clamp(from.line, 0, count - 1);
@@ -689,87 +596,8 @@ void TerminalEmulator::Damage::add(const Damage& other) {
 }
 
 void TerminalEmulator::announceChange() {
-    {
-        const auto held = hold();
-        announcedDamage.add(std::exchange(pendingDamage, {}));
-    }
     Q_EMIT screenChanged();
-    announcedDamage = {};
-}
-
-int TerminalEmulator::rows() const {
-    const auto held = hold();
-    return rowCount;
-}
-
-int TerminalEmulator::columns() const {
-    const auto held = hold();
-    return columnCount;
-}
-
-int TerminalEmulator::scrollbackLimit() const {
-    const auto held = hold();
-    return limit;
-}
-
-int TerminalEmulator::scrollbackLines() const {
-    const auto held = hold();
-    return static_cast<int>(scrollback.size());
-}
-
-long long TerminalEmulator::droppedLines() const {
-    const auto held = hold();
-    return dropped;
-}
-
-int TerminalEmulator::lineCount() const {
-    const auto held = hold();
-    return static_cast<int>(scrollback.size()) + rowCount;
-}
-
-QString TerminalEmulator::title() const {
-    const auto held = hold();
-    return windowTitle;
-}
-
-TerminalPosition TerminalEmulator::cursor() const {
-    const auto held = hold();
-    return {static_cast<int>(scrollback.size()) + cursorRow, cursorColumn};
-}
-
-bool TerminalEmulator::cursorVisible() const {
-    const auto held = hold();
-    return cursorShown;
-}
-
-bool TerminalEmulator::cursorBlinks() const {
-    const auto held = hold();
-    return cursorBlinking;
-}
-
-TerminalEmulator::CursorShape TerminalEmulator::cursorShape() const {
-    const auto held = hold();
-    return shape;
-}
-
-TerminalEmulator::MouseMode TerminalEmulator::mouseMode() const {
-    const auto held = hold();
-    return mouse;
-}
-
-bool TerminalEmulator::alternateScreen() const {
-    const auto held = hold();
-    return altScreen;
-}
-
-bool TerminalEmulator::reverseVideo() const {
-    const auto held = hold();
-    return reverse;
-}
-
-bool TerminalEmulator::schemeReportsEnabled() const {
-    const auto held = hold();
-    return scanner.schemeReportsEnabled();
+    pendingDamage = {};
 }
 
 // --- libvterm callbacks ---
@@ -849,7 +677,7 @@ int TerminalEmulator::Callbacks::onProperty(VTermProp prop, VTermValue* value, v
         const QString title = QString::fromUtf8(value->string ? value->string : "");
         if (title != self->windowTitle) {
             self->windowTitle = title;
-            onThreadOf(self, [self, title] { Q_EMIT self->titleChanged(title); });
+            Q_EMIT self->titleChanged(title);
         }
         break;
     }
@@ -860,8 +688,7 @@ int TerminalEmulator::Callbacks::onProperty(VTermProp prop, VTermValue* value, v
 }
 
 int TerminalEmulator::Callbacks::onBell(void* user) {
-    auto* self = static_cast<TerminalEmulator*>(user);
-    onThreadOf(self, [self] { Q_EMIT self->bell(); });
+    Q_EMIT static_cast<TerminalEmulator*>(user)->bell();
     return 1;
 }
 

@@ -12,11 +12,9 @@
 #include <QSocketNotifier>
 #include <QString>
 
-#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -27,10 +25,8 @@ struct VTermState;
 namespace corvask {
 
 // A terminal: libvterm's screen, a scroll-back, and the process on a pseudo-terminal that feeds it.
-// Lives on the main thread, but the process's output is parsed on its reader thread, so a flood never
-// holds up the event loop: every read and change takes the terminal's lock, and what the output changed
-// is announced on the main thread, once per turn of its event loop however much arrived. Lines are
-// numbered as in TerminalPosition.
+// Lives on the main thread; output is read on the process's reader thread and fed here in slices, so a
+// flood keeps the event loop turning. Lines are numbered as in TerminalPosition.
 //
 // It outlives the views that show it: a TerminalView attaches to it and may go at any time, while the
 // program and its screen stay. Destroying the emulator stops its program (SIGHUP and SIGTERM to the
@@ -77,22 +73,18 @@ class TerminalEmulator : public QObject {
     // Bytes as if the process had written them.
     void feed(QByteArrayView bytes);
     void resize(int rows, int columns);
-    int rows() const;
-    int columns() const;
-
-    // Keeps the output from changing the terminal while held: for reads that must agree with each other,
-    // such as those of one paint. Every single read takes it too.
-    std::unique_lock<std::recursive_mutex> hold() const { return std::unique_lock(guard); }
+    int rows() const { return rowCount; }
+    int columns() const { return columnCount; }
 
     // --- contents ---
     void setScrollbackLimit(int lines);
-    int scrollbackLimit() const;
-    int scrollbackLines() const;
+    int scrollbackLimit() const { return limit; }
+    int scrollbackLines() const { return static_cast<int>(scrollback.size()); }
     // Lines ever dropped off the top of the scroll-back (at its limit, or cleared): every line number
     // moved down by as many.
-    long long droppedLines() const;
+    long long droppedLines() const { return dropped; }
     void clearScrollback();
-    int lineCount() const;
+    int lineCount() const { return scrollbackLines() + rowCount; }
     // The cells of a line (short lines of the scroll-back are padded with blanks up to the screen's width).
     void lineCells(int line, std::vector<TerminalCell>& cells) const;
     TerminalLineText lineText(int line) const;
@@ -114,23 +106,23 @@ class TerminalEmulator : public QObject {
         int scrolled = 0;
         void add(const Damage& other);
     };
-    // The change that `screenChanged` announces, while it is being announced (on the main thread): each
-    // view showing the terminal gathers its own until it draws.
-    const Damage& damage() const { return announcedDamage; }
+    // The change that `screenChanged` announces, while it is being announced: each view showing the
+    // terminal gathers its own until it draws.
+    const Damage& damage() const { return pendingDamage; }
 
     // --- state the program set ---
-    QString title() const;
-    TerminalPosition cursor() const;
-    bool cursorVisible() const;
-    bool cursorBlinks() const;
-    CursorShape cursorShape() const;
-    MouseMode mouseMode() const;
-    bool alternateScreen() const;
-    bool reverseVideo() const;
-    bool schemeReportsEnabled() const;
+    QString title() const { return windowTitle; }
+    TerminalPosition cursor() const { return {scrollbackLines() + cursorRow, cursorColumn}; }
+    bool cursorVisible() const { return cursorShown; }
+    bool cursorBlinks() const { return cursorBlinking; }
+    CursorShape cursorShape() const { return shape; }
+    MouseMode mouseMode() const { return mouse; }
+    bool alternateScreen() const { return altScreen; }
+    bool reverseVideo() const { return reverse; }
+    bool schemeReportsEnabled() const { return scanner.schemeReportsEnabled(); }
 
   Q_SIGNALS:
-    void outputReceived(const QByteArray& chunk); // the process's output, in order, once parsed
+    void outputReceived(const QByteArray& chunk); // coalesced chunks of the process's output
     void screenChanged();                         // see damage()
     void titleChanged(const QString& title);
     void bell();
@@ -139,10 +131,8 @@ class TerminalEmulator : public QObject {
   private:
     struct Callbacks; // libvterm's calls into this object
 
-    void feedOutput(PtyProcess* const* owner);
-    void announceOutput();
+    void drain(PtyProcess* process);
     void processExited(PtyProcess* process, int status);
-    bool onOwnThread() const;
     void feedVterm(const char* data, qsizetype size);
     void forgetScrollRegion();
     void keepCursorOnScreen();
@@ -152,8 +142,6 @@ class TerminalEmulator : public QObject {
     void resyncCursor();
     void markWrapped(long long fromAbsolute, long long toAbsolute);
     bool reachesLastColumn(int row) const;
-
-    mutable std::recursive_mutex guard; // over everything below but what only the main thread touches
 
     VTerm* vt = nullptr;
     VTermScreen* screen = nullptr;
@@ -165,9 +153,8 @@ class TerminalEmulator : public QObject {
     std::vector<std::unique_ptr<PtyProcess>> retired; // replaced by a restart; reaped, never reported
     std::function<void(const QByteArray&)> writeHook;
     QByteArray outgoing;  // what libvterm produced while handling one call
-    QByteArray unwritten; // what the pty did not take yet (main thread)
+    QByteArray unwritten; // what the pty did not take yet
     QSocketNotifier* writable = nullptr;
-    std::atomic<qsizetype> repliesOnTheirWay{0}; // from the reader thread, not yet written
     bool capturing = false; // libvterm's output goes to `captured` instead of the process
     QByteArray captured;
 
@@ -184,9 +171,6 @@ class TerminalEmulator : public QObject {
     long long dropped = 0;
     long long pushedAtCursor = 0; // pushedTotal when the cursor last moved
     Damage pendingDamage;
-    Damage announcedDamage;              // main thread
-    std::vector<QByteArray> unannounced; // output parsed since the last announcement
-    std::atomic<bool> announcing{false}; // an announcement is on its way to the main thread
 
     QString windowTitle;
     int cursorRow = 0;

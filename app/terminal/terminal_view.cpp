@@ -282,8 +282,6 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         p.fillRect(area, colors.background);
         return;
     }
-    // One paint shows one state of the screen, however much output is parsed meanwhile.
-    const auto held = emulator->hold();
     const qreal height = m_painter.cellHeight();
     const int firstRow = std::max(0, static_cast<int>(area.top() / height));
     const int lastRow = std::min(emulator->rows() - 1, static_cast<int>(area.bottom() / height));

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -153,23 +152,6 @@ class TerminalEmulatorTest : public QObject {
         QCOMPARE(count, QFileInfo(path).size());
         QCOMPARE(received.result(), sent.result());
         QVERIFY(terminal.scrollbackLines() == terminal.scrollbackLimit());
-    }
-
-    // The output is parsed off the main thread: a busy main thread still finds it on the screen, and only
-    // its own event loop announces it and writes the replies back.
-    void parsesOutputWhileTheMainThreadIsBusy() {
-        TerminalEmulator terminal;
-        QSignalSpy changed(&terminal, &TerminalEmulator::screenChanged);
-        terminal.start(bash(QStringLiteral("seq 1 2000; echo parsed; stty -icanon -echo; printf '\\e[6n'; "
-                                           "IFS= read -rs -d R answer; echo answered ${answer#*[}")));
-        QElapsedTimer clock;
-        clock.start();
-        while (!screenText(terminal).contains(QStringLiteral("parsed")) && clock.elapsed() < 30000)
-            QThread::msleep(5);
-        QVERIFY(screenText(terminal).contains(QStringLiteral("1999\n2000\nparsed")));
-        QCOMPARE(changed.count(), 0);
-        QVERIFY(waitForText(terminal, QStringLiteral("answered 24;1")));
-        QVERIFY(changed.count() > 0);
     }
 
     void dropsRepliesAProgramNeverReads() {
