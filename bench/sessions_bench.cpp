@@ -1,8 +1,10 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/terminal_host.h"
 #include "app/sessions/terminal_session.h"
 #include "bench/bench.h"
+#include "bench/heartbeat.h"
 #include "bench/terminal_text.h"
 #include "kit/process/environment.h"
 #include "kit/process/shell_environment.h"
@@ -32,14 +34,20 @@ double median(std::vector<double> values) {
 
 // Eight shell sessions whose "login shell" prints the file at once and ends: the whole path of the
 // program's side, from the pty reads through libvterm and the views' damage to the sessions' output notes.
-double throughSessions(const QString& directory) {
+// With a heartbeat, their views are on screen and paint as the output streams, and the heartbeat watches
+// the stream (the starts are not what it measures).
+double throughSessions(const QString& directory, Heartbeat* heartbeat = nullptr) {
     std::vector<std::shared_ptr<TerminalSession>> sessions;
     QEventLoop loop;
     int ended = 0;
     for (int i = 0; i < sessionCount; ++i) {
         auto session = std::make_shared<TerminalSession>(QUuid::createUuid(), SessionKind::shell,
                                                          std::nullopt, directory);
-        TerminalHost::viewOf(*session);
+        AgentTerminalView* view = TerminalHost::viewOf(*session);
+        if (heartbeat) {
+            view->resize(640, 400);
+            view->show();
+        }
         QObject::connect(session.get(), &TerminalSession::runStateChanged, &loop, [&, raw = session.get()] {
             if (raw->runState().value == TerminalSession::RunState::Case::exited && ++ended == sessionCount)
                 loop.quit();
@@ -50,6 +58,7 @@ double throughSessions(const QString& directory) {
     clock.start();
     for (const auto& session : sessions)
         session->start(false);
+    if (heartbeat) heartbeat->start();
     loop.exec();
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
@@ -95,48 +104,79 @@ double rawReads(const QString& file) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
-void sessionsOutput(const Context& context) {
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("output.txt"));
-    {
-        QFile out(file);
-        const QByteArray bytes = mixedTerminalText(context.size(10 << 20, 64 << 10));
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
+// A folder holding a file of mixed terminal output and a "login shell" that prints it; while it lives,
+// new sessions keep their files in it and run that shell.
+class Feeder {
+  public:
+    explicit Feeder(const Context& context) {
+        file = folder.filePath(QStringLiteral("output.txt"));
+        {
+            QFile out(file);
+            const QByteArray bytes = mixedTerminalText(context.size(10 << 20, 64 << 10));
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
+        }
+        const QString feeder = folder.filePath(QStringLiteral("feeder"));
+        {
+            QFile out(feeder);
+            if (!out.open(QIODevice::WriteOnly)) std::abort();
+            out.write("#!/bin/sh\nexec /bin/cat '" + file.toLocal8Bit() + "'\n");
+            out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("SHELL", feeder.toLocal8Bit());
+        ShellEnvironment::useFixed(ProcessEnvironment::current());
     }
-    const QString feeder = folder.filePath(QStringLiteral("feeder"));
-    {
-        QFile out(feeder);
-        if (!out.open(QIODevice::WriteOnly)) std::abort();
-        out.write("#!/bin/sh\nexec /bin/cat '" + file.toLocal8Bit() + "'\n");
-        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ~Feeder() {
+        for (const auto& [name, saved] :
+             {std::pair{"XDG_DATA_HOME", savedData}, std::pair{"SHELL", savedShell}}) {
+            if (saved.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, saved);
+        }
     }
-    // The sessions' files go to a folder of the benchmark's own, and their shell is the feeder.
+    Feeder(const Feeder&) = delete;
+    Feeder& operator=(const Feeder&) = delete;
+
+    QString directory() const { return folder.path(); }
+    QString output() const { return file; }
+
+  private:
     const QByteArray savedData = qgetenv("XDG_DATA_HOME");
     const QByteArray savedShell = qgetenv("SHELL");
-    qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
-    qputenv("SHELL", feeder.toLocal8Bit());
-    ShellEnvironment::useFixed(ProcessEnvironment::current());
+    QTemporaryDir folder;
+    QString file;
+};
 
+void sessionsOutput(const Context& context) {
+    const Feeder feeder(context);
     const int runs = context.quick ? 1 : 5;
     std::vector<double> ours;
     std::vector<double> raw;
     for (int run = 0; run < runs; ++run) {
-        ours.push_back(throughSessions(folder.path()));
-        raw.push_back(rawReads(file));
-    }
-    for (const auto& [name, saved] :
-         {std::pair{"XDG_DATA_HOME", savedData}, std::pair{"SHELL", savedShell}}) {
-        if (saved.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, saved);
+        ours.push_back(throughSessions(feeder.directory()));
+        raw.push_back(rawReads(feeder.output()));
     }
     report(QStringLiteral("sessions-output"), median(ours), median(raw), 3, QStringLiteral("pty-read"));
+}
+
+// The longest the window goes without answering while eight shown sessions stream at full speed.
+void sessionsStall(const Context& context) {
+    const Feeder feeder(context);
+    const int runs = context.quick ? 1 : 3;
+    std::vector<double> stalls;
+    for (int run = 0; run < runs; ++run) {
+        Heartbeat heartbeat;
+        throughSessions(feeder.directory(), &heartbeat);
+        stalls.push_back(heartbeat.stopMs());
+    }
+    report(QStringLiteral("sessions-stall"), median(stalls), 50, 1, QStringLiteral("budget"));
 }
 
 } // namespace
 
 CORVASK_BENCHMARK("sessions-output", sessionsOutput);
+CORVASK_BENCHMARK("sessions-stall", sessionsStall);
 
 } // namespace corvask::bench
 

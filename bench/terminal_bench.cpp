@@ -64,7 +64,7 @@ void throughput(const Context& context) {
     const int runs = context.quick ? 1 : 3;
     const double ours = medianMs(runs, [&] { catThroughTerminal(path); });
     const double plain = medianMs(runs, [&] { catIntoNothing(path); });
-    report(QStringLiteral("terminal-throughput"), ours, plain, 3, QStringLiteral("pty-read"));
+    report(QStringLiteral("terminal-throughput"), ours, plain, 2, QStringLiteral("pty-read"));
 }
 
 // A full screen of coloured words as highlighted code and listings show them: the 16 colours, bold, a few

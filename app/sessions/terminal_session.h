@@ -134,7 +134,9 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     QString writeClaudeSettings();
     QString conversationFile() const;
     void watchStatus();
-    void readStatus();
+    // Reads what the hooks appended, off the main thread; ends once it is taken in. Calls while one
+    // reads are taken in by its next look.
+    QCoro::Task<> readStatus();
     void adoptConversation();
     void noteOutput();
     void startActivityTimer();
@@ -152,6 +154,7 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
 
   private:
     QCoro::Task<> launchWhenReady(bool resume);
+    void takeStatus(const QByteArray& appended);
     void setRunState(RunState state);
     void setHookState(AgentState state);
     void setHostsClaude(bool hosts);
@@ -185,7 +188,11 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     QPointer<AgentTerminalView> m_terminal;
     std::shared_ptr<PromptDraft> m_draft = std::make_shared<PromptDraft>();
     bool m_watching = false;
-    StatusFileTail m_statusTail;
+    std::shared_ptr<StatusFileTail> m_statusTail =
+        std::make_shared<StatusFileTail>(); // replaced on a restart
+    bool m_statusReading = false;
+    quint64 m_statusAsked = 0; // reads asked for, and those the last look answered
+    quint64 m_statusSeen = 0;
     QTimer* m_activityTimer = nullptr;
     bool m_awaitsEnvironment = false; // started, waiting for the login environment
     bool m_stopRequested = false;     // the running process was stopped by us: its end carries no status

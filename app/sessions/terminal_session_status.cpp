@@ -1,5 +1,7 @@
 #include "app/sessions/terminal_session.h"
 
+#include "app/model/git_pool.h"
+
 #include "kit/app_support.h"
 #include "kit/error.h"
 #include "kit/git/bounded_file.h"
@@ -9,6 +11,7 @@
 #include "kit/sessions/agent_status.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -86,7 +89,7 @@ void TerminalSession::prepareStatusFile() {
     } catch (const Error&) {
     }
     StatusFileTail::prepare(statusFile());
-    m_statusTail.restart();
+    m_statusTail = std::make_shared<StatusFileTail>(); // a look still reading the old one is dropped
     watchStatus();
 }
 
@@ -109,8 +112,36 @@ void TerminalSession::watchStatus() {
     m_watching = true;
 }
 
-void TerminalSession::readStatus() {
-    const QByteArray appended = m_statusTail.next(statusFile());
+QCoro::Task<> TerminalSession::readStatus() {
+    const QPointer<TerminalSession> self(this);
+    const quint64 asked = ++m_statusAsked;
+    if (m_statusReading) {
+        // Anyone may write the file: a flood is read in bounded looks on the pool, one at a time.
+        while (self && m_statusSeen < asked) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_await pause;
+        }
+        co_return;
+    }
+    m_statusReading = true;
+    while (m_statusSeen < m_statusAsked) {
+        const quint64 upTo = m_statusAsked;
+        const std::shared_ptr<StatusFileTail> tail = m_statusTail;
+        auto look = onGitPool(this, [tail, path = statusFile()] { return tail->next(path); });
+        QByteArray appended;
+        try {
+            appended = co_await look;
+        } catch (const PoolCallCancelled&) {
+            co_return; // the session is gone
+        }
+        m_statusSeen = upTo;
+        if (tail == m_statusTail) takeStatus(appended);
+        if (!self) co_return;
+    }
+    m_statusReading = false;
+}
+
+void TerminalSession::takeStatus(const QByteArray& appended) {
     if (appended.isEmpty()) return;
     const AgentStatus::Reading reading = AgentStatus::read(appended);
     if (reading.conversation) adoptConversation();

@@ -439,6 +439,7 @@ void TerminalEmulator::resize(int rows, int columns) {
     columnCount = columns;
     screenWrapped.resize(static_cast<size_t>(rows), false);
     vterm_set_size(vt, rows, columns);
+    keepCursorOnScreen();
     vterm_screen_flush_damage(screen);
     if (process) process->resize(rows, columns);
     pendingDamage.firstRow = 0;
@@ -454,6 +455,18 @@ void TerminalEmulator::forgetScrollRegion() {
     const QByteArray reset = QByteArrayLiteral("\x1b[r\x1b[") + QByteArray::number(cursor.row + 1) + ';' +
                              QByteArray::number(cursor.col + 1) + 'H';
     vterm_input_write(vt, reset.constData(), size_t(reset.size()));
+}
+
+// libvterm moves the cursor up by the lines a smaller screen pushes into the scroll-back, even past the
+// top when text lay below it; the next erase then writes through a null cell. It goes to the top row.
+void TerminalEmulator::keepCursorOnScreen() {
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(state, &cursor);
+    if (cursor.row >= 0 && cursor.col >= 0) return;
+    const QByteArray home =
+        QByteArrayLiteral("\x1b[1;") + QByteArray::number(std::max(cursor.col, 0) + 1) + 'H';
+    vterm_input_write(vt, home.constData(), size_t(home.size()));
+    resyncCursor();
 }
 
 // --- contents ---
@@ -723,6 +736,9 @@ int TerminalEmulator::Callbacks::onPopLine(int columns, VTermScreenCell* cells, 
         cells[column] = vtermCell(
             column < static_cast<int>(line.cells.size()) ? line.cells[static_cast<size_t>(column)] : blank,
             foreground, background);
+    // A wide character cut by a narrower screen has no right half there, and libvterm would write that
+    // half through a null cell: it is left out, as it does not fit.
+    if (cells[columns - 1].width > 1) cells[columns - 1] = vtermCell(blank, foreground, background);
     self->screenWrapped.insert(self->screenWrapped.begin(), line.wrapped);
     self->screenWrapped.pop_back();
     self->scrollback.pop_back();

@@ -135,6 +135,7 @@ class TerminalEmulator : public QObject {
     void processExited(PtyProcess* process, int status);
     void feedVterm(const char* data, qsizetype size);
     void forgetScrollRegion();
+    void keepCursorOnScreen();
     void flushOutgoing();
     void reply(const QByteArray& bytes); // an answer to a query, dropped when too much waits
     void announceChange();

@@ -36,8 +36,23 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
     const char* begin = data.data();
     const char* end = begin + data.size();
     bool copying = false;
+    const auto startCopying = [&](const char* at) {
+        if (copying) return;
+        copying = true;
+        rewritten = QByteArray(begin, at - begin);
+    };
     for (const char* p = begin; p < end; ++p) {
         const auto c = static_cast<unsigned char>(*p);
+        if (heldLead) {
+            heldLead = false;
+            startCopying(p);
+            if (c >= 0x80 && c < 0xa0) {
+                partialNeeded = 0; // a character cut short by it is lost, as it would be
+                continue;
+            }
+            printable(0xc2);
+            rewritten.append('\xc2');
+        }
         Action action = Action::keep;
         if (state == State::stringEscape && c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) {
             action = Action::drop; // libvterm miscounts the string's length with a control after its ESC
@@ -50,6 +65,9 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
                 state = State::escape;
                 alignment = false;
                 partialNeeded = 0;
+            } else if (c == 0xc2) {
+                heldLead = true; // perhaps a C1 control
+                action = Action::drop;
             } else {
                 printable(c);
             }
@@ -124,10 +142,7 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
         }
         if (state != State::string && state != State::stringEscape && action != Action::askAgain)
             request = false;
-        if (action != Action::keep && !copying) {
-            copying = true;
-            rewritten = QByteArray(begin, p - begin);
-        }
+        if (action != Action::keep) startCopying(p);
         switch (action) {
         case Action::keep:
             if (copying) rewritten.append(static_cast<char>(c));

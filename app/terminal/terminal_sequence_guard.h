@@ -17,6 +17,9 @@ namespace corvask {
 //   dropped.
 // - The screen alignment test (ESC # 8): after it, a smaller screen and a double-width or -height line
 //   crash libvterm. A test pattern no program needs; it is cancelled.
+// - A C1 control written in UTF-8 (U+0080 to U+009F) as text: libvterm takes its width of -1 and moves
+//   the cursor left, past the first column, where the next insert or erase writes through null cells.
+//   It prints nothing, so it is dropped.
 class TerminalSequenceGuard {
   public:
     // The chunk with every repeat carried out, at most `most` times each: `data` itself when it has
@@ -51,6 +54,7 @@ class TerminalSequenceGuard {
     int partialSize = 0;
     int partialNeeded = 0;
     bool alignment = false; // ESC # seen
+    bool heldLead = false;  // a 0xc2 held back until the next byte shows whether a C1 control follows
     bool request = false;   // the string open now is a status request
     char requested[4] = {}; // what it asks for; 4 bytes: longer than any known
     int requestedSize = 0;

@@ -51,7 +51,7 @@ class SessionClosingTest : public QObject {
         }
         if (claudeInside) {
             QVERIFY(appendStatus(*session, "conversation\n"));
-            session->readStatus();
+            QCoro::waitFor(session->readStatus());
             QVERIFY(session->hostsAgent());
         }
 

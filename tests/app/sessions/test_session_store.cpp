@@ -516,7 +516,7 @@ class SessionStoreTest : public QObject {
         QVERIFY(host->runState().isRunning());
         QCOMPARE(host->directory(), w);
         QVERIFY(testing::appendStatus(*host, "conversation\n"));
-        host->readStatus();
+        QCoro::waitFor(host->readStatus());
         freezeClock(*host);
         host->noteOutput();
         const Pointer active = store->split(PaneAxis::horizontal, w, false);
@@ -528,7 +528,7 @@ class SessionStoreTest : public QObject {
         QCOMPARE(store->worktreeAgentState(v), std::nullopt);
         QCOMPARE(store->worktreeAgentState(w), std::optional(AgentState::busy));
         QVERIFY(testing::appendStatus(*own, "waiting\n"));
-        own->readStatus();
+        QCoro::waitFor(own->readStatus());
         QCOMPARE(store->worktreeAgentState(w), std::optional(AgentState::waiting));
         own->stop();
         host->stop();

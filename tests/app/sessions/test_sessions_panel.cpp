@@ -13,11 +13,14 @@
 #include "app/ui/tokens.h"
 #include "kit/review/agent_request.h"
 #include "support/artefacts.h"
+#include "support/isolation.h"
 #include "support/widgets_test_main.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -208,8 +211,15 @@ class SessionsPanelTest : public QObject {
     }
 
     // A new session in the selected worktree, review closed; a blank task sends nothing and a task is
-    // held cleaned until the program inside takes pasted input (bash does not).
+    // held cleaned until the program inside takes pasted input (bash here does not: its output is parsed
+    // as it comes, so its prompt could otherwise take the task at once).
     void startingAnAgentOpensASessionAndHoldsItsTask() {
+        const QString inputrc = testing::home() + QStringLiteral("/.inputrc");
+        QFile settings(inputrc);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("set enable-bracketed-paste off\n");
+        settings.close();
+        const auto removeSettings = qScopeGuard([&] { QFile::remove(inputrc); });
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RecordingWatchers watchers;

@@ -356,16 +356,16 @@ class TerminalSessionTest : public QObject {
 
         // Idle before the read: busy and idle in one read do not count as a finished turn.
         QVERIFY(testing::appendStatus(*session, "busy\nidle\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         QCOMPARE(session->hookState(), AgentState::idle);
         QCOMPARE(finished, 1);
 
         // One permission notice, however often "waiting" is read.
         QVERIFY(testing::appendStatus(*session, "busy\nwaiting\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         QCOMPARE(session->state(), AgentState::waiting);
         QVERIFY(testing::appendStatus(*session, "waiting\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         QCOMPARE(notices.size(), 2);
         QCOMPARE(notices.last().first, true);
 
@@ -375,7 +375,7 @@ class TerminalSessionTest : public QObject {
         conversation.write("{\"session_id\":\"conv-2\"}");
         conversation.close();
         QVERIFY(testing::appendStatus(*session, "ended\nconversation\nbusy\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         QCOMPARE(session->hookState(), AgentState::busy);
         QVERIFY(session->hostsClaude());
         QCOMPARE(session->conversation(), std::optional<QString>(QStringLiteral("conv-2")));
@@ -383,13 +383,13 @@ class TerminalSessionTest : public QObject {
 
         // Ended last: nothing after it applies.
         QVERIFY(testing::appendStatus(*session, "busy\nended\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         QCOMPARE(session->hookState(), AgentState::unknown);
         QVERIFY(!session->hostsClaude());
 
         // A line with anything besides the word is none; the earlier lines are not read again.
         QVERIFY(testing::appendStatus(*session, " idle\nidle.\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         QCOMPARE(session->hookState(), AgentState::unknown);
         QCOMPARE(finished, 1);
         QCOMPARE(notices.size(), 2);
@@ -424,7 +424,7 @@ class TerminalSessionTest : public QObject {
         startAgent(*session);
         QTRY_VERIFY_WITH_TIMEOUT(session->lastOutput() == now, 30000);
         QVERIFY(testing::appendStatus(*session, "busy\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         session->interruptKeyPressed = now;
 
         now = now.addMSecs(2000);
@@ -443,7 +443,7 @@ class TerminalSessionTest : public QObject {
         // Output makes it busy again; a key pressed later keeps the busy hook state until it, too, is
         // more than 2 seconds back.
         QVERIFY(testing::appendStatus(*session, "busy\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         session->interruptKeyPressed = now.addMSecs(1000);
         session->noteOutput();
         QCOMPARE(session->quietState(), AgentState::busy);
@@ -463,7 +463,7 @@ class TerminalSessionTest : public QObject {
         startAgent(*session);
         QVERIFY(!session->terminalView());
         QVERIFY(testing::appendStatus(*session, "idle\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         QVERIFY(session->send(QStringLiteral("first"), false));
         QVERIFY(!session->terminalView());
         QCOMPARE(session->readiness(), TerminalSession::Readiness::unsentInput);
@@ -485,7 +485,7 @@ class TerminalSessionTest : public QObject {
         startAgent(*session);
         AgentTerminalView& view = *TerminalHost::viewOf(*session);
         QVERIFY(testing::appendStatus(*session, "busy\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         QCOMPARE(session->readiness(), TerminalSession::Readiness::agentBusy);
 
         QVERIFY(!session->send(QStringLiteral("first"), false));
@@ -495,7 +495,7 @@ class TerminalSessionTest : public QObject {
         QCOMPARE(session->pending(), std::optional<QString>(QStringLiteral("first\n\nsecond")));
 
         QVERIFY(testing::appendStatus(*session, "idle\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         QCOMPARE(session->pending(), std::nullopt);
         QVERIFY(waitFor([&] { return !pastes(*session).isEmpty(); }));
         QCOMPARE(pastes(*session), QStringList{QStringLiteral("first\n\nsecond")});
@@ -526,7 +526,7 @@ class TerminalSessionTest : public QObject {
         auto session = newSession(SessionKind::claude);
         startAgent(*session);
         QVERIFY(testing::appendStatus(*session, "idle\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         QVERIFY(session->send(QStringLiteral("fix\x1b[201~this\r\x03\nnow\x7f\u0085"), false));
         QVERIFY(waitFor([&] { return !pastes(*session).isEmpty(); }));
         QTest::qWait(100);
@@ -542,7 +542,7 @@ class TerminalSessionTest : public QObject {
         command(*session, "paste-off");
         startAgent(*session);
         QVERIFY(testing::appendStatus(*session, "idle\n"));
-        session->readStatus();
+        QCoro::waitFor(session->readStatus());
         QCOMPARE(session->readiness(), TerminalSession::Readiness::agentBusy);
         QVERIFY(!session->send(QStringLiteral("one"), true));
         QVERIFY(!session->send(QStringLiteral("two"), false));
@@ -602,17 +602,17 @@ class TerminalSessionTest : public QObject {
         QCOMPARE(SessionRegistry::shared().running.size(), 3);
 
         QVERIFY(testing::appendStatus(*first, "waiting\n"));
-        first->readStatus();
+        QCoro::waitFor(first->readStatus());
         QVERIFY(testing::appendStatus(*second, "waiting\n")); // Codex has no hook state: it never waits
-        second->readStatus();
+        QCoro::waitFor(second->readStatus());
         QVERIFY(testing::appendStatus(*shell, "conversation\nwaiting\n"));
-        shell->readStatus();
+        QCoro::waitFor(shell->readStatus());
         QCOMPARE(SessionRegistry::shared().waitingCount(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(listener.shown() == std::optional<qint64>(2), 30000);
         QCOMPARE(listener.uris.last(), QStringLiteral("application://org.corvask.Corvask.desktop"));
 
         QVERIFY(testing::appendStatus(*first, "busy\n"));
-        first->readStatus();
+        QCoro::waitFor(first->readStatus());
         QTRY_VERIFY_WITH_TIMEOUT(listener.shown() == std::optional<qint64>(1), 30000);
         shell->emulator()->write("exit\r");
         QTRY_VERIFY_WITH_TIMEOUT(!shell->runState().isRunning(), 30000);

@@ -231,11 +231,11 @@ class SwitcherListTest : public QObject {
         store.rename(*busy, QStringLiteral("Port the command-line flags"));
         QVERIFY(waitFor([&] { return shell->runState().isRunning() && waiting->runState().isRunning(); }));
         QVERIFY(appendStatus(*waiting, "waiting\n"));
-        waiting->readStatus();
+        QCoro::waitFor(waiting->readStatus());
         QVERIFY(appendStatus(*idle, "idle\n"));
-        idle->readStatus();
+        QCoro::waitFor(idle->readStatus());
         QVERIFY(appendStatus(*busy, "busy\n"));
-        busy->readStatus();
+        QCoro::waitFor(busy->readStatus());
         QCOMPARE(waiting->state(), AgentState::waiting);
 
         const QList<QUrl> recents = {QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/src/website")),

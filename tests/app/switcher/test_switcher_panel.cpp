@@ -212,7 +212,7 @@ class SwitcherPanelTest : public QObject {
         const auto shared = SessionStore::of(gamma).open(SessionKind::claude, std::nullopt, true);
         QVERIFY(waitFor([&] { return host->runState().isRunning() && shell->runState().isRunning(); }));
         QVERIFY(appendStatus(*host, "conversation\n"));
-        host->readStatus();
+        QCoro::waitFor(host->readStatus());
         QVERIFY(host->hostsAgent());
         RecentRepositories::shared().setUrls({QUrl::fromLocalFile(roots[3]),
                                               QUrl::fromLocalFile(parent.filePath("gone")),

@@ -20,6 +20,19 @@ using testing::waitForText;
 
 namespace {
 
+// The output fed whole and a byte at a time shows the same text.
+void showsWholeAndPiecemeal(const QByteArray& output, const QString& shown) {
+    TerminalEmulator whole(3, 10);
+    whole.setScrollbackLimit(0);
+    whole.feed(output);
+    QCOMPARE(screenText(whole).trimmed(), shown);
+    TerminalEmulator piecemeal(3, 10);
+    piecemeal.setScrollbackLimit(0);
+    for (char c : output)
+        piecemeal.feed(QByteArrayView(&c, 1));
+    QCOMPARE(screenText(piecemeal).trimmed(), shown);
+}
+
 PtyLaunch bash(const QString& script, const QString& directory = {}) {
     PtyLaunch launch;
     launch.program = QStringLiteral("/bin/bash");
@@ -472,6 +485,43 @@ class TerminalEmulatorTest : public QObject {
         QVERIFY2(screenText(terminal).contains(QStringLiteral("alive")), qPrintable(screenText(terminal)));
     }
 
+    // Found by fuzzing: a resize that pushes text into the scroll-back, or pulls it back, left libvterm
+    // writing through null cells.
+    void survivesAResizeOfWhatIsShown_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("shown");
+        // The cursor was moved above the top; an erase there crashed.
+        QTest::newRow("text below the cursor, then erase in line")
+            << QByteArray("a\r\nb\r\nc\r\nd\x1b[1;3H") << 1 << 10 << QByteArray("\x1b[Kx")
+            << QStringLiteral("a\nb\nc\nd x");
+        QTest::newRow("text below the cursor, then erase characters")
+            << QByteArray("a\r\nb\r\nc\r\nd\x1b[H") << 2 << 10 << QByteArray("\x1b[5Xx")
+            << QStringLiteral("a\nb\nx\nd");
+        // A wide character at the last column of a line pulled back from the scroll-back has no right half.
+        QTest::newRow("wide character cut by the narrower screen")
+            << QByteArray("12345678\xe4\xb8\xad\r\n\r\n\r\n\r\nx") << 5 << 9 << QByteArray("y")
+            << QStringLiteral("12345678\n\n\n\nxy");
+        QTest::newRow("wide character that still fits")
+            << QByteArray("1234567\xe4\xb8\xad\r\n\r\n\r\n\r\nx") << 5 << 9 << QByteArray("y")
+            << QStringLiteral("1234567\u4e2d\n\n\n\nxy");
+    }
+    void survivesAResizeOfWhatIsShown() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, shown);
+        TerminalEmulator terminal(4, 10);
+        terminal.setScrollbackLimit(10);
+        terminal.feed(before);
+        terminal.resize(rows, columns);
+        terminal.feed(after);
+        QCOMPARE(screenText(terminal), shown);
+    }
+
     // libvterm 0.1.4 crashes or hangs on some repeats (CSI Ps b); they must show what printing the
     // last character again would, fed whole or a byte at a time.
     void repeatsTheLastCharacterAsPrintedText_data() {
@@ -517,16 +567,28 @@ class TerminalEmulatorTest : public QObject {
     void repeatsTheLastCharacterAsPrintedText() {
         QFETCH(QByteArray, output);
         QFETCH(QString, shown);
-        TerminalEmulator whole(3, 10);
-        whole.setScrollbackLimit(0);
-        whole.feed(output);
-        const QString text = screenText(whole).trimmed();
-        QCOMPARE(text, shown);
-        TerminalEmulator piecemeal(3, 10);
-        piecemeal.setScrollbackLimit(0);
-        for (char c : output)
-            piecemeal.feed(QByteArrayView(&c, 1));
-        QCOMPARE(screenText(piecemeal).trimmed(), shown);
+        showsWholeAndPiecemeal(output, shown);
+    }
+
+    // Found by fuzzing: libvterm took a C1 control written in UTF-8 for text of width -1 and moved the
+    // cursor left, past the first column. It prints nothing, however the output is split.
+    void dropsC1ControlsWrittenAsText_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("then insert") << QByteArray("\x1b[4h\xc2\x9bx") << QStringLiteral("x");
+        QTest::newRow("then erase") << QByteArray("\xc2\x9b\x1b[Kx") << QStringLiteral("x");
+        QTest::newRow("amid text") << QByteArray("a\xc2\x80"
+                                                 "b\xc2\x9f"
+                                                 "c")
+                                   << QStringLiteral("abc");
+        QTest::newRow("other characters of the same lead byte")
+            << QByteArray("\xc2\xa9\xc2\xa0x") << QStringLiteral("\u00a9\u00a0x");
+        QTest::newRow("never repeated") << QByteArray("a\xc2\x9b\x1b[2b") << QStringLiteral("aaa");
+    }
+    void dropsC1ControlsWrittenAsText() {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, shown);
+        showsWholeAndPiecemeal(output, shown);
     }
 
     // libvterm 0.1.4 reads past its memory answering a status request (DCS $ q) it does not know.

@@ -74,17 +74,17 @@ class PlacePickerTest : public QObject {
             store.open(SessionKind::claude, model->selectedPath(), true);
         // The hooks' word rules over output activity, which a starting agent has plenty of.
         QVERIFY(appendStatus(*agent, "idle\n"));
-        agent->readStatus();
+        QCoro::waitFor(agent->readStatus());
         QVERIFY(appendStatus(*elsewhere, "busy\n"));
-        elsewhere->readStatus();
+        QCoro::waitFor(elsewhere->readStatus());
         QCOMPARE(picker.caption()->text(), calm);
 
         QVERIFY(appendStatus(*agent, "busy\n"));
-        agent->readStatus();
+        QCoro::waitFor(agent->readStatus());
         QCOMPARE(picker.caption()->text(), busy);
         QVERIFY(showsFact(sheet, busy + " Its files change under it, and it carries on from other."));
         QVERIFY(appendStatus(*agent, "idle\n"));
-        agent->readStatus();
+        QCoro::waitFor(agent->readStatus());
         QCOMPARE(picker.caption()->text(), calm);
         QVERIFY(!showsFact(sheet, busy));
         for (const auto& session : {elsewhere, agent})
