@@ -25,12 +25,18 @@ class TerminalOutputAnnouncer : public QObject {
     // The view shows another terminal: its screen is not news, and the next announcement starts there.
     void restart();
 
-    // Where the text that differs from `before` starts in `after`, both screens of lines: past the
-    // lines that scrolled away and the start they share. The size of `after` when nothing changed.
-    static int changeStart(const QStringList& before, const QString& after);
+    // Where what is new in `after` starts, both screens of lines: when the lines above the last one
+    // before are still there (moved up by what scrolled away), past them and the start the last line
+    // keeps; else past the start the two share. The size of `after` when nothing is new.
+    static int changeStart(const QString& before, const QString& after);
+
+  Q_SIGNALS:
+    // What was told: the new text and where it starts in the view's text.
+    void announced(int position, const QString& text);
 
   private:
     void announce();
+    QString screenText() const;
 
     QPointer<TerminalView> m_view;
     QTimer m_timer;
