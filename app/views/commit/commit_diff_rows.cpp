@@ -16,10 +16,9 @@ namespace {
 
 using Kind = CommitDiffView::Row::Kind;
 
-// "Modified, src/app.js, +3 −1"
-QString fileText(const FileDiff& file, std::pair<int, int> counts) {
-    return QStringList{StatusLetter::word(file.status), CommitFileView::title(file),
-                       LineCounts::text(counts.first, counts.second)}
+// "Modified, src/app.js, +3 −1", with the path as the row shows it.
+QString fileText(const FileDiff& file, const QString& path, std::pair<int, int> counts) {
+    return QStringList{StatusLetter::word(file.status), path, LineCounts::text(counts.first, counts.second)}
         .join(QStringLiteral(", "));
 }
 
@@ -57,14 +56,15 @@ PaintedRows::Row CommitDiffRows::row(int index) const {
     case Kind::fileListRow:
         row.role = QAccessible::ListItem;
         row.focusable = true;
-        row.name = fileText(m_view.m_files.at(shown.file), m_view.m_counts[size_t(shown.file)]);
+        row.name = fileText(m_view.m_files.at(shown.file), m_view.m_files.at(shown.file).newPath,
+                            m_view.m_counts[size_t(shown.file)]);
         row.level = 1;
         break;
     case Kind::fileHeader: {
         const FileDiff& file = m_view.m_files.at(shown.file);
         row.role = QAccessible::Heading;
         row.focusable = true;
-        row.name = fileText(file, m_view.m_counts[size_t(shown.file)]);
+        row.name = fileText(file, CommitFileView::title(file), m_view.m_counts[size_t(shown.file)]);
         row.expanded = !(m_view.m_history && m_view.m_history->collapsedFiles().contains(file.newPath));
         break;
     }

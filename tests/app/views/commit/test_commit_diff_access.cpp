@@ -37,13 +37,15 @@ class CommitDiffAccessTest : public QObject {
 
         // The list of files first, then each file's header and its lines.
         const QStringList items = accessibleNames(&view, QAccessible::ListItem);
-        QCOMPARE(items.mid(0, 2), (QStringList{QStringLiteral("Renamed, old.txt → new.txt, +0 \u22120"),
+        QCOMPARE(items.mid(0, 2), (QStringList{QStringLiteral("Renamed, new.txt, +0 \u22120"),
                                                QStringLiteral("Modified, src/app.js, +1 \u22121")}));
         QVERIFY(items.contains(QStringLiteral("old 2, removed: two")));
         QVERIFY(items.contains(QStringLiteral("new 2, added: TWO")));
         QVERIFY(items.contains(QStringLiteral("old 1, new 1, unchanged: one")));
         QVERIFY(accessibleNames(&view, QAccessible::StaticText)
                     .contains(QStringLiteral("2 files changed, +1 \u22121")));
+        QVERIFY(accessibleNames(&view, QAccessible::Heading)
+                    .contains(QStringLiteral("Renamed, old.txt \u2192 new.txt, +0 \u22120")));
         QAccessibleInterface* header = nullptr;
         QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&view);
         for (int index = 0; index < root->childCount() && !header; ++index)
@@ -64,12 +66,17 @@ class CommitDiffAccessTest : public QObject {
         QVERIFY(!accessibleNames(&view, QAccessible::ListItem).contains(QStringLiteral("new 2, added: TWO")));
 
         // The keyboard walks the rows; a file's row and header copy its path, and open a menu with it.
-        accessibleChild(&view, QStringLiteral("Renamed, old.txt"))
+        accessibleChild(&view, QStringLiteral("Renamed, new.txt"))
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::setFocusAction());
         QTest::keyClick(&view, Qt::Key_Down);
         QCOMPARE(view.painted().focusRow(), view.rowOf(CommitDiffView::Row::Kind::fileListRow, 1));
         QVERIFY(accessibleChild(&view, QStringLiteral("Modified, src/app.js"))->state().focused);
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(&view, dark);
+            QVERIFY(saveGrab(view, dark ? QStringLiteral("commit-diff-focus-dark")
+                                        : QStringLiteral("commit-diff-focus-light")));
+        }
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("src/app.js"));

@@ -1,3 +1,4 @@
+#include "app/ui/tokens.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/file_header.h"
 #include "support/accessible_rows.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMenu>
 
 using namespace corvask;
@@ -128,6 +130,14 @@ class DiffAreaAccessTest : public QObject {
         const QPoint path = FileHeader(*model, model->changes()[0]).pathRect(row).center().toPoint();
         QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, path);
         QCOMPARE(area->selectedText(), QStringLiteral("a.txt"));
+        QDir().mkpath(QDir::tempPath() + QStringLiteral("/corvask-grabs"));
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(area.get(), dark);
+            QVERIFY(area->grab(row.adjusted(0, 0, 0, 80))
+                        .save(QDir::tempPath() +
+                              QStringLiteral("/corvask-grabs/diff-header-path-%1.png")
+                                  .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+        }
         QGuiApplication::clipboard()->clear();
         area->setFocus();
         QTest::keyClick(area.get(), Qt::Key_C, Qt::ControlModifier);
