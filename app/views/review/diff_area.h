@@ -309,6 +309,8 @@ class DiffArea : public QAbstractScrollArea {
     void paintConflictRow(QPainter& painter, int row, const QRect& rect);
     Hit conflictHit(int row, const QPoint& point) const;
     QString conflictHelp(const Hit& hit) const;
+    // The buttons of a conflict row, in the order of its layout's rectangles.
+    QList<ConflictRows::Control> conflictControls(int row) const;
     void actOnConflict(const Hit& hit, const QPoint& global);
 
     QPointer<RepositoryModel> m_model;

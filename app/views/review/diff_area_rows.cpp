@@ -198,35 +198,74 @@ void DiffAreaRows::scrollToRow(int index) {
 }
 
 QList<PaintedRows::Control> DiffAreaRows::rowControls(int index) const {
-    if (index < 0 || index >= rowCount() ||
-        m_area.m_rows[size_t(index)].kind != DiffArea::RowKind::fileHeader)
-        return {};
-    const int file = m_area.m_rows[size_t(index)].file;
-    const FileHeader header(*m_area.m_model, m_area.m_model->changes()[file], m_area.lineCounts(file));
+    if (index < 0 || index >= rowCount()) return {};
+    const DiffArea::Row& shown = m_area.m_rows[size_t(index)];
     const QRect rect = rowRect(index);
     QList<Control> controls;
-    for (const FileHeader::Control shown : header.controls()) {
-        Control control;
-        control.name = header.accessibleName(shown);
-        control.description = header.helpText(shown);
-        control.rect = header.controlRect(rect, shown).toRect();
-        if (shown == FileHeader::Control::viewed) {
-            control.role = QAccessible::CheckBox;
-            control.checked = header.viewed();
+    switch (shown.kind) {
+    case DiffArea::RowKind::fileHeader: {
+        const FileHeader header(*m_area.m_model, m_area.m_model->changes()[shown.file],
+                                m_area.lineCounts(shown.file));
+        for (const FileHeader::Control button : header.controls()) {
+            Control control;
+            control.name = header.accessibleName(button);
+            control.description = header.helpText(button);
+            control.rect = header.controlRect(rect, button).toRect();
+            if (button == FileHeader::Control::viewed) {
+                control.role = QAccessible::CheckBox;
+                control.checked = header.viewed();
+            }
+            controls.append(control);
         }
-        controls.append(control);
+        break;
+    }
+    case DiffArea::RowKind::hunkHeader:
+        if (m_area.section(shown).part == DiffPart::review) break;
+        controls.append({QAccessible::Button, m_area.hunkActionText(shown), QString(),
+                         m_area.targetRect(index, DiffArea::Target::hunkAction), std::nullopt});
+        controls.append({QAccessible::Button, QStringLiteral("More hunk actions"), QString(),
+                         m_area.targetRect(index, DiffArea::Target::hunkMenu), std::nullopt});
+        break;
+    case DiffArea::RowKind::conflict: {
+        const QList<ConflictRows::Control> buttons = m_area.conflictControls(index);
+        for (int button = 0; button < buttons.size(); ++button)
+            controls.append({QAccessible::Button, buttons[button].title, buttons[button].help,
+                             m_area.conflictControlRect(index, button), std::nullopt});
+        break;
+    }
+    default:
+        break;
     }
     return controls;
 }
 
 void DiffAreaRows::pressControl(int index, int control) {
-    if (index < 0 || index >= rowCount() ||
-        m_area.m_rows[size_t(index)].kind != DiffArea::RowKind::fileHeader)
+    if (index < 0 || index >= rowCount()) return;
+    const DiffArea::Row shown = m_area.m_rows[size_t(index)];
+    using Target = DiffArea::Target;
+    DiffArea::Hit hit;
+    hit.row = index;
+    switch (shown.kind) {
+    case DiffArea::RowKind::fileHeader: {
+        // A copy: folding or staging changes the model's list under it.
+        const FileChanges file = m_area.m_model->changes()[shown.file];
+        const QList<FileHeader::Control> buttons = FileHeader(*m_area.m_model, file).controls();
+        if (control >= 0 && control < buttons.size()) FileHeader::act(m_area.m_model, file, buttons[control]);
         return;
-    // A copy: folding or staging changes the model's list under it.
-    const FileChanges file = m_area.m_model->changes()[m_area.m_rows[size_t(index)].file];
-    const QList<FileHeader::Control> shown = FileHeader(*m_area.m_model, file).controls();
-    if (control >= 0 && control < shown.size()) FileHeader::act(m_area.m_model, file, shown[control]);
+    }
+    case DiffArea::RowKind::hunkHeader:
+        hit.target = control == 0 ? Target::hunkAction : Target::hunkMenu;
+        break;
+    case DiffArea::RowKind::conflict:
+        hit.target = Target::conflictControl;
+        hit.control = control;
+        break;
+    default:
+        return;
+    }
+    const QList<Control> controls = rowControls(index);
+    if (control < 0 || control >= controls.size()) return;
+    m_area.act(hit, Qt::NoModifier, m_area.viewport()->mapToGlobal(controls[control].rect.center()));
 }
 
 } // namespace corvask

@@ -110,6 +110,15 @@ class DiffAreaAccessTest : public QObject {
                                      QStringLiteral("Open in editor"), QStringLiteral("Viewed")}));
         QCOMPARE(header->child(2)->text(QAccessible::Description),
                  QStringLiteral("Who last changed each line of this file"));
+        // A hunk header's buttons too; the menu button opens the hunk's menu.
+        QAccessibleInterface* hunk = accessibleChild(area.get(), QStringLiteral("@@ -1,6"));
+        QCOMPARE(hunk->childCount(), 2);
+        QCOMPARE(hunk->child(0)->text(QAccessible::Name), QStringLiteral("Stage hunk"));
+        QCOMPARE(hunk->child(1)->text(QAccessible::Name), QStringLiteral("More hunk actions"));
+        press(hunk->child(1));
+        auto* hunkMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(hunkMenu);
+        hunkMenu->close();
         // Each button is where it is drawn, so a pointer at it finds it.
         QAccessibleInterface* viewed = header->child(5);
         QCOMPARE(header->childAt(viewed->rect().center().x(), viewed->rect().center().y()), viewed);
