@@ -3,6 +3,7 @@
 #include "app/terminal/color_contrast.h"
 #include "app/terminal/terminal_find_bar.h"
 #include "app/terminal/terminal_keys.h"
+#include "app/terminal/terminal_output_announcer.h"
 #include "app/terminal/terminal_view_accessible.h"
 
 #include <QApplication>
@@ -50,6 +51,8 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent) {
     m_repaint.setSingleShot(true);
     m_repaint.setInterval(frameMs);
     connect(&m_repaint, &QTimer::timeout, this, &TerminalView::screenChanged);
+    m_announcer = new TerminalOutputAnnouncer(this);
+    connect(&m_repaint, &QTimer::timeout, m_announcer, &TerminalOutputAnnouncer::outputShown);
     m_blink.setInterval(blinkMs);
     connect(&m_blink, &QTimer::timeout, this, [this] {
         m_cursorOn = !m_cursorOn;
@@ -89,6 +92,7 @@ void TerminalView::setEmulator(TerminalEmulator* emulator) {
     scrollToBottom();
     screenChanged();
     viewport()->update();
+    m_announcer->restart();
 }
 
 // Positions here belong to the terminal shown: they go with it.

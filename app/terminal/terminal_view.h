@@ -18,6 +18,7 @@ class QMimeData;
 namespace corvask {
 
 class TerminalFindBar;
+class TerminalOutputAnnouncer;
 
 // A terminal on screen: draws a TerminalEmulator's scroll-back and screen, sends keys, mouse and input
 // method text to its program, selects and copies text, pastes, and finds text in the scroll-back.
@@ -150,6 +151,7 @@ class TerminalView : public QAbstractScrollArea {
     bool m_cursorOn = true;
     QTimer m_blink;
     QTimer m_repaint; // coalesces output into frames
+    TerminalOutputAnnouncer* m_announcer = nullptr;
     std::vector<TerminalCell> m_rowCells;
 };
 

@@ -27,6 +27,10 @@ void TerminalViewAccessible::install() {
     Q_UNUSED(installed);
 }
 
+QString TerminalViewAccessible::visibleText(TerminalView* view) {
+    return TerminalViewAccessible(view).screen().text;
+}
+
 TerminalView* TerminalViewAccessible::view() const {
     return static_cast<TerminalView*>(widget());
 }

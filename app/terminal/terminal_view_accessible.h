@@ -16,6 +16,8 @@ class TerminalViewAccessible : public QAccessibleWidget, public QAccessibleTextI
 
     // Made for every terminal view; installed once.
     static void install();
+    // The view's text as assistive technology reads it.
+    static QString visibleText(TerminalView* view);
 
     QString text(QAccessible::Text type) const override;
     QAccessible::State state() const override;

@@ -1,5 +1,6 @@
 #include "app/ui/painted_list.h"
 
+#include "app/ui/painted_control_accessible.h"
 #include "app/ui/painted_list_accessible.h"
 #include "app/ui/painted_row_accessible.h"
 #include "app/ui/tokens.h"
@@ -31,6 +32,8 @@ PaintedList::PaintedList(QAbstractScrollArea* view, PaintedRows& rows, QAccessib
 
 PaintedList::~PaintedList() {
     for (const QAccessible::Id id : std::as_const(m_interfaces))
+        QAccessible::deleteAccessibleInterface(id);
+    for (const QAccessible::Id id : std::as_const(m_controlInterfaces))
         QAccessible::deleteAccessibleInterface(id);
     registry().remove(parent());
 }
@@ -82,6 +85,9 @@ void PaintedList::announceSelection(int row) {
 void PaintedList::rowsChanged() {
     const auto interfaces = std::exchange(m_interfaces, {});
     for (const QAccessible::Id id : interfaces)
+        QAccessible::deleteAccessibleInterface(id);
+    const auto controls = std::exchange(m_controlInterfaces, {});
+    for (const QAccessible::Id id : controls)
         QAccessible::deleteAccessibleInterface(id);
     if (m_focus >= m_rows.rowCount()) m_focus = -1;
     if (!m_view || !QAccessible::isActive()) return;
@@ -153,6 +159,15 @@ QAccessibleInterface* PaintedList::rowInterface(int row) {
         if (QAccessibleInterface* known = QAccessible::accessibleInterface(id)) return known;
     auto* made = new PaintedRowAccessible(this, row);
     m_interfaces.insert(row, QAccessible::registerAccessibleInterface(made));
+    return made;
+}
+
+QAccessibleInterface* PaintedList::controlInterface(int row, int control) {
+    const quint64 key = (quint64(quint32(row)) << 32) | quint32(control);
+    if (const QAccessible::Id id = m_controlInterfaces.value(key))
+        if (QAccessibleInterface* known = QAccessible::accessibleInterface(id)) return known;
+    auto* made = new PaintedControlAccessible(this, row, control);
+    m_controlInterfaces.insert(key, QAccessible::registerAccessibleInterface(made));
     return made;
 }
 

@@ -57,6 +57,7 @@ class PaintedList : public QObject {
     // The rows in view and a screenful either side: the only ones that get accessible objects.
     std::pair<int, int> nearRows() const;
     QAccessibleInterface* rowInterface(int row);
+    QAccessibleInterface* controlInterface(int row, int control);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +71,7 @@ class PaintedList : public QObject {
     int m_focus = -1;
     bool m_walksRows = false;
     QHash<int, QAccessible::Id> m_interfaces;
+    QHash<quint64, QAccessible::Id> m_controlInterfaces;
 };
 
 } // namespace corvask

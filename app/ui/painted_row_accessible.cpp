@@ -25,6 +25,31 @@ QAccessibleInterface* PaintedRowAccessible::parent() const {
     return m_list ? QAccessible::queryAccessibleInterface(m_list->view()) : nullptr;
 }
 
+QAccessibleInterface* PaintedRowAccessible::child(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return m_list->controlInterface(m_row, index);
+}
+
+int PaintedRowAccessible::childCount() const {
+    return isValid() ? int(m_list->rows().rowControls(m_row).size()) : 0;
+}
+
+int PaintedRowAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    const int count = childCount();
+    for (int index = 0; index < count; ++index)
+        if (m_list->controlInterface(m_row, index) == child) return index;
+    return -1;
+}
+
+QAccessibleInterface* PaintedRowAccessible::childAt(int x, int y) const {
+    if (!isValid()) return nullptr;
+    const QPoint point = m_list->view()->viewport()->mapFromGlobal(QPoint(x, y));
+    const QList<PaintedRows::Control> controls = m_list->rows().rowControls(m_row);
+    for (int index = 0; index < controls.size(); ++index)
+        if (controls[index].rect.contains(point)) return m_list->controlInterface(m_row, index);
+    return nullptr;
+}
+
 QString PaintedRowAccessible::text(QAccessible::Text type) const {
     if (!isValid()) return {};
     switch (type) {

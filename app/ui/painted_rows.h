@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -26,6 +27,16 @@ class PaintedRows {
         int level = 0;
     };
 
+    // A button painted on a row (a fold chevron, a check box): on the bus it is a child of its row.
+    struct Control {
+        QAccessible::Role role = QAccessible::Button;
+        QString name;
+        QString description;
+        // In viewport coordinates.
+        QRect rect;
+        std::optional<bool> checked; // only for a check box
+    };
+
     virtual ~PaintedRows() = default;
 
     virtual int rowCount() const = 0;
@@ -37,6 +48,17 @@ class PaintedRows {
     // What a click on the row does; false when it does nothing.
     virtual bool activateRow(int index) = 0;
     virtual void scrollToRow(int index) = 0;
+
+    // The row's painted buttons, left to right; their order is what `pressControl` is given.
+    virtual QList<Control> rowControls(int index) const {
+        Q_UNUSED(index);
+        return {};
+    }
+    // What a click on the control does.
+    virtual void pressControl(int index, int control) {
+        Q_UNUSED(index);
+        Q_UNUSED(control);
+    }
 };
 
 } // namespace corvask

@@ -1,6 +1,7 @@
 #include "app/ui/segmented_control.h"
 
 #include "app/ui/font.h"
+#include "app/ui/segmented_control_accessible.h"
 #include "app/ui/tokens.h"
 
 #include <QFontMetrics>
@@ -22,12 +23,19 @@ SegmentedControl::SegmentedControl(const QStringList& segments, QWidget* parent)
     setFont(Font::style(TextStyle::callout));
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    SegmentedControlAccessible::install();
 }
 
 void SegmentedControl::setCurrent(int index) {
     if (index == m_current || index < 0 || index >= m_segments.size()) return;
     m_current = index;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleInterface* segments = QAccessible::queryAccessibleInterface(this);
+        QAccessibleEvent event(segments->child(index),
+                               hasFocus() ? QAccessible::Focus : QAccessible::Selection);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void SegmentedControl::click(int index) {

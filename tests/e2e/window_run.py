@@ -378,10 +378,17 @@ def steps(desktop, program, repo, shot=None):
     committed = git(desktop, repo, "show", "--numstat", "--format=", "HEAD").split()
     if committed != ["1", "1", "greeting.txt"]:
         raise Failure(f"the commit holds {committed}")
-    # The log lists it by its subject and author.
-    program.key("ctrl+alt+h")
-    a11y.find_row(f"{message}, Test User, ", "list item")
-    program.key("ctrl+alt+h")
+    # The log, shown by the toolbar's History tab, lists it by its subject and author; pressed, its
+    # detail lists the file with its counts, its header with named buttons, and the line.
+    a11y.press("History", "page tab")
+    a11y.press_row(f"{message}, Test User, ", "list item")
+    a11y.find_row("Modified, greeting.txt, +1 \u22121", "list item")
+    header = a11y.find_row("Modified, greeting.txt, +1 \u22121", "heading")
+    buttons = [header.getChildAtIndex(index).name for index in range(header.childCount)]
+    if buttons != ["Fold greeting.txt", "Blame", "History"]:
+        raise Failure(f"the commit's file header offers {buttons}")
+    a11y.find_row("new 3, added: line 3, said warmly", "list item")
+    a11y.press("Changes", "page tab")
 
     # 4. A shell from the palette runs in the worktree.
     program.key("ctrl+alt+shift+p")

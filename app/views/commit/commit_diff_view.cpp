@@ -2,6 +2,7 @@
 
 #include "app/model/history_model.h"
 #include "app/ui/font.h"
+#include "app/ui/painted_list.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/tokens.h"
 #include "app/views/commit/commit_file_view.h"
@@ -57,6 +58,8 @@ CommitDiffView::CommitDiffView(HistoryModel* history, QWidget* parent)
     : QAbstractScrollArea(parent), m_history(history) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    m_painted = std::make_unique<PaintedList>(this, m_accessRows);
+    m_painted->setWalksRows(true);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -190,6 +193,7 @@ void CommitDiffView::rebuildRows() {
     if (m_status != Status::none) add(Row::Kind::status, -1, -1, -1, statusHeight(m_status));
     updateScrollBars();
     viewport()->update();
+    m_painted->rowsChanged();
 }
 
 qreal CommitDiffView::contentHeight() const {
@@ -377,6 +381,7 @@ void CommitDiffView::paintEvent(QPaintEvent* event) {
             break;
         }
     }
+    m_painted->paintFocus(painter);
 }
 
 std::optional<qreal> CommitDiffView::keyOffset(const QString& key) const {
@@ -424,6 +429,8 @@ void CommitDiffView::click(const QPointF& point) {
     const int index = rowAt(point.y() + verticalScrollBar()->value());
     if (index < 0 || !m_history) return;
     const Row& row = m_rows[size_t(index)];
+    if (row.kind == Row::Kind::fileListRow || row.kind == Row::Kind::fileHeader)
+        m_painted->setFocusRow(index);
     if (row.kind == Row::Kind::fileListRow) {
         m_history->setScrollTarget(m_files.at(row.file).newPath);
         return;
@@ -432,14 +439,20 @@ void CommitDiffView::click(const QPointF& point) {
     const FileDiff& file = m_files.at(row.file);
     const CommitFileView::Geometry where = CommitFileView::geometry(rowRect(row), file, offersButtons());
     if (where.fold.contains(point)) {
-        QSet<QString> collapsed = m_history->collapsedFiles();
-        if (!collapsed.remove(file.newPath)) collapsed.insert(file.newPath);
-        m_history->setCollapsedFiles(collapsed);
+        toggleFold(row.file);
     } else if (where.blame.contains(point)) {
         m_history->showFile(file.newPath, HistoryModel::FileTab::blame, std::nullopt);
     } else if (where.history.contains(point)) {
         m_history->showFile(file.newPath, HistoryModel::FileTab::changes, std::nullopt);
     }
+}
+
+void CommitDiffView::toggleFold(int file) {
+    if (!m_history) return;
+    const QString path = m_files.at(file).newPath;
+    QSet<QString> collapsed = m_history->collapsedFiles();
+    if (!collapsed.remove(path)) collapsed.insert(path);
+    m_history->setCollapsedFiles(collapsed);
 }
 
 QString CommitDiffView::toolTipAt(const QPointF& point) const {
@@ -558,13 +571,27 @@ void CommitDiffView::copySelection() const {
 
 void CommitDiffView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
-        copySelection();
+        // With nothing selected, the focused file's path is what there is to copy.
+        const QString path = m_accessRows.pathOf(m_painted->focusRow());
+        if (selectedText().isEmpty() && !path.isEmpty())
+            QGuiApplication::clipboard()->setText(path);
+        else
+            copySelection();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
 }
 
 void CommitDiffView::contextMenuEvent(QContextMenuEvent* event) {
+    const QPoint point = m_painted->menuPoint(event);
+    const QString path = m_accessRows.pathOf(rowAt(point.y() + verticalScrollBar()->value()));
+    if (!path.isEmpty() && selectedText().isEmpty()) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Copy Path"), this,
+                       [path] { QGuiApplication::clipboard()->setText(path); });
+        menu.exec(event->globalPos());
+        return;
+    }
     if (selectedText().isEmpty()) return;
     QMenu menu(this);
     menu.addAction(QStringLiteral("Copy"), this, &CommitDiffView::copySelection, QKeySequence::Copy);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/views/commit/commit_diff_rows.h"
 #include "kit/git/file_diff.h"
 
 #include <QAbstractScrollArea>
@@ -17,6 +18,7 @@ namespace corvask {
 
 class CommitHunkView;
 class HistoryModel;
+class PaintedList;
 
 // The scrolling body of the commit detail, the comparison, the stash detail and the file history: a
 // header widget (the message and facts, or a summary) and under it, painted, the list of changed files
@@ -96,6 +98,7 @@ class CommitDiffView : public QAbstractScrollArea {
     // The lines' text between the two places, one line a text line; empty without a selection.
     QString selectedText() const;
     void clearSelection();
+    PaintedList& painted() const { return *m_painted; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -115,6 +118,7 @@ class CommitDiffView : public QAbstractScrollArea {
     int rowAt(qreal contentY) const;
     void hover(const QPointF& point);
     void click(const QPointF& point);
+    void toggleFold(int file);
     QString toolTipAt(const QPointF& point) const;
     qreal contentHeight() const;
     std::optional<TextPoint> textPointAt(const QPointF& point) const;
@@ -144,6 +148,10 @@ class CommitDiffView : public QAbstractScrollArea {
     QPropertyAnimation* m_animation = nullptr;
     QTimer m_spinner;
     int m_spinnerPhase = 0;
+
+    friend class CommitDiffRows;
+    CommitDiffRows m_accessRows{*this};
+    std::unique_ptr<PaintedList> m_painted;
 };
 
 } // namespace corvask

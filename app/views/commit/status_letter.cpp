@@ -24,6 +24,22 @@ QString letter(FileDiff::Status status) {
     return {};
 }
 
+QString word(FileDiff::Status status) {
+    switch (status) {
+    case FileDiff::Status::modified:
+        break;
+    case FileDiff::Status::added:
+        return QStringLiteral("Added");
+    case FileDiff::Status::deleted:
+        return QStringLiteral("Deleted");
+    case FileDiff::Status::renamed:
+        return QStringLiteral("Renamed");
+    case FileDiff::Status::copied:
+        return QStringLiteral("Copied");
+    }
+    return QStringLiteral("Modified");
+}
+
 Color color(FileDiff::Status status) {
     switch (status) {
     case FileDiff::Status::added:

@@ -15,6 +15,8 @@ namespace StatusLetter {
 constexpr qreal width = 14;
 
 QString letter(FileDiff::Status status);
+// The status as a word, for screen readers: "Modified", "Added", ...
+QString word(FileDiff::Status status);
 Color color(FileDiff::Status status);
 // Draws the letter centred in `rect`, bold monospaced at 11 pixels.
 void paint(QPainter* painter, const QRectF& rect, FileDiff::Status status, bool dark);

@@ -200,6 +200,7 @@ void DiffArea::rebuild() {
     m_pressed = {};
     m_headerOpacity.clear();
     m_selectionStart = m_selectionEnd = {};
+    m_selectedPath.clear();
     m_builtSplit = split();
     m_canvasWidth = 0;
     m_offsets.reset({});
@@ -921,7 +922,12 @@ void DiffArea::mousePressEvent(QMouseEvent* event) {
     }
     const QPoint point = event->position().toPoint();
     const Hit hit = hitTest(point);
+    if (hit.target == Target::none && selectHeaderPath(point)) {
+        m_selectionStart = m_selectionEnd = {};
+        return;
+    }
     if (hit.target == Target::text || hit.target == Target::none) {
+        if (!std::exchange(m_selectedPath, {}).isEmpty()) viewport()->update();
         const TextPoint at = textPoint(point);
         m_selectionStart = m_selectionEnd = at;
         m_selectionRight = hit.right;
@@ -939,7 +945,11 @@ void DiffArea::mouseReleaseEvent(QMouseEvent* event) {
 
 void DiffArea::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
-        copySelection();
+        // With nothing selected, the focused file header's path is what there is to copy.
+        if (selectedText().isEmpty() && !focusedHeaderPath().isEmpty())
+            QGuiApplication::clipboard()->setText(focusedHeaderPath());
+        else
+            copySelection();
         return;
     }
     // Home and End (with or without Ctrl) go to the diff's start and end; the scroll area alone
@@ -1114,7 +1124,8 @@ DiffArea::TextPoint DiffArea::textPoint(const QPoint& point) const {
 }
 
 QString DiffArea::selectedText() const {
-    if (m_selectionStart.row < 0 || m_selectionEnd.row < 0 || m_selectionStart == m_selectionEnd) return {};
+    if (m_selectionStart.row < 0 || m_selectionEnd.row < 0 || m_selectionStart == m_selectionEnd)
+        return m_selectedPath;
     const auto [from, to] =
         std::minmax(m_selectionStart, m_selectionEnd, [](const TextPoint& a, const TextPoint& b) {
             return std::tie(a.row, a.position) < std::tie(b.row, b.position);

@@ -317,6 +317,8 @@ class DiffArea : public QAbstractScrollArea {
     void paintConflictRow(QPainter& painter, int row, const QRect& rect);
     Hit conflictHit(int row, const QPoint& point) const;
     QString conflictHelp(const Hit& hit) const;
+    // The buttons of a conflict row, in the order of its layout's rectangles.
+    QList<ConflictRows::Control> conflictControls(int row) const;
     void actOnConflict(const Hit& hit, const QPoint& global);
 
     QPointer<RepositoryModel> m_model;
@@ -349,6 +351,8 @@ class DiffArea : public QAbstractScrollArea {
     TextPoint m_selectionEnd;
     bool m_selectionRight = false;
     bool m_selecting = false;
+    // A file header's path, selected whole for copying.
+    QString m_selectedPath;
 
     friend class DiffAreaRows;
     DiffAreaRows m_accessRows{*this};
@@ -360,6 +364,12 @@ class DiffArea : public QAbstractScrollArea {
     // The file's added and removed lines, counted once per build.
     std::pair<int, int> lineCounts(int file) const;
     std::optional<Hit> headerHit(const QPoint& point) const;
+    // The file whose header (pinned or in the list) is under the point, with that header's rectangle.
+    std::optional<std::pair<int, QRect>> headerUnder(const QPoint& point) const;
+    // Selects the path of the header under the point; false when the point is not on a path.
+    bool selectHeaderPath(const QPoint& point);
+    // The path of the focused row's file header, if the keyboard is on one.
+    QString focusedHeaderPath() const;
     QRect headerTargetRect(int row, Target target) const;
     QString headerHelp(const Hit& hit) const;
     void actOnHeader(const Hit& hit);

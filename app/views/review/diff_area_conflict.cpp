@@ -70,10 +70,15 @@ DiffArea::Hit DiffArea::conflictHit(int row, const QPoint& point) const {
     return {Target::none, row, false};
 }
 
+QList<Control> DiffArea::conflictControls(int row) const {
+    const Row& shape = m_rows[size_t(row)];
+    const ConflictRows* rows = m_files[size_t(shape.file)].conflict.get();
+    if (!rows || shape.line < 0 || size_t(shape.line) >= rows->rows.size()) return {};
+    return controlsOf(*rows, rows->rows[size_t(shape.line)]);
+}
+
 QString DiffArea::conflictHelp(const Hit& hit) const {
-    const Row& shape = m_rows[size_t(hit.row)];
-    const ConflictRows& rows = *m_files[size_t(shape.file)].conflict;
-    const QList<Control> controls = controlsOf(rows, rows.rows[size_t(shape.line)]);
+    const QList<Control> controls = conflictControls(hit.row);
     return hit.control >= 0 && hit.control < controls.size() ? controls[hit.control].help : QString();
 }
 

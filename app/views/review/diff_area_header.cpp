@@ -35,21 +35,42 @@ QRect DiffArea::pinnedHeaderRect(int file) const {
     return QRect(0, y, viewport()->width(), fileHeaderHeight);
 }
 
+std::optional<std::pair<int, QRect>> DiffArea::headerUnder(const QPoint& point) const {
+    if (const int pinned = pinnedFile(); pinned >= 0 && pinnedHeaderRect(pinned).contains(point))
+        return std::pair(pinned, pinnedHeaderRect(pinned));
+    const int row = m_offsets.rowAt(verticalScrollBar()->value() + point.y());
+    if (row < 0 || m_rows[size_t(row)].kind != RowKind::fileHeader) return std::nullopt;
+    return std::pair(m_rows[size_t(row)].file,
+                     QRect(0, int(m_offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
+                           m_offsets.height(row)));
+}
+
 std::optional<DiffArea::Hit> DiffArea::headerHit(const QPoint& point) const {
-    int file = -1;
-    QRect rect;
-    if (const int pinned = pinnedFile(); pinned >= 0 && pinnedHeaderRect(pinned).contains(point)) {
-        file = pinned;
-        rect = pinnedHeaderRect(pinned);
-    } else {
-        const int row = m_offsets.rowAt(verticalScrollBar()->value() + point.y());
-        if (row < 0 || m_rows[size_t(row)].kind != RowKind::fileHeader) return std::nullopt;
-        file = m_rows[size_t(row)].file;
-        rect = QRect(0, int(m_offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
-                     m_offsets.height(row));
-    }
+    const std::optional<std::pair<int, QRect>> under = headerUnder(point);
+    if (!under) return std::nullopt;
+    const auto [file, rect] = *under;
     const FileHeader header(*m_model, m_model->changes()[file]);
     return Hit{targetOf(header.controlAt(rect, point)), m_headerRows[size_t(file)], false};
+}
+
+bool DiffArea::selectHeaderPath(const QPoint& point) {
+    const std::optional<std::pair<int, QRect>> under = headerUnder(point);
+    QString path;
+    if (under) {
+        const FileChanges& file = m_model->changes()[under->first];
+        if (FileHeader(*m_model, file).pathRect(under->second).contains(point)) path = file.path();
+    }
+    if (path != m_selectedPath) {
+        m_selectedPath = path;
+        viewport()->update();
+    }
+    return !path.isEmpty();
+}
+
+QString DiffArea::focusedHeaderPath() const {
+    const int row = m_painted->focusRow();
+    if (row < 0 || size_t(row) >= m_rows.size() || m_rows[size_t(row)].kind != RowKind::fileHeader) return {};
+    return m_model->changes()[m_rows[size_t(row)].file].path();
 }
 
 QRect DiffArea::headerTargetRect(int row, Target target) const {
@@ -92,8 +113,10 @@ void DiffArea::paintFileHeader(QPainter& painter, int file, const QRect& rect) {
         opacity = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_headerOpacity.value(row));
     const FileHeader::Control hot =
         m_hovered.row == row ? controlOf(m_hovered.target) : FileHeader::Control::none;
-    FileHeader(*m_model, m_model->changes()[file], lineCounts(file))
-        .paint(&painter, rect, this, opacity, hot);
+    const FileChanges& change = m_model->changes()[file];
+    FileHeader(*m_model, change, lineCounts(file))
+        .paint(&painter, rect, this, opacity, hot,
+               !m_selectedPath.isEmpty() && m_selectedPath == change.path());
 }
 
 // --- image diffs: a widget over each image row near the viewport ---

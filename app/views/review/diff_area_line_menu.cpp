@@ -3,7 +3,9 @@
 
 #include "app/views/review/line_menu.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
 
 namespace corvask {
@@ -13,6 +15,16 @@ void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
     const Hit hit = hitTest(point);
     if (!m_model || hit.row < 0) return;
     const Row row = m_rows[size_t(hit.row)];
+    if (row.kind == RowKind::fileHeader) {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const QString path = change(row).path();
+        menu->addAction(QStringLiteral("Copy Path"), this,
+                        [path] { QGuiApplication::clipboard()->setText(path); });
+        menu->popup(event->globalPos());
+        event->accept();
+        return;
+    }
     if (row.kind == RowKind::hunkHeader && section(row).part != DiffPart::review) {
         showHunkMenu(hit.row, event->globalPos());
         event->accept();

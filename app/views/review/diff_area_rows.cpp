@@ -3,6 +3,8 @@
 #include "app/model/repository_model.h"
 #include "app/ui/painted_list.h"
 #include "app/views/review/diff_area.h"
+#include "app/views/review/file_header.h"
+#include "app/views/review/line_text.h"
 #include "app/views/review/note_row.h"
 #include "app/views/sidebar/file_row.h"
 #include "app/views/sidebar/status_badge.h"
@@ -13,27 +15,6 @@
 namespace corvask {
 
 namespace {
-
-QString kindText(DiffLine::Kind kind) {
-    switch (kind) {
-    case DiffLine::Kind::added:
-        return QStringLiteral("added");
-    case DiffLine::Kind::removed:
-        return QStringLiteral("removed");
-    case DiffLine::Kind::context:
-        break;
-    }
-    return QStringLiteral("unchanged");
-}
-
-// "old 3, removed: text"; the numbers a side does not have are left out.
-QString lineText(const DiffLine& line) {
-    QStringList parts;
-    if (line.oldNumber) parts.append(QStringLiteral("old %1").arg(*line.oldNumber));
-    if (line.newNumber) parts.append(QStringLiteral("new %1").arg(*line.newNumber));
-    parts.append(kindText(line.kind) + QStringLiteral(": ") + line.text);
-    return parts.join(QStringLiteral(", "));
-}
 
 QString noteText(const ReviewNote& note) {
     return ReviewNote::title(note.status) + QStringLiteral(" note: ") + NoteRow::bodyText(note.body);
@@ -91,7 +72,7 @@ PaintedRows::Row DiffAreaRows::row(int index) const {
         const DiffLine& line = m_area.hunk(shown).lines[shown.line];
         row.role = QAccessible::ListItem;
         row.focusable = true;
-        row.name = lineText(line);
+        row.name = LineText::spoken(line);
         row.selected = m_area.isSelected(shown, shown.line);
         row.level = 1;
         break;
@@ -99,9 +80,9 @@ PaintedRows::Row DiffAreaRows::row(int index) const {
     case Kind::splitLine: {
         const SplitRow& split = m_area.splitRow(shown);
         QStringList sides;
-        if (split.left) sides.append(lineText(split.left->line));
+        if (split.left) sides.append(LineText::spoken(split.left->line));
         if (split.right && !(split.left && split.left->line.kind == DiffLine::Kind::context))
-            sides.append(lineText(split.right->line));
+            sides.append(LineText::spoken(split.right->line));
         row.role = QAccessible::ListItem;
         row.focusable = true;
         row.name = sides.join(QStringLiteral("; "));
@@ -214,6 +195,77 @@ bool DiffAreaRows::activateRow(int index) {
 
 void DiffAreaRows::scrollToRow(int index) {
     PaintedList::scrollIntoView(&m_area, rowRect(index));
+}
+
+QList<PaintedRows::Control> DiffAreaRows::rowControls(int index) const {
+    if (index < 0 || index >= rowCount()) return {};
+    const DiffArea::Row& shown = m_area.m_rows[size_t(index)];
+    const QRect rect = rowRect(index);
+    QList<Control> controls;
+    switch (shown.kind) {
+    case DiffArea::RowKind::fileHeader: {
+        const FileHeader header(*m_area.m_model, m_area.m_model->changes()[shown.file],
+                                m_area.lineCounts(shown.file));
+        for (const FileHeader::Control button : header.controls()) {
+            Control control;
+            control.name = header.accessibleName(button);
+            control.description = header.helpText(button);
+            control.rect = header.controlRect(rect, button).toRect();
+            if (button == FileHeader::Control::viewed) {
+                control.role = QAccessible::CheckBox;
+                control.checked = header.viewed();
+            }
+            controls.append(control);
+        }
+        break;
+    }
+    case DiffArea::RowKind::hunkHeader:
+        if (m_area.section(shown).part == DiffPart::review) break;
+        controls.append({QAccessible::Button, m_area.hunkActionText(shown), QString(),
+                         m_area.targetRect(index, DiffArea::Target::hunkAction), std::nullopt});
+        controls.append({QAccessible::Button, QStringLiteral("More hunk actions"), QString(),
+                         m_area.targetRect(index, DiffArea::Target::hunkMenu), std::nullopt});
+        break;
+    case DiffArea::RowKind::conflict: {
+        const QList<ConflictRows::Control> buttons = m_area.conflictControls(index);
+        for (int button = 0; button < buttons.size(); ++button)
+            controls.append({QAccessible::Button, buttons[button].title, buttons[button].help,
+                             m_area.conflictControlRect(index, button), std::nullopt});
+        break;
+    }
+    default:
+        break;
+    }
+    return controls;
+}
+
+void DiffAreaRows::pressControl(int index, int control) {
+    if (index < 0 || index >= rowCount()) return;
+    const DiffArea::Row shown = m_area.m_rows[size_t(index)];
+    using Target = DiffArea::Target;
+    DiffArea::Hit hit;
+    hit.row = index;
+    switch (shown.kind) {
+    case DiffArea::RowKind::fileHeader: {
+        // A copy: folding or staging changes the model's list under it.
+        const FileChanges file = m_area.m_model->changes()[shown.file];
+        const QList<FileHeader::Control> buttons = FileHeader(*m_area.m_model, file).controls();
+        if (control >= 0 && control < buttons.size()) FileHeader::act(m_area.m_model, file, buttons[control]);
+        return;
+    }
+    case DiffArea::RowKind::hunkHeader:
+        hit.target = control == 0 ? Target::hunkAction : Target::hunkMenu;
+        break;
+    case DiffArea::RowKind::conflict:
+        hit.target = Target::conflictControl;
+        hit.control = control;
+        break;
+    default:
+        return;
+    }
+    const QList<Control> controls = rowControls(index);
+    if (control < 0 || control >= controls.size()) return;
+    m_area.act(hit, Qt::NoModifier, m_area.viewport()->mapToGlobal(controls[control].rect.center()));
 }
 
 } // namespace corvask

@@ -18,6 +18,8 @@ class DiffAreaRows final : public PaintedRows {
     int rowAt(const QPoint& viewportPoint) const override;
     bool activateRow(int index) override;
     void scrollToRow(int index) override;
+    QList<Control> rowControls(int index) const override;
+    void pressControl(int index, int control) override;
 
   private:
     DiffArea& m_area;

@@ -316,8 +316,12 @@ void FileHeader::act(RepositoryModel* model, const FileChanges& file, Control co
     }
 }
 
+QRectF FileHeader::pathRect(const QRectF& row) const {
+    return layout(row).path;
+}
+
 void FileHeader::paint(QPainter* painter, const QRectF& rect, const QWidget* widget, qreal actions,
-                       Control hot) const {
+                       Control hot, bool pathSelected) const {
     const Layout parts = layout(rect);
     painter->save();
     painter->fillRect(rect, Tokens::color(Color::chip, widget));
@@ -347,9 +351,16 @@ void FileHeader::paint(QPainter* painter, const QRectF& rect, const QWidget* wid
     }
 
     painter->setFont(pathFont());
+    const QString path = fitted(file.path(), pathFont(), parts.path.width(), painter);
+    if (pathSelected) {
+        const QRectF run(parts.path.left(), parts.path.top(),
+                         std::min(parts.path.width(),
+                                  QFontMetricsF(pathFont(), painter->device()).horizontalAdvance(path)),
+                         parts.path.height());
+        painter->fillRect(run, Tokens::color(Color::selectionFill, widget));
+    }
     painter->setPen(Tokens::color(Color::ink, widget));
-    painter->drawText(parts.path, Qt::AlignLeft | Qt::AlignVCenter,
-                      fitted(file.path(), pathFont(), parts.path.width(), painter));
+    painter->drawText(parts.path, Qt::AlignLeft | Qt::AlignVCenter, path);
 
     if (showsCounts()) {
         painter->setFont(caption);

@@ -48,6 +48,8 @@ class FileHeader {
     // Where a control is in the row, or an empty rectangle when it is not shown.
     QRectF controlRect(const QRectF& row, Control control) const;
     Control controlAt(const QRectF& row, const QPointF& point) const;
+    // Where the path is drawn, which a press selects for copying.
+    QRectF pathRect(const QRectF& row) const;
     // The chevron and the action group but the check box only work while they can be seen.
     static bool fadesWithHover(Control control);
 
@@ -62,9 +64,10 @@ class FileHeader {
     // Does what the control does to the file.
     static void act(RepositoryModel* model, const FileChanges& file, Control control);
 
-    // `actions` is the action group's opacity; `hot` the control under the pointer.
-    void paint(QPainter* painter, const QRectF& rect, const QWidget* widget, qreal actions,
-               Control hot) const;
+    // `actions` is the action group's opacity; `hot` the control under the pointer; `pathSelected`
+    // marks the path as selected text.
+    void paint(QPainter* painter, const QRectF& rect, const QWidget* widget, qreal actions, Control hot,
+               bool pathSelected = false) const;
 
   private:
     struct Layout {

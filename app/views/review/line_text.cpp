@@ -52,6 +52,17 @@ QString displayText(QStringView text) {
     return out;
 }
 
+QString spoken(const DiffLine& line) {
+    QStringList parts;
+    if (line.oldNumber) parts.append(QStringLiteral("old %1").arg(*line.oldNumber));
+    if (line.newNumber) parts.append(QStringLiteral("new %1").arg(*line.newNumber));
+    QString kind = QStringLiteral("unchanged");
+    if (line.kind == DiffLine::Kind::added) kind = QStringLiteral("added");
+    if (line.kind == DiffLine::Kind::removed) kind = QStringLiteral("removed");
+    parts.append(kind + QStringLiteral(": ") + line.text);
+    return parts.join(QStringLiteral(", "));
+}
+
 QString sign(DiffLine::Kind kind) {
     switch (kind) {
     case DiffLine::Kind::added:

@@ -45,6 +45,8 @@ QString displayText(QStringView text);
 QString sign(DiffLine::Kind kind);
 Color signColor(DiffLine::Kind kind);
 Color color(SyntaxToken::Kind kind);
+// The line as a screen reader says it: "old 3, removed: text", without the numbers a side lacks.
+QString spoken(const DiffLine& line);
 
 // The coloured display text of a line: syntax colours (the file's tokens moved past tabs, else the
 // keyword scanner of the language), then either the find matches of `query` (case-insensitive, not

@@ -1,6 +1,7 @@
 #include "app/views/sidebar/status_badge.h"
 
 #include "app/ui/font.h"
+#include "app/views/commit/status_letter.h"
 #include "kit/git/file_changes.h"
 
 #include <QPainter>
@@ -41,22 +42,10 @@ QString letter(const FileChanges& file) {
 }
 
 QString word(const FileChanges& file) {
-    switch (badge(file).letter) {
-    case '!':
-        return QStringLiteral("Conflicted");
-    case 'U':
-        return QStringLiteral("Untracked");
-    case 'A':
-        return QStringLiteral("Added");
-    case 'D':
-        return QStringLiteral("Deleted");
-    case 'R':
-        return QStringLiteral("Renamed");
-    case 'C':
-        return QStringLiteral("Copied");
-    default:
-        return QStringLiteral("Modified");
-    }
+    if (file.isConflicted()) return QStringLiteral("Conflicted");
+    if (file.isUntracked) return QStringLiteral("Untracked");
+    const std::optional<FileDiff>& shown = file.staged ? file.staged : file.unstaged;
+    return StatusLetter::word(shown ? shown->status : FileDiff::Status::modified);
 }
 
 Color color(const FileChanges& file) {

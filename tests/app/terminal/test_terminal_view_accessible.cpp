@@ -1,8 +1,10 @@
 #include "app/terminal/terminal_emulator.h"
+#include "app/terminal/terminal_output_announcer.h"
 #include "app/terminal/terminal_view.h"
 #include "support/widgets_test_main.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <cmath>
 
@@ -23,6 +25,26 @@ std::unique_ptr<TerminalView> shownView(int columns, int rows) {
     QCoreApplication::processEvents();
     return view;
 }
+
+// What a terminal view tells assistive technology of its output, and when.
+struct Announcements {
+    struct Heard {
+        int position;
+        QString text;
+        qint64 atMs;
+    };
+    QList<Heard> heard;
+    QElapsedTimer clock;
+
+    explicit Announcements(TerminalView& view) {
+        clock.start();
+        auto* announcer = view.findChild<TerminalOutputAnnouncer*>();
+        QObject::connect(announcer, &TerminalOutputAnnouncer::announced, announcer,
+                         [this](int position, const QString& text) {
+                             heard.append({position, text, clock.elapsed()});
+                         });
+    }
+};
 
 QAccessibleTextInterface* textOf(TerminalView& view) {
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&view);
@@ -76,6 +98,83 @@ class TerminalViewAccessibleTest : public QObject {
         QCOMPARE(textOf(*view)->text(0, -1), QStringLiteral("line 1\nline 2\nline 3"));
         // The cursor is out of view: it reads as the end.
         QCOMPARE(textOf(*view)->cursorPosition(), textOf(*view)->characterCount());
+    }
+
+    void outputIsAnnouncedAsTheTextItAdds_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("added");
+        QTest::newRow("first output") << ""
+                                      << "$ "
+                                      << "$ ";
+        QTest::newRow("nothing new") << "a\n$ "
+                                     << "a\n$ "
+                                     << "";
+        QTest::newRow("typed at the prompt") << "a\n$ "
+                                             << "a\n$ ls"
+                                             << "ls";
+        QTest::newRow("output below the prompt") << "$ "
+                                                 << "$ ls\nfile\n$ "
+                                                 << "ls\nfile\n$ ";
+        QTest::newRow("scrolled by one") << "a\nb\n$ "
+                                         << "b\n$ x\n$ "
+                                         << "x\n$ ";
+        QTest::newRow("scrolled past all") << "a\nb\n$ "
+                                           << "c\nd\n$ "
+                                           << "c\nd\n$ ";
+        QTest::newRow("blank lines stay") << "\n\n$ "
+                                          << "\n$ ok\n$ "
+                                          << "ok\n$ ";
+        QTest::newRow("redrawn in place") << "foo\nbar"
+                                          << "baz\nqux"
+                                          << "baz\nqux";
+        // The prompt drawn anew on a cleared screen is what it now shows.
+        QTest::newRow("cleared") << "a\nb\n$ "
+                                 << "$ "
+                                 << "$ ";
+    }
+
+    void outputIsAnnouncedAsTheTextItAdds() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, added);
+        QCOMPARE(after.mid(TerminalOutputAnnouncer::changeStart(before, after)), added);
+    }
+
+    void outputIsAnnouncedOnceAnInterval() {
+        auto view = shownView(20, 3);
+        Announcements announcements(*view);
+        view->emulator()->feed("$ ");
+        QTRY_COMPARE(announcements.heard.size(), 1);
+        QCOMPARE(announcements.heard[0].text, QStringLiteral("$ "));
+
+        // A stream of output in pieces is told in few announcements, never closer than the interval,
+        // and together they say the lines that are new.
+        for (int line = 1; line <= 40; ++line) {
+            view->emulator()->feed("out " + QByteArray::number(line) + "\r\n");
+            QTest::qWait(20);
+        }
+        view->emulator()->feed("$ ");
+        QTRY_VERIFY(announcements.heard.last().text.endsWith(QStringLiteral("out 40\n$ ")));
+        const qsizetype told = announcements.heard.size() - 1;
+        QVERIFY2(told >= 1 && told <= 4, qPrintable(QString::number(told)));
+        for (qsizetype index = 1; index < announcements.heard.size(); ++index)
+            QVERIFY(announcements.heard[index].atMs - announcements.heard[index - 1].atMs >=
+                    TerminalOutputAnnouncer::intervalMs - 20);
+        QCOMPARE(textOf(*view)->text(announcements.heard.last().position, -1),
+                 announcements.heard.last().text);
+
+        // Showing another terminal is not output.
+        const qsizetype heard = announcements.heard.size();
+        auto* other = new TerminalEmulator;
+        other->setParent(view.get());
+        other->feed("other screen\r\n$ ");
+        view->setEmulator(other);
+        QTest::qWait(TerminalOutputAnnouncer::intervalMs * 2);
+        QCOMPARE(announcements.heard.size(), heard);
+        other->feed("typed");
+        QTRY_COMPARE(announcements.heard.size(), heard + 1);
+        QCOMPARE(announcements.heard.last().text, QStringLiteral("typed"));
     }
 };
 

@@ -257,9 +257,17 @@ class ConflictViewTest : public QObject {
         menu->actions().at(1)->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(area->conflictRows(file)->text->hunks().size(), 3, 60000);
 
-        // Decide all three, then Mark Resolved stages the file.
+        // Decide all three, by the buttons as a screen reader finds them, then Mark Resolved stages the
+        // file.
         for (int left = 3; left > 0; --left) {
-            clickControl(*area, rowOf(*area, file, RowKind::choices, 0), 2);
+            const int choices = rowOf(*area, file, RowKind::choices, 0);
+            QAccessibleInterface* row = area->painted().rowInterface(choices);
+            QCOMPARE(row->childCount(), int(area->conflictRows(file)->choiceControls().size()));
+            QAccessibleInterface* both = row->child(2);
+            QCOMPARE(both->text(QAccessible::Name), area->conflictRows(file)->choiceControls()[2].title);
+            QCOMPARE(area->viewport()->mapFromGlobal(both->rect().topLeft()),
+                     area->conflictControlRect(choices, 2).topLeft());
+            both->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
             QTRY_COMPARE_WITH_TIMEOUT(area->conflictRows(file)->text->hunks().size(), left - 1, 60000);
         }
         const ConflictRows* rows = area->conflictRows(file);

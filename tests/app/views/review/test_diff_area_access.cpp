@@ -1,11 +1,15 @@
+#include "app/ui/tokens.h"
 #include "app/views/review/diff_area.h"
+#include "app/views/review/file_header.h"
 #include "support/accessible_rows.h"
 #include "support/widgets_test_main.h"
 
 #include "../../model/model_fixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMenu>
 
 using namespace corvask;
@@ -89,6 +93,78 @@ class DiffAreaAccessTest : public QObject {
         press(accessibleChild(area.get(), QStringLiteral("Modified, a.txt")));
         QVERIFY(model->collapsedFiles().contains(QStringLiteral("a.txt")));
         QTRY_VERIFY(!accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->state().expanded);
+        settle(*model);
+    }
+
+    void headerButtonsAreNamedAndItsPathIsCopied() {
+        TempRepo repo;
+        auto model = twoHunks(repo);
+        auto area = areaOver(*model, {800, 1400});
+        QAccessibleInterface* header = accessibleChild(area.get(), QStringLiteral("Modified, a.txt"));
+        QVERIFY(header);
+        QStringList names;
+        for (int index = 0; index < header->childCount(); ++index)
+            names.append(header->child(index)->text(QAccessible::Name));
+        QCOMPARE(names, (QStringList{QStringLiteral("Fold a.txt"), QStringLiteral("Stage"),
+                                     QStringLiteral("Blame"), QStringLiteral("History"),
+                                     QStringLiteral("Open in editor"), QStringLiteral("Viewed")}));
+        QCOMPARE(header->child(2)->text(QAccessible::Description),
+                 QStringLiteral("Who last changed each line of this file"));
+        // A hunk header's buttons too; the menu button opens the hunk's menu.
+        QAccessibleInterface* hunk = accessibleChild(area.get(), QStringLiteral("@@ -1,6"));
+        QCOMPARE(hunk->childCount(), 2);
+        QCOMPARE(hunk->child(0)->text(QAccessible::Name), QStringLiteral("Stage hunk"));
+        QCOMPARE(hunk->child(1)->text(QAccessible::Name), QStringLiteral("More hunk actions"));
+        press(hunk->child(1));
+        auto* hunkMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(hunkMenu);
+        hunkMenu->close();
+        // Each button is where it is drawn, so a pointer at it finds it.
+        QAccessibleInterface* viewed = header->child(5);
+        QCOMPARE(header->childAt(viewed->rect().center().x(), viewed->rect().center().y()), viewed);
+        QCOMPARE(viewed->role(), QAccessible::CheckBox);
+        QVERIFY(viewed->state().checkable && !viewed->state().checked);
+        viewed->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(model->isViewed(model->changes()[0]));
+        QVERIFY(accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(5)->state().checked);
+        press(accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(0));
+        QVERIFY(model->collapsedFiles().contains(QStringLiteral("a.txt")));
+        QCOMPARE(
+            accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(0)->text(QAccessible::Name),
+            QStringLiteral("Unfold a.txt"));
+
+        // A press on the path selects it whole, and Copy copies it; a press on a line's text lets it go.
+        header = accessibleChild(area.get(), QStringLiteral("Modified, a.txt"));
+        const QRect row(area->viewport()->mapFromGlobal(header->rect().topLeft()), header->rect().size());
+        const QPoint path = FileHeader(*model, model->changes()[0]).pathRect(row).center().toPoint();
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, path);
+        QCOMPARE(area->selectedText(), QStringLiteral("a.txt"));
+        QDir().mkpath(QDir::tempPath() + QStringLiteral("/corvask-grabs"));
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(area.get(), dark);
+            QVERIFY(area->grab(row.adjusted(0, 0, 0, 80))
+                        .save(QDir::tempPath() +
+                              QStringLiteral("/corvask-grabs/diff-header-path-%1.png")
+                                  .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+        }
+        QGuiApplication::clipboard()->clear();
+        area->setFocus();
+        QTest::keyClick(area.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a.txt"));
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 4, row.bottom() + 40));
+        QVERIFY(area->selectedText().isEmpty());
+
+        // From the keyboard: Copy on the focused header, and its menu.
+        QGuiApplication::clipboard()->clear();
+        header = accessibleChild(area.get(), QStringLiteral("Modified, a.txt"));
+        header->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        QTest::keyClick(area.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a.txt"));
+        QTest::keyClick(area.get(), Qt::Key_F10, Qt::ShiftModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("Copy Path"));
+        menu->close();
         settle(*model);
     }
 
