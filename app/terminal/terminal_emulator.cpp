@@ -4,7 +4,9 @@
 #include "app/terminal/terminal_paste.h"
 #include "kit/process/child_process.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThreadPool>
 
 #include <vterm.h>
 
@@ -197,12 +199,22 @@ struct TerminalEmulator::ProcessLink {
 };
 
 TerminalEmulator::~TerminalEmulator() {
-    for (const auto& link : forksInFlight) {
+    for (const auto& link : links) {
         std::lock_guard lock(link->mutex);
         link->emulator = nullptr;
     }
-    process.reset(); // stops and reaps
-    retired.clear();
+    // Stopped now; reaping waits for the children (a grace period for one that ignores the stop), so
+    // it is done on a pool of its own, where a slow child holds up no other work.
+    if (process) process->stop();
+    if (process || !retired.empty()) {
+        if (process) retired.push_back(std::move(process));
+        static QThreadPool* reapers = [] {
+            auto* pool = new QThreadPool(QCoreApplication::instance());
+            pool->setMaxThreadCount(64);
+            return pool;
+        }();
+        reapers->start([leaving = std::move(retired)]() mutable { leaving.clear(); });
+    }
     vterm_free(vt);
 }
 
@@ -265,6 +277,7 @@ void TerminalEmulator::start(const PtyLaunch& launchIn) {
     retireProcess();
     auto link = std::make_shared<ProcessLink>();
     link->emulator = this;
+    links.push_back(link);
     takeProcess(std::make_shared<PtyProcess>(launch, linkedCallbacks(link)), link, true);
 }
 
@@ -272,6 +285,7 @@ void TerminalEmulator::expectStart() {
     retireProcess();
     startingLink = std::make_shared<ProcessLink>();
     startingLink->emulator = this;
+    links.push_back(startingLink);
 }
 
 QCoro::Task<> TerminalEmulator::startOnPool(PtyLaunch launch) {
@@ -280,7 +294,6 @@ QCoro::Task<> TerminalEmulator::startOnPool(PtyLaunch launch) {
     launch.columns = columnCount;
     const auto link = startingLink;
     forking = true;
-    forksInFlight.push_back(link);
     auto fork = onGitPool(this, [launch, callbacks = linkedCallbacks(link)] {
         return std::make_shared<PtyProcess>(launch, callbacks);
     });
@@ -288,7 +301,7 @@ QCoro::Task<> TerminalEmulator::startOnPool(PtyLaunch launch) {
     try {
         started = co_await fork;
     } catch (const LaunchError&) {
-        std::erase(forksInFlight, link);
+        std::erase(links, link);
         if (startingLink == link) {
             startingLink.reset();
             forking = false;
@@ -296,7 +309,6 @@ QCoro::Task<> TerminalEmulator::startOnPool(PtyLaunch launch) {
         }
         throw;
     }
-    std::erase(forksInFlight, link);
     const bool current = startingLink == link;
     if (current) {
         startingLink.reset();
@@ -358,6 +370,7 @@ void TerminalEmulator::processExited(PtyProcess* from, int status) {
         std::find_if(retired.begin(), retired.end(), [&](const auto& p) { return p.get() == from; });
     if (old != retired.end()) {
         retired.erase(old);
+        std::erase_if(links, [from](const auto& link) { return link->process == from; });
         return;
     }
     if (!from || from != process.get()) return;

@@ -31,7 +31,7 @@ namespace corvask {
 //
 // It outlives the views that show it: a TerminalView attaches to it and may go at any time, while the
 // program and its screen stay. Destroying the emulator stops its program (SIGHUP and SIGTERM to the
-// process group, SIGKILL after a grace period) and reaps it.
+// process group, SIGKILL after a grace period) and reaps it on a pool, without waiting for it.
 class TerminalEmulator : public QObject {
     Q_OBJECT
   public:
@@ -162,9 +162,9 @@ class TerminalEmulator : public QObject {
     int columnCount;
 
     std::shared_ptr<PtyProcess> process;
-    std::vector<std::shared_ptr<PtyProcess>> retired;        // replaced by a restart; reaped, never reported
-    std::shared_ptr<ProcessLink> startingLink;               // a start on the pool not landed yet
-    std::vector<std::shared_ptr<ProcessLink>> forksInFlight; // cut if this object goes first
+    std::vector<std::shared_ptr<PtyProcess>> retired; // replaced by a restart; reaped, never reported
+    std::shared_ptr<ProcessLink> startingLink;        // a start on the pool not landed yet
+    std::vector<std::shared_ptr<ProcessLink>> links;  // every process's, cut when this object goes
     bool forking = false;
     bool stopWhenStarted = false;
     std::function<void(const QByteArray&)> writeHook;

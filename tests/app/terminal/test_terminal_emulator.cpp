@@ -346,7 +346,7 @@ class TerminalEmulatorTest : public QObject {
             QVERIFY(finished.isEmpty()); // the replaced processes never report
         }
         // Destroying a terminal with a live child stops and reaps it.
-        QCOMPARE(testing::childProcesses(), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(testing::childProcesses(), QStringList(), 60000);
     }
 
     // Destroying a terminal stops its program by escalation and reaps it, with everything it started.
@@ -363,9 +363,9 @@ class TerminalEmulatorTest : public QObject {
         QVERIFY(waitForText(*terminal, QStringLiteral("ready")));
         const pid_t pid = terminal->processId();
         QVERIFY(terminal->isRunning());
-        terminal.reset();
-        QCOMPARE(::kill(pid, 0), -1); // neither running nor a zombie
-        QCOMPARE(errno, ESRCH);
+        terminal.reset(); // returns at once; the child is reaped on a pool
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) == -1 && errno == ESRCH,
+                                 60000); // neither running nor a zombie
         // What it started went with it (reaped by whoever adopted it).
         QTRY_VERIFY_WITH_TIMEOUT(::kill(-pid, 0) == -1, 60000);
         QCOMPARE(testing::childProcesses(), QStringList());
