@@ -1,5 +1,6 @@
 # make run: install what is missing, build and start the program.
 # make test: install what is missing, build and pass the tests.
+# make leaks: the built tests once more, under LeakSanitizer.
 # make screenshots: run the window under a private X server and write docs/screenshots.
 # make bench [QUICK=1] [NAMES="runner log-page"]: build optimized and run the benchmarks.
 # make fuzz [FUZZ_SECONDS=n]: build the fuzz targets with clang and run them n seconds (60 unless told).
@@ -8,7 +9,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 BENCH_PRESET := $(if $(QUICK),$(PRESET),release)
 
-.PHONY: deps configure build test fuzz bench run screenshots clean
+.PHONY: deps configure build test leaks fuzz bench run screenshots clean
 
 deps:
 	@scripts/install-deps
@@ -25,6 +26,14 @@ test: build
 		$$(command -v dbus-run-session >/dev/null 2>&1 && echo dbus-run-session --) \
 		ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60 FUZZ_ARGS="-seed=1 -runs=70000"
+
+# The suite once more with LeakSanitizer on (the dev preset has it); tests/leaks.supp lists the only
+# leaks let through, each one of a library's own.
+leaks:
+	cd build/$(PRESET) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leaks.supp:print_suppressions=0 \
+		$$(command -v dbus-run-session >/dev/null 2>&1 && echo dbus-run-session --) \
+		ctest --output-on-failure -j $(JOBS)
 
 # The corpus grows in build/fuzz/corpus from run to run; a finding is written to build/fuzz/findings.
 # The tests' short run takes a fixed seed, so that it repeats what was run before it landed; new

@@ -1,5 +1,6 @@
 #include "app/sessions/terminal_session.h"
 
+#include "app/model/git_pool.h"
 #include "app/model/login_environment.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_registry.h"
@@ -151,59 +152,86 @@ void TerminalSession::launch(bool resume) {
     environment.insert(QStringLiteral("TERM_PROGRAM"), QStringLiteral("corvask"));
     environment.insert(QStringLiteral("CORVASK_SESSION"), UuidText::format(m_id));
 
-    QString argv0 = QLatin1Char('-') + QFileInfo(shell).fileName();
-    QStringList arguments = {QStringLiteral("-l"), QStringLiteral("-i")};
-    switch (m_kind) {
-    case SessionKind::claude:
-        prepareStatusFile();
-        arguments << QStringLiteral("-c")
-                  << AgentCommand::claude(writeClaudeSettings(), resume, m_conversation);
-        break;
-    case SessionKind::codex:
-        prepareStatusFile();
-        arguments << QStringLiteral("-c")
-                  << AgentCommand::codex(AgentStatus::codexNotify(statusFile(), conversationFile()), resume,
-                                         m_conversation);
-        break;
-    case SessionKind::shell: {
-        prepareStatusFile();
-        const ShellIntegration::Launch prepared = ShellIntegration::prepare(
-            shell, writeClaudeSettings(), fileStem() + QStringLiteral(".shell"), environment);
-        arguments = prepared.arguments;
-        argv0 = prepared.argv0;
-        environment = prepared.environment;
-        break;
-    }
-    }
+    // Everything that writes a file runs on the pool with the fork, from copies of what it needs.
+    const SessionKind kind = m_kind;
+    const QString stem = fileStem();
+    const QString status = statusFile();
+    const QString conversation = conversationFile();
+    const std::optional<QString> conversationId = m_conversation;
+    const QString directory = m_directory;
+    auto prepare = [=]() mutable {
+        Prepared prepared;
+        prepared.statusFileExists = prepareStatusFile(status);
+        PtyLaunch& launch = prepared.launch;
+        launch.program = shell;
+        launch.argv0 = QLatin1Char('-') + QFileInfo(shell).fileName();
+        launch.arguments = {QStringLiteral("-l"), QStringLiteral("-i")};
+        switch (kind) {
+        case SessionKind::claude:
+            launch.arguments << QStringLiteral("-c")
+                             << AgentCommand::claude(writeClaudeSettings(stem, status, conversation), resume,
+                                                     conversationId);
+            break;
+        case SessionKind::codex:
+            launch.arguments << QStringLiteral("-c")
+                             << AgentCommand::codex(AgentStatus::codexNotify(status, conversation), resume,
+                                                    conversationId);
+            break;
+        case SessionKind::shell: {
+            const ShellIntegration::Launch integrated =
+                ShellIntegration::prepare(shell, writeClaudeSettings(stem, status, conversation),
+                                          stem + QStringLiteral(".shell"), environment);
+            launch.arguments = integrated.arguments;
+            launch.argv0 = integrated.argv0;
+            environment = integrated.environment;
+            break;
+        }
+        }
+        for (auto entry = environment.cbegin(); entry != environment.cend(); ++entry)
+            launch.environment << entry.key() + QLatin1Char('=') + entry.value();
+        launch.directory = directory;
+        return prepared;
+    };
 
     setHookState(AgentState::unknown);
     setHostsClaude(false);
     setTitle(SessionKinds::title(m_kind));
     setQuietState(AgentState::busy);
     m_lastOutput = now();
-
-    PtyLaunch launch;
-    launch.program = shell;
-    launch.arguments = arguments;
-    launch.argv0 = argv0;
-    for (auto entry = environment.cbegin(); entry != environment.cend(); ++entry)
-        launch.environment << entry.key() + QLatin1Char('=') + entry.value();
-    launch.directory = m_directory;
-    screen();
+    // Running from here on: what is typed meanwhile waits for the program, and the end of one still
+    // going is no longer reported.
+    screen().expectStart();
     m_stopRequested = false;
-    try {
-        m_emulator->start(launch);
-    } catch (const LaunchError& error) {
-        // The shell cannot run here (gone, or the folder is): say so where the process would have.
-        m_emulator->feed(QString(error.errorDescription() + QStringLiteral("\r\n")).toUtf8());
-        cancelWatch();
-        setRunState(RunState::exited(127));
-        return;
-    }
-
     setRunState(RunState::running());
     SessionRegistry::shared().running.insert(m_id, shared_from_this());
     startActivityTimer();
+    spawn(prepare, ++m_launches);
+}
+
+QCoro::Task<> TerminalSession::spawn(std::function<Prepared()> prepare, quint64 launchNumber) {
+    auto files = onGitPool(this, std::move(prepare));
+    const Prepared prepared = co_await files;
+    const auto stillWanted = [this, launchNumber] {
+        return launchNumber == m_launches && m_runState.isRunning();
+    };
+    if (!stillWanted()) co_return; // stopped or started again meanwhile
+    m_statusTail = std::make_shared<StatusFileTail>(); // a look still reading the old one is dropped
+    watchStatus(prepared.statusFileExists);
+    QString failure;
+    try {
+        auto started = m_emulator->startOnPool(prepared.launch);
+        co_await started;
+    } catch (const LaunchError& error) {
+        failure = error.errorDescription();
+    }
+    if (failure.isEmpty() || !stillWanted()) co_return;
+    // The shell cannot run here (gone, or the folder is): say so where the process would have.
+    m_emulator->feed(QString(failure + QLatin1String("\r\n")).toUtf8());
+    cancelWatch();
+    endActivity();
+    auto self = weak_from_this().lock();
+    setRunState(RunState::exited(127));
+    SessionRegistry::shared().running.remove(m_id);
 }
 
 void TerminalSession::stop() {

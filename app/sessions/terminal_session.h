@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/sessions/prompt_draft.h"
+#include "app/terminal/pty_process.h"
 #include "kit/sessions/agent_state.h"
 #include "kit/sessions/session_kind.h"
 #include "kit/sessions/status_file_tail.h"
@@ -130,10 +131,13 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     // The sessions folder, "sessions" in the application's data folder.
     static QString sessionsFolder();
     QString statusFile() const;
-    void prepareStatusFile();
-    QString writeClaudeSettings();
+    // Both write files: the pool's work, as part of a start. prepareStatusFile answers whether the
+    // status file is there to watch; writeClaudeSettings answers the settings file's path.
+    static bool prepareStatusFile(const QString& statusFile);
+    static QString writeClaudeSettings(const QString& stem, const QString& statusFile,
+                                       const QString& conversationFile);
     QString conversationFile() const;
-    void watchStatus();
+    void watchStatus(bool statusFileExists);
     // Reads what the hooks appended, off the main thread; ends once it is taken in. Calls while one
     // reads are taken in by its next look.
     QCoro::Task<> readStatus();
@@ -165,6 +169,11 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     void cancelWatch();
     void endActivity();
     void launch(bool resume);
+    struct Prepared {
+        PtyLaunch launch;
+        bool statusFileExists = false;
+    };
+    QCoro::Task<> spawn(std::function<Prepared()> prepare, quint64 launchNumber);
     void processFinished(int status);
 
     const QUuid m_id;
@@ -196,6 +205,7 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     QTimer* m_activityTimer = nullptr;
     bool m_awaitsEnvironment = false; // started, waiting for the login environment
     bool m_stopRequested = false;     // the running process was stopped by us: its end carries no status
+    quint64 m_launches = 0;           // a start whose files are still being written checks it is the last
     Clock m_clock;
 };
 

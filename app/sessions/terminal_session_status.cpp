@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QTimer>
@@ -83,19 +84,19 @@ QString TerminalSession::conversationFile() const {
     return fileStem() + QStringLiteral(".conversation.json");
 }
 
-void TerminalSession::prepareStatusFile() {
+bool TerminalSession::prepareStatusFile(const QString& statusFile) {
     try {
-        AppSupport::createFolder(sessionsFolder());
+        AppSupport::createFolder(QFileInfo(statusFile).path());
     } catch (const Error&) {
     }
-    StatusFileTail::prepare(statusFile());
-    m_statusTail = std::make_shared<StatusFileTail>(); // a look still reading the old one is dropped
-    watchStatus();
+    StatusFileTail::prepare(statusFile);
+    return QFile::exists(statusFile);
 }
 
-QString TerminalSession::writeClaudeSettings() {
-    const QString path = fileStem() + QStringLiteral(".claude-settings.json");
-    writeSessionFile(path, AgentStatus::claudeSettings(statusFile(), conversationFile()));
+QString TerminalSession::writeClaudeSettings(const QString& stem, const QString& statusFile,
+                                             const QString& conversationFile) {
+    const QString path = stem + QStringLiteral(".claude-settings.json");
+    writeSessionFile(path, AgentStatus::claudeSettings(statusFile, conversationFile));
     return path;
 }
 
@@ -105,9 +106,9 @@ void TerminalSession::cancelWatch() {
     StatusWatch::shared().remove(statusFile());
 }
 
-void TerminalSession::watchStatus() {
+void TerminalSession::watchStatus(bool statusFileExists) {
     cancelWatch();
-    if (!QFile::exists(statusFile())) return; // no watch: the state follows the output activity
+    if (!statusFileExists) return; // no watch: the state follows the output activity
     StatusWatch::shared().add(statusFile(), this);
     m_watching = true;
 }

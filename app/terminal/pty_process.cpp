@@ -6,10 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <set>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,7 +61,7 @@ std::vector<char*> pointers(std::vector<QByteArray>& list) {
 PtyProcess::PtyProcess(const PtyLaunch& launch, Callbacks callbacksIn) : callbacks(std::move(callbacksIn)) {
     ChildProcess::ignoreBrokenPipes();
 
-    // Everything the child needs is built before fork: between fork and exec only system calls run.
+    // Everything the child needs is built before the spawn.
     QByteArray program = launch.program.toLocal8Bit();
     QByteArray directory = launch.directory.toLocal8Bit();
     std::vector<QByteArray> argumentBytes =
@@ -69,57 +70,47 @@ PtyProcess::PtyProcess(const PtyLaunch& launch, Callbacks callbacksIn) : callbac
     std::vector<char*> argv = pointers(argumentBytes);
     std::vector<char*> envp = pointers(environmentBytes);
 
-    int errorPipe[2];
-    if (pipe2(errorPipe, O_CLOEXEC) != 0) throw LaunchError(launch.program, errno);
-    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        const int error = errno;
-        close(errorPipe[0]);
-        close(errorPipe[1]);
+    if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) throw LaunchError(launch.program, errno);
+    const auto fail = [&](int error) {
+        for (int fd : {master, wakePipe[0], wakePipe[1]})
+            if (fd >= 0) close(fd);
         throw LaunchError(launch.program, error);
-    }
+    };
 
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) fail(errno);
+    char slave[128];
+    if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, slave, sizeof slave) != 0)
+        fail(errno);
     winsize size{};
     size.ws_row = static_cast<unsigned short>(launch.rows);
     size.ws_col = static_cast<unsigned short>(launch.columns);
-    child = forkpty(&master, nullptr, nullptr, &size);
-    if (child < 0) {
-        const int error = errno;
-        for (int fd : {errorPipe[0], errorPipe[1], wakePipe[0], wakePipe[1]})
-            close(fd);
-        throw LaunchError(launch.program, error);
-    }
-    if (child == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int sig = 1; sig < NSIG; ++sig)
-            signal(sig, SIG_DFL);
-        if (!directory.isEmpty() && chdir(directory.constData()) != 0) {
-            const int error = errno;
-            (void)!write(errorPipe[1], &error, sizeof error);
-            _exit(127);
-        }
-        execve(program.constData(), argv.data(), envp.data());
-        const int error = errno;
-        (void)!write(errorPipe[1], &error, sizeof error);
-        _exit(127);
-    }
+    ioctl(master, TIOCSWINSZ, &size);
 
-    close(errorPipe[1]);
-    int childError = 0;
-    ssize_t got;
-    do
-        got = read(errorPipe[0], &childError, sizeof childError);
-    while (got < 0 && errno == EINTR);
-    close(errorPipe[0]);
-    if (got == sizeof childError) {
-        int status;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        for (int fd : {master, wakePipe[0], wakePipe[1]})
-            close(fd);
-        throw LaunchError(launch.program, childError);
-    }
+    // posix_spawn rather than fork: a fork copies the page tables of this whole (large) process and
+    // holds its memory map meanwhile, which stalls every thread of it. The child leads a new session
+    // and opens the pty first, which makes it its controlling terminal.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!directory.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, slave, O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int spawned =
+        posix_spawn(&child, program.constData(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) fail(spawned);
 
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);

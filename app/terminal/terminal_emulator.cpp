@@ -1,8 +1,12 @@
 #include "app/terminal/terminal_emulator.h"
 
+#include "app/model/git_pool.h"
 #include "app/terminal/terminal_paste.h"
+#include "kit/process/child_process.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThreadPool>
 
 #include <vterm.h>
 
@@ -10,6 +14,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace corvask {
 
@@ -173,48 +178,166 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, QObject* parent)
     screenWrapped.assign(static_cast<size_t>(rowCount), false);
 }
 
+// Callbacks come from the reader thread, possibly before the emulator holds the process (a start on the
+// pool), so what arrives early is kept and replayed once it does; an emulator gone first cuts the link.
+struct TerminalEmulator::ProcessLink {
+    std::mutex mutex;
+    TerminalEmulator* emulator = nullptr;
+    PtyProcess* process = nullptr; // set once the emulator holds it
+    bool outputEarly = false;
+    std::optional<int> exitEarly;
+
+    void postDrain() {
+        QMetaObject::invokeMethod(
+            emulator, [to = emulator, from = process] { to->drain(from); }, Qt::QueuedConnection);
+    }
+    void postExit(int status) {
+        QMetaObject::invokeMethod(
+            emulator, [to = emulator, from = process, status] { to->processExited(from, status); },
+            Qt::QueuedConnection);
+    }
+};
+
 TerminalEmulator::~TerminalEmulator() {
-    process.reset(); // stops and reaps
-    retired.clear();
+    for (const auto& link : links) {
+        std::lock_guard lock(link->mutex);
+        link->emulator = nullptr;
+    }
+    // Stopped now; reaping waits for the children (a grace period for one that ignores the stop), so
+    // it is done on a pool of its own, where a slow child holds up no other work.
+    if (process) process->stop();
+    if (process || !retired.empty()) {
+        if (process) retired.push_back(std::move(process));
+        static QThreadPool* reapers = [] {
+            auto* pool = new QThreadPool(QCoreApplication::instance());
+            pool->setMaxThreadCount(64);
+            return pool;
+        }();
+        reapers->start([leaving = std::move(retired)]() mutable { leaving.clear(); });
+    }
     vterm_free(vt);
 }
 
 // --- process ---
 
-void TerminalEmulator::start(const PtyLaunch& launchIn) {
-    PtyLaunch launch = launchIn;
-    launch.rows = rowCount;
-    launch.columns = columnCount;
+void TerminalEmulator::retireProcess() {
     if (process) {
         process->stop();
         retired.push_back(std::move(process));
     }
+    startingLink.reset(); // a start still on the pool is retired when it lands
+    forking = false;
+    stopWhenStarted = false;
     unwritten.clear();
     delete writable;
     writable = nullptr;
+}
 
-    // Both callbacks run on the reader thread and only queue work here (dropped when this object is gone);
-    // the queued work runs after `owner` is set.
+PtyProcess::Callbacks TerminalEmulator::linkedCallbacks(const std::shared_ptr<ProcessLink>& link) {
     PtyProcess::Callbacks callbacks;
-    auto owner = std::make_shared<PtyProcess*>(nullptr);
-    callbacks.outputPending = [this, owner] {
-        QMetaObject::invokeMethod(
-            this, [this, owner] { drain(*owner); }, Qt::QueuedConnection);
+    callbacks.outputPending = [link] {
+        std::lock_guard lock(link->mutex);
+        if (!link->emulator) return;
+        if (!link->process) {
+            link->outputEarly = true;
+            return;
+        }
+        link->postDrain();
     };
-    callbacks.exited = [this, owner](int status) {
-        QMetaObject::invokeMethod(
-            this, [this, owner, status] { processExited(*owner, status); }, Qt::QueuedConnection);
+    callbacks.exited = [link](int status) {
+        std::lock_guard lock(link->mutex);
+        if (!link->emulator) return;
+        if (!link->process) {
+            link->exitEarly = status;
+            return;
+        }
+        link->postExit(status);
     };
-    process = std::make_unique<PtyProcess>(launch, callbacks);
-    *owner = process.get();
+    return callbacks;
+}
+
+void TerminalEmulator::takeProcess(std::shared_ptr<PtyProcess> started,
+                                   const std::shared_ptr<ProcessLink>& link, bool current) {
+    if (current) {
+        process = started;
+    } else {
+        started->stop();
+        retired.push_back(started);
+    }
+    std::lock_guard lock(link->mutex);
+    link->process = started.get();
+    if (link->outputEarly) link->postDrain();
+    if (link->exitEarly) link->postExit(*link->exitEarly);
+}
+
+void TerminalEmulator::start(const PtyLaunch& launchIn) {
+    PtyLaunch launch = launchIn;
+    launch.rows = rowCount;
+    launch.columns = columnCount;
+    retireProcess();
+    auto link = std::make_shared<ProcessLink>();
+    link->emulator = this;
+    links.push_back(link);
+    takeProcess(std::make_shared<PtyProcess>(launch, linkedCallbacks(link)), link, true);
+}
+
+void TerminalEmulator::expectStart() {
+    retireProcess();
+    startingLink = std::make_shared<ProcessLink>();
+    startingLink->emulator = this;
+    links.push_back(startingLink);
+}
+
+QCoro::Task<> TerminalEmulator::startOnPool(PtyLaunch launch) {
+    if (!startingLink || forking) expectStart();
+    launch.rows = rowCount;
+    launch.columns = columnCount;
+    const auto link = startingLink;
+    forking = true;
+    auto fork = onGitPool(this, [launch, callbacks = linkedCallbacks(link)] {
+        return std::make_shared<PtyProcess>(launch, callbacks);
+    });
+    std::shared_ptr<PtyProcess> started;
+    try {
+        started = co_await fork;
+    } catch (const LaunchError&) {
+        std::erase(links, link);
+        if (startingLink == link) {
+            startingLink.reset();
+            forking = false;
+            unwritten.clear();
+        }
+        throw;
+    }
+    const bool current = startingLink == link;
+    if (current) {
+        startingLink.reset();
+        forking = false;
+    }
+    takeProcess(started, link, current);
+    if (!current) co_return;
+    if (launch.rows != rowCount || launch.columns != columnCount) process->resize(rowCount, columnCount);
+    if (stopWhenStarted) {
+        stopWhenStarted = false;
+        process->stop();
+    } else if (!unwritten.isEmpty()) {
+        flushOutgoing();
+    }
 }
 
 void TerminalEmulator::terminate() {
+    if (startingLink && forking) {
+        stopWhenStarted = true;
+    } else if (startingLink) {
+        // Nothing forked yet: the start is called off.
+        startingLink.reset();
+        unwritten.clear();
+    }
     if (process) process->stop();
 }
 
 bool TerminalEmulator::isRunning() const {
-    return process && !process->hasExited();
+    return startingLink || (process && !process->hasExited());
 }
 
 pid_t TerminalEmulator::processId() const {
@@ -247,6 +370,7 @@ void TerminalEmulator::processExited(PtyProcess* from, int status) {
         std::find_if(retired.begin(), retired.end(), [&](const auto& p) { return p.get() == from; });
     if (old != retired.end()) {
         retired.erase(old);
+        std::erase_if(links, [from](const auto& link) { return link->process == from; });
         return;
     }
     if (!from || from != process.get()) return;
@@ -273,6 +397,7 @@ void TerminalEmulator::write(const QByteArray& bytes) {
 }
 
 void TerminalEmulator::flushOutgoing() {
+    if (startingLink) return; // sent once the program is there
     if (!isRunning()) {
         unwritten.clear();
         return;

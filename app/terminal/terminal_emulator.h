@@ -8,6 +8,7 @@
 #include "app/terminal/terminal_parameter_limit.h"
 #include "app/terminal/terminal_sequence_guard.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
@@ -30,7 +31,7 @@ namespace corvask {
 //
 // It outlives the views that show it: a TerminalView attaches to it and may go at any time, while the
 // program and its screen stay. Destroying the emulator stops its program (SIGHUP and SIGTERM to the
-// process group, SIGKILL after a grace period) and reaps it.
+// process group, SIGKILL after a grace period) and reaps it on a pool, without waiting for it.
 class TerminalEmulator : public QObject {
     Q_OBJECT
   public:
@@ -43,6 +44,12 @@ class TerminalEmulator : public QObject {
     // --- process ---
     // Starts a process; one still running is stopped and its reports are dropped. Throws LaunchError.
     void start(const PtyLaunch& launch);
+    // The same, with the fork and the wait for the exec on the pool, so the calling thread never waits
+    // for them. It counts as running from the call on (or from expectStart, for a caller that prepares
+    // its launch first): writes wait for the program, a terminate stops it as soon as it is there.
+    // Throws LaunchError.
+    void expectStart();
+    QCoro::Task<> startOnPool(PtyLaunch launch);
     // Stops the process by escalation; its end is still reported through `finished`.
     void terminate();
     bool isRunning() const;
@@ -131,6 +138,12 @@ class TerminalEmulator : public QObject {
   private:
     struct Callbacks; // libvterm's calls into this object
 
+    struct ProcessLink; // the reader thread's way back here
+
+    void retireProcess();
+    PtyProcess::Callbacks linkedCallbacks(const std::shared_ptr<ProcessLink>& link);
+    void takeProcess(std::shared_ptr<PtyProcess> started, const std::shared_ptr<ProcessLink>& link,
+                     bool current);
     void drain(PtyProcess* process);
     void processExited(PtyProcess* process, int status);
     void feedVterm(const char* data, qsizetype size);
@@ -149,8 +162,12 @@ class TerminalEmulator : public QObject {
     int rowCount;
     int columnCount;
 
-    std::unique_ptr<PtyProcess> process;
-    std::vector<std::unique_ptr<PtyProcess>> retired; // replaced by a restart; reaped, never reported
+    std::shared_ptr<PtyProcess> process;
+    std::vector<std::shared_ptr<PtyProcess>> retired; // replaced by a restart; reaped, never reported
+    std::shared_ptr<ProcessLink> startingLink;        // a start on the pool not landed yet
+    std::vector<std::shared_ptr<ProcessLink>> links;  // every process's, cut when this object goes
+    bool forking = false;
+    bool stopWhenStarted = false;
     std::function<void(const QByteArray&)> writeHook;
     QByteArray outgoing;  // what libvterm produced while handling one call
     QByteArray unwritten; // what the pty did not take yet

@@ -4,6 +4,7 @@
 #include "support/isolation.h"
 #include "support/terminal_screen.h"
 
+#include <QCoroTask>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,6 +42,16 @@ PtyLaunch bash(const QString& script, const QString& directory = {}) {
     launch.environment = {QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("TERM=xterm-256color")};
     launch.directory = directory;
     return launch;
+}
+
+QCoro::Task<bool> refusedOnPool(TerminalEmulator& terminal, PtyLaunch launch) {
+    try {
+        auto started = terminal.startOnPool(launch);
+        co_await started;
+    } catch (const LaunchError&) {
+        co_return true;
+    }
+    co_return false;
 }
 
 int finishedStatus(QSignalSpy& spy, int ms = 60000) {
@@ -110,6 +121,53 @@ class TerminalEmulatorTest : public QObject {
         QVERIFY_THROWS_EXCEPTION(LaunchError, terminal.start(noDirectory));
         QVERIFY(!terminal.isRunning());
         QVERIFY(testing::childProcesses().isEmpty());
+    }
+
+    // A start on the pool counts as running at once: keys typed meanwhile and a resize reach the program,
+    // a terminate meanwhile stops it as soon as it is there, and a program that cannot run is refused.
+    void startsOnThePool() {
+        {
+            TerminalEmulator terminal(24, 80);
+            QSignalSpy finished(&terminal, &TerminalEmulator::finished);
+            terminal.expectStart();
+            QVERIFY(terminal.isRunning());
+            terminal.write("typed ahead\r");
+            auto started = terminal.startOnPool(bash(QStringLiteral("read l; echo \"[got:$l]\"; stty size")));
+            terminal.resize(30, 100);
+            QCoro::waitFor(started);
+            QCOMPARE(finishedStatus(finished), 0);
+            const QString text = screenText(terminal);
+            QVERIFY2(text.contains(QStringLiteral("[got:typed ahead]")) &&
+                         text.contains(QStringLiteral("30 100")),
+                     qPrintable(text));
+        }
+        {
+            TerminalEmulator terminal;
+            QSignalSpy finished(&terminal, &TerminalEmulator::finished);
+            auto started = terminal.startOnPool(bash(QStringLiteral("sleep 600")));
+            terminal.terminate();
+            QCoro::waitFor(started);
+            QVERIFY(finishedStatus(finished) >= 128);
+            QVERIFY(!terminal.isRunning());
+        }
+        {
+            TerminalEmulator terminal;
+            terminal.expectStart();
+            terminal.terminate(); // before any fork: called off
+            QVERIFY(!terminal.isRunning());
+            PtyLaunch missing = bash(QStringLiteral("true"));
+            missing.program = QStringLiteral("/nonexistent/shell");
+            QVERIFY(QCoro::waitFor(refusedOnPool(terminal, missing)));
+            QVERIFY(!terminal.isRunning());
+        }
+        {
+            // Gone before its fork lands: the program is stopped and reaped, nothing reaches the old object.
+            auto terminal = std::make_unique<TerminalEmulator>();
+            auto started = terminal->startOnPool(bash(QStringLiteral("echo early; sleep 600")));
+            terminal.reset();
+            QTest::qWait(100);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(testing::childProcesses().isEmpty(), 60000);
     }
 
     void largeOutputArrivesWhole() {
@@ -301,7 +359,7 @@ class TerminalEmulatorTest : public QObject {
             QVERIFY(finished.isEmpty()); // the replaced processes never report
         }
         // Destroying a terminal with a live child stops and reaps it.
-        QCOMPARE(testing::childProcesses(), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(testing::childProcesses(), QStringList(), 60000);
     }
 
     // Destroying a terminal stops its program by escalation and reaps it, with everything it started.
@@ -318,9 +376,9 @@ class TerminalEmulatorTest : public QObject {
         QVERIFY(waitForText(*terminal, QStringLiteral("ready")));
         const pid_t pid = terminal->processId();
         QVERIFY(terminal->isRunning());
-        terminal.reset();
-        QCOMPARE(::kill(pid, 0), -1); // neither running nor a zombie
-        QCOMPARE(errno, ESRCH);
+        terminal.reset(); // returns at once; the child is reaped on a pool
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) == -1 && errno == ESRCH,
+                                 60000); // neither running nor a zombie
         // What it started went with it (reaped by whoever adopted it).
         QTRY_VERIFY_WITH_TIMEOUT(::kill(-pid, 0) == -1, 60000);
         QCOMPARE(testing::childProcesses(), QStringList());
