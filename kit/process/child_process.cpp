@@ -1,5 +1,7 @@
 #include "kit/process/child_process.h"
 
+#include "kit/process/byte_text.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -171,22 +173,22 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
         posix_spawn_file_actions_adddup2(actions, err->write, STDERR_FILENO);
     else
         posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const QByteArray directory = request.directory.toUtf8();
+    const QByteArray directory = ByteText::encode(request.directory);
     if (!request.directory.isEmpty()) posix_spawn_file_actions_addchdir_np(actions, directory.constData());
 
     CStrings argv;
-    argv.add((request.argv0 ? *request.argv0 : request.program).toUtf8());
+    argv.add(ByteText::encode(request.argv0 ? *request.argv0 : request.program));
     for (const QString& argument : request.arguments)
-        argv.add(argument.toUtf8());
+        argv.add(ByteText::encode(argument));
     CStrings envp;
     if (request.environment) {
         for (auto it = request.environment->cbegin(); it != request.environment->cend(); ++it)
-            envp.add((it.key() + QLatin1Char('=') + it.value()).toUtf8());
+            envp.add(ByteText::encode(QString(it.key() + QLatin1Char('=') + it.value())));
     }
     char** environment = request.environment ? envp.finish() : environ;
 
     pid_t pid = 0;
-    const QByteArray program = request.program.toUtf8();
+    const QByteArray program = ByteText::encode(request.program);
     const int failed =
         posix_spawn(&pid, program.constData(), actions, &spawn.attributes, argv.finish(), environment);
     if (failed != 0) {
