@@ -24,14 +24,19 @@ namespace corvask {
 LaunchError::LaunchError(QString program, int errorNumber)
     : program(std::move(program)), error(errorNumber) {}
 
-LaunchError LaunchError::folderGone(QString folder) {
+LaunchError LaunchError::folderGone(QString folder, std::optional<QString> nowAt) {
     LaunchError gone(QString(), ENOENT);
     gone.goneFolder = std::move(folder);
+    gone.movedTo = std::move(nowAt);
     return gone;
 }
 
 QString LaunchError::errorDescription() const {
-    if (!goneFolder.isEmpty()) return QString::fromUtf8("The folder %1 no longer exists.").arg(goneFolder);
+    if (movedTo)
+        return QString::fromUtf8("The folder %1 no longer exists. It was moved to %2.")
+            .arg(ByteText::shown(goneFolder), ByteText::shown(*movedTo));
+    if (!goneFolder.isEmpty())
+        return QString::fromUtf8("The folder %1 no longer exists.").arg(ByteText::shown(goneFolder));
     return QString::fromUtf8("Could not start %1: %2").arg(program, QString::fromUtf8(std::strerror(error)));
 }
 
