@@ -105,10 +105,8 @@ void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink
 bool standsAsShown(const QByteArray& bytes, const FileDiff& diff, const LineSelection& selection,
                    Direction side) {
     const bool newSide = side == Direction::reverse;
-    // Read as git's output is: a byte order mark stays part of the first line.
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
+    // Read as git's output is: a byte order mark stays part of the first line, other bytes are kept.
+    const QString text = ByteText::decode(bytes);
     const QList<QStringView> lines = QStringView(text).split(u'\n');
     for (int h = 0; h < diff.hunks.size(); ++h) {
         if (!PatchBuilder::hunkLines(h, diff).intersects(selection)) continue;
