@@ -106,7 +106,9 @@ bool standsAsShown(const QByteArray& bytes, const FileDiff& diff, const LineSele
                    Direction side) {
     const bool newSide = side == Direction::reverse;
     // Read as git's output is: a byte order mark stays part of the first line, other bytes are kept.
-    const QString text = ByteText::decode(bytes);
+    const QByteArray bom("\xef\xbb\xbf");
+    const QString text = bytes.startsWith(bom) ? QChar(0xFEFF) + ByteText::decode(bytes.sliced(bom.size()))
+                                               : ByteText::decode(bytes);
     const QList<QStringView> lines = QStringView(text).split(u'\n');
     for (int h = 0; h < diff.hunks.size(); ++h) {
         if (!PatchBuilder::hunkLines(h, diff).intersects(selection)) continue;
