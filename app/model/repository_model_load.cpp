@@ -5,6 +5,7 @@
 #include "app/model/history_model.h"
 #include "app/model/operation_failure_message.h"
 #include "app/model/origin_remote.h"
+#include "kit/process/child_process.h"
 
 namespace corvask {
 
@@ -111,10 +112,17 @@ QCoro::Task<> RepositoryModel::load() {
     repository.ignoresWhitespace = d->ignoresWhitespace;
 
     // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
-    auto changesRead = onGitPool(this, [repository, view, scope, base] {
-        if (const Round* round = view.round()) return repository.changesSinceTree(round->tree);
-        if (const CommitSummary* commit = view.commit()) return repository.changesSinceTree(commit->hash);
-        return repository.changes(scope, base);
+    if (!d->anchors.contains(worktree)) d->anchors.insert(worktree, FolderAnchor(worktree));
+    auto changesRead = onGitPool(this, [repository, view, scope, base, anchor = d->anchors.value(worktree)] {
+        try {
+            if (const Round* round = view.round()) return repository.changesSinceTree(round->tree);
+            if (const CommitSummary* commit = view.commit()) return repository.changesSinceTree(commit->hash);
+            return repository.changes(scope, base);
+        } catch (const LaunchError& error) {
+            const std::optional<QString> now = anchor.currentPath();
+            if (error.missingFolder().isEmpty() || !now || *now == error.missingFolder()) throw;
+            throw LaunchError::folderGone(error.missingFolder(), now);
+        }
     });
     QList<FileChanges> changes;
     std::optional<QString> failure;

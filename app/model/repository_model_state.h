@@ -23,6 +23,7 @@
 #include "kit/history/conflict_text.h"
 #include "kit/history/pending_operation.h"
 #include "kit/history/rebase_progress.h"
+#include "kit/process/folder_anchor.h"
 #include "kit/review/discard_record.h"
 #include "kit/review/review_record.h"
 #include "kit/review/review_store.h"
@@ -97,6 +98,8 @@ struct RepositoryModel::State {
     bool savingRecord = false;
     std::optional<QString> saveError;
     Watcher watcher{nullptr, [](void*) {}};
+    // Each worktree loaded, held by identity: a folder moved while open can say where it went.
+    QHash<QString, FolderAnchor> anchors;
     std::optional<quint64> refreshLoop;
     bool refreshRequested = false;
     QHash<PartKey, DiffSyntax> syntax;

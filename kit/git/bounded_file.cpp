@@ -1,5 +1,7 @@
 #include "kit/git/bounded_file.h"
 
+#include "kit/process/byte_text.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -61,7 +63,7 @@ BoundedFile::Entry::Kind kindOf(mode_t mode) {
 } // namespace
 
 std::optional<QByteArray> BoundedFile::read(const QString& path, qint64 maxBytes, bool followLinks) {
-    const Descriptor file(openForReading(QFile::encodeName(path), followLinks));
+    const Descriptor file(openForReading(ByteText::encode(path), followLinks));
     if (file.fd < 0) return std::nullopt;
     struct stat status {};
     if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
@@ -75,7 +77,7 @@ std::optional<QByteArray> BoundedFile::readWhole(const QString& path, qint64 max
 }
 
 BoundedFile::Entry BoundedFile::inspect(const QString& path, qint64 readLimit) {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = ByteText::encode(path);
     Entry entry;
     struct stat status {};
     const Descriptor file(openForReading(name, false));

@@ -1,6 +1,7 @@
 #include "kit/git/git.h"
 
 #include "kit/git/git_request.h"
+#include "kit/process/byte_text.h"
 #include "kit/process/child_process.h"
 
 namespace corvask {
@@ -29,8 +30,8 @@ const QStringList& Git::fixedPrefix() {
 QString Git::run(const QStringList& arguments, const std::optional<QString>& input,
                  const Environment& environment) const {
     std::optional<QByteArray> bytes;
-    if (input) bytes = input->toUtf8();
-    return QString::fromUtf8(runData(arguments, bytes, environment));
+    if (input) bytes = ByteText::encode(*input);
+    return ByteText::decode(runData(arguments, bytes, environment));
 }
 
 QByteArray Git::runData(const QStringList& arguments, const std::optional<QByteArray>& input,

@@ -21,7 +21,8 @@ class Git {
 
     const QString& directory() const { return dir; }
 
-    // Input and output as UTF-8 text; ill-formed output is repaired with U+FFFD.
+    // Input and output as UTF-8 text; bytes that are not UTF-8 are kept (ByteText), so names read
+    // here name the same files when handed back.
     QString run(const QStringList& arguments, const std::optional<QString>& input = std::nullopt,
                 const Environment& environment = {}) const;
 

@@ -1,5 +1,7 @@
 #include "kit/git/quoted_scanner.h"
 
+#include "kit/process/byte_text.h"
+
 namespace corvask {
 
 namespace {
@@ -7,6 +9,8 @@ bool isOctal(char byte) {
     return byte >= '0' && byte <= '7';
 }
 } // namespace
+
+QuotedScanner::QuotedScanner(QStringView line) : bytes(ByteText::encode(line)) {}
 
 std::optional<QString> QuotedScanner::next() {
     const qsizetype size = bytes.size();
@@ -18,7 +22,7 @@ std::optional<QString> QuotedScanner::next() {
         const qsizetype start = i;
         while (i < size && bytes[i] != ' ')
             ++i;
-        return QString::fromUtf8(bytes.constData() + start, i - start);
+        return ByteText::decode(QByteArrayView(bytes).sliced(start, i - start));
     }
 
     ++i;
@@ -72,7 +76,7 @@ std::optional<QString> QuotedScanner::next() {
         }
         i += 2;
     }
-    return QString::fromUtf8(collected);
+    return ByteText::decode(collected);
 }
 
 } // namespace corvask

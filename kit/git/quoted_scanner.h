@@ -9,10 +9,10 @@ namespace corvask {
 // Reads the names of a diff header line one by one, plain or in git's C-style quotes.
 class QuotedScanner {
   public:
-    explicit QuotedScanner(QStringView line) : bytes(line.toUtf8()) {}
+    explicit QuotedScanner(QStringView line);
 
     // The next name, or absent at the end. A quoted name that is cut off ends with the line;
-    // invalid UTF-8 becomes U+FFFD.
+    // bytes that are not UTF-8 are kept (ByteText).
     std::optional<QString> next();
 
     QByteArray bytes; // the line's UTF-8 encoding

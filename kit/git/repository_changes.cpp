@@ -1,5 +1,7 @@
 #include "kit/git/repository.h"
 
+#include "kit/process/byte_text.h"
+
 #include "kit/git/bounded_file.h"
 #include "kit/git/concurrent_reads.h"
 #include "kit/git/diff_parser.h"
@@ -35,7 +37,7 @@ QList<FileDiff> readDiff(const Repository& repository, const QStringList& comman
 // device): git cannot hash it and fails the whole diff.
 bool isSpecialFile(const QString& path) {
     struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return false;
+    if (::lstat(ByteText::encode(path).constData(), &status) != 0) return false;
     return !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 

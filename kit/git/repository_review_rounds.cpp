@@ -3,6 +3,7 @@
 #include "kit/git/git_output.h"
 #include "kit/git/path_order.h"
 #include "kit/git/repository.h"
+#include "kit/process/byte_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ QStringList refsUnder(const Git& git, const QString& prefix, const QString& form
 // hide a same-size edit made in the second in which the real index was written.
 bool copyIndex(const QString& from, const QString& to) {
     // Checked once open, so what is copied is what was checked: no FIFO to wait on, no swapped file.
-    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int source = ::open(ByteText::encode(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (source < 0) return false;
     // Read before copying: if git rewrites the index meanwhile, the copy only looks older, which makes
     // git check more files, never fewer.
@@ -47,7 +48,7 @@ bool copyIndex(const QString& from, const QString& to) {
     }
     out.close();
     const struct timespec times[2] = {original.st_atim, original.st_mtim};
-    if (copied && ::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0) == 0) return true;
+    if (copied && ::utimensat(AT_FDCWD, ByteText::encode(to).constData(), times, 0) == 0) return true;
     QFile::remove(to);
     return false;
 }
@@ -67,7 +68,7 @@ void clearSkipMarks(const Git& git, const Environment& index) {
         if (tag.isLower()) assumed += path;
         struct stat status {};
         if (tag.toUpper() == u'S' &&
-            ::lstat(QFile::encodeName(git.directory() + QLatin1Char('/') + entry.mid(2)).constData(),
+            ::lstat(ByteText::encode(git.directory() + QLatin1Char('/') + entry.mid(2)).constData(),
                     &status) == 0)
             skipped += path;
     }

@@ -1,5 +1,7 @@
 #include "kit/git/repository.h"
 
+#include "kit/process/byte_text.h"
+
 #include "kit/git/bounded_file.h"
 #include "kit/git/diff_parser.h"
 #include "kit/git/git_output.h"
@@ -76,7 +78,7 @@ void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink
     if (!temporary.open())
         throw PlainError(QStringLiteral("Could not write ") + file + QStringLiteral(": ") +
                          temporary.errorString());
-    const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
+    const QByteArray temporaryName = ByteText::encode(temporary.fileName());
     if (asLink) {
         temporary.close();
         ::unlink(temporaryName.constData());
@@ -89,7 +91,7 @@ void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink
                              temporary.errorString());
         temporary.close();
     }
-    if (::rename(temporaryName.constData(), QFile::encodeName(file).constData()) != 0) {
+    if (::rename(temporaryName.constData(), ByteText::encode(file).constData()) != 0) {
         const QString error = systemErrorText(QStringLiteral("write"), file);
         ::unlink(temporaryName.constData());
         throw PlainError(error);
@@ -103,10 +105,10 @@ void replaceAtomically(const QString& file, const QByteArray& bytes, bool asLink
 bool standsAsShown(const QByteArray& bytes, const FileDiff& diff, const LineSelection& selection,
                    Direction side) {
     const bool newSide = side == Direction::reverse;
-    // Read as git's output is: a byte order mark stays part of the first line.
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
+    // Read as git's output is: a byte order mark stays part of the first line, other bytes are kept.
+    const QByteArray bom("\xef\xbb\xbf");
+    const QString text = bytes.startsWith(bom) ? QChar(0xFEFF) + ByteText::decode(bytes.sliced(bom.size()))
+                                               : ByteText::decode(bytes);
     const QList<QStringView> lines = QStringView(text).split(u'\n');
     for (int h = 0; h < diff.hunks.size(); ++h) {
         if (!PatchBuilder::hunkLines(h, diff).intersects(selection)) continue;
@@ -281,14 +283,14 @@ std::optional<QString> Repository::discardLines(const FileChanges& changes,
 
 Repository::DiscardedFile Repository::discardFile(const FileChanges& changes) const {
     const QString& path = changes.path();
-    const QByteArray name = QFile::encodeName(directory() + QLatin1Char('/') + path);
+    const QByteArray name = ByteText::encode(directory() + QLatin1Char('/') + path);
     DiscardedFile result;
     struct stat status {};
     if (::lstat(name.constData(), &status) == 0) {
         if (S_ISLNK(status.st_mode)) {
             const std::optional<QByteArray> target = linkTarget(name);
             if (!target) throw PlainError(systemErrorText(QStringLiteral("read"), path));
-            const QString link = GitOutput::trimmingLineBreaks(QString::fromUtf8(git.runData(
+            const QString link = GitOutput::trimmingLineBreaks(ByteText::decode(git.runData(
                 {QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--stdin")}, *target)));
             result.blob = GitOutput::trimmingLineBreaks(git.run(
                 {QStringLiteral("mktree")}, QString::fromLatin1(linkMode) + QStringLiteral(" blob ") + link +
@@ -311,7 +313,7 @@ Repository::DiscardedFile Repository::discardFile(const FileChanges& changes) co
 }
 
 QString Repository::blobID(const QString& path) const {
-    const QByteArray name = QFile::encodeName(directory() + QLatin1Char('/') + path);
+    const QByteArray name = ByteText::encode(directory() + QLatin1Char('/') + path);
     struct stat status {};
     if (::lstat(name.constData(), &status) != 0) return {};
     if (S_ISLNK(status.st_mode)) {
@@ -329,7 +331,7 @@ void Repository::restoreFile(const QString& path, const std::optional<QString>& 
     if (expected && blobID(path) != *expected) throw ChangedSinceDiscard();
     const QString file = directory() + QLatin1Char('/') + path;
     if (!blob) {
-        if (::unlink(QFile::encodeName(file).constData()) != 0 && errno != ENOENT)
+        if (::unlink(ByteText::encode(file).constData()) != 0 && errno != ENOENT)
             throw PlainError(systemErrorText(QStringLiteral("remove"), path));
         return;
     }

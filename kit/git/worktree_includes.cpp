@@ -1,5 +1,7 @@
 #include "kit/git/worktree_includes.h"
 
+#include "kit/process/byte_text.h"
+
 #include "kit/error.h"
 #include "kit/git/git.h"
 
@@ -108,7 +110,7 @@ void copyFile(const QByteArray& from, const QByteArray& to, mode_t mode) {
 
 void WorktreeIncludes::copy(const QString& source, const QString& destination) {
     const QString includeFile = source + QStringLiteral("/.worktreeinclude");
-    const QByteArray includePath = QFile::encodeName(includeFile);
+    const QByteArray includePath = ByteText::encode(includeFile);
     struct stat includeStatus {};
     if (::lstat(includePath.constData(), &includeStatus) != 0) return;
     const Git git(source);
@@ -119,8 +121,8 @@ void WorktreeIncludes::copy(const QString& source, const QString& destination) {
         git.runData({QStringLiteral("ls-files"), QStringLiteral("--others"), QStringLiteral("--ignored"),
                      QStringLiteral("--exclude-standard"), QStringLiteral("-z")}));
     const QSet<QByteArray> ignored(ignoredList.cbegin(), ignoredList.cend());
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(destination);
+    const QByteArray from = ByteText::encode(source);
+    const QByteArray to = ByteText::encode(destination);
     for (const QByteArray& path : included) {
         if (!ignored.contains(path) || !staysInside(path)) continue;
         if (!makeParents(to, path)) continue;

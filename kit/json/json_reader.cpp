@@ -182,6 +182,8 @@ void JsonReader::string(QString& into) {
                     }
                     *out++ = first;
                     *out++ = second;
+                } else if (first >= 0xdc80 && first <= 0xdcff) {
+                    *out++ = first; // a kept byte of a name that is not UTF-8, as the writer escapes it
                 } else if (QChar::isLowSurrogate(first)) {
                     p = s;
                     fail("unpaired surrogate escape");

@@ -107,6 +107,13 @@ void JsonWriter::appendEscaped(QStringView text) {
         char32_t scalar = c;
         if (QChar::isHighSurrogate(c) && s < end && QChar::isLowSurrogate(*s)) {
             scalar = QChar::surrogateToUcs4(c, *s++);
+        } else if (c >= 0xdc80 && c <= 0xdcff) {
+            // A byte of a name that is not UTF-8 (ByteText): escaped, so the name reads back as itself.
+            std::memcpy(p, "\\udc", 4);
+            p += 4;
+            *p++ = hexDigits[(c >> 4) & 0xf];
+            *p++ = hexDigits[c & 0xf];
+            continue;
         } else if (QChar::isSurrogate(c)) {
             scalar = 0xfffd; // an unpaired half has no UTF-8 form
         }

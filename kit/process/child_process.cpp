@@ -1,5 +1,7 @@
 #include "kit/process/child_process.h"
 
+#include "kit/process/byte_text.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -22,14 +24,19 @@ namespace corvask {
 LaunchError::LaunchError(QString program, int errorNumber)
     : program(std::move(program)), error(errorNumber) {}
 
-LaunchError LaunchError::folderGone(QString folder) {
+LaunchError LaunchError::folderGone(QString folder, std::optional<QString> nowAt) {
     LaunchError gone(QString(), ENOENT);
     gone.goneFolder = std::move(folder);
+    gone.movedTo = std::move(nowAt);
     return gone;
 }
 
 QString LaunchError::errorDescription() const {
-    if (!goneFolder.isEmpty()) return QString::fromUtf8("The folder %1 no longer exists.").arg(goneFolder);
+    if (movedTo)
+        return QString::fromUtf8("The folder %1 no longer exists. It was moved to %2.")
+            .arg(ByteText::shown(goneFolder), ByteText::shown(*movedTo));
+    if (!goneFolder.isEmpty())
+        return QString::fromUtf8("The folder %1 no longer exists.").arg(ByteText::shown(goneFolder));
     return QString::fromUtf8("Could not start %1: %2").arg(program, QString::fromUtf8(std::strerror(error)));
 }
 
@@ -171,22 +178,22 @@ ChildProcessResult ChildProcess::run(const ChildProcessRequest& request) {
         posix_spawn_file_actions_adddup2(actions, err->write, STDERR_FILENO);
     else
         posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const QByteArray directory = request.directory.toUtf8();
+    const QByteArray directory = ByteText::encode(request.directory);
     if (!request.directory.isEmpty()) posix_spawn_file_actions_addchdir_np(actions, directory.constData());
 
     CStrings argv;
-    argv.add((request.argv0 ? *request.argv0 : request.program).toUtf8());
+    argv.add(ByteText::encode(request.argv0 ? *request.argv0 : request.program));
     for (const QString& argument : request.arguments)
-        argv.add(argument.toUtf8());
+        argv.add(ByteText::encode(argument));
     CStrings envp;
     if (request.environment) {
         for (auto it = request.environment->cbegin(); it != request.environment->cend(); ++it)
-            envp.add((it.key() + QLatin1Char('=') + it.value()).toUtf8());
+            envp.add(ByteText::encode(QString(it.key() + QLatin1Char('=') + it.value())));
     }
     char** environment = request.environment ? envp.finish() : environ;
 
     pid_t pid = 0;
-    const QByteArray program = request.program.toUtf8();
+    const QByteArray program = ByteText::encode(request.program);
     const int failed =
         posix_spawn(&pid, program.constData(), actions, &spawn.attributes, argv.finish(), environment);
     if (failed != 0) {

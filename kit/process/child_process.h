@@ -15,15 +15,18 @@ namespace corvask {
 class LaunchError : public Error {
   public:
     LaunchError(QString program, int errorNumber);
-    // A start that failed because its working folder is gone.
-    static LaunchError folderGone(QString folder);
+    // A start that failed because its working folder is gone; with where the folder went, if known.
+    static LaunchError folderGone(QString folder, std::optional<QString> nowAt = std::nullopt);
     QString errorDescription() const override;
     int errorNumber() const { return error; }
+    // The working folder that was gone, when that was the failure.
+    const QString& missingFolder() const { return goneFolder; }
 
   private:
     QString program;
     int error;
     QString goneFolder;
+    std::optional<QString> movedTo;
 };
 
 struct ChildProcessRequest {

@@ -1,7 +1,9 @@
+#include "kit/git/git.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -226,6 +228,38 @@ class RepositoryModelLoadTest : public QObject {
         run(model->refresh());
         QCOMPARE(model->errorMessage(), operationError);
         QCOMPARE(model->loadError(), std::nullopt);
+    }
+
+    // A folder moved while its window is open is said to be gone, with where it went when that can be told.
+    void aRepositoryMovedWhileOpenSaysWhereItWent_data() {
+        QTest::addColumn<QString>("move"); // "rename", "elsewhere" or "delete"
+        QTest::newRow("renamed beside itself") << QStringLiteral("rename");
+        QTest::newRow("moved to another folder") << QStringLiteral("elsewhere");
+        QTest::newRow("deleted") << QStringLiteral("delete");
+    }
+    void aRepositoryMovedWhileOpenSaysWhereItWent() {
+        QFETCH(QString, move);
+        QTemporaryDir place;
+        const QString root = place.filePath(QString::fromUtf8("café repo"));
+        QVERIFY(QDir().mkpath(root));
+        Git(root).run({QStringLiteral("init"), QStringLiteral("-q")});
+        auto model = makeModel(root, watchers);
+        run(model->start());
+        QCOMPARE(model->errorMessage(), std::nullopt);
+
+        QString movedTo;
+        if (move == QLatin1String("delete")) {
+            QVERIFY(QDir(root).removeRecursively());
+        } else {
+            movedTo = move == QLatin1String("rename") ? root + QStringLiteral(" 2")
+                                                      : place.filePath(QStringLiteral("elsewhere/inside"));
+            QVERIFY(QDir().mkpath(QFileInfo(movedTo).path()));
+            rename(root, movedTo);
+        }
+        run(model->refresh());
+        const QString gone = QStringLiteral("The folder %1 no longer exists.").arg(root);
+        QCOMPARE(model->errorMessage(),
+                 movedTo.isEmpty() ? gone : gone + QStringLiteral(" It was moved to %1.").arg(movedTo));
     }
 
     void aCommitMadeOutsideWhileReviewingUncommittedWorkIsNoticed() {

@@ -406,10 +406,10 @@ class DiffParserTest : public QObject {
             {"  plain   \"x y\"  ", {QStringLiteral("plain"), QStringLiteral("x y")}},
             {"\"\\303\\251\\n\\t\\\\\"", {QString::fromUtf8("\u00e9\n\t\\")}},
             {"\"\\101\\1x\\q\"", {QStringLiteral("A\001xq")}},
-            {"\"\\7777\"", {QString::fromUtf8("\uFFFD7")}},
+            {"\"\\7777\"", {QString(QChar(0xDCFF)) + QLatin1Char('7')}}, // bytes that are not UTF-8 are kept
             {"\"cut off", {QStringLiteral("cut off")}},
             {"\"end\\", {QStringLiteral("end\\")}},
-            {"\"\\303\"", {QString::fromUtf8("\uFFFD")}},
+            {"\"\\303\"", {QString(QChar(0xDCC3))}},
             {"\"\" x", {QString(), QStringLiteral("x")}},
             {"\"\\a\\b\\f\\r\\v\"", {QStringLiteral("\a\b\f\r\v")}},
         };

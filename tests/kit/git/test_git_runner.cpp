@@ -1,6 +1,7 @@
 #include "kit/git/git.h"
 #include "kit/git/git_error.h"
 #include "kit/git/repository.h"
+#include "kit/process/byte_text.h"
 #include "kit/process/child_process.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
@@ -75,7 +76,10 @@ class GitRunnerTest : public QObject {
                   QStringLiteral("!printf 'warn\\n' >&2; printf 'a\\377b'")});
         const Git git(repo.path());
         QCOMPARE(git.runData({QStringLiteral("noisy")}), QByteArray("a\377b"));
-        QCOMPARE(git.run({QStringLiteral("noisy")}), QString::fromUtf8("a\uFFFDb"));
+        // As text the byte is kept, and shown as U+FFFD.
+        const QString text = git.run({QStringLiteral("noisy")});
+        QCOMPARE(ByteText::encode(text), QByteArray("a\377b"));
+        QCOMPARE(ByteText::shown(text), QString::fromUtf8("a\uFFFDb"));
     }
 
     void inputIsFedOnStandardInput() {

@@ -263,20 +263,20 @@ class RepositoryStagingTest : public QObject {
         }
     }
 
-    // Bytes that are not UTF-8 cannot travel through the text of a patch unchanged.
+    // Bytes that are not UTF-8 travel through the text of a patch unchanged: their lines stage and
+    // discard exactly.
     void linesThatAreNotUtf8() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("f"), "a\nb\n");
         repo.write(QStringLiteral("f"), "a\nb\ncaf\xe9\n");
         const Repository repository = repo.repository();
         const FileChanges f = changesOf(repository, QStringLiteral("f"));
-        QVERIFY_THROWS_EXCEPTION(PlainError, repository.stage(f, PatchBuilder::allLines(*f.unstaged)));
-        QCOMPARE(cached(repo), QString());
-        QVERIFY_THROWS_EXCEPTION(PlainError, repository.discardLines(f));
-        QCOMPARE(repo.read(QStringLiteral("f")), QByteArray("a\nb\ncaf\xe9\n"));
-        repository.stage(f);
+        repository.stage(f, PatchBuilder::allLines(*f.unstaged));
         QCOMPARE(repo.git({QStringLiteral("rev-parse"), QStringLiteral(":f")}).trimmed(),
                  repository.blobID(QStringLiteral("f")));
+        repository.unstage(changesOf(repository, QStringLiteral("f")));
+        QVERIFY(repository.discardLines(changesOf(repository, QStringLiteral("f"))));
+        QCOMPARE(repo.read(QStringLiteral("f")), QByteArray("a\nb\n"));
     }
 
     // A real U+FFFD in UTF-8 text is a character like any other: its lines stage, unstage and discard.

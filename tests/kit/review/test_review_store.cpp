@@ -1,5 +1,6 @@
 #include "kit/app_support.h"
 #include "kit/error.h"
+#include "kit/process/byte_text.h"
 #include "kit/process/child_process.h"
 #include "kit/review/review_record_coding.h"
 #include "kit/review/review_store.h"
@@ -131,6 +132,16 @@ class ReviewStoreTest : public QObject {
         const ReviewRecord back = ReviewRecordCoding::decode(data);
         QCOMPARE(back.notes.at(0).createdAt, utc("2025-03-14T09:26:53Z"));
         QCOMPARE(back.discards.at(0).blob, std::nullopt);
+
+        // A file name that is not UTF-8 keeps its bytes: the note still names that file, not its look-alike.
+        const QString latin = ByteText::decode("caf\xe9");
+        record.notes[0].path = latin;
+        record.viewed[QStringLiteral("/w")][latin] = QStringLiteral("f");
+        const QByteArray bytes = ReviewRecordCoding::encode(record);
+        QVERIFY(bytes.contains(R"("caf\udce9")"));
+        const ReviewRecord named = ReviewRecordCoding::decode(bytes);
+        QCOMPARE(named.notes.at(0).path, latin);
+        QCOMPARE(named.viewed.value(QStringLiteral("/w")).keys(), QStringList{latin});
     }
 
     void decodingRejectsMalformedFiles_data() {
