@@ -214,7 +214,7 @@ QCoro::Task<> TerminalSession::spawn(std::function<Prepared()> prepare, quint64 
     const auto stillWanted = [this, launchNumber] {
         return launchNumber == m_launches && m_runState.isRunning();
     };
-    if (!stillWanted()) co_return; // stopped or started again meanwhile
+    if (!stillWanted()) co_return;                     // stopped or started again meanwhile
     m_statusTail = std::make_shared<StatusFileTail>(); // a look still reading the old one is dropped
     watchStatus(prepared.statusFileExists);
     QString failure;
