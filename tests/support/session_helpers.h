@@ -3,6 +3,7 @@
 // Helpers for tests of real terminal sessions (header only: the support library does not link the app).
 
 #include "app/sessions/terminal_session.h"
+#include "app/terminal/terminal_emulator.h"
 #include "app/ui/control_rim_style.h"
 #include "kit/process/environment.h"
 #include "kit/process/shell_environment.h"
@@ -30,7 +31,9 @@ template <typename Condition> bool waitFor(Condition condition, int ms = 30000) 
 }
 
 // Appends status lines to a session's status file in one write, as its hooks do.
-inline bool appendStatus(const TerminalSession& session, const QByteArray& lines) {
+// Waits for the program first: a start empties the status file on the pool before it runs the program.
+inline bool appendStatus(TerminalSession& session, const QByteArray& lines) {
+    if (!QTest::qWaitFor([&] { return session.screen().processId() > 0; }, 30000)) return false;
     QFile file(session.statusFile());
     return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(lines) == lines.size();
 }

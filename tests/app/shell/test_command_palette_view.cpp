@@ -140,7 +140,10 @@ class CommandPaletteViewTest : public QObject {
         expectListed(*model, {}, {"Stash Changes\u2026"});
         run(model->setScope(DiffScope::uncommitted));
 
-        // The upstream rows, by ahead and behind counts.
+        // The upstream rows, by ahead and behind counts, with origin on GitHub.
+        repo.git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+                  QStringLiteral("https://github.com/ann/app.git")});
+        run(model->refresh());
         const struct {
             std::optional<QString> upstream;
             int ahead, behind;
