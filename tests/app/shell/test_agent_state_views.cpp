@@ -67,18 +67,19 @@ class AgentStateViewsTest : public QObject {
         stubCommand(repo.path(), id, "hook UserPromptSubmit");
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::busy, 30000);
         QVERIFY(bar->isHidden());
-        QVERIFY(rows(*window.toolbar()).first().endsWith(QStringLiteral("working")));
+        QTRY_VERIFY_WITH_TIMEOUT(rows(*window.toolbar()).value(0).endsWith(QStringLiteral("working")), 10000);
 
         stubCommand(repo.path(), id, "hook Notification");
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isHidden(), 30000);
         QCOMPARE(bar->text(), QStringLiteral("Claude Code needs permission"));
         QCOMPARE(bar->session()->id, agent->id());
-        QVERIFY(rows(*window.toolbar()).first().endsWith(QStringLiteral("needs permission")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rows(*window.toolbar()).value(0).endsWith(QStringLiteral("needs permission")), 10000);
 
         // The permission granted, the agent runs its tool.
         stubCommand(repo.path(), id, "hook PreToolUse");
         QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 30000);
-        QVERIFY(rows(*window.toolbar()).first().endsWith(QStringLiteral("working")));
+        QTRY_VERIFY_WITH_TIMEOUT(rows(*window.toolbar()).value(0).endsWith(QStringLiteral("working")), 10000);
 
         agent->stop();
         QTRY_VERIFY_WITH_TIMEOUT(!rows(*window.toolbar()).first().endsWith(QStringLiteral("working")), 30000);

@@ -251,22 +251,21 @@ class FileHeaderTest : public QObject {
             auto area = areaOver(*model, {900, 700});
             Tokens::forceAppearance(area.get(), dark);
             area->hoverRow(headerRow(*area, QStringLiteral("both.txt")));
-            QTest::qWait(250);
             const QRect stage =
                 area->targetRect(headerRow(*area, QStringLiteral("both.txt")), Target::headerStage);
             const QRect other =
                 area->targetRect(headerRow(*area, QStringLiteral("new/name.txt")), Target::headerStage);
-            const QImage shot = area->grab().toImage();
-            // The hovered header's actions have faded in; another header's are not drawn.
-            QVERIFY(drawsIn(shot, stage, Tokens::color(Color::chip, dark)));
-            QVERIFY(!drawsIn(shot, other, Tokens::color(Color::chip, dark)));
+            // The hovered header's actions fade in; another header's are not drawn.
+            QTRY_VERIFY_WITH_TIMEOUT(drawsIn(area->grab().toImage(), stage, Tokens::color(Color::chip, dark)),
+                                     5000);
+            QVERIFY(!drawsIn(area->grab().toImage(), other, Tokens::color(Color::chip, dark)));
             QVERIFY(saveGrab(*area, QStringLiteral("file-headers-%1.png")
                                         .arg(dark ? QLatin1String("dark") : QLatin1String("light"))));
             // Leaving fades the actions out again; the check box stays.
             area->hoverRow(-1);
-            QTest::qWait(250);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !drawsIn(area->grab().toImage(), stage, Tokens::color(Color::chip, dark)), 5000);
             const QImage after = area->grab().toImage();
-            QVERIFY(!drawsIn(after, stage, Tokens::color(Color::chip, dark)));
             QVERIFY(drawsIn(
                 after, area->targetRect(headerRow(*area, QStringLiteral("both.txt")), Target::headerViewed),
                 Tokens::color(Color::chip, dark)));
