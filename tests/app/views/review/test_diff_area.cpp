@@ -379,6 +379,8 @@ class DiffAreaTest : public QObject {
         area->hitTest(QPoint(1, 1)); // any use starts the build; only its first step runs now
         QVERIFY(area->isBuilding());
         QVERIFY(area->buildProgress() > 0 && area->buildProgress() < 1);
+        // A loaded machine's step may take few lines: let the bar pass the pixel looked at below.
+        QTRY_VERIFY_WITH_TIMEOUT(area->buildProgress() > 0.02 || !area->isBuilding(), 30000);
         const QString artefacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
         QDir().mkpath(artefacts);
         for (const bool dark : {false, true}) {
