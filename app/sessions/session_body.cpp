@@ -149,7 +149,7 @@ void SessionBody::changeEvent(QEvent* event) {
 void SessionBody::applyLook() {
     if (!m_host) return;
     const TerminalLook& look = TerminalLook::shared();
-    m_host->update(look.colors(Tokens::isDark(this)), look.font(), m_focused);
+    m_host->update(look.colors(Tokens::isDark(this)), look.font(), look.fontSize(), m_focused);
 }
 
 void SessionBody::setFocused(bool focused, bool dimmed) {

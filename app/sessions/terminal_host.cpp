@@ -16,7 +16,7 @@ AgentTerminalView* TerminalHost::viewOf(TerminalSession& session) {
     auto* view = new AgentTerminalView(&session.screen(), session.draft());
     view->setGeometry(0, 0, 600, 400);
     TerminalLook& look = TerminalLook::shared();
-    view->setTerminalFont(look.font());
+    view->setTerminalFont(look.font(), look.fontSize());
     view->applyColors(look.colors(Appearance::shared().isDark()));
     view->setMinimumContrast(4.5);
     session.attachView(view);
@@ -56,7 +56,7 @@ void TerminalHost::placeView() {
                           qMax(0, height() - topMargin));
 }
 
-void TerminalHost::update(const TerminalColors& colors, const QFont& font, bool focused) {
+void TerminalHost::update(const TerminalColors& colors, const QFont& font, qreal fontSize, bool focused) {
     embed();
     AgentTerminalView* view = viewOf(*m_session);
     if (focused && !m_wasFocused) {
@@ -68,7 +68,8 @@ void TerminalHost::update(const TerminalColors& colors, const QFont& font, bool 
         });
     }
     m_wasFocused = focused;
-    if (view->terminalFont() != font) view->setTerminalFont(font);
+    if (view->terminalFont() != font || view->terminalFontSize() != fontSize)
+        view->setTerminalFont(font, fontSize);
     view->applyColors(colors);
     const QColor background(colors.background.red, colors.background.green, colors.background.blue);
     if (background != m_background) {

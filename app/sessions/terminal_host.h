@@ -33,7 +33,7 @@ class TerminalHost : public QWidget {
 
     // Embeds the view when this container is the host (or nothing is), pulls the keyboard into it
     // when the pane has just become the focused one, and applies font and colours where they differ.
-    void update(const TerminalColors& colors, const QFont& font, bool focused);
+    void update(const TerminalColors& colors, const QFont& font, qreal fontSize, bool focused);
     void embed();
 
   protected:

@@ -78,6 +78,11 @@ QFont lookUp(const std::optional<QString>& name, int pixelSize) {
 
 } // namespace
 
+qreal TerminalFont::scaleOf(const QFont& font, qreal size) {
+    const int loaded = QFontInfo(font).pixelSize();
+    return size > 0 && loaded > 0 ? size / loaded : 1;
+}
+
 QFont TerminalFont::resolve(const std::optional<QString>& name, int pixelSize) {
     static QHash<std::pair<QString, int>, QFont> cache;
     const auto key = std::make_pair(name.value_or(QString()), pixelSize);

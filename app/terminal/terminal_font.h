@@ -15,6 +15,10 @@ namespace TerminalFont {
 // beginning with "." (a hidden system font) is never used. Answers are cached.
 QFont resolve(const std::optional<QString>& name, int pixelSize);
 
+// How much larger than `font` text of pixel size `size` is drawn: Qt loads faces at whole pixel sizes
+// only, so a fractional size is the nearest face scaled. 1 when `size` is 0 (the font's own).
+qreal scaleOf(const QFont& font, qreal size);
+
 } // namespace TerminalFont
 
 } // namespace corvask

@@ -1,6 +1,7 @@
 #include "app/terminal/terminal_painter.h"
 
 #include "app/terminal/color_contrast.h"
+#include "app/terminal/terminal_font.h"
 
 #include <QFontMetricsF>
 
@@ -79,7 +80,8 @@ TerminalPainter::TerminalPainter() {
     setFont(initial);
 }
 
-void TerminalPainter::setFont(const QFont& requested) {
+void TerminalPainter::setFont(const QFont& requested, qreal shownSize) {
+    size = shownSize;
     for (int variant = 0; variant < 4; ++variant) {
         QFont font = requested;
         font.setKerning(false);
@@ -99,14 +101,17 @@ void TerminalPainter::setDevicePixelRatio(qreal devicePixelRatio) {
 
 void TerminalPainter::updateGeometry() {
     const QFontMetricsF metrics(fonts[0]);
+    const qreal scale = TerminalFont::scaleOf(fonts[0], size);
     // Whole device pixels: every cell's sprite then lands on pixel boundaries (no seams between
     // backgrounds) at the cost of a fraction of a pixel between letters.
     TerminalSprites::Geometry geometry;
     geometry.devicePixelRatio = ratio;
-    geometry.cell = QSize(std::max(1, int(std::lround(metrics.horizontalAdvance(QLatin1Char('M')) * ratio))),
-                          std::max(1, int(std::ceil(metrics.height() * ratio))));
-    geometry.ascent = int(std::lround(metrics.ascent() * ratio));
-    geometry.lineWidth = std::max(1, int(std::lround(metrics.lineWidth() * ratio)));
+    geometry.glyphScale = scale;
+    const qreal pixels = ratio * scale;
+    geometry.cell = QSize(std::max(1, int(std::lround(metrics.horizontalAdvance(QLatin1Char('M')) * pixels))),
+                          std::max(1, int(std::ceil(metrics.height() * pixels))));
+    geometry.ascent = int(std::lround(metrics.ascent() * pixels));
+    geometry.lineWidth = std::max(1, int(std::lround(metrics.lineWidth() * pixels)));
     sprites.setFonts(fonts, geometry);
 }
 

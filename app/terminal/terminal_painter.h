@@ -28,8 +28,11 @@ class TerminalPainter {
 
     TerminalPainter();
 
-    void setFont(const QFont& font);
+    // `size` is the pixel size the text is shown at, when it is not the font's own: Qt loads faces at
+    // whole pixel sizes only, so a fractional size draws the nearest face scaled.
+    void setFont(const QFont& font, qreal size = 0);
     const QFont& font() const { return fonts[0]; }
+    qreal fontSize() const { return size; } // 0: the font's own
     // Cells are whole device pixels, so their size in the widget's pixels follows the ratio.
     void setDevicePixelRatio(qreal ratio);
     qreal devicePixelRatio() const { return sprites.geometry().devicePixelRatio; }
@@ -76,6 +79,7 @@ class TerminalPainter {
     void updateGeometry();
 
     std::array<QFont, 4> fonts; // regular, bold, italic, bold italic
+    qreal size = 0;
     qreal ratio = 1;
     TerminalSprites sprites;
     TerminalViewColors palette;

@@ -1,5 +1,6 @@
 #include "app/terminal/terminal_preview.h"
 
+#include "app/terminal/terminal_font.h"
 #include "app/terminal/terminal_look.h"
 #include "app/ui/tokens.h"
 
@@ -62,8 +63,12 @@ QFont TerminalPreview::terminalFont() const {
     return m_look.font();
 }
 
+qreal TerminalPreview::fontScale() const {
+    return TerminalFont::scaleOf(terminalFont(), m_look.fontSize());
+}
+
 int TerminalPreview::textHeight() const {
-    const qreal line = QFontMetricsF(terminalFont()).height();
+    const qreal line = QFontMetricsF(terminalFont()).height() * fontScale();
     return int(std::ceil(lines().size() * line + (lines().size() - 1) * lineSpacing));
 }
 
@@ -98,18 +103,23 @@ void TerminalPreview::paintEvent(QPaintEvent*) {
 
     const QFont font = terminalFont();
     const QFontMetricsF metrics(font);
+    const qreal scale = fontScale();
+    painter.save();
+    painter.translate(inset, inset);
+    painter.scale(scale, scale);
     painter.setFont(font);
-    qreal baseline = inset + metrics.ascent();
+    qreal baseline = metrics.ascent();
     for (const QList<Piece>& line : lines()) {
-        qreal x = inset;
+        qreal x = 0;
         for (const Piece& piece : line) {
             painter.setPen(
                 qColor(piece.color == foreground ? palette.foreground : palette.ansi[size_t(piece.color)]));
             painter.drawText(QPointF(x, baseline), piece.text);
             x += metrics.horizontalAdvance(piece.text);
         }
-        baseline += metrics.height() + lineSpacing;
+        baseline += metrics.height() + lineSpacing / scale;
     }
+    painter.restore();
 
     painter.setPen(Qt::NoPen);
     for (int index = 0; index < 16; ++index) {

@@ -21,6 +21,7 @@ class TerminalPreview : public QWidget {
     // The colours it draws with now: the look's for the appearance of the widget.
     TerminalColors colors() const;
     QFont terminalFont() const;
+    qreal fontScale() const; // of the look's size over the font's own
 
     // Where swatch `index` (0-15) is drawn.
     QRectF swatchRect(int index) const;

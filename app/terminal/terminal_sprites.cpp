@@ -111,7 +111,12 @@ const quint32* TerminalSprites::mask(const Key& key) {
         QPainter painter(&scratch);
         painter.setPen(Qt::white);
         painter.setFont(fonts[static_cast<size_t>(key.variant)]);
-        if (text != QLatin1String(" ")) painter.drawText(QPointF(0, shape.ascent / ratio), text);
+        if (text != QLatin1String(" ")) {
+            painter.save();
+            painter.scale(shape.glyphScale, shape.glyphScale);
+            painter.drawText(QPointF(0, shape.ascent / ratio / shape.glyphScale), text);
+            painter.restore();
+        }
         auto line = [&](int top) {
             painter.fillRect(QRectF(0, top / ratio, width / ratio, shape.lineWidth / ratio), Qt::white);
         };

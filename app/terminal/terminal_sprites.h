@@ -37,6 +37,7 @@ class TerminalSprites {
         int ascent = 12;   // device pixels from the top of the cell to the baseline
         int lineWidth = 1; // device pixels of the underline and strike lines
         qreal devicePixelRatio = 1;
+        qreal glyphScale = 1; // glyphs are drawn this much larger or smaller than their font
     };
 
     // Forgets every sprite.

@@ -123,8 +123,8 @@ void TerminalView::outputArrived() {
 
 // --- look ---
 
-void TerminalView::setTerminalFont(const QFont& font) {
-    m_painter.setFont(font);
+void TerminalView::setTerminalFont(const QFont& font, qreal size) {
+    m_painter.setFont(font, size);
     updateGrid();
     viewport()->update();
 }

@@ -41,8 +41,10 @@ class TerminalView : public QAbstractScrollArea {
     void setEmulator(TerminalEmulator* emulator);
 
     // --- look ---
-    void setTerminalFont(const QFont& font);
+    // `size`: the pixel size shown when it is not the font's own (a fractional one).
+    void setTerminalFont(const QFont& font, qreal size = 0);
     QFont terminalFont() const { return m_painter.font(); }
+    qreal terminalFontSize() const { return m_painter.fontSize(); }
     // Applies the colours; false (and nothing redrawn) when they equal the ones in use.
     bool applyColors(const TerminalViewColors& colors);
     const TerminalViewColors& colors() const { return m_painter.colors(); }

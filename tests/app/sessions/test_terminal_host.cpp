@@ -50,13 +50,13 @@ class TerminalHostTest : public QObject {
         auto* newer = new TerminalHost(session, &window);
         newer->resize(300, 200);
         QCOMPARE(view->parentWidget(), newer);
-        older->update(TerminalColors::dark(), view->terminalFont(), false);
+        older->update(TerminalColors::dark(), view->terminalFont(), view->terminalFontSize(), false);
         QCOMPARE(view->parentWidget(), newer);
 
         delete newer;
         QVERIFY(session->terminalView() == view);
         QVERIFY(!session->host);
-        older->update(TerminalColors::dark(), view->terminalFont(), true);
+        older->update(TerminalColors::dark(), view->terminalFont(), view->terminalFontSize(), true);
         QCOMPARE(view->parentWidget(), older);
         QCOMPARE(view->geometry().topLeft(), QPoint(TerminalHost::leftMargin, TerminalHost::topMargin));
         QCOMPARE(view->appliedColors(), TerminalColors::dark());

@@ -197,6 +197,9 @@ class PreferenceChangesTest : public QObject {
         const int size = view->terminalFont().pixelSize();
         Preferences::shared().setTerminalFontSizeDelta(4);
         QTRY_COMPARE(view->terminalFont().pixelSize(), size + 4);
+        // A fractional size reaches the view as it is, not rounded.
+        Preferences::shared().setTerminalFontSizeDelta(4.5);
+        QTRY_COMPARE(view->terminalFontSize(), size + 4.5);
 
         TerminalLook::shared().setSource({});
         session->stop();

@@ -225,6 +225,15 @@ class TerminalSettingsViewTest : public QObject {
         QVERIFY2(font->text().endsWith(QStringLiteral(", 12 pt")), qPrintable(font->text()));
         look.setSizeDelta(1.5);
         QVERIFY2(font->text().endsWith(QStringLiteral(", 13.5 pt")), qPrintable(font->text()));
+
+        // The preview's sample grows with half points too, though Qt loads whole pixel sizes only.
+        auto* preview = view.findChild<TerminalPreview*>();
+        int lastHeight = 0;
+        for (const double delta : {1.0, 1.5, 2.0}) {
+            look.setSizeDelta(delta);
+            QVERIFY2(preview->sizeHint().height() > lastHeight, qPrintable(QString::number(delta)));
+            lastHeight = preview->sizeHint().height();
+        }
     }
 
     void startShellsToggleIsStored() {
@@ -247,6 +256,7 @@ class TerminalSettingsViewTest : public QObject {
         auto* preview = view.findChild<TerminalPreview*>();
         QCOMPARE(TerminalPreview::swatchToolTip(1, preview->colors()), QStringLiteral("ANSI 1: #A54242"));
 
+        look.setSizeDelta(0.5); // drawn from the nearest whole size, scaled
         for (bool dark : {false, true}) {
             Tokens::forceAppearance(&view, dark);
             QCOMPARE(preview->colors(), look.colors(dark));

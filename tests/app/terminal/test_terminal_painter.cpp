@@ -114,6 +114,30 @@ class TerminalPainterTest : public QObject {
         QCOMPARE(coloursIn(image, cellPixels(painter, 0, 8)), QSet<QRgb>{colors.foreground.rgb()});
     }
 
+    // Qt loads whole pixel sizes only: 12.5 must still come out between 12 and 13, cells and glyphs alike.
+    void fractionalSizesAreDrawnAtTheirSize() {
+        int lastHeight = 0;
+        qint64 lastInk = 0;
+        for (const qreal size : {12.0, 12.5, 13.0}) {
+            QFont font = testFont();
+            font.setPixelSize(int(std::lround(size)));
+            TerminalPainter painter;
+            painter.setFont(font, size);
+            painter.setMinimumContrast(1);
+            const QImage image = painted(painter, 1, 4, "MMMM");
+            const QRgb background = painter.colors().background.rgb();
+            qint64 ink = 0;
+            const QRect row = cellPixels(painter, 0, 0, 4);
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x)
+                    ink += std::abs(qGray(image.pixel(x, y)) - qGray(background));
+            QVERIFY2(painter.cellPixels().height() > lastHeight, qPrintable(QString::number(size)));
+            QVERIFY2(ink > lastInk, qPrintable(QString::number(size)));
+            lastHeight = painter.cellPixels().height();
+            lastInk = ink;
+        }
+    }
+
     void overlaysTakeTheirColumns() {
         TerminalPainter painter;
         painter.setFont(testFont());
