@@ -32,6 +32,8 @@ constexpr int bottomPadding = 80;
 // step takes at most so many lines, or so long.
 constexpr int stepLines = 50'000;
 constexpr int linesPerStep = 20'000;
+// Side-by-side rows made at a time while a hunk is built.
+constexpr int splitRowsPerRead = 256;
 constexpr int stepBudgetMs = 12;
 // A file's header and body cost about as much as this many lines.
 constexpr int linesPerFile = 20;
@@ -214,6 +216,8 @@ void DiffArea::rebuild() {
     for (const FileChanges& change : changes)
         build.lines += (change.staged ? change.staged->lineCount() : 0) +
                        (change.unstaged ? change.unstaged->lineCount() : 0);
+    // A row per line at most, and a few per file: a huge diff's rows are never moved as they grow.
+    m_rows.reserve(size_t(build.lines + qint64(changes.size()) * 4 + 2));
     m_build = std::move(build);
     m_lastWidth = viewport()->width();
     updateScrollBars();
@@ -367,12 +371,21 @@ bool DiffArea::appendLineRows(StepBudget& budget) {
             build.hunkStarted = true;
             if (starts) m_rows.push_back({RowKind::hunkHeader, qint8(s), file, h});
             if (m_builtSplit) {
-                if (starts) entry.splitRows[s].append(SplitRow::rows(hunk));
-                const QList<SplitRow>& rows = entry.splitRows[s].back();
-                for (; build.line < rows.size(); ++build.line) {
+                if (starts) {
+                    entry.splitRows[s].append(QList<SplitRow>());
+                    build.splitReader.emplace(hunk);
+                }
+                QList<SplitRow>& rows = entry.splitRows[s].back();
+                for (;; ++build.line) {
+                    // The hunk's side-by-side rows are made as the build reaches them.
+                    if (build.line == rows.size()) {
+                        if (build.splitReader->atEnd()) break;
+                        build.linesDone += build.splitReader->read(rows, splitRowsPerRead);
+                        if (build.line == rows.size()) break;
+                    }
                     if (budget.spent()) return false;
                     m_rows.push_back({RowKind::splitLine, qint8(s), file, h, build.line});
-                    appendSplitNoteRows(file, s, h, rows[build.line]);
+                    appendSplitNoteRows(file, s, h, std::as_const(rows)[build.line]);
                 }
             } else {
                 if (starts) {

@@ -198,6 +198,7 @@ class DiffArea : public QAbstractScrollArea {
         QList<int> heldNotes;
         int removedRunEnd = 0; // the first line after the removed run being built
         bool removedRunReplaced = false;
+        std::optional<SplitRow::Reader> splitReader; // the side-by-side rows of the hunk being built
         QString anchorPath; // the file to put back under the top edge once it is built
         qint64 anchorDelta = 0;
     };

@@ -1,39 +1,58 @@
 #include "app/views/review/split_row.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace corvask {
 
 QList<SplitRow> SplitRow::rows(const DiffHunk& hunk) {
     QList<SplitRow> rows;
-    QList<Side> removed;
-    QList<Side> added;
-    auto append = [&](std::optional<Side> left, std::optional<Side> right) {
-        rows.append(SplitRow{int(rows.size()), std::move(left), std::move(right)});
-    };
-    auto closeRun = [&] {
-        for (qsizetype k = 0; k < std::max(removed.size(), added.size()); ++k)
-            append(k < removed.size() ? std::optional(removed[k]) : std::nullopt,
-                   k < added.size() ? std::optional(added[k]) : std::nullopt);
-        removed.clear();
-        added.clear();
-    };
-    for (int i = 0; i < hunk.lines.size(); ++i) {
-        const DiffLine& line = hunk.lines[i];
-        switch (line.kind) {
-        case DiffLine::Kind::added:
-            added.append({i, line});
-            break;
-        case DiffLine::Kind::removed:
-            if (!added.isEmpty()) closeRun();
-            removed.append({i, line});
-            break;
-        case DiffLine::Kind::context:
-            closeRun();
-            append(Side{i, line}, Side{i, line});
-            break;
-        }
-    }
-    closeRun();
+    Reader reader(hunk);
+    reader.read(rows, std::numeric_limits<int>::max());
     return rows;
+}
+
+SplitRow::Reader::Reader(const DiffHunk& hunk) : m_hunk(&hunk) {}
+
+bool SplitRow::Reader::atEnd() const {
+    return m_next >= m_hunk->lines.size() && m_emitted >= std::max(m_removedCount, m_addedCount);
+}
+
+int SplitRow::Reader::read(QList<SplitRow>& rows, int limit) {
+    const QList<DiffLine>& lines = m_hunk->lines;
+    const int count = int(lines.size());
+    int linesRead = 0;
+    auto side = [&](int index) { return std::optional<Side>(Side{index, lines[index]}); };
+    for (int made = 0; made < limit;) {
+        if (m_emitted < std::max(m_removedCount, m_addedCount)) {
+            const int k = m_emitted++;
+            rows.append(SplitRow{int(rows.size()),
+                                 k < m_removedCount ? side(m_removedStart + k) : std::nullopt,
+                                 k < m_addedCount ? side(m_addedStart + k) : std::nullopt});
+            linesRead += int(k < m_removedCount) + int(k < m_addedCount);
+            ++made;
+            continue;
+        }
+        m_removedCount = m_addedCount = m_emitted = 0;
+        if (m_next >= count) break;
+        if (lines[m_next].kind == DiffLine::Kind::context) {
+            rows.append(SplitRow{int(rows.size()), side(m_next), side(m_next)});
+            ++m_next;
+            ++linesRead;
+            ++made;
+            continue;
+        }
+        // A run of changes is only looked over here; its rows are made as they are asked for.
+        m_removedStart = m_next;
+        while (m_next < count && lines[m_next].kind == DiffLine::Kind::removed)
+            ++m_next;
+        m_removedCount = m_next - m_removedStart;
+        m_addedStart = m_next;
+        while (m_next < count && lines[m_next].kind == DiffLine::Kind::added)
+            ++m_next;
+        m_addedCount = m_next - m_addedStart;
+    }
+    return linesRead;
 }
 
 } // namespace corvask

@@ -24,6 +24,26 @@ struct SplitRow {
     // line faces the k-th added line, and a removal after an addition starts a new run.
     static QList<SplitRow> rows(const DiffHunk& hunk);
 
+    // Makes a hunk's rows a few at a time, so a hunk of a million lines never holds its caller
+    // long. The hunk must outlive the reader.
+    class Reader {
+      public:
+        explicit Reader(const DiffHunk& hunk);
+        bool atEnd() const;
+        // Appends up to `limit` more rows; returns how many of the hunk's lines they hold.
+        int read(QList<SplitRow>& rows, int limit);
+
+      private:
+        const DiffHunk* m_hunk;
+        int m_next = 0; // the first line not yet looked over
+        // The run of changes being made into rows: its removed and added lines, and rows made.
+        int m_removedStart = 0;
+        int m_removedCount = 0;
+        int m_addedStart = 0;
+        int m_addedCount = 0;
+        int m_emitted = 0;
+    };
+
     friend bool operator==(const SplitRow&, const SplitRow&) = default;
 };
 

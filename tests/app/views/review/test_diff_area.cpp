@@ -362,7 +362,14 @@ class DiffAreaTest : public QObject {
 
     // A diff of more lines than one step takes is built between events, with a progress line along
     // the bottom meanwhile, and ends as one built at once does; Home and End then reach its ends.
+    // Side by side, the hunk's rows are made as the build reaches them too.
+    void buildsAHugeDiffInSteps_data() {
+        QTest::addColumn<bool>("split");
+        QTest::newRow("unified") << false;
+        QTest::newRow("side by side") << true;
+    }
     void buildsAHugeDiffInSteps() {
+        QFETCH(bool, split);
         TempRepo repo;
         QByteArray before, after;
         for (int i = 0; i < 30'000; ++i) {
@@ -373,8 +380,9 @@ class DiffAreaTest : public QObject {
         repo.write(QStringLiteral("big.txt"), after);
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        auto area = areaOver(*model, {700, 500});
+        auto area = areaOver(*model, {split ? 1000 : 700, 500});
         area->setWrapLines(false);
+        area->setPreferSplit(split);
         area->setCollapseLines(100'000);
         area->hitTest(QPoint(1, 1)); // any use starts the build; only its first step runs now
         QVERIFY(area->isBuilding());
@@ -389,13 +397,17 @@ class DiffAreaTest : public QObject {
             QCOMPARE(building.pixelColor(4, building.height() - 2).rgb(),
                      Tokens::color(Color::accent, dark).rgb());
             QVERIFY(
-                building.save(artefacts + QStringLiteral("/diff-building-%1.png")
-                                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+                building.save(artefacts + QStringLiteral("/diff-building-%1%2.png")
+                                              .arg(split ? QStringLiteral("split-") : QString(),
+                                                   dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
         QVERIFY(area->isBuilding());
 
         QTRY_VERIFY_WITH_TIMEOUT(!area->isBuilding(), 60000);
-        QCOMPARE(shape(*area), QStringLiteral("hH") + QString(60'000, u'.') + QStringLiteral("b"));
+        QCOMPARE(area->split(), split);
+        QCOMPARE(shape(*area), QStringLiteral("hH") +
+                                   (split ? QString(30'000, u's') : QString(60'000, u'.')) +
+                                   QStringLiteral("b"));
         const QImage built = area->viewport()->grab().toImage();
         QVERIFY(built.pixelColor(4, built.height() - 2).rgb() !=
                 Tokens::color(Color::accent, area.get()).rgb());

@@ -63,7 +63,19 @@ class SplitRowTest : public QObject {
     void pairsLinesIntoRows() {
         QFETCH(QString, shape);
         QFETCH(QString, rows);
-        QCOMPARE(describe(SplitRow::rows(hunkOf(shape))), rows);
+        const DiffHunk hunk = hunkOf(shape);
+        QCOMPARE(describe(SplitRow::rows(hunk)), rows);
+        // Read a few rows at a time, as a huge hunk is, the rows are the same and hold every line.
+        for (const int limit : {1, 2, 3}) {
+            SplitRow::Reader reader(hunk);
+            QList<SplitRow> pieces;
+            int lines = 0;
+            for (int reads = 0; !reader.atEnd() && reads <= shape.size(); ++reads)
+                lines += reader.read(pieces, limit);
+            QVERIFY(reader.atEnd());
+            QCOMPARE(describe(pieces), rows);
+            QCOMPARE(lines, int(shape.size()));
+        }
     }
 };
 
