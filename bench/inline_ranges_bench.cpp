@@ -83,7 +83,7 @@ void inlineRanges(const Context& context) {
         std::fprintf(stderr, "inline-ranges: nothing compared\n");
         std::exit(1);
     }
-    report(QStringLiteral("inline-ranges (%1 line pairs, both sides)").arg(pairs), ours, peer, 2.0);
+    report(QStringLiteral("inline-ranges (%1 line pairs, both sides)").arg(pairs), ours, peer, 1.3);
 }
 
 } // namespace
