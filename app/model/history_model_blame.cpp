@@ -14,10 +14,19 @@ QCoro::Task<> HistoryModel::showFile(QString path, FileTab tab, std::optional<in
     assign(m_targetLine, line, &HistoryModel::targetLineChanged);
     assign(m_query, QString(), &HistoryModel::queryChanged);
     setCommits({});
-    // The blame does not wait for the file's log: both run at once.
+    // A blame on screen runs beside the file's log; one on another tab waits, so the log comes first.
+    if (m_fileTab == FileTab::blame) {
+        QCoro::Task<> reloading = reload();
+        QCoro::Task<> blaming = loadBlame();
+        co_await reloading;
+        co_await blaming;
+        co_return;
+    }
+    QPointer<HistoryModel> self(this);
     QCoro::Task<> reloading = reload();
-    QCoro::Task<> blaming = loadBlame();
     co_await reloading;
+    if (!self) co_return;
+    QCoro::Task<> blaming = loadBlame();
     co_await blaming;
 }
 
