@@ -9,41 +9,51 @@
 #include "kit/git/git.h"
 #include "kit/git/repository.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace corvask::bench {
 namespace {
 
-// Opening the file's Blame tab until its first screen is painted, against the raw blame git gives for
-// the same file.
+// Opening the file's Blame tab on a history already shown, until its first screen is painted, against
+// the raw blame git gives for the same file. The rest of the blamed commits' records come later.
 void measureBlame(const QString& name, const QString& repo, const QString& path) {
-    HistoryModel model;
-    QCoro::waitFor(model.load(Repository(repo), repo, std::nullopt));
-    QCoro::waitFor(model.showFile(path, HistoryModel::FileTab::blame, std::nullopt));
-
     int runs = 0;
     const Git git(repo);
-    const auto [ours, peer] = medianPairMs(
-        5,
-        [&] {
-            QCoro::waitFor(model.loadBlame());
-            BlameList list(model, path);
-            list.resize(1200, 900);
-            QImage screen(list.size(), QImage::Format_ARGB32_Premultiplied);
-            QPainter painter(&screen);
-            list.render(&painter);
-            runs = int(list.currentRuns().size());
-        },
-        [&] {
+    QList<double> ours;
+    QList<double> peer;
+    for (int run = 0; run < 5; ++run) {
+        HistoryModel model;
+        QCoro::waitFor(model.load(Repository(repo), repo, std::nullopt));
+        QElapsedTimer timer;
+        timer.start();
+        QCoro::Task<> showing = model.showFile(path, HistoryModel::FileTab::blame, std::nullopt);
+        while (!model.blame() && !model.blameError())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        BlameList list(model, path);
+        list.resize(1200, 900);
+        QImage screen(list.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&screen);
+        list.render(&painter);
+        ours.append(double(timer.nsecsElapsed()) / 1e6);
+        runs = int(list.currentRuns().size());
+        QCoro::waitFor(std::move(showing));
+        peer.append(medianMs(1, [&] {
             git.run({QStringLiteral("blame"), QStringLiteral("--porcelain"), QStringLiteral("--"), path});
-        });
+        }));
+    }
     if (runs == 0) std::fprintf(stderr, "%s: no runs shown\n", qPrintable(name));
-    report(name, ours, peer, 1.5);
+    std::sort(ours.begin(), ours.end());
+    std::sort(peer.begin(), peer.end());
+    report(name, ours.at(ours.size() / 2), peer.at(peer.size() / 2), 1.5);
 }
 
 // A long file with a long history; and a file changed a few thousand times across the branches of a

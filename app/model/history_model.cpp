@@ -105,7 +105,6 @@ void HistoryModel::setGraphRows(QList<GraphRow> rows, GraphLanes lanes) {
 }
 
 QCoro::Task<> HistoryModel::load(Repository repository, QString worktreePath, std::optional<QString> base) {
-    QPointer<HistoryModel> self(this);
     if (m_worktree != worktreePath) {
         m_worktree = worktreePath;
         ++m_loadGeneration;
@@ -122,13 +121,20 @@ QCoro::Task<> HistoryModel::load(Repository repository, QString worktreePath, st
     }
     m_repository = std::move(repository);
     assign(m_base, std::move(base), &HistoryModel::baseChanged);
+    // A blame on screen runs beside the file's log; one on another tab waits, so the log comes first.
+    if (m_file && m_fileTab == FileTab::blame) {
+        QCoro::Task<> reloading = reload();
+        QCoro::Task<> blaming = loadBlame();
+        co_await reloading;
+        co_await blaming;
+        co_return;
+    }
+    QPointer<HistoryModel> self(this);
     QCoro::Task<> reloading = reload();
     co_await reloading;
-    if (!self) co_return;
-    if (m_file) {
-        QCoro::Task<> blaming = loadBlame();
-        co_await blaming;
-    }
+    if (!self || !m_file) co_return;
+    QCoro::Task<> blaming = loadBlame();
+    co_await blaming;
 }
 
 QCoro::Task<> HistoryModel::reload() {

@@ -2,18 +2,27 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
+#include "kit/history/blame_records.h"
 
 #include <QPointer>
 
 namespace corvask {
 
 QCoro::Task<> HistoryModel::showFile(QString path, FileTab tab, std::optional<int> line) {
-    QPointer<HistoryModel> self(this);
     assign(m_file, std::optional<QString>(std::move(path)), &HistoryModel::fileChanged);
     assign(m_fileTab, tab, &HistoryModel::fileTabChanged);
     assign(m_targetLine, line, &HistoryModel::targetLineChanged);
     assign(m_query, QString(), &HistoryModel::queryChanged);
     setCommits({});
+    // A blame on screen runs beside the file's log; one on another tab waits, so the log comes first.
+    if (m_fileTab == FileTab::blame) {
+        QCoro::Task<> reloading = reload();
+        QCoro::Task<> blaming = loadBlame();
+        co_await reloading;
+        co_await blaming;
+        co_return;
+    }
+    QPointer<HistoryModel> self(this);
     QCoro::Task<> reloading = reload();
     co_await reloading;
     if (!self) co_return;
@@ -33,7 +42,8 @@ QCoro::Task<> HistoryModel::loadBlame() {
     auto emailRead = onGitPool(this, [repository, asksEmail] {
         return asksEmail ? repository.userEmail() : std::optional<QString>();
     });
-    auto blameRead = onGitPool(this, [repository, path] { return repository.blame(path); });
+    auto blameRead =
+        onGitPool(this, [repository, path] { return BlameRecords::ownFields(repository, path); });
     const std::optional<QString> email = co_await emailRead;
     if (!self) co_return;
     if (!m_yourEmail) m_yourEmail = email;
@@ -53,10 +63,39 @@ QCoro::Task<> HistoryModel::loadBlame() {
         assign(m_blameError, failure, &HistoryModel::blameErrorChanged);
         co_return;
     }
-    const QList<AuthorShare> shares = blame->authorShares(m_yourEmail, namedPeople);
+    // The first screen comes from the blame's own fields; the whole records (bodies name the agents
+    // the shares count) follow from one log of the commits not already held. Shares are only ever
+    // counted from whole records, so a blame with shares holds whole ones.
+    const QHash<QString, Commit> held =
+        m_blame && !m_shares.isEmpty() ? m_blame->commits : QHash<QString, Commit>();
+    QList<QString> missing;
+    for (auto each = blame->commits.begin(); each != blame->commits.end(); ++each) {
+        const auto found = held.constFind(each.key());
+        if (found != held.cend())
+            *each = *found;
+        else
+            missing.append(each.key());
+    }
+    const QList<BlameLine> lines = blame->lines;
+    const QList<AuthorShare> shares =
+        missing.isEmpty() ? blame->authorShares(m_yourEmail, namedPeople) : QList<AuthorShare>();
     assign(m_blame, std::move(blame), &HistoryModel::blameChanged);
     assign(m_shares, shares, &HistoryModel::sharesChanged);
     assign(m_blameError, std::optional<QString>(), &HistoryModel::blameErrorChanged);
+    if (missing.isEmpty()) co_return;
+
+    auto wholeRead =
+        onGitPool(this, orEmpty([repository, missing] { return BlameRecords::whole(repository, missing); }));
+    const QHash<QString, Commit> whole = co_await wholeRead;
+    // A newer blame reads its own; a failed read leaves the blame's own fields and no shares.
+    if (!self || m_file != path || !m_blame || m_blame->lines != lines) co_return;
+    if (whole.size() != missing.size()) co_return;
+    Blame completed = *m_blame;
+    for (auto each = whole.cbegin(); each != whole.cend(); ++each)
+        if (completed.commits.contains(each.key())) completed.commits.insert(each.key(), *each);
+    const QList<AuthorShare> completedShares = completed.authorShares(m_yourEmail, namedPeople);
+    assign(m_blame, std::optional<Blame>(std::move(completed)), &HistoryModel::blameChanged);
+    assign(m_shares, completedShares, &HistoryModel::sharesChanged);
 }
 
 } // namespace corvask

@@ -1,5 +1,7 @@
 #include "kit/history/blame.h"
 
+#include "kit/history/blame_records.h"
+
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -7,20 +9,6 @@
 namespace corvask {
 
 namespace {
-
-// SHA-1 or SHA-256 object names.
-bool isObjectName(QStringView word) {
-    if (word.size() != 40 && word.size() != 64) return false;
-    return std::all_of(word.begin(), word.end(), [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-               (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
-               (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-    });
-}
-
-bool isAllZero(QStringView hash) {
-    return std::all_of(hash.begin(), hash.end(), [](QChar c) { return c == QLatin1Char('0'); });
-}
 
 void sortByLines(QList<AuthorShare>& shares) {
     std::stable_sort(shares.begin(), shares.end(),
@@ -30,19 +18,7 @@ void sortByLines(QList<AuthorShare>& shares) {
 } // namespace
 
 QList<BlameLine> BlameLine::parsePorcelain(QStringView output) {
-    QList<BlameLine> lines;
-    std::optional<QString> current;
-    for (const QStringView line : output.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1Char('\t'))) {
-            lines.append({current, line.mid(1).toString()});
-            continue;
-        }
-        const qsizetype space = line.indexOf(QLatin1Char(' '));
-        const QStringView word = space < 0 ? line : line.left(space);
-        if (isObjectName(word))
-            current = isAllZero(word) ? std::nullopt : std::optional<QString>(word.toString());
-    }
-    return lines;
+    return BlameRecords::fromPorcelain(output).lines;
 }
 
 size_t qHash(const BlameLine& line, size_t seed) {

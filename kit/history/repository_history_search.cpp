@@ -6,6 +6,7 @@
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
 #include "kit/history/spaces.h"
+#include "kit/process/byte_text.h"
 
 #include <algorithm>
 
@@ -144,7 +145,22 @@ QList<FileDiff> Repository::commitDiff(const QString& hash) const {
     QStringList arguments{QStringLiteral("show"), QStringLiteral("--format="),
                           QStringLiteral("--diff-merges=first-parent")};
     arguments << diffArguments() << GitArguments::endOfOptions() << hash << QStringLiteral("--");
-    return DiffParser::parse(git.run(arguments));
+    // The files git has finished are parsed while it writes the rest: one ends where the next one's
+    // header starts, which no content, binary patch or name line can look like.
+    static constexpr QByteArrayView nextFile("\ndiff --git ");
+    QList<FileDiff> files;
+    QByteArray pending;
+    git.runStreaming(arguments, [&](QByteArrayView bytes) {
+        const qsizetype searchFrom = std::max<qsizetype>(0, pending.size() - nextFile.size());
+        pending.append(bytes);
+        const qsizetype found = QByteArrayView(pending).sliced(searchFrom).lastIndexOf(nextFile);
+        if (found < 0 || searchFrom + found == 0) return;
+        const qsizetype end = searchFrom + found + 1;
+        files += DiffParser::parse(ByteText::decode(QByteArrayView(pending).first(end)));
+        pending.remove(0, end);
+    });
+    files += DiffParser::parse(ByteText::decode(pending));
+    return files;
 }
 
 QSet<QString> Repository::hashesReachable(const QString& from, const QString& excluded) const {

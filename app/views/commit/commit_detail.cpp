@@ -230,13 +230,29 @@ void CommitDetail::showSelectedCommit() {
 
 void CommitDetail::showDiff() {
     if (!m_commit) return;
-    m_diff->setFiles(m_history->diff(), true);
-    if (m_history->isLoadingDiff())
-        m_diff->setStatus(CommitDiffView::Status::loading);
-    else if (m_history->diff().isEmpty())
-        m_diff->setStatus(CommitDiffView::Status::message, QStringLiteral("This commit changes no files."));
-    else
-        m_diff->setStatus(CommitDiffView::Status::none);
+    const QList<FileDiff>& files = m_history->diff();
+    // A diff that has come is shown whatever the loading flag still says. The files and the status
+    // each rebuild every row: the side that leaves fewer rows goes first, and files already shown are
+    // not set again, so a commit of 200,000 lines is laid out once.
+    const auto showStatus = [&] {
+        if (files.isEmpty() && m_history->isLoadingDiff())
+            m_diff->setStatus(CommitDiffView::Status::loading);
+        else if (files.isEmpty())
+            m_diff->setStatus(CommitDiffView::Status::message,
+                              QStringLiteral("This commit changes no files."));
+        else
+            m_diff->setStatus(CommitDiffView::Status::none);
+    };
+    const auto showFiles = [&] {
+        if (m_diff->files() != files || files.isEmpty()) m_diff->setFiles(files, true);
+    };
+    if (files.isEmpty()) {
+        showFiles();
+        showStatus();
+    } else {
+        showStatus();
+        showFiles();
+    }
 }
 
 void CommitDetail::updateTitle() {

@@ -2,7 +2,9 @@
 
 #include <QPainter>
 #include <QVarLengthArray>
+#include <QtMath>
 
+#include <algorithm>
 #include <array>
 
 namespace corvask {
@@ -72,24 +74,35 @@ QRectF CommitGraph::dot(qreal height) const {
 }
 
 void CommitGraph::drawPassing(QPainter* painter, qreal height, bool dark) const {
-    // Bars of one colour at a time: in a wide graph the passing lanes are most of what is drawn, and a
-    // stroked line each cost a busy history's screen tens of milliseconds.
+    // Bars of one colour at a time, on whole pixels and without antialiasing: in a wide graph the
+    // passing lanes are most of what is drawn, and the rasteriser hands every antialiased batch to its
+    // threads and waits for them, which a busy machine makes slow. Squeezed lanes closer together than
+    // a bar become one band.
     const qsizetype colors = laneColors().size();
-    std::array<QVarLengthArray<QRectF, 16>, 2 * maxColors> bars;
+    std::array<QVarLengthArray<QRect, 16>, 2 * maxColors> bars;
     Q_ASSERT(colors <= maxColors);
+    const int barWidth = std::max(1, qRound(lineWidth));
+    const int barHeight = qCeil(height);
     for (const int lane : row.passing) {
         const qsizetype shade = ((lane % colors) + colors) % colors + (layout.isSqueezed(lane) ? colors : 0);
-        bars[size_t(shade)].append(QRectF(layout.x(lane) - lineWidth / 2, 0, lineWidth, height));
+        QVarLengthArray<QRect, 16>& rects = bars[size_t(shade)];
+        const int left = qRound(layout.x(lane) - lineWidth / 2);
+        if (!rects.isEmpty() && left >= rects.back().left() && left <= rects.back().right())
+            rects.back().setRight(std::max(rects.back().right(), left + barWidth - 1));
+        else
+            rects.append(QRect(left, 0, barWidth, barHeight));
     }
     painter->setPen(Qt::NoPen);
+    painter->setRenderHint(QPainter::Antialiasing, false);
     for (qsizetype shade = 0; shade < 2 * colors; ++shade) {
-        const QVarLengthArray<QRectF, 16>& rects = bars[size_t(shade)];
+        const QVarLengthArray<QRect, 16>& rects = bars[size_t(shade)];
         if (rects.isEmpty()) continue;
         QColor color = Tokens::color(laneColors().at(shade % colors), dark);
         if (shade >= colors) color.setAlphaF(color.alphaF() * squeezedAlpha);
         painter->setBrush(color);
         painter->drawRects(rects.constData(), int(rects.size()));
     }
+    painter->setRenderHint(QPainter::Antialiasing, true);
 }
 
 void CommitGraph::draw(QPainter* painter, qreal height, bool dark) const {

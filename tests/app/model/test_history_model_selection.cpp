@@ -364,6 +364,35 @@ class HistoryModelSelectionTest : public QObject {
         QCOMPARE(model.shares().first(), (AuthorShare{LineAuthor::of(LineAuthor::Kind::you), 10}));
     }
 
+    // The blame shows its own fields at once; the whole records (an agent named in a body) follow. A
+    // reload of the same file reads no log again: it publishes the records held, once.
+    void aBlameShowsItsOwnFieldsBeforeTheLog() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("f.txt"), "one\n",
+                        QStringLiteral("agent line\n\nCo-authored-by: Claude <noreply@anthropic.com>"));
+        HistoryModel model;
+        run(loadModel(model, repo));
+        QList<std::pair<QString, bool>> seen; // the first line's subject, and whether its agent is known
+        QObject::connect(&model, &HistoryModel::blameChanged, &model, [&] {
+            if (!model.blame() || model.blame()->lines.isEmpty()) return;
+            const Commit commit = model.blame()->commits.value(*model.blame()->lines.first().hash);
+            seen.append({commit.subject, commit.agent().has_value()});
+        });
+        run(model.showFile(QStringLiteral("f.txt"), HistoryModel::FileTab::blame, std::nullopt));
+        const QList<std::pair<QString, bool>> firstThenWhole{{QStringLiteral("agent line"), false},
+                                                             {QStringLiteral("agent line"), true}};
+        QCOMPARE(seen, firstThenWhole);
+        const QList<AuthorShare> agentOnly{{LineAuthor::ofAgent(CommitAgent::claude), 1}};
+        QCOMPARE(model.shares(), agentOnly);
+
+        seen.clear();
+        repo.write(QStringLiteral("f.txt"), "one\ntwo\n");
+        run(model.loadBlame());
+        QCOMPARE(seen, (QList<std::pair<QString, bool>>{{QStringLiteral("agent line"), true}}));
+        QCOMPARE(model.shares(),
+                 (QList<AuthorShare>{agentOnly.first(), {LineAuthor::of(LineAuthor::Kind::uncommitted), 1}}));
+    }
+
     // The same path in the worktree the history switched to is another file: a blame read in the first
     // worktree never shows there.
     void aBlameOfALeftWorktreeIsDropped() {
@@ -409,7 +438,9 @@ class HistoryModelSelectionTest : public QObject {
             run(std::move(blamingA));
         }
         run(std::move(blamingB));
-        QCOMPARE(published.blames, QList<qsizetype>{2});
+        QVERIFY(!published.blames.isEmpty());
+        for (const qsizetype count : published.blames)
+            QCOMPARE(count, 2);
         QCOMPARE(model.fileTab(), HistoryModel::FileTab::changes);
 
         // A failing blame leaves no shares and says why; a later one clears the failure.

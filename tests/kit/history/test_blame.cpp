@@ -1,8 +1,11 @@
 #include "kit/git/repository.h"
 #include "kit/history/blame.h"
+#include "kit/history/blame_records.h"
 #include "kit/history/commit.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
+
+#include <tuple>
 
 using namespace corvask;
 using corvask::testing::TempRepo;
@@ -36,7 +39,9 @@ class BlameTest : public QObject {
         const QString zero(40, QLatin1Char('0'));
         const QString a(40, QLatin1Char('a'));
         const QString output = a +
-                               QStringLiteral(" 1 1 2\nauthor A\nsummary s\nfilename f\n\t\tindented\r\n") +
+                               QStringLiteral(" 1 1 2\nauthor A\nauthor-mail <a@x>\nauthor-time 1700000000\n"
+                                              "author-tz +0100\nsummary s: with summary \nfilename f\n"
+                                              "\t\tindented\r\n") +
                                a + QStringLiteral(" 2 2\n\tsecond\n") + zero +
                                QStringLiteral(" 3 3 1\nauthor Not Committed Yet\n\tedited\n");
         const QList<BlameLine> lines = BlameLine::parsePorcelain(output);
@@ -44,6 +49,17 @@ class BlameTest : public QObject {
         QCOMPARE(lines[0], (BlameLine{a, QStringLiteral("\tindented\r")}));
         QCOMPARE(lines[1], (BlameLine{a, QStringLiteral("second")}));
         QCOMPARE(lines[2], (BlameLine{std::nullopt, QStringLiteral("edited")}));
+
+        // Each commit with the fields the blame gives; the uncommitted lines name none.
+        const Blame blame = BlameRecords::fromPorcelain(output);
+        QCOMPARE(blame.lines, lines);
+        QCOMPARE(blame.commits.keys(), QList<QString>{a});
+        const Commit& commit = blame.commits[a];
+        QCOMPARE(commit.hash, a);
+        QCOMPARE(commit.author, QStringLiteral("A"));
+        QCOMPARE(commit.authorEmail, QStringLiteral("a@x"));
+        QCOMPARE(commit.date, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        QCOMPARE(commit.subject, QStringLiteral("s: with summary "));
     }
 
     void sharesTable() {
@@ -99,6 +115,16 @@ class BlameTest : public QObject {
         QVERIFY(!blame.lines[3].hash);
         QCOMPARE(blame.commits.size(), 2);
         QCOMPARE(blame.commits.value(*blame.lines[2].hash).subject, QStringLiteral("third line"));
+        // The blame's own fields agree with the whole records read after them.
+        const Blame ownFields = BlameRecords::ownFields(repository, QStringLiteral("f.txt"));
+        const QHash<QString, Commit> whole = BlameRecords::whole(repository, ownFields.commits.keys());
+        QCOMPARE(whole.size(), 2);
+        for (const Commit& each : whole) {
+            const Commit& own = ownFields.commits[each.hash];
+            QVERIFY(std::tie(own.author, own.authorEmail, own.date, own.subject) ==
+                    std::tie(each.author, each.authorEmail, each.date, each.subject));
+        }
+        QVERIFY(BlameRecords::whole(repository, {}).isEmpty());
         QCOMPARE(repository.userEmail(), QStringLiteral("test@example.com"));
         QCOMPARE(blame.authorShares(repository.userEmail(), 3),
                  (QList<AuthorShare>{{LineAuthor::of(LineAuthor::Kind::you), 3},

@@ -1,3 +1,4 @@
+#include "kit/git/diff_parser.h"
 #include "kit/git/github_remote.h"
 #include "kit/git/repository.h"
 #include "kit/history/commit.h"
@@ -240,6 +241,31 @@ class HistorySearchTest : public QObject {
         QCOMPARE(renameDiff[0].newPath, QStringLiteral("b.txt"));
 
         QVERIFY_THROWS_EXCEPTION(GitError, repository.commitDiff(QStringLiteral("--all")));
+    }
+
+    // A diff of megabytes arrives in many pieces, cut anywhere, and is read as git's whole text is:
+    // file headers, a binary file, lines that look like headers, and a name git quotes.
+    void aLargeCommitDiffReadsAsItsWholeText() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("seed.txt"), "seed\n");
+        for (int file = 0; file < 300; ++file) {
+            QByteArray text;
+            for (int line = 0; line < 400; ++line)
+                text += (line % 50 == 0 ? "diff --git a/x b/x " : "line ") +
+                        QByteArray::number(file * 1000 + line) + "\n";
+            repo.write(QStringLiteral("dir/f%1.txt").arg(file), text);
+        }
+        repo.write(QStringLiteral("bin.dat"), QByteArray("\0\1\2binary\n", 11));
+        repo.write(QStringLiteral("caf\u00e9 \u65e5\u672c.txt"), "name\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("-A")});
+        const QString hash = repo.commit(QStringLiteral("large"));
+        const Repository repository = repo.repository();
+        const QList<FileDiff> streamed = repository.commitDiff(hash);
+        QCOMPARE(streamed.size(), 302);
+        const QStringList show = QStringList{QStringLiteral("show"), QStringLiteral("--format="),
+                                             QStringLiteral("--diff-merges=first-parent")} +
+                                 Repository::diffOptions() + QStringList{hash, QStringLiteral("--")};
+        QVERIFY(streamed == DiffParser::parse(repository.git.run(show)));
     }
 
     void reachableHashes() {

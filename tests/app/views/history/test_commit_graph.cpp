@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QtMath>
 
 using namespace corvask;
 
@@ -177,6 +178,34 @@ class CommitGraphTest : public QObject {
         QVERIFY(strongest(layout.x(21), 44) >= own - 10);
         const int passing = strongest(layout.x(31), 2);
         QVERIFY2(passing > 0 && passing * 2 < own, qPrintable(QStringLiteral("%1 %2").arg(passing).arg(own)));
+    }
+
+    // Thousands of lanes passing through the squeezed band paint it whole, with no gap and nothing past
+    // its last lane.
+    void thousandsOfSqueezedLanesFillTheirBand() {
+        const int lanes = 3000;
+        const GraphLayout layout(lanes, 300);
+        QList<int> passing;
+        for (int lane = 1; lane < lanes; ++lane)
+            passing.append(lane);
+        int firstSqueezed = 1;
+        while (!layout.isSqueezed(firstSqueezed))
+            ++firstSqueezed;
+        QImage image(400, 46, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            CommitGraph(rowOf(0, true, passing, {}, {0}), layout).draw(&painter, 46, false);
+        }
+        const int from = qCeil(layout.x(firstSqueezed));
+        const int to = qFloor(layout.x(lanes - 1));
+        QVERIFY(to - from > 10);
+        for (int x = from; x <= to; ++x) {
+            const int alpha = image.pixelColor(x, 10).alpha();
+            QVERIFY2(alpha > 0, qPrintable(QStringLiteral("x %1").arg(x)));
+        }
+        for (int x = to + 3; x < image.width(); ++x)
+            QCOMPARE(image.pixelColor(x, 10).alpha(), 0);
     }
 
     // Lanes passing by are drawn a colour at a time; each keeps its own lane's colour, in light and dark.
