@@ -24,7 +24,7 @@ class FakeChooser : public FolderChooser {
     QList<Request> asked;
     QCoro::Task<std::optional<QString>> chooseFolder(Request request) override {
         asked << request;
-        co_return answer;
+        co_return std::optional<QString>(answer); // a copy: co_return moves from a member
     }
 };
 
