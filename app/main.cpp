@@ -1,3 +1,5 @@
+#include "app/model/git_pool.h"
+#include "app/model/network_pool.h"
 #include "app/platform/appearance.h"
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
@@ -74,5 +76,12 @@ int main(int argc, char** argv) {
 
     app.launch(folders);
     if (parser.isSet(toggleSwitcher)) app.runAction(QStringLiteral("toggle-switcher"));
-    return application.exec();
+    const int code = application.exec();
+    // The pools outlive main, and their calls read statics that the exit destroys: calls not started
+    // are dropped, and those running are given a while to end.
+    for (QThreadPool* pool : {&gitPool(), &networkPool(), QThreadPool::globalInstance()}) {
+        pool->clear();
+        pool->waitForDone(10000);
+    }
+    return code;
 }

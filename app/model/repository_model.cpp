@@ -5,6 +5,7 @@
 #include "app/model/preferences.h"
 #include "kit/error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QWidget>
 
@@ -38,6 +39,11 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
 }
 
 RepositoryModel::~RepositoryModel() {
+    // A refresh loop cut short by the model's end leaves its waiters; they resume once the model is
+    // gone and unwind.
+    for (const std::coroutine_handle<> waiter : std::exchange(d->refreshWaiters, {}))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     // A change made while the last save ran would otherwise be lost with the window.
     if (!d->recordUnsaved) return;
     try {

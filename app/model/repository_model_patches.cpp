@@ -69,10 +69,14 @@ std::shared_ptr<FileChooser> RepositoryModel::fileChooser() const {
 }
 
 QCoro::Task<> RepositoryModel::applyPatch() {
-    const std::optional<QUrl> chosen = fileChooser()->chooseFile(
+    // The panel is awaited, so the model may be gone by the answer.
+    QPointer<RepositoryModel> self(this);
+    const std::shared_ptr<FileChooser> chooser = fileChooser();
+    QCoro::Task<std::optional<QUrl>> choosing = chooser->chooseFile(
         QString::fromUtf8("Apply"), QString::fromUtf8("A patch from git format-patch is committed as it was. "
                                                       "A plain diff is left as changes to read."));
-    if (!chosen) co_return;
+    const std::optional<QUrl> chosen = co_await choosing;
+    if (!chosen || !self) co_return;
     QCoro::Task<> applying = applyPatchFile(*chosen);
     co_await applying;
 }
@@ -97,12 +101,21 @@ QCoro::Task<> RepositoryModel::savePatch(CommitSelection selection) {
     else
         proposed = selection.asRange()->older.shortHash() + QString::fromUtf8("..") +
                    selection.asRange()->newer.shortHash() + QString::fromUtf8(".patch");
-    const std::optional<QUrl> target = fileChooser()->chooseSaveLocation(
+    QPointer<RepositoryModel> self(this);
+    const std::shared_ptr<FileChooser> chooser = fileChooser();
+    QCoro::Task<std::optional<QUrl>> choosing = chooser->chooseSaveLocation(
         proposed, QString::fromUtf8("Anyone can apply it with git am, or with Apply Patch\u2026 in corvask"));
-    if (!target) co_return;
-    QSaveFile file(target->toLocalFile());
-    if (!file.open(QIODevice::WriteOnly) || file.write(patch) != patch.size() || !file.commit()) {
-        setErrorMessage(failed + file.errorString());
+    const std::optional<QUrl> target = co_await choosing;
+    if (!target || !self) co_return;
+    auto writing = onGitPool(this, [path = target->toLocalFile(), patch]() -> std::optional<QString> {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(patch) != patch.size() || !file.commit())
+            return file.errorString();
+        return std::nullopt;
+    });
+    const std::optional<QString> writeFailure = co_await writing;
+    if (writeFailure) {
+        setErrorMessage(failed + *writeFailure);
         co_return;
     }
     setNotice(QString::fromUtf8("Saved ") + selection.title() + QString::fromUtf8(" to ") +

@@ -1,16 +1,25 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/git_pool.h"
+
+#include <QCoreApplication>
+
 namespace corvask {
 
-// Waits for the end of one refresh loop; ready at once when that loop has already ended.
+// Waits for the end of one refresh loop; ready at once when that loop has already ended. A model
+// destroyed first resumes its waiters from the event loop (see its destructor), and they unwind with
+// PoolCallCancelled, as a cancelled pool call's do.
 class RepositoryModel::RefreshLoopEnd {
   public:
-    RefreshLoopEnd(State& state, quint64 loop) : state(state), loop(loop) {}
+    RefreshLoopEnd(RepositoryModel& model, quint64 loop) : model(&model), state(*model.d), loop(loop) {}
     bool await_ready() const noexcept { return state.refreshLoop != loop; }
     void await_suspend(std::coroutine_handle<> caller) { state.refreshWaiters.append(caller); }
-    void await_resume() const noexcept {}
+    void await_resume() const {
+        if (!model) throw PoolCallCancelled{};
+    }
 
   private:
+    QPointer<RepositoryModel> model;
     State& state;
     quint64 loop;
 };
@@ -22,7 +31,7 @@ QCoro::Task<> RepositoryModel::refresh() {
         Q_EMIT refreshLoopChanged();
         runRefreshLoop(); // runs to its first wait; the task frees itself when it ends
     }
-    RefreshLoopEnd end(*d, d->refreshLoopsStarted);
+    RefreshLoopEnd end(*this, d->refreshLoopsStarted);
     co_await end;
 }
 

@@ -8,8 +8,9 @@
 namespace corvask {
 
 RepositoryRegistry& RepositoryRegistry::shared() {
-    static RepositoryRegistry registry;
-    return registry;
+    // Never destroyed, like the models it holds: its lists stay their owner until the process ends.
+    static auto* registry = new RepositoryRegistry;
+    return *registry;
 }
 
 QString RepositoryRegistry::key(const QString& root) {

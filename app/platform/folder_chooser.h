@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -9,7 +10,8 @@ class QWidget;
 
 namespace corvask {
 
-// The open panel for folders; tests put a fake in its place.
+// The open panel for folders, awaited rather than run in an event loop of its own; tests put a fake
+// in its place.
 class FolderChooser {
   public:
     struct Request {
@@ -18,15 +20,15 @@ class FolderChooser {
         bool canCreateFolders = false;
     };
     virtual ~FolderChooser() = default;
-    // The chosen folder's path; absent when the user cancelled.
-    virtual std::optional<QString> chooseFolder(const Request& request) = 0;
+    // The chosen folder's path; absent when the user cancelled, or the window went first.
+    virtual QCoro::Task<std::optional<QString>> chooseFolder(Request request) = 0;
 };
 
 // The desktop's folder dialog, modal over its parent.
 class DialogFolderChooser : public FolderChooser {
   public:
     explicit DialogFolderChooser(QWidget* parent = nullptr) : parent(parent) {}
-    std::optional<QString> chooseFolder(const Request& request) override;
+    QCoro::Task<std::optional<QString>> chooseFolder(Request request) override;
 
   private:
     QPointer<QWidget> parent;

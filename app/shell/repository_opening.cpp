@@ -58,18 +58,23 @@ QCoro::Task<std::optional<QString>> topLevelAsync(QString folder) {
 QCoro::Task<std::optional<QString>> chooseRepository(FolderChooser* chooser, Alerts* alerts) {
     FolderChooser::Request request{QString::fromUtf8("Choose a Git repository"), QString::fromUtf8("Open"),
                                    false};
-    const std::optional<QString> chosen = chooser->chooseFolder(request);
+    QCoro::Task<std::optional<QString>> choosing = chooser->chooseFolder(request);
+    const std::optional<QString> chosen = co_await choosing;
     if (!chosen) co_return std::nullopt;
     QCoro::Task<std::optional<QString>> lookUp = topLevelAsync(*chosen);
     const std::optional<QString> topLevel = co_await std::move(lookUp);
     if (!topLevel) {
         auto check = onGitPool([] { return GitInstallation::isInstalled(); });
         const bool gitRuns = co_await check;
-        if (gitRuns)
-            alerts->inform(QString::fromUtf8("Not a Git repository"),
-                           *chosen + QString::fromUtf8(" is not inside a Git working tree."));
-        else
-            showGitMissingAlert(alerts);
+        if (gitRuns) {
+            QCoro::Task<> informing =
+                alerts->informOpen(QString::fromUtf8("Not a Git repository"),
+                                   *chosen + QString::fromUtf8(" is not inside a Git working tree."));
+            co_await informing;
+        } else {
+            QCoro::Task<> alerting = showGitMissingAlert(alerts);
+            co_await alerting;
+        }
         co_return std::nullopt;
     }
     QCoro::Task<QString> resolve = mainWorktreeRootAsync(*topLevel);
@@ -82,14 +87,17 @@ QCoro::Task<std::optional<QString>> chooseNewRepository(FolderChooser* chooser, 
         QString::fromUtf8(
             "Choose or create a folder for the new repository. Files already in it stay, untracked."),
         QString::fromUtf8("Create"), true};
-    const std::optional<QString> chosen = chooser->chooseFolder(request);
+    QCoro::Task<std::optional<QString>> choosing = chooser->chooseFolder(request);
+    const std::optional<QString> chosen = co_await choosing;
     if (!chosen) co_return std::nullopt;
     QCoro::Task<std::optional<QString>> lookUp = topLevelAsync(*chosen);
     const std::optional<QString> topLevel = co_await std::move(lookUp);
     if (topLevel) {
-        alerts->inform(QString::fromUtf8("Already a Git repository"),
-                       *chosen + QString::fromUtf8(" is inside the repository at ") + *topLevel +
-                           QString::fromUtf8(". corvask opens it instead."));
+        QCoro::Task<> informing =
+            alerts->informOpen(QString::fromUtf8("Already a Git repository"),
+                               *chosen + QString::fromUtf8(" is inside the repository at ") + *topLevel +
+                                   QString::fromUtf8(". corvask opens it instead."));
+        co_await informing;
         QCoro::Task<QString> resolve = mainWorktreeRootAsync(*topLevel);
         const QString root = co_await std::move(resolve);
         co_return root;
@@ -97,18 +105,22 @@ QCoro::Task<std::optional<QString>> chooseNewRepository(FolderChooser* chooser, 
     const QString folder = *chosen;
     auto create = onGitPool([folder] { return createRepository(folder); });
     const Creation created = co_await create;
-    if (!created.root)
-        alerts->inform(QString::fromUtf8("The repository could not be created"), created.failure);
+    if (!created.root) {
+        QCoro::Task<> informing =
+            alerts->informOpen(QString::fromUtf8("The repository could not be created"), created.failure);
+        co_await informing;
+    }
     co_return created.root;
 }
 
-void showGitMissingAlert(Alerts* alerts) {
-    const int choice =
-        alerts->ask(QStringLiteral("Git is not installed"),
-                    QStringLiteral("corvask needs Git to open a repository. Your package manager "
-                                   "can install it (for example: sudo apt install git)."),
-                    {QStringLiteral("Install Git…"), QStringLiteral("Cancel")});
-    if (choice != 0) return;
+QCoro::Task<> showGitMissingAlert(Alerts* alerts) {
+    QCoro::Task<int> asking =
+        alerts->askOpen(QString::fromUtf8("Git is not installed"),
+                        QString::fromUtf8("corvask needs Git to open a repository. Your package manager "
+                                          "can install it (for example: sudo apt install git)."),
+                        {QString::fromUtf8("Install Git…"), QString::fromUtf8("Cancel")});
+    const int choice = co_await asking;
+    if (choice != 0) co_return;
     try {
         GitInstaller::install();
     } catch (const Error&) {

@@ -32,7 +32,7 @@ QCoro::Task<std::optional<QString>> chooseRepository(FolderChooser* chooser, Ale
 QCoro::Task<std::optional<QString>> chooseNewRepository(FolderChooser* chooser, Alerts* alerts);
 
 // Git cannot run: offers the package manager's installer.
-void showGitMissingAlert(Alerts* alerts);
+QCoro::Task<> showGitMissingAlert(Alerts* alerts);
 
 } // namespace RepositoryOpening
 

@@ -62,11 +62,12 @@ void TerminalLook::followSource() {
 
 void TerminalLook::reload() {
     const long long generation = ++m_loadGeneration;
-    if (m_source.kind != TerminalStyleSource::Kind::wezTerm) {
-        apply(load(m_source));
+    // The own colours need no file; every other source reads files (and WezTerm runs a program), so
+    // it loads on the pool and its outcome comes back queued.
+    if (m_source.kind == TerminalStyleSource::Kind::corvask) {
+        apply(std::optional<TerminalStyle>());
         return;
     }
-    // The load may wait for a wezterm program; it touches nothing of the look and comes back queued.
     QPointer<TerminalLook> self(this);
     m_runInBackground([self, generation, source = m_source] {
         const LoadResult result = load(source);

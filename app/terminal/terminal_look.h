@@ -22,7 +22,7 @@ class TerminalLook : public QObject {
   public:
     // A loaded style (none for the program's own colours) or the error that stopped the load.
     using LoadResult = std::variant<std::optional<TerminalStyle>, std::exception_ptr>;
-    // Runs a WezTerm load away from the main thread (a detached thread of its own).
+    // Runs a load away from the main thread (on the pool unless told).
     using BackgroundRunner = std::function<void(std::function<void()> work)>;
 
     static constexpr double defaultSize = 12;
@@ -40,8 +40,8 @@ class TerminalLook : public QObject {
     const std::optional<QString>& loadError() const { return m_loadError; }
     double sizeDelta() const { return m_sizeDelta; }
 
-    // Loads the source's style again: at once, or for WezTerm in the background, where only the outcome
-    // of the latest reload is applied.
+    // Loads the source's style again in the background, where only the outcome of the latest reload
+    // is applied; the own colours need no load and apply at once.
     void reload();
     void apply(const LoadResult& result);
     // Makes it the source, stores it, resets the size change and reloads, even when it is the same.

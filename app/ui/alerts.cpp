@@ -1,5 +1,7 @@
 #include "app/ui/alerts.h"
 
+#include "app/platform/dialog_answer.h"
+
 #include "app/ui/dialog_window.h"
 #include "app/ui/symbols.h"
 
@@ -7,6 +9,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <memory>
 
 namespace corvask {
 
@@ -34,26 +38,72 @@ void preparePlainMessageBox(QMessageBox& box, const QString& message, const QStr
     }
 }
 
-void MessageBoxAlerts::inform(const QString& message, const QString& informative) {
-    QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok, owner(parent));
-    preparePlainMessageBox(box, message, informative);
-    box.exec();
+QCoro::Task<> Alerts::informOpen(QString message, QString informative) {
+    inform(message, informative);
+    co_return;
 }
 
-int MessageBoxAlerts::ask(const QString& message, const QString& informative, const QStringList& buttons) {
-    QMessageBox box(QMessageBox::Warning, QString(), QString(), QMessageBox::NoButton, owner(parent));
-    preparePlainMessageBox(box, message, informative);
-    QList<QAbstractButton*> added;
+QCoro::Task<int> Alerts::askOpen(QString message, QString informative, QStringList buttons) {
+    co_return ask(message, informative, buttons);
+}
+
+namespace {
+
+QMessageBox* informBox(QWidget* parent, const QString& message, const QString& informative) {
+    auto* box =
+        new QMessageBox(QMessageBox::Information, QString(), QString(), QMessageBox::Ok, owner(parent));
+    preparePlainMessageBox(*box, message, informative);
+    return box;
+}
+
+// The warning with its buttons; the list holds them in the order given.
+QMessageBox* askBox(QWidget* parent, const QString& message, const QString& informative,
+                    const QStringList& buttons, QList<QAbstractButton*>& added) {
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::NoButton, owner(parent));
+    preparePlainMessageBox(*box, message, informative);
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         const bool isCancel = buttons[i] == QStringLiteral("Cancel");
         QPushButton* button =
-            box.addButton(buttons[i], isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-        if (i == 0) box.setDefaultButton(button);
-        if (isCancel) box.setEscapeButton(button);
+            box->addButton(buttons[i], isCancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        if (i == 0) box->setDefaultButton(button);
+        if (isCancel) box->setEscapeButton(button);
         added.append(button);
     }
-    box.exec();
-    return int(added.indexOf(box.clickedButton()));
+    return box;
+}
+
+} // namespace
+
+void MessageBoxAlerts::inform(const QString& message, const QString& informative) {
+    const std::unique_ptr<QMessageBox> box(informBox(parent, message, informative));
+    box->exec();
+}
+
+int MessageBoxAlerts::ask(const QString& message, const QString& informative, const QStringList& buttons) {
+    QList<QAbstractButton*> added;
+    const std::unique_ptr<QMessageBox> box(askBox(parent, message, informative, buttons, added));
+    box->exec();
+    return int(added.indexOf(box->clickedButton()));
+}
+
+QCoro::Task<> MessageBoxAlerts::informOpen(QString message, QString informative) {
+    auto seen = DialogAnswer<int>(
+        informBox(parent, message, informative), [](QDialog&, int) { return 0; }, 0);
+    co_await seen;
+}
+
+QCoro::Task<int> MessageBoxAlerts::askOpen(QString message, QString informative, QStringList buttons) {
+    QList<QAbstractButton*> added;
+    QMessageBox* box = askBox(parent, message, informative, buttons, added);
+    auto answer = DialogAnswer<int>(
+        box,
+        [added](QDialog& closed, int) {
+            return int(added.indexOf(static_cast<QMessageBox&>(closed).clickedButton()));
+        },
+        -1);
+    const int choice = co_await answer;
+    co_return choice;
 }
 
 } // namespace corvask

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,12 @@ class Alerts {
     // A warning with the buttons in order, the first the default; the index of the chosen one, or
     // -1 when the alert was closed without a choice.
     virtual int ask(const QString& message, const QString& informative, const QStringList& buttons) = 0;
+
+    // The same, opened over the window and awaited: what a coroutine calls, since the two above run
+    // an event loop of their own inside which other coroutines would resume. By default they answer
+    // through the two above, which suits a fake.
+    virtual QCoro::Task<> informOpen(QString message, QString informative);
+    virtual QCoro::Task<int> askOpen(QString message, QString informative, QStringList buttons);
 };
 
 // Gives the box its texts as plain text (paths and git's words are never markup), its message as
@@ -30,6 +37,8 @@ class MessageBoxAlerts : public Alerts {
     explicit MessageBoxAlerts(QWidget* parent = nullptr) : parent(parent) {}
     void inform(const QString& message, const QString& informative) override;
     int ask(const QString& message, const QString& informative, const QStringList& buttons) override;
+    QCoro::Task<> informOpen(QString message, QString informative) override;
+    QCoro::Task<int> askOpen(QString message, QString informative, QStringList buttons) override;
 
   private:
     QPointer<QWidget> parent;

@@ -73,7 +73,7 @@ QList<Commit> Repository::searchLog(const LogScope& scope, const QString& query,
     auto authors = search(
         searchArguments(scope, limit, fixedText + QStringList{QStringLiteral("--author=") + text}, path),
         pathEnvironment(path));
-    std::optional<std::future<QList<Commit>>> paths;
+    std::optional<QFuture<QList<Commit>>> paths;
     if (!path)
         paths = search(
             searchArguments(scope, limit, fixedText,

@@ -2,6 +2,7 @@
 
 #include "app/ui/font.h"
 #include "app/views/review/line_text.h"
+#include "app/views/review/wrapped_line_heights.h"
 
 #include <QFontMetrics>
 
@@ -138,7 +139,7 @@ QList<ConflictRows::Control> ConflictRows::choiceControls() const {
     return controls;
 }
 
-ConflictRows::Layout ConflictRows::layout(int row, int width) const {
+ConflictRows::Layout ConflictRows::layout(int row, int width, WrappedLineHeights* heights) const {
     const Row& shape = rows[size_t(row)];
     Layout out;
     switch (shape.kind) {
@@ -169,11 +170,10 @@ ConflictRows::Layout ConflictRows::layout(int row, int width) const {
         return out;
     }
     case Row::Kind::code: {
-        const QFontMetrics code(Font::code());
         const int textWidth = std::max(1, width - codeLeading - codeTrailing);
-        const QRect wrapped = code.boundingRect(QRect(0, 0, textWidth, 1000000), Qt::TextWrapAnywhere,
-                                                LineText::displayText(shape.text));
-        out.height = std::max(code.lineSpacing(), wrapped.height());
+        WrappedLineHeights unkept;
+        out.height =
+            (heights ? *heights : unkept).height(LineText::displayText(shape.text), Font::code(), textWidth);
         out.status = QRect(codeLeading, 0, textWidth, out.height);
         return out;
     }

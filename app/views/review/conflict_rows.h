@@ -13,6 +13,8 @@
 
 namespace corvask {
 
+class WrappedLineHeights;
+
 // A conflicted file's resolution view as flat rows of the review diff, so a file with thousands of
 // conflict lines is laid out and painted like any other diff: only the rows in view cost anything.
 struct ConflictRows {
@@ -66,7 +68,8 @@ struct ConflictRows {
         QList<QRect> controls; // in the order of the row's controls
         bool stacked = false;  // the narrow form: status over actions, or choices in two rows
     };
-    Layout layout(int row, int width) const;
+    // A code line's height comes from `heights` when given, so a rebuild measures only new lines.
+    Layout layout(int row, int width, WrappedLineHeights* heights = nullptr) const;
 };
 
 } // namespace corvask

@@ -8,6 +8,7 @@
 #include "app/views/review/line_text.h"
 #include "app/views/review/row_offsets.h"
 #include "app/views/review/split_row.h"
+#include "app/views/review/wrapped_line_heights.h"
 #include "kit/git/file_changes.h"
 #include "kit/git/line_ref.h"
 #include "kit/review/review_note.h"
@@ -341,6 +342,7 @@ class DiffArea : public QAbstractScrollArea {
     std::vector<const SyntaxLanguage*> m_languages;
     mutable std::unordered_map<qint64, std::vector<int>> m_pairCache;
     mutable std::unordered_map<qint64, LineCache> m_lines;
+    mutable WrappedLineHeights m_conflictLineHeights;
     int m_canvasWidth = 0;
     int m_lastWidth = -1;
 

@@ -47,7 +47,9 @@ const ConflictRows* DiffArea::conflictRows(int file) const {
 }
 
 int DiffArea::conflictRowHeight(const Row& row) const {
-    return m_files[size_t(row.file)].conflict->layout(row.line, viewport()->width()).height;
+    return m_files[size_t(row.file)]
+        .conflict->layout(row.line, viewport()->width(), &m_conflictLineHeights)
+        .height;
 }
 
 QRect DiffArea::conflictControlRect(int row, int control) const {
@@ -55,7 +57,7 @@ QRect DiffArea::conflictControlRect(int row, int control) const {
     if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].kind != RowKind::conflict) return {};
     const Row& shape = m_rows[size_t(row)];
     const ConflictRows::Layout layout =
-        m_files[size_t(shape.file)].conflict->layout(shape.line, viewport()->width());
+        m_files[size_t(shape.file)].conflict->layout(shape.line, viewport()->width(), &m_conflictLineHeights);
     if (control < 0 || control >= layout.controls.size()) return {};
     return layout.controls[control].translated(0, int(m_offsets.offset(row) - verticalScrollBar()->value()));
 }
@@ -63,7 +65,7 @@ QRect DiffArea::conflictControlRect(int row, int control) const {
 DiffArea::Hit DiffArea::conflictHit(int row, const QPoint& point) const {
     const Row& shape = m_rows[size_t(row)];
     const ConflictRows::Layout layout =
-        m_files[size_t(shape.file)].conflict->layout(shape.line, viewport()->width());
+        m_files[size_t(shape.file)].conflict->layout(shape.line, viewport()->width(), &m_conflictLineHeights);
     for (int control = 0; control < layout.controls.size(); ++control)
         if (conflictControlRect(row, control).contains(point))
             return {Target::conflictControl, row, false, control};
@@ -142,7 +144,9 @@ void DiffArea::paintConflictRow(QPainter& painter, int rowIndex, const QRect& re
     const Row& shape = m_rows[size_t(rowIndex)];
     const ConflictRows& rows = *m_files[size_t(shape.file)].conflict;
     const ConflictRow& row = rows.rows[size_t(shape.line)];
-    const ConflictRows::Layout layout = rows.layout(shape.line, rect.width());
+    // The kept heights are for the viewport's width; a row painted at another is measured apart.
+    const ConflictRows::Layout layout = rows.layout(
+        shape.line, rect.width(), rect.width() == viewport()->width() ? &m_conflictLineHeights : nullptr);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect, Tokens::color(Color::well, this));

@@ -144,9 +144,16 @@ bool CloneSheet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CloneSheet::chooseParent() {
-    const std::optional<QString> chosen = m_chooser->chooseFolder(
-        {QStringLiteral("Choose where the repository's folder goes"), QStringLiteral("Choose"), true});
-    if (!chosen || chosen->isEmpty()) return;
+    choosingParent();
+}
+
+QCoro::Task<> CloneSheet::choosingParent() {
+    // The panel is awaited: the sheet may be closed, and gone, by the answer.
+    QPointer<CloneSheet> self(this);
+    QCoro::Task<std::optional<QString>> choosing = m_chooser->chooseFolder(
+        {QString::fromUtf8("Choose where the repository's folder goes"), QString::fromUtf8("Choose"), true});
+    const std::optional<QString> chosen = co_await choosing;
+    if (!self || !chosen || chosen->isEmpty()) co_return;
     m_parentPath = *chosen;
     Preferences::shared().setCloneParent(m_parentPath);
     update();

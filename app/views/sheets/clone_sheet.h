@@ -56,6 +56,7 @@ class CloneSheet : public QWidget {
 
   private:
     void update();
+    QCoro::Task<> choosingParent();
     QCoro::Task<> cloning(QString url, QString destination);
 
     SheetDismiss m_dismiss;

@@ -19,13 +19,14 @@ class AnsweringChooser : public FileChooser {
     std::optional<QUrl> answer;
     QStringList asked;
 
-    std::optional<QUrl> chooseFile(const QString& prompt, const QString& message) override {
-        asked.append(QStringLiteral("open ") + prompt + QStringLiteral(": ") + message);
-        return answer;
+    // Copies: QCoro's co_return moves from a member it is handed, which would empty the next answer.
+    QCoro::Task<std::optional<QUrl>> chooseFile(QString prompt, QString message) override {
+        asked.append(QString::fromUtf8("open ") + prompt + QString::fromUtf8(": ") + message);
+        co_return std::optional<QUrl>(answer);
     }
-    std::optional<QUrl> chooseSaveLocation(const QString& fileName, const QString& message) override {
-        asked.append(QStringLiteral("save ") + fileName + QStringLiteral(": ") + message);
-        return answer;
+    QCoro::Task<std::optional<QUrl>> chooseSaveLocation(QString fileName, QString message) override {
+        asked.append(QString::fromUtf8("save ") + fileName + QString::fromUtf8(": ") + message);
+        co_return std::optional<QUrl>(answer);
     }
 };
 

@@ -18,9 +18,9 @@ class FakeFolderChooser : public FolderChooser {
     QList<std::optional<QString>> answers;
     QList<Request> asked;
 
-    std::optional<QString> chooseFolder(const Request& request) override {
+    QCoro::Task<std::optional<QString>> chooseFolder(Request request) override {
         asked.append(request);
-        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+        co_return answers.isEmpty() ? std::nullopt : answers.takeFirst();
     }
 };
 

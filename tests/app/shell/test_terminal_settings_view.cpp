@@ -62,9 +62,10 @@ QStringList menuTexts(const QMenu* menu) {
     return texts;
 }
 
-// Runs the WezTerm loads at once: no test here waits on one.
+// Runs the style loads at once and applies their outcome: no test here waits on one.
 void runNow(std::function<void()> work) {
     work();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 } // namespace

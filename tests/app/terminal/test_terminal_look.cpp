@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <limits>
 
 using namespace corvask;
@@ -46,18 +47,28 @@ std::optional<RGB> background(const TerminalLook& look) {
     return look.style()->colors.value(TerminalColorSlot::background());
 }
 
-// WezTerm loads that wait until the test runs them, on the main thread.
+// Loads that wait until the test runs them, on the main thread, in the order asked or the latest
+// first.
 struct HeldLoads {
     std::vector<std::function<void()>> work;
     TerminalLook::BackgroundRunner runner() {
         return [this](std::function<void()> job) { work.push_back(std::move(job)); };
     }
-    void runAll() {
-        for (auto& job : std::exchange(work, {}))
+    void runAll(bool latestFirst = false) {
+        std::vector<std::function<void()>> jobs = std::exchange(work, {});
+        if (latestFirst) std::reverse(jobs.begin(), jobs.end());
+        for (auto& job : jobs) {
             job();
-        QCoreApplication::processEvents(); // delivers the outcomes the jobs queued
+            QCoreApplication::processEvents(); // delivers the outcome the job queued
+        }
     }
 };
+
+// Runs a load at once and applies its outcome, for tests about what a style does rather than when.
+void runNow(std::function<void()> work) {
+    work();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
 
 const TerminalStyleSource wezTerm{Kind::wezTerm, std::nullopt, {}};
 const TerminalStyleSource ghostty{Kind::ghostty, std::nullopt, {}};
@@ -112,7 +123,7 @@ class TerminalLookTest : public QObject {
         store(QStringLiteral("terminalFontSizeDelta"), 2.5);
         TerminalLook look;
         QCOMPARE(look.source(), ghostty);
-        QCOMPARE(background(look), ghosttyBackground);
+        QTRY_COMPARE(background(look), std::optional<RGB>(ghosttyBackground));
         QCOMPARE(look.sizeDelta(), 2.5);
         QCOMPARE(look.colors(true).background, ghosttyBackground);
     }
@@ -186,7 +197,7 @@ class TerminalLookTest : public QObject {
     }
 
     void choosingASourceAgainResetsTheDeltaAndReloads() {
-        TerminalLook look;
+        TerminalLook look(runNow);
         look.setSource(ghostty);
         look.setSizeDelta(3);
         writeHome(".config/ghostty/config", "background = #010203\n");
@@ -203,7 +214,7 @@ class TerminalLookTest : public QObject {
     }
 
     void notifiesOnlyRealChanges() {
-        TerminalLook look;
+        TerminalLook look(runNow);
         QSignalSpy styles(&look, &TerminalLook::styleChanged);
         QSignalSpy errors(&look, &TerminalLook::loadErrorChanged);
         QSignalSpy deltas(&look, &TerminalLook::sizeDeltaChanged);
@@ -219,7 +230,7 @@ class TerminalLookTest : public QObject {
 
     // A failed load takes the good style away first, then says why; the source stays for the next try.
     void failedLoadClearsTheStyleFirst() {
-        TerminalLook look;
+        TerminalLook look(runNow);
         look.setSource(ghostty);
         QStringList order;
         connect(&look, &TerminalLook::styleChanged, this, [&] { order << QStringLiteral("style"); });
@@ -235,11 +246,14 @@ class TerminalLookTest : public QObject {
         QCOMPARE(background(look), ghosttyBackground);
     }
 
-    // A WezTerm load comes back later; only the latest reload's outcome counts.
-    void lateWezTermOutcomeIsDropped() {
+    // A load comes back later; only the latest reload's outcome counts.
+    void lateOutcomeIsDropped() {
         HeldLoads held;
         TerminalLook look(held.runner());
         look.setSource(ghostty);
+        QVERIFY(!look.style()); // nothing read on the main thread
+        held.runAll();
+        QCOMPARE(background(look), ghosttyBackground);
         look.setSource(wezTerm);
         QCOMPARE(background(look), ghosttyBackground); // the earlier style until the outcome arrives
         held.runAll();
@@ -247,17 +261,27 @@ class TerminalLookTest : public QObject {
 
         look.setSource(wezTerm);
         look.setSource(ghostty);
-        QCOMPARE(background(look), ghosttyBackground);
+        QCOMPARE(background(look), wezTermBackground);
         QSignalSpy styles(&look, &TerminalLook::styleChanged);
-        held.runAll();
+        held.runAll(true);
         QCOMPARE(background(look), ghosttyBackground);
-        QCOMPARE(styles.size(), 0);
+        QCOMPARE(styles.size(), 1); // the WezTerm outcome that came last changed nothing
     }
 
-    void wezTermLoadsOffTheMainThread() {
+    // Every source but the own colours reads files, so none is read on the main thread.
+    void loadsOffTheMainThread_data() {
+        QTest::addColumn<TerminalStyleSource>("source");
+        QTest::addColumn<RGB>("expected");
+        QTest::newRow("ghostty") << ghostty << ghosttyBackground;
+        QTest::newRow("WezTerm") << wezTerm << wezTermBackground;
+    }
+    void loadsOffTheMainThread() {
+        QFETCH(TerminalStyleSource, source);
+        QFETCH(RGB, expected);
         TerminalLook look;
-        look.setSource(wezTerm);
-        QTRY_COMPARE_WITH_TIMEOUT(background(look), std::optional<RGB>(wezTermBackground), 30000);
+        look.setSource(source);
+        QVERIFY(!look.style());
+        QTRY_COMPARE_WITH_TIMEOUT(background(look), std::optional<RGB>(expected), 30000);
         QVERIFY(!look.loadError());
     }
 

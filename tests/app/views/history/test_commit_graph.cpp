@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QtMath>
 
+#include <memory>
+
 using namespace corvask;
 
 namespace {
@@ -109,7 +111,7 @@ class CommitGraphTest : public QObject {
             for (qsizetype p = 0; p < actual[i].points.size(); ++p) {
                 QVERIFY2(qAbs(actual[i].points[p].x() - expected[i].points[p].x()) < 1e-9 &&
                              qAbs(actual[i].points[p].y() - expected[i].points[p].y()) < 1e-9,
-                         toString(actual[i]));
+                         std::unique_ptr<char[]>(toString(actual[i])).get());
             }
         }
     }

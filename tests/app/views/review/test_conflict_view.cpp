@@ -1,6 +1,9 @@
+#include "app/ui/font.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/conflict_rows.h"
 #include "app/views/review/diff_area.h"
+#include "app/views/review/line_text.h"
+#include "app/views/review/wrapped_line_heights.h"
 #include "kit/history/conflict_text.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
@@ -461,6 +464,34 @@ class ConflictViewTest : public QObject {
         QCOMPARE(narrow.controls[0].top(), narrow.controls[1].top());
         QVERIFY(narrow.controls[2].top() > narrow.controls[1].bottom());
         QCOMPARE(narrow.controls[2].left(), narrow.controls[0].left());
+    }
+
+    // Code lines' heights are kept across rebuilds, but only for the width and font they were
+    // measured at: a kept height read at another width would cut a wrapped line off or leave a gap.
+    void keptLineHeightsFollowWidthAndFont() {
+        const QString long_ = QString(QLatin1Char('x')).repeated(300);
+        const ConflictRows rows({QStringLiteral("f"), K::bothModified},
+                                ConflictText(QStringLiteral("<<<<<<< a\nshort\n") + long_ +
+                                             QStringLiteral("\n\n=======\ny\t\ttabbed\n>>>>>>> b\n")),
+                                {QStringLiteral("main"), QStringLiteral("feature")});
+        WrappedLineHeights kept;
+        QList<int> code;
+        for (int row = 0; row < int(rows.rows.size()); ++row)
+            if (rows.rows[size_t(row)].kind == RowKind::code) code.append(row);
+        QVERIFY(code.size() >= 4);
+        QVERIFY(rows.layout(code[1], 90).height > rows.layout(code[1], 1200).height); // it wraps
+        QFont wider = Font::code();
+        wider.setPixelSize(wider.pixelSize() > 0 ? wider.pixelSize() * 2 : 26);
+        for (const int width : {1200, 300, 1200, 90}) {
+            for (const int row : code) {
+                const int height = rows.layout(row, width, &kept).height;
+                QCOMPARE(height, rows.layout(row, width).height);
+            }
+            // Another font at the same width measures again.
+            const QString text = LineText::displayText(long_);
+            QCOMPARE(kept.height(text, wider, width - 32),
+                     WrappedLineHeights().height(text, wider, width - 32));
+        }
     }
 
     void grabsTheConflictView() {

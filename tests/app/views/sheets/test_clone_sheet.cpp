@@ -22,9 +22,9 @@ class FakeChooser : public FolderChooser {
   public:
     std::optional<QString> answer;
     QList<Request> asked;
-    std::optional<QString> chooseFolder(const Request& request) override {
+    QCoro::Task<std::optional<QString>> chooseFolder(Request request) override {
         asked << request;
-        return answer;
+        co_return std::optional<QString>(answer); // a copy: co_return moves from a member
     }
 };
 
