@@ -31,11 +31,21 @@ PaintedList::PaintedList(QAbstractScrollArea* view, PaintedRows& rows, QAccessib
 }
 
 PaintedList::~PaintedList() {
-    for (const QAccessible::Id id : std::as_const(m_interfaces))
-        QAccessible::deleteAccessibleInterface(id);
-    for (const QAccessible::Id id : std::as_const(m_controlInterfaces))
-        QAccessible::deleteAccessibleInterface(id);
+    retire();
+    deleteRetired();
     registry().remove(parent());
+}
+
+void PaintedList::retire() {
+    m_retired += m_interfaces.values();
+    m_retired += m_controlInterfaces.values();
+    m_interfaces.clear();
+    m_controlInterfaces.clear();
+}
+
+void PaintedList::deleteRetired() {
+    for (const QAccessible::Id id : std::exchange(m_retired, {}))
+        QAccessible::deleteAccessibleInterface(id);
 }
 
 PaintedList* PaintedList::of(const QObject* view) {
@@ -83,12 +93,12 @@ void PaintedList::announceSelection(int row) {
 }
 
 void PaintedList::rowsChanged() {
-    const auto interfaces = std::exchange(m_interfaces, {});
-    for (const QAccessible::Id id : interfaces)
-        QAccessible::deleteAccessibleInterface(id);
-    const auto controls = std::exchange(m_controlInterfaces, {});
-    for (const QAccessible::Id id : controls)
-        QAccessible::deleteAccessibleInterface(id);
+    // A row's own query can rebuild the rows (a screen reader asking for its children lays them out),
+    // so the old interfaces go once that query has returned.
+    const bool queued = !m_retired.isEmpty();
+    retire();
+    if (!queued && !m_retired.isEmpty())
+        QMetaObject::invokeMethod(this, &PaintedList::deleteRetired, Qt::QueuedConnection);
     if (m_focus >= m_rows.rowCount()) m_focus = -1;
     if (!m_view || !QAccessible::isActive()) return;
     QAccessibleEvent event(m_view, QAccessible::ObjectReorder);

@@ -64,6 +64,8 @@ class PaintedList : public QObject {
 
   private:
     void announceFocus();
+    void retire();
+    void deleteRetired();
 
     QPointer<QAbstractScrollArea> m_view;
     PaintedRows& m_rows;
@@ -72,6 +74,7 @@ class PaintedList : public QObject {
     bool m_walksRows = false;
     QHash<int, QAccessible::Id> m_interfaces;
     QHash<quint64, QAccessible::Id> m_controlInterfaces;
+    QList<QAccessible::Id> m_retired; // of rows gone, deleted once the query that may hold one returns
 };
 
 } // namespace corvask

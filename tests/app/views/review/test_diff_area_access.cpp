@@ -96,6 +96,22 @@ class DiffAreaAccessTest : public QObject {
         settle(*model);
     }
 
+    // A screen reader asking a row for its buttons can be what lays the rows out again: the row it asked
+    // must outlive its own answer (the old one was deleted under it).
+    void aQueryThatRebuildsTheRowsOutlivesItsAnswer() {
+        TempRepo repo;
+        auto model = twoHunks(repo);
+        auto area = areaOver(*model, {800, 1400});
+        QAccessibleInterface* header = accessibleChild(area.get(), QStringLiteral("Modified, a.txt"));
+        QVERIFY(header);
+        area->setPreferSplit(true);
+        QCOMPARE(header->childCount(), 6);
+        QVERIFY(header->child(0));
+        QTest::qWait(0);
+        QCOMPARE(accessibleNames(area.get(), QAccessible::Heading),
+                 QStringList{QStringLiteral("Modified, a.txt, +3 \u22123")});
+    }
+
     void headerButtonsAreNamedAndItsPathIsCopied() {
         TempRepo repo;
         auto model = twoHunks(repo);
