@@ -1,3 +1,4 @@
+#include "app/model/preferences.h"
 #include "app/platform/appearance.h"
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
@@ -72,7 +73,11 @@ int main(int argc, char** argv) {
     TerminationSignal termination;
     QObject::connect(&termination, &TerminationSignal::received, &app, &CorvaskApp::terminate);
 
-    app.launch(folders);
-    if (parser.isSet(toggleSwitcher)) app.runAction(QStringLiteral("toggle-switcher"));
+    // The first window needs the settings, which are read on the pool meanwhile.
+    const bool toggles = parser.isSet(toggleSwitcher);
+    Preferences::shared().whenLoaded(&app, [&app, folders, toggles] {
+        app.launch(folders);
+        if (toggles) app.runAction(QStringLiteral("toggle-switcher"));
+    });
     return application.exec();
 }
