@@ -66,8 +66,10 @@ int main(int argc, char** argv) {
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
     app.routeNotifications = [] { NotificationRouter::shared().install(); };
     SwitcherWiring::install(app);
-    QObject::connect(&instance, &SingleInstance::openRequested, &app,
-                     [&app](const QStringList& handed) { app.openFolders(handed); });
+    // Windows restore their sessions from the settings, so none opens before they are read.
+    QObject::connect(&instance, &SingleInstance::openRequested, &app, [&app](const QStringList& handed) {
+        Preferences::shared().whenLoaded(&app, [&app, handed] { app.openFolders(handed); });
+    });
     QObject::connect(&instance, &SingleInstance::activateRequested, &app, &CorvaskApp::activate);
     QObject::connect(&instance, &SingleInstance::actionRequested, &app, &CorvaskApp::runAction);
     TerminationSignal termination;

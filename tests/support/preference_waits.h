@@ -2,6 +2,7 @@
 
 #include "app/model/preferences.h"
 
+#include <QSettings>
 #include <QTest>
 
 namespace corvask::testing {
@@ -18,6 +19,26 @@ namespace corvask::testing {
 [[nodiscard]] inline bool reload(Preferences& preferences = Preferences::shared()) {
     preferences.reload();
     return settle(preferences);
+}
+
+// Writes a value into the program's settings file by hand, as another program would (an invalid
+// value removes the key), and waits until the program has read it.
+[[nodiscard]] inline bool writeSetting(const QString& key, const QVariant& value) {
+    if (!settle()) return false;
+    {
+        QSettings file(Preferences::standardFileName(), QSettings::IniFormat);
+        if (value.isValid())
+            file.setValue(key, value);
+        else
+            file.remove(key);
+    }
+    return reload();
+}
+
+// What the program's settings file holds for the key once every write is done.
+inline QVariant storedSetting(const QString& key) {
+    if (!settle()) return {};
+    return QSettings(Preferences::standardFileName(), QSettings::IniFormat).value(key);
 }
 
 } // namespace corvask::testing
