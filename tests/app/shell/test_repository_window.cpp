@@ -216,25 +216,27 @@ class RepositoryWindowTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         model->setIsReviewing(true);
+        model->setShowsHistory(true);
+        HistoryModel& history = *model->history();
+        QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 1, 20000);
+        history.select(history.commits().first());
+        auto* detail =
+            qobject_cast<CommitDetail*>(qobject_cast<HistoryView*>(window.historyColumn())->detail());
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->diffView()->files().isEmpty(), 20000);
+        QCOMPARE(ByteText::encode(detail->diffView()->files().first().newPath), QByteArray("caf\xe9.txt"));
+        QCoreApplication::processEvents();
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(&window, dark);
+            QVERIFY(saveGrab(window, dark ? "byte-name-history-dark.png" : "byte-name-history-light.png"));
+        }
+
+        model->setShowsHistory(false);
         QTRY_COMPARE_WITH_TIMEOUT(model->changes().size(), 1, 20000);
         QCOMPARE(ByteText::encode(model->changes().first().path()), QByteArray("caf\xe9.txt"));
         QCoreApplication::processEvents();
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(&window, dark);
             QVERIFY(saveGrab(window, dark ? "byte-name-review-dark.png" : "byte-name-review-light.png"));
-        }
-
-        model->setShowsHistory(true);
-        HistoryModel& history = *model->history();
-        QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 2, 20000);
-        history.select(history.commits().at(1));
-        auto* detail =
-            qobject_cast<CommitDetail*>(qobject_cast<HistoryView*>(window.historyColumn())->detail());
-        QTRY_VERIFY_WITH_TIMEOUT(!detail->diffView()->files().isEmpty(), 20000);
-        QCoreApplication::processEvents();
-        for (const bool dark : {false, true}) {
-            Tokens::forceAppearance(&window, dark);
-            QVERIFY(saveGrab(window, dark ? "byte-name-history-dark.png" : "byte-name-history-light.png"));
         }
         model->setShowsHistory(false);
         model->setIsReviewing(false);
