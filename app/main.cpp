@@ -1,5 +1,6 @@
 #include "app/model/git_pool.h"
 #include "app/model/network_pool.h"
+#include "app/model/preferences.h"
 #include "app/platform/appearance.h"
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
@@ -67,15 +68,21 @@ int main(int argc, char** argv) {
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
     app.routeNotifications = [] { NotificationRouter::shared().install(); };
     SwitcherWiring::install(app);
-    QObject::connect(&instance, &SingleInstance::openRequested, &app,
-                     [&app](const QStringList& handed) { app.openFolders(handed); });
+    // Windows restore their sessions from the settings, so none opens before they are read.
+    QObject::connect(&instance, &SingleInstance::openRequested, &app, [&app](const QStringList& handed) {
+        Preferences::shared().whenLoaded(&app, [&app, handed] { app.openFolders(handed); });
+    });
     QObject::connect(&instance, &SingleInstance::activateRequested, &app, &CorvaskApp::activate);
     QObject::connect(&instance, &SingleInstance::actionRequested, &app, &CorvaskApp::runAction);
     TerminationSignal termination;
     QObject::connect(&termination, &TerminationSignal::received, &app, &CorvaskApp::terminate);
 
-    app.launch(folders);
-    if (parser.isSet(toggleSwitcher)) app.runAction(QStringLiteral("toggle-switcher"));
+    // The first window needs the settings, which are read on the pool meanwhile.
+    const bool toggles = parser.isSet(toggleSwitcher);
+    Preferences::shared().whenLoaded(&app, [&app, folders, toggles] {
+        app.launch(folders);
+        if (toggles) app.runAction(QStringLiteral("toggle-switcher"));
+    });
     const int code = application.exec();
     // The pools outlive main, and their calls read statics that the exit destroys: calls not started
     // are dropped, and those running are given a while to end.

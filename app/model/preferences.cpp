@@ -1,5 +1,6 @@
 #include "app/model/preferences.h"
 
+#include "app/model/git_pool.h"
 #include "kit/error.h"
 #include "kit/git/bounded_file.h"
 #include "kit/ini_text.h"
@@ -7,12 +8,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QStandardPaths>
 
 #include <cmath>
-#include <sys/stat.h>
 
 namespace corvask {
 
@@ -55,7 +57,48 @@ QByteArray sourceData(const TerminalStyleSource& source) {
     return QJsonDocument(source.toJson()).toJson(QJsonDocument::Compact);
 }
 
+const QString sessionsPrefix = QStringLiteral("sessions:");
+const QString sessionLayoutPrefix = QStringLiteral("session-layout:");
+
+// The file's values; none when it is no regular file (a link is followed: settings kept with the
+// user's dotfiles) or cannot be read. Opened without waiting for a writer, should a FIFO be there.
+QVariantMap readValues(const QString& fileName) {
+    const std::optional<QByteArray> bytes = BoundedFile::readWhole(fileName, settingsLimit);
+    return bytes ? IniText::decode(*bytes) : QVariantMap();
+}
+
+// Empty when written, else the text that says what failed and what to do.
+QString writeValues(const QString& fileName, const QVariantMap& values) {
+    QByteArray text;
+    try {
+        text = IniText::encode(values);
+    } catch (const Error& error) {
+        return OwnFile::failureText(fileName, error.errorDescription());
+    }
+    try {
+        OwnFile::write(fileName, text);
+    } catch (const Error& error) {
+        return error.errorDescription();
+    }
+    return {};
+}
+
 } // namespace
+
+// The file as the pool writes it: one write at a time, and never one older than the last, so the
+// last write of a closing program is not undone by one still queued on the pool.
+struct Preferences::Disk {
+    QMutex writing;
+    quint64 written = 0; // the number of the last change written
+
+    QString write(const QString& fileName, const QVariantMap& values, quint64 change) {
+        const QMutexLocker locked(&writing);
+        if (change <= written) return {};
+        const QString failure = writeValues(fileName, values);
+        if (failure.isEmpty()) written = change;
+        return failure;
+    }
+};
 
 Preferences& Preferences::shared() {
     static Preferences* preferences = new Preferences(standardFileName(), QCoreApplication::instance());
@@ -68,31 +111,145 @@ QString Preferences::standardFileName() {
 }
 
 Preferences::Preferences(QString fileName, QObject* parent)
-    : QObject(parent), m_fileName(std::move(fileName)) {}
+    : QObject(parent), m_fileName(std::move(fileName)), m_disk(std::make_shared<Disk>()) {
+    drain();
+}
+
+Preferences::~Preferences() {
+    if (m_unwritten.isEmpty()) return;
+    // The event loop is over or this object is going: nothing is left to wait for the pool.
+    const QString failure = m_disk->write(m_fileName, m_values, m_changes);
+    if (!failure.isEmpty()) qWarning("%s", qPrintable(failure));
+}
 
 // --- reading and writing ---
 
-const QVariantMap& Preferences::values() const {
-    // A link is followed for reading (settings kept with the user's dotfiles); writes replace it.
-    struct stat status {};
-    QList<qint64> identity;
-    if (::stat(QFile::encodeName(m_fileName).constData(), &status) == 0 && S_ISREG(status.st_mode))
-        identity = {qint64(status.st_dev),          qint64(status.st_ino),
-                    qint64(status.st_size),         qint64(status.st_mtim.tv_sec),
-                    qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec),
-                    qint64(status.st_ctim.tv_nsec)};
-    if (identity == m_parsedIdentity) return m_values;
-    m_parsedIdentity = identity;
-    m_values.clear();
-    if (identity.isEmpty()) return m_values;
-    // Opened without waiting for a writer, should a FIFO have taken the file's place meanwhile.
-    const std::optional<QByteArray> bytes = BoundedFile::readWhole(m_fileName, settingsLimit);
-    if (bytes) m_values = IniText::decode(*bytes);
-    return m_values;
+void Preferences::whenLoaded(QObject* context, std::function<void()> then) {
+    if (m_loaded) {
+        then();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &Preferences::loaded, context, [connection, then = std::move(then)] {
+        QObject::disconnect(*connection);
+        then();
+    });
 }
 
-QVariant Preferences::read(const QString& key) const {
-    return values().value(key);
+void Preferences::reload() {
+    m_readWanted = true;
+    drain();
+}
+
+void Preferences::drain() {
+    if (m_draining) return;
+    m_draining = true;
+    draining();
+}
+
+QCoro::Task<> Preferences::draining() {
+    const QPointer<Preferences> alive(this);
+    const QString fileName = m_fileName;
+    const std::shared_ptr<Disk> disk = m_disk;
+    try {
+        while (true) {
+            if (m_readWanted) {
+                m_readWanted = false;
+                auto reading = onGitPool(this, [fileName] { return readValues(fileName); });
+                QVariantMap values = co_await reading;
+                adopt(std::move(values));
+                watch();
+                if (!m_loaded) {
+                    m_loaded = true;
+                    Q_EMIT loaded();
+                }
+            } else if (m_writeWanted) {
+                m_writeWanted = false;
+                const quint64 written = m_changes;
+                auto writing = onGitPool(this, [fileName, disk, values = m_values, written] {
+                    return disk->write(fileName, values, written);
+                });
+                const QString failure = co_await writing;
+                if (failure.isEmpty()) {
+                    m_unwritten.removeIf([written](const auto& key) { return key.value() <= written; });
+                    watch();
+                } else {
+                    Q_EMIT saveFailed(failure);
+                }
+            } else {
+                break;
+            }
+        }
+    } catch (const PoolCallCancelled&) {
+        co_return;
+    }
+    if (!alive) co_return;
+    m_draining = false;
+    Q_EMIT settled();
+}
+
+void Preferences::adopt(QVariantMap fileValues) {
+    for (auto kept = m_unwritten.cbegin(); kept != m_unwritten.cend(); ++kept) {
+        if (m_values.contains(kept.key()))
+            fileValues.insert(kept.key(), m_values.value(kept.key()));
+        else
+            fileValues.remove(kept.key());
+    }
+    QStringList changed;
+    for (auto value = fileValues.cbegin(); value != fileValues.cend(); ++value)
+        if (m_values.value(value.key()) != value.value()) changed.append(value.key());
+    for (auto value = m_values.cbegin(); value != m_values.cend(); ++value)
+        if (!fileValues.contains(value.key())) changed.append(value.key());
+    m_values = std::move(fileValues);
+    for (const QString& key : std::as_const(changed))
+        announce(key);
+}
+
+void Preferences::announce(const QString& key) {
+    static const QHash<QString, void (Preferences::*)()> changeSignals = {
+        {Key::splitDiff, &Preferences::splitDiffChanged},
+        {Key::collapseLines, &Preferences::collapseLinesChanged},
+        {Key::wrapLines, &Preferences::wrapLinesChanged},
+        {Key::ignoresWhitespace, &Preferences::ignoresWhitespaceChanged},
+        {Key::historyShowsBranches, &Preferences::historyShowsBranchesChanged},
+        {Key::notifyAgents, &Preferences::notifyAgentsChanged},
+        {Key::openReviewOnFinish, &Preferences::openReviewOnFinishChanged},
+        {Key::requestAddendum, &Preferences::requestAddendumChanged},
+        {Key::externalEditor, &Preferences::externalEditorChanged},
+        {Key::terminalStyleSource, &Preferences::terminalStyleSourceChanged},
+        {Key::terminalFontSizeDelta, &Preferences::terminalFontSizeDeltaChanged},
+        {Key::startRestoredShells, &Preferences::startRestoredShellsChanged},
+        {Key::newBranchPlace, &Preferences::newBranchPlaceChanged},
+        {Key::newWorktreeStart, &Preferences::newWorktreeStartChanged},
+        {Key::cloneParent, &Preferences::cloneParentChanged},
+        {Key::settingsTab, &Preferences::settingsTabChanged},
+        {Key::paletteRecents, &Preferences::paletteRecentsChanged},
+        {Key::recentRepositories, &Preferences::recentRepositoriesChanged},
+        {Key::openRepositoryWindows, &Preferences::openRepositoryWindowsChanged},
+        {Key::switcherHotKey, &Preferences::switcherHotKeyChanged},
+    };
+    if (const auto changed = changeSignals.constFind(key); changed != changeSignals.cend())
+        Q_EMIT(this->*changed.value())();
+    else if (key.startsWith(sessionsPrefix))
+        Q_EMIT savedSessionsChanged(key.mid(sessionsPrefix.size()));
+    else if (key.startsWith(sessionLayoutPrefix))
+        Q_EMIT sessionLayoutChanged(key.mid(sessionLayoutPrefix.size()));
+}
+
+void Preferences::watch() {
+    // The file is replaced as a whole, which ends a watch on it; its folder sees the new one come.
+    if (!m_watcher) {
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Preferences::reload);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Preferences::reload);
+    }
+    const QStringList wanted{m_fileName, QFileInfo(m_fileName).path()};
+    QStringList missing;
+    for (const QString& path : wanted)
+        if (!m_watcher->files().contains(path) && !m_watcher->directories().contains(path))
+            missing.append(path);
+    // Paths that do not exist yet are refused quietly here and tried again after the next write.
+    if (!missing.isEmpty()) m_watcher->addPaths(missing);
 }
 
 bool Preferences::readBool(const QString& key, bool fallback) const {
@@ -120,20 +277,10 @@ QStringList Preferences::readList(const QString& key) const {
 }
 
 void Preferences::write(const QString& key, const QVariant& value) {
-    QVariantMap changed = values();
-    changed.insert(key, value);
-    QByteArray text;
-    try {
-        text = IniText::encode(changed);
-    } catch (const Error& error) {
-        Q_EMIT saveFailed(OwnFile::failureText(m_fileName, error.errorDescription()));
-        return;
-    }
-    try {
-        OwnFile::write(m_fileName, text);
-    } catch (const Error& error) {
-        Q_EMIT saveFailed(error.errorDescription());
-    }
+    m_values.insert(key, value);
+    m_unwritten.insert(key, ++m_changes);
+    m_writeWanted = true;
+    drain();
 }
 
 void Preferences::store(const QString& key, const QVariant& value, bool differs,
@@ -342,11 +489,11 @@ void Preferences::setSwitcherHotKey(const QByteArray& data) {
 // --- per repository ---
 
 QString Preferences::sessionsKey(const QString& root) {
-    return QStringLiteral("sessions:") + keyPath(root);
+    return sessionsPrefix + keyPath(root);
 }
 
 QString Preferences::sessionLayoutKey(const QString& root) {
-    return QStringLiteral("session-layout:") + keyPath(root);
+    return sessionLayoutPrefix + keyPath(root);
 }
 
 QByteArray Preferences::savedSessions(const QString& root) const {

@@ -4,23 +4,33 @@
 #include "kit/terminalstyle/terminal_style_source.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QFileSystemWatcher;
 
 namespace corvask {
 
 // Every stored preference of the program, kept in one INI file under its plain key. Each has a
-// typed getter that gives the stored value or its default, a setter that stores at once, and a
-// signal, so open windows follow a change made anywhere. Setting an equal value stores it but says
-// nothing. Every read looks at the file, so a value written there by hand is seen at the next read;
-// the file is parsed again only when it changed. The file is only ever opened once a look without
-// blocking found a regular file, and written as a file of its own (OwnFile), so a FIFO or a link in
-// its place neither hangs the program nor is written through. A value whose save failed is not read
-// back: the getters give what the file holds, and saveFailed() says why. Main thread only.
+// typed getter that gives the value or its default, a setter, and a signal, so open windows follow a
+// change made anywhere. Setting an equal value stores it but says nothing.
+//
+// Values live in memory; the file is read and written on the pool, never on the GUI thread. A setter
+// changes memory at once, announces, and queues a write: writes are coalesced, done one at a time in
+// order, and replace the file atomically as a file of its own (OwnFile), so a FIFO or a link in its
+// place neither hangs the program nor is written through. A change of the file on disk is read again
+// and announced like a change made here; values set here and not yet written stay as set. A failed
+// write is said by saveFailed() and tried again at the next change. Main thread only.
 class Preferences : public QObject {
     Q_OBJECT
 
@@ -31,8 +41,21 @@ class Preferences : public QObject {
     // for the organisation and application "corvask".
     static QString standardFileName();
 
+    // Starts reading the file; until that read is done, every getter gives its default.
     explicit Preferences(QString fileName, QObject* parent = nullptr);
+    // Writes what is not written yet, after the write under way: the program's last changes (the
+    // windows open at quit) are kept.
+    ~Preferences() override;
     const QString& fileName() const { return m_fileName; }
+
+    // The first read of the file is done.
+    bool isLoaded() const { return m_loaded; }
+    // Calls `then` once the first read is done (at once when it is), unless the context is gone.
+    void whenLoaded(QObject* context, std::function<void()> then);
+    // Reads the file again, as a change on disk does.
+    void reload();
+    // No read or write is under way or waiting: the file holds every value set here.
+    bool isSettled() const { return !m_draining; }
 
     // "splitDiff": side-by-side diffs where the diff is wide enough; false.
     bool splitDiff() const;
@@ -113,6 +136,9 @@ class Preferences : public QObject {
     void setSessionLayout(const QString& root, const QByteArray& data);
 
   Q_SIGNALS:
+    void loaded();
+    // Every read and write asked for is done.
+    void settled();
     // A change could not be written; the text names the file and what to do. The next change tries
     // again with every value.
     void saveFailed(const QString& message);
@@ -140,20 +166,35 @@ class Preferences : public QObject {
     void sessionLayoutChanged(const QString& root);
 
   private:
-    // The file's values, parsed again when the file is not the one parsed last.
-    const QVariantMap& values() const;
-    QVariant read(const QString& key) const;
+    struct Disk;
+
+    QVariant read(const QString& key) const { return m_values.value(key); }
     bool readBool(const QString& key, bool fallback) const;
     QString readString(const QString& key, const QString& fallback) const;
     QStringList readList(const QString& key) const;
+    // Sets the value in memory and queues its write.
     void write(const QString& key, const QVariant& value);
     // Writes the value, then tells the listeners when it differed from the one before.
     void store(const QString& key, const QVariant& value, bool differs, void (Preferences::*changed)());
+    // Runs the wanted reads and writes on the pool, one at a time, until none is left.
+    void drain();
+    QCoro::Task<> draining();
+    // Takes the file's values, but keeps those set here and not yet written; announces what changed.
+    void adopt(QVariantMap fileValues);
+    void announce(const QString& key);
+    void watch();
 
     QString m_fileName;
-    // What identified the file when it was parsed last: device, inode, size, change times.
-    mutable QList<qint64> m_parsedIdentity;
-    mutable QVariantMap m_values;
+    std::shared_ptr<Disk> m_disk;
+    QVariantMap m_values;
+    // Keys set here since their last successful write, with the number of the change that set them.
+    QHash<QString, quint64> m_unwritten;
+    quint64 m_changes = 0;
+    bool m_loaded = false;
+    bool m_readWanted = true;
+    bool m_writeWanted = false;
+    bool m_draining = false;
+    QPointer<QFileSystemWatcher> m_watcher;
 };
 
 } // namespace corvask

@@ -4,6 +4,7 @@
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
 #include "app/views/commit/status_letter.h"
+#include "kit/process/byte_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -98,7 +99,8 @@ void paintHeader(QPainter* painter, const QRectF& row, const FileDiff& file, int
     painter->setFont(path);
     painter->setPen(Tokens::color(Color::ink, dark));
     painter->drawText(where.path, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetricsF(path).elidedText(title(file), Qt::ElideLeft, where.path.width() + 0.5));
+                      QFontMetricsF(path).elidedText(ByteText::shown(title(file)), Qt::ElideLeft,
+                                                     where.path.width() + 0.5));
 
     const QFont code = Font::codeSmall();
     painter->setFont(code);

@@ -3,6 +3,7 @@
 #include "app/ui/font.h"
 #include "app/ui/tokens.h"
 #include "app/views/commit/status_letter.h"
+#include "kit/process/byte_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -95,7 +96,7 @@ void paint(QPainter* painter, const QRectF& rect, const FileDiff& file, int adde
     const qreal room = inner.right() - countsWidth - itemGap - pathLeft;
     if (room <= 0) return;
     // Cut at the head, so that the file name stays.
-    const QString shown = metrics.elidedText(file.newPath, Qt::ElideLeft, room);
+    const QString shown = metrics.elidedText(ByteText::shown(file.newPath), Qt::ElideLeft, room);
     const auto [folder, name] = pathRuns(shown);
     qreal x = pathLeft;
     if (!folder.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "app/ui/symbols.h"
 #include "app/ui/tabular_digits.h"
 #include "app/views/sidebar/status_badge.h"
+#include "kit/process/byte_text.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -32,7 +33,8 @@ QFont captionWeighted(QFont::Weight weight, TextStyle style = TextStyle::caption
 QString fitted(const QString& path, const QFont& font, qreal width, const QPainter* painter) {
     const QFontMetricsF metrics(font, painter ? painter->device() : nullptr);
     if (metrics.horizontalAdvance(path) <= width + 1) return path;
-    return metrics.elidedText(path, Qt::ElideMiddle, width + 1);
+    // A byte that is not UTF-8 is drawn as U+FFFD, which fonts shape like any character.
+    return metrics.elidedText(ByteText::shown(path), Qt::ElideMiddle, width + 1);
 }
 
 QFont pathFont() {

@@ -6,6 +6,7 @@
 #include "app/ui/tabular_digits.h"
 #include "app/views/sidebar/stage_toggle.h"
 #include "app/views/sidebar/status_badge.h"
+#include "kit/process/byte_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -131,15 +132,16 @@ void FileRow::paint(QPainter* painter, const QRectF& rect, const QWidget* widget
     painter->setFont(callout);
     painter->setPen(Tokens::color(Color::ink, widget));
     const QFontMetricsF calloutMetrics(callout);
-    painter->drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter,
-                      calloutMetrics.elidedText(name(file.path()), Qt::ElideRight, parts.name.width()));
+    painter->drawText(
+        parts.name, Qt::AlignLeft | Qt::AlignVCenter,
+        calloutMetrics.elidedText(name(ByteText::shown(file.path())), Qt::ElideRight, parts.name.width()));
     const QFont caption2 = Font::style(TextStyle::caption2);
     if (!parts.folder.isNull()) {
         painter->setFont(caption2);
         painter->setPen(Tokens::color(Color::inkTertiary, widget));
-        painter->drawText(
-            parts.folder, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(caption2).elidedText(folder(file.path()), Qt::ElideLeft, parts.folder.width()));
+        painter->drawText(parts.folder, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetricsF(caption2).elidedText(folder(ByteText::shown(file.path())),
+                                                             Qt::ElideLeft, parts.folder.width()));
     }
     if (!parts.mark.isNull())
         Symbols::paint(painter, parts.mark, QStringLiteral("arrow.triangle.2.circlepath"),

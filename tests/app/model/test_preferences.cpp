@@ -1,5 +1,6 @@
 #include "app/model/preferences.h"
 #include "support/isolation.h"
+#include "support/preference_waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,12 +92,15 @@ class PreferencesTest : public QObject {
         QFETCH(Read, read);
         QFETCH(QVariant, expected);
         writeFile("[General]\n" + line + "\n");
-        QCOMPARE(read(Preferences(file())), expected);
+        Preferences preferences(file());
+        QVERIFY(testing::settle(preferences));
+        QCOMPARE(read(preferences), expected);
     }
 
     // A setter stores every time, but only a real change is announced.
     void announcesOnlyRealChanges() {
         Preferences preferences(file());
+        QVERIFY(testing::settle(preferences));
         QSignalSpy split(&preferences, &Preferences::splitDiffChanged);
         QSignalSpy collapse(&preferences, &Preferences::collapseLinesChanged);
         QSignalSpy source(&preferences, &Preferences::terminalStyleSourceChanged);
@@ -104,6 +108,7 @@ class PreferencesTest : public QObject {
 
         preferences.setSplitDiff(false); // the default
         QCOMPARE(split.count(), 0);
+        QVERIFY(testing::settle(preferences));
         QCOMPARE(QSettings(file(), QSettings::IniFormat).value(QStringLiteral("splitDiff")).toString(),
                  QStringLiteral("false"));
         preferences.setSplitDiff(true);
@@ -118,6 +123,7 @@ class PreferencesTest : public QObject {
         preferences.setTerminalStyleSource({});
         preferences.setTerminalStyleSource({TerminalStyleSource::Kind::kitty, std::nullopt, {}});
         QCOMPARE(source.count(), 1);
+        QVERIFY(testing::settle(preferences));
         QCOMPARE(QSettings(file(), QSettings::IniFormat).value(QStringLiteral("terminalStyleSource")),
                  QVariant(QByteArray("{\"kitty\":{}}")));
 
@@ -127,15 +133,56 @@ class PreferencesTest : public QObject {
         QCOMPARE(sessions.first().first().toString(), QStringLiteral("/r/a/"));
     }
 
-    // Every read goes to the file: a value written there by anyone is the value.
-    void readsWhatOthersWrote() {
+    // A value written to the file by anyone is read again and announced, without being asked.
+    void followsTheFileOnDisk() {
         Preferences preferences(file());
+        QVERIFY(testing::settle(preferences));
         QVERIFY(preferences.wrapLines());
+        QSignalSpy wrap(&preferences, &Preferences::wrapLinesChanged);
         QSettings(file(), QSettings::IniFormat).setValue(QStringLiteral("wrapLines"), false);
-        QVERIFY(!preferences.wrapLines());
+        QTRY_VERIFY(!preferences.wrapLines());
+        QCOMPARE(wrap.count(), 1);
         Preferences other(file());
+        QVERIFY(testing::settle(other));
         other.setWrapLines(true);
-        QVERIFY(preferences.wrapLines());
+        QVERIFY(testing::settle(other));
+        QTRY_VERIFY(preferences.wrapLines());
+        QCOMPARE(wrap.count(), 2);
+    }
+
+    // Values set before the file was read, or faster than it is written, are neither lost nor
+    // undone by the read: the file ends with every value, the last of each.
+    void changesDuringReadsAndWritesAreKept() {
+        writeFile("[General]\nwrapLines=false\ncollapseLines=9\n");
+        Preferences preferences(file());
+        preferences.setSplitDiff(true);
+        QVERIFY(!preferences.isLoaded());
+        for (int lines = 1; lines <= 40; ++lines)
+            preferences.setCollapseLines(lines);
+        QVERIFY(testing::settle(preferences));
+        QVERIFY(preferences.splitDiff());
+        QVERIFY(!preferences.wrapLines());
+        QCOMPARE(preferences.collapseLines(), 40);
+        const QSettings stored(file(), QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("splitDiff")).toString(), QStringLiteral("true"));
+        QCOMPARE(stored.value(QStringLiteral("wrapLines")).toString(), QStringLiteral("false"));
+        QCOMPARE(stored.value(QStringLiteral("collapseLines")).toInt(), 40);
+        // A reload while a change waits to be written keeps the change.
+        preferences.setCollapseLines(41);
+        QVERIFY(testing::reload(preferences));
+        QCOMPARE(preferences.collapseLines(), 41);
+    }
+
+    // What is not written yet when the object goes (the program quits) is written then.
+    void theLastChangeIsWrittenAtTheEnd() {
+        {
+            Preferences preferences(file());
+            QVERIFY(testing::settle(preferences));
+            preferences.setRecentRepositories({QStringLiteral("/r/last")});
+        }
+        QCOMPARE(
+            QSettings(file(), QSettings::IniFormat).value(QStringLiteral("recentRepositories")).toString(),
+            QStringLiteral("/r/last"));
     }
 
     // Whatever sits in the file's place is neither waited for nor written through: the next change
@@ -163,9 +210,11 @@ class PreferencesTest : public QObject {
         }
         // Read through a link; never waited for, nor read, when a FIFO or a folder.
         Preferences preferences(file());
+        QVERIFY(testing::settle(preferences));
         QCOMPARE(preferences.wrapLines(), occupant != QLatin1String("link"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("moved it to .*unreadable-")));
         preferences.setSplitDiff(true);
+        QVERIFY(testing::settle(preferences));
         QVERIFY(preferences.splitDiff());
         QVERIFY(QFileInfo(file()).isFile() && !QFileInfo(file()).isSymLink());
         if (occupant == QLatin1String("link"))
@@ -178,26 +227,32 @@ class PreferencesTest : public QObject {
                  1);
     }
 
-    // A change that cannot be written says so, and is not read back as if it were stored; the next
-    // change writes every value.
-    void aFailedSaveIsSaidAndNotReadBack() {
+    // A change that cannot be written says so, at every try; the next change after the cause is
+    // gone writes every value.
+    void aFailedSaveIsSaidAndTriedAgain() {
         writeFile("[General]\nwrapLines=false\n");
         QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner));
         Preferences preferences(file());
+        QVERIFY(testing::settle(preferences));
         QSignalSpy failures(&preferences, &Preferences::saveFailed);
         preferences.setSplitDiff(true);
+        QVERIFY(testing::settle(preferences));
         QCOMPARE(failures.count(), 1);
         QVERIFY(failures.first().first().toString().startsWith(QStringLiteral("Could not save ") + file()));
-        QVERIFY(!preferences.splitDiff());
         preferences.setSavedSessions(QStringLiteral("/r"), "[1]");
-        QCOMPARE(preferences.savedSessions(QStringLiteral("/r")), QByteArray());
+        QVERIFY(testing::settle(preferences));
         QCOMPARE(failures.count(), 2);
+        QVERIFY(!QSettings(file(), QSettings::IniFormat).contains(QStringLiteral("splitDiff")));
 
         QVERIFY(QFile::setPermissions(file(), QFile::ReadOwner | QFile::WriteOwner));
-        preferences.setSavedSessions(QStringLiteral("/r"), "[1]");
+        preferences.setSavedSessions(QStringLiteral("/r"), "[2]");
+        QVERIFY(testing::settle(preferences));
         QCOMPARE(failures.count(), 2);
-        QCOMPARE(Preferences(file()).savedSessions(QStringLiteral("/r")), QByteArray("[1]"));
-        QVERIFY(!Preferences(file()).wrapLines());
+        Preferences again(file());
+        QVERIFY(testing::settle(again));
+        QCOMPARE(again.savedSessions(QStringLiteral("/r")), QByteArray("[2]"));
+        QVERIFY(again.splitDiff());
+        QVERIFY(!again.wrapLines());
     }
 
     void keysOfARepositoryUseItsCleanPath() {

@@ -3,6 +3,7 @@
 #include "app/model/recent_repositories.h"
 #include "app/platform/recent_documents.h"
 #include "support/isolation.h"
+#include "support/preference_waits.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -32,9 +33,7 @@ QStringList numbered(int from, int to) {
 }
 
 QStringList stored() {
-    return QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-        .value(QStringLiteral("recentRepositories"))
-        .toStringList();
+    return testing::storedSetting(QStringLiteral("recentRepositories")).toStringList();
 }
 
 QByteArray readFile(const QString& path) {
@@ -57,8 +56,7 @@ class RecentRepositoriesTest : public QObject {
   private Q_SLOTS:
     void init() {
         gitPool().waitForDone(); // notes of the test before
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .remove(QStringLiteral("recentRepositories"));
+        QVERIFY(testing::writeSetting(QStringLiteral("recentRepositories"), QVariant()));
         QFile::remove(RecentDocuments::path());
     }
 
@@ -117,8 +115,7 @@ class RecentRepositoriesTest : public QObject {
         QFETCH(QStringList, storedAfter);
 
         if (storedBefore.isValid())
-            QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-                .setValue(QStringLiteral("recentRepositories"), storedBefore);
+            QVERIFY(testing::writeSetting(QStringLiteral("recentRepositories"), storedBefore));
         RecentRepositories recents;
         if (action == QLatin1String("add")) recents.add(folder(path));
         if (action == QLatin1String("remove")) recents.remove(folder(path));

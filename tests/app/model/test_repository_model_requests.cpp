@@ -1,5 +1,6 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/preference_waits.h"
 
 #include "app/model/preferences.h"
 #include "kit/review/agent_request.h"
@@ -279,13 +280,11 @@ class RepositoryModelRequestsTest : public QObject {
                      ReviewNote::Status::open),
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("second open"), ReviewNote::Status::open)};
         model->setRecord(record);
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .setValue(QStringLiteral("requestAddendum"), QStringLiteral("Run the tests."));
+        QVERIFY(testing::writeSetting(QStringLiteral("requestAddendum"), QStringLiteral("Run the tests.")));
         ScriptedSession* agent = sessions->add(idleAgent(Kind::claude, here));
 
         model->sendOpenNotes();
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .remove(QStringLiteral("requestAddendum"));
+        QVERIFY(testing::writeSetting(QStringLiteral("requestAddendum"), QVariant()));
         QCOMPARE(agent->typed.size(), 1);
         const QString text = agent->typed.first();
         QVERIFY(text.contains(QStringLiteral("first open")));

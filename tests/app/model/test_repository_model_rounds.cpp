@@ -1,5 +1,6 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/preference_waits.h"
 
 #include "app/model/preferences.h"
 #include "kit/review/review_record.h"
@@ -42,8 +43,7 @@ void lockRound(const TempRepo& repo, const QString& worktree, int number) {
 }
 
 void setOpenReviewOnFinish(bool on) {
-    QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-        .setValue(QStringLiteral("openReviewOnFinish"), on);
+    QVERIFY(testing::writeSetting(QStringLiteral("openReviewOnFinish"), on));
 }
 
 } // namespace

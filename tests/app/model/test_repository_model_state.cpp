@@ -2,6 +2,7 @@
 #include "app/model/preferences.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/preference_waits.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -186,10 +187,11 @@ class RepositoryModelStateTest : public QObject {
     }
 
     void theSameWhitespaceChoiceIsStillSavedAndRefreshes() {
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .setValue(QStringLiteral("ignoresWhitespace"), true);
+        QVERIFY(testing::writeSetting(QStringLiteral("ignoresWhitespace"), true));
         auto model = makeModel(repo.path(), watchers);
         QVERIFY(model->ignoresWhitespace());
+        // Gone from the file only: the program still holds the choice, and stores it again.
+        QVERIFY(testing::settle());
         QSettings(Preferences::standardFileName(), QSettings::IniFormat)
             .remove(QStringLiteral("ignoresWhitespace"));
         LoadCounter loads(*model);
@@ -197,18 +199,14 @@ class RepositoryModelStateTest : public QObject {
         model->setIgnoresWhitespace(true);
         QCOMPARE(changed.count(), 0);
         QVERIFY(model->refreshLoop());
-        QCOMPARE(QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-                     .value(QStringLiteral("ignoresWhitespace")),
-                 QVariant(true));
+        QCOMPARE(testing::storedSetting(QStringLiteral("ignoresWhitespace")), QVariant(true));
         settle(*model);
         QCOMPARE(loads.count, 1);
         model->setIgnoresWhitespace(false);
         QCOMPARE(changed.count(), 1);
         settle(*model);
         QCOMPARE(loads.count, 2);
-        QVERIFY(!QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-                     .value(QStringLiteral("ignoresWhitespace"))
-                     .toBool());
+        QVERIFY(!testing::storedSetting(QStringLiteral("ignoresWhitespace")).toBool());
     }
 
     void smallTypesNameThemselves() {

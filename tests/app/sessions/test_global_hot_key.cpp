@@ -2,6 +2,7 @@
 
 #include "app/model/preferences.h"
 #include "support/isolation.h"
+#include "support/preference_waits.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -70,7 +71,9 @@ class GlobalHotKeyTest : public QObject {
         QFETCH(QVariant, stored);
         QFETCH(bool, none);
         if (stored.isValid()) QSettings(file(), QSettings::IniFormat).setValue(key, stored);
-        const std::optional<KeyCombo> combo = GlobalHotKey::load(Preferences(file()));
+        Preferences preferences(file());
+        QVERIFY(testing::settle(preferences));
+        const std::optional<KeyCombo> combo = GlobalHotKey::load(preferences);
         QCOMPARE(!combo, none);
         if (none) return;
         QTEST(int(combo->keyCode), "keyCode");
@@ -82,17 +85,25 @@ class GlobalHotKeyTest : public QObject {
         const KeyCombo combos[] = {KeyCombo::defaultCombo(),
                                    {49, KeyCombo::command | KeyCombo::shift, "Space"}};
         Preferences preferences(file());
+        // What a new start reads back from the file.
+        const auto reloaded = [this, &preferences] {
+            if (!testing::settle(preferences)) return std::optional<KeyCombo>();
+            Preferences again(file());
+            if (!testing::settle(again)) return std::optional<KeyCombo>();
+            return GlobalHotKey::load(again);
+        };
         for (const KeyCombo& combo : combos) {
             GlobalHotKey::save(combo, preferences);
-            QCOMPARE(GlobalHotKey::load(Preferences(file())), combo);
+            QCOMPARE(reloaded(), combo);
         }
         GlobalHotKey::save(std::nullopt, preferences);
-        QCOMPARE(GlobalHotKey::load(Preferences(file())), std::nullopt);
+        QCOMPARE(reloaded(), std::nullopt);
     }
 
     void storesTheDefaultAsItsNumbers() {
         Preferences preferences(file());
         GlobalHotKey::save(KeyCombo::defaultCombo(), preferences);
+        QVERIFY(testing::settle(preferences));
         const QJsonObject stored =
             QJsonDocument::fromJson(QSettings(file(), QSettings::IniFormat).value(key).toByteArray())
                 .object();
@@ -102,7 +113,7 @@ class GlobalHotKeyTest : public QObject {
     void standardStoreIsTheUserDefaults() {
         GlobalHotKey::save(KeyCombo{40, KeyCombo::option, "K"});
         QCOMPARE(GlobalHotKey::load(), (KeyCombo{40, KeyCombo::option, "K"}));
-        QVERIFY(QSettings(Preferences::standardFileName(), QSettings::IniFormat).contains(key));
+        QVERIFY(testing::storedSetting(key).isValid());
     }
 
     void displaysTheChordInDesktopWords_data() {

@@ -2,6 +2,7 @@
 #include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
 #include "kit/json/uuid_text.h"
+#include "support/preference_waits.h"
 #include "support/session_helpers.h"
 #include "support/terminal_screen.h"
 
@@ -64,7 +65,9 @@ QUuid selectedIn(const SessionStore& store, const QString& worktree) {
     return store.selected().value(worktree);
 }
 
+// The settings file once every write is done.
 QSettings defaults() {
+    if (!testing::settle()) qWarning("the settings are still being written");
     return QSettings(Preferences::standardFileName(), QSettings::IniFormat);
 }
 
@@ -321,7 +324,7 @@ class SessionStoreTest : public QObject {
             tabOf.insert(letter, store->tabs().back().id);
             letterOf.insert(session->id(), letter);
         }
-        defaults().remove(Preferences::sessionLayoutKey(store->root()));
+        QVERIFY(testing::writeSetting(Preferences::sessionLayoutKey(store->root()), QVariant()));
         store->moveTab(tabOf[dragged[0]], tabOf[target[0]], W);
         QString order;
         for (size_t i = 0; i < store->tabs().size(); ++i)
@@ -455,8 +458,9 @@ class SessionStoreTest : public QObject {
         };
         const QString root =
             workDir + QStringLiteral("/restored-") + QString::fromLatin1(QTest::currentDataTag());
-        defaults().setValue(Preferences::sessionsKey(root), withIds(sessions));
-        if (layout != "-") defaults().setValue(Preferences::sessionLayoutKey(root), withIds(layout));
+        QVERIFY(testing::writeSetting(Preferences::sessionsKey(root), withIds(sessions)));
+        if (layout != "-")
+            QVERIFY(testing::writeSetting(Preferences::sessionLayoutKey(root), withIds(layout)));
         SessionStore store(root);
         QStringList tabs;
         for (const TerminalTab& tab : store.tabs()) {
@@ -588,12 +592,12 @@ class SessionStoreTest : public QObject {
         QJsonArray layoutJson;
         for (const PaneTree<QUuid>& tree : trees)
             layoutJson.append(tree.toJson());
-        defaults().setValue(Preferences::sessionsKey(root), SavedSession::encodeList(records));
-        defaults().setValue(Preferences::sessionLayoutKey(root),
-                            QJsonDocument(layoutJson).toJson(QJsonDocument::Compact));
-        defaults().setValue(QStringLiteral("startRestoredShells"), true);
+        QVERIFY(testing::writeSetting(Preferences::sessionsKey(root), SavedSession::encodeList(records)));
+        QVERIFY(testing::writeSetting(Preferences::sessionLayoutKey(root),
+                                      QJsonDocument(layoutJson).toJson(QJsonDocument::Compact)));
+        QVERIFY(testing::writeSetting(QStringLiteral("startRestoredShells"), true));
         SessionStore store(root);
-        defaults().remove(QStringLiteral("startRestoredShells"));
+        QVERIFY(testing::writeSetting(QStringLiteral("startRestoredShells"), QVariant()));
 
         QCOMPARE(store.sessions().size(), 4);
         const QList<Pointer> sessions = store.sessions();

@@ -10,6 +10,7 @@
 #include "kit/git/diff_scope.h"
 #include "kit/git/line_ref.h"
 #include "support/artefacts.h"
+#include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
 #include <QClipboard>
@@ -62,7 +63,7 @@ void expectListed(RepositoryModel& model, const QStringList& listed, const QStri
 }
 
 QVariant storedRecents() {
-    return QSettings(Preferences::standardFileName(), QSettings::IniFormat).value("paletteRecents");
+    return testing::storedSetting("paletteRecents");
 }
 
 } // namespace
@@ -168,11 +169,9 @@ class CommandPaletteViewTest : public QObject {
 
         // Wrapping starts on, so the first toggle stores false.
         runTitled(*model, "Toggle Wrap Long Lines");
-        QCOMPARE(QSettings(Preferences::standardFileName(), QSettings::IniFormat).value("wrapLines").toBool(),
-                 false);
+        QCOMPARE(testing::storedSetting("wrapLines").toBool(), false);
         runTitled(*model, "Toggle Wrap Long Lines");
-        QCOMPARE(QSettings(Preferences::standardFileName(), QSettings::IniFormat).value("wrapLines").toBool(),
-                 true);
+        QCOMPARE(testing::storedSetting("wrapLines").toBool(), true);
 
         // New Branch… on a detached HEAD starts from HEAD, in the history.
         repo.git({"checkout", "-q", "--detach"});

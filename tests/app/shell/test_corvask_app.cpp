@@ -7,6 +7,7 @@
 #include "app/shell/repository_window.h"
 #include "app/shell/welcome_view.h"
 #include "shell_fakes.h"
+#include "support/preference_waits.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
 
@@ -30,8 +31,7 @@ class CorvaskAppTest : public QObject {
   private Q_SLOTS:
     void init() {
         shell = std::make_unique<FakeShell>();
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .remove(QStringLiteral("openRepositoryWindows"));
+        QVERIFY(testing::writeSetting(QStringLiteral("openRepositoryWindows"), QVariant()));
         app = shell->app.get();
         alerts = shell->alerts;
     }

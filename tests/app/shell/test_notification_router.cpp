@@ -9,6 +9,7 @@
 #include "app/shell/notification_router.h"
 #include "app/shell/repository_window.h"
 #include "shell_fakes.h"
+#include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
 #include <QDBusConnection>
@@ -93,11 +94,7 @@ class NotificationRouterTest : public QObject {
     std::unique_ptr<FakeNotifications> server;
 
     static void setNotifyAgents(const QVariant& value) {
-        QSettings defaults(Preferences::standardFileName(), QSettings::IniFormat);
-        if (value.isValid())
-            defaults.setValue(QStringLiteral("notifyAgents"), value);
-        else
-            defaults.remove(QStringLiteral("notifyAgents"));
+        QVERIFY(testing::writeSetting(QStringLiteral("notifyAgents"), value));
     }
 
     static QUuid selectedIn(RepositoryModel* model, const QString& worktree) {

@@ -15,6 +15,7 @@
 #include "app/ui/toolbar_button.h"
 #include "app/views/review/diff_area.h"
 #include "shell_fakes.h"
+#include "support/preference_waits.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
 
@@ -92,7 +93,9 @@ class PreferenceChangesTest : public QObject {
         RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory());
     }
     void init() {
+        QVERIFY(testing::settle());
         QFile::remove(Preferences::standardFileName());
+        QVERIFY(testing::reload());
         shell = std::make_unique<FakeShell>();
     }
     void cleanup() { shell.reset(); }

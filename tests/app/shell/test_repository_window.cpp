@@ -9,6 +9,7 @@
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/history/history_log.h"
 #include "app/views/history/history_view.h"
+#include "kit/process/byte_text.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
 #include "support/temp_repo.h"
@@ -20,10 +21,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -184,6 +188,55 @@ class RepositoryWindowTest : public QObject {
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(&window, dark);
             QVERIFY(saveGrab(window, dark ? "history-window-dark.png" : "history-window-light.png"));
+        }
+        model->setShowsHistory(false);
+        model->setIsReviewing(false);
+    }
+
+    // A name whose bytes are not UTF-8 shows each bad byte as U+FFFD: in the changes, the diff's
+    // header and a commit's files.
+    void aNameThatIsNotUtf8ShowsItsBadByte() {
+        TempRepo repo;
+        const QByteArray name = QFile::encodeName(repo.path()) + "/caf\xe9.txt";
+        const auto writeName = [&name](const QByteArray& content) {
+            std::FILE* out = std::fopen(name.constData(), "wb");
+            QVERIFY(out);
+            QCOMPARE(std::fwrite(content.constData(), 1, size_t(content.size()), out),
+                     size_t(content.size()));
+            std::fclose(out);
+        };
+        writeName("one\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("-A")});
+        repo.commit(QStringLiteral("Add a name in Latin-1"));
+        writeName("one\ntwo\n");
+
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.resize(1440, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        model->setIsReviewing(true);
+        model->setShowsHistory(true);
+        HistoryModel& history = *model->history();
+        QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 1, 20000);
+        history.select(history.commits().first());
+        auto* detail =
+            qobject_cast<CommitDetail*>(qobject_cast<HistoryView*>(window.historyColumn())->detail());
+        QTRY_VERIFY_WITH_TIMEOUT(!detail->diffView()->files().isEmpty(), 20000);
+        QCOMPARE(ByteText::encode(detail->diffView()->files().first().newPath), QByteArray("caf\xe9.txt"));
+        QCoreApplication::processEvents();
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(&window, dark);
+            QVERIFY(saveGrab(window, dark ? "byte-name-history-dark.png" : "byte-name-history-light.png"));
+        }
+
+        model->setShowsHistory(false);
+        QTRY_COMPARE_WITH_TIMEOUT(model->changes().size(), 1, 20000);
+        QCOMPARE(ByteText::encode(model->changes().first().path()), QByteArray("caf\xe9.txt"));
+        QCoreApplication::processEvents();
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(&window, dark);
+            QVERIFY(saveGrab(window, dark ? "byte-name-review-dark.png" : "byte-name-review-light.png"));
         }
         model->setShowsHistory(false);
         model->setIsReviewing(false);

@@ -12,6 +12,7 @@
 #include "hooks_scope.h"
 #include "kit/review/review_store.h"
 #include "shell_fakes.h"
+#include "support/preference_waits.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
 
@@ -123,6 +124,7 @@ class RepositoryWindowSheetsTest : public QObject {
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         const QString file = settings ? Preferences::shared().fileName() : model->store().url();
+        QVERIFY(testing::settle());
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         {
             QFile blocked(file);
@@ -141,7 +143,7 @@ class RepositoryWindowSheetsTest : public QObject {
         auto* alert = qobject_cast<QMessageBox*>(window.sheets()->shown(Kind::errorAlert));
         QVERIFY(alert->informativeText().startsWith(QStringLiteral("Could not save ") + file));
         QVERIFY(alert->informativeText().contains(QStringLiteral("read-only")));
-        if (settings) QVERIFY(!Preferences::shared().splitDiff()); // never reported as saved
+        if (settings) QVERIFY(!testing::storedSetting(QStringLiteral("splitDiff")).isValid()); // not saved
         if (!settings) {
             const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
             QDir().mkpath(folder);
@@ -160,6 +162,7 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
         change(false);
         QTRY_VERIFY(!model->isSavingRecord());
+        QVERIFY(testing::settle());
         QVERIFY(QFileInfo(file).size() > 0);
         if (!settings) QVERIFY(!window.sheets()->shown(Kind::errorAlert));
         model->setErrorMessage(std::nullopt);

@@ -6,6 +6,7 @@
 #include "app/shell/application_menus.h"
 #include "app/ui/key_chords.h"
 #include "kit/review/review_record.h"
+#include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
 #include <QMenu>
@@ -45,9 +46,8 @@ QMenu* reviewMenu(QMenuBar& bar) {
 }
 
 bool wrapDefault() {
-    return QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-        .value(QStringLiteral("wrapLines"), true)
-        .toBool();
+    const QVariant stored = testing::storedSetting(QStringLiteral("wrapLines"));
+    return !stored.isValid() || stored.toBool();
 }
 
 } // namespace

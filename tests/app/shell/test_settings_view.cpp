@@ -2,6 +2,7 @@
 #include "app/shell/general_settings_view.h"
 #include "app/shell/settings_view.h"
 #include "app/ui/tokens.h"
+#include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
 #include <QCheckBox>
@@ -20,7 +21,7 @@ using namespace corvask::testing;
 namespace {
 
 QVariant stored(const QString& key) {
-    return QSettings(Preferences::standardFileName(), QSettings::IniFormat).value(key);
+    return testing::storedSetting(key);
 }
 
 QList<SettingsView*> openSettingsWindows() {
@@ -136,8 +137,7 @@ class SettingsViewTest : public QObject {
     }
 
     void unknownEditorLeavesThePickerEmpty() {
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .setValue(QStringLiteral("externalEditor"), QStringLiteral("emacs"));
+        QVERIFY(testing::writeSetting(QStringLiteral("externalEditor"), QStringLiteral("emacs")));
         GeneralSettingsView view;
         QCOMPARE(view.findChild<QComboBox*>(QStringLiteral("externalEditor"))->currentIndex(), -1);
         QCOMPARE(stored(QStringLiteral("externalEditor")).toString(), QStringLiteral("emacs"));
@@ -157,8 +157,7 @@ class SettingsViewTest : public QObject {
         QCOMPARE(stored(QStringLiteral("settingsTab")).toString(), QStringLiteral("terminal"));
         closeAll();
 
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .setValue(QStringLiteral("settingsTab"), QStringLiteral("colours"));
+        QVERIFY(testing::writeSetting(QStringLiteral("settingsTab"), QStringLiteral("colours")));
         QCOMPARE(SettingsView::showShared()->tabs()->currentIndex(), 0);
     }
 

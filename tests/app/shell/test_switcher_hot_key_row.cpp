@@ -4,6 +4,7 @@
 #include "app/shell/switcher_hot_key_row.h"
 #include "app/ui/tokens.h"
 #include "support/artefacts.h"
+#include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
 #include <QKeyEvent>
@@ -40,8 +41,7 @@ struct FakeDesktop {
 };
 
 QVariant stored() {
-    return QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-        .value(QStringLiteral("switcherHotKey"));
+    return testing::storedSetting(QStringLiteral("switcherHotKey"));
 }
 
 void press(SwitcherHotKeyRow& row, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -57,10 +57,7 @@ class SwitcherHotKeyRowTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    void init() {
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .remove(QStringLiteral("switcherHotKey"));
-    }
+    void init() { QVERIFY(testing::writeSetting(QStringLiteral("switcherHotKey"), QVariant())); }
 
     void recordsAChordWithCtrlAltOrSuper() {
         SwitcherHotKeyRow row;

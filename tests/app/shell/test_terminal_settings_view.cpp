@@ -4,6 +4,7 @@
 #include "app/terminal/terminal_preview.h"
 #include "app/ui/tokens.h"
 #include "support/artefacts.h"
+#include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
 #include <QCheckBox>
@@ -79,7 +80,9 @@ class TerminalSettingsViewTest : public QObject {
             QDir(homePath(QString::fromLatin1(each))).removeRecursively();
             QFile::remove(homePath(QString::fromLatin1(each)));
         }
+        QVERIFY(testing::settle());
         QFile::remove(Preferences::standardFileName());
+        QVERIFY(testing::reload());
     }
 
     void originsAreTheDetectedOnesAndTheCurrent_data() {
@@ -243,9 +246,7 @@ class TerminalSettingsViewTest : public QObject {
         auto* toggle = view.findChild<QCheckBox*>(QStringLiteral("startRestoredShells"));
         QVERIFY(!toggle->isChecked());
         toggle->click();
-        QCOMPARE(
-            QSettings(Preferences::standardFileName(), QSettings::IniFormat).value("startRestoredShells"),
-            QVariant(true));
+        QCOMPARE(testing::storedSetting("startRestoredShells"), QVariant(true));
     }
 
     void thePreviewFollowsTheAppearance() {

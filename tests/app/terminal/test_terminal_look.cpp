@@ -2,6 +2,7 @@
 #include "app/terminal/terminal_look.h"
 #include "kit/error.h"
 #include "kit/terminalstyle/terminal_settings_error.h"
+#include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
 #include <QDir>
@@ -20,11 +21,11 @@ using Kind = TerminalStyleSource::Kind;
 namespace {
 
 void store(const QString& key, const QVariant& value) {
-    QSettings(Preferences::standardFileName(), QSettings::IniFormat).setValue(key, value);
+    QVERIFY(testing::writeSetting(key, value));
 }
 
 QVariant stored(const QString& key) {
-    return QSettings(Preferences::standardFileName(), QSettings::IniFormat).value(key);
+    return testing::storedSetting(key);
 }
 
 void writeHome(const QString& relative, const QByteArray& bytes) {
@@ -90,10 +91,8 @@ class TerminalLookTest : public QObject {
         writeHome(".wezterm.lua", "return { colors = { background = '#445566' } }\n");
     }
     void init() {
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .remove(QStringLiteral("terminalStyleSource"));
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .remove(QStringLiteral("terminalFontSizeDelta"));
+        QVERIFY(testing::writeSetting(QStringLiteral("terminalStyleSource"), QVariant()));
+        QVERIFY(testing::writeSetting(QStringLiteral("terminalFontSizeDelta"), QVariant()));
     }
 
     // Nothing stored, or nothing readable: the own colours, the system's fixed font at 12.

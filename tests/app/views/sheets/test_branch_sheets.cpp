@@ -9,6 +9,7 @@
 #include "app/views/sheets/track_branch_sheet.h"
 #include "kit/git/worktree.h"
 #include "sheet_fixture.h"
+#include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
 #include <QFileInfo>
@@ -51,10 +52,7 @@ class BranchSheetsTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    void init() {
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .remove(QStringLiteral("newBranchPlace"));
-    }
+    void init() { QVERIFY(testing::writeSetting(QStringLiteral("newBranchPlace"), QVariant())); }
 
     void uncommittedFilesAreNamedByFileName_data() {
         QTest::addColumn<QStringList>("paths");
@@ -171,8 +169,7 @@ class BranchSheetsTest : public QObject {
     }
 
     void aFailedNewBranchStaysOpenAsTyped() {
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .setValue("newBranchPlace", "elsewhere");
+        QVERIFY(testing::writeSetting("newBranchPlace", "elsewhere"));
         SheetBench bench;
         bench.start();
         auto* sheet = bench.open<NewBranchSheet>(BranchSheet::newBranch("main", "main"));
@@ -192,7 +189,7 @@ class BranchSheetsTest : public QObject {
         SheetBench bench;
         auto origin = originWith(bench.repo, QStringLiteral("feature/x"));
         bench.start();
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat).setValue("newBranchPlace", "here");
+        QVERIFY(testing::writeSetting("newBranchPlace", "here"));
         auto* sheet =
             bench.open<TrackBranchSheet>(BranchSheet::track(refNamed(bench.history(), "origin/feature/x")));
         QCOMPARE(sheet->title(), QStringLiteral("Check out feature/x?"));

@@ -5,6 +5,7 @@
 #include "app/views/sheets/clone_sheet.h"
 #include "kit/history/clone.h"
 #include "operation_fixture.h"
+#include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
 #include <QDialog>
@@ -135,9 +136,7 @@ class CloneSheetTest : public QObject {
         QCOMPARE(chooser->asked.size(), 1);
         QCOMPARE(chooser->asked.first().acceptLabel, QStringLiteral("Choose"));
         QCOMPARE(sheet->intoField()->text(), QStringLiteral("~/projects"));
-        QCOMPARE(QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-                     .value(QStringLiteral("cloneParent"))
-                     .toString(),
+        QCOMPARE(testing::storedSetting(QStringLiteral("cloneParent")).toString(),
                  home + QStringLiteral("/projects"));
         chooser->answer.reset();
         sheet->chooseButton()->click();
@@ -148,8 +147,7 @@ class CloneSheetTest : public QObject {
     void clonesAndOpensTheWindowEvenAfterCancel() {
         Upstream upstream;
         QTemporaryDir parent;
-        QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-            .setValue(QStringLiteral("cloneParent"), parent.path());
+        QVERIFY(testing::writeSetting(QStringLiteral("cloneParent"), parent.path()));
         QStringList opened;
         auto opener = [&opened](const QString& root) { opened << root; };
 

@@ -4,6 +4,7 @@
 #include "app/views/sheets/new_worktree_sheet.h"
 #include "kit/json/uuid_text.h"
 #include "operation_fixture.h"
+#include "support/preference_waits.h"
 #include "support/session_helpers.h"
 
 #include <QComboBox>
@@ -21,8 +22,7 @@ QString workDir;
 namespace {
 
 void setStart(const QString& value) {
-    QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-        .setValue(QStringLiteral("newWorktreeStart"), value);
+    QVERIFY(testing::writeSetting(QStringLiteral("newWorktreeStart"), value));
 }
 
 } // namespace
@@ -189,9 +189,7 @@ class NewWorktreeSheetTest : public QObject {
         sheet->taskField()->setPlainText(QStringLiteral("echo typed"));
         sheet->startField()->setCurrentIndex(sheet->startField()->findData(QStringLiteral("shell")));
         QVERIFY(!sheet->taskField()->isVisible());
-        QCOMPARE(QSettings(Preferences::standardFileName(), QSettings::IniFormat)
-                     .value(QStringLiteral("newWorktreeStart")),
-                 QStringLiteral("shell"));
+        QCOMPARE(testing::storedSetting(QStringLiteral("newWorktreeStart")), QStringLiteral("shell"));
         sheet->startField()->setCurrentIndex(0);
         QVERIFY(!sheet->taskField()->isVisible());
         sheet->startField()->setCurrentIndex(sheet->startField()->findData(QStringLiteral("shell")));
