@@ -281,22 +281,46 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     const TerminalViewColors& colors = m_painter.colors();
     const QRect area = event->rect();
-    TerminalEmulator* emulator = m_emulator;
-    if (!emulator) {
+    if (!m_emulator) {
         p.fillRect(area, colors.background);
         return;
     }
     const qreal height = m_painter.cellHeight();
-    const int firstRow = std::max(0, static_cast<int>(area.top() / height));
-    const int lastRow = std::min(emulator->rows() - 1, static_cast<int>(area.bottom() / height));
+    copyShown(std::max(0, static_cast<int>(area.top() / height)), static_cast<int>(area.bottom() / height));
+    const Shown& shown = m_shown;
+    for (size_t i = 0; i < shown.cells.size(); ++i)
+        m_painter.paintRow(p, QPointF(0, (shown.firstRow + static_cast<int>(i)) * height), shown.cells[i],
+                           shown.overlays[i]);
+    // Rows cover their cells; what lies beyond the grid gets the background.
+    const qreal right = shown.columns * m_painter.cellWidth();
+    const qreal bottom = shown.rows * height;
+    if (area.right() + 1 > right)
+        p.fillRect(QRectF(right, area.top(), area.right() + 1 - right, area.height()), colors.background);
+    if (area.bottom() + 1 > bottom)
+        p.fillRect(QRectF(area.left(), bottom, area.width(), area.bottom() + 1 - bottom), colors.background);
+    paintCursor(p);
+}
+
+// One paint shows one state of the screen, however much output is parsed meanwhile: the rows are copied
+// under the terminal's lock and painted without it, so the parse waits only for the copy.
+void TerminalView::copyShown(int firstRow, int lastRow) {
+    TerminalEmulator* emulator = m_emulator;
+    const auto held = emulator->hold();
+    Shown& shown = m_shown;
+    shown.rows = emulator->rows();
+    shown.columns = emulator->columns();
+    shown.firstRow = firstRow;
+    lastRow = std::min(shown.rows - 1, lastRow);
+    const size_t count = static_cast<size_t>(std::max(0, lastRow - firstRow + 1));
+    shown.cells.resize(count);
+    shown.overlays.resize(count);
     const auto [selectionStart, selectionEnd] = selectionRange();
     const bool highlighting = m_findBar && m_findBar->isVisible() && !m_findText.isEmpty();
     static const QColor matchColor(0x80, 0x6a, 0x00);
     static const QColor currentMatchColor(0xd0, 0x7a, 0x00);
-
-    std::vector<TerminalPainter::Overlay> overlays;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const int line = topLine() + row;
+    for (size_t i = 0; i < count; ++i) {
+        const int line = topLine() + firstRow + static_cast<int>(i);
+        std::vector<TerminalPainter::Overlay>& overlays = shown.overlays[i];
         overlays.clear();
         if (highlighting) {
             const int length = static_cast<int>(m_findText.size());
@@ -308,27 +332,23 @@ void TerminalView::paintEvent(QPaintEvent* event) {
         }
         if (selectionStart < selectionEnd && line >= selectionStart.line && line <= selectionEnd.line) {
             overlays.push_back({line == selectionStart.line ? selectionStart.column : 0,
-                                line == selectionEnd.line ? selectionEnd.column : emulator->columns(),
-                                colors.selection});
+                                line == selectionEnd.line ? selectionEnd.column : shown.columns,
+                                m_painter.colors().selection});
         }
-        emulator->lineCells(line, m_rowCells);
-        m_painter.paintRow(p, QPointF(0, row * height), m_rowCells, overlays);
+        emulator->lineCells(line, shown.cells[i]);
     }
-    // Rows cover their cells; what lies beyond the grid gets the background.
-    const qreal right = emulator->columns() * m_painter.cellWidth();
-    const qreal bottom = emulator->rows() * height;
-    if (area.right() + 1 > right)
-        p.fillRect(QRectF(right, area.top(), area.right() + 1 - right, area.height()), colors.background);
-    if (area.bottom() + 1 > bottom)
-        p.fillRect(QRectF(area.left(), bottom, area.width(), area.bottom() + 1 - bottom), colors.background);
-    paintCursor(p);
+    shown.cursor = emulator->cursor();
+    shown.cursorVisible = emulator->cursorVisible();
+    shown.cursorShape = emulator->cursorShape();
+    emulator->lineCells(shown.cursor.line, m_rowCells);
+    shown.cursorCell = m_rowCells[static_cast<size_t>(std::min(shown.cursor.column, shown.columns - 1))];
 }
 
 void TerminalView::paintCursor(QPainter& p) {
-    TerminalEmulator* emulator = m_emulator;
-    const TerminalPosition cursor = emulator->cursor();
+    const Shown& shown = m_shown;
+    const TerminalPosition cursor = shown.cursor;
     const int row = cursor.line - topLine();
-    if (row < 0 || row >= emulator->rows()) return;
+    if (row < 0 || row >= shown.rows) return;
     const QColor color = m_painter.colors().cursor;
     if (!m_preedit.isEmpty()) {
         // The text being composed, underlined at the cursor.
@@ -340,10 +360,8 @@ void TerminalView::paintCursor(QPainter& p) {
         p.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), m_painter.colors().foreground);
         return;
     }
-    if (!emulator->cursorVisible() || (!m_cursorOn && hasFocus())) return;
-    emulator->lineCells(cursor.line, m_rowCells);
-    const TerminalCell cell =
-        m_rowCells[static_cast<size_t>(std::min(cursor.column, emulator->columns() - 1))];
+    if (!shown.cursorVisible || (!m_cursorOn && hasFocus())) return;
+    const TerminalCell& cell = shown.cursorCell;
     const QRectF rect = cellRect(cursor, std::max<int>(1, cell.width));
     if (!hasFocus()) {
         p.setPen(color);
@@ -351,7 +369,7 @@ void TerminalView::paintCursor(QPainter& p) {
         p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
         return;
     }
-    switch (emulator->cursorShape()) {
+    switch (shown.cursorShape) {
     case TerminalEmulator::CursorShape::block:
         p.fillRect(rect, color);
         m_painter.paintCell(p, rect.topLeft(), cell, m_painter.backgroundOf(cell).rgb(), color.rgb());
