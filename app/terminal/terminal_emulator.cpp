@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <vterm.h>
 
@@ -398,7 +399,12 @@ TerminalEmulator::Slice TerminalEmulator::parseSlice(PtyProcess* from) {
         from->takeOutput(std::numeric_limits<qsizetype>::max());
         return Slice::none;
     }
-    if (unannounced.size() >= mostUnannounced) {
+    bool full = false;
+    {
+        std::lock_guard lock(unannouncedGuard);
+        full = unannounced.output.size() >= mostUnannounced;
+    }
+    if (full) {
         held.unlock();
         announceSoon();
         return Slice::full;
@@ -406,7 +412,8 @@ TerminalEmulator::Slice TerminalEmulator::parseSlice(PtyProcess* from) {
     const QByteArray chunk = from->takeOutput(sliceSize);
     if (chunk.isEmpty()) return Slice::none;
     feedVterm(chunk.constData(), chunk.size());
-    unannounced.append(chunk);
+    if (screenCopyWanted.exchange(false)) copyScreen();
+    publish(chunk);
     held.unlock();
     announceSoon();
     return Slice::parsed;
@@ -418,21 +425,30 @@ void TerminalEmulator::announceSoon() {
         QMetaObject::invokeMethod(this, &TerminalEmulator::announce, Qt::QueuedConnection);
 }
 
-// On the main thread: everything the output changed since the last announcement, in one go.
 void TerminalEmulator::announce() {
-    QByteArray output;
-    QString newTitle;
-    bool titled = false;
-    int bells = 0;
+    announceNow(false);
+}
+
+// On the main thread: everything the output changed since the last announcement, in one go. Unless told
+// to wait, a parse holding what waits puts the announcement off a little rather than stall the window.
+void TerminalEmulator::announceNow(bool wait) {
+    Unannounced taken;
     {
-        const auto held = hold();
+        std::unique_lock lock(unannouncedGuard, std::defer_lock);
+        if (wait) {
+            lock.lock();
+        } else if (!lock.try_lock()) {
+            QTimer::singleShot(1, this, &TerminalEmulator::announce);
+            return;
+        }
         announcing = false;
-        output.swap(unannounced);
-        announcedDamage.add(std::exchange(pendingDamage, {}));
-        titled = std::exchange(titleUnannounced, false);
-        bells = std::exchange(bellsUnannounced, 0);
-        newTitle = windowTitle;
+        std::swap(taken, unannounced);
     }
+    announcedDamage.add(taken.damage);
+    const QByteArray& output = taken.output;
+    const bool titled = taken.titleChanged;
+    const int bells = taken.bells;
+    const QString newTitle = titled ? title() : QString();
     if (!output.isEmpty()) Q_EMIT outputReceived(output);
     if (titled) Q_EMIT titleChanged(newTitle);
     for (int i = 0; i < bells; ++i)
@@ -458,8 +474,8 @@ void TerminalEmulator::processExited(PtyProcess* from, int status) {
     if (!from || from != process.get()) return;
     // The reader parsed everything before it reported the end, but a parse of early output may remain.
     for (Slice slice = parseSlice(from); slice != Slice::none; slice = parseSlice(from))
-        if (slice == Slice::full) announce();
-    announce();
+        if (slice == Slice::full) announceNow(true);
+    announceNow(true);
     unwritten.clear();
     delete writable;
     writable = nullptr;
@@ -600,8 +616,49 @@ void TerminalEmulator::feed(QByteArrayView bytes) {
     {
         const auto held = hold();
         feedVterm(bytes.data(), bytes.size());
+        publish();
     }
-    announce();
+    announceNow(true);
+}
+
+// Under `guard`, between two slices.
+void TerminalEmulator::copyScreen() {
+    auto made = std::make_shared<ScreenCopy>();
+    made->rows = rowCount;
+    made->columns = columnCount;
+    made->scrollbackLines = static_cast<int>(scrollback.size());
+    made->cells.resize(static_cast<size_t>(rowCount));
+    for (int row = 0; row < rowCount; ++row)
+        lineCells(made->scrollbackLines + row, made->cells[static_cast<size_t>(row)]);
+    made->cursor = {made->scrollbackLines + cursorRow, cursorColumn};
+    made->cursorVisible = cursorShown;
+    made->cursorShape = shape;
+    lastScreenCopy.store(std::move(made));
+}
+
+// Under `guard`, after every change.
+void TerminalEmulator::publish(QByteArrayView output) {
+    auto made = std::make_shared<Published>();
+    Published& p = *made;
+    p.scrollbackLines = static_cast<int>(scrollback.size());
+    p.dropped = dropped;
+    p.cursorRow = cursorRow;
+    p.cursorColumn = cursorColumn;
+    p.cursorShown = cursorShown;
+    p.cursorBlinking = cursorBlinking;
+    p.shape = shape;
+    p.mouse = mouse;
+    p.altScreen = altScreen;
+    p.reverse = reverse;
+    p.schemeReports = scanner.schemeReportsEnabled();
+    p.title = windowTitle;
+    published.store(std::move(made));
+    std::lock_guard lock(unannouncedGuard);
+    Unannounced& u = unannounced;
+    u.output.append(output.data(), output.size());
+    u.damage.add(std::exchange(pendingDamage, {}));
+    u.titleChanged |= std::exchange(titleChangedHere, false);
+    u.bells += std::exchange(bellsHere, 0);
 }
 
 void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize) {
@@ -673,8 +730,9 @@ void TerminalEmulator::resize(int rows, int columns) {
     if (process) process->resize(rows, columns);
     pendingDamage.firstRow = 0;
     pendingDamage.lastRow = rows - 1;
+    publish();
     held.unlock();
-    announce();
+    announceNow(true);
 }
 
 // libvterm keeps a scroll region's top past the rows of a smaller screen and then moves a negative
@@ -708,6 +766,7 @@ void TerminalEmulator::setScrollbackLimit(int lines) {
         scrollback.pop_front();
         ++dropped;
     }
+    publish();
 }
 
 void TerminalEmulator::clearScrollback() {
@@ -716,8 +775,9 @@ void TerminalEmulator::clearScrollback() {
         dropped += static_cast<long long>(scrollback.size());
         scrollback.clear();
         pendingDamage.scrolled += 1;
+        publish();
     }
-    announce();
+    announceNow(true);
 }
 
 std::unique_lock<std::recursive_mutex> TerminalEmulator::hold() const {
@@ -728,72 +788,61 @@ std::unique_lock<std::recursive_mutex> TerminalEmulator::hold() const {
 }
 
 int TerminalEmulator::scrollbackLines() const {
-    const auto held = hold();
-    return static_cast<int>(scrollback.size());
+    return published.load()->scrollbackLines;
 }
 
 long long TerminalEmulator::droppedLines() const {
-    const auto held = hold();
-    return dropped;
+    return published.load()->dropped;
 }
 
 int TerminalEmulator::lineCount() const {
-    const auto held = hold();
-    return static_cast<int>(scrollback.size()) + rowCount;
+    return published.load()->scrollbackLines + rowCount;
 }
 
 QString TerminalEmulator::title() const {
-    const auto held = hold();
-    return windowTitle;
+    return published.load()->title;
 }
 
 TerminalPosition TerminalEmulator::cursor() const {
-    const auto held = hold();
-    return {static_cast<int>(scrollback.size()) + cursorRow, cursorColumn};
+    const auto shown = published.load();
+    return {shown->scrollbackLines + shown->cursorRow, shown->cursorColumn};
 }
 
 bool TerminalEmulator::cursorVisible() const {
-    const auto held = hold();
-    return cursorShown;
+    return published.load()->cursorShown;
 }
 
 bool TerminalEmulator::cursorBlinks() const {
-    const auto held = hold();
-    return cursorBlinking;
+    return published.load()->cursorBlinking;
 }
 
 TerminalEmulator::CursorShape TerminalEmulator::cursorShape() const {
-    const auto held = hold();
-    return shape;
+    return published.load()->shape;
 }
 
 TerminalEmulator::MouseMode TerminalEmulator::mouseMode() const {
-    const auto held = hold();
-    return mouse;
+    return published.load()->mouse;
 }
 
 bool TerminalEmulator::alternateScreen() const {
-    const auto held = hold();
-    return altScreen;
+    return published.load()->altScreen;
 }
 
 bool TerminalEmulator::reverseVideo() const {
-    const auto held = hold();
-    return reverse;
+    return published.load()->reverse;
 }
 
 bool TerminalEmulator::schemeReportsEnabled() const {
-    const auto held = hold();
-    return scanner.schemeReportsEnabled();
+    return published.load()->schemeReports;
 }
 
 void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) const {
     const auto held = hold();
-    if (line < 0 || line >= lineCount()) {
+    if (line < 0 || line >= storedLineCount()) {
         cells.assign(static_cast<size_t>(columnCount), TerminalCell{});
         return;
     }
-    if (line < scrollbackLines()) {
+    if (line < storedScrollbackLines()) {
         const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
         const size_t kept = std::min<size_t>(stored.cells.size(), static_cast<size_t>(columnCount));
         cells.assign(stored.cells.begin(), stored.cells.begin() + static_cast<std::ptrdiff_t>(kept));
@@ -801,7 +850,7 @@ void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) con
         return;
     }
     cells.resize(static_cast<size_t>(columnCount)); // every cell is overwritten below
-    const int row = line - scrollbackLines();
+    const int row = line - storedScrollbackLines();
     for (int column = 0; column < columnCount; ++column) {
         TerminalCell& cell = cells[static_cast<size_t>(column)];
         vterm_screen_get_cell(screen, VTermPos{row, column}, asVterm(cell));
@@ -811,7 +860,7 @@ void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) con
 
 TerminalLineText TerminalEmulator::lineText(int line) const {
     const auto held = hold();
-    if (line >= 0 && line < scrollbackLines()) {
+    if (line >= 0 && line < storedScrollbackLines()) {
         const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
         return TerminalLineText::of(stored.cells.data(), static_cast<int>(stored.cells.size()));
     }
@@ -822,9 +871,9 @@ TerminalLineText TerminalEmulator::lineText(int line) const {
 
 bool TerminalEmulator::isWrapped(int line) const {
     const auto held = hold();
-    if (line < 0 || line >= lineCount() - 1) return false;
-    if (line < scrollbackLines()) return scrollback[static_cast<size_t>(line)].wrapped;
-    const int row = line - scrollbackLines();
+    if (line < 0 || line >= storedLineCount() - 1) return false;
+    if (line < storedScrollbackLines()) return scrollback[static_cast<size_t>(line)].wrapped;
+    const int row = line - storedScrollbackLines();
     if (!screenWrapped[static_cast<size_t>(row)]) return false;
     // A row rewritten since it wrapped no longer reaches its last column.
     return reachesLastColumn(row);
@@ -839,8 +888,8 @@ bool TerminalEmulator::reachesLastColumn(int row) const {
 QString TerminalEmulator::text(TerminalPosition from, TerminalPosition to) const {
     const auto held = hold();
     if (to < from) std::swap(from, to);
-    from.line = std::clamp(from.line, 0, lineCount() - 1);
-    to.line = std::clamp(to.line, 0, lineCount() - 1);
+    from.line = std::clamp(from.line, 0, storedLineCount() - 1);
+    to.line = std::clamp(to.line, 0, storedLineCount() - 1);
     QString out;
     for (int line = from.line; line <= to.line; ++line) {
         const TerminalLineText row = lineText(line);
@@ -861,10 +910,14 @@ QString TerminalEmulator::text(TerminalPosition from, TerminalPosition to) const
 
 std::vector<int> TerminalEmulator::matchesIn(int line, const QString& needle,
                                              Qt::CaseSensitivity sensitivity) const {
-    const auto held = hold();
+    if (needle.isEmpty()) return {};
+    return matchesIn(lineText(line), needle, sensitivity);
+}
+
+std::vector<int> TerminalEmulator::matchesIn(const TerminalLineText& row, const QString& needle,
+                                             Qt::CaseSensitivity sensitivity) {
     std::vector<int> found;
     if (needle.isEmpty()) return found;
-    const TerminalLineText row = lineText(line);
     for (qsizetype at = row.text.indexOf(needle, 0, sensitivity); at >= 0;
          at = row.text.indexOf(needle, at + 1, sensitivity))
         found.push_back(row.columns[static_cast<size_t>(at)]);
@@ -874,7 +927,7 @@ std::vector<int> TerminalEmulator::matchesIn(int line, const QString& needle,
 std::optional<TerminalPosition> TerminalEmulator::find(const QString& needle, TerminalPosition from,
                                                        bool backward, Qt::CaseSensitivity sensitivity) const {
     const auto held = hold();
-    const int count = lineCount();
+    const int count = storedLineCount();
     if (needle.isEmpty() || count == 0) return std::nullopt;
     from.line = std::clamp(from.line, 0, count - 1);
     for (int step = 0; step <= count; ++step) {
@@ -979,7 +1032,7 @@ int TerminalEmulator::Callbacks::onProperty(VTermProp prop, VTermValue* value, v
         const QString title = QString::fromUtf8(value->string ? value->string : "");
         if (title != self->windowTitle) {
             self->windowTitle = title;
-            self->titleUnannounced = true;
+            self->titleChangedHere = true;
         }
         break;
     }
@@ -990,7 +1043,7 @@ int TerminalEmulator::Callbacks::onProperty(VTermProp prop, VTermValue* value, v
 }
 
 int TerminalEmulator::Callbacks::onBell(void* user) {
-    ++static_cast<TerminalEmulator*>(user)->bellsUnannounced;
+    ++static_cast<TerminalEmulator*>(user)->bellsHere;
     return 1;
 }
 

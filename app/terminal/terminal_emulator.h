@@ -93,6 +93,24 @@ class TerminalEmulator : public QObject {
     // such as the copy a paint makes. Every single read takes it too. The parse gives way to a waiting
     // holder between its slices, so a hold waits for one slice at most.
     std::unique_lock<std::recursive_mutex> hold() const;
+    // The same, but only when no parse has the terminal now (check owns_lock()).
+    std::unique_lock<std::recursive_mutex> tryHold() const {
+        return std::unique_lock(guard, std::try_to_lock);
+    }
+
+    // The screen as a parse left it between two slices, for a paint that must not wait for one: asked for
+    // by the paint, made after the next slice, and announced with it.
+    struct ScreenCopy {
+        int rows = 0;
+        int columns = 0;
+        int scrollbackLines = 0; // line numbers of the rows start here
+        std::vector<std::vector<TerminalCell>> cells;
+        TerminalPosition cursor;
+        bool cursorVisible = true;
+        CursorShape cursorShape = CursorShape::block;
+    };
+    void askForScreenCopy() { screenCopyWanted = true; }
+    std::shared_ptr<const ScreenCopy> screenCopy() const { return lastScreenCopy.load(); }
 
     // --- contents ---
     void setScrollbackLimit(int lines);
@@ -115,6 +133,8 @@ class TerminalEmulator : public QObject {
     // Start columns of every match in a line.
     std::vector<int> matchesIn(int line, const QString& needle,
                                Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive) const;
+    static std::vector<int> matchesIn(const TerminalLineText& row, const QString& needle,
+                                      Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive);
 
     // Rows of the screen a change touched ({-1, -1} when none) and the lines that moved into the
     // scroll-back with it.
@@ -161,6 +181,12 @@ class TerminalEmulator : public QObject {
     Slice parseSlice(PtyProcess* from);
     void announceSoon();
     void announce();
+    void announceNow(bool wait);
+    void publish(QByteArrayView output = {});
+    // As they stand now, under `guard` (the public ones give what was last published).
+    int storedScrollbackLines() const { return static_cast<int>(scrollback.size()); }
+    int storedLineCount() const { return storedScrollbackLines() + rowCount; }
+    void copyScreen();
     bool onOwnThread() const;
     void processExited(PtyProcess* process, int status);
     void feedVterm(const char* data, qsizetype size);
@@ -209,11 +235,40 @@ class TerminalEmulator : public QObject {
     long long dropped = 0;
     long long pushedAtCursor = 0; // pushedTotal when the cursor last moved
     Damage pendingDamage;
-    Damage announcedDamage;              // main thread
-    QByteArray unannounced;              // output parsed since the last announcement
+    Damage announcedDamage; // main thread
+    bool titleChangedHere = false;
+    int bellsHere = 0;
+
+    // What the main thread reads without waiting for a parse (a parse may be put off the processor while it
+    // holds a lock). Made from the state under `guard` at the end of every change, so a holder of `guard`
+    // finds it agrees with the screen.
+    struct Published {
+        int scrollbackLines = 0;
+        long long dropped = 0;
+        int cursorRow = 0;
+        int cursorColumn = 0;
+        bool cursorShown = true;
+        bool cursorBlinking = true;
+        CursorShape shape = CursorShape::block;
+        MouseMode mouse = MouseMode::none;
+        bool altScreen = false;
+        bool reverse = false;
+        bool schemeReports = false;
+        QString title;
+    };
+    std::atomic<std::shared_ptr<const Published>> published{std::make_shared<const Published>()};
+    // What waits to be announced; the main thread only tries for it, and comes back when a parse has it.
+    struct Unannounced {
+        QByteArray output;
+        Damage damage;
+        bool titleChanged = false;
+        int bells = 0;
+    };
+    std::atomic<bool> screenCopyWanted{false};
+    std::atomic<std::shared_ptr<const ScreenCopy>> lastScreenCopy;
+    std::mutex unannouncedGuard;
+    Unannounced unannounced;
     std::atomic<bool> announcing{false}; // an announcement is on its way to the main thread
-    bool titleUnannounced = false;
-    int bellsUnannounced = 0;
 
     QString windowTitle;
     int cursorRow = 0;

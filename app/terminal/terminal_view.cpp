@@ -302,46 +302,92 @@ void TerminalView::paintEvent(QPaintEvent* event) {
 }
 
 // One paint shows one state of the screen, however much output is parsed meanwhile: the rows are copied
-// under the terminal's lock and painted without it, so the parse waits only for the copy.
+// under the terminal's lock and painted without it. While a parse has the terminal, a view that follows the
+// output paints the copy the parse's last pause left, so the window never waits for a parse.
 void TerminalView::copyShown(int firstRow, int lastRow) {
     TerminalEmulator* emulator = m_emulator;
-    const auto held = emulator->hold();
+    auto held = emulator->tryHold();
+    if (!held.owns_lock()) {
+        const auto copy = emulator->screenCopy();
+        emulator->askForScreenCopy();
+        if (copy && m_followOutput && copy->rows == emulator->rows() &&
+            copy->columns == emulator->columns()) {
+            copyShown(*copy, firstRow, lastRow);
+            return;
+        }
+        held = emulator->hold();
+    }
     Shown& shown = m_shown;
-    shown.rows = emulator->rows();
-    shown.columns = emulator->columns();
-    shown.firstRow = firstRow;
-    lastRow = std::min(shown.rows - 1, lastRow);
-    const size_t count = static_cast<size_t>(std::max(0, lastRow - firstRow + 1));
-    shown.cells.resize(count);
-    shown.overlays.resize(count);
-    const auto [selectionStart, selectionEnd] = selectionRange();
+    const size_t count = startShown(emulator->rows(), emulator->columns(), firstRow, lastRow);
     const bool highlighting = m_findBar && m_findBar->isVisible() && !m_findText.isEmpty();
-    static const QColor matchColor(0x80, 0x6a, 0x00);
-    static const QColor currentMatchColor(0xd0, 0x7a, 0x00);
+    const auto selection = selectionRange();
     for (size_t i = 0; i < count; ++i) {
         const int line = topLine() + firstRow + static_cast<int>(i);
-        std::vector<TerminalPainter::Overlay>& overlays = shown.overlays[i];
-        overlays.clear();
-        if (highlighting) {
-            const int length = static_cast<int>(m_findText.size());
-            for (int column : emulator->matchesIn(line, m_findText))
-                overlays.push_back({column, column + length, matchColor});
-            if (m_currentMatch && m_currentMatch->line == line)
-                overlays.push_back(
-                    {m_currentMatch->column, m_currentMatch->column + length, currentMatchColor});
-        }
-        if (selectionStart < selectionEnd && line >= selectionStart.line && line <= selectionEnd.line) {
-            overlays.push_back({line == selectionStart.line ? selectionStart.column : 0,
-                                line == selectionEnd.line ? selectionEnd.column : shown.columns,
-                                m_painter.colors().selection});
-        }
         emulator->lineCells(line, shown.cells[i]);
+        overlaysOf(line, highlighting ? std::optional(emulator->matchesIn(line, m_findText)) : std::nullopt,
+                   selection, shown.overlays[i]);
     }
     shown.cursor = emulator->cursor();
     shown.cursorVisible = emulator->cursorVisible();
     shown.cursorShape = emulator->cursorShape();
     emulator->lineCells(shown.cursor.line, m_rowCells);
     shown.cursorCell = m_rowCells[static_cast<size_t>(std::min(shown.cursor.column, shown.columns - 1))];
+}
+
+void TerminalView::copyShown(const TerminalEmulator::ScreenCopy& copy, int firstRow, int lastRow) {
+    Shown& shown = m_shown;
+    const size_t count = startShown(copy.rows, copy.columns, firstRow, lastRow);
+    const bool highlighting = m_findBar && m_findBar->isVisible() && !m_findText.isEmpty();
+    const auto selection = selectionRange();
+    for (size_t i = 0; i < count; ++i) {
+        const std::vector<TerminalCell>& cells = copy.cells[static_cast<size_t>(firstRow) + i];
+        shown.cells[i] = cells;
+        std::optional<std::vector<int>> matches;
+        if (highlighting)
+            matches = TerminalEmulator::matchesIn(
+                TerminalLineText::of(cells.data(), static_cast<int>(cells.size())), m_findText);
+        overlaysOf(topLine() + firstRow + static_cast<int>(i), matches, selection, shown.overlays[i]);
+    }
+    // Its rows stand where the view's are now.
+    shown.cursor = {copy.cursor.line - copy.scrollbackLines + topLine(), copy.cursor.column};
+    shown.cursorVisible = copy.cursorVisible;
+    shown.cursorShape = copy.cursorShape;
+    const auto& cursorRow = copy.cells[static_cast<size_t>(
+        std::clamp(copy.cursor.line - copy.scrollbackLines, 0, copy.rows - 1))];
+    shown.cursorCell = cursorRow[static_cast<size_t>(std::clamp(copy.cursor.column, 0, copy.columns - 1))];
+}
+
+// The rows of a paint, from the first to the last of the grid's that it needs; returns how many.
+size_t TerminalView::startShown(int rows, int columns, int firstRow, int lastRow) {
+    Shown& shown = m_shown;
+    shown.rows = rows;
+    shown.columns = columns;
+    shown.firstRow = firstRow;
+    const size_t count = static_cast<size_t>(std::max(0, std::min(rows - 1, lastRow) - firstRow + 1));
+    shown.cells.resize(count);
+    shown.overlays.resize(count);
+    return count;
+}
+
+void TerminalView::overlaysOf(int line, const std::optional<std::vector<int>>& matches,
+                              const std::pair<TerminalPosition, TerminalPosition>& selection,
+                              std::vector<TerminalPainter::Overlay>& overlays) const {
+    static const QColor matchColor(0x80, 0x6a, 0x00);
+    static const QColor currentMatchColor(0xd0, 0x7a, 0x00);
+    overlays.clear();
+    const int length = static_cast<int>(m_findText.size());
+    if (matches) {
+        for (int column : *matches)
+            overlays.push_back({column, column + length, matchColor});
+        if (m_currentMatch && m_currentMatch->line == line)
+            overlays.push_back({m_currentMatch->column, m_currentMatch->column + length, currentMatchColor});
+    }
+    const auto [selectionStart, selectionEnd] = selection;
+    if (selectionStart < selectionEnd && line >= selectionStart.line && line <= selectionEnd.line) {
+        overlays.push_back({line == selectionStart.line ? selectionStart.column : 0,
+                            line == selectionEnd.line ? selectionEnd.column : m_shown.columns,
+                            m_painter.colors().selection});
+    }
 }
 
 void TerminalView::paintCursor(QPainter& p) {

@@ -121,6 +121,11 @@ class TerminalView : public QAbstractScrollArea {
     std::pair<TerminalPosition, TerminalPosition> selectionRange() const;
     void copyTo(int mode);
     void copyShown(int firstRow, int lastRow);
+    void copyShown(const TerminalEmulator::ScreenCopy& copy, int firstRow, int lastRow);
+    size_t startShown(int rows, int columns, int firstRow, int lastRow);
+    void overlaysOf(int line, const std::optional<std::vector<int>>& matches,
+                    const std::pair<TerminalPosition, TerminalPosition>& selection,
+                    std::vector<TerminalPainter::Overlay>& overlays) const;
     void paintCursor(QPainter& painter);
     void find(bool backward);
     void layoutFindBar();
