@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <vterm.h>
 
@@ -15,13 +17,17 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 namespace corvask {
 
 namespace {
 
-constexpr qsizetype sliceSize = 1 << 18; // fed per turn of the event loop
-constexpr int fewestColumns = 2;         // libvterm crashes on a wide character that has no two columns
+// Parsed under one hold of the lock, so a paint waits little for it.
+constexpr qsizetype sliceSize = 1 << 14;
+// Parsed output the main thread has not announced yet; past it the parse waits, and so does the program.
+constexpr qsizetype mostUnannounced = 1 << 20;
+constexpr int fewestColumns = 2; // libvterm crashes on a wide character that has no two columns
 
 static_assert(TerminalCell::maxChars == VTERM_MAX_CHARS_PER_CELL);
 
@@ -179,7 +185,8 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, QObject* parent)
 }
 
 // Callbacks come from the reader thread, possibly before the emulator holds the process (a start on the
-// pool), so what arrives early is kept and replayed once it does; an emulator gone first cuts the link.
+// pool), so what arrives early is kept and taken up once it does; an emulator gone first cuts the link.
+// A parse holds the link's mutex, so the emulator cannot go in the middle of one.
 struct TerminalEmulator::ProcessLink {
     std::mutex mutex;
     TerminalEmulator* emulator = nullptr;
@@ -187,16 +194,23 @@ struct TerminalEmulator::ProcessLink {
     bool outputEarly = false;
     std::optional<int> exitEarly;
 
-    void postDrain() {
-        QMetaObject::invokeMethod(
-            emulator, [to = emulator, from = process] { to->drain(from); }, Qt::QueuedConnection);
-    }
     void postExit(int status) {
         QMetaObject::invokeMethod(
             emulator, [to = emulator, from = process, status] { to->processExited(from, status); },
             Qt::QueuedConnection);
     }
 };
+
+// Output that came before the start landed is parsed on a pool of its own: no reader thread will call
+// again until its buffer is empty.
+void TerminalEmulator::startParsingOnPool(const std::shared_ptr<ProcessLink>& link) {
+    static QThreadPool* parsers = [] {
+        auto* pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(8);
+        return pool;
+    }();
+    parsers->start([link] { parseOutput(link); });
+}
 
 TerminalEmulator::~TerminalEmulator() {
     for (const auto& link : links) {
@@ -223,6 +237,7 @@ TerminalEmulator::~TerminalEmulator() {
 void TerminalEmulator::retireProcess() {
     if (process) {
         process->stop();
+        const auto held = hold();
         retired.push_back(std::move(process));
     }
     startingLink.reset(); // a start still on the pool is retired when it lands
@@ -236,13 +251,15 @@ void TerminalEmulator::retireProcess() {
 PtyProcess::Callbacks TerminalEmulator::linkedCallbacks(const std::shared_ptr<ProcessLink>& link) {
     PtyProcess::Callbacks callbacks;
     callbacks.outputPending = [link] {
-        std::lock_guard lock(link->mutex);
-        if (!link->emulator) return;
-        if (!link->process) {
-            link->outputEarly = true;
-            return;
+        {
+            std::lock_guard lock(link->mutex);
+            if (!link->emulator) return;
+            if (!link->process) {
+                link->outputEarly = true;
+                return;
+            }
         }
-        link->postDrain();
+        parseOutput(link);
     };
     callbacks.exited = [link](int status) {
         std::lock_guard lock(link->mutex);
@@ -258,15 +275,18 @@ PtyProcess::Callbacks TerminalEmulator::linkedCallbacks(const std::shared_ptr<Pr
 
 void TerminalEmulator::takeProcess(std::shared_ptr<PtyProcess> started,
                                    const std::shared_ptr<ProcessLink>& link, bool current) {
-    if (current) {
-        process = started;
-    } else {
-        started->stop();
-        retired.push_back(started);
+    if (!current) started->stop();
+    {
+        // Not held while the link is locked below: a parse takes the two the other way round.
+        const auto held = hold();
+        if (current)
+            process = started;
+        else
+            retired.push_back(started);
     }
     std::lock_guard lock(link->mutex);
     link->process = started.get();
-    if (link->outputEarly) link->postDrain();
+    if (link->outputEarly) startParsingOnPool(link);
     if (link->exitEarly) link->postExit(*link->exitEarly);
 }
 
@@ -348,38 +368,114 @@ bool TerminalEmulator::runsForegroundJob() const {
     return process && process->runsForegroundJob();
 }
 
-void TerminalEmulator::drain(PtyProcess* from) {
-    if (!from) return;
+bool TerminalEmulator::onOwnThread() const {
+    return QThread::currentThread() == thread();
+}
+
+// Off the main thread: a slice at a time until the output is taken, giving way to the main thread's
+// reads in between.
+void TerminalEmulator::parseOutput(const std::shared_ptr<ProcessLink>& link) {
+    while (true) {
+        Slice slice = Slice::none;
+        {
+            std::lock_guard lock(link->mutex);
+            TerminalEmulator* self = link->emulator;
+            if (!self || !link->process) return;
+            // A mutex hands itself back to the thread that just let it go: the parse would starve a paint.
+            while (self->holdersWaiting.load(std::memory_order_acquire) > 0)
+                std::this_thread::yield();
+            slice = self->parseSlice(link->process);
+        }
+        if (slice == Slice::none) return;
+        if (slice == Slice::full) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// Taking the bytes and parsing them is one step under the lock, so parses on two threads keep the order.
+TerminalEmulator::Slice TerminalEmulator::parseSlice(PtyProcess* from) {
+    std::unique_lock held(guard);
     if (from != process.get()) {
         // A replaced process's output is dropped, so its reader never waits for room and goes on to reap it.
-        for (const auto& old : retired)
-            if (old.get() == from) old->takeOutput(std::numeric_limits<qsizetype>::max());
-        return;
+        from->takeOutput(std::numeric_limits<qsizetype>::max());
+        return Slice::none;
+    }
+    bool full = false;
+    {
+        std::lock_guard lock(unannouncedGuard);
+        full = unannounced.output.size() >= mostUnannounced;
+    }
+    if (full) {
+        held.unlock();
+        announceSoon();
+        return Slice::full;
     }
     const QByteArray chunk = from->takeOutput(sliceSize);
-    if (chunk.isEmpty()) return;
-    feed(chunk);
-    Q_EMIT outputReceived(chunk);
-    // More waiting: take it on the next turn, after the events queued meanwhile.
-    QMetaObject::invokeMethod(
-        this, [this, from] { drain(from); }, Qt::QueuedConnection);
+    if (chunk.isEmpty()) return Slice::none;
+    feedVterm(chunk.constData(), chunk.size());
+    if (screenCopyWanted.exchange(false)) copyScreen();
+    publish(chunk);
+    held.unlock();
+    announceSoon();
+    return Slice::parsed;
+}
+
+void TerminalEmulator::announceSoon() {
+    if (onOwnThread()) return; // the caller announces
+    if (!announcing.exchange(true))
+        QMetaObject::invokeMethod(this, &TerminalEmulator::announce, Qt::QueuedConnection);
+}
+
+void TerminalEmulator::announce() {
+    announceNow(false);
+}
+
+// On the main thread: everything the output changed since the last announcement, in one go. Unless told
+// to wait, a parse holding what waits puts the announcement off a little rather than stall the window.
+void TerminalEmulator::announceNow(bool wait) {
+    Unannounced taken;
+    {
+        std::unique_lock lock(unannouncedGuard, std::defer_lock);
+        if (wait) {
+            lock.lock();
+        } else if (!lock.try_lock()) {
+            QTimer::singleShot(1, this, &TerminalEmulator::announce);
+            return;
+        }
+        announcing = false;
+        std::swap(taken, unannounced);
+    }
+    announcedDamage.add(taken.damage);
+    const QByteArray& output = taken.output;
+    const bool titled = taken.titleChanged;
+    const int bells = taken.bells;
+    const QString newTitle = titled ? title() : QString();
+    if (!output.isEmpty()) Q_EMIT outputReceived(output);
+    if (titled) Q_EMIT titleChanged(newTitle);
+    for (int i = 0; i < bells; ++i)
+        Q_EMIT bell();
+    Q_EMIT screenChanged();
+    announcedDamage = {};
 }
 
 void TerminalEmulator::processExited(PtyProcess* from, int status) {
     const auto old =
         std::find_if(retired.begin(), retired.end(), [&](const auto& p) { return p.get() == from; });
     if (old != retired.end()) {
-        retired.erase(old);
+        // Cut first: a parse on the pool may still be dropping its output.
+        for (const auto& link : links)
+            if (link->process == from) {
+                std::lock_guard lock(link->mutex);
+                link->emulator = nullptr;
+            }
         std::erase_if(links, [from](const auto& link) { return link->process == from; });
+        retired.erase(old);
         return;
     }
     if (!from || from != process.get()) return;
-    while (true) {
-        const QByteArray chunk = from->takeOutput(sliceSize);
-        if (chunk.isEmpty()) break;
-        feed(chunk);
-        Q_EMIT outputReceived(chunk);
-    }
+    // The reader parsed everything before it reported the end, but a parse of early output may remain.
+    for (Slice slice = parseSlice(from); slice != Slice::none; slice = parseSlice(from))
+        if (slice == Slice::full) announceNow(true);
+    announceNow(true);
     unwritten.clear();
     delete writable;
     writable = nullptr;
@@ -425,18 +521,24 @@ void TerminalEmulator::Callbacks::onOutput(const char* bytes, size_t length, voi
     (self->capturing ? self->captured : self->outgoing).append(bytes, static_cast<qsizetype>(length));
 }
 
+// libvterm's answer to a key or mouse event, taken while the parse is held off.
+template <typename Call> QByteArray TerminalEmulator::encoded(Call call) {
+    const auto held = hold();
+    call();
+    return std::exchange(outgoing, {});
+}
+
 void TerminalEmulator::sendKey(TerminalKey key, TerminalModifiers modifiers) {
-    vterm_keyboard_key(vt, vtermKey(key), vtermModifiers(modifiers));
-    write(std::exchange(outgoing, {}));
+    write(encoded([&] { vterm_keyboard_key(vt, vtermKey(key), vtermModifiers(modifiers)); }));
 }
 
 void TerminalEmulator::sendCharacter(char32_t character, TerminalModifiers modifiers) {
-    vterm_keyboard_unichar(vt, character, vtermModifiers(modifiers));
-    write(std::exchange(outgoing, {}));
+    write(encoded([&] { vterm_keyboard_unichar(vt, character, vtermModifiers(modifiers)); }));
 }
 
 bool TerminalEmulator::bracketedPasteEnabled() {
     // libvterm keeps the mode to itself; it shows in what it would send at the start of a paste.
+    const auto held = hold();
     capturing = true;
     captured.clear();
     vterm_keyboard_start_paste(vt);
@@ -457,26 +559,26 @@ void TerminalEmulator::paste(const QString& text) {
 }
 
 void TerminalEmulator::mouseMove(int row, int column, TerminalModifiers modifiers) {
-    vterm_mouse_move(vt, row, column, vtermModifiers(modifiers));
-    write(std::exchange(outgoing, {}));
+    write(encoded([&] { vterm_mouse_move(vt, row, column, vtermModifiers(modifiers)); }));
 }
 
 void TerminalEmulator::mouseButton(int button, bool pressed, TerminalModifiers modifiers) {
-    vterm_mouse_button(vt, button, pressed, vtermModifiers(modifiers));
-    write(std::exchange(outgoing, {}));
+    write(encoded([&] { vterm_mouse_button(vt, button, pressed, vtermModifiers(modifiers)); }));
 }
 
 void TerminalEmulator::focusChanged(bool focused) {
-    if (focused)
-        vterm_state_focus_in(state);
-    else
-        vterm_state_focus_out(state);
-    write(std::exchange(outgoing, {}));
+    write(encoded([&] {
+        if (focused)
+            vterm_state_focus_in(state);
+        else
+            vterm_state_focus_out(state);
+    }));
 }
 
 // --- light or dark ---
 
 void TerminalEmulator::setDarkScheme(bool isDark) {
+    const auto held = hold();
     if (dark == isDark) return;
     dark = isDark;
     if (scanner.schemeReportsEnabled()) reportScheme();
@@ -490,6 +592,20 @@ void TerminalEmulator::reply(const QByteArray& bytes) {
     // A program that asks and never reads would have the replies pile up without end; a terminal drops
     // them once its own buffer is full.
     constexpr qsizetype mostUnwritten = 1 << 20;
+    if (bytes.isEmpty()) return;
+    if (!onOwnThread()) {
+        // From the parse: written on the main thread, which owns the pty's writing side.
+        if (repliesOnTheirWay + bytes.size() > mostUnwritten) return;
+        repliesOnTheirWay += bytes.size();
+        QMetaObject::invokeMethod(
+            this,
+            [this, bytes] {
+                repliesOnTheirWay -= bytes.size();
+                reply(bytes);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (unwritten.size() + bytes.size() > mostUnwritten) return;
     write(bytes);
 }
@@ -497,8 +613,52 @@ void TerminalEmulator::reply(const QByteArray& bytes) {
 // --- output ---
 
 void TerminalEmulator::feed(QByteArrayView bytes) {
-    feedVterm(bytes.data(), bytes.size());
-    announceChange();
+    {
+        const auto held = hold();
+        feedVterm(bytes.data(), bytes.size());
+        publish();
+    }
+    announceNow(true);
+}
+
+// Under `guard`, between two slices.
+void TerminalEmulator::copyScreen() {
+    auto made = std::make_shared<ScreenCopy>();
+    made->rows = rowCount;
+    made->columns = columnCount;
+    made->scrollbackLines = static_cast<int>(scrollback.size());
+    made->cells.resize(static_cast<size_t>(rowCount));
+    for (int row = 0; row < rowCount; ++row)
+        lineCells(made->scrollbackLines + row, made->cells[static_cast<size_t>(row)]);
+    made->cursor = {made->scrollbackLines + cursorRow, cursorColumn};
+    made->cursorVisible = cursorShown;
+    made->cursorShape = shape;
+    lastScreenCopy.store(std::move(made));
+}
+
+// Under `guard`, after every change.
+void TerminalEmulator::publish(QByteArrayView output) {
+    auto made = std::make_shared<Published>();
+    Published& p = *made;
+    p.scrollbackLines = static_cast<int>(scrollback.size());
+    p.dropped = dropped;
+    p.cursorRow = cursorRow;
+    p.cursorColumn = cursorColumn;
+    p.cursorShown = cursorShown;
+    p.cursorBlinking = cursorBlinking;
+    p.shape = shape;
+    p.mouse = mouse;
+    p.altScreen = altScreen;
+    p.reverse = reverse;
+    p.schemeReports = scanner.schemeReportsEnabled();
+    p.title = windowTitle;
+    published.store(std::move(made));
+    std::lock_guard lock(unannouncedGuard);
+    Unannounced& u = unannounced;
+    u.output.append(output.data(), output.size());
+    u.damage.add(std::exchange(pendingDamage, {}));
+    u.titleChanged |= std::exchange(titleChangedHere, false);
+    u.bells += std::exchange(bellsHere, 0);
 }
 
 void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize) {
@@ -559,6 +719,7 @@ void TerminalEmulator::resize(int rows, int columns) {
     rows = std::max(rows, 1);
     columns = std::max(columns, fewestColumns);
     if (rows == rowCount && columns == columnCount) return;
+    auto held = hold();
     if (rows < rowCount) forgetScrollRegion();
     rowCount = rows;
     columnCount = columns;
@@ -569,7 +730,9 @@ void TerminalEmulator::resize(int rows, int columns) {
     if (process) process->resize(rows, columns);
     pendingDamage.firstRow = 0;
     pendingDamage.lastRow = rows - 1;
-    announceChange();
+    publish();
+    held.unlock();
+    announceNow(true);
 }
 
 // libvterm keeps a scroll region's top past the rows of a smaller screen and then moves a negative
@@ -597,26 +760,89 @@ void TerminalEmulator::keepCursorOnScreen() {
 // --- contents ---
 
 void TerminalEmulator::setScrollbackLimit(int lines) {
+    const auto held = hold();
     limit = std::max(lines, 0);
     while (static_cast<int>(scrollback.size()) > limit) {
         scrollback.pop_front();
         ++dropped;
     }
+    publish();
 }
 
 void TerminalEmulator::clearScrollback() {
-    dropped += static_cast<long long>(scrollback.size());
-    scrollback.clear();
-    pendingDamage.scrolled += 1;
-    announceChange();
+    {
+        const auto held = hold();
+        dropped += static_cast<long long>(scrollback.size());
+        scrollback.clear();
+        pendingDamage.scrolled += 1;
+        publish();
+    }
+    announceNow(true);
+}
+
+std::unique_lock<std::recursive_mutex> TerminalEmulator::hold() const {
+    holdersWaiting.fetch_add(1, std::memory_order_acq_rel);
+    std::unique_lock held(guard);
+    holdersWaiting.fetch_sub(1, std::memory_order_acq_rel);
+    return held;
+}
+
+int TerminalEmulator::scrollbackLines() const {
+    return published.load()->scrollbackLines;
+}
+
+long long TerminalEmulator::droppedLines() const {
+    return published.load()->dropped;
+}
+
+int TerminalEmulator::lineCount() const {
+    return published.load()->scrollbackLines + rowCount;
+}
+
+QString TerminalEmulator::title() const {
+    return published.load()->title;
+}
+
+TerminalPosition TerminalEmulator::cursor() const {
+    const auto shown = published.load();
+    return {shown->scrollbackLines + shown->cursorRow, shown->cursorColumn};
+}
+
+bool TerminalEmulator::cursorVisible() const {
+    return published.load()->cursorShown;
+}
+
+bool TerminalEmulator::cursorBlinks() const {
+    return published.load()->cursorBlinking;
+}
+
+TerminalEmulator::CursorShape TerminalEmulator::cursorShape() const {
+    return published.load()->shape;
+}
+
+TerminalEmulator::MouseMode TerminalEmulator::mouseMode() const {
+    return published.load()->mouse;
+}
+
+bool TerminalEmulator::alternateScreen() const {
+    return published.load()->altScreen;
+}
+
+bool TerminalEmulator::reverseVideo() const {
+    return published.load()->reverse;
+}
+
+bool TerminalEmulator::schemeReportsEnabled() const {
+    return published.load()->schemeReports;
 }
 
 void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) const {
-    if (line < 0 || line >= lineCount()) {
+    const auto held = hold();
+    if (line < 0 || line >= storedLineCount()) {
         cells.assign(static_cast<size_t>(columnCount), TerminalCell{});
         return;
     }
-    if (line < scrollbackLines()) {
+    if (line < storedScrollbackLines()) {
         const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
         const size_t kept = std::min<size_t>(stored.cells.size(), static_cast<size_t>(columnCount));
         cells.assign(stored.cells.begin(), stored.cells.begin() + static_cast<std::ptrdiff_t>(kept));
@@ -624,7 +850,7 @@ void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) con
         return;
     }
     cells.resize(static_cast<size_t>(columnCount)); // every cell is overwritten below
-    const int row = line - scrollbackLines();
+    const int row = line - storedScrollbackLines();
     for (int column = 0; column < columnCount; ++column) {
         TerminalCell& cell = cells[static_cast<size_t>(column)];
         vterm_screen_get_cell(screen, VTermPos{row, column}, asVterm(cell));
@@ -633,7 +859,8 @@ void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) con
 }
 
 TerminalLineText TerminalEmulator::lineText(int line) const {
-    if (line >= 0 && line < scrollbackLines()) {
+    const auto held = hold();
+    if (line >= 0 && line < storedScrollbackLines()) {
         const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
         return TerminalLineText::of(stored.cells.data(), static_cast<int>(stored.cells.size()));
     }
@@ -643,9 +870,10 @@ TerminalLineText TerminalEmulator::lineText(int line) const {
 }
 
 bool TerminalEmulator::isWrapped(int line) const {
-    if (line < 0 || line >= lineCount() - 1) return false;
-    if (line < scrollbackLines()) return scrollback[static_cast<size_t>(line)].wrapped;
-    const int row = line - scrollbackLines();
+    const auto held = hold();
+    if (line < 0 || line >= storedLineCount() - 1) return false;
+    if (line < storedScrollbackLines()) return scrollback[static_cast<size_t>(line)].wrapped;
+    const int row = line - storedScrollbackLines();
     if (!screenWrapped[static_cast<size_t>(row)]) return false;
     // A row rewritten since it wrapped no longer reaches its last column.
     return reachesLastColumn(row);
@@ -658,9 +886,10 @@ bool TerminalEmulator::reachesLastColumn(int row) const {
 }
 
 QString TerminalEmulator::text(TerminalPosition from, TerminalPosition to) const {
+    const auto held = hold();
     if (to < from) std::swap(from, to);
-    from.line = std::clamp(from.line, 0, lineCount() - 1);
-    to.line = std::clamp(to.line, 0, lineCount() - 1);
+    from.line = std::clamp(from.line, 0, storedLineCount() - 1);
+    to.line = std::clamp(to.line, 0, storedLineCount() - 1);
     QString out;
     for (int line = from.line; line <= to.line; ++line) {
         const TerminalLineText row = lineText(line);
@@ -681,9 +910,14 @@ QString TerminalEmulator::text(TerminalPosition from, TerminalPosition to) const
 
 std::vector<int> TerminalEmulator::matchesIn(int line, const QString& needle,
                                              Qt::CaseSensitivity sensitivity) const {
+    if (needle.isEmpty()) return {};
+    return matchesIn(lineText(line), needle, sensitivity);
+}
+
+std::vector<int> TerminalEmulator::matchesIn(const TerminalLineText& row, const QString& needle,
+                                             Qt::CaseSensitivity sensitivity) {
     std::vector<int> found;
     if (needle.isEmpty()) return found;
-    const TerminalLineText row = lineText(line);
     for (qsizetype at = row.text.indexOf(needle, 0, sensitivity); at >= 0;
          at = row.text.indexOf(needle, at + 1, sensitivity))
         found.push_back(row.columns[static_cast<size_t>(at)]);
@@ -692,7 +926,8 @@ std::vector<int> TerminalEmulator::matchesIn(int line, const QString& needle,
 
 std::optional<TerminalPosition> TerminalEmulator::find(const QString& needle, TerminalPosition from,
                                                        bool backward, Qt::CaseSensitivity sensitivity) const {
-    const int count = lineCount();
+    const auto held = hold();
+    const int count = storedLineCount();
     if (needle.isEmpty() || count == 0) return std::nullopt;
     from.line = std::clamp(from.line, 0, count - 1);
     for (int step = 0; step <= count; ++step) {
@@ -718,11 +953,6 @@ void TerminalEmulator::Damage::add(const Damage& other) {
         lastRow = std::max(lastRow, other.lastRow);
     }
     scrolled += other.scrolled;
-}
-
-void TerminalEmulator::announceChange() {
-    Q_EMIT screenChanged();
-    pendingDamage = {};
 }
 
 // --- libvterm callbacks ---
@@ -802,7 +1032,7 @@ int TerminalEmulator::Callbacks::onProperty(VTermProp prop, VTermValue* value, v
         const QString title = QString::fromUtf8(value->string ? value->string : "");
         if (title != self->windowTitle) {
             self->windowTitle = title;
-            Q_EMIT self->titleChanged(title);
+            self->titleChangedHere = true;
         }
         break;
     }
@@ -813,7 +1043,7 @@ int TerminalEmulator::Callbacks::onProperty(VTermProp prop, VTermValue* value, v
 }
 
 int TerminalEmulator::Callbacks::onBell(void* user) {
-    Q_EMIT static_cast<TerminalEmulator*>(user)->bell();
+    ++static_cast<TerminalEmulator*>(user)->bellsHere;
     return 1;
 }
 

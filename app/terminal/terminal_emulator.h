@@ -13,9 +13,11 @@
 #include <QSocketNotifier>
 #include <QString>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -26,8 +28,11 @@ struct VTermState;
 namespace corvask {
 
 // A terminal: libvterm's screen, a scroll-back, and the process on a pseudo-terminal that feeds it.
-// Lives on the main thread; output is read on the process's reader thread and fed here in slices, so a
-// flood keeps the event loop turning. Lines are numbered as in TerminalPosition.
+// Lives on the main thread, but the process's output is parsed off it (on the pty's reader thread, or a
+// pool thread for output that came before the start landed) in small slices under the terminal's lock,
+// so a flood never holds up the event loop. What the output changed, its title and bells are announced on
+// the main thread, once per turn of its event loop however much arrived. Lines are numbered as in
+// TerminalPosition.
 //
 // It outlives the views that show it: a TerminalView attaches to it and may go at any time, while the
 // program and its screen stay. Destroying the emulator stops its program (SIGHUP and SIGTERM to the
@@ -80,18 +85,42 @@ class TerminalEmulator : public QObject {
     // Bytes as if the process had written them.
     void feed(QByteArrayView bytes);
     void resize(int rows, int columns);
+    // Only the main thread changes the size.
     int rows() const { return rowCount; }
     int columns() const { return columnCount; }
+
+    // Keeps the output from changing the terminal while held: for reads that must agree with each other,
+    // such as the copy a paint makes. Every single read takes it too. The parse gives way to a waiting
+    // holder between its slices, so a hold waits for one slice at most.
+    std::unique_lock<std::recursive_mutex> hold() const;
+    // The same, but only when no parse has the terminal now (check owns_lock()).
+    std::unique_lock<std::recursive_mutex> tryHold() const {
+        return std::unique_lock(guard, std::try_to_lock);
+    }
+
+    // The screen as a parse left it between two slices, for a paint that must not wait for one: asked for
+    // by the paint, made after the next slice, and announced with it.
+    struct ScreenCopy {
+        int rows = 0;
+        int columns = 0;
+        int scrollbackLines = 0; // line numbers of the rows start here
+        std::vector<std::vector<TerminalCell>> cells;
+        TerminalPosition cursor;
+        bool cursorVisible = true;
+        CursorShape cursorShape = CursorShape::block;
+    };
+    void askForScreenCopy() { screenCopyWanted = true; }
+    std::shared_ptr<const ScreenCopy> screenCopy() const { return lastScreenCopy.load(); }
 
     // --- contents ---
     void setScrollbackLimit(int lines);
     int scrollbackLimit() const { return limit; }
-    int scrollbackLines() const { return static_cast<int>(scrollback.size()); }
+    int scrollbackLines() const;
     // Lines ever dropped off the top of the scroll-back (at its limit, or cleared): every line number
     // moved down by as many.
-    long long droppedLines() const { return dropped; }
+    long long droppedLines() const;
     void clearScrollback();
-    int lineCount() const { return scrollbackLines() + rowCount; }
+    int lineCount() const;
     // The cells of a line (short lines of the scroll-back are padded with blanks up to the screen's width).
     void lineCells(int line, std::vector<TerminalCell>& cells) const;
     TerminalLineText lineText(int line) const;
@@ -104,6 +133,8 @@ class TerminalEmulator : public QObject {
     // Start columns of every match in a line.
     std::vector<int> matchesIn(int line, const QString& needle,
                                Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive) const;
+    static std::vector<int> matchesIn(const TerminalLineText& row, const QString& needle,
+                                      Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive);
 
     // Rows of the screen a change touched ({-1, -1} when none) and the lines that moved into the
     // scroll-back with it.
@@ -113,23 +144,23 @@ class TerminalEmulator : public QObject {
         int scrolled = 0;
         void add(const Damage& other);
     };
-    // The change that `screenChanged` announces, while it is being announced: each view showing the
-    // terminal gathers its own until it draws.
-    const Damage& damage() const { return pendingDamage; }
+    // The change that `screenChanged` announces, while it is being announced (on the main thread): each
+    // view showing the terminal gathers its own until it draws.
+    const Damage& damage() const { return announcedDamage; }
 
     // --- state the program set ---
-    QString title() const { return windowTitle; }
-    TerminalPosition cursor() const { return {scrollbackLines() + cursorRow, cursorColumn}; }
-    bool cursorVisible() const { return cursorShown; }
-    bool cursorBlinks() const { return cursorBlinking; }
-    CursorShape cursorShape() const { return shape; }
-    MouseMode mouseMode() const { return mouse; }
-    bool alternateScreen() const { return altScreen; }
-    bool reverseVideo() const { return reverse; }
-    bool schemeReportsEnabled() const { return scanner.schemeReportsEnabled(); }
+    QString title() const;
+    TerminalPosition cursor() const;
+    bool cursorVisible() const;
+    bool cursorBlinks() const;
+    CursorShape cursorShape() const;
+    MouseMode mouseMode() const;
+    bool alternateScreen() const;
+    bool reverseVideo() const;
+    bool schemeReportsEnabled() const;
 
   Q_SIGNALS:
-    void outputReceived(const QByteArray& chunk); // coalesced chunks of the process's output
+    void outputReceived(const QByteArray& chunk); // the process's output, in order, once parsed
     void screenChanged();                         // see damage()
     void titleChanged(const QString& title);
     void bell();
@@ -144,17 +175,32 @@ class TerminalEmulator : public QObject {
     PtyProcess::Callbacks linkedCallbacks(const std::shared_ptr<ProcessLink>& link);
     void takeProcess(std::shared_ptr<PtyProcess> started, const std::shared_ptr<ProcessLink>& link,
                      bool current);
-    void drain(PtyProcess* process);
+    enum class Slice { parsed, none, full };
+    static void parseOutput(const std::shared_ptr<ProcessLink>& link);
+    void startParsingOnPool(const std::shared_ptr<ProcessLink>& link);
+    Slice parseSlice(PtyProcess* from);
+    void announceSoon();
+    void announce();
+    void announceNow(bool wait);
+    void publish(QByteArrayView output = {});
+    // As they stand now, under `guard` (the public ones give what was last published).
+    int storedScrollbackLines() const { return static_cast<int>(scrollback.size()); }
+    int storedLineCount() const { return storedScrollbackLines() + rowCount; }
+    void copyScreen();
+    bool onOwnThread() const;
     void processExited(PtyProcess* process, int status);
     void feedVterm(const char* data, qsizetype size);
     void forgetScrollRegion();
     void keepCursorOnScreen();
     void flushOutgoing();
     void reply(const QByteArray& bytes); // an answer to a query, dropped when too much waits
-    void announceChange();
+    template <typename Call> QByteArray encoded(Call call);
     void resyncCursor();
     void markWrapped(long long fromAbsolute, long long toAbsolute);
     bool reachesLastColumn(int row) const;
+
+    mutable std::recursive_mutex guard;         // over what the parse touches
+    mutable std::atomic<int> holdersWaiting{0}; // the parse gives way while any wait
 
     VTerm* vt = nullptr;
     VTermScreen* screen = nullptr;
@@ -169,8 +215,9 @@ class TerminalEmulator : public QObject {
     bool forking = false;
     bool stopWhenStarted = false;
     std::function<void(const QByteArray&)> writeHook;
-    QByteArray outgoing;  // what libvterm produced while handling one call
-    QByteArray unwritten; // what the pty did not take yet
+    QByteArray outgoing;                         // what libvterm produced while handling one call
+    QByteArray unwritten;                        // what the pty did not take yet (main thread)
+    std::atomic<qsizetype> repliesOnTheirWay{0}; // queued to the main thread from the parse
     QSocketNotifier* writable = nullptr;
     bool capturing = false; // libvterm's output goes to `captured` instead of the process
     QByteArray captured;
@@ -188,6 +235,40 @@ class TerminalEmulator : public QObject {
     long long dropped = 0;
     long long pushedAtCursor = 0; // pushedTotal when the cursor last moved
     Damage pendingDamage;
+    Damage announcedDamage; // main thread
+    bool titleChangedHere = false;
+    int bellsHere = 0;
+
+    // What the main thread reads without waiting for a parse (a parse may be put off the processor while it
+    // holds a lock). Made from the state under `guard` at the end of every change, so a holder of `guard`
+    // finds it agrees with the screen.
+    struct Published {
+        int scrollbackLines = 0;
+        long long dropped = 0;
+        int cursorRow = 0;
+        int cursorColumn = 0;
+        bool cursorShown = true;
+        bool cursorBlinking = true;
+        CursorShape shape = CursorShape::block;
+        MouseMode mouse = MouseMode::none;
+        bool altScreen = false;
+        bool reverse = false;
+        bool schemeReports = false;
+        QString title;
+    };
+    std::atomic<std::shared_ptr<const Published>> published{std::make_shared<const Published>()};
+    // What waits to be announced; the main thread only tries for it, and comes back when a parse has it.
+    struct Unannounced {
+        QByteArray output;
+        Damage damage;
+        bool titleChanged = false;
+        int bells = 0;
+    };
+    std::atomic<bool> screenCopyWanted{false};
+    std::atomic<std::shared_ptr<const ScreenCopy>> lastScreenCopy;
+    std::mutex unannouncedGuard;
+    Unannounced unannounced;
+    std::atomic<bool> announcing{false}; // an announcement is on its way to the main thread
 
     QString windowTitle;
     int cursorRow = 0;

@@ -281,42 +281,19 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     const TerminalViewColors& colors = m_painter.colors();
     const QRect area = event->rect();
-    TerminalEmulator* emulator = m_emulator;
-    if (!emulator) {
+    if (!m_emulator) {
         p.fillRect(area, colors.background);
         return;
     }
     const qreal height = m_painter.cellHeight();
-    const int firstRow = std::max(0, static_cast<int>(area.top() / height));
-    const int lastRow = std::min(emulator->rows() - 1, static_cast<int>(area.bottom() / height));
-    const auto [selectionStart, selectionEnd] = selectionRange();
-    const bool highlighting = m_findBar && m_findBar->isVisible() && !m_findText.isEmpty();
-    static const QColor matchColor(0x80, 0x6a, 0x00);
-    static const QColor currentMatchColor(0xd0, 0x7a, 0x00);
-
-    std::vector<TerminalPainter::Overlay> overlays;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const int line = topLine() + row;
-        overlays.clear();
-        if (highlighting) {
-            const int length = static_cast<int>(m_findText.size());
-            for (int column : emulator->matchesIn(line, m_findText))
-                overlays.push_back({column, column + length, matchColor});
-            if (m_currentMatch && m_currentMatch->line == line)
-                overlays.push_back(
-                    {m_currentMatch->column, m_currentMatch->column + length, currentMatchColor});
-        }
-        if (selectionStart < selectionEnd && line >= selectionStart.line && line <= selectionEnd.line) {
-            overlays.push_back({line == selectionStart.line ? selectionStart.column : 0,
-                                line == selectionEnd.line ? selectionEnd.column : emulator->columns(),
-                                colors.selection});
-        }
-        emulator->lineCells(line, m_rowCells);
-        m_painter.paintRow(p, QPointF(0, row * height), m_rowCells, overlays);
-    }
+    copyShown(std::max(0, static_cast<int>(area.top() / height)), static_cast<int>(area.bottom() / height));
+    const Shown& shown = m_shown;
+    for (size_t i = 0; i < shown.cells.size(); ++i)
+        m_painter.paintRow(p, QPointF(0, (shown.firstRow + static_cast<int>(i)) * height), shown.cells[i],
+                           shown.overlays[i]);
     // Rows cover their cells; what lies beyond the grid gets the background.
-    const qreal right = emulator->columns() * m_painter.cellWidth();
-    const qreal bottom = emulator->rows() * height;
+    const qreal right = shown.columns * m_painter.cellWidth();
+    const qreal bottom = shown.rows * height;
     if (area.right() + 1 > right)
         p.fillRect(QRectF(right, area.top(), area.right() + 1 - right, area.height()), colors.background);
     if (area.bottom() + 1 > bottom)
@@ -324,11 +301,100 @@ void TerminalView::paintEvent(QPaintEvent* event) {
     paintCursor(p);
 }
 
-void TerminalView::paintCursor(QPainter& p) {
+// One paint shows one state of the screen, however much output is parsed meanwhile: the rows are copied
+// under the terminal's lock and painted without it. While a parse has the terminal, a view that follows the
+// output paints the copy the parse's last pause left, so the window never waits for a parse.
+void TerminalView::copyShown(int firstRow, int lastRow) {
     TerminalEmulator* emulator = m_emulator;
-    const TerminalPosition cursor = emulator->cursor();
+    auto held = emulator->tryHold();
+    if (!held.owns_lock()) {
+        const auto copy = emulator->screenCopy();
+        emulator->askForScreenCopy();
+        if (copy && m_followOutput && copy->rows == emulator->rows() &&
+            copy->columns == emulator->columns()) {
+            copyShown(*copy, firstRow, lastRow);
+            return;
+        }
+        held = emulator->hold();
+    }
+    Shown& shown = m_shown;
+    const size_t count = startShown(emulator->rows(), emulator->columns(), firstRow, lastRow);
+    const bool highlighting = m_findBar && m_findBar->isVisible() && !m_findText.isEmpty();
+    const auto selection = selectionRange();
+    for (size_t i = 0; i < count; ++i) {
+        const int line = topLine() + firstRow + static_cast<int>(i);
+        emulator->lineCells(line, shown.cells[i]);
+        overlaysOf(line, highlighting ? std::optional(emulator->matchesIn(line, m_findText)) : std::nullopt,
+                   selection, shown.overlays[i]);
+    }
+    shown.cursor = emulator->cursor();
+    shown.cursorVisible = emulator->cursorVisible();
+    shown.cursorShape = emulator->cursorShape();
+    emulator->lineCells(shown.cursor.line, m_rowCells);
+    shown.cursorCell = m_rowCells[static_cast<size_t>(std::min(shown.cursor.column, shown.columns - 1))];
+}
+
+void TerminalView::copyShown(const TerminalEmulator::ScreenCopy& copy, int firstRow, int lastRow) {
+    Shown& shown = m_shown;
+    const size_t count = startShown(copy.rows, copy.columns, firstRow, lastRow);
+    const bool highlighting = m_findBar && m_findBar->isVisible() && !m_findText.isEmpty();
+    const auto selection = selectionRange();
+    for (size_t i = 0; i < count; ++i) {
+        const std::vector<TerminalCell>& cells = copy.cells[static_cast<size_t>(firstRow) + i];
+        shown.cells[i] = cells;
+        std::optional<std::vector<int>> matches;
+        if (highlighting)
+            matches = TerminalEmulator::matchesIn(
+                TerminalLineText::of(cells.data(), static_cast<int>(cells.size())), m_findText);
+        overlaysOf(topLine() + firstRow + static_cast<int>(i), matches, selection, shown.overlays[i]);
+    }
+    // Its rows stand where the view's are now.
+    shown.cursor = {copy.cursor.line - copy.scrollbackLines + topLine(), copy.cursor.column};
+    shown.cursorVisible = copy.cursorVisible;
+    shown.cursorShape = copy.cursorShape;
+    const auto& cursorRow = copy.cells[static_cast<size_t>(
+        std::clamp(copy.cursor.line - copy.scrollbackLines, 0, copy.rows - 1))];
+    shown.cursorCell = cursorRow[static_cast<size_t>(std::clamp(copy.cursor.column, 0, copy.columns - 1))];
+}
+
+// The rows of a paint, from the first to the last of the grid's that it needs; returns how many.
+size_t TerminalView::startShown(int rows, int columns, int firstRow, int lastRow) {
+    Shown& shown = m_shown;
+    shown.rows = rows;
+    shown.columns = columns;
+    shown.firstRow = firstRow;
+    const size_t count = static_cast<size_t>(std::max(0, std::min(rows - 1, lastRow) - firstRow + 1));
+    shown.cells.resize(count);
+    shown.overlays.resize(count);
+    return count;
+}
+
+void TerminalView::overlaysOf(int line, const std::optional<std::vector<int>>& matches,
+                              const std::pair<TerminalPosition, TerminalPosition>& selection,
+                              std::vector<TerminalPainter::Overlay>& overlays) const {
+    static const QColor matchColor(0x80, 0x6a, 0x00);
+    static const QColor currentMatchColor(0xd0, 0x7a, 0x00);
+    overlays.clear();
+    const int length = static_cast<int>(m_findText.size());
+    if (matches) {
+        for (int column : *matches)
+            overlays.push_back({column, column + length, matchColor});
+        if (m_currentMatch && m_currentMatch->line == line)
+            overlays.push_back({m_currentMatch->column, m_currentMatch->column + length, currentMatchColor});
+    }
+    const auto [selectionStart, selectionEnd] = selection;
+    if (selectionStart < selectionEnd && line >= selectionStart.line && line <= selectionEnd.line) {
+        overlays.push_back({line == selectionStart.line ? selectionStart.column : 0,
+                            line == selectionEnd.line ? selectionEnd.column : m_shown.columns,
+                            m_painter.colors().selection});
+    }
+}
+
+void TerminalView::paintCursor(QPainter& p) {
+    const Shown& shown = m_shown;
+    const TerminalPosition cursor = shown.cursor;
     const int row = cursor.line - topLine();
-    if (row < 0 || row >= emulator->rows()) return;
+    if (row < 0 || row >= shown.rows) return;
     const QColor color = m_painter.colors().cursor;
     if (!m_preedit.isEmpty()) {
         // The text being composed, underlined at the cursor.
@@ -340,10 +406,8 @@ void TerminalView::paintCursor(QPainter& p) {
         p.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), m_painter.colors().foreground);
         return;
     }
-    if (!emulator->cursorVisible() || (!m_cursorOn && hasFocus())) return;
-    emulator->lineCells(cursor.line, m_rowCells);
-    const TerminalCell cell =
-        m_rowCells[static_cast<size_t>(std::min(cursor.column, emulator->columns() - 1))];
+    if (!shown.cursorVisible || (!m_cursorOn && hasFocus())) return;
+    const TerminalCell& cell = shown.cursorCell;
     const QRectF rect = cellRect(cursor, std::max<int>(1, cell.width));
     if (!hasFocus()) {
         p.setPen(color);
@@ -351,7 +415,7 @@ void TerminalView::paintCursor(QPainter& p) {
         p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
         return;
     }
-    switch (emulator->cursorShape()) {
+    switch (shown.cursorShape) {
     case TerminalEmulator::CursorShape::block:
         p.fillRect(rect, color);
         m_painter.paintCell(p, rect.topLeft(), cell, m_painter.backgroundOf(cell).rgb(), color.rgb());

@@ -122,6 +122,12 @@ class TerminalView : public QAbstractScrollArea {
     void extendSelection(TerminalPosition to);
     std::pair<TerminalPosition, TerminalPosition> selectionRange() const;
     void copyTo(int mode);
+    void copyShown(int firstRow, int lastRow);
+    void copyShown(const TerminalEmulator::ScreenCopy& copy, int firstRow, int lastRow);
+    size_t startShown(int rows, int columns, int firstRow, int lastRow);
+    void overlaysOf(int line, const std::optional<std::vector<int>>& matches,
+                    const std::pair<TerminalPosition, TerminalPosition>& selection,
+                    std::vector<TerminalPainter::Overlay>& overlays) const;
     void paintCursor(QPainter& painter);
     void find(bool backward);
     void layoutFindBar();
@@ -155,6 +161,20 @@ class TerminalView : public QAbstractScrollArea {
     QTimer m_repaint; // coalesces output into frames
     TerminalOutputAnnouncer* m_announcer = nullptr;
     std::vector<TerminalCell> m_rowCells;
+
+    // What one paint shows, copied from the terminal at once.
+    struct Shown {
+        int rows = 0;
+        int columns = 0;
+        int firstRow = 0;
+        std::vector<std::vector<TerminalCell>> cells;
+        std::vector<std::vector<TerminalPainter::Overlay>> overlays;
+        TerminalPosition cursor;
+        TerminalCell cursorCell;
+        bool cursorVisible = true;
+        TerminalEmulator::CursorShape cursorShape = TerminalEmulator::CursorShape::block;
+    };
+    Shown m_shown;
 };
 
 } // namespace corvask

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -210,6 +211,43 @@ class TerminalEmulatorTest : public QObject {
         QCOMPARE(count, QFileInfo(path).size());
         QCOMPARE(received.result(), sent.result());
         QVERIFY(terminal.scrollbackLines() == terminal.scrollbackLimit());
+    }
+
+    // The output is parsed off the main thread: a busy main thread still finds it on the screen, and only
+    // its own event loop announces it (title included) and writes the replies back.
+    void parsesOutputWhileTheMainThreadIsBusy_data() {
+        QTest::addColumn<bool>("onPool");
+        QTest::newRow("started here") << false;
+        QTest::newRow("started on the pool") << true;
+    }
+    void parsesOutputWhileTheMainThreadIsBusy() {
+        QFETCH(bool, onPool);
+        TerminalEmulator terminal;
+        QSignalSpy changed(&terminal, &TerminalEmulator::screenChanged);
+        QSignalSpy titles(&terminal, &TerminalEmulator::titleChanged);
+        const PtyLaunch launch =
+            bash(QStringLiteral("read go; seq 1 3000; printf '\\e]2;busy\\a'; echo parsed; "
+                                "stty -icanon -echo; printf '\\e[6n'; "
+                                "IFS= read -rs -d R answer; echo answered ${answer#*[}"));
+        if (onPool) {
+            auto started = terminal.startOnPool(launch);
+            QCoro::waitFor(started);
+        } else {
+            terminal.start(launch);
+        }
+        changed.clear();
+        terminal.write("go\r");
+        QElapsedTimer clock;
+        clock.start();
+        while (!screenText(terminal).contains(QStringLiteral("parsed")) && clock.elapsed() < 30000)
+            QThread::msleep(5);
+        QVERIFY(screenText(terminal).contains(QStringLiteral("2999\n3000\nparsed")));
+        QCOMPARE(terminal.title(), QStringLiteral("busy"));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(titles.count(), 0);
+        QVERIFY(waitForText(terminal, QStringLiteral("answered 24;1")));
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(titles.count(), 1);
     }
 
     void dropsRepliesAProgramNeverReads() {
