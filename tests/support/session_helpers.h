@@ -77,5 +77,9 @@ inline QString setUpSessionShells() {
         /* Hundreds of real processes: a busy machine may need more than the default 5 minutes. */           \
         qputenv("QTEST_FUNCTION_TIMEOUT", "1200000");                                                        \
         TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
+        const int failures = QTest::qExec(&test, argc, argv);                                                \
+        /* What the last test left queued (the waiters of a model it ended) runs, as it would */             \
+        /* in a program that goes on. */                                                                     \
+        QCoreApplication::sendPostedEvents();                                                                \
+        return failures;                                                                                     \
     }

@@ -13,5 +13,9 @@
         corvask::testing::isolate();                                                                         \
         corvask::ControlRimStyle::install();                                                                 \
         TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
+        const int failures = QTest::qExec(&test, argc, argv);                                                \
+        /* What the last test left queued (the waiters of a model it ended) runs, as it would */             \
+        /* in a program that goes on. */                                                                     \
+        QCoreApplication::sendPostedEvents();                                                                \
+        return failures;                                                                                     \
     }
