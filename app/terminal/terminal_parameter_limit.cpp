@@ -22,23 +22,30 @@ QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
             p = escape;
             continue;
         }
-        const char c = *p;
+        // The states follow libvterm's parser, so that what is counted here is what it counts.
+        const auto c = static_cast<unsigned char>(*p);
         bool keep = true;
-        if (c == 0x1b) {
+        if (c == 0x00 || c == 0x7f) {
+            // NUL and DEL are ignored anywhere, even amid the parameters
+        } else if (c == 0x1b) {
             state = State::escape;
         } else if (c == 0x18 || c == 0x1a) {
             state = State::ground; // CAN and SUB cancel the sequence
+        } else if (c < 0x20) {
+            // other C0 controls run inside a sequence
         } else if (state == State::escape) {
             if (c == '[') {
                 state = State::parameters;
                 separators = 0;
             } else if (c >= 0x30) {
                 state = State::ground;
-            } // C0 controls run inside a sequence; intermediates keep it open
-        } else if (c >= 0x30 && c <= 0x3f) {
+            } // intermediates keep it open
+        } else if (state == State::parameters && c >= 0x30 && c <= 0x3f) {
             if (c == ';' || c == ':') ++separators;
             keep = separators < mostArguments;
-        } else if (c >= 0x40) {
+        } else if (c >= 0x20 && c <= 0x2f) {
+            state = State::intermediates; // parameters after these end the sequence
+        } else {
             state = State::ground;
         }
         if (!keep && !copying) {

@@ -554,6 +554,9 @@ class TerminalEmulatorTest : public QObject {
         QTest::newRow("long string parameter")
             << 10 << QByteArray("\x1bP") + QByteArray("1;").repeated(1000) + "q\x1b\\";
         QTest::newRow("endless string") << 10 << QByteArray("\x1b]0;") + QByteArray(300000, 'x') + "\a";
+        // Found by fuzzing: libvterm ignores a DEL amid the parameters and goes on counting them.
+        QTest::newRow("parameters past a DEL")
+            << 10 << QByteArrayLiteral("\x1b[:::::::::\x7f::::2\x00::6\x00:::2\x00::6\x00\x05::\x00::&x");
     }
     void survivesHostileOutput() {
         QFETCH(int, columns);
