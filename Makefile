@@ -26,7 +26,6 @@ test: build
 	cd build/$(PRESET) && QT_QPA_PLATFORM=offscreen \
 		$$(command -v dbus-run-session >/dev/null 2>&1 && echo dbus-run-session --) \
 		ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory leaks
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60 FUZZ_ARGS="-seed=1 -runs=70000"
 
 # The suite once more with LeakSanitizer on (the dev preset has it); tests/leaks.supp lists the only

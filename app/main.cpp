@@ -1,5 +1,4 @@
 #include "app/model/git_pool.h"
-#include "app/model/network_pool.h"
 #include "app/model/preferences.h"
 #include "app/platform/appearance.h"
 #include "app/platform/single_instance.h"
@@ -84,11 +83,6 @@ int main(int argc, char** argv) {
         if (toggles) app.runAction(QStringLiteral("toggle-switcher"));
     });
     const int code = application.exec();
-    // The pools outlive main, and their calls read statics that the exit destroys: calls not started
-    // are dropped, and those running are given a while to end.
-    for (QThreadPool* pool : {&gitPool(), &networkPool(), QThreadPool::globalInstance()}) {
-        pool->clear();
-        pool->waitForDone(10000);
-    }
+    drainPools();
     return code;
 }

@@ -1,8 +1,17 @@
 #include "app/model/git_pool.h"
 
+#include "app/model/network_pool.h"
+
 #include <algorithm>
 
 namespace corvask {
+
+void drainPools() {
+    for (QThreadPool* pool : {&gitPool(), &networkPool(), QThreadPool::globalInstance()}) {
+        pool->clear();
+        pool->waitForDone(10000);
+    }
+}
 
 QThreadPool& gitPool() {
     // git calls mostly wait on child processes, so more of them than cores may run at once; a

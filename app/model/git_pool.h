@@ -25,6 +25,10 @@ namespace corvask {
 // detached thread or std::async, and the GUI thread awaits it.
 QThreadPool& gitPool();
 
+// At the end of the program: the pools outlive main, and their calls read statics that the exit
+// destroys, so calls not started are dropped and those running are given a while to end.
+void drainPools();
+
 // Thrown into a coroutine whose pool call outlived the call's context: the frame unwinds instead of
 // waiting forever. Not a std::exception, so handlers of failures never take it for one; a task
 // nobody awaits drops it with its frame.

@@ -2,6 +2,7 @@
 
 // Helpers for tests of real terminal sessions (header only: the support library does not link the app).
 
+#include "app/model/git_pool.h"
 #include "app/sessions/terminal_session.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/ui/control_rim_style.h"
@@ -81,5 +82,6 @@ inline QString setUpSessionShells() {
         /* What the last test left queued (the waiters of a model it ended) runs, as it would */             \
         /* in a program that goes on. */                                                                     \
         QCoreApplication::sendPostedEvents();                                                                \
+        corvask::drainPools();                                                                               \
         return failures;                                                                                     \
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/git_pool.h"
 #include "app/ui/control_rim_style.h"
 #include "support/isolation.h"
 
@@ -17,5 +18,6 @@
         /* What the last test left queued (the waiters of a model it ended) runs, as it would */             \
         /* in a program that goes on. */                                                                     \
         QCoreApplication::sendPostedEvents();                                                                \
+        corvask::drainPools();                                                                               \
         return failures;                                                                                     \
     }
