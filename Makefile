@@ -1,6 +1,5 @@
 # make run: install what is missing, build and start the program.
-# make test: install what is missing, build and pass the tests, then pass them once more under
-#   LeakSanitizer (make leaks).
+# make test: install what is missing, build and pass the tests, then a short seeded fuzz run.
 # make leaks: the built tests once more, under LeakSanitizer.
 # make screenshots: run the window under a private X server and write docs/screenshots.
 # make bench [QUICK=1] [NAMES="runner log-page"]: build optimized and run the benchmarks.
