@@ -9,6 +9,7 @@
 #include "kit/process/environment.h"
 #include "kit/process/shell_environment.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -54,6 +55,8 @@ double throughSessions(const QString& directory, Heartbeat* heartbeat = nullptr)
         });
         sessions.push_back(std::move(session));
     }
+    // The views' first paint (fonts, glyph caches) is done before the stream, which is what is measured.
+    if (heartbeat) QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
     for (const auto& session : sessions)

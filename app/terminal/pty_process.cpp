@@ -138,11 +138,16 @@ QByteArray PtyProcess::takeOutput(qsizetype limit) {
     QByteArray out;
     {
         std::lock_guard lock(mutex);
-        if (pending.size() <= limit) {
+        if (pendingTaken == 0 && pending.size() <= limit) {
             out.swap(pending);
         } else {
-            out = pending.left(limit);
-            pending.remove(0, limit);
+            // Taken from the front without moving the rest; the reader moves it once half is taken.
+            out = pending.mid(pendingTaken, limit);
+            pendingTaken += out.size();
+            if (pendingTaken == pending.size()) {
+                pending.resize(0);
+                pendingTaken = 0;
+            }
         }
     }
     drained.notify_all();
@@ -222,8 +227,13 @@ void PtyProcess::readLoop() {
                 bool wasEmpty;
                 {
                     std::unique_lock lock(mutex);
-                    drained.wait(lock, [&] { return pending.size() < pendingLimit || closing; });
-                    wasEmpty = pending.isEmpty();
+                    drained.wait(lock,
+                                 [&] { return pending.size() - pendingTaken < pendingLimit || closing; });
+                    wasEmpty = pending.size() == pendingTaken;
+                    if (pendingTaken > 0 && pendingTaken >= pending.size() / 2) {
+                        pending.remove(0, pendingTaken);
+                        pendingTaken = 0;
+                    }
                     if (!closing) pending.append(buffer.data(), got);
                 }
                 if (wasEmpty && callbacks.outputPending) callbacks.outputPending();

@@ -17,7 +17,9 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace corvask {
 
@@ -201,15 +203,23 @@ struct TerminalEmulator::ProcessLink {
     }
 };
 
-// Output that came before the start landed is parsed on a pool of its own: no reader thread will call
-// again until its buffer is empty.
+// Output is parsed on a pool of its own while the reader thread goes on reading, so that a flood is read
+// and parsed at once. The reader calls again only once its buffer has been emptied, so one parse runs at
+// a time; it gives its thread up now and then, so that a few floods keep no quieter session waiting.
 void TerminalEmulator::startParsingOnPool(const std::shared_ptr<ProcessLink>& link) {
+    // Made by whichever thread parses first, so it has no parent; it lives as long as the program.
     static QThreadPool* parsers = [] {
-        auto* pool = new QThreadPool(QCoreApplication::instance());
+        auto* pool = new QThreadPool;
         pool->setMaxThreadCount(8);
         return pool;
     }();
-    parsers->start([link] { parseOutput(link); });
+    constexpr int slicesAtATime = 64;
+    parsers->start([link] {
+        // A flood is parsed behind the window, which is given the processor first.
+        thread_local const bool lowered = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10) == 0;
+        (void)lowered;
+        if (parseOutput(link, slicesAtATime)) startParsingOnPool(link);
+    });
 }
 
 TerminalEmulator::~TerminalEmulator() {
@@ -259,9 +269,11 @@ PtyProcess::Callbacks TerminalEmulator::linkedCallbacks(const std::shared_ptr<Pr
                 return;
             }
         }
-        parseOutput(link);
+        startParsingOnPool(link);
     };
     callbacks.exited = [link](int status) {
+        // The end is reported once the last output is parsed.
+        parseOutput(link);
         std::lock_guard lock(link->mutex);
         if (!link->emulator) return;
         if (!link->process) {
@@ -372,23 +384,24 @@ bool TerminalEmulator::onOwnThread() const {
     return QThread::currentThread() == thread();
 }
 
-// Off the main thread: a slice at a time until the output is taken, giving way to the main thread's
-// reads in between.
-void TerminalEmulator::parseOutput(const std::shared_ptr<ProcessLink>& link) {
-    while (true) {
+// Off the main thread: a slice at a time until the output is taken or `mostSlices` are parsed, giving
+// way to the main thread's reads in between. True when output may be left.
+bool TerminalEmulator::parseOutput(const std::shared_ptr<ProcessLink>& link, int mostSlices) {
+    for (int parsed = 0; parsed < mostSlices; ++parsed) {
         Slice slice = Slice::none;
         {
             std::lock_guard lock(link->mutex);
             TerminalEmulator* self = link->emulator;
-            if (!self || !link->process) return;
+            if (!self || !link->process) return false;
             // A mutex hands itself back to the thread that just let it go: the parse would starve a paint.
             while (self->holdersWaiting.load(std::memory_order_acquire) > 0)
                 std::this_thread::yield();
             slice = self->parseSlice(link->process);
         }
-        if (slice == Slice::none) return;
+        if (slice == Slice::none) return false;
         if (slice == Slice::full) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    return true;
 }
 
 // Taking the bytes and parsing them is one step under the lock, so parses on two threads keep the order.

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -176,8 +177,9 @@ class TerminalEmulator : public QObject {
     void takeProcess(std::shared_ptr<PtyProcess> started, const std::shared_ptr<ProcessLink>& link,
                      bool current);
     enum class Slice { parsed, none, full };
-    static void parseOutput(const std::shared_ptr<ProcessLink>& link);
-    void startParsingOnPool(const std::shared_ptr<ProcessLink>& link);
+    static bool parseOutput(const std::shared_ptr<ProcessLink>& link,
+                            int mostSlices = std::numeric_limits<int>::max());
+    static void startParsingOnPool(const std::shared_ptr<ProcessLink>& link);
     Slice parseSlice(PtyProcess* from);
     void announceSoon();
     void announce();

@@ -42,6 +42,21 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
         rewritten = QByteArray(begin, at - begin);
     };
     for (const char* p = begin; p < end; ++p) {
+        if (state == State::ground && !heldLead) {
+            // Plain ASCII text, the bulk of any output, passes as it is: only its last character counts.
+            const char* run = p;
+            while (run < end && *run >= 0x20 && *run < 0x7f)
+                ++run;
+            if (run > p) {
+                partialNeeded = 0;
+                last[0] = run[-1];
+                lastSize = 1;
+                request = false;
+                if (copying) rewritten.append(p, run - p);
+                p = run - 1;
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(*p);
         if (heldLead) {
             heldLead = false;
