@@ -82,7 +82,7 @@ class PtyProcess {
     std::mutex mutex;
     std::condition_variable drained;
     QByteArray pending;
-    qsizetype pendingTaken = 0; // the owner has taken pending's first bytes
+    qsizetype pendingTaken = 0;        // the owner has taken pending's first bytes
     bool closing = false;              // destructor: stop waiting for the owner
     std::optional<long long> killAtMs; // monotonic deadline of SIGKILL after a stop
 
