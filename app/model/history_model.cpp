@@ -121,20 +121,8 @@ QCoro::Task<> HistoryModel::load(Repository repository, QString worktreePath, st
     }
     m_repository = std::move(repository);
     assign(m_base, std::move(base), &HistoryModel::baseChanged);
-    // A blame on screen runs beside the file's log; one on another tab waits, so the log comes first.
-    if (m_file && m_fileTab == FileTab::blame) {
-        QCoro::Task<> reloading = reload();
-        QCoro::Task<> blaming = loadBlame();
-        co_await reloading;
-        co_await blaming;
-        co_return;
-    }
-    QPointer<HistoryModel> self(this);
-    QCoro::Task<> reloading = reload();
-    co_await reloading;
-    if (!self || !m_file) co_return;
-    QCoro::Task<> blaming = loadBlame();
-    co_await blaming;
+    QCoro::Task<> loading = reloadWithBlame();
+    co_await loading;
 }
 
 QCoro::Task<> HistoryModel::reload() {

@@ -212,6 +212,8 @@ class HistoryModel : public QObject {
         Q_EMIT(this->*changed)();
         return true;
     }
+    // The log again, and the open file's blame beside or after it.
+    QCoro::Task<> reloadWithBlame();
     // A page of the log with its graph rows, and the lanes after them.
     struct LogPage {
         QList<Commit> commits;

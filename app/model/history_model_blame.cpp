@@ -14,8 +14,13 @@ QCoro::Task<> HistoryModel::showFile(QString path, FileTab tab, std::optional<in
     assign(m_targetLine, line, &HistoryModel::targetLineChanged);
     assign(m_query, QString(), &HistoryModel::queryChanged);
     setCommits({});
-    // A blame on screen runs beside the file's log; one on another tab waits, so the log comes first.
-    if (m_fileTab == FileTab::blame) {
+    QCoro::Task<> loading = reloadWithBlame();
+    co_await loading;
+}
+
+// A blame on screen runs beside the file's log; one on another tab waits, so the log comes first.
+QCoro::Task<> HistoryModel::reloadWithBlame() {
+    if (m_file && m_fileTab == FileTab::blame) {
         QCoro::Task<> reloading = reload();
         QCoro::Task<> blaming = loadBlame();
         co_await reloading;
@@ -25,7 +30,7 @@ QCoro::Task<> HistoryModel::showFile(QString path, FileTab tab, std::optional<in
     QPointer<HistoryModel> self(this);
     QCoro::Task<> reloading = reload();
     co_await reloading;
-    if (!self) co_return;
+    if (!self || !m_file) co_return;
     QCoro::Task<> blaming = loadBlame();
     co_await blaming;
 }
