@@ -124,6 +124,17 @@ void guiStall(const Context& context) {
     shape.filesPerCommit = 1;
     const QString many = generatedRepository(context, shape);
     editAll(many);
+    // What the program does once, at its start (fonts, style, the first window's polish), is not a
+    // stall of a window in use: a first window comes and goes before the steps.
+    {
+        QTemporaryDir firstFolder;
+        runQuietly(firstFolder.path(), {QStringLiteral("git"), QStringLiteral("init"), QStringLiteral("-q")});
+        RepositoryWindow* first = openWindow(app, firstFolder.path(), true);
+        runUntil([&] { return loaded(*first->model()); });
+        first->close();
+        first->deleteLater();
+        runUntil([] { return true; });
+    }
     step(QStringLiteral("open 5,000 changed files"), [&] {
         RepositoryWindow* window = openWindow(app, many, true);
         runUntil([&] { return loaded(*window->model()); }, 1000);

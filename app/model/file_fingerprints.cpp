@@ -1,7 +1,5 @@
 #include "app/model/file_fingerprints.h"
 
-#include <QSet>
-
 namespace corvask {
 
 namespace {
@@ -32,19 +30,15 @@ void FileFingerprints::seed(const QList<FileChanges>& files, const QStringList& 
         m_entries.insert(files[i].path(), Entry{files[i], fingerprints[i]});
 }
 
-void FileFingerprints::keepOnly(const QList<FileChanges>& files) {
-    QSet<QString> paths;
-    for (const FileChanges& file : files)
-        paths.insert(file.path());
-    m_entries.removeIf([&](const auto& entry) { return !paths.contains(entry.key()); });
-}
-
-QStringList FileFingerprints::of(const QList<FileChanges>& files) {
+FileFingerprints FileFingerprints::madeFor(const QList<FileChanges>& files) {
     QStringList fingerprints;
     fingerprints.reserve(files.size());
     for (const FileChanges& file : files)
         fingerprints.append(file.fingerprint());
-    return fingerprints;
+    FileFingerprints made;
+    made.m_entries.reserve(files.size());
+    made.seed(files, fingerprints);
+    return made;
 }
 
 } // namespace corvask

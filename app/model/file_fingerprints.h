@@ -14,12 +14,12 @@ class FileFingerprints {
   public:
     // Worked out on first use; files read off the GUI thread get theirs there (`of` a list).
     QString of(const FileChanges& file) const;
-    // Takes fingerprints worked out elsewhere (on a worker thread) for these very files.
+    // Takes fingerprints worked out elsewhere for these very files.
     void seed(const QList<FileChanges>& files, const QStringList& fingerprints);
-    // Forgets files no longer among these.
-    void keepOnly(const QList<FileChanges>& files);
 
-    static QStringList of(const QList<FileChanges>& files);
+    // The fingerprints of these files and no others, worked out at once: on a worker thread, so that the
+    // GUI thread only takes the table.
+    static FileFingerprints madeFor(const QList<FileChanges>& files);
 
   private:
     struct Entry {

@@ -56,7 +56,7 @@ struct RepositoryModel::Snapshot {
     bool canUndoLastCommit = false;
     QList<Worktree> worktrees;
     // Worked out beside the reads, so that no paint hashes a diff.
-    QStringList fingerprints;
+    FileFingerprints fingerprints;
     // Absent: the notice stays as it is.
     std::optional<QString> notice;
 };
@@ -145,7 +145,7 @@ QCoro::Task<> RepositoryModel::load() {
         // An unchanged diff keeps the shown data, so publishing compares it by identity and the
         // GUI thread never walks a large diff to find it equal.
         if (read.changes == shown) read.changes = shown;
-        read.fingerprints = FileFingerprints::of(read.changes);
+        read.fingerprints = FileFingerprints::madeFor(read.changes);
         return read;
     });
     Snapshot snapshot = co_await rest;
@@ -177,8 +177,7 @@ void RepositoryModel::publish(Snapshot snapshot) {
     if (d->errorMessage && d->errorMessage == d->loadError)
         assignQuietly(d->errorMessage, std::nullopt, &RepositoryModel::errorMessageChanged, changed);
     d->loadError.reset();
-    d->fingerprints.seed(snapshot.changes, snapshot.fingerprints);
-    d->fingerprints.keepOnly(snapshot.changes);
+    d->fingerprints = std::move(snapshot.fingerprints);
     assignQuietly(d->changes, std::move(snapshot.changes), &RepositoryModel::changesChanged, changed);
     assignQuietly(d->generatedFiles, std::move(snapshot.generatedFiles),
                   &RepositoryModel::generatedFilesChanged, changed);

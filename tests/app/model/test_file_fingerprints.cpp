@@ -58,14 +58,15 @@ class FileFingerprintsTest : public QObject {
         QVERIFY(staged.fingerprint() != reread.fingerprint());
     }
 
-    void forgetsFilesNoLongerChanged() {
+    // A table made for some files holds those, as worked out, and no others.
+    void aTableMadeForFilesHoldsThoseOnly() {
         const FileChanges a = fileWith(QStringLiteral("a.txt"), {QStringLiteral("x")}, {});
         const FileChanges b = fileWith(QStringLiteral("b.txt"), {QStringLiteral("y")}, {});
         FileFingerprints fingerprints;
         fingerprints.seed({a, b}, {QStringLiteral("seeded"), QStringLiteral("seeded")});
-        fingerprints.keepOnly({b});
+        fingerprints = FileFingerprints::madeFor({b});
         QCOMPARE(fingerprints.of(a), a.fingerprint());
-        QCOMPARE(fingerprints.of(b), QStringLiteral("seeded"));
+        QCOMPARE(fingerprints.of(b), b.fingerprint());
     }
 };
 
