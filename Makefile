@@ -1,5 +1,6 @@
 # make run: install what is missing, build and start the program.
-# make test: install what is missing, build and pass the tests, then a short seeded fuzz run.
+# make test: install what is missing, build and pass the tests, then pass them once more under
+#   LeakSanitizer (make leaks), then a short seeded fuzz run.
 # make leaks: the built tests once more, under LeakSanitizer.
 # make screenshots: run the window under a private X server and write docs/screenshots.
 # make bench [QUICK=1] [NAMES="runner log-page"]: build optimized and run the benchmarks.
@@ -25,6 +26,7 @@ test: build
 	cd build/$(PRESET) && QT_QPA_PLATFORM=offscreen \
 		$$(command -v dbus-run-session >/dev/null 2>&1 && echo dbus-run-session --) \
 		ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory leaks
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60 FUZZ_ARGS="-seed=1 -runs=70000"
 
 # The suite once more with LeakSanitizer on (the dev preset has it); tests/leaks.supp lists the only

@@ -14,7 +14,10 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QUrl>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <thread>
 
 using namespace corvask;
 
@@ -420,6 +423,47 @@ class TerminalViewTest : public QObject {
         QTest::qWait(50);
         view->performFindAction(TerminalView::showFindBar);
         QVERIFY(coloursOf(view->viewport()->grab().toImage()).contains(view->colors().background.rgb()));
+    }
+
+    // While a parse has the terminal, a paint does not wait for it: it shows the screen as the parse's
+    // last pause left it.
+    void aPaintWhileAParseHoldsTheTerminalShowsItsLastCopy() {
+        auto view = shownView(30, 4);
+        TerminalEmulator* terminal = view->emulator();
+        PtyLaunch launch;
+        launch.program = QStringLiteral("/bin/bash");
+        launch.arguments = {
+            QStringLiteral("--norc"), QStringLiteral("-c"),
+            QStringLiteral("stty -echo; printf '\\e[?25lfirst'; read -r; printf ' second'; read -r")};
+        terminal->start(launch);
+        const auto shows = [&](const QString& text) {
+            return terminal->text({0, 0}, {0, terminal->columns()}).contains(text);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("first")), 60000);
+        // As a paint that found the terminal held asks: the next slice leaves a copy behind.
+        terminal->askForScreenCopy();
+        terminal->write("\r");
+        QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("first second")), 60000);
+        QVERIFY(terminal->screenCopy());
+        QTest::qWait(50);
+        const QImage free = view->viewport()->grab().toImage();
+
+        std::promise<void> holding;
+        std::promise<void> release;
+        std::thread parse([&] {
+            const auto held = terminal->hold();
+            holding.set_value();
+            release.get_future().wait_for(std::chrono::seconds(5));
+        });
+        holding.get_future().wait();
+        QElapsedTimer clock;
+        clock.start();
+        const QImage whileHeld = view->viewport()->grab().toImage();
+        const qint64 took = clock.elapsed();
+        release.set_value();
+        parse.join();
+        QVERIFY2(took < 2000, "the paint waited for the parse");
+        QCOMPARE(whileHeld, free);
     }
 
     void drawsRedTextInRed() {
