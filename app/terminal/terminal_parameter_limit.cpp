@@ -33,13 +33,15 @@ QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
             state = State::ground; // CAN and SUB cancel the sequence
         } else if (c < 0x20) {
             // other C0 controls run inside a sequence
-        } else if (state == State::escape) {
-            if (c == '[') {
+        } else if (state == State::escape || state == State::escapeIntermediates) {
+            if (c == '[' && state == State::escape) {
                 state = State::parameters;
                 separators = 0;
-            } else if (c >= 0x30) {
+            } else if (c >= 0x20 && c <= 0x2f) {
+                state = State::escapeIntermediates; // after these, '[' ends the escape instead
+            } else if (c >= 0x30 && c < 0x7f) {
                 state = State::ground;
-            } // intermediates keep it open
+            } // bytes above ASCII are passed over, and the escape stays open
         } else if (state == State::parameters && c >= 0x30 && c <= 0x3f) {
             if (c == ';' || c == ':') ++separators;
             keep = separators < mostArguments;
