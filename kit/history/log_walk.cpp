@@ -15,6 +15,9 @@ std::unique_ptr<LogWalk> LogWalk::start(const Repository& repository, const LogS
 QStringList LogWalk::arguments(const LogScope& scope, const std::optional<QString>& path,
                                const QStringList& limits) {
     QStringList arguments = Commit::logArguments() + limits;
+    // A file's log has no graph to keep in order; sorting it by date would have git walk the whole
+    // history before it shows the first commit.
+    if (path) arguments.removeOne(QStringLiteral("--date-order"));
     if (path) arguments << QStringLiteral("--follow");
     arguments << scope.arguments() << QStringLiteral("--");
     if (path) arguments << *path;

@@ -336,6 +336,7 @@ class LogTest : public QObject {
             QFAIL("an unknown revision fails");
         } catch (const GitError& error) {
             QStringList expected = Commit::logArguments();
+            expected.removeOne(QStringLiteral("--date-order")); // a file's log keeps git's own order
             expected << QStringLiteral("-n") << QStringLiteral("300") << QStringLiteral("--skip=600")
                      << QStringLiteral("--follow") << QStringLiteral("--end-of-options")
                      << QStringLiteral("nowhere") << QStringLiteral("--") << QStringLiteral("a");
