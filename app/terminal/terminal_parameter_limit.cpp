@@ -33,15 +33,13 @@ QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
             state = State::ground; // CAN and SUB cancel the sequence
         } else if (c < 0x20) {
             // other C0 controls run inside a sequence
-        } else if (state == State::escape || state == State::escapeIntermediates) {
-            if (c == '[' && state == State::escape) {
-                state = State::parameters;
+        } else if (state == State::escape) {
+            if (c == '[') {
+                state = State::parameters; // even after intermediates
                 separators = 0;
-            } else if (c >= 0x20 && c <= 0x2f) {
-                state = State::escapeIntermediates; // after these, '[' ends the escape instead
             } else if (c >= 0x30 && c < 0x7f) {
                 state = State::ground;
-            } // bytes above ASCII are passed over, and the escape stays open
+            } // intermediates, and bytes above ASCII, which libvterm passes over, keep it open
         } else if (state == State::parameters && c >= 0x30 && c <= 0x3f) {
             if (c == ';' || c == ':') ++separators;
             keep = separators < mostArguments;

@@ -15,7 +15,7 @@ class TerminalParameterLimit {
     QByteArrayView limited(QByteArrayView data);
 
   private:
-    enum class State { ground, escape, escapeIntermediates, parameters, intermediates };
+    enum class State { ground, escape, parameters, intermediates };
 
     State state = State::ground;
     int separators = 0; // ';' and ':' seen in the sequence open now

@@ -557,10 +557,12 @@ class TerminalEmulatorTest : public QObject {
         // Found by fuzzing: libvterm ignores a DEL amid the parameters and goes on counting them.
         QTest::newRow("parameters past a DEL")
             << 10 << QByteArrayLiteral("\x1b[:::::::::\x7f::::2\x00::6\x00:::2\x00::6\x00\x05::\x00::&x");
-        // Found by fuzzing: libvterm passes over a byte above ASCII after ESC, so ESC, such a byte and
-        // '[' begin a control sequence.
+        // Found by fuzzing: libvterm passes over a byte above ASCII after ESC, and takes '[' after an
+        // escape's intermediates for a control sequence all the same.
         QTest::newRow("parameters after ESC and a byte above ASCII")
             << 10 << QByteArray("\x1b\xaf[1;2;3;435;6;7;8;9;10;11;12;13;14;;15;12;13;14;;135$$18\x9b");
+        QTest::newRow("parameters after an escape's intermediates")
+            << 10 << QByteArray("\x1bX\x1b((\x0e[1;435;6;7;8;9;10;11;12;13;14;;15;12;13;14;;1;2;3;4;5;6;7;m");
     }
     void survivesHostileOutput() {
         QFETCH(int, columns);
