@@ -12,7 +12,7 @@ namespace corvask {
 // edit of the diff detaches to new data.
 class FileFingerprints {
   public:
-    // Worked out on first use; files read off the GUI thread get theirs there (`of` a list).
+    // Worked out on first use; files read off the GUI thread get theirs there (`madeFor`).
     QString of(const FileChanges& file) const;
     // Takes fingerprints worked out elsewhere for these very files.
     void seed(const QList<FileChanges>& files, const QStringList& fingerprints);

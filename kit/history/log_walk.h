@@ -26,8 +26,8 @@ class Repository;
 class LogWalk {
   public:
     // The log of the scope, newest first (date order), from its first commit on; with a path, only
-    // the commits that touched it, following renames. Starts git at once; a failure is thrown by the
-    // first page.
+    // the commits that touched it, following renames, in git's own order. Starts git at once; a failure
+    // is thrown by the first page.
     static std::unique_ptr<LogWalk> start(const Repository& repository, const LogScope& scope,
                                           const std::optional<QString>& path);
     // The arguments of that log after "git", with `limits` after the options; and its environment.
