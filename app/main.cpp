@@ -10,6 +10,7 @@
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/shortcut_monitor.h"
 #include "app/shell/switcher_wiring.h"
+#include "app/terminal/pty_shutdown.h"
 #include "app/ui/control_rim_style.h"
 #include "app/ui/tokens.h"
 #include "app/views/sheets/sheet_dialog.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
         if (toggles) app.runAction(QStringLiteral("toggle-switcher"));
     });
     const int code = application.exec();
+    PtyShutdown::endAll();
     drainPools();
     return code;
 }

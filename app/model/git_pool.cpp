@@ -1,13 +1,14 @@
 #include "app/model/git_pool.h"
 
 #include "app/model/network_pool.h"
+#include "app/model/syntax_pool.h"
 
 #include <algorithm>
 
 namespace corvask {
 
 void drainPools() {
-    for (QThreadPool* pool : {&gitPool(), &networkPool(), QThreadPool::globalInstance()}) {
+    for (QThreadPool* pool : {&gitPool(), &networkPool(), &syntaxPool(), QThreadPool::globalInstance()}) {
         pool->clear();
         pool->waitForDone(10000);
     }

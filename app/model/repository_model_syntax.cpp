@@ -2,25 +2,15 @@
 
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
+#include "app/model/syntax_pool.h"
 #include "app/model/worktree_file.h"
 #include "kit/syntax/syntax_grammar.h"
 
 #include <QStringDecoder>
-#include <QThread>
 
 namespace corvask {
 
 namespace {
-
-// Parsing yields to the git reads and the interface.
-QThreadPool& syntaxPool() {
-    static QThreadPool* const pool = [] {
-        auto* made = new QThreadPool;
-        made->setThreadPriority(QThread::LowPriority);
-        return made;
-    }();
-    return *pool;
-}
 
 struct Versions {
     std::optional<QByteArray> old;

@@ -27,6 +27,9 @@ constexpr int pollMs = 100; // how soon a child's exit is noticed while a descen
 // Children not reaped yet: what quitting waits for, and kills when the wait is over.
 std::mutex liveMutex;
 std::set<pid_t> live;
+// Reaped children whose readers have not yet reported the end: quitting waits for those too, so that
+// no reader touches its terminal while the program tears down.
+int reporting = 0;
 
 long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -285,6 +288,7 @@ void PtyProcess::readLoop() {
             {
                 std::lock_guard lock(liveMutex);
                 live.erase(child);
+                ++reporting;
             }
             break;
         }
@@ -300,11 +304,13 @@ void PtyProcess::readLoop() {
     }
     exitedFlag.store(true);
     if (callbacks.exited) callbacks.exited(statusOf(waitStatus));
+    std::lock_guard lock(liveMutex);
+    --reporting;
 }
 
 int PtyProcess::liveCount() {
     std::lock_guard lock(liveMutex);
-    return static_cast<int>(live.size());
+    return static_cast<int>(live.size()) + reporting;
 }
 
 void PtyProcess::killAllGroups() {

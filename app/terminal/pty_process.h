@@ -64,7 +64,7 @@ class PtyProcess {
     // grace period; returns at once.
     void stop(int graceMs = defaultGraceMs);
 
-    // Children of every PtyProcess that are not reaped yet.
+    // Children of every PtyProcess that are not reaped yet, or whose end is not yet reported.
     static int liveCount();
     // SIGKILL now to the process group of each of them.
     static void killAllGroups();

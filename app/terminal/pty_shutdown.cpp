@@ -1,6 +1,7 @@
 #include "app/terminal/pty_shutdown.h"
 
 #include "app/terminal/pty_process.h"
+#include "app/terminal/terminal_emulator.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -26,6 +27,11 @@ bool PtyShutdown::awaitAll(int graceMs, const std::function<void(int left)>& tur
         if (turn) turn(left);
         QThread::msleep(10);
     }
+}
+
+void PtyShutdown::endAll() {
+    awaitAll(0, {});
+    TerminalEmulator::awaitParsing();
 }
 
 } // namespace corvask

@@ -13,6 +13,10 @@ class PtyShutdown {
     // True when none is left. `turn` runs between looks with how many are left: the caller keeps its
     // events (and the reports of the ends) going there.
     static bool awaitAll(int graceMs, const std::function<void(int left)>& turn);
+    // The last step before the program tears down: kills what is still running at once, and waits for
+    // its reap and for the last parse of every terminal's output, so that no thread touches a terminal
+    // while the rest is taken apart.
+    static void endAll();
 };
 
 } // namespace corvask

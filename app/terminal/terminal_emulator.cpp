@@ -203,18 +203,26 @@ struct TerminalEmulator::ProcessLink {
     }
 };
 
-// Output is parsed on a pool of its own while the reader thread goes on reading, so that a flood is read
-// and parsed at once. The reader calls again only once its buffer has been emptied, so one parse runs at
-// a time; it gives its thread up now and then, so that a few floods keep no quieter session waiting.
-void TerminalEmulator::startParsingOnPool(const std::shared_ptr<ProcessLink>& link) {
+QThreadPool& TerminalEmulator::parsePool() {
     // Made by whichever thread parses first, so it has no parent; it lives as long as the program.
     static QThreadPool* parsers = [] {
         auto* pool = new QThreadPool;
         pool->setMaxThreadCount(8);
         return pool;
     }();
+    return *parsers;
+}
+
+void TerminalEmulator::awaitParsing() {
+    parsePool().waitForDone();
+}
+
+// Output is parsed on a pool of its own while the reader thread goes on reading, so that a flood is read
+// and parsed at once. The reader calls again only once its buffer has been emptied, so one parse runs at
+// a time; it gives its thread up now and then, so that a few floods keep no quieter session waiting.
+void TerminalEmulator::startParsingOnPool(const std::shared_ptr<ProcessLink>& link) {
     constexpr int slicesAtATime = 64;
-    parsers->start([link] {
+    parsePool().start([link] {
         // A flood is parsed behind the window, which is given the processor first.
         thread_local const bool lowered = setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10) == 0;
         (void)lowered;

@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class QThreadPool;
 struct VTerm;
 struct VTermScreen;
 struct VTermState;
@@ -62,6 +63,8 @@ class TerminalEmulator : public QObject {
     pid_t processId() const;
     // Whether the program runs a job of its own in the foreground (a shell's command).
     bool runsForegroundJob() const;
+    // Waits for every parse of output in flight, of all terminals: at the end, once no process is left.
+    static void awaitParsing();
 
     // --- input to the process ---
     // Every chunk of bytes bound for the process passes this hook first.
@@ -180,6 +183,7 @@ class TerminalEmulator : public QObject {
     static bool parseOutput(const std::shared_ptr<ProcessLink>& link,
                             int mostSlices = std::numeric_limits<int>::max());
     static void startParsingOnPool(const std::shared_ptr<ProcessLink>& link);
+    static QThreadPool& parsePool();
     Slice parseSlice(PtyProcess* from);
     void announceSoon();
     void announce();

@@ -4,6 +4,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/sessions/terminal_session.h"
+#include "app/terminal/pty_shutdown.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/ui/control_rim_style.h"
 #include "kit/process/environment.h"
@@ -82,6 +83,7 @@ inline QString setUpSessionShells() {
         /* What the last test left queued (the waiters of a model it ended) runs, as it would */             \
         /* in a program that goes on. */                                                                     \
         QCoreApplication::sendPostedEvents();                                                                \
+        corvask::PtyShutdown::endAll();                                                                      \
         corvask::drainPools();                                                                               \
         return failures;                                                                                     \
     }

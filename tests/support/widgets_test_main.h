@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/git_pool.h"
+#include "app/terminal/pty_shutdown.h"
 #include "app/ui/control_rim_style.h"
 #include "support/isolation.h"
 
@@ -18,6 +19,7 @@
         /* What the last test left queued (the waiters of a model it ended) runs, as it would */             \
         /* in a program that goes on. */                                                                     \
         QCoreApplication::sendPostedEvents();                                                                \
+        corvask::PtyShutdown::endAll();                                                                      \
         corvask::drainPools();                                                                               \
         return failures;                                                                                     \
     }

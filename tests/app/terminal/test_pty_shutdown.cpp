@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <set>
 #include <vector>
@@ -63,7 +65,8 @@ class PtyShutdownTest : public QObject {
         }
         for (const auto& terminal : sessions)
             QVERIFY(testing::waitForText(*terminal, QStringLiteral("READY2")));
-        QVERIFY(processesIn(groups) >= 20 * 4);
+        // The second subshell may start its sleep after the echo.
+        QTRY_VERIFY_WITH_TIMEOUT(processesIn(groups) >= 20 * 4, 20000);
 
         for (const auto& terminal : sessions)
             terminal->terminate();
@@ -80,6 +83,23 @@ class PtyShutdownTest : public QObject {
         // The terminals are still there, as when the program exits without tearing its windows down.
         QCOMPARE(processesIn(groups), 0);
         QCOMPARE(PtyProcess::liveCount(), 0);
+    }
+
+    // The end is reported on the reader's thread after the reap: quitting waits for the report too, so
+    // that no reader is still at work on its terminal while the program tears down.
+    void waitsForTheReportOfAnEnd() {
+        std::atomic<bool> reported = false;
+        PtyLaunch launch;
+        launch.program = QStringLiteral("/bin/sh");
+        launch.arguments = {QStringLiteral("-c"), QStringLiteral("exit 3")};
+        PtyProcess::Callbacks callbacks;
+        callbacks.exited = [&](int) {
+            QThread::msleep(300);
+            reported = true;
+        };
+        PtyProcess process(launch, callbacks);
+        QVERIFY(PtyShutdown::awaitAll(PtyProcess::defaultGraceMs, {}));
+        QVERIFY(reported);
     }
 
     void returnsAtOnceWhenNothingRuns() {
