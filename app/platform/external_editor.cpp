@@ -10,6 +10,8 @@ namespace corvask {
 
 namespace {
 
+int running = 0;
+
 struct Description {
     ExternalEditor::Case value;
     const char* rawValue;
@@ -99,6 +101,8 @@ QPointer<QProcess> ExternalEditor::launch(const QStringList& arguments, const En
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    ++running;
+    QObject::connect(process, &QObject::destroyed, [] { --running; });
     QObject::connect(process, &QProcess::finished, process,
                      [process, onFailure](int exitCode, QProcess::ExitStatus exitStatus) {
                          const int status = exitStatus == QProcess::NormalExit ? exitCode : -1;
@@ -113,6 +117,10 @@ QPointer<QProcess> ExternalEditor::launch(const QStringList& arguments, const En
                      });
     process->start();
     return process;
+}
+
+int ExternalEditor::runningLaunches() {
+    return running;
 }
 
 } // namespace corvask

@@ -45,6 +45,8 @@ class ExternalEditor {
     // arranges the fallback; never waits for the editor and never stops it.
     static QPointer<QProcess> launch(const QStringList& arguments, const Environment& environment,
                                      std::function<void(int status)> onFailure);
+    // Launches whose command has not ended yet (or whose end is not yet handled).
+    static int runningLaunches();
 
   private:
     Case m_case;

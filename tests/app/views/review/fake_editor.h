@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/preferences.h"
+#include "app/platform/external_editor.h"
 #include "app/platform/workspace.h"
 #include "kit/process/environment.h"
 #include "kit/process/shell_environment.h"
@@ -29,6 +30,14 @@ class FakeEditor {
         Workspace::useOpener([](const QUrl&) {});
         Preferences::shared().setExternalEditor(ExternalEditor::zed);
     }
+
+    // The editor's processes end with the test, so that none is left behind at the exit.
+    ~FakeEditor() {
+        if (!QTest::qWaitFor([] { return ExternalEditor::runningLaunches() == 0; }, 20000))
+            qWarning("an editor command is still running");
+    }
+    FakeEditor(const FakeEditor&) = delete;
+    FakeEditor& operator=(const FakeEditor&) = delete;
 
     void forget() const { QFile::remove(recorded()); }
 
