@@ -83,12 +83,13 @@ QCoro::Task<> HistoryModel::loadMore() {
         setIsLoading(false);
         co_return;
     }
-    m_commits.append(page->commits);
+    const qsizetype pageLength = page->commits.size();
+    m_commits.append(std::move(page->commits));
     if (walk) m_walkTaken = m_commits.size();
     Q_EMIT commitsChanged();
     if (withGraph && continuesGraph) {
         const int pageLanes = std::max(m_graphLanes, widestLanes(page->rows));
-        m_rows.append(page->rows);
+        m_rows.append(std::move(page->rows));
         m_lanes = std::move(page->lanes);
         Q_EMIT rowsChanged();
         assign(m_graphLanes, pageLanes, &HistoryModel::graphLanesChanged);
@@ -96,7 +97,7 @@ QCoro::Task<> HistoryModel::loadMore() {
         // Over every loaded commit, so lanes run on across the page boundary.
         setGraph(withGraph);
     }
-    assign(m_hasMore, page->commits.size() == pageSize, &HistoryModel::hasMoreChanged);
+    assign(m_hasMore, pageLength == pageSize, &HistoryModel::hasMoreChanged);
     setIsLoading(false);
 }
 

@@ -5,6 +5,9 @@
 #include "kit/history/log_scope.h"
 #include "kit/history/log_stream.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace corvask {
 
 std::unique_ptr<LogWalk> LogWalk::start(const Repository& repository, const LogScope& scope,
@@ -79,15 +82,26 @@ void LogWalk::read(const QString& directory, const QStringList& arguments, const
 }
 
 QList<Commit> LogWalk::take(int count) {
-    std::unique_lock lock(m_mutex);
-    m_wanted = std::max<qsizetype>(m_wanted, count);
-    m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_ended || m_ready.size() >= count; });
-    if (m_failure && m_ready.size() < count) std::rethrow_exception(m_failure);
-    QList<Commit> page = m_ready.first(std::min<qsizetype>(count, m_ready.size()));
-    m_ready.remove(0, page.size());
-    // The next page is read while this one is shown.
-    m_wanted = count;
+    QList<Commit> page;
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_ended && m_ready.size() < count) {
+            m_wanted = std::max<qsizetype>(m_wanted, count);
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_ended || m_ready.size() >= count; });
+        }
+        if (m_failure && m_ready.size() < count) std::rethrow_exception(m_failure);
+        // Moved out, not copied: what is ready is a page, or little more.
+        if (m_ready.size() <= count) {
+            page.swap(m_ready);
+        } else {
+            page.reserve(count);
+            std::move(m_ready.begin(), m_ready.begin() + count, std::back_inserter(page));
+            m_ready.remove(0, count);
+        }
+        m_wanted = count;
+    }
+    // The next page is read while this one is shown; the reader is woken once the lock is free.
     m_changed.notify_all();
     return page;
 }

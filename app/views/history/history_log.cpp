@@ -273,11 +273,15 @@ QString HistoryLog::countText() const {
 }
 
 void HistoryLog::showScope() {
+    // Every page read lands here: the icon is made (and later drawn) again only when it changes.
     const bool shows = Preferences::shared().historyShowsBranches();
-    m_toggle->setIcon(
-        Symbols::icon(shows ? QStringLiteral("sidebar.left.fill") : QStringLiteral("sidebar.left"),
-                      Color::inkSecondary, m_toggle));
-    m_toggle->setToolTip(shows ? tr("Hide the branches") : tr("Show the branches"));
+    if (m_toggleShows != shows) {
+        m_toggleShows = shows;
+        m_toggle->setIcon(
+            Symbols::icon(shows ? QStringLiteral("sidebar.left.fill") : QStringLiteral("sidebar.left"),
+                          Color::inkSecondary, m_toggle));
+        m_toggle->setToolTip(shows ? tr("Hide the branches") : tr("Show the branches"));
+    }
     m_scope->setText(scopeTitle());
     m_spinner->setVisible(m_history.isLoading());
     m_count->setText(countText());

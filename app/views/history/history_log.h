@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -73,6 +75,7 @@ class HistoryLog : public QWidget {
     RepositoryModel& m_model;
     HistoryModel& m_history;
     QToolButton* m_toggle = nullptr;
+    std::optional<bool> m_toggleShows; // what the toggle's icon shows now
     ElidedLabel* m_scope = nullptr;
     Spinner* m_spinner = nullptr;
     CaptionLabel* m_count = nullptr;
