@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <set>
@@ -30,6 +31,21 @@ std::set<pid_t> live;
 // Reaped children whose readers have not yet reported the end: quitting waits for those too, so that
 // no reader touches its terminal while the program tears down.
 int reporting = 0;
+
+// Every process of the session a child leads, whatever group it has moved to: a shell's jobs run in
+// groups of their own, and a job in the background that ignores the hangup outlives its shell. The
+// session keeps the child's id until the child is reaped.
+void killSession(pid_t session) {
+    DIR* proc = opendir("/proc");
+    if (!proc) return;
+    while (const dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid > 0 && *end == '\0' && getsid(static_cast<pid_t>(pid)) == session)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    closedir(proc);
+}
 
 long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -206,6 +222,7 @@ void PtyProcess::stop(int graceMs) {
         if (killAtMs) return;
         killAtMs = nowMs() + graceMs;
     }
+    stopRequested.store(true);
     signalGroup(SIGHUP);
     signalGroup(SIGCONT);
     signalGroup(SIGTERM);
@@ -274,6 +291,8 @@ void PtyProcess::readLoop() {
             ::kill(-child, SIGKILL);
             if (const pid_t foreground = stoppedForeground.load(); foreground > 0)
                 ::kill(-foreground, SIGKILL);
+            // A stop leaves nothing the child started on its terminal, in the background or not.
+            if (stopRequested.load()) killSession(child);
             // What the child wrote last may still be on its way through the line discipline: read until
             // the other side is closed everywhere, or until it has been quiet a while (a process of
             // another group may hold it open).
@@ -300,7 +319,10 @@ void PtyProcess::readLoop() {
                 killAtMs = nowMs() + 60'000;
             }
         }
-        if (killNow) signalGroup(SIGKILL);
+        if (killNow) {
+            signalGroup(SIGKILL);
+            killSession(child);
+        }
     }
     exitedFlag.store(true);
     if (callbacks.exited) callbacks.exited(statusOf(waitStatus));
@@ -316,8 +338,10 @@ int PtyProcess::liveCount() {
 void PtyProcess::killAllGroups() {
     std::lock_guard lock(liveMutex);
     // Each child leads its own group, and its id stays reserved until the reap takes it off this list.
-    for (const pid_t group : live)
+    for (const pid_t group : live) {
         ::kill(-group, SIGKILL);
+        killSession(group);
+    }
 }
 
 } // namespace corvask

@@ -61,12 +61,12 @@ class PtyProcess {
     static constexpr int defaultGraceMs = 2000;
 
     // SIGHUP and SIGTERM to the process group and the terminal's foreground group now, SIGKILL after the
-    // grace period; returns at once.
+    // grace period, or once the child has ended, to every process of its session; returns at once.
     void stop(int graceMs = defaultGraceMs);
 
     // Children of every PtyProcess that are not reaped yet, or whose end is not yet reported.
     static int liveCount();
-    // SIGKILL now to the process group of each of them.
+    // SIGKILL now to the process group and the session of each of them.
     static void killAllGroups();
 
   private:
@@ -87,6 +87,7 @@ class PtyProcess {
     std::optional<long long> killAtMs; // monotonic deadline of SIGKILL after a stop
 
     std::atomic<bool> exitedFlag{false};
+    std::atomic<bool> stopRequested{false};
     std::atomic<pid_t> stoppedForeground{0}; // the foreground job's group a stop signalled
     std::thread reader;
 };

@@ -19,8 +19,8 @@ using namespace corvask;
 
 namespace {
 
-// Processes anywhere on the machine, not yet ended, whose group is one of `groups`, read from /proc.
-int processesIn(const std::set<pid_t>& groups) {
+// Processes anywhere on the machine, not yet ended, whose session is one of `sessions`, read from /proc.
+int processesIn(const std::set<pid_t>& sessions) {
     int count = 0;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
@@ -30,10 +30,11 @@ int processesIn(const std::set<pid_t>& groups) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
         if (!stat.open(QIODevice::ReadOnly)) continue;
         const QByteArray line = stat.readAll();
-        // pid (name) state ppid pgrp …: the name may hold anything, so fields are counted after its ")".
+        // pid (name) state ppid pgrp session …: the name may hold anything, so fields are counted after
+        // its ")".
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
         // An ended process waits as a zombie for its parent (init, for orphans) to reap it.
-        if (fields.size() > 2 && fields[0] != "Z" && groups.count(static_cast<pid_t>(fields[2].toInt())))
+        if (fields.size() > 3 && fields[0] != "Z" && sessions.count(static_cast<pid_t>(fields[3].toInt())))
             ++count;
     }
     return count;
@@ -45,11 +46,12 @@ class PtyShutdownTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    // Programs that ignore the polite signals, with children of their own that do too: quitting stops
-    // them, waits at most the grace period and kills the rest, so none outlives the program.
+    // Programs that ignore the polite signals, with children of their own that do too, one of them a
+    // job in a group of its own, as a shell runs its jobs: quitting stops them, waits at most the grace
+    // period and kills the rest, so none outlives the program.
     void quittingLeavesNoProcessOfAnySession() {
         std::vector<std::unique_ptr<TerminalEmulator>> sessions;
-        std::set<pid_t> groups;
+        std::set<pid_t> leaders; // each leads its group and its session
         for (int i = 0; i < 20; ++i) {
             auto terminal = std::make_unique<TerminalEmulator>();
             PtyLaunch launch;
@@ -57,16 +59,17 @@ class PtyShutdownTest : public QObject {
             launch.arguments = {
                 QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"),
                 QStringLiteral("trap '' TERM HUP; (trap '' TERM HUP; sleep 600) & "
-                               "(trap '' TERM HUP; sleep 600 & wait) & echo READY$((1+1)); wait")};
+                               "(trap '' TERM HUP; sleep 600 & wait) & "
+                               "set -m; (trap '' TERM HUP; exec sleep 600) & echo READY$((1+1)); wait")};
             launch.environment = {QStringLiteral("PATH=/usr/bin:/bin")};
             terminal->start(launch);
-            groups.insert(terminal->processId());
+            leaders.insert(terminal->processId());
             sessions.push_back(std::move(terminal));
         }
         for (const auto& terminal : sessions)
             QVERIFY(testing::waitForText(*terminal, QStringLiteral("READY2")));
         // The second subshell may start its sleep after the echo.
-        QTRY_VERIFY_WITH_TIMEOUT(processesIn(groups) >= 20 * 4, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(processesIn(leaders) >= 20 * 5, 20000);
 
         for (const auto& terminal : sessions)
             terminal->terminate();
@@ -81,7 +84,7 @@ class PtyShutdownTest : public QObject {
                  qPrintable(QString::number(clock.elapsed())));
         QVERIFY(turns > 0);
         // The terminals are still there, as when the program exits without tearing its windows down.
-        QCOMPARE(processesIn(groups), 0);
+        QCOMPARE(processesIn(leaders), 0);
         QCOMPARE(PtyProcess::liveCount(), 0);
     }
 
