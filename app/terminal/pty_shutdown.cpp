@@ -3,6 +3,7 @@
 #include "app/terminal/pty_process.h"
 #include "app/terminal/terminal_emulator.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -30,8 +31,12 @@ bool PtyShutdown::awaitAll(int graceMs, const std::function<void(int left)>& tur
 }
 
 void PtyShutdown::endAll() {
-    awaitAll(0, {});
-    TerminalEmulator::awaitParsing();
+    // The last output is still parsed, and a parse waits for its announcement once a good deal of it
+    // is parsed: the events go on while waiting, though the event loop has ended.
+    const auto announce = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    awaitAll(0, [&](int) { announce(); });
+    while (!TerminalEmulator::awaitParsing(10))
+        announce();
 }
 
 } // namespace corvask

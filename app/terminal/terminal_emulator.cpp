@@ -213,8 +213,8 @@ QThreadPool& TerminalEmulator::parsePool() {
     return *parsers;
 }
 
-void TerminalEmulator::awaitParsing() {
-    parsePool().waitForDone();
+bool TerminalEmulator::awaitParsing(int ms) {
+    return parsePool().waitForDone(ms);
 }
 
 // Output is parsed on a pool of its own while the reader thread goes on reading, so that a flood is read

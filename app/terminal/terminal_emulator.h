@@ -63,8 +63,9 @@ class TerminalEmulator : public QObject {
     pid_t processId() const;
     // Whether the program runs a job of its own in the foreground (a shell's command).
     bool runsForegroundJob() const;
-    // Waits for every parse of output in flight, of all terminals: at the end, once no process is left.
-    static void awaitParsing();
+    // Waits at most `ms` for every parse of output in flight, of all terminals, and tells whether none is
+    // left: at the end, once no process is left.
+    static bool awaitParsing(int ms);
 
     // --- input to the process ---
     // Every chunk of bytes bound for the process passes this hook first.

@@ -105,6 +105,24 @@ class PtyShutdownTest : public QObject {
         QVERIFY(reported);
     }
 
+    // A terminal flooding at the end, while no event loop announces its output any more (the parse
+    // waits for that once a good deal is parsed): the end still comes, with nothing left running.
+    void endsATerminalFloodingWhenNoEventsRun() {
+        TerminalEmulator terminal;
+        PtyLaunch launch;
+        launch.program = QStringLiteral("/usr/bin/yes");
+        launch.arguments = {
+            QStringLiteral("a line of output as long as a build prints, over and over again")};
+        launch.environment = {QStringLiteral("PATH=/usr/bin:/bin")};
+        terminal.start(launch);
+        QThread::msleep(300);
+        QElapsedTimer clock;
+        clock.start();
+        PtyShutdown::endAll();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(PtyProcess::liveCount(), 0);
+    }
+
     void returnsAtOnceWhenNothingRuns() {
         QElapsedTimer clock;
         clock.start();
