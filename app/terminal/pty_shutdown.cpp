@@ -35,8 +35,14 @@ void PtyShutdown::endAll() {
     // is parsed: the events go on while waiting, though the event loop has ended.
     const auto announce = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     awaitAll(0, [&](int) { announce(); });
-    while (!TerminalEmulator::awaitParsing(10))
+    // On a busy machine a killed program's reader may still be taking its last output, which it hands to
+    // a parse, after the reap's usual time: both are waited for, until neither is left.
+    while (true) {
+        const bool parsed = TerminalEmulator::awaitParsing(10);
+        if (parsed && PtyProcess::liveCount() == 0 && TerminalEmulator::awaitParsing(0)) return;
         announce();
+        if (parsed) QThread::msleep(10);
+    }
 }
 
 } // namespace corvask

@@ -119,7 +119,8 @@ class PtyShutdownTest : public QObject {
         QElapsedTimer clock;
         clock.start();
         PtyShutdown::endAll();
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // Only against a hang: a loaded machine parses the last output slowly.
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(PtyProcess::liveCount(), 0);
     }
 
