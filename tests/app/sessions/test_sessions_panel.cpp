@@ -207,6 +207,9 @@ class SessionsPanelTest : public QObject {
         store.rename(*store.session(store.worktreeTabs(here).front().tree.ids().first()),
                      QStringLiteral("Build"));
         QTRY_COMPARE(titles(panel).mid(0, 4), (QStringList{"Build", "Shell", "Codex", "Shell 2"}));
+        // So does a title the program in a tab gives its terminal.
+        store.session(store.worktreeTabs(here).at(1).tree.ids().first())->screen().feed("\x1b]0;vim\x07");
+        QTRY_COMPARE(titles(panel).mid(0, 4), (QStringList{"Build", "vim", "Codex", "Shell"}));
         settle(*model);
     }
 
