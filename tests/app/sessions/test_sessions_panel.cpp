@@ -146,6 +146,40 @@ class SessionsPanelTest : public QObject {
         settle(*model);
     }
 
+    // "Start All Shells" counts the shells of its tab that are not running, as they start and stop.
+    void startAllShellsFollowsItsTab() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        SessionStore store(repo.path());
+        SessionsPanel panel(*model, store);
+        panel.resize(700, 420);
+        panel.show();
+        const QString here = model->selectedPath();
+        const auto first = store.open(SessionKind::shell, here, false);
+        store.split(PaneAxis::horizontal, here, false);
+        store.split(PaneAxis::horizontal, here, false);
+        auto offered = [&panel] {
+            QSet<QString> tips;
+            for (const QPushButton* all :
+                 panel.content()->findChildren<QPushButton*>(QStringLiteral("startAllShells")))
+                tips.insert(all->toolTip());
+            return tips;
+        };
+        auto shells = [](int count) {
+            return QSet<QString>{
+                QStringLiteral("Start the %1 shells in this tab that are not running").arg(count)};
+        };
+        QTRY_COMPARE(offered(), shells(3));
+        first->start(false);
+        QTRY_COMPARE(offered(), shells(2));
+        first->stop();
+        QTRY_COMPARE(offered(), shells(3));
+        settle(*model);
+    }
+
     // Twelve tabs overflow the strip: it scrolls by its buttons and the wheel, the current tab is
     // always in sight, and numbers follow renames.
     void manyTabsScrollAndRenumber() {
