@@ -524,27 +524,33 @@ class TerminalViewTest : public QObject {
         // Lone glyphs, so each one's ink is its own; the last one at the bottom right.
         terminal.feed("\x1b[3;3HM g H j\x1b[6;22Hq Z\x1b[H");
         const QImage plain = view.viewport()->grab().toImage();
+        // Pictures are in device pixels, events and cells in the widget's.
+        const qreal ratio = plain.devicePixelRatio();
+        auto device = [ratio](const QRectF& rect) {
+            return QRectF(rect.topLeft() * ratio, rect.size() * ratio);
+        };
+        auto widget = [ratio](QPoint point) { return (QPointF(point) / ratio).toPoint(); };
         auto ink = [&](int row, int column) {
             const QRectF at(column * cell.width(), row * cell.height(), cell.width(), cell.height());
-            return inkAround(plain, at, colors.background);
+            return inkAround(plain, device(at), colors.background);
         };
         const QRect m = ink(2, 2), g = ink(2, 4), h = ink(2, 6), j = ink(2, 8), q = ink(5, 21),
                     z = ink(5, 23);
         for (const QRect& glyph : {m, g, h, j, q, z})
             QVERIFY(!glyph.isEmpty());
-        QVERIFY(QRect(view.viewport()->rect()).contains(z));
+        QVERIFY(device(view.viewport()->rect()).contains(z));
 
         // The mouse reports the cell drawn under it.
         terminal.feed("\x1b[?1000h\x1b[?1006h");
         const QByteArray reported = bytesOf(view, [&] {
-            mouse(view, QEvent::MouseButtonPress, z.center(), Qt::LeftButton);
-            mouse(view, QEvent::MouseButtonRelease, z.center(), Qt::NoButton);
+            mouse(view, QEvent::MouseButtonPress, widget(z.center()), Qt::LeftButton);
+            mouse(view, QEvent::MouseButtonRelease, widget(z.center()), Qt::NoButton);
         });
         QCOMPARE(reported, QByteArray("\x1b[<0;24;6M\x1b[<0;24;6m"));
         terminal.feed("\x1b[?1000l\x1b[?1006l");
 
         // A drag from the left of "g" to the right of "H" selects them, and is drawn over them alone.
-        drag(view, QPoint(g.left(), g.center().y()), QPoint(h.right() + 1, h.center().y()));
+        drag(view, widget(QPoint(g.left(), g.center().y())), widget(QPoint(h.right() + 1, h.center().y())));
         QCOMPARE(view.selectedText(), QStringLiteral("g H"));
         const QRect selected = areaOf(view.viewport()->grab().toImage(), colors.selection);
         QVERIFY(selected.contains(g) && selected.contains(h));
@@ -563,7 +569,8 @@ class TerminalViewTest : public QObject {
         QApplication::sendEvent(&view, &composing);
         const QImage composed = view.viewport()->grab().toImage();
         // The cell at the cursor above its underline.
-        const QRectF above(6 * cell.width(), 2 * cell.height(), cell.width(), cell.height() - 1);
+        const QRectF above =
+            device(QRectF(6 * cell.width(), 2 * cell.height(), cell.width(), cell.height() - 1));
         const QRect composedM = inkAround(composed.copy(above.toAlignedRect()),
                                           QRectF(QPointF(), above.size()), colors.background);
         QCOMPARE(composedM.size(), m.size());
@@ -572,10 +579,11 @@ class TerminalViewTest : public QObject {
 
         // Assistive technology places the far right glyph where it is drawn, both ways.
         QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&view)->textInterface();
-        const int offset = text->offsetAtPoint(view.viewport()->mapToGlobal(z.center()));
+        const int offset = text->offsetAtPoint(view.viewport()->mapToGlobal(widget(z.center())));
         QCOMPARE(text->text(offset, offset + 1), QStringLiteral("Z"));
         const QRect reckoned = text->characterRect(offset);
-        QVERIFY(QRect(view.viewport()->mapFromGlobal(reckoned.topLeft()), reckoned.size()).contains(z));
+        QVERIFY(
+            device(QRect(view.viewport()->mapFromGlobal(reckoned.topLeft()), reckoned.size())).contains(z));
 
         // A find highlights the match's glyph and not its neighbour's.
         view.performFindAction(TerminalView::showFindBar);
