@@ -44,6 +44,8 @@ class TerminalPainter {
     qreal cellWidth() const { return cellPixels().width() / devicePixelRatio(); }
     qreal cellHeight() const { return cellPixels().height() / devicePixelRatio(); }
     QSize cellPixels() const { return sprites.geometry().cell; }
+    // How much larger than their font the glyphs are drawn (a fractional size scales the nearest face).
+    qreal glyphScale() const { return sprites.geometry().glyphScale; }
 
     // The colours of a cell as drawn (reverse video applied, text moved to the minimum contrast).
     QColor foregroundOf(const TerminalCell& cell) const;

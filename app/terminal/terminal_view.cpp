@@ -400,9 +400,15 @@ void TerminalView::paintCursor(QPainter& p) {
         // The text being composed, underlined at the cursor.
         const QRectF rect = cellRect(cursor, static_cast<int>(m_preedit.size()));
         p.fillRect(rect, m_painter.colors().background);
+        p.save();
+        // At the size of the glyphs around it.
+        const qreal scale = m_painter.glyphScale();
+        p.translate(rect.topLeft());
+        p.scale(scale, scale);
         p.setFont(m_painter.font());
         p.setPen(m_painter.colors().foreground);
-        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, m_preedit);
+        p.drawText(QRectF(QPointF(), rect.size() / scale), Qt::AlignLeft | Qt::AlignVCenter, m_preedit);
+        p.restore();
         p.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), m_painter.colors().foreground);
         return;
     }

@@ -110,8 +110,11 @@ QRect TerminalViewAccessible::characterRect(int offset) const {
     const TerminalLineText& text = shown.rows[row];
     const int unit = std::min(offset - shown.starts[row], int(text.columns.size()) - 1);
     const QSizeF cell = view()->cellSize();
-    const QRect local(int(text.columns[size_t(unit)] * cell.width()), int(int(row) * cell.height()),
-                      int(cell.width()), int(cell.height()));
+    // The whole pixels that cover the cell: on a screen of fractional density a cell's edges fall
+    // between the widget's pixels.
+    const QRect local = QRectF(text.columns[size_t(unit)] * cell.width(), int(row) * cell.height(),
+                               cell.width(), cell.height())
+                            .toAlignedRect();
     return QRect(view()->viewport()->mapToGlobal(local.topLeft()), local.size());
 }
 

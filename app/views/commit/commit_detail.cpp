@@ -2,6 +2,7 @@
 
 #include "app/model/history_model.h"
 #include "app/model/repository_model.h"
+#include "app/ui/alerts.h"
 #include "app/ui/symbols.h"
 #include "app/ui/token_label.h"
 #include "app/ui/token_panel.h"
@@ -276,12 +277,9 @@ void CommitDetail::askToCheckOut() {
     m_confirmsCheckOut = true;
     Q_EMIT confirmsCheckOutChanged();
     auto* box = new QMessageBox(this);
-    box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Question);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(checkOutTitle(commit));
-    box->setText(checkOutTitle(commit));
-    box->setInformativeText(checkOutMessage(m_model ? m_model->branch() : std::nullopt));
+    preparePlainMessageBox(*box, checkOutTitle(commit),
+                           checkOutMessage(m_model ? m_model->branch() : std::nullopt));
     QPushButton* checkOut = box->addButton(QStringLiteral("Check Out"), QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(checkOut);

@@ -28,15 +28,6 @@ QFont captionWeighted(QFont::Weight weight, TextStyle style = TextStyle::caption
     return font;
 }
 
-// A path as it is when it fits, else shortened in its middle, so its top folder and its file's name
-// both stay; measured as the painter draws it, which may differ from the screen's metrics.
-QString fitted(const QString& path, const QFont& font, qreal width, const QPainter* painter) {
-    const QFontMetricsF metrics(font, painter ? painter->device() : nullptr);
-    if (metrics.horizontalAdvance(path) <= width + 1) return path;
-    // A byte that is not UTF-8 is drawn as U+FFFD, which fonts shape like any character.
-    return metrics.elidedText(ByteText::shown(path), Qt::ElideMiddle, width + 1);
-}
-
 QFont pathFont() {
     QFont font = Font::code();
     font.setPixelSize(12);
@@ -318,6 +309,13 @@ void FileHeader::act(RepositoryModel* model, const FileChanges& file, Control co
     }
 }
 
+QString FileHeader::fittedPath(const QString& path, const QFont& font, qreal width, const QPainter* painter) {
+    const QFontMetricsF metrics(font, painter ? painter->device() : nullptr);
+    if (metrics.horizontalAdvance(path) <= width + 1) return path;
+    // A byte that is not UTF-8 is drawn as U+FFFD, which fonts shape like any character.
+    return metrics.elidedText(ByteText::shown(path), Qt::ElideMiddle, width + 1);
+}
+
 QRectF FileHeader::pathRect(const QRectF& row) const {
     return layout(row).path;
 }
@@ -348,12 +346,12 @@ void FileHeader::paint(QPainter* painter, const QRectF& rect, const QWidget* wid
         painter->setFont(strikeFont());
         painter->setPen(tertiary);
         painter->drawText(parts.oldPath, Qt::AlignLeft | Qt::AlignVCenter,
-                          fitted(*old, strikeFont(), parts.oldPath.width(), painter));
+                          fittedPath(*old, strikeFont(), parts.oldPath.width(), painter));
         Symbols::paint(painter, parts.arrow, QStringLiteral("arrow.right"), tertiary);
     }
 
     painter->setFont(pathFont());
-    const QString path = fitted(file.path(), pathFont(), parts.path.width(), painter);
+    const QString path = fittedPath(file.path(), pathFont(), parts.path.width(), painter);
     if (pathSelected) {
         const QRectF run(parts.path.left(), parts.path.top(),
                          std::min(parts.path.width(),

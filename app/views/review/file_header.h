@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <optional>
 
+class QFont;
 class QPainter;
 class QWidget;
 
@@ -50,6 +51,10 @@ class FileHeader {
     Control controlAt(const QRectF& row, const QPointF& point) const;
     // Where the path is drawn, which a press selects for copying.
     QRectF pathRect(const QRectF& row) const;
+    // A path as drawn in `width`: whole when it fits, else shortened in its middle, so its start and its
+    // end both stay. Measured as `painter` draws, which may differ from the screen.
+    static QString fittedPath(const QString& path, const QFont& font, qreal width,
+                              const QPainter* painter = nullptr);
     // The chevron and the action group but the check box only work while they can be seen.
     static bool fadesWithHover(Control control);
 

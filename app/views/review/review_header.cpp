@@ -2,6 +2,7 @@
 
 #include "app/model/repository_model.h"
 #include "app/model/round_view.h"
+#include "app/ui/alerts.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/spinner.h"
@@ -265,13 +266,11 @@ void ReviewHeader::confirmClear() {
     if (m_confirmation || !isVisible()) return;
     auto* box = new QMessageBox(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(QStringLiteral("Clear the rounds of this worktree?"));
-    box->setText(QStringLiteral("Clear the rounds of this worktree?"));
-    box->setInformativeText(QStringLiteral(
-        "The diff goes back to all changes, and the next round is R1. This cannot be undone."));
+    preparePlainMessageBox(
+        *box, QStringLiteral("Clear the rounds of this worktree?"),
+        QStringLiteral(
+            "The diff goes back to all changes, and the next round is R1. This cannot be undone."));
     QPushButton* clear = box->addButton(clearTitle(m_model->rounds().size()), QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);

@@ -49,7 +49,9 @@ CloneSheet::CloneSheet(SheetDismiss dismiss, FolderChooser* chooser, Opener open
     stack->setSpacing(12);
     QFont titleFont = Font::style(TextStyle::title3);
     titleFont.setWeight(QFont::DemiBold);
-    stack->addWidget(new TokenLabel(QStringLiteral("Clone a Repository"), Color::ink, titleFont));
+    auto* title = new TokenLabel(QStringLiteral("Clone a Repository"), Color::ink, titleFont);
+    title->setObjectName(QStringLiteral("sheetTitle")); // the dialog's title too
+    stack->addWidget(title);
 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);

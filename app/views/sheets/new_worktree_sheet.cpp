@@ -39,7 +39,9 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryModel* model, std::optional<Commit>
     stack->setSpacing(16);
     QFont titleFont = Font::style(TextStyle::title3);
     titleFont.setWeight(QFont::DemiBold);
-    stack->addWidget(new TokenLabel(QStringLiteral("New Worktree"), Color::ink, titleFont));
+    auto* title = new TokenLabel(QStringLiteral("New Worktree"), Color::ink, titleFont);
+    title->setObjectName(QStringLiteral("sheetTitle")); // the dialog's title too
+    stack->addWidget(title);
 
     m_form = new QFormLayout;
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);

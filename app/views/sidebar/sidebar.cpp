@@ -4,6 +4,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_model.h"
 #include "app/model/round_view.h"
+#include "app/ui/alerts.h"
 #include "app/ui/minute_ticker.h"
 #include "app/ui/tokens.h"
 #include "app/views/sidebar/commit_box.h"
@@ -274,11 +275,9 @@ void Sidebar::restoreDiscard(const DiscardRecord& record) {
 
 void Sidebar::confirm(const QString& title, const QString& message, const QString& button,
                       std::function<void()> accepted, std::function<void()> dismissed) {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Cancel, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Cancel, this);
     box->setObjectName(QStringLiteral("sidebarConfirmation"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(message);
-    box->setWindowModality(Qt::WindowModal);
+    preparePlainMessageBox(*box, title, message);
     QPushButton* destructive = box->addButton(button, QMessageBox::DestructiveRole);
     box->setDefaultButton(qobject_cast<QPushButton*>(box->button(QMessageBox::Cancel)));
     box->setAttribute(Qt::WA_DeleteOnClose);

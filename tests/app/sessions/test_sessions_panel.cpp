@@ -38,6 +38,26 @@ QStringList titles(const SessionsPanel& panel) {
     return list;
 }
 
+// A started model over a repository with one commit, its session store and the panel over them, shown.
+struct PanelBench {
+    TempRepo repo;
+    RecordingWatchers watchers;
+    std::unique_ptr<RepositoryModel> model;
+    std::unique_ptr<SessionStore> store;
+    std::unique_ptr<SessionsPanel> panel;
+
+    explicit PanelBench(QSize size) {
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        model = makeModel(repo.path(), watchers);
+        run(model->start());
+        store = std::make_unique<SessionStore>(repo.path());
+        panel = std::make_unique<SessionsPanel>(*model, *store);
+        panel->resize(size);
+        panel->show();
+    }
+    ~PanelBench() { settle(*model); }
+};
+
 } // namespace
 
 class SessionsPanelTest : public QObject {
@@ -59,15 +79,10 @@ class SessionsPanelTest : public QObject {
     // The panel over a real model and store: the launcher, tabs with numbers, a split tab with a
     // dimmed pane, the zoomed pane alone, and closing the other tabs.
     void thePanelOverRealSessions() {
-        TempRepo repo;
-        repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
-        SessionStore store(repo.path());
-        SessionsPanel panel(*model, store);
-        panel.resize(700, 420);
-        panel.show();
+        PanelBench bench(QSize(700, 420));
+        const std::unique_ptr<RepositoryModel>& model = bench.model;
+        SessionStore& store = *bench.store;
+        SessionsPanel& panel = *bench.panel;
         QVERIFY(qobject_cast<Launcher*>(panel.content()));
         QVERIFY(titles(panel).isEmpty());
         // The narrow wrapped text below the title gets all the lines it needs.
@@ -143,21 +158,43 @@ class SessionsPanelTest : public QObject {
         QTRY_COMPARE(panel.tabs().size(), 1);
         for (const auto& session : store.sessions())
             session->stop();
-        settle(*model);
+    }
+
+    // "Start All Shells" counts the shells of its tab that are not running, as they start and stop.
+    void startAllShellsFollowsItsTab() {
+        PanelBench bench(QSize(700, 420));
+        const std::unique_ptr<RepositoryModel>& model = bench.model;
+        SessionStore& store = *bench.store;
+        SessionsPanel& panel = *bench.panel;
+        const QString here = model->selectedPath();
+        const auto first = store.open(SessionKind::shell, here, false);
+        store.split(PaneAxis::horizontal, here, false);
+        store.split(PaneAxis::horizontal, here, false);
+        auto offered = [&panel] {
+            QSet<QString> tips;
+            for (const QPushButton* all :
+                 panel.content()->findChildren<QPushButton*>(QStringLiteral("startAllShells")))
+                tips.insert(all->toolTip());
+            return tips;
+        };
+        auto shells = [](int count) {
+            return QSet<QString>{
+                QStringLiteral("Start the %1 shells in this tab that are not running").arg(count)};
+        };
+        QTRY_COMPARE(offered(), shells(3));
+        first->start(false);
+        QTRY_COMPARE(offered(), shells(2));
+        first->stop();
+        QTRY_COMPARE(offered(), shells(3));
     }
 
     // Twelve tabs overflow the strip: it scrolls by its buttons and the wheel, the current tab is
     // always in sight, and numbers follow renames.
     void manyTabsScrollAndRenumber() {
-        TempRepo repo;
-        repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
-        SessionStore store(repo.path());
-        SessionsPanel panel(*model, store);
-        panel.resize(640, 300);
-        panel.show();
+        PanelBench bench(QSize(640, 300));
+        const std::unique_ptr<RepositoryModel>& model = bench.model;
+        SessionStore& store = *bench.store;
+        SessionsPanel& panel = *bench.panel;
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         const QString here = model->selectedPath();
         for (int i = 0; i < 12; ++i)
@@ -207,7 +244,9 @@ class SessionsPanelTest : public QObject {
         store.rename(*store.session(store.worktreeTabs(here).front().tree.ids().first()),
                      QStringLiteral("Build"));
         QTRY_COMPARE(titles(panel).mid(0, 4), (QStringList{"Build", "Shell", "Codex", "Shell 2"}));
-        settle(*model);
+        // So does a title the program in a tab gives its terminal.
+        store.session(store.worktreeTabs(here).at(1).tree.ids().first())->screen().feed("\x1b]0;vim\x07");
+        QTRY_COMPARE(titles(panel).mid(0, 4), (QStringList{"Build", "vim", "Codex", "Shell"}));
     }
 
     // A new session in the selected worktree, review closed; a blank task sends nothing and a task is

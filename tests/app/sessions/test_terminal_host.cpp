@@ -4,11 +4,13 @@
 #include "app/sessions/terminal_session.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/terminal/terminal_look.h"
+#include "support/artefacts.h"
 #include "support/isolation.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -24,6 +26,19 @@ std::shared_ptr<TerminalSession> newSession(SessionKind kind) {
 
 QString headingOf(const StartPrompt& prompt) {
     return prompt.findChild<QLabel*>(QStringLiteral("startPromptHeading"))->text();
+}
+
+void dragAcross(TerminalView& view, QPointF from, QPointF to) {
+    QWidget* area = view.viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, from, area->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(area, &press);
+    QMouseEvent move(QEvent::MouseMove, to, area->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(area, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, area->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(area, &release);
 }
 
 } // namespace
@@ -63,6 +78,46 @@ class TerminalHostTest : public QObject {
         QTRY_VERIFY(view->hasFocus());
         QVERIFY(session->runState().isRunning());
         session->stop();
+    }
+
+    // The look's size reaches the view through its host as it is, half points too; grabbed with text, a
+    // selection and the cursor, in light and in dark.
+    void aFractionalSizeReachesTheViewWhole() {
+        auto session = newSession(SessionKind::shell);
+        QWidget window;
+        window.resize(560, 190);
+        auto* host = new TerminalHost(session, &window);
+        host->resize(window.size());
+        window.show();
+        window.activateWindow();
+        AgentTerminalView* view = session->terminalView();
+        session->screen().feed(
+            "\x1b[1;32muser@corvask\x1b[0m:\x1b[1;34m~/src\x1b[0m$ git log --oneline -2\r\n"
+            "\x1b[33m4a24a30\x1b[0m Draw fractional terminal font sizes at their size\r\n"
+            "\x1b[33m01a884e\x1b[0m Keep the events going while the end waits\r\n"
+            "\x1b[1;32muser@corvask\x1b[0m:\x1b[1;34m~/src\x1b[0m$ gjpqy|_");
+        TerminalLook& look = TerminalLook::shared();
+        qreal lastHeight = 0;
+        for (const double delta : {0.0, 0.5}) {
+            look.setSizeDelta(delta);
+            const QString size = QString::number(look.fontSize());
+            for (const bool dark : {false, true}) {
+                host->update(look.colors(dark), look.font(), look.fontSize(), true);
+                QCOMPARE(view->terminalFontSize(), look.fontSize());
+                QTRY_VERIFY(view->hasFocus());
+                const QSizeF cell = view->cellSize();
+                dragAcross(*view, QPointF(8 * cell.width(), 1.5 * cell.height()),
+                           QPointF(12 * cell.width(), 2.5 * cell.height()));
+                QCOMPARE(view->selectedText(), QStringLiteral("Draw fractional terminal font sizes at their "
+                                                              "size\n01a884e Keep"));
+                QVERIFY(testing::saveGrab(
+                    window, QStringLiteral("terminal-size-%1-%2.png")
+                                .arg(size, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            }
+            QVERIFY2(view->cellSize().height() > lastHeight, qPrintable(size));
+            lastHeight = view->cellSize().height();
+        }
+        look.setSizeDelta(0);
     }
 
     void promptsNameTheSessionAndStartIt() {

@@ -92,6 +92,23 @@ class ApplicationMenusTest : public QObject {
                  KeyChords::keys(ChordId::actualFontSize));
     }
 
+    // Before any repository opens, the welcome window reaches Settings, the shortcuts and a new
+    // repository through the same bar.
+    void theWelcomeWindowHasTheMenusToo() {
+        WelcomeView welcome(shell->app.get());
+        auto* bar = welcome.findChild<QMenuBar*>();
+        QVERIFY(bar);
+        QCOMPARE(texts(bar->actions()),
+                 (QStringList{"&File", "&Edit", "&View", "&Session", "&Review", "&Help"}));
+        for (const auto& [name, title] :
+             {std::pair("&File", "Settings…"), std::pair("&File", "New Repository…"),
+              std::pair("&Help", "Keyboard Shortcuts")}) {
+            QMenu* each = menu(bar, QString::fromUtf8(name));
+            Q_EMIT each->aboutToShow();
+            QVERIFY2(item(each, QString::fromUtf8(title))->isEnabled(), title);
+        }
+    }
+
     void applyPatchFollowsTheFrontModel() {
         HooksScope scope;
         TempRepo repo;

@@ -114,28 +114,87 @@ class TerminalPainterTest : public QObject {
         QCOMPARE(coloursIn(image, cellPixels(painter, 0, 8)), QSet<QRgb>{colors.foreground.rgb()});
     }
 
-    // Qt loads whole pixel sizes only: 12.5 must still come out between 12 and 13, cells and glyphs alike.
+    // Qt loads whole pixel sizes only, so a fractional size is the nearest face scaled: its cells and its
+    // glyphs must still come out between those of the whole sizes around it, on screens of any density.
+    void fractionalSizesAreDrawnAtTheirSize_data() {
+        QTest::addColumn<qreal>("size");
+        QTest::addColumn<qreal>("smaller");
+        QTest::addColumn<qreal>("larger");
+        QTest::addColumn<qreal>("ratio");
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QByteArray density = ratio == 1 ? " at 1x" : " at 2x";
+            QTest::newRow("12" + density) << 12.0 << 11.0 << 13.0 << ratio;
+            QTest::newRow("12.5" + density) << 12.5 << 12.0 << 13.0 << ratio;
+            QTest::newRow("13" + density) << 13.0 << 12.0 << 14.0 << ratio;
+            QTest::newRow("9.25" + density) << 9.25 << 9.0 << 10.0 << ratio;
+        }
+    }
+
     void fractionalSizesAreDrawnAtTheirSize() {
-        int lastHeight = 0;
-        qint64 lastInk = 0;
-        for (const qreal size : {12.0, 12.5, 13.0}) {
+        QFETCH(qreal, size);
+        QFETCH(qreal, smaller);
+        QFETCH(qreal, larger);
+        QFETCH(qreal, ratio);
+        struct Drawn {
+            QSize cell;
+            QRect ink; // where the glyphs left any colour
+            qint64 coverage = 0;
+            int freeHeight = 0; // of the same glyphs drawn free of any cell
+        };
+        auto drawnAt = [ratio](qreal shown) {
             QFont font = testFont();
-            font.setPixelSize(int(std::lround(size)));
+            font.setPixelSize(int(std::lround(shown)));
             TerminalPainter painter;
-            painter.setFont(font, size);
+            painter.setDevicePixelRatio(ratio);
+            painter.setFont(font, shown);
             painter.setMinimumContrast(1);
-            const QImage image = painted(painter, 1, 4, "MMMM");
+            const QImage image = painted(painter, 1, 4, "MgHj");
             const QRgb background = painter.colors().background.rgb();
-            qint64 ink = 0;
+            Drawn drawn;
+            drawn.cell = painter.cellPixels();
             const QRect row = cellPixels(painter, 0, 0, 4);
             for (int y = row.top(); y <= row.bottom(); ++y)
                 for (int x = row.left(); x <= row.right(); ++x)
-                    ink += std::abs(qGray(image.pixel(x, y)) - qGray(background));
-            QVERIFY2(painter.cellPixels().height() > lastHeight, qPrintable(QString::number(size)));
-            QVERIFY2(ink > lastInk, qPrintable(QString::number(size)));
-            lastHeight = painter.cellPixels().height();
-            lastInk = ink;
-        }
+                    if (const int ink = std::abs(qGray(image.pixel(x, y)) - qGray(background))) {
+                        drawn.ink |= QRect(x, y, 1, 1);
+                        drawn.coverage += ink;
+                    }
+            QImage free(row.width() * 2, row.height() * 3, QImage::Format_RGB32);
+            free.fill(Qt::black);
+            {
+                QPainter p(&free);
+                p.setPen(Qt::white);
+                p.setFont(font);
+                p.scale(shown / font.pixelSize() * ratio, shown / font.pixelSize() * ratio);
+                p.drawText(QPointF(0, font.pixelSize() * 1.5), QStringLiteral("MgHj"));
+            }
+            int top = free.height(), bottom = -1;
+            for (int y = 0; y < free.height(); ++y)
+                for (int x = 0; x < free.width(); ++x)
+                    if (qGray(free.pixel(x, y)) > 0) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            drawn.freeHeight = bottom - top + 1;
+            return drawn;
+        };
+        const Drawn low = drawnAt(smaller);
+        const Drawn at = drawnAt(size);
+        const Drawn high = drawnAt(larger);
+        const QString sizes = QStringLiteral("%1 < %2 < %3").arg(smaller).arg(size).arg(larger);
+        for (const auto& [lowSide, atSide, highSide] :
+             {std::tuple(low.cell.width(), at.cell.width(), high.cell.width()),
+              std::tuple(low.cell.height(), at.cell.height(), high.cell.height()),
+              std::tuple(low.ink.width(), at.ink.width(), high.ink.width()),
+              std::tuple(low.ink.height(), at.ink.height(), high.ink.height())})
+            QVERIFY2(lowSide <= atSide && atSide <= highSide, qPrintable(sizes));
+        // Whole pixels may tie a side with a neighbour, but never the whole of what is drawn.
+        QVERIFY2(at.cell != low.cell && at.cell != high.cell, qPrintable(sizes));
+        QVERIFY2(low.coverage < at.coverage && at.coverage < high.coverage, qPrintable(sizes));
+        // Nothing is cut at the cells' edges: the glyphs are as tall as drawn free.
+        QVERIFY2(
+            at.ink.height() >= at.freeHeight,
+            qPrintable(sizes + QStringLiteral(": %1 of %2 pixels").arg(at.ink.height()).arg(at.freeHeight)));
     }
 
     void overlaysTakeTheirColumns() {

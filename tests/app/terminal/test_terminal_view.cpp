@@ -2,6 +2,7 @@
 #include "app/terminal/terminal_view.h"
 #include "support/widgets_test_main.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -80,6 +81,28 @@ void drag(TerminalView& view, QPoint from, QPoint to) {
     mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
     mouse(view, QEvent::MouseMove, to, Qt::LeftButton, Qt::NoModifier, Qt::NoButton);
     mouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// Where a glyph with blank cells around it left its ink. It is looked for a cell beyond its own cell on
+// every side, so a glyph drawn beside the cell the view reckons with is still found.
+QRect inkAround(const QImage& image, const QRectF& cell, const QColor& background) {
+    const QRect window =
+        cell.adjusted(-cell.width(), -cell.height(), cell.width(), cell.height()).toAlignedRect() &
+        image.rect();
+    QRect ink;
+    for (int y = window.top(); y <= window.bottom(); ++y)
+        for (int x = window.left(); x <= window.right(); ++x)
+            if (image.pixel(x, y) != background.rgb()) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// The bounds of every pixel of exactly this colour.
+QRect areaOf(const QImage& image, const QColor& color) {
+    QRect area;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == color.rgb()) area |= QRect(x, y, 1, 1);
+    return area;
 }
 
 } // namespace
@@ -464,6 +487,111 @@ class TerminalViewTest : public QObject {
         parse.join();
         QVERIFY2(took < 2000, "the paint waited for the parse");
         QCOMPARE(whileHeld, free);
+    }
+
+    void everythingThatUsesACellFindsTheOneDrawn_data() {
+        QTest::addColumn<qreal>("size");
+        for (const qreal size : {12.0, 12.5, 13.0, 9.25})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+
+    // A fractional size draws the nearest whole face scaled into its own cells: the program's grid, the
+    // mouse, the selection, the cursor, the find highlights and assistive technology must all reckon
+    // with those cells, up to the far right and the bottom.
+    void everythingThatUsesACellFindsTheOneDrawn() {
+        QFETCH(qreal, size);
+        TerminalView view(new TerminalEmulator);
+        TerminalEmulator& terminal = *view.emulator();
+        terminal.setParent(&view);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(int(std::lround(size)));
+        view.setTerminalFont(font, size);
+        TerminalViewColors colors;
+        colors.cursor = QColor(0x20, 0xc0, 0x40);
+        view.applyColors(colors);
+        view.setMinimumContrast(1);
+        const QSizeF cell = view.cellSize();
+        // Room for 24.6 by 6.6 cells: the program gets the whole ones.
+        view.resize(int(std::ceil(24.6 * cell.width())) + view.verticalScrollBar()->sizeHint().width(),
+                    int(std::ceil(6.6 * cell.height())));
+        view.show();
+        view.activateWindow();
+        view.setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(terminal.columns(), 24);
+        QCOMPARE(terminal.rows(), 6);
+
+        // Lone glyphs, so each one's ink is its own; the last one at the bottom right.
+        terminal.feed("\x1b[3;3HM g H j\x1b[6;22Hq Z\x1b[H");
+        const QImage plain = view.viewport()->grab().toImage();
+        // Pictures are in device pixels, events and cells in the widget's.
+        const qreal ratio = plain.devicePixelRatio();
+        auto device = [ratio](const QRectF& rect) {
+            return QRectF(rect.topLeft() * ratio, rect.size() * ratio);
+        };
+        auto widget = [ratio](QPoint point) { return (QPointF(point) / ratio).toPoint(); };
+        auto ink = [&](int row, int column) {
+            const QRectF at(column * cell.width(), row * cell.height(), cell.width(), cell.height());
+            return inkAround(plain, device(at), colors.background);
+        };
+        const QRect m = ink(2, 2), g = ink(2, 4), h = ink(2, 6), j = ink(2, 8), q = ink(5, 21),
+                    z = ink(5, 23);
+        for (const QRect& glyph : {m, g, h, j, q, z})
+            QVERIFY(!glyph.isEmpty());
+        QVERIFY(device(view.viewport()->rect()).contains(z));
+
+        // The mouse reports the cell drawn under it.
+        terminal.feed("\x1b[?1000h\x1b[?1006h");
+        const QByteArray reported = bytesOf(view, [&] {
+            mouse(view, QEvent::MouseButtonPress, widget(z.center()), Qt::LeftButton);
+            mouse(view, QEvent::MouseButtonRelease, widget(z.center()), Qt::NoButton);
+        });
+        QCOMPARE(reported, QByteArray("\x1b[<0;24;6M\x1b[<0;24;6m"));
+        terminal.feed("\x1b[?1000l\x1b[?1006l");
+
+        // A drag from the left of "g" to the right of "H" selects them, and is drawn over them alone.
+        drag(view, widget(QPoint(g.left(), g.center().y())), widget(QPoint(h.right() + 1, h.center().y())));
+        QCOMPARE(view.selectedText(), QStringLiteral("g H"));
+        const QRect selected = areaOf(view.viewport()->grab().toImage(), colors.selection);
+        QVERIFY(selected.contains(g) && selected.contains(h));
+        QVERIFY(!selected.intersects(m) && !selected.intersects(j));
+        view.clearSelection();
+
+        // The cursor covers the glyph it stands on.
+        terminal.feed("\x1b[3;7H");
+        QCoreApplication::processEvents();
+        const QRect cursor = areaOf(view.viewport()->grab().toImage(), colors.cursor);
+        QVERIFY(cursor.contains(h));
+        QVERIFY(!cursor.intersects(g) && !cursor.intersects(j));
+
+        // Text being composed there is drawn at the size of the glyphs around it.
+        QInputMethodEvent composing(QStringLiteral("M"), {});
+        QApplication::sendEvent(&view, &composing);
+        const QImage composed = view.viewport()->grab().toImage();
+        // The cell at the cursor above its underline.
+        const QRectF above =
+            device(QRectF(6 * cell.width(), 2 * cell.height(), cell.width(), cell.height() - 1));
+        const QRect composedM = inkAround(composed.copy(above.toAlignedRect()),
+                                          QRectF(QPointF(), above.size()), colors.background);
+        QCOMPARE(composedM.size(), m.size());
+        QInputMethodEvent done;
+        QApplication::sendEvent(&view, &done);
+
+        // Assistive technology places the far right glyph where it is drawn, both ways.
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&view)->textInterface();
+        const int offset = text->offsetAtPoint(view.viewport()->mapToGlobal(widget(z.center())));
+        QCOMPARE(text->text(offset, offset + 1), QStringLiteral("Z"));
+        const QRect reckoned = text->characterRect(offset);
+        QVERIFY(
+            device(QRect(view.viewport()->mapFromGlobal(reckoned.topLeft()), reckoned.size())).contains(z));
+
+        // A find highlights the match's glyph and not its neighbour's.
+        view.performFindAction(TerminalView::showFindBar);
+        QTest::keyClicks(view.findChild<TerminalFindBar*>()->findChild<QLineEdit*>(), QStringLiteral("q"));
+        QCOMPARE(view.currentFindMatch(), std::optional(TerminalPosition{5, 21}));
+        const QRect match = areaOf(view.viewport()->grab().toImage(), QColor(0xd0, 0x7a, 0x00));
+        QVERIFY(match.contains(q));
+        QVERIFY(!match.intersects(z));
     }
 
     void drawsRedTextInRed() {

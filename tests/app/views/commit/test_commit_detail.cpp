@@ -122,6 +122,9 @@ class CommitDetailTest : public QObject {
         QVERIFY(box->informativeText().startsWith(QStringLiteral(
             "This worktree leaves where it is and stands at the commit, detached from any branch.")));
         QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->windowTitle(), box->text());
+        QVERIFY(box->windowFlags() & Qt::CustomizeWindowHint); // only the title and close buttons
+        QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         box->buttons().first()->click();
         QTRY_VERIFY(!pane.confirmsCheckOut());
         QCOMPARE(checkedOut.size(), 1);

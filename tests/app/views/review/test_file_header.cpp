@@ -1,3 +1,4 @@
+#include "app/ui/font.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/file_header.h"
 #include "kit/git/diff_scope.h"
@@ -8,6 +9,7 @@
 #include "../../model/model_fixture.h"
 #include "fake_editor.h"
 
+#include <QFontMetricsF>
 #include <QScrollBar>
 
 using namespace corvask;
@@ -96,6 +98,33 @@ class FileHeaderTest : public QObject {
     }
 
   private Q_SLOTS:
+    // A path is cut only when it does not fit, and then in its middle: its start and its end stay.
+    void pathsAreCutInTheMiddleOnlyWhenTheyDoNotFit_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qreal>("room"); // of the width the whole path takes
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("a short name with room to spare") << "README.md" << 3.0 << true;
+        QTest::newRow("a long path that just fits") << "app/model/git/repository.h" << 1.0 << true;
+        QTest::newRow("a long path in too little room") << "app/model/git/repository.h" << 0.7 << false;
+    }
+    void pathsAreCutInTheMiddleOnlyWhenTheyDoNotFit() {
+        QFETCH(QString, path);
+        QFETCH(qreal, room);
+        QFETCH(bool, whole);
+        const QFont font = Font::code();
+        const QFontMetricsF metrics(font);
+        const qreal width = metrics.horizontalAdvance(path) * room;
+        const QString shown = FileHeader::fittedPath(path, font, width);
+        if (whole) {
+            QCOMPARE(shown, path);
+            return;
+        }
+        const qsizetype cut = shown.indexOf(QChar(0x2026));
+        QVERIFY2(cut > 0 && cut < shown.size() - 1, qPrintable(shown));
+        QVERIFY2(path.startsWith(shown.left(cut)) && path.endsWith(shown.mid(cut + 1)), qPrintable(shown));
+        QVERIFY(metrics.horizontalAdvance(shown) <= width + 1);
+    }
+
     void showsWhatEachFileCalls_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("controls");

@@ -9,6 +9,7 @@
 #include "kit/history/pending_operation.h"
 #include "kit/history/rebase_progress.h"
 #include "support/artefacts.h"
+#include "support/warning_symbol.h"
 #include "support/widgets_test_main.h"
 
 #include "../../model/model_fixture.h"
@@ -323,6 +324,8 @@ class ReviewHeaderTest : public QObject {
         QVERIFY(model->confirmsClearRounds());
         QTRY_VERIFY(header->confirmation());
         QMessageBox* box = header->confirmation();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Clear the rounds of this worktree?"));
+        QCOMPARE(box->iconPixmap().toImage(), warningSymbolOf(*box));
         QCOMPARE(box->buttons().size(), 2);
         QCOMPARE(clearButton(*box)->text(), QStringLiteral("Clear 5 Rounds"));
         box->button(QMessageBox::Cancel)->click();
@@ -330,6 +333,18 @@ class ReviewHeaderTest : public QObject {
         QVERIFY(!model->confirmsClearRounds());
         QCOMPARE(model->rounds().size(), 5);
         QCOMPARE(roundRefs(repo).size(), 5);
+        for (const bool dark : {false, true}) {
+            QApplication::setPalette(Tokens::palette(dark));
+            Tokens::forceAppearance(header.get(), dark);
+            model->askToClearRounds();
+            QTRY_VERIFY(header->confirmation());
+            QVERIFY(saveGrab(*header->confirmation(), dark ? QStringLiteral("clear-rounds-alert-dark.png")
+                                                           : QStringLiteral("clear-rounds-alert-light.png")));
+            header->confirmation()->button(QMessageBox::Cancel)->click();
+            QTRY_VERIFY(!header->confirmation());
+        }
+        QApplication::setPalette(Tokens::palette(false));
+        Tokens::forceAppearance(header.get(), false);
 
         model->askToClearRounds();
         QTRY_VERIFY(header->confirmation());

@@ -61,6 +61,7 @@ class CloneSheetTest : public QObject {
         QVERIFY(presenter->shown());
         QVERIFY(presenter->shown()->isVisible());
         QVERIFY(presenter->shown()->findChild<CloneSheet*>());
+        QCOMPARE(presenter->shown()->windowTitle(), QStringLiteral("Clone a Repository"));
         presenter->shown()->reject(); // Escape or Cancel
         QVERIFY(!CloneRequest::shared().isShown());
         QVERIFY(!presenter->shown());

@@ -3,11 +3,14 @@
 #include "app/views/sheets/place_picker.h"
 #include "app/views/sheets/rename_branch_sheet.h"
 #include "app/views/sheets/sheet_buttons.h"
+#include "app/views/sheets/sheet_dialog.h"
+#include "app/views/sheets/sheet_views.h"
 #include "app/views/sheets/switch_branch_sheet.h"
 #include "sheet_fixture.h"
 #include "support/widgets_test_main.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -74,6 +77,43 @@ class SheetWindowsTest : public QObject {
         QCOMPARE(box->buttonRole(buttons->cancel()), QDialogButtonBox::RejectRole);
         for (QPushButton* action : buttons->actions())
             QVERIFY(box->buttonRole(action) != QDialogButtonBox::InvalidRole);
+    }
+
+    // Each says what it is in its title bar, where an untitled one shows only the program's name.
+    void everySheetIsTitledWithItsHeading_data() {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("merge") << "merge"
+                               << "Merge other into main";
+        QTest::newRow("rebase") << "rebase"
+                                << "Rebase main onto other";
+        QTest::newRow("stash") << "stash"
+                               << "Stash the changes in main?";
+        QTest::newRow("new worktree") << "new worktree"
+                                      << "New Worktree";
+    }
+    void everySheetIsTitledWithItsHeading() {
+        QFETCH(QString, sheet);
+        QFETCH(QString, title);
+        SheetBench bench;
+        bench.repo.git({"branch", "other"});
+        bench.repo.write(QStringLiteral("a.txt"), "changed\n");
+        bench.start();
+        plugInWindowSheets();
+        std::unique_ptr<QDialog> windowSheet;
+        if (sheet == QLatin1String("merge"))
+            QVERIFY(bench.open<QWidget>(BranchSheet::merge(QStringLiteral("other"))));
+        else if (sheet == QLatin1String("rebase"))
+            QVERIFY(bench.open<QWidget>(BranchSheet::rebase(QStringLiteral("other"))));
+        else if (sheet == QLatin1String("stash"))
+            windowSheet.reset(SheetViews::shared().stash(bench.model.get(), bench.pane.get()));
+        else
+            windowSheet.reset(SheetViews::shared().newWorktree(bench.model.get(), bench.pane.get()));
+        QDialog* dialog = windowSheet ? windowSheet.get() : bench.dialog();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY2(dialog->windowTitle().startsWith(title), qPrintable(dialog->windowTitle()));
+        QCOMPARE(dialog->windowTitle(), dialog->findChild<QLabel*>(QStringLiteral("sheetTitle"))->text());
     }
 
     // Typed at once, a name goes into the field (a space included, which once pressed Cancel);

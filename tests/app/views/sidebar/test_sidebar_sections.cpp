@@ -6,6 +6,7 @@
 #include "kit/git/diff_scope.h"
 #include "kit/review/note_groups.h"
 #include "kit/review/notes_markdown.h"
+#include "support/warning_symbol.h"
 #include "support/widgets_test_main.h"
 
 #include <QClipboard>
@@ -22,6 +23,8 @@ namespace {
 void answer(Sidebar& sidebar, bool confirm) {
     QMessageBox* box = sidebar.confirmation();
     QVERIFY(box);
+    QCOMPARE(box->windowTitle(), box->text());
+    QCOMPARE(box->iconPixmap().toImage(), warningSymbolOf(*box));
     if (confirm) {
         for (QAbstractButton* button : box->buttons())
             if (box->buttonRole(button) == QMessageBox::DestructiveRole) button->click();
