@@ -80,10 +80,11 @@ TerminalPainter::TerminalPainter() {
     setFont(initial);
 }
 
-void TerminalPainter::setFont(const QFont& requested, qreal shownSize) {
+void TerminalPainter::setFont(const QFont& given, qreal shownSize) {
+    requested = given;
     size = shownSize;
     for (int variant = 0; variant < 4; ++variant) {
-        QFont font = requested;
+        QFont font = given;
         font.setKerning(false);
         font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
         if (variant & 1) font.setBold(true);

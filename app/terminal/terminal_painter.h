@@ -32,6 +32,8 @@ class TerminalPainter {
     // whole pixel sizes only, so a fractional size draws the nearest face scaled.
     void setFont(const QFont& font, qreal size = 0);
     const QFont& font() const { return fonts[0]; }
+    // The font as given to setFont, before the painter's own settings: what a caller compares against.
+    const QFont& requestedFont() const { return requested; }
     qreal fontSize() const { return size; } // 0: the font's own
     // Cells are whole device pixels, so their size in the widget's pixels follows the ratio.
     void setDevicePixelRatio(qreal ratio);
@@ -81,6 +83,7 @@ class TerminalPainter {
     void updateGeometry();
 
     std::array<QFont, 4> fonts; // regular, bold, italic, bold italic
+    QFont requested;
     qreal size = 0;
     qreal ratio = 1;
     TerminalSprites sprites;

@@ -43,7 +43,7 @@ class TerminalView : public QAbstractScrollArea {
     // --- look ---
     // `size`: the pixel size shown when it is not the font's own (a fractional one).
     void setTerminalFont(const QFont& font, qreal size = 0);
-    QFont terminalFont() const { return m_painter.font(); }
+    QFont terminalFont() const { return m_painter.requestedFont(); }
     qreal terminalFontSize() const { return m_painter.fontSize(); }
     // Applies the colours; false (and nothing redrawn) when they equal the ones in use.
     bool applyColors(const TerminalViewColors& colors);

@@ -104,6 +104,9 @@ class TerminalHostTest : public QObject {
             for (const bool dark : {false, true}) {
                 host->update(look.colors(dark), look.font(), look.fontSize(), true);
                 QCOMPARE(view->terminalFontSize(), look.fontSize());
+                // The view answers with the font it was given, so the next update of an equal look (a
+                // focus or dimming change) keeps its glyphs rather than set the font again.
+                QCOMPARE(view->terminalFont(), look.font());
                 QTRY_VERIFY(view->hasFocus());
                 const QSizeF cell = view->cellSize();
                 dragAcross(*view, QPointF(8 * cell.width(), 1.5 * cell.height()),
