@@ -117,8 +117,10 @@ Preferences::Preferences(QString fileName, QObject* parent)
 
 Preferences::~Preferences() {
     if (m_unwritten.isEmpty()) return;
-    // The event loop is over or this object is going: nothing is left to wait for the pool.
-    const QString failure = m_disk->write(m_fileName, m_values, m_changes);
+    // The event loop is over or this object is going: nothing is left to wait for the pool. Before
+    // the first read is done, memory holds only the changes made here, which go over the file's values.
+    const QVariantMap values = m_loaded ? m_values : withUnwritten(readValues(m_fileName));
+    const QString failure = m_disk->write(m_fileName, values, m_changes);
     if (!failure.isEmpty()) qWarning("%s", qPrintable(failure));
 }
 
@@ -188,13 +190,18 @@ QCoro::Task<> Preferences::draining() {
     Q_EMIT settled();
 }
 
-void Preferences::adopt(QVariantMap fileValues) {
+QVariantMap Preferences::withUnwritten(QVariantMap fileValues) const {
     for (auto kept = m_unwritten.cbegin(); kept != m_unwritten.cend(); ++kept) {
         if (m_values.contains(kept.key()))
             fileValues.insert(kept.key(), m_values.value(kept.key()));
         else
             fileValues.remove(kept.key());
     }
+    return fileValues;
+}
+
+void Preferences::adopt(QVariantMap fileValues) {
+    fileValues = withUnwritten(std::move(fileValues));
     QStringList changed;
     for (auto value = fileValues.cbegin(); value != fileValues.cend(); ++value)
         if (m_values.value(value.key()) != value.value()) changed.append(value.key());

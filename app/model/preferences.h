@@ -179,6 +179,8 @@ class Preferences : public QObject {
     // Runs the wanted reads and writes on the pool, one at a time, until none is left.
     void drain();
     QCoro::Task<> draining();
+    // The file's values, with those set here and not yet written in their place.
+    QVariantMap withUnwritten(QVariantMap fileValues) const;
     // Takes the file's values, but keeps those set here and not yet written; announces what changed.
     void adopt(QVariantMap fileValues);
     void announce(const QString& key);

@@ -173,16 +173,26 @@ class PreferencesTest : public QObject {
         QCOMPARE(preferences.collapseLines(), 41);
     }
 
-    // What is not written yet when the object goes (the program quits) is written then.
+    // What is not written yet when the object goes (the program quits) is written then, over the
+    // file's other values, even when the program ends before its first read of the file is done.
+    void theLastChangeIsWrittenAtTheEnd_data() {
+        QTest::addColumn<bool>("read");
+        QTest::newRow("after the first read") << true;
+        QTest::newRow("before the first read is done") << false;
+    }
     void theLastChangeIsWrittenAtTheEnd() {
+        QFETCH(bool, read);
+        writeFile("[General]\nwrapLines=false\ncollapseLines=9\n");
         {
             Preferences preferences(file());
-            QVERIFY(testing::settle(preferences));
+            if (read) QVERIFY(testing::settle(preferences));
             preferences.setRecentRepositories({QStringLiteral("/r/last")});
+            preferences.setCollapseLines(10);
         }
-        QCOMPARE(
-            QSettings(file(), QSettings::IniFormat).value(QStringLiteral("recentRepositories")).toString(),
-            QStringLiteral("/r/last"));
+        const QSettings stored(file(), QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("recentRepositories")).toString(), QStringLiteral("/r/last"));
+        QCOMPARE(stored.value(QStringLiteral("collapseLines")).toInt(), 10);
+        QCOMPARE(stored.value(QStringLiteral("wrapLines")).toString(), QStringLiteral("false"));
     }
 
     // Whatever sits in the file's place is neither waited for nor written through: the next change
