@@ -57,6 +57,23 @@ QByteArray sourceData(const TerminalStyleSource& source) {
     return QJsonDocument(source.toJson()).toJson(QJsonDocument::Compact);
 }
 
+bool isList(const QVariant& value) {
+    return value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList;
+}
+
+QStringList asList(const QVariant& value) {
+    if (isList(value)) return value.toStringList();
+    // The file gives a list of one back as a plain string, and an empty list as no value.
+    if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) return {value.toString()};
+    return {};
+}
+
+// A value set here and the same value as the file gives it back are one value.
+bool sameValue(const QVariant& one, const QVariant& other) {
+    if (isList(one) || isList(other)) return asList(one) == asList(other);
+    return one == other;
+}
+
 const QString sessionsPrefix = QStringLiteral("sessions:");
 const QString sessionLayoutPrefix = QStringLiteral("session-layout:");
 
@@ -204,7 +221,7 @@ void Preferences::adopt(QVariantMap fileValues) {
     fileValues = withUnwritten(std::move(fileValues));
     QStringList changed;
     for (auto value = fileValues.cbegin(); value != fileValues.cend(); ++value)
-        if (m_values.value(value.key()) != value.value()) changed.append(value.key());
+        if (!sameValue(m_values.value(value.key()), value.value())) changed.append(value.key());
     for (auto value = m_values.cbegin(); value != m_values.cend(); ++value)
         if (!fileValues.contains(value.key())) changed.append(value.key());
     m_values = std::move(fileValues);
@@ -275,12 +292,7 @@ QString Preferences::readString(const QString& key, const QString& fallback) con
 }
 
 QStringList Preferences::readList(const QString& key) const {
-    const QVariant value = read(key);
-    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList)
-        return value.toStringList();
-    // The file gives a list of one back as a plain string.
-    if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) return {value.toString()};
-    return {};
+    return asList(read(key));
 }
 
 void Preferences::write(const QString& key, const QVariant& value) {

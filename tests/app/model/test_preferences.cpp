@@ -131,6 +131,22 @@ class PreferencesTest : public QObject {
         preferences.setSavedSessions(QStringLiteral("/r/a"), "[]");
         QCOMPARE(sessions.count(), 1);
         QCOMPARE(sessions.first().first().toString(), QStringLiteral("/r/a/"));
+
+        // Reading back what was written, as the program does once the file changed, is no change:
+        // the file gives a list of one back as its text, and an empty list as no value.
+        QSignalSpy palette(&preferences, &Preferences::paletteRecentsChanged);
+        QSignalSpy recents(&preferences, &Preferences::recentRepositoriesChanged);
+        preferences.setPaletteRecents({QStringLiteral("Push")});
+        preferences.setRecentRepositories({QStringLiteral("/r/a")});
+        preferences.setRecentRepositories({});
+        QVERIFY(testing::settle(preferences));
+        QVERIFY(testing::reload(preferences));
+        QCOMPARE(palette.count(), 1);
+        QCOMPARE(recents.count(), 2);
+        QCOMPARE(split.count(), 1);
+        QCOMPARE(collapse.count(), 1);
+        QCOMPARE(source.count(), 1);
+        QCOMPARE(sessions.count(), 1);
     }
 
     // A value written to the file by anyone is read again and announced, without being asked.
