@@ -224,12 +224,7 @@ class RepositoryModelReviewTest : public QObject {
 
     void viewedMarks() {
         TempRepo repo;
-        repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        repo.commitFile(QStringLiteral("b.txt"), "b\n");
-        repo.write(QStringLiteral("a.txt"), "a2\n");
-        repo.write(QStringLiteral("b.txt"), "b2\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = startedWithEditsOfAAndB(repo, watchers);
         const FileChanges a = changedFile(*model, QStringLiteral("a.txt"));
         // Unmarking in a worktree without marks still gives it a map, and saves.
         model->setViewed({a}, false);
@@ -259,12 +254,7 @@ class RepositoryModelReviewTest : public QObject {
     // change made while the last save ran reaches the file.
     void aSaveOnItsWayIsFinishedAtTheEnd() {
         TempRepo repo;
-        repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        repo.commitFile(QStringLiteral("b.txt"), "b\n");
-        repo.write(QStringLiteral("a.txt"), "a2\n");
-        repo.write(QStringLiteral("b.txt"), "b2\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = startedWithEditsOfAAndB(repo, watchers);
         model->setViewed({changedFile(*model, QStringLiteral("a.txt"))}, true);
         model->setViewed({changedFile(*model, QStringLiteral("b.txt"))}, true);
         const auto stored = [&] { return ReviewStore(repo.path()).load().viewed.value(repo.path()).keys(); };
