@@ -77,11 +77,14 @@ bool sameValue(const QVariant& one, const QVariant& other) {
 const QString sessionsPrefix = QStringLiteral("sessions:");
 const QString sessionLayoutPrefix = QStringLiteral("session-layout:");
 
-// The file's values; none when it is no regular file (a link is followed: settings kept with the
-// user's dotfiles) or cannot be read. Opened without waiting for a writer, should a FIFO be there.
-QVariantMap readValues(const QString& fileName) {
+// The file's values (a link is followed: settings kept with the user's dotfiles), none when there is
+// no file. Absent when something there is no regular file or cannot be read: that says nothing of the
+// settings. Opened without waiting for a writer, should a FIFO be there.
+std::optional<QVariantMap> readValues(const QString& fileName) {
     const std::optional<QByteArray> bytes = BoundedFile::readWhole(fileName, settingsLimit);
-    return bytes ? IniText::decode(*bytes) : QVariantMap();
+    if (bytes) return IniText::decode(*bytes);
+    if (!QFileInfo::exists(fileName)) return QVariantMap();
+    return std::nullopt;
 }
 
 // Empty when written, else the text that says what failed and what to do.
@@ -136,7 +139,8 @@ Preferences::~Preferences() {
     if (m_unwritten.isEmpty()) return;
     // The event loop is over or this object is going: nothing is left to wait for the pool. Before
     // the first read is done, memory holds only the changes made here, which go over the file's values.
-    const QVariantMap values = m_loaded ? m_values : withUnwritten(readValues(m_fileName));
+    const QVariantMap values =
+        m_loaded ? m_values : withUnwritten(readValues(m_fileName).value_or(QVariantMap()));
     const QString failure = m_disk->write(m_fileName, values, m_changes);
     if (!failure.isEmpty()) qWarning("%s", qPrintable(failure));
 }
@@ -175,8 +179,8 @@ QCoro::Task<> Preferences::draining() {
             if (m_readWanted) {
                 m_readWanted = false;
                 auto reading = onGitPool(this, [fileName] { return readValues(fileName); });
-                QVariantMap values = co_await reading;
-                adopt(std::move(values));
+                std::optional<QVariantMap> values = co_await reading;
+                if (values) adopt(std::move(*values));
                 watch();
                 if (!m_loaded) {
                     m_loaded = true;

@@ -29,8 +29,9 @@ namespace corvask {
 // changes memory at once, announces, and queues a write: writes are coalesced, done one at a time in
 // order, and replace the file atomically as a file of its own (OwnFile), so a FIFO or a link in its
 // place neither hangs the program nor is written through. A change of the file on disk is read again
-// and announced like a change made here; values set here and not yet written stay as set. A failed
-// write is said by saveFailed() and tried again at the next change. Main thread only.
+// and announced like a change made here; values set here and not yet written stay as set, and so do
+// all values when something that cannot be read takes the file's place. A failed write is said by
+// saveFailed() and tried again at the next change. Main thread only.
 class Preferences : public QObject {
     Q_OBJECT
 

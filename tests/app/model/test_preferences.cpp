@@ -253,6 +253,40 @@ class PreferencesTest : public QObject {
                  1);
     }
 
+    // Something put in the file's place while the program runs is no news of the settings: the values
+    // read before stay, and the next change writes them all in a file of its own there. A file
+    // removed is: its values go back to their defaults.
+    void valuesStayWhenTheFileTurnsUnreadable_data() {
+        QTest::addColumn<QString>("occupant");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("nothing") << QString();
+    }
+    void valuesStayWhenTheFileTurnsUnreadable() {
+        QFETCH(QString, occupant);
+        writeFile("[General]\nwrapLines=false\n");
+        Preferences preferences(file());
+        QVERIFY(testing::settle(preferences));
+        QVERIFY(!preferences.wrapLines());
+        QVERIFY(QFile::remove(file()));
+        if (occupant == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+        else if (occupant == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(file()));
+        QVERIFY(testing::reload(preferences));
+        const bool kept = !occupant.isEmpty();
+        QCOMPARE(preferences.wrapLines(), !kept);
+
+        if (kept)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("moved it to .*unreadable-")));
+        preferences.setSplitDiff(true);
+        QVERIFY(testing::settle(preferences));
+        const QSettings stored(file(), QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("splitDiff")).toString(), QStringLiteral("true"));
+        QCOMPARE(stored.contains(QStringLiteral("wrapLines")), kept);
+    }
+
     // A change that cannot be written says so, at every try; the next change after the cause is
     // gone writes every value.
     void aFailedSaveIsSaidAndTriedAgain() {
