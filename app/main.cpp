@@ -1,5 +1,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/preferences.h"
+#include "app/model/repository_model.h"
+#include "app/model/repository_registry.h"
 #include "app/platform/appearance.h"
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
@@ -86,5 +88,9 @@ int main(int argc, char** argv) {
     const int code = application.exec();
     PtyShutdown::endAll();
     drainPools();
+    // Record saves the event loop did not live to finish; the settings finish theirs when they go
+    // with the application.
+    for (RepositoryModel* model : RepositoryRegistry::shared().models())
+        model->finishSavingRecord();
     return code;
 }

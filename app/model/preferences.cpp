@@ -57,14 +57,34 @@ QByteArray sourceData(const TerminalStyleSource& source) {
     return QJsonDocument(source.toJson()).toJson(QJsonDocument::Compact);
 }
 
+bool isList(const QVariant& value) {
+    return value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList;
+}
+
+QStringList asList(const QVariant& value) {
+    if (isList(value)) return value.toStringList();
+    // The file gives a list of one back as a plain string, and an empty list as no value.
+    if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) return {value.toString()};
+    return {};
+}
+
+// A value set here and the same value as the file gives it back are one value.
+bool sameValue(const QVariant& one, const QVariant& other) {
+    if (isList(one) || isList(other)) return asList(one) == asList(other);
+    return one == other;
+}
+
 const QString sessionsPrefix = QStringLiteral("sessions:");
 const QString sessionLayoutPrefix = QStringLiteral("session-layout:");
 
-// The file's values; none when it is no regular file (a link is followed: settings kept with the
-// user's dotfiles) or cannot be read. Opened without waiting for a writer, should a FIFO be there.
-QVariantMap readValues(const QString& fileName) {
+// The file's values (a link is followed: settings kept with the user's dotfiles), none when there is
+// no file. Absent when something there is no regular file or cannot be read: that says nothing of the
+// settings. Opened without waiting for a writer, should a FIFO be there.
+std::optional<QVariantMap> readValues(const QString& fileName) {
     const std::optional<QByteArray> bytes = BoundedFile::readWhole(fileName, settingsLimit);
-    return bytes ? IniText::decode(*bytes) : QVariantMap();
+    if (bytes) return IniText::decode(*bytes);
+    if (!QFileInfo::exists(fileName)) return QVariantMap();
+    return std::nullopt;
 }
 
 // Empty when written, else the text that says what failed and what to do.
@@ -117,8 +137,11 @@ Preferences::Preferences(QString fileName, QObject* parent)
 
 Preferences::~Preferences() {
     if (m_unwritten.isEmpty()) return;
-    // The event loop is over or this object is going: nothing is left to wait for the pool.
-    const QString failure = m_disk->write(m_fileName, m_values, m_changes);
+    // The event loop is over or this object is going: nothing is left to wait for the pool. Before
+    // the first read is done, memory holds only the changes made here, which go over the file's values.
+    const QVariantMap values =
+        m_loaded ? m_values : withUnwritten(readValues(m_fileName).value_or(QVariantMap()));
+    const QString failure = m_disk->write(m_fileName, values, m_changes);
     if (!failure.isEmpty()) qWarning("%s", qPrintable(failure));
 }
 
@@ -156,8 +179,8 @@ QCoro::Task<> Preferences::draining() {
             if (m_readWanted) {
                 m_readWanted = false;
                 auto reading = onGitPool(this, [fileName] { return readValues(fileName); });
-                QVariantMap values = co_await reading;
-                adopt(std::move(values));
+                std::optional<QVariantMap> values = co_await reading;
+                if (values) adopt(std::move(*values));
                 watch();
                 if (!m_loaded) {
                     m_loaded = true;
@@ -188,16 +211,21 @@ QCoro::Task<> Preferences::draining() {
     Q_EMIT settled();
 }
 
-void Preferences::adopt(QVariantMap fileValues) {
+QVariantMap Preferences::withUnwritten(QVariantMap fileValues) const {
     for (auto kept = m_unwritten.cbegin(); kept != m_unwritten.cend(); ++kept) {
         if (m_values.contains(kept.key()))
             fileValues.insert(kept.key(), m_values.value(kept.key()));
         else
             fileValues.remove(kept.key());
     }
+    return fileValues;
+}
+
+void Preferences::adopt(QVariantMap fileValues) {
+    fileValues = withUnwritten(std::move(fileValues));
     QStringList changed;
     for (auto value = fileValues.cbegin(); value != fileValues.cend(); ++value)
-        if (m_values.value(value.key()) != value.value()) changed.append(value.key());
+        if (!sameValue(m_values.value(value.key()), value.value())) changed.append(value.key());
     for (auto value = m_values.cbegin(); value != m_values.cend(); ++value)
         if (!fileValues.contains(value.key())) changed.append(value.key());
     m_values = std::move(fileValues);
@@ -268,12 +296,7 @@ QString Preferences::readString(const QString& key, const QString& fallback) con
 }
 
 QStringList Preferences::readList(const QString& key) const {
-    const QVariant value = read(key);
-    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList)
-        return value.toStringList();
-    // The file gives a list of one back as a plain string.
-    if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) return {value.toString()};
-    return {};
+    return asList(read(key));
 }
 
 void Preferences::write(const QString& key, const QVariant& value) {

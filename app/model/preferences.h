@@ -29,8 +29,9 @@ namespace corvask {
 // changes memory at once, announces, and queues a write: writes are coalesced, done one at a time in
 // order, and replace the file atomically as a file of its own (OwnFile), so a FIFO or a link in its
 // place neither hangs the program nor is written through. A change of the file on disk is read again
-// and announced like a change made here; values set here and not yet written stay as set. A failed
-// write is said by saveFailed() and tried again at the next change. Main thread only.
+// and announced like a change made here; values set here and not yet written stay as set, and so do
+// all values when something that cannot be read takes the file's place. A failed write is said by
+// saveFailed() and tried again at the next change. Main thread only.
 class Preferences : public QObject {
     Q_OBJECT
 
@@ -179,6 +180,8 @@ class Preferences : public QObject {
     // Runs the wanted reads and writes on the pool, one at a time, until none is left.
     void drain();
     QCoro::Task<> draining();
+    // The file's values, with those set here and not yet written in their place.
+    QVariantMap withUnwritten(QVariantMap fileValues) const;
     // Takes the file's values, but keeps those set here and not yet written; announces what changed.
     void adopt(QVariantMap fileValues);
     void announce(const QString& key);

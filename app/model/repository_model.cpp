@@ -121,6 +121,17 @@ bool RepositoryModel::isSavingRecord() const {
     return d->savingRecord;
 }
 
+void RepositoryModel::finishSavingRecord() {
+    // A change made while the last save ran, or a save whose pool call was dropped at the end.
+    if (!d->recordUnsaved && !d->savingRecord) return;
+    try {
+        d->store->save(d->record);
+        d->recordUnsaved = false;
+    } catch (const Error& error) {
+        qWarning("%s", qPrintable(error.errorDescription()));
+    }
+}
+
 QCoro::Task<> RepositoryModel::writeRecord() {
     d->savingRecord = true;
     // Changes made while one save runs go out together in the next.

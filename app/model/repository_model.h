@@ -639,6 +639,9 @@ class RepositoryModel : public QObject {
     // Whether a save of the record is on its way to the file (saves are coalesced and written off the
     // main thread). Not observed; recordSaved() tells when the file has caught up.
     bool isSavingRecord() const;
+    // For the program's end, once the pools are drained and no event loop is left to finish a save:
+    // writes the record here when a change of it may not have reached the file.
+    void finishSavingRecord();
     // The current watcher; none before start. Tells observers on every replacement.
     const void* watcher() const;
     // The running refresh loop, by its number; absent while no load is wanted.

@@ -108,6 +108,17 @@ template <typename T> T run(QCoro::Task<T>&& task) {
     return QCoro::waitFor(std::move(task));
 }
 
+// A started model of the repository, with its files a.txt and b.txt committed and then both edited.
+inline std::unique_ptr<RepositoryModel> startedWithEditsOfAAndB(TempRepo& repo, RecordingWatchers& watchers) {
+    repo.commitFile(QStringLiteral("a.txt"), "a\n");
+    repo.commitFile(QStringLiteral("b.txt"), "b\n");
+    repo.write(QStringLiteral("a.txt"), "a2\n");
+    repo.write(QStringLiteral("b.txt"), "b2\n");
+    auto model = makeModel(repo.path(), watchers);
+    run(model->start());
+    return model;
+}
+
 // Lets every started refresh and pool call finish, so the model can go.
 inline void settle(RepositoryModel& model) {
     QTRY_VERIFY_WITH_TIMEOUT(!model.refreshLoop(), 120000);

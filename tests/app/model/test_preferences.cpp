@@ -131,6 +131,22 @@ class PreferencesTest : public QObject {
         preferences.setSavedSessions(QStringLiteral("/r/a"), "[]");
         QCOMPARE(sessions.count(), 1);
         QCOMPARE(sessions.first().first().toString(), QStringLiteral("/r/a/"));
+
+        // Reading back what was written, as the program does once the file changed, is no change:
+        // the file gives a list of one back as its text, and an empty list as no value.
+        QSignalSpy palette(&preferences, &Preferences::paletteRecentsChanged);
+        QSignalSpy recents(&preferences, &Preferences::recentRepositoriesChanged);
+        preferences.setPaletteRecents({QStringLiteral("Push")});
+        preferences.setRecentRepositories({QStringLiteral("/r/a")});
+        preferences.setRecentRepositories({});
+        QVERIFY(testing::settle(preferences));
+        QVERIFY(testing::reload(preferences));
+        QCOMPARE(palette.count(), 1);
+        QCOMPARE(recents.count(), 2);
+        QCOMPARE(split.count(), 1);
+        QCOMPARE(collapse.count(), 1);
+        QCOMPARE(source.count(), 1);
+        QCOMPARE(sessions.count(), 1);
     }
 
     // A value written to the file by anyone is read again and announced, without being asked.
@@ -173,16 +189,26 @@ class PreferencesTest : public QObject {
         QCOMPARE(preferences.collapseLines(), 41);
     }
 
-    // What is not written yet when the object goes (the program quits) is written then.
+    // What is not written yet when the object goes (the program quits) is written then, over the
+    // file's other values, even when the program ends before its first read of the file is done.
+    void theLastChangeIsWrittenAtTheEnd_data() {
+        QTest::addColumn<bool>("read");
+        QTest::newRow("after the first read") << true;
+        QTest::newRow("before the first read is done") << false;
+    }
     void theLastChangeIsWrittenAtTheEnd() {
+        QFETCH(bool, read);
+        writeFile("[General]\nwrapLines=false\ncollapseLines=9\n");
         {
             Preferences preferences(file());
-            QVERIFY(testing::settle(preferences));
+            if (read) QVERIFY(testing::settle(preferences));
             preferences.setRecentRepositories({QStringLiteral("/r/last")});
+            preferences.setCollapseLines(10);
         }
-        QCOMPARE(
-            QSettings(file(), QSettings::IniFormat).value(QStringLiteral("recentRepositories")).toString(),
-            QStringLiteral("/r/last"));
+        const QSettings stored(file(), QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("recentRepositories")).toString(), QStringLiteral("/r/last"));
+        QCOMPARE(stored.value(QStringLiteral("collapseLines")).toInt(), 10);
+        QCOMPARE(stored.value(QStringLiteral("wrapLines")).toString(), QStringLiteral("false"));
     }
 
     // Whatever sits in the file's place is neither waited for nor written through: the next change
@@ -225,6 +251,40 @@ class PreferencesTest : public QObject {
                                 QDir::AllEntries | QDir::System)
                      .size(),
                  1);
+    }
+
+    // Something put in the file's place while the program runs is no news of the settings: the values
+    // read before stay, and the next change writes them all in a file of its own there. A file
+    // removed is: its values go back to their defaults.
+    void valuesStayWhenTheFileTurnsUnreadable_data() {
+        QTest::addColumn<QString>("occupant");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("nothing") << QString();
+    }
+    void valuesStayWhenTheFileTurnsUnreadable() {
+        QFETCH(QString, occupant);
+        writeFile("[General]\nwrapLines=false\n");
+        Preferences preferences(file());
+        QVERIFY(testing::settle(preferences));
+        QVERIFY(!preferences.wrapLines());
+        QVERIFY(QFile::remove(file()));
+        if (occupant == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+        else if (occupant == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(file()));
+        QVERIFY(testing::reload(preferences));
+        const bool kept = !occupant.isEmpty();
+        QCOMPARE(preferences.wrapLines(), !kept);
+
+        if (kept)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("moved it to .*unreadable-")));
+        preferences.setSplitDiff(true);
+        QVERIFY(testing::settle(preferences));
+        const QSettings stored(file(), QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("splitDiff")).toString(), QStringLiteral("true"));
+        QCOMPARE(stored.contains(QStringLiteral("wrapLines")), kept);
     }
 
     // A change that cannot be written says so, at every try; the next change after the cause is

@@ -285,12 +285,7 @@ class RepositoryModelLoadTest : public QObject {
 
     void aSelectionWhosePartChangedIsDropped() {
         TempRepo repo;
-        repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        repo.commitFile(QStringLiteral("b.txt"), "b\n");
-        repo.write(QStringLiteral("a.txt"), "a2\n");
-        repo.write(QStringLiteral("b.txt"), "b2\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = startedWithEditsOfAAndB(repo, watchers);
         const PartKey a{QStringLiteral("a.txt"), DiffPart::unstaged};
         const PartKey b{QStringLiteral("b.txt"), DiffPart::unstaged};
         const PartKey unmarked{QStringLiteral("a.txt"), DiffPart::staged};

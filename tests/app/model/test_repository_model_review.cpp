@@ -2,6 +2,7 @@
 #include "support/isolation.h"
 
 #include "app/model/diff_section.h"
+#include "app/model/git_pool.h"
 #include "app/model/preferences.h"
 #include "app/platform/workspace.h"
 #include "kit/git/diff_hunk.h"
@@ -223,12 +224,7 @@ class RepositoryModelReviewTest : public QObject {
 
     void viewedMarks() {
         TempRepo repo;
-        repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        repo.commitFile(QStringLiteral("b.txt"), "b\n");
-        repo.write(QStringLiteral("a.txt"), "a2\n");
-        repo.write(QStringLiteral("b.txt"), "b2\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = startedWithEditsOfAAndB(repo, watchers);
         const FileChanges a = changedFile(*model, QStringLiteral("a.txt"));
         // Unmarking in a worktree without marks still gives it a map, and saves.
         model->setViewed({a}, false);
@@ -251,6 +247,22 @@ class RepositoryModelReviewTest : public QObject {
         model->setViewed({}, true);
         QTRY_VERIFY(!model->isSavingRecord());
         QVERIFY(QFile::exists(model->store().url()));
+        settle(*model);
+    }
+
+    // The program's end runs no event loop, so a save still on its way is finished by hand there: a
+    // change made while the last save ran reaches the file.
+    void aSaveOnItsWayIsFinishedAtTheEnd() {
+        TempRepo repo;
+        auto model = startedWithEditsOfAAndB(repo, watchers);
+        model->setViewed({changedFile(*model, QStringLiteral("a.txt"))}, true);
+        model->setViewed({changedFile(*model, QStringLiteral("b.txt"))}, true);
+        const auto stored = [&] { return ReviewStore(repo.path()).load().viewed.value(repo.path()).keys(); };
+        gitPool().waitForDone();
+        QCOMPARE(stored(), QStringList{QStringLiteral("a.txt")});
+        model->finishSavingRecord();
+        QCOMPARE(stored(), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+        QTRY_VERIFY(!model->isSavingRecord());
         settle(*model);
     }
 

@@ -27,6 +27,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace corvask;
@@ -193,22 +194,31 @@ class RepositoryWindowTest : public QObject {
         model->setIsReviewing(false);
     }
 
-    // A name whose bytes are not UTF-8 shows each bad byte as U+FFFD: in the changes, the diff's
-    // header and a commit's files.
+    // A name whose bytes are not UTF-8 shows each bad byte as U+FFFD, beside the name it reads like
+    // when decoded: in the changes, the diff's headers and a commit's files.
     void aNameThatIsNotUtf8ShowsItsBadByte() {
         TempRepo repo;
-        const QByteArray name = QFile::encodeName(repo.path()) + "/caf\xe9.txt";
-        const auto writeName = [&name](const QByteArray& content) {
-            std::FILE* out = std::fopen(name.constData(), "wb");
-            QVERIFY(out);
-            QCOMPARE(std::fwrite(content.constData(), 1, size_t(content.size()), out),
-                     size_t(content.size()));
-            std::fclose(out);
+        const QList<QByteArray> names{"caf\xc3\xa9.txt", "caf\xe9.txt"}; // in byte order
+        const auto writeNames = [&](const QByteArray& content) {
+            for (const QByteArray& name : names) {
+                std::FILE* out = std::fopen((QFile::encodeName(repo.path()) + '/' + name).constData(), "wb");
+                QVERIFY(out);
+                QCOMPARE(std::fwrite(content.constData(), 1, size_t(content.size()), out),
+                         size_t(content.size()));
+                std::fclose(out);
+            }
         };
-        writeName("one\n");
+        const auto encoded = [](const auto& entries, const auto& path) {
+            QList<QByteArray> bytes;
+            for (const auto& entry : entries)
+                bytes.append(ByteText::encode(path(entry)));
+            std::sort(bytes.begin(), bytes.end());
+            return bytes;
+        };
+        writeNames("one\n");
         repo.git({QStringLiteral("add"), QStringLiteral("-A")});
-        repo.commit(QStringLiteral("Add a name in Latin-1"));
-        writeName("one\ntwo\n");
+        repo.commit(QStringLiteral("Add a name in Latin-1 and one in UTF-8"));
+        writeNames("one\ntwo\n");
 
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
@@ -222,8 +232,9 @@ class RepositoryWindowTest : public QObject {
         history.select(history.commits().first());
         auto* detail =
             qobject_cast<CommitDetail*>(qobject_cast<HistoryView*>(window.historyColumn())->detail());
-        QTRY_VERIFY_WITH_TIMEOUT(!detail->diffView()->files().isEmpty(), 20000);
-        QCOMPARE(ByteText::encode(detail->diffView()->files().first().newPath), QByteArray("caf\xe9.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(detail->diffView()->files().size(), 2, 20000);
+        QCOMPARE(encoded(detail->diffView()->files(), [](const FileDiff& file) { return file.newPath; }),
+                 names);
         QCoreApplication::processEvents();
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(&window, dark);
@@ -231,14 +242,13 @@ class RepositoryWindowTest : public QObject {
         }
 
         model->setShowsHistory(false);
-        QTRY_COMPARE_WITH_TIMEOUT(model->changes().size(), 1, 20000);
-        QCOMPARE(ByteText::encode(model->changes().first().path()), QByteArray("caf\xe9.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(model->changes().size(), 2, 20000);
+        QCOMPARE(encoded(model->changes(), [](const auto& change) { return change.path(); }), names);
         QCoreApplication::processEvents();
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(&window, dark);
             QVERIFY(saveGrab(window, dark ? "byte-name-review-dark.png" : "byte-name-review-light.png"));
         }
-        model->setShowsHistory(false);
         model->setIsReviewing(false);
     }
 

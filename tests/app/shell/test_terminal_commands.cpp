@@ -74,7 +74,8 @@ class TerminalCommandsTest : public QObject {
         view->show();
         TerminalEmulator& screen = *shell->emulator();
         QVERIFY(waitForText(screen, QStringLiteral("READY>")));
-        shell->emulator()->write("seq 1 300; echo END-OF-RUN\r");
+        // Quoted apart, so that the marker shows only as the command's output, never in its echo.
+        shell->emulator()->write("seq 1 300; echo END-OF-\"\"RUN\r");
         QVERIFY(waitForText(screen, QStringLiteral("END-OF-RUN")));
         QVERIFY(waitFor([&] { return screen.scrollbackLines() > 0; }));
         QCOMPARE(TerminalFindCommands::focusedSession(), shell.get());
