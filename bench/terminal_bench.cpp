@@ -16,6 +16,7 @@
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vterm.h>
 
 namespace corvask::bench {
 namespace {
@@ -56,6 +57,76 @@ void catIntoNothing(const QString& path) {
     close(master);
     int status;
     waitpid(pid, &status, 0);
+}
+
+// libvterm by itself, set up as the terminal sets it up, fed the same bytes in the terminal's slices with
+// nothing of ours around it: the library's own share of `terminal-throughput`. With `screen` false, only
+// its parser and state run, over a screen that keeps nothing: what would be left of the library's share
+// if the terminal kept its screen itself.
+void feedLibvterm(const QByteArray& bytes, bool screen) {
+    static const VTermScreenCallbacks screenCallbacks = {
+        .damage = [](VTermRect, void*) { return 1; },
+        .moverect = nullptr,
+        .movecursor = [](VTermPos, VTermPos, int, void*) { return 1; },
+        .settermprop = [](VTermProp, VTermValue*, void*) { return 1; },
+        .bell = [](void*) { return 1; },
+        .resize = nullptr,
+        .sb_pushline = [](int, const VTermScreenCell*, void*) { return 1; },
+        .sb_popline = [](int, VTermScreenCell*, void*) { return 0; },
+    };
+    static const VTermStateCallbacks stateCallbacks = {
+        .putglyph = [](VTermGlyphInfo*, VTermPos, void*) { return 1; },
+        .movecursor = [](VTermPos, VTermPos, int, void*) { return 1; },
+        .scrollrect = [](VTermRect, int, int, void*) { return 1; },
+        .moverect = nullptr,
+        .erase = [](VTermRect, int, void*) { return 1; },
+        .initpen = [](void*) { return 1; },
+        .setpenattr = [](VTermAttr, VTermValue*, void*) { return 1; },
+        .settermprop = [](VTermProp, VTermValue*, void*) { return 1; },
+        .bell = [](void*) { return 1; },
+        .resize = nullptr,
+        .setlineinfo = nullptr,
+    };
+    VTerm* vt = vterm_new(24, 80);
+    vterm_set_utf8(vt, 1);
+    vterm_output_set_callback(
+        vt, [](const char*, size_t, void*) {}, nullptr);
+    VTermState* state = vterm_obtain_state(vt);
+    VTermScreen* shown = nullptr;
+    if (screen) {
+        shown = vterm_obtain_screen(vt);
+        vterm_screen_set_callbacks(shown, &screenCallbacks, nullptr);
+        vterm_screen_set_damage_merge(shown, VTERM_DAMAGE_SCREEN);
+        vterm_screen_enable_altscreen(shown, 1);
+    } else {
+        vterm_state_set_callbacks(state, &stateCallbacks, nullptr);
+    }
+    vterm_state_set_bold_highbright(state, 1);
+    if (shown)
+        vterm_screen_reset(shown, 1);
+    else
+        vterm_state_reset(state, 1);
+    constexpr qsizetype slice = 1 << 14;
+    for (qsizetype at = 0; at < bytes.size(); at += slice) {
+        vterm_input_write(vt, bytes.constData() + at,
+                          static_cast<size_t>(std::min(slice, bytes.size() - at)));
+        if (shown) vterm_screen_flush_damage(shown);
+    }
+    vterm_free(vt);
+}
+
+void libvtermThroughput(const Context& context) {
+    QTemporaryDir folder;
+    const QByteArray bytes = mixedTerminalText(context.size(100, 1) << 20);
+    const QString path = writeFile(folder, bytes);
+    const int runs = context.quick ? 1 : 3;
+    const double screen = medianMs(runs, [&] { feedLibvterm(bytes, true); });
+    const double state = medianMs(runs, [&] { feedLibvterm(bytes, false); });
+    const double plain = medianMs(runs, [&] { catIntoNothing(path); });
+    report(QStringLiteral("terminal-throughput (libvterm alone)"), screen, plain, 2,
+           QStringLiteral("pty-read"));
+    report(QStringLiteral("terminal-throughput (libvterm's parser and state alone)"), state, plain, 2,
+           QStringLiteral("pty-read"));
 }
 
 void throughput(const Context& context) {
@@ -152,6 +223,7 @@ void paint(const Context& context) {
 } // namespace
 
 CORVASK_BENCHMARK("terminal-throughput", throughput);
+CORVASK_BENCHMARK("terminal-libvterm", libvtermThroughput);
 CORVASK_BENCHMARK("terminal-paint", paint);
 
 } // namespace corvask::bench

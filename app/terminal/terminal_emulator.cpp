@@ -55,24 +55,11 @@ template <int DefaultFlag> TerminalColor adopted(TerminalColor color) {
     return out;
 }
 
-VTermColor vtermColor(const TerminalColor& color, const VTermColor& defaultColor) {
-    VTermColor out = defaultColor;
-    switch (color.kind) {
-    case TerminalColor::Kind::defaultColor:
-        break;
-    case TerminalColor::Kind::indexed:
-        vterm_color_indexed(&out, static_cast<uint8_t>(color.index()));
-        break;
-    case TerminalColor::Kind::rgb:
-        vterm_color_rgb(&out, color.red, color.green, color.blue);
-        break;
-    }
-    return out;
-}
-
 // Our cells are laid out as libvterm's, so libvterm writes a cell straight into ours, which is then put
-// right in place: the colours get our kinds, and what follows the last character (left from an earlier
-// cell) is cleared. Copying libvterm's cell instead would cost as much again as reading it.
+// right in place (adopted): the colours get our kinds, and what follows the last character (left from an
+// earlier cell) is cleared. Copying libvterm's cell instead would cost as much again as reading it. The
+// scroll-back keeps its lines as libvterm gave them and adopts their cells only when they are read: a
+// flood pushes far more lines than are ever read, and gives them back to libvterm as they were.
 static_assert(sizeof(TerminalCell) == sizeof(VTermScreenCell));
 static_assert(offsetof(TerminalCell, width) == offsetof(VTermScreenCell, width));
 static_assert(offsetof(TerminalCell, attributes) == offsetof(VTermScreenCell, attrs));
@@ -96,15 +83,12 @@ void adopt(TerminalCell& cell) {
     cell.background = adopted<VTERM_COLOR_DEFAULT_BG>(cell.background);
 }
 
-VTermScreenCell vtermCell(const TerminalCell& in, const VTermColor& defaultForeground,
-                          const VTermColor& defaultBackground) {
+// An empty cell in the default colours, as libvterm takes it.
+VTermScreenCell blankCell(const VTermColor& defaultForeground, const VTermColor& defaultBackground) {
     VTermScreenCell out{};
-    for (size_t i = 0; i < in.chars.size(); ++i)
-        out.chars[i] = in.chars[i];
-    out.width = static_cast<char>(in.width);
-    std::memcpy(&out.attrs, &in.attributes, sizeof out.attrs);
-    out.fg = vtermColor(in.foreground, defaultForeground);
-    out.bg = vtermColor(in.background, defaultBackground);
+    out.width = 1;
+    out.fg = defaultForeground;
+    out.bg = defaultBackground;
     return out;
 }
 
@@ -867,6 +851,8 @@ void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) con
         const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
         const size_t kept = std::min<size_t>(stored.cells.size(), static_cast<size_t>(columnCount));
         cells.assign(stored.cells.begin(), stored.cells.begin() + static_cast<std::ptrdiff_t>(kept));
+        for (TerminalCell& cell : cells)
+            adopt(cell);
         cells.resize(static_cast<size_t>(columnCount), TerminalCell{});
         return;
     }
@@ -1091,8 +1077,6 @@ int TerminalEmulator::Callbacks::onPushLine(int columns, const VTermScreenCell* 
     line.cells.resize(static_cast<size_t>(used));
     if (used > 0)
         std::memcpy(asVterm(line.cells.front()), cells, sizeof(TerminalCell) * static_cast<size_t>(used));
-    for (TerminalCell& cell : line.cells)
-        adopt(cell);
     line.wrapped = wrapped;
     self->scrollback.push_back(std::move(line));
     return 1;
@@ -1107,14 +1091,13 @@ int TerminalEmulator::Callbacks::onPopLine(int columns, VTermScreenCell* cells, 
     vterm_state_get_default_colors(self->state, &foreground, &background);
     foreground.type |= VTERM_COLOR_DEFAULT_FG;
     background.type |= VTERM_COLOR_DEFAULT_BG;
-    const TerminalCell blank;
-    for (int column = 0; column < columns; ++column)
-        cells[column] = vtermCell(
-            column < static_cast<int>(line.cells.size()) ? line.cells[static_cast<size_t>(column)] : blank,
-            foreground, background);
+    const int kept = std::min(columns, static_cast<int>(line.cells.size()));
+    if (kept > 0) std::memcpy(cells, line.cells.data(), sizeof(TerminalCell) * static_cast<size_t>(kept));
+    for (int column = kept; column < columns; ++column)
+        cells[column] = blankCell(foreground, background);
     // A wide character cut by a narrower screen has no right half there, and libvterm would write that
     // half through a null cell: it is left out, as it does not fit.
-    if (cells[columns - 1].width > 1) cells[columns - 1] = vtermCell(blank, foreground, background);
+    if (cells[columns - 1].width > 1) cells[columns - 1] = blankCell(foreground, background);
     self->screenWrapped.insert(self->screenWrapped.begin(), line.wrapped);
     self->screenWrapped.pop_back();
     self->scrollback.pop_back();

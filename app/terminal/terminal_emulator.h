@@ -235,7 +235,7 @@ class TerminalEmulator : public QObject {
     QByteArray heldBack; // the start of a string sequence whose end has not arrived
     bool dark = true;
 
-    std::deque<TerminalLine> scrollback;
+    std::deque<TerminalLine> scrollback; // cells as libvterm gave them, adopted when read
     int limit = 10000;
     std::vector<bool> screenWrapped;
     long long pushedTotal = 0; // lines ever pushed off the top of the screen

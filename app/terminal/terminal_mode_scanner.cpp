@@ -18,6 +18,12 @@ TerminalModeScanner::Findings TerminalModeScanner::scan(const char* data, qsizet
             ++p;
             continue;
         }
+        if (state == State::otherCsi) {
+            // Nothing but its end (or an escape) matters in a sequence that is not a private mode's.
+            while (p < end && *p != 0x1b && !(*p >= 0x40 && *p <= 0x7e))
+                ++p;
+            if (p == end) break;
+        }
         const char c = *p++;
         if (state == State::string) {
             if (c == '\a' || c == 0x18 || c == 0x1a)

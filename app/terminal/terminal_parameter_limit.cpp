@@ -22,6 +22,22 @@ QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
             p = escape;
             continue;
         }
+        if (state == State::parameters && separators < mostArguments) {
+            // Parameters within the limit pass as they are.
+            const char* run = p;
+            int seen = separators;
+            for (; run < end && *run >= 0x30 && *run <= 0x3f; ++run) {
+                const bool separator = *run == ';' || *run == ':';
+                if (separator && seen + 1 >= mostArguments) break;
+                seen += separator ? 1 : 0;
+            }
+            if (run > p) {
+                separators = seen;
+                if (copying) rewritten.append(p, run - p);
+                p = run - 1;
+                continue;
+            }
+        }
         // The states follow libvterm's parser, so that what is counted here is what it counts.
         const auto c = static_cast<unsigned char>(*p);
         bool keep = true;

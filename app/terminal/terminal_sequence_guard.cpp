@@ -57,6 +57,17 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
                 continue;
             }
         }
+        if ((state == State::repeatParameters || state == State::otherParameters) && pastFirst) {
+            // So do the parameters after the first, the bulk of colour codes: they change nothing here.
+            const char* run = p;
+            while (run < end && ((*run >= '0' && *run <= '9') || *run == ';' || *run == ':'))
+                ++run;
+            if (run > p) {
+                if (copying) rewritten.append(p, run - p);
+                p = run - 1;
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(*p);
         if (heldLead) {
             heldLead = false;
