@@ -282,6 +282,10 @@ class RepositoryModel : public QObject {
     void focusAdjacentNote(int step);
     // Opens the focused file in the chosen editor at its first added line.
     void openFocusedFileInEditor();
+    // Opens a file of the worktree in the chosen editor at the line, once the login shell's
+    // environment is there: the window never waits for its capture. A failed command is reported
+    // through reportEditorFallback.
+    QCoro::Task<> openInEditor(QUrl file, std::optional<int> line);
     // The editor's fallback: says which command failed and that the default app opened the file.
     void reportEditorFallback(const QString& command, bool notFound);
     // Stages (or unstages, in the staged part) the focused hunk; false when nothing was started.
