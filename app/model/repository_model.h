@@ -247,9 +247,6 @@ class RepositoryModel : public QObject {
     loadImageVersions(QString path);
     // The revision the review part compares against; "HEAD" when nothing better is known.
     QCoro::Task<QString> baseRevision();
-    // A regular file of the selected worktree, whole; absent when it is anything else, too large or
-    // unreadable, so a FIFO or device never hangs the read.
-    std::optional<QByteArray> worktreeFileData(const QString& path) const;
 
     // --- viewed marks, selection and find ---
     // Viewed while the stored mark equals the file's fingerprint; a changed file's mark lapses.
