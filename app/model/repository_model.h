@@ -247,9 +247,6 @@ class RepositoryModel : public QObject {
     loadImageVersions(QString path);
     // The revision the review part compares against; "HEAD" when nothing better is known.
     QCoro::Task<QString> baseRevision();
-    // A regular file of the selected worktree, whole; absent when it is anything else, too large or
-    // unreadable, so a FIFO or device never hangs the read.
-    std::optional<QByteArray> worktreeFileData(const QString& path) const;
 
     // --- viewed marks, selection and find ---
     // Viewed while the stored mark equals the file's fingerprint; a changed file's mark lapses.
@@ -282,6 +279,10 @@ class RepositoryModel : public QObject {
     void focusAdjacentNote(int step);
     // Opens the focused file in the chosen editor at its first added line.
     void openFocusedFileInEditor();
+    // Opens a file of the worktree in the chosen editor at the line, once the login shell's
+    // environment is there: the window never waits for its capture. A failed command is reported
+    // through reportEditorFallback.
+    QCoro::Task<> openInEditor(QUrl file, std::optional<int> line);
     // The editor's fallback: says which command failed and that the default app opened the file.
     void reportEditorFallback(const QString& command, bool notFound);
     // Stages (or unstages, in the staged part) the focused hunk; false when nothing was started.

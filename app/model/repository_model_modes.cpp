@@ -121,10 +121,6 @@ QCoro::Task<QString> RepositoryModel::baseRevision() {
     co_return mergeBase.value_or(QString::fromUtf8("HEAD"));
 }
 
-std::optional<QByteArray> RepositoryModel::worktreeFileData(const QString& path) const {
-    return readWorktreeFile(d->selectedPath, path);
-}
-
 QCoro::Task<std::pair<std::optional<QByteArray>, std::optional<QByteArray>>>
 RepositoryModel::loadImageVersions(QString path) {
     const Repository repository(d->selectedPath);

@@ -1,6 +1,7 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/diff_section.h"
+#include "app/model/login_environment.h"
 #include "app/model/preferences.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
@@ -95,11 +96,18 @@ void RepositoryModel::openFocusedFileInEditor() {
         });
         if (added != first.lines.cend() && added->newNumber) line = added->newNumber;
     }
-    const QUrl url = QUrl::fromLocalFile(d->selectedPath + QLatin1Char('/') + *d->focusedFile);
-    Preferences::shared().externalEditor().open(
-        url, line, [model = QPointer<RepositoryModel>(this)](const QString& command, bool notFound) {
-            if (model) model->reportEditorFallback(command, notFound);
-        });
+    openInEditor(QUrl::fromLocalFile(d->selectedPath + QLatin1Char('/') + *d->focusedFile), line);
+}
+
+QCoro::Task<> RepositoryModel::openInEditor(QUrl file, std::optional<int> line) {
+    // The editor chosen at the request, not at the end of the wait.
+    const ExternalEditor editor = Preferences::shared().externalEditor();
+    auto capture = LoginEnvironment::ready(this);
+    const Environment environment = co_await capture;
+    const QPointer<RepositoryModel> model(this);
+    editor.open(file, line, environment, [model](const QString& command, bool notFound) {
+        if (model) model->reportEditorFallback(command, notFound);
+    });
 }
 
 void RepositoryModel::reportEditorFallback(const QString& command, bool notFound) {

@@ -1,7 +1,6 @@
 #include "app/platform/external_editor.h"
 
 #include "app/platform/workspace.h"
-#include "kit/process/shell_environment.h"
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
@@ -76,13 +75,13 @@ QStringList ExternalEditor::arguments(const QString& path, int line) const {
 }
 
 QPointer<QProcess> ExternalEditor::open(const QUrl& file, std::optional<int> line,
-                                        Fallback onFallback) const {
+                                        const Environment& environment, Fallback onFallback) const {
     if (m_case == system) {
         Workspace::open(file);
         return nullptr;
     }
     const QStringList command = arguments(file.toLocalFile(), line.value_or(1));
-    return launch(command, ShellEnvironment::current(), [file, command, onFallback](int status) {
+    return launch(command, environment, [file, command, onFallback](int status) {
         Workspace::open(file);
         if (onFallback) onFallback(command.first(), status == 127);
     });

@@ -35,11 +35,13 @@ class ExternalEditor {
     QStringList arguments(const QString& path, int line) const;
 
     // Opens the file (an absolute file URL) at the line (1 when none). `system` opens it with the
-    // desktop's default application. Other editors run their command through /usr/bin/env with the
-    // login shell's environment; when it cannot start or exits non-zero, the file opens with the
-    // default application and `onFallback` is told the command word and whether env exited 127.
-    // Returns at once, with the started process (null for `system`); the process deletes itself.
-    QPointer<QProcess> open(const QUrl& file, std::optional<int> line, Fallback onFallback) const;
+    // desktop's default application. Other editors run their command through /usr/bin/env with
+    // `environment` (the login shell's, which the caller awaits); when it cannot start or exits
+    // non-zero, the file opens with the default application and `onFallback` is told the command word
+    // and whether env exited 127. Returns at once, with the started process (null for `system`); the
+    // process deletes itself.
+    QPointer<QProcess> open(const QUrl& file, std::optional<int> line, const Environment& environment,
+                            Fallback onFallback) const;
 
     // Starts `/usr/bin/env <arguments>` with exactly `environment`, its output thrown away, and
     // arranges the fallback; never waits for the editor and never stops it.

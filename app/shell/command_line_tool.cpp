@@ -1,7 +1,5 @@
 #include "app/shell/command_line_tool.h"
 
-#include "kit/process/shell_environment.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -69,11 +67,9 @@ QString describe(int error) {
 CommandLineTool::CommandLineTool(const QString& script, const QString& link)
     : m_script(QDir::cleanPath(script)), m_link(QDir::cleanPath(link)) {}
 
-CommandLineTool& CommandLineTool::shared() {
-    static CommandLineTool tool(
-        QCoreApplication::applicationFilePath(),
-        linkFor(ShellEnvironment::current().value(QStringLiteral("PATH")), QDir::homePath()));
-    return tool;
+CommandLineTool CommandLineTool::forThisProgram(const Environment& loginEnvironment) {
+    return CommandLineTool(QCoreApplication::applicationFilePath(),
+                           linkFor(loginEnvironment.value(QStringLiteral("PATH")), QDir::homePath()));
 }
 
 QString CommandLineTool::linkFor(const QString& path, const QString& home) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/process/environment.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,8 +32,8 @@ class CommandLineTool {
 
     CommandLineTool(const QString& script, const QString& link);
 
-    // The running executable, linked where the login shell will find it; made on first use.
-    static CommandLineTool& shared();
+    // The running executable, linked where the login shell (of this environment) will find it.
+    static CommandLineTool forThisProgram(const Environment& loginEnvironment);
     // ~/.local/bin/corvask when `path` (a PATH value) lists ~/.local/bin, else /usr/local/bin/corvask.
     static QString linkFor(const QString& path, const QString& home);
 

@@ -1,6 +1,7 @@
 #include "app/shell/command_line_tool_row.h"
 
 #include "app/model/git_pool.h"
+#include "app/model/login_environment.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/captioned_row.h"
 
@@ -9,9 +10,27 @@
 
 namespace corvask {
 
+CommandLineToolRow::CommandLineToolRow(QWidget* parent)
+    : QWidget(parent), m_button(new QPushButton(this)), m_caption(new CaptionLabel({}, this)) {
+    build();
+    findThisProgramsTool();
+}
+
 CommandLineToolRow::CommandLineToolRow(CommandLineTool tool, QWidget* parent)
     : QWidget(parent), m_tool(std::move(tool)), m_button(new QPushButton(this)),
       m_caption(new CaptionLabel({}, this)) {
+    build();
+}
+
+QCoro::Task<> CommandLineToolRow::findThisProgramsTool() {
+    auto capture = LoginEnvironment::ready(this);
+    const Environment login = co_await capture;
+    m_tool = CommandLineTool::forThisProgram(login);
+    m_button->setEnabled(true);
+    refresh();
+}
+
+void CommandLineToolRow::build() {
     m_button->setObjectName(QStringLiteral("commandLineToolButton"));
     m_caption->setObjectName(QStringLiteral("commandLineToolCaption"));
     m_caption->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -31,12 +50,13 @@ CommandLineToolRow::CommandLineToolRow(CommandLineTool tool, QWidget* parent)
 
 QString CommandLineToolRow::caption() const {
     if (m_failure) return *m_failure;
-    const QString link = m_tool.link();
+    if (!m_tool) return {};
+    const QString link = m_tool->link();
     switch (m_status.kind) {
     case CommandLineTool::Status::notInstalled:
         return QStringLiteral("Adds corvask to %1, so “corvask .” opens a repository from the terminal. The "
                               "system may ask for your password.")
-            .arg(m_tool.linkFolder());
+            .arg(m_tool->linkFolder());
     case CommandLineTool::Status::installed:
         return QStringLiteral("Linked at %1. Run “corvask .” in a repository.").arg(link);
     case CommandLineTool::Status::occupied:
@@ -50,17 +70,17 @@ QString CommandLineToolRow::caption() const {
 }
 
 void CommandLineToolRow::refresh() {
-    m_status = m_tool.status();
+    if (m_tool) m_status = m_tool->status();
     present();
 }
 
 QCoro::Task<> CommandLineToolRow::perform() {
-    if (!m_button->isEnabled()) co_return;
+    if (!m_tool || !m_button->isEnabled()) co_return;
     // The link may wait on the system's password prompt: that happens on the pool, and the button
     // stays off until it ends, so one press acts once.
     m_button->setEnabled(false);
     auto acting =
-        onGitPool(this, [tool = m_tool, uninstalling = m_status.kind == CommandLineTool::Status::installed] {
+        onGitPool(this, [tool = *m_tool, uninstalling = m_status.kind == CommandLineTool::Status::installed] {
             try {
                 if (uninstalling)
                     tool.uninstall();
@@ -82,6 +102,7 @@ void CommandLineToolRow::showEvent(QShowEvent* event) {
 }
 
 void CommandLineToolRow::present() {
+    if (!m_tool) m_button->setEnabled(false);
     switch (m_status.kind) {
     case CommandLineTool::Status::notInstalled:
     case CommandLineTool::Status::linkedElsewhere:

@@ -19,13 +19,16 @@ class CommandLineToolRow : public QWidget {
     Q_OBJECT
 
   public:
-    explicit CommandLineToolRow(CommandLineTool tool = CommandLineTool::shared(), QWidget* parent = nullptr);
+    // The running program's command. Where its link goes depends on the login shell's PATH: the
+    // row waits for that environment, the window does not, and the button is off meanwhile.
+    explicit CommandLineToolRow(QWidget* parent = nullptr);
+    explicit CommandLineToolRow(CommandLineTool tool, QWidget* parent = nullptr);
 
     CommandLineTool::Status status() const { return m_status; }
     std::optional<QString> failure() const { return m_failure; }
     QString caption() const;
 
-    // Reads the status again.
+    // Reads the status again (once the tool is known).
     void refresh();
     // Installs or uninstalls, as the button offers, then reads the status again; the button is off
     // meanwhile.
@@ -35,9 +38,11 @@ class CommandLineToolRow : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    void build();
+    QCoro::Task<> findThisProgramsTool();
     void present();
 
-    CommandLineTool m_tool;
+    std::optional<CommandLineTool> m_tool;
     CommandLineTool::Status m_status;
     std::optional<QString> m_failure;
     QPushButton* m_button;

@@ -23,8 +23,7 @@ QLabel* header(const QString& text, QWidget* parent) {
 } // namespace
 
 LaunchSettingsView::LaunchSettingsView(QWidget* parent)
-    : QWidget(parent), m_toolRow(new CommandLineToolRow(CommandLineTool::shared(), this)),
-      m_anyApp(new QWidget(this)) {
+    : QWidget(parent), m_toolRow(new CommandLineToolRow(this)), m_anyApp(new QWidget(this)) {
     setObjectName(QStringLiteral("launchSettings"));
     setFixedWidth(GeneralSettingsView::width);
     m_anyApp->setObjectName(QStringLiteral("anyAppSection"));

@@ -79,8 +79,8 @@ bool isReady() {
     return capturedYet || fixedEnvironment;
 }
 
-void useFixed(const Environment& environment) {
-    fixedEnvironment = environment;
+void useFixed(std::optional<Environment> environment) {
+    fixedEnvironment = std::move(environment);
 }
 
 } // namespace corvask::ShellEnvironment

@@ -2,6 +2,8 @@
 
 #include "kit/process/environment.h"
 
+#include <optional>
+
 namespace corvask::ShellEnvironment {
 
 // This process's environment overlaid with the login shell's, captured once per process.
@@ -21,9 +23,9 @@ Environment capture(const QString& shell, int timeoutMs);
 
 Environment parse(const QString& output, const QString& marker, const Environment& base);
 
-// Makes current() return this without starting a login shell; must come before the first read.
-// Tests use it so no test ever reads the developer's shell start-up files.
-void useFixed(const Environment& environment);
+// Makes current() return this without starting a login shell (nullopt: capture after all); must
+// come before the first read. Tests use it so no test ever reads the developer's shell start-up files.
+void useFixed(std::optional<Environment> environment);
 
 inline constexpr const char* marker = "__CORVASK_ENV__";
 inline constexpr int captureLimitMs = 5000;

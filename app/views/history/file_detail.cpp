@@ -1,7 +1,6 @@
 #include "app/views/history/file_detail.h"
 
 #include "app/model/history_model.h"
-#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
@@ -51,10 +50,7 @@ FileDetail::FileDetail(RepositoryModel& model, HistoryModel& history, const QStr
     setObjectName(QStringLiteral("fileDetail"));
     QPointer<RepositoryModel> weakModel(&model);
     m_openEditor = [weakModel](const QUrl& file, int line) {
-        Preferences::shared().externalEditor().open(
-            file, line, [weakModel](const QString& command, bool notFound) {
-                if (weakModel) weakModel->reportEditorFallback(command, notFound);
-            });
+        if (weakModel) weakModel->openInEditor(file, line);
     };
 
     auto* header = new FileDetailHeader(this);

@@ -1,4 +1,3 @@
-#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
@@ -95,11 +94,7 @@ QMenu* DiffArea::conflictMenu(int file) {
     const QUrl url = QUrl::fromLocalFile(m_model->selectedPath() + QLatin1Char('/') + path);
     const std::optional<int> line = ConflictView::editorLine(rows->text ? &*rows->text : nullptr);
     menu->addAction(QStringLiteral("Open in Editor"), menu, [model, url, line] {
-        Preferences::shared().externalEditor().open(url, line,
-                                                    [model](const QString& command, bool notFound) {
-                                                        if (model)
-                                                            model->reportEditorFallback(command, notFound);
-                                                    });
+        if (model) model->openInEditor(url, line);
     });
     if (ConflictView::isTextConflict(rows->file.kind)) {
         QAction* restore = menu->addAction(QStringLiteral("Restore Conflict Markers"), menu, [model, path] {

@@ -1,6 +1,5 @@
 #include "app/views/review/file_header.h"
 
-#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
@@ -295,11 +294,7 @@ void FileHeader::act(RepositoryModel* model, const FileChanges& file, Control co
         model->showFileHistory(file.path(), HistoryFileTab::changes, std::nullopt);
         break;
     case Control::editor:
-        Preferences::shared().externalEditor().open(
-            fileUrl(*model, file.path()), editorLine(file),
-            [weak = QPointer<RepositoryModel>(model)](const QString& command, bool notFound) {
-                if (weak) weak->reportEditorFallback(command, notFound);
-            });
+        model->openInEditor(fileUrl(*model, file.path()), editorLine(file));
         break;
     case Control::viewed:
         model->setViewed({file}, !model->isViewed(file));

@@ -1,6 +1,5 @@
 #include "app/views/review/line_menu.h"
 
-#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/views/review/file_header.h"
 
@@ -30,11 +29,7 @@ QMenu* make(RepositoryModel* model, const QString& path, const FileDiff& diff, c
     const std::optional<int> number = lineNumber(line);
     const QUrl url = FileHeader::fileUrl(*model, path);
     menu->addAction(editorTitle(line), menu, [weak, url, number] {
-        Preferences::shared().externalEditor().open(url, number.value_or(1),
-                                                    [weak](const QString& command, bool notFound) {
-                                                        if (weak)
-                                                            weak->reportEditorFallback(command, notFound);
-                                                    });
+        if (weak) weak->openInEditor(url, number.value_or(1));
     });
     menu->addAction(QStringLiteral("Add Note"), menu, [weak, diff, ref] {
         if (weak) weak->beginNote(diff, ref.hunk, ref.line);

@@ -7,6 +7,14 @@
 
 namespace corvask {
 
+namespace {
+qsizetype measured = 0;
+}
+
+qsizetype WrappedLineHeights::measurements() {
+    return measured;
+}
+
 int WrappedLineHeights::height(const QString& text, const QFont& font, int width) {
     if (width != m_width || font != m_font) {
         m_heights.clear();
@@ -14,12 +22,13 @@ int WrappedLineHeights::height(const QString& text, const QFont& font, int width
         m_font = font;
     }
     if (const auto known = m_heights.constFind(text); known != m_heights.cend()) return *known;
+    ++measured;
     const QFontMetrics metrics(font);
     const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 1000000), Qt::TextWrapAnywhere, text);
-    const int measured = std::max(metrics.lineSpacing(), wrapped.height());
+    const int lineHeight = std::max(metrics.lineSpacing(), wrapped.height());
     if (m_heights.size() >= limit) m_heights.clear();
-    m_heights.insert(text, measured);
-    return measured;
+    m_heights.insert(text, lineHeight);
+    return lineHeight;
 }
 
 } // namespace corvask

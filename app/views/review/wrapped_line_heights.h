@@ -13,6 +13,9 @@ class WrappedLineHeights {
   public:
     int height(const QString& text, const QFont& font, int width);
 
+    // The lines measured so far in this process, by any instance: what rebuilds cost, counted.
+    static qsizetype measurements();
+
   private:
     // Past this many lines the cache starts again rather than grow without end.
     static constexpr qsizetype limit = 200000;

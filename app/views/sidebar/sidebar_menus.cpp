@@ -1,5 +1,4 @@
 #include "app/model/diff_section.h"
-#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/platform/file_manager.h"
 #include "app/views/sidebar/copy_text.h"
@@ -33,12 +32,7 @@ QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
                         if (model) model->setViewed({file}, !model->isViewed(file));
                     });
     menu->addAction(QStringLiteral("Open in Editor"), [model, path] {
-        if (!model) return;
-        Preferences::shared().externalEditor().open(fileURL(*model, path), std::nullopt,
-                                                    [model](const QString& command, bool notFound) {
-                                                        if (model)
-                                                            model->reportEditorFallback(command, notFound);
-                                                    });
+        if (model) model->openInEditor(fileURL(*model, path), std::nullopt);
     });
     menu->addAction(QStringLiteral("Mention in Agent"), [model, path] {
         if (model) model->mentionInAgent(path);

@@ -16,6 +16,19 @@ QCoro::Task<> refreshAndNote(RepositoryModel* model, const LoadCounter* loads, Q
     resumedAt->append(loads->count);
 }
 
+// Sets its flag when the frame that holds it unwinds.
+struct Unwinds {
+    bool* flag;
+    ~Unwinds() { *flag = true; }
+};
+
+QCoro::Task<> refreshAndUnwind(RepositoryModel* model, bool* resumed, bool* unwound) {
+    const Unwinds guard{unwound};
+    QCoro::Task<> refreshing = model->refresh();
+    co_await refreshing;
+    *resumed = true;
+}
+
 } // namespace
 
 class RepositoryModelRefreshTest : public QObject {
@@ -99,6 +112,23 @@ class RepositoryModelRefreshTest : public QObject {
         run(std::move(third));
         QVERIFY(first.isReady());
         QVERIFY(second.isReady());
+    }
+
+    // The loop's own pool call unwinds it when the model goes; its callers, the loop's and a later
+    // one's, must unwind too and not wait for an end that never comes.
+    void callersOfALoopTheModelsEndCutShortUnwind() {
+        auto model = makeModel(repo.path(), watchers);
+        bool resumed[2] = {}, unwound[2] = {};
+        {
+            QCoro::Task<> first = refreshAndUnwind(model.get(), &resumed[0], &unwound[0]);
+            QCoro::Task<> second = refreshAndUnwind(model.get(), &resumed[1], &unwound[1]);
+            QVERIFY(model->refreshLoop());
+        } // nobody awaits the callers: their frames must free themselves
+        model.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(unwound[0] && unwound[1], 60000);
+        QVERIFY(!resumed[0] && !resumed[1]);
+        gitPool().waitForDone();
+        QCoreApplication::processEvents();
     }
 
     void watcherEventsDuringALoadCauseOneMoreLoad() {

@@ -187,8 +187,9 @@ class RepositoryModelReviewTest : public QObject {
         // Only a regular file of the worktree is read.
         QVERIFY(::mkfifo(QFile::encodeName(repo.path() + QStringLiteral("/pipe.png")).constData(), 0600) ==
                 0);
-        QCOMPARE(model->worktreeFileData(QStringLiteral("pipe.png")), std::nullopt);
-        QCOMPARE(model->worktreeFileData(QStringLiteral("missing.png")), std::nullopt);
+        run(model->setScope(DiffScope::uncommitted));
+        QCOMPARE(run(model->loadImageVersions(QStringLiteral("pipe.png"))).second, std::nullopt);
+        QCOMPARE(run(model->loadImageVersions(QStringLiteral("missing.png"))).second, std::nullopt);
         settle(*model);
     }
 

@@ -46,10 +46,10 @@ class ExternalEditorTest : public QObject {
 
     // Opens the file in the editor and waits until its command has ended and any fallback has run.
     void openAndWait(ExternalEditor editor, const QString& path, std::optional<int> line) {
-        QPointer<QProcess> process =
-            editor.open(QUrl::fromLocalFile(path), line, [this](const QString& command, bool notFound) {
-                fallbacks << FallbackCall{command, notFound};
-            });
+        QPointer<QProcess> process = editor.open(QUrl::fromLocalFile(path), line, ShellEnvironment::current(),
+                                                 [this](const QString& command, bool notFound) {
+                                                     fallbacks << FallbackCall{command, notFound};
+                                                 });
         QTRY_VERIFY_WITH_TIMEOUT(process.isNull(), 20000);
         QCoreApplication::processEvents();
     }

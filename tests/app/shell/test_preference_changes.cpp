@@ -177,7 +177,7 @@ class PreferenceChangesTest : public QObject {
         Preferences::shared().setExternalEditor(ExternalEditor::system);
         QCOMPARE(editor->currentText(), QStringLiteral("Default app"));
         open.model->openFocusedFileInEditor();
-        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QTRY_COMPARE_WITH_TIMEOUT(opened, QList<QUrl>{QUrl::fromLocalFile(path)}, 20000);
     }
 
     // The terminal's look: a source picked in the settings and a size change reach a running shell.

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -180,6 +181,10 @@ class SettingsViewTest : public QObject {
                 Tokens::forceAppearance(&view, dark);
                 view.tabs()->setCurrentIndex(tab);
                 view.show();
+                // The command's row knows where its link goes once the login environment is there.
+                if (auto* tool = view.findChild<QPushButton*>(QStringLiteral("commandLineToolButton"));
+                    tool && tool->isVisible())
+                    QTRY_VERIFY_WITH_TIMEOUT(tool->isEnabled(), 20000);
                 const QImage shot = view.grab().toImage();
                 QCOMPARE(shot.pixelColor(2, 2).rgb(), Tokens::color(Color::canvas, dark).rgb());
                 const QString path =

@@ -494,6 +494,30 @@ class ConflictViewTest : public QObject {
         }
     }
 
+    // The review's rows are rebuilt on every change of the model; the conflict lines measured once
+    // are not measured again, until the width changes.
+    void aRebuildMeasuresNoConflictLineAgain() {
+        TempRepo repo;
+        auto model = threeHunks(repo);
+        const qsizetype beforeTheArea = WrappedLineHeights::measurements();
+        auto area = areaOver(*model);
+        QVERIFY(!area->rows().empty());
+        const qsizetype built = WrappedLineHeights::measurements();
+        QVERIFY(built > beforeTheArea);
+        for (int rebuild = 0; rebuild < 3; ++rebuild) {
+            area->setCollapseLines(area->collapseLines());
+            QCoreApplication::processEvents();
+            QVERIFY(!area->rows().empty());
+            area->repaint();
+        }
+        QCOMPARE(WrappedLineHeights::measurements(), built);
+        area->resize(area->width() - 200, area->height());
+        QCoreApplication::processEvents();
+        QVERIFY(!area->rows().empty());
+        QVERIFY(WrappedLineHeights::measurements() > built);
+        settle(*model);
+    }
+
     void grabsTheConflictView() {
         TempRepo repo;
         repo.git({QStringLiteral("config"), QStringLiteral("merge.conflictStyle"), QStringLiteral("diff3")});
