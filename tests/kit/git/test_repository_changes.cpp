@@ -6,7 +6,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -159,7 +164,15 @@ class RepositoryChangesTest : public QObject {
 
     // A tracked file replaced by a FIFO makes git fail the whole diff; it is shown as a change of type,
     // never opened, and the other files' changes are all there.
+    void trackedFilesReplacedByAFifoAreNotRead_data() {
+        QTest::addColumn<bool>("socket");
+        QTest::newRow("fifo") << false;
+        QTest::newRow("socket") << true;
+    }
+
+    // git would block opening a FIFO, or fail on a socket, in the middle of the changes' diff.
     void trackedFilesReplacedByAFifoAreNotRead() {
+        QFETCH(bool, socket);
         TempRepo repo;
         repo.commitFile(QStringLiteral("a[1].txt"), "a\n");
         repo.commitFile(QStringLiteral("pipe"), "p\n");
@@ -168,7 +181,17 @@ class RepositoryChangesTest : public QObject {
         repo.write(QStringLiteral("z"), "y\n");
         const QByteArray pipe = QFile::encodeName(repo.file(QStringLiteral("pipe")));
         QVERIFY(QFile::remove(repo.file(QStringLiteral("pipe"))));
-        QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
+        if (socket) {
+            const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(static_cast<size_t>(pipe.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, pipe.constData(), static_cast<size_t>(pipe.size()));
+            QVERIFY(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+            ::close(listening);
+        } else {
+            QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
+        }
 
         const QList<FileChanges> changes = repo.repository().changes(DiffScope::uncommitted, std::nullopt);
         QCOMPARE(changes.size(), 3);
