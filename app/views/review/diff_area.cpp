@@ -373,6 +373,7 @@ bool DiffArea::appendLineRows(StepBudget& budget) {
             if (m_builtSplit) {
                 if (starts) {
                     entry.splitRows[s].append(QList<SplitRow>());
+                    entry.splitRows[s].back().reserve(SplitRow::count(hunk));
                     build.splitReader.emplace(hunk);
                 }
                 QList<SplitRow>& rows = entry.splitRows[s].back();
