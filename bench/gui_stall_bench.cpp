@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -30,6 +31,7 @@ namespace corvask::bench {
 namespace {
 
 constexpr double stallBudgetMs = 50;
+constexpr double frameMs = 16;
 constexpr int hangLimitMs = 600'000;
 
 // Runs the event loop until the condition holds, then a little longer so that what it set off
@@ -112,6 +114,35 @@ void pressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::No
     QApplication::sendEvent(widget, &release);
 }
 
+// The median time of a Page Down in the diff until its viewport is painted again, from the diff's
+// start, against a frame.
+void reportPageDown(const QString& name, DiffArea* diff) {
+    pressKey(diff, Qt::Key_Home, Qt::ControlModifier);
+    runUntil([&] { return diff->verticalScrollBar()->value() == 0; }, 100);
+    std::vector<double> times;
+    for (int page = 0; page < 30; ++page) {
+        QElapsedTimer timer;
+        timer.start();
+        pressKey(diff, Qt::Key_PageDown);
+        diff->viewport()->repaint();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
+    }
+    std::sort(times.begin(), times.end());
+    report(QStringLiteral("gui-stall (") + name + QLatin1Char(')'), times[times.size() / 2], frameMs, 1,
+           QStringLiteral("frame"));
+}
+
+// Pages down the diff, then goes to its end.
+void scrollToTheEnd(DiffArea* diff) {
+    for (int page = 0; page < 30; ++page) {
+        pressKey(diff, Qt::Key_PageDown);
+        runUntil([] { return true; }, 20);
+    }
+    pressKey(diff, Qt::Key_End, Qt::ControlModifier);
+    runUntil([&] { return diff->verticalScrollBar()->value() == diff->verticalScrollBar()->maximum(); });
+}
+
 void guiStall(const Context& context) {
     const PrivateHome home;
     CorvaskApp app;
@@ -154,15 +185,21 @@ void guiStall(const Context& context) {
         runUntil([&] { return !big->diff()->isBuilding(); }, 1000);
     });
     DiffArea* diff = big->diff();
-    step(QStringLiteral("scroll the diff to its end"), [&] {
-        for (int page = 0; page < 30; ++page) {
-            pressKey(diff, Qt::Key_PageDown);
-            runUntil([] { return true; }, 20);
-        }
-        pressKey(diff, Qt::Key_End, Qt::ControlModifier);
-        runUntil([&] { return diff->verticalScrollBar()->value() == diff->verticalScrollBar()->maximum(); });
-    });
+    step(QStringLiteral("scroll the diff to its end"), [&] { scrollToTheEnd(diff); });
     if (diff->verticalScrollBar()->value() == 0) qFatal("gui-stall: the diff did not scroll");
+    reportPageDown(QStringLiteral("a Page Down in the diff"), diff);
+
+    // The same diff side by side, in a window wide enough for it.
+    big->resize(1920, 1000);
+    runUntil([] { return true; }, 100);
+    step(QStringLiteral("lay the diff out side by side"), [&] {
+        diff->setPreferSplit(true);
+        if (!diff->split()) qFatal("gui-stall: the diff is too narrow to go side by side");
+        QCoreApplication::processEvents(); // the queued rebuild, which starts the build
+        runUntil([&] { return !diff->isBuilding(); }, 1000);
+    });
+    step(QStringLiteral("scroll it side by side to its end"), [&] { scrollToTheEnd(diff); });
+    reportPageDown(QStringLiteral("a Page Down side by side"), diff);
 
     // A merge-heavy history, in a linked worktree of the generated bare repository.
     const QString bare = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <unicode/uchar.h>
 
 namespace corvask {
@@ -15,14 +17,7 @@ using Range = InlineChange::Range;
 
 enum class CharacterClass : quint8 { word, whitespace, other };
 
-CharacterClass classOf(char32_t scalar) {
-    if (scalar < 0x80) {
-        if ((scalar >= u'a' && scalar <= u'z') || (scalar >= u'A' && scalar <= u'Z') ||
-            (scalar >= u'0' && scalar <= u'9') || scalar == u'_')
-            return CharacterClass::word;
-        if (scalar == u' ' || (scalar >= 0x09 && scalar <= 0x0D)) return CharacterClass::whitespace;
-        return CharacterClass::other;
-    }
+CharacterClass classBeyondAscii(char32_t scalar) {
     const UChar32 c = UChar32(scalar);
     if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE)
         return CharacterClass::word;
@@ -30,12 +25,34 @@ CharacterClass classOf(char32_t scalar) {
     return CharacterClass::other;
 }
 
+// The classes of the ASCII characters, looked up rather than tested: most lines are mostly ASCII.
+constexpr std::array<CharacterClass, 128> asciiClasses = [] {
+    std::array<CharacterClass, 128> classes{};
+    for (char32_t c = 0; c < 128; ++c) {
+        classes[c] = CharacterClass::other;
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_')
+            classes[c] = CharacterClass::word;
+        else if (c == u' ' || (c >= 0x09 && c <= 0x0D))
+            classes[c] = CharacterClass::whitespace;
+    }
+    return classes;
+}();
+
+inline CharacterClass classOf(char32_t scalar) {
+    return scalar < 0x80 ? asciiClasses[scalar] : classBeyondAscii(scalar);
+}
+
 // A line cut into user-perceived characters.
 struct Characters {
     QStringView text;
     std::vector<int> starts; // UTF-16 offset of each character, then the text's length
+    // Below U+0300 each code unit is a character of its own and in composed form already, which spares
+    // most lines the Unicode tables.
+    bool plain;
 
-    explicit Characters(QStringView text) : text(text), starts(GraphemeClusters::boundaries(text)) {}
+    explicit Characters(QStringView text)
+        : text(text), starts(GraphemeClusters::boundaries(text)),
+          plain(CanonicalText::isPlainlyComposed(text)) {}
 
     int count() const { return int(starts.size()) - 1; }
     QStringView at(int k) const {
@@ -69,6 +86,21 @@ struct Token {
 std::vector<Token> tokens(const Characters& characters) {
     std::vector<Token> result;
     const int count = characters.count();
+    result.reserve(size_t(count / 2 + 1));
+    if (characters.plain) {
+        // A character is a code unit here, so the classes are read straight from the text.
+        const QStringView text = characters.text;
+        for (int k = 0; k < count;) {
+            const CharacterClass kind = classOf(text[k].unicode());
+            int end = k + 1;
+            if (kind != CharacterClass::other)
+                while (end < count && classOf(text[end].unicode()) == kind)
+                    ++end;
+            result.push_back({text.mid(k, end - k), {k, end}, kind});
+            k = end;
+        }
+        return result;
+    }
     for (int k = 0; k < count;) {
         const CharacterClass kind = characters.classAt(k);
         int end = k + 1;
@@ -83,26 +115,27 @@ std::vector<Token> tokens(const Characters& characters) {
 
 // Gives equal tokens equal ids: the distinct tokens of the first list are numbered from 0, and a token of
 // the second list that the first lacks gets -1. Tokens are compared in composed form, each normalized
-// once.
+// once; the tokens of a plain line are composed already.
 class TokenIds {
   public:
-    explicit TokenIds(const std::vector<Token>& tokens) {
+    TokenIds(const std::vector<Token>& tokens, bool plain) {
         size_t capacity = 16;
         while (capacity < tokens.size() * 2)
             capacity *= 2;
         buckets.assign(capacity, -1);
         keys.reserve(tokens.size());
+        ids.reserve(tokens.size());
         for (const Token& token : tokens)
-            ids.push_back(find(key(token.text), true));
+            ids.push_back(find(plain ? token.text : key(token.text), true));
     }
 
     const std::vector<int>& first() const { return ids; }
 
-    std::vector<int> of(const std::vector<Token>& tokens) {
+    std::vector<int> of(const std::vector<Token>& tokens, bool plain) {
         std::vector<int> result;
         result.reserve(tokens.size());
         for (const Token& token : tokens)
-            result.push_back(find(key(token.text), false));
+            result.push_back(find(plain ? token.text : key(token.text), false));
         return result;
     }
 
@@ -121,8 +154,20 @@ class TokenIds {
         return composedTexts.back();
     }
 
+    // Tokens are a few code units long, where a plain multiplicative hash beats Qt's general one.
+    static size_t hashOf(QStringView text) {
+        size_t hash = 0xcbf29ce484222325u;
+        for (const QChar unit : text)
+            hash = (hash ^ unit.unicode()) * 0x100000001b3u;
+        return hash ^ (hash >> 29);
+    }
+
+    static bool sameUnits(QStringView a, QStringView b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+    }
+
     int find(QStringView text, bool adding) {
-        const size_t hash = qHash(text);
+        const size_t hash = hashOf(text);
         const size_t mask = buckets.size() - 1;
         for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             const int index = buckets[slot];
@@ -133,7 +178,7 @@ class TokenIds {
                 hashes.push_back(hash);
                 return buckets[slot];
             }
-            if (hashes[size_t(index)] == hash && keys[size_t(index)] == text) return index;
+            if (hashes[size_t(index)] == hash && sameUnits(keys[size_t(index)], text)) return index;
         }
     }
 };
@@ -211,8 +256,8 @@ QList<Range> InlineChange::ranges(QStringView line, QStringView other) {
     if (qint64(lineTokens.size()) * qint64(otherTokens.size()) > maximumComparison)
         return fallbackRange(lineCharacters, otherCharacters);
 
-    TokenIds ids(lineTokens);
-    const std::vector<int> otherIds = ids.of(otherTokens);
+    TokenIds ids(lineTokens, lineCharacters.plain);
+    const std::vector<int> otherIds = ids.of(otherTokens, otherCharacters.plain);
     const std::vector<bool> common = commonTokens(ids.first(), otherIds);
 
     qint64 commonLength = 0;

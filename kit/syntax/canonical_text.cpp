@@ -1,5 +1,6 @@
 #include "kit/syntax/canonical_text.h"
 
+#include <algorithm>
 #include <unicode/unorm2.h>
 
 namespace corvask {
@@ -15,9 +16,12 @@ const UNormalizer2* nfc() {
 } // namespace
 
 bool CanonicalText::isPlainlyComposed(QStringView text) {
+    // The highest code unit, without an early exit, so that the loop is vectorized: most texts are
+    // plain and are read whole anyway.
+    char16_t highest = 0;
     for (const QChar c : text)
-        if (c.unicode() >= 0x300) return false;
-    return true;
+        highest = std::max(highest, c.unicode());
+    return highest < 0x300;
 }
 
 QString CanonicalText::composed(QStringView text) {

@@ -1,6 +1,9 @@
 #include "kit/syntax/grapheme_clusters.h"
 
+#include "kit/syntax/canonical_text.h"
+
 #include <memory>
+#include <numeric>
 #include <unicode/ubrk.h>
 
 namespace corvask {
@@ -21,8 +24,10 @@ UBreakIterator* characterIterator() {
     return iterator.get();
 }
 
-// In pure ASCII every code unit is a character of its own, except a line feed after a carriage return.
-// Without ICU (never expected) the same rule at least keeps surrogate pairs whole.
+// Below U+0300 every code unit is a character of its own, except a line feed after a carriage return:
+// no code point there extends, prepends to or joins its neighbour (the combining marks start at
+// U+0300), which is also what makes such text plainly composed. Without ICU (never expected) the
+// same rule at least keeps surrogate pairs whole.
 std::vector<int> simpleBoundaries(QStringView text) {
     const int length = int(text.size());
     std::vector<int> starts;
@@ -36,6 +41,13 @@ std::vector<int> simpleBoundaries(QStringView text) {
     return starts;
 }
 
+// Every code unit a character of its own.
+std::vector<int> eachUnit(qsizetype length) {
+    std::vector<int> starts(size_t(length) + 1);
+    std::iota(starts.begin(), starts.end(), 0);
+    return starts;
+}
+
 } // namespace
 
 bool GraphemeClusters::isAscii(QStringView text) {
@@ -45,7 +57,8 @@ bool GraphemeClusters::isAscii(QStringView text) {
 }
 
 std::vector<int> GraphemeClusters::boundaries(QStringView text) {
-    if (isAscii(text)) return simpleBoundaries(text);
+    if (CanonicalText::isPlainlyComposed(text))
+        return text.contains(u'\r') ? simpleBoundaries(text) : eachUnit(text.size());
     UBreakIterator* iterator = characterIterator();
     UErrorCode status = U_ZERO_ERROR;
     if (iterator)

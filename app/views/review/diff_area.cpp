@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QToolTip>
 
 namespace corvask {
@@ -191,7 +192,7 @@ void DiffArea::rebuild() {
         build.anchorDelta = m_build->anchorDelta;
     }
 
-    m_files.clear();
+    releaseFiles();
     clearNoteRows();
     m_rows.clear();
     m_headerRows.clear();
@@ -224,6 +225,14 @@ void DiffArea::rebuild() {
     if (m_build->anchorPath.isEmpty()) verticalScrollBar()->setValue(0);
     // A diff of ordinary size is built at once; only a huge one is built in steps between events.
     continueBuild(m_build->lines + qint64(changes.size()) * linesPerFile > stepLines);
+}
+
+void DiffArea::releaseFiles() {
+    if (m_files.empty()) return;
+    // The side-by-side rows of a huge diff hold a million strings; they are let go on the pool.
+    auto released = std::make_shared<std::vector<FileEntry>>(std::move(m_files));
+    m_files = {};
+    QThreadPool::globalInstance()->start([released = std::move(released)]() mutable { released.reset(); });
 }
 
 bool DiffArea::StepBudget::spent() {
@@ -373,6 +382,7 @@ bool DiffArea::appendLineRows(StepBudget& budget) {
             if (m_builtSplit) {
                 if (starts) {
                     entry.splitRows[s].append(QList<SplitRow>());
+                    entry.splitRows[s].back().reserve(SplitRow::count(hunk));
                     build.splitReader.emplace(hunk);
                 }
                 QList<SplitRow>& rows = entry.splitRows[s].back();

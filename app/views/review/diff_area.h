@@ -205,6 +205,8 @@ class DiffArea : public QAbstractScrollArea {
     };
 
     void scheduleRebuild();
+    // Lets go of the files' rows without waiting for them to be destroyed.
+    void releaseFiles();
     // Starts a build when what the rows show changed; the rows built so far are consistent.
     void ensureRows() const;
     void finishRows() const;

@@ -7,9 +7,35 @@ namespace corvask {
 
 QList<SplitRow> SplitRow::rows(const DiffHunk& hunk) {
     QList<SplitRow> rows;
+    rows.reserve(count(hunk));
     Reader reader(hunk);
     reader.read(rows, std::numeric_limits<int>::max());
     return rows;
+}
+
+int SplitRow::count(const DiffHunk& hunk) {
+    int rows = 0;
+    int removed = 0;
+    int added = 0;
+    for (const DiffLine& line : hunk.lines) {
+        switch (line.kind) {
+        case DiffLine::Kind::removed:
+            if (added > 0) {
+                rows += std::max(removed, added);
+                removed = added = 0;
+            }
+            ++removed;
+            break;
+        case DiffLine::Kind::added:
+            ++added;
+            break;
+        case DiffLine::Kind::context:
+            rows += std::max(removed, added) + 1;
+            removed = added = 0;
+            break;
+        }
+    }
+    return rows + std::max(removed, added);
 }
 
 SplitRow::Reader::Reader(const DiffHunk& hunk) : m_hunk(&hunk) {}

@@ -23,6 +23,9 @@ struct SplitRow {
     // The hunk's rows: context lines stand on both sides; within a run of changes the k-th removed
     // line faces the k-th added line, and a removal after an addition starts a new run.
     static QList<SplitRow> rows(const DiffHunk& hunk);
+    // How many rows the hunk makes, read from its lines' kinds alone: a list of a huge hunk's rows is
+    // sized once instead of growing, which would move every row made so far.
+    static int count(const DiffHunk& hunk);
 
     // Makes a hunk's rows a few at a time, so a hunk of a million lines never holds its caller
     // long. The hunk must outlive the reader.

@@ -65,6 +65,7 @@ class SplitRowTest : public QObject {
         QFETCH(QString, rows);
         const DiffHunk hunk = hunkOf(shape);
         QCOMPARE(describe(SplitRow::rows(hunk)), rows);
+        QCOMPARE(SplitRow::count(hunk), int(SplitRow::rows(hunk).size()));
         // Read a few rows at a time, as a huge hunk is, the rows are the same and hold every line.
         for (const int limit : {1, 2, 3}) {
             SplitRow::Reader reader(hunk);
