@@ -4,6 +4,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/shell/command_registry.h"
+#include "app/ui/dialog_window.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline.h"
 #include "app/ui/tokens.h"
@@ -46,13 +47,11 @@ class PaletteWindow : public QDialog {
         return QDialog::event(event);
     }
 
-    // Without a window manager nobody hands the focus back once the palette has gone, and the
-    // window's keys would go nowhere; later, since the platform settles the hide after it.
     void setVisible(bool visible) override {
-        QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
-        const bool hadFocus = !visible && window && (isActiveWindow() || window->isActiveWindow());
+        const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!visible && window && (isActiveWindow() || window->isActiveWindow()))
+            DialogWindow::handFocusBack(*this);
         QDialog::setVisible(visible);
-        if (hadFocus) QTimer::singleShot(0, window, [window] { window->activateWindow(); });
     }
 
   private:

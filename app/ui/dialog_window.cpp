@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <utility>
 
 namespace corvask {
 
@@ -39,6 +42,13 @@ class DialogShowing : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Events reach here while the dialog is taken apart too: it is only a widget then.
+        auto* widget = static_cast<QWidget*>(watched);
+        // A platform may take the activation away while the hide is under way, before the hide event.
+        if (event->type() == QEvent::WindowActivate) m_active = true;
+        if (event->type() == QEvent::WindowDeactivate && !widget->isHidden()) m_active = false;
+        if (event->type() == QEvent::Hide && std::exchange(m_active, false))
+            DialogWindow::handFocusBack(*widget);
         if (event->type() != QEvent::Show) return false;
         auto* dialog = static_cast<QDialog*>(watched);
         if (m_titleFromHeading)
@@ -54,6 +64,7 @@ class DialogShowing : public QObject {
 
   private:
     bool m_titleFromHeading;
+    bool m_active = false;
 };
 
 } // namespace
@@ -79,6 +90,15 @@ QWidget* DialogWindow::firstField(QWidget& dialog) {
     }
     if (byDefault) return byDefault;
     return firstOther;
+}
+
+void DialogWindow::handFocusBack(const QWidget& dialog) {
+    QWidget* window = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    if (!window) return;
+    // Later: the platform settles the hide after it.
+    QTimer::singleShot(0, window, [window] {
+        if (window->isVisible()) window->activateWindow();
+    });
 }
 
 void DialogWindow::centreOn(QWidget& window, const QWidget* over) {

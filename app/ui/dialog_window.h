@@ -19,6 +19,9 @@ void prepare(QDialog& dialog, const QString& title = {});
 QWidget* firstField(QWidget& dialog);
 // Places a window over the centre of another one.
 void centreOn(QWidget& window, const QWidget* over);
+// For a dialog that goes while it or its window has the focus: activates that window again. Without a
+// window manager nobody else hands the focus back, and the window's keys would go nowhere.
+void handFocusBack(const QWidget& dialog);
 
 } // namespace DialogWindow
 

@@ -9,6 +9,7 @@
 #include "sheet_fixture.h"
 #include "support/widgets_test_main.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,9 +137,12 @@ class SheetWindowsTest : public QObject {
         sheet->nameField()->clear();
         QTest::keyClicks(dialog->focusWidget(), QStringLiteral("typed/at-once"));
         bench.grab(QStringLiteral("new-branch-sheet"));
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
         QVERIFY(bench.closedAfter());
         QVERIFY(bench.localBranches().contains(QStringLiteral("typed/at-once")));
+        // The window's keys work again at once: nobody else hands the focus back without a window manager.
+        QTRY_COMPARE(QApplication::activeWindow(), bench.pane.get());
     }
 
     void firstFieldSkipsButtonsAndHiddenFields() {
