@@ -307,7 +307,8 @@ class CommandPaletteViewTest : public QObject {
         for (int press = 0; press < listed.size() + 3; ++press)
             QTest::keyClick(palette.field(), Qt::Key_Down);
         QCOMPARE(palette.selection(), int(listed.size()) - 1);
-        QTest::keyClicks(palette.field(), "zz");
+        // No title holds "~" (the worktree's title holds a random folder name, letters and digits).
+        QTest::keyClicks(palette.field(), "z~");
         QCOMPARE(palette.selection(), 0);
         QVERIFY(palette.commands().isEmpty());
         QTest::keyClick(palette.field(), Qt::Key_Return);
