@@ -1,5 +1,6 @@
 #include "app/shell/terminal_settings_view.h"
 
+#include "app/model/git_pool.h"
 #include "app/model/preferences.h"
 #include "app/shell/general_settings_view.h"
 #include "app/shell/settings_toggle.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -228,7 +230,9 @@ void TerminalSettingsView::selectOrigin(Origin origin) {
     } else if (const std::optional<QString> chosen = chooseSchemeFile()) {
         m_look.setSource(TerminalStyleSource::file(*chosen));
     }
-    loadProfiles();
+    // The other kind's profiles are not this one's; the picker waits for its own.
+    m_profiles.clear();
+    load();
     sync();
 }
 
@@ -247,18 +251,30 @@ std::optional<QString> TerminalSettingsView::chooseSchemeFile() {
     return dialog.selectedFiles().first();
 }
 
-void TerminalSettingsView::loadProfiles() {
-    m_profiles = profilesOf(m_look.source().kind);
-    syncProfiles();
+TerminalSettingsView::Found TerminalSettingsView::read(Kind kind) {
+    return {TerminalStyleSource::available([](const QString& path) { return QFileInfo::exists(path); }),
+            schemeFiles(WezTerm::schemesFolder(), {QStringLiteral("toml")}) +
+                schemeFiles(Warp::themesFolder(), {QStringLiteral("yaml"), QStringLiteral("yml")}),
+            profilesOf(kind)};
 }
 
 void TerminalSettingsView::refresh() {
     m_look.reload();
-    m_detected = TerminalStyleSource::available([](const QString& path) { return QFileInfo::exists(path); });
-    m_foundSchemes = schemeFiles(WezTerm::schemesFolder(), {QStringLiteral("toml")}) +
-                     schemeFiles(Warp::themesFolder(), {QStringLiteral("yaml"), QStringLiteral("yml")});
-    loadProfiles();
-    sync();
+    load();
+}
+
+QCoro::Task<> TerminalSettingsView::load() {
+    const quint64 asked = ++m_loads;
+    QPointer<TerminalSettingsView> self(this);
+    auto reading = onGitPool(this, [read = m_read, kind = m_look.source().kind] { return read(kind); });
+    Found found = co_await reading;
+    // A later read knows better.
+    if (!self || asked != self->m_loads) co_return;
+    self->m_detected = std::move(found.detected);
+    self->m_foundSchemes = std::move(found.schemes);
+    self->m_profiles = std::move(found.profiles);
+    self->sync();
+    Q_EMIT self->loaded();
 }
 
 QString TerminalSettingsView::defaultProfileLabel() const {

@@ -4,6 +4,7 @@
 #include "kit/terminalstyle/terminal_style_source.h"
 
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -32,6 +33,15 @@ class TerminalSettingsView : public QWidget {
     enum class Origin { corvask, iTerm2, terminalApp, ghostty, kitty, alacritty, wezTerm, warp, file };
     // Runs the scheme file chooser modally and answers QDialog::Accepted or Rejected.
     using DialogRunner = std::function<int(QFileDialog& dialog)>;
+    // What the tab lists from the disk: the applications found, the scheme files and the profiles of
+    // the source's kind.
+    struct Found {
+        QList<TerminalStyleSource> detected;
+        QStringList schemes;
+        QList<TerminalProfile> profiles;
+    };
+    // Reads them; runs on the pool.
+    using Reader = std::function<Found(TerminalStyleSource::Kind kind)>;
 
     explicit TerminalSettingsView(TerminalLook& look, QWidget* parent = nullptr);
 
@@ -46,10 +56,11 @@ class TerminalSettingsView : public QWidget {
     // nothing.
     void selectOrigin(Origin origin);
     std::optional<QString> chooseSchemeFile();
-    void loadProfiles();
     // Reads the other application's settings again, detects the applications, finds scheme files and
-    // loads the profiles; runs every time the pane is shown.
+    // loads the profiles, away from the main thread; runs every time the pane is shown. The lists
+    // change when the read ends, and only for the latest read.
     void refresh();
+    static Found read(TerminalStyleSource::Kind kind);
     QString defaultProfileLabel() const;
 
     const QList<TerminalStyleSource>& detected() const { return m_detected; }
@@ -57,15 +68,21 @@ class TerminalSettingsView : public QWidget {
     const QStringList& foundSchemes() const { return m_foundSchemes; }
 
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    void setReader(Reader reader) { m_read = std::move(reader); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+  Q_SIGNALS:
+    // The lists of a read are in place.
+    void loaded();
 
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
     void build();
+    QCoro::Task<> load();
     // Brings every control in line with the look and the lists.
     void sync();
     void syncProfiles();
@@ -77,6 +94,8 @@ class TerminalSettingsView : public QWidget {
     QList<TerminalProfile> m_profiles;
     QStringList m_foundSchemes;
     DialogRunner m_runDialog;
+    Reader m_read = &TerminalSettingsView::read;
+    quint64 m_loads = 0;
 
     QFormLayout* m_form = nullptr;
     QComboBox* m_origin = nullptr;

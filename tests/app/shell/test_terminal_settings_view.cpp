@@ -14,8 +14,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QSemaphore>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QThread>
 #include <QToolButton>
+
+#include <atomic>
 
 using namespace corvask;
 using Kind = TerminalStyleSource::Kind;
@@ -69,6 +74,17 @@ void runNow(std::function<void()> work) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
+// Waits for the lists the view reads away from the main thread.
+void waitForLists(TerminalSettingsView& view, const std::function<void()>& start) {
+    QSignalSpy loaded(&view, &TerminalSettingsView::loaded);
+    start();
+    QVERIFY(loaded.wait(20000));
+}
+
+void refreshed(TerminalSettingsView& view) {
+    waitForLists(view, [&] { view.refresh(); });
+}
+
 } // namespace
 
 class TerminalSettingsViewTest : public QObject {
@@ -104,7 +120,7 @@ class TerminalSettingsViewTest : public QObject {
         TerminalLook look(runNow);
         look.setSource({Kind(source), std::nullopt, {}});
         TerminalSettingsView view(look);
-        view.refresh();
+        refreshed(view);
         QCOMPARE(titles(view.origins()), expected);
         auto* picker = view.findChild<QComboBox*>(QStringLiteral("terminalOrigin"));
         QCOMPARE(picker->count(), expected.size());
@@ -134,7 +150,7 @@ class TerminalSettingsViewTest : public QObject {
         writeHome(".warp/themes/dusk & dawn.yaml", "\n");
         TerminalLook look(runNow);
         TerminalSettingsView view(look);
-        view.refresh();
+        refreshed(view);
         const QString colors = homePath(".config/wezterm/colors");
         QCOMPARE(view.foundSchemes(), (QStringList{colors + "/a.toml", colors + "/b.toml",
                                                    homePath(".warp/themes/dusk & dawn.yaml")}));
@@ -188,11 +204,11 @@ class TerminalSettingsViewTest : public QObject {
         writeHome("Library/Preferences/com.googlecode.iterm2.plist", preferences);
         TerminalLook look(runNow);
         TerminalSettingsView view(look);
-        view.refresh();
+        refreshed(view);
         auto* profile = view.findChild<QComboBox*>(QStringLiteral("terminalProfile"));
         QVERIFY(!profile->isVisibleTo(&view));
         QVERIFY(view.origins().contains(Origin::iTerm2));
-        view.selectOrigin(Origin::iTerm2);
+        waitForLists(view, [&] { view.selectOrigin(Origin::iTerm2); });
         QCOMPARE(look.source(), TerminalStyleSource::iTerm2());
         QVERIFY(profile->isVisibleTo(&view));
         QStringList shown;
@@ -205,6 +221,49 @@ class TerminalSettingsViewTest : public QObject {
             QCOMPARE(look.source(), TerminalStyleSource::iTerm2(QStringLiteral("g2")));
             QCOMPARE(profile->currentText(), QStringLiteral("Dark Work"));
         }
+    }
+
+    // The main thread never waits for the disk: a read that blocks leaves the view as it was, and of
+    // two reads only the later one is shown, even when it ends first.
+    void theListsAreReadAwayFromTheMainThreadAndTheLatestWins() {
+        TerminalLook look(runNow);
+        auto view = std::make_unique<TerminalSettingsView>(look);
+        QThread* const mainThread = QThread::currentThread();
+        QSemaphore releases[3];
+        std::atomic<int> started = 0;
+        std::atomic<int> ended = 0;
+        std::atomic<bool> onMainThread = false;
+        view->setReader([&](Kind) {
+            const int call = started++;
+            if (QThread::currentThread() == mainThread)
+                onMainThread = true;
+            else
+                releases[call].acquire();
+            ++ended;
+            return TerminalSettingsView::Found{
+                {TerminalStyleSource::iTerm2()}, {QStringLiteral("scheme %1.toml").arg(call)}, {}};
+        });
+        QSignalSpy loaded(view.get(), &TerminalSettingsView::loaded);
+        view->refresh();
+        view->refresh();
+        QVERIFY(!onMainThread);
+        QTRY_COMPARE_WITH_TIMEOUT(started.load(), 2, 20000);
+        QCOMPARE(titles(view->origins()), (QStringList{"corvask", "Color Scheme File"}));
+
+        releases[0].release();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.load(), 1, 20000);
+        releases[1].release();
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(view->foundSchemes(), QStringList{"scheme 1.toml"});
+        QCOMPARE(titles(view->origins()), (QStringList{"corvask", "iTerm2", "Color Scheme File"}));
+
+        // A read that outlives its view is dropped.
+        view->refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(started.load(), 3, 20000);
+        view.reset();
+        releases[2].release();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.load(), 3, 20000);
     }
 
     void aFailedLoadSaysSoAndUsesTheOwnColors() {
