@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <optional>
 
 namespace corvask {
 
@@ -23,15 +24,19 @@ QCoro::Task<> RepositoryModel::discard(FileChanges file, std::optional<QSet<Line
                                               "back for single lines. Discard the whole file, or edit it."));
             co_return;
         }
-        // The Trash keeps the file, so no record is made.
-        QFile untracked(d->selectedPath + QLatin1Char('/') + path);
-        const bool trashed = untracked.moveToTrash();
+        // The Trash keeps the file, so no record is made. The move may copy across disks: the pool
+        // does it, and answers why it failed.
+        auto trashing = onGitPool(this, [file = d->selectedPath + QLatin1Char('/') + path] {
+            QFile untracked(file);
+            return untracked.moveToTrash() ? std::optional<QString>() : untracked.errorString();
+        });
+        const std::optional<QString> failure = co_await trashing;
         QCoro::Task<> refreshing = refresh();
         co_await refreshing;
-        if (trashed)
+        if (!failure)
             setNotice(QString::fromUtf8("Moved ") + path + QString::fromUtf8(" to the Trash."));
         else
-            setErrorMessage(untracked.errorString());
+            setErrorMessage(*failure);
         co_return;
     }
     const QString label = QString::fromUtf8("Discard");

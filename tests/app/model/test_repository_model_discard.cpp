@@ -1,5 +1,6 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/pool_gate.h"
 
 #include "kit/git/file_diff.h"
 #include "kit/git/patch_builder.h"
@@ -47,7 +48,14 @@ class RepositoryModelDiscardTest : public QObject {
         std::optional<QSet<LineRef>> lines;
         if (everyLine) lines = PatchBuilder::allLines(*file.unstaged);
 
-        run(model->discard(file, lines));
+        // The move waits for the pool, not the main thread.
+        QCoro::Task<> discarding;
+        {
+            PoolGate gate;
+            discarding = model->discard(file, lines);
+            QVERIFY(repo.exists(QStringLiteral("new.txt")));
+        }
+        run(std::move(discarding));
         QCOMPARE(model->notice(), QStringLiteral("Moved new.txt to the Trash."));
         QCOMPARE(model->errorMessage(), std::nullopt);
         QVERIFY(!repo.exists(QStringLiteral("new.txt")));
