@@ -26,8 +26,10 @@ QCoro::Task<> CommandLineToolRow::findThisProgramsTool() {
     auto capture = LoginEnvironment::ready(this);
     const Environment login = co_await capture;
     m_tool = CommandLineTool::forThisProgram(login);
+    // The button comes on with the status, never with a guess at it.
+    QCoro::Task<> reading = refresh();
+    co_await reading;
     m_button->setEnabled(true);
-    refresh();
 }
 
 void CommandLineToolRow::build() {
@@ -69,8 +71,16 @@ QString CommandLineToolRow::caption() const {
     return {};
 }
 
-void CommandLineToolRow::refresh() {
-    if (m_tool) m_status = m_tool->status();
+QCoro::Task<> CommandLineToolRow::refresh() {
+    if (!m_tool) {
+        present();
+        co_return;
+    }
+    const quint64 asked = ++m_reads;
+    auto reading = onGitPool(this, [tool = *m_tool] { return tool.status(); });
+    const CommandLineTool::Status status = co_await reading;
+    if (asked != m_reads) co_return;
+    m_status = status;
     present();
 }
 
@@ -92,8 +102,9 @@ QCoro::Task<> CommandLineToolRow::perform() {
             }
         });
     m_failure = co_await acting;
+    QCoro::Task<> reading = refresh();
+    co_await reading;
     m_button->setEnabled(true);
-    refresh();
 }
 
 void CommandLineToolRow::showEvent(QShowEvent* event) {

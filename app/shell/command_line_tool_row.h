@@ -28,8 +28,9 @@ class CommandLineToolRow : public QWidget {
     std::optional<QString> failure() const { return m_failure; }
     QString caption() const;
 
-    // Reads the status again (once the tool is known).
-    void refresh();
+    // Reads the status again on the pool (once the tool is known) and shows it; a read overtaken by a
+    // later one is dropped.
+    QCoro::Task<> refresh();
     // Installs or uninstalls, as the button offers, then reads the status again; the button is off
     // meanwhile.
     QCoro::Task<> perform();
@@ -45,6 +46,7 @@ class CommandLineToolRow : public QWidget {
     std::optional<CommandLineTool> m_tool;
     CommandLineTool::Status m_status;
     std::optional<QString> m_failure;
+    quint64 m_reads = 0;
     QPushButton* m_button;
     CaptionLabel* m_caption;
 };

@@ -2,6 +2,9 @@
 #include "app/shell/command_line_tool.h"
 #include "app/shell/command_line_tool_row.h"
 #include "app/ui/caption_label.h"
+#include "app/ui/tokens.h"
+#include "support/artefacts.h"
+#include "support/pool_gate.h"
 #include "support/widgets_test_main.h"
 
 #include <QDir>
@@ -200,13 +203,22 @@ class CommandLineToolTest : public QObject {
         link = linkDir + QStringLiteral("/corvask");
         QVERIFY(QFile::link(QStringLiteral("/opt/old/corvask"), link));
         CommandLineToolRow row(tool());
-        row.show();
-        QCOMPARE(row.caption(),
-                 QStringLiteral("%1 links to /opt/old/corvask. Installing points it at this copy "
-                                "of corvask.")
-                     .arg(link));
+        {
+            // The link is read on the pool: until then the row shows what it knew.
+            PoolGate gate;
+            row.show();
+            QCOMPARE(row.status().kind, CommandLineTool::Status::notInstalled);
+        }
+        QTRY_COMPARE(row.caption(),
+                     QStringLiteral("%1 links to /opt/old/corvask. Installing points it at this copy "
+                                    "of corvask.")
+                         .arg(link));
         auto* button = row.findChild<QPushButton*>(QStringLiteral("commandLineToolButton"));
         QCOMPARE(button->text(), QStringLiteral("Install corvask Command…"));
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&row, dark);
+            QVERIFY(saveGrab(row, dark ? "command-line-tool-dark.png" : "command-line-tool-light.png"));
+        }
         button->click();
         QTRY_VERIFY(button->isEnabled());
         QCOMPARE(QFile::symLinkTarget(link), script);
@@ -216,7 +228,7 @@ class CommandLineToolTest : public QObject {
         writeScript(linkDir, QStringLiteral("corvask"), "#!/bin/sh\necho mine\n");
         CommandLineToolRow row(tool());
         row.show();
-        QVERIFY(row.findChild<QPushButton*>(QStringLiteral("commandLineToolButton"))->isHidden());
+        QTRY_VERIFY(row.findChild<QPushButton*>(QStringLiteral("commandLineToolButton"))->isHidden());
         QCOMPARE(row.caption(),
                  QStringLiteral("%1 is a file corvask did not install. Remove it to install the command.")
                      .arg(link));
