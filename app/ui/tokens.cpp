@@ -73,6 +73,10 @@ QColor make(const Rgba& value) {
 
 const char* const appearanceProperty = "corvaskAppearance";
 
+// Until some widget is forced, no parent walk can find a forced appearance; colours are asked for
+// on every paint, so they skip the walk (set on the GUI thread only).
+bool anyForced = false;
+
 } // namespace
 
 const QList<Color>& allColors() {
@@ -98,7 +102,17 @@ QColor color(Color token, const QWidget* widget) {
     return color(token, isDark(widget));
 }
 
+QColor opaqueOver(Color token, Color under, bool dark) {
+    const QColor over = color(token, dark);
+    const QColor below = color(under, dark);
+    const double a = over.alphaF();
+    return QColor::fromRgbF(float(over.redF() * a + below.redF() * (1 - a)),
+                            float(over.greenF() * a + below.greenF() * (1 - a)),
+                            float(over.blueF() * a + below.blueF() * (1 - a)));
+}
+
 bool isDark(const QWidget* widget) {
+    if (!anyForced) return Appearance::shared().isDark();
     for (const QWidget* each = widget; each; each = each->parentWidget()) {
         const QVariant forced = each->property(appearanceProperty);
         if (forced.isValid()) return forced.toString() == QLatin1String("dark");
@@ -107,6 +121,7 @@ bool isDark(const QWidget* widget) {
 }
 
 void forceAppearance(QWidget* widget, bool dark) {
+    anyForced = true;
     widget->setProperty(appearanceProperty, dark ? QStringLiteral("dark") : QStringLiteral("light"));
     widget->setPalette(palette(dark));
     widget->update();
@@ -115,14 +130,7 @@ void forceAppearance(QWidget* widget, bool dark) {
 QPalette palette(bool dark) {
     auto token = [dark](Color which) { return color(which, dark); };
     // Mixed over the canvas, for the roles where Qt's styles want an opaque colour.
-    auto opaque = [&](Color which) {
-        const QColor over = token(which);
-        const QColor under = token(Color::canvas);
-        const double a = over.alphaF();
-        return QColor::fromRgbF(float(over.redF() * a + under.redF() * (1 - a)),
-                                float(over.greenF() * a + under.greenF() * (1 - a)),
-                                float(over.blueF() * a + under.blueF() * (1 - a)));
-    };
+    auto opaque = [dark](Color which) { return opaqueOver(which, Color::canvas, dark); };
     QPalette result;
     result.setColor(QPalette::Window, token(Color::canvas));
     result.setColor(QPalette::WindowText, token(Color::ink));

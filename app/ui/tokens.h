@@ -61,6 +61,8 @@ QString name(Color token);
 // application's appearance.
 QColor color(Color token, const QWidget* widget = nullptr);
 QColor color(Color token, bool dark);
+// The token laid over an opaque one, as one opaque colour: the same pixels, filled without blending.
+QColor opaqueOver(Color token, Color under, bool dark);
 
 // Whether a widget is drawn dark: the nearest forced appearance on it or its parents, else the
 // application's (Appearance).

@@ -140,6 +140,8 @@ CommitDetail::~CommitDetail() = default;
 void CommitDetail::setActions(CommitActions actions) {
     m_actions = actions;
     m_comparison->setActions(actions);
+    // The message holds the actions it was made with.
+    if (m_message && m_diff->header() == m_message) m_diff->setHeader(nullptr);
     if (m_commit) showSelectedCommit();
 }
 
@@ -216,7 +218,13 @@ void CommitDetail::showSelectedCommit() {
     const bool first = !m_commit;
     if (selected) {
         m_commit = selected;
-        m_diff->setHeader(new CommitMessage(m_history, *selected, m_actions));
+        // The message shown is refilled; a new one only when the diff has let it go.
+        if (m_message && m_diff->header() == m_message)
+            m_message->setCommit(*selected);
+        else {
+            m_message = new CommitMessage(m_history, *selected, m_actions);
+            m_diff->setHeader(m_message);
+        }
         // The history empties the diff of another commit right after telling; its old files are not laid out.
         if (another && !m_history->diff().isEmpty())
             m_diff->setFiles({}, true);

@@ -20,6 +20,7 @@ class QToolButton;
 namespace corvask {
 
 class CommitDiffView;
+class CommitMessage;
 class ComparisonDetail;
 class DetailHeaderBar;
 class HistoryModel;
@@ -108,6 +109,7 @@ class CommitDetail : public QWidget {
     QPushButton* m_checkOut;
     QToolButton* m_more;
     CommitDiffView* m_diff;
+    QPointer<CommitMessage> m_message;
     std::optional<Commit> m_commit;
     bool m_confirmsCheckOut = false;
     QPointer<QMessageBox> m_confirmation;

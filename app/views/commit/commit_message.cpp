@@ -114,46 +114,25 @@ class LinkButton : public QPushButton {
 
 CommitMessage::CommitMessage(HistoryModel* history, const Commit& commit, CommitActions actions,
                              QWidget* parent)
-    : QWidget(parent), m_history(history), m_commit(commit), m_actions(std::move(actions)) {
+    : QWidget(parent), m_history(history), m_actions(std::move(actions)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* block = new QVBoxLayout;
-    block->setContentsMargins(20, 18, 20, 18);
-    block->setSpacing(10);
+    m_block = new QVBoxLayout;
+    m_block->setContentsMargins(20, 18, 20, 18);
+    m_block->setSpacing(10);
     QFont subjectFont = QGuiApplication::font();
     subjectFont.setPixelSize(16);
     subjectFont.setWeight(QFont::DemiBold);
-    auto* subject = selectable(new TokenLabel(commit.subject, Color::ink, subjectFont, this));
-    subject->setObjectName(QStringLiteral("subject"));
-    subject->setWordWrap(true);
-    block->addWidget(subject);
-
-    if (!commit.refs.isEmpty()) {
-        QList<QWidget*> chips;
-        for (const CommitRef& ref : commit.refs)
-            chips.append(new RefChipView(ref, chipLength, this));
-        QWidget* row = valueRow(4, chips, this);
-        row->setObjectName(QStringLiteral("chips"));
-        block->addWidget(row);
-    }
-
-    const QString body = displayBody(commit.body);
-    if (!body.isEmpty()) {
-        auto* text = selectable(
-            new TokenLabel(spacedBody(body), Color::inkSecondary, Font::style(TextStyle::callout), this));
-        text->setTextFormat(Qt::RichText);
-        text->setObjectName(QStringLiteral("body"));
-        text->setWordWrap(true);
-        text->setMaximumWidth(bodyWidth);
-        // As wide as the pane allows, up to its maximum, held left.
-        auto* row = new QHBoxLayout;
-        row->setSpacing(0);
-        row->addWidget(text, 1);
-        row->addStretch(0);
-        block->addLayout(row);
-    }
+    m_subject = selectable(new TokenLabel(QString(), Color::ink, subjectFont, this));
+    m_subject->setObjectName(QStringLiteral("subject"));
+    m_subject->setWordWrap(true);
+    m_block->addWidget(m_subject);
+    // As wide as the pane allows, up to its maximum, held left.
+    m_bodyRow = new QHBoxLayout;
+    m_bodyRow->setSpacing(0);
+    m_block->addLayout(m_bodyRow);
 
     m_facts = new QGridLayout;
     m_facts->setContentsMargins(0, 4, 0, 0);
@@ -167,33 +146,24 @@ CommitMessage::CommitMessage(HistoryModel* history, const Commit& commit, Commit
         return name;
     };
 
-    auto* author = new TokenLabel(commit.author, Color::inkSecondary, caption(), this);
-    author->setObjectName(QStringLiteral("author"));
-    author->setToolTip(plainToolTip(commit.authorEmail));
-    QList<QWidget*> authorItems{author};
-    if (const std::optional<CommitAgent> agent = commit.agent()) {
-        auto* chip = new TokenPanel(Color::chip, 9, this);
-        auto* chipLayout = new QHBoxLayout(chip);
-        chipLayout->setContentsMargins(7, 1, 7, 1);
-        auto* label = new AgentLabelView(*agent, chip);
-        label->setFont(caption());
-        chipLayout->addWidget(label);
-        authorItems.append(chip);
-    }
-    fact(authorRow, QStringLiteral("Author"), valueRow(6, authorItems, this));
+    m_author = new TokenLabel(QString(), Color::inkSecondary, caption(), this);
+    m_author->setObjectName(QStringLiteral("author"));
+    QWidget* authorValue = valueRow(6, {m_author}, this);
+    m_authorItems = static_cast<QHBoxLayout*>(authorValue->layout());
+    fact(authorRow, QStringLiteral("Author"), authorValue);
 
-    auto* date = new TokenLabel(dateText(commit.date), Color::inkSecondary, caption(), this);
-    date->setObjectName(QStringLiteral("date"));
-    auto* relative = new TertiaryTime(commit.date, this);
-    relative->setFont(caption());
-    fact(dateRow, QStringLiteral("Date"), valueRow(4, {date, relative}, this));
+    m_date = new TokenLabel(QString(), Color::inkSecondary, caption(), this);
+    m_date->setObjectName(QStringLiteral("date"));
+    m_relative = new TertiaryTime(QDateTime(), this);
+    m_relative->setFont(caption());
+    fact(dateRow, QStringLiteral("Date"), valueRow(4, {m_date, m_relative}, this));
 
     // Cut in the middle in a narrow column; the button still copies all of it.
-    auto* hash = new ElidedLabel(commit.hash, Color::inkSecondary, Font::codeSmall(), Qt::ElideMiddle, this);
-    hash->setSelectable(true);
-    hash->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    hash->setMinimumWidth(1);
-    hash->setObjectName(QStringLiteral("hash"));
+    m_hash = new ElidedLabel(QString(), Color::inkSecondary, Font::codeSmall(), Qt::ElideMiddle, this);
+    m_hash->setSelectable(true);
+    m_hash->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_hash->setMinimumWidth(1);
+    m_hash->setObjectName(QStringLiteral("hash"));
     auto* copy = new QToolButton(this);
     copy->setObjectName(QStringLiteral("copyHash"));
     copy->setAutoRaise(true);
@@ -203,42 +173,140 @@ CommitMessage::CommitMessage(HistoryModel* history, const Commit& commit, Commit
     copy->setAccessibleName(QStringLiteral("Copy the hash"));
     copy->setCursor(Qt::PointingHandCursor);
     connect(copy, &QToolButton::clicked, this, [this] { m_actions.copy(m_commit); });
-    fact(commitRow, QStringLiteral("Commit"), valueRow(4, {hash, copy}, this));
+    fact(commitRow, QStringLiteral("Commit"), valueRow(4, {m_hash, copy}, this));
 
-    QList<QWidget*> parents;
-    if (commit.parents.isEmpty())
-        parents.append(
-            new TokenLabel(QStringLiteral("None, the first commit"), Color::inkTertiary, caption(), this));
-    for (const QString& parent : commit.parents) {
-        auto* link = new LinkButton(parent.left(7), this);
+    QWidget* parentsRow = valueRow(8, {}, this);
+    m_parentItems = static_cast<QHBoxLayout*>(parentsRow->layout());
+    m_parentsName = fact(parentRow, QString(), parentsRow);
+    m_block->addLayout(m_facts);
+    outer->addLayout(m_block);
+    m_around = new QVBoxLayout;
+    m_around->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(m_around);
+
+    setCommit(commit);
+    if (history) connect(history, &HistoryModel::signatureChanged, this, &CommitMessage::showSignature);
+}
+
+void CommitMessage::setCommit(const Commit& commit) {
+    const Commit old = std::exchange(m_commit, commit);
+    m_subject->setText(commit.subject);
+    showChips(old);
+    showBody();
+    m_author->setText(commit.author);
+    m_author->setToolTip(plainToolTip(commit.authorEmail));
+    showAgent();
+    m_date->setText(dateText(commit.date));
+    m_relative->setDate(commit.date);
+    m_hash->setText(commit.hash);
+    showParents();
+    showMergeNote();
+    showSignature();
+}
+
+void CommitMessage::showChips(const Commit& old) {
+    if (m_chips && old.refs == m_commit.refs) return;
+    delete m_chips;
+    m_chips = nullptr;
+    if (m_commit.refs.isEmpty()) return;
+    QList<QWidget*> chips;
+    for (const CommitRef& ref : m_commit.refs)
+        chips.append(new RefChipView(ref, chipLength, this));
+    m_chips = valueRow(4, chips, this);
+    m_chips->setObjectName(QStringLiteral("chips"));
+    m_block->insertWidget(1, m_chips);
+}
+
+void CommitMessage::showBody() {
+    const QString body = displayBody(m_commit.body);
+    if (body.isEmpty()) {
+        delete m_body;
+        m_body = nullptr;
+        return;
+    }
+    if (!m_body) {
+        m_body =
+            selectable(new TokenLabel(QString(), Color::inkSecondary, Font::style(TextStyle::callout), this));
+        m_body->setTextFormat(Qt::RichText);
+        m_body->setObjectName(QStringLiteral("body"));
+        m_body->setWordWrap(true);
+        m_body->setMaximumWidth(bodyWidth);
+        m_bodyRow->addWidget(m_body, 1);
+        m_bodyRow->addStretch(0);
+    }
+    m_body->setText(spacedBody(body));
+}
+
+void CommitMessage::showAgent() {
+    const std::optional<CommitAgent> agent = m_commit.agent();
+    if (agent == m_agent) return;
+    m_agent = agent;
+    delete m_agentChip;
+    m_agentChip = nullptr;
+    if (!agent) return;
+    auto* chip = new TokenPanel(Color::chip, 9, this);
+    auto* chipLayout = new QHBoxLayout(chip);
+    chipLayout->setContentsMargins(7, 1, 7, 1);
+    auto* label = new AgentLabelView(*agent, chip);
+    label->setFont(caption());
+    chipLayout->addWidget(label);
+    // Before the row's closing stretch.
+    m_authorItems->insertWidget(1, chip, 0, Qt::AlignVCenter);
+    m_agentChip = chip;
+}
+
+void CommitMessage::showParents() {
+    m_parentsName->setText(m_commit.parents.size() < 2 ? QStringLiteral("Parent")
+                                                       : QStringLiteral("Parents"));
+    if (m_commit.parents.isEmpty() != bool(m_noParent)) {
+        delete m_noParent;
+        m_noParent = nullptr;
+        if (m_commit.parents.isEmpty()) {
+            m_noParent =
+                new TokenLabel(QStringLiteral("None, the first commit"), Color::inkTertiary, caption(), this);
+            m_parentItems->insertWidget(0, m_noParent, 0, Qt::AlignVCenter);
+        }
+    }
+    while (m_parentLinks.size() > m_commit.parents.size())
+        delete m_parentLinks.takeLast();
+    while (m_parentLinks.size() < m_commit.parents.size()) {
+        const qsizetype index = m_parentLinks.size();
+        auto* link = new LinkButton(QString(), this);
         link->setObjectName(QStringLiteral("parent"));
         link->setToolTip(QStringLiteral("Show the parent commit"));
-        connect(link, &QPushButton::clicked, this, [this, parent] {
-            if (m_history) m_history->showCommit(parent);
+        connect(link, &QPushButton::clicked, this, [this, index] {
+            if (m_history && index < m_commit.parents.size())
+                m_history->showCommit(m_commit.parents.at(index));
         });
-        parents.append(link);
+        m_parentItems->insertWidget(int(index), link, 0, Qt::AlignVCenter);
+        m_parentLinks.append(link);
     }
-    fact(parentRow, commit.parents.size() < 2 ? QStringLiteral("Parent") : QStringLiteral("Parents"),
-         valueRow(8, parents, this));
-    block->addLayout(m_facts);
-    outer->addLayout(block);
+    for (qsizetype index = 0; index < m_parentLinks.size(); ++index) {
+        m_parentLinks.at(index)->setText(m_commit.parents.at(index).left(7));
+        m_parentLinks.at(index)->updateGeometry();
+    }
+}
 
-    if (commit.isMerge()) {
-        auto* box = new TokenPanel(Color::well, 8, this);
-        auto* boxLayout = new QVBoxLayout(box);
+void CommitMessage::showMergeNote() {
+    if (!m_commit.isMerge()) {
+        delete m_mergeBox;
+        m_mergeBox = nullptr;
+        m_mergeNote = nullptr;
+        m_around->setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    m_around->setContentsMargins(20, 0, 20, 12);
+    if (!m_mergeBox) {
+        m_mergeBox = new TokenPanel(Color::well, 8, this);
+        auto* boxLayout = new QVBoxLayout(m_mergeBox);
         boxLayout->setContentsMargins(12, 8, 12, 8);
-        auto* note = new TokenLabel(mergeNote(commit), Color::inkSecondary, caption(), box);
-        note->setObjectName(QStringLiteral("mergeNote"));
-        note->setWordWrap(true);
-        boxLayout->addWidget(note);
-        auto* around = new QVBoxLayout;
-        around->setContentsMargins(20, 0, 20, 12);
-        around->addWidget(box);
-        outer->addLayout(around);
+        m_mergeNote = new TokenLabel(QString(), Color::inkSecondary, caption(), m_mergeBox);
+        m_mergeNote->setObjectName(QStringLiteral("mergeNote"));
+        m_mergeNote->setWordWrap(true);
+        boxLayout->addWidget(m_mergeNote);
+        m_around->addWidget(m_mergeBox);
     }
-
-    showSignature();
-    if (history) connect(history, &HistoryModel::signatureChanged, this, &CommitMessage::showSignature);
+    m_mergeNote->setText(mergeNote(m_commit));
 }
 
 void CommitMessage::showSignature() {

@@ -7,17 +7,23 @@
 #include <QWidget>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
 
 namespace corvask {
 
 class HistoryModel;
+class ElidedLabel;
 class RelativeTimeText;
+class TokenLabel;
 
 // The top of a commit's detail: its subject, ref chips, the body cleaned for reading (trailers gone,
 // hard-wrapped prose joined), the facts (author with the agent that co-wrote it, date, hash with a copy
 // button, signature once checked, parents as links) and a note on merges. The file list under it is
-// painted by the commit diff view.
+// painted by the commit diff view. One message is kept and refilled as commits are picked: only the
+// parts whose shape changes are built again.
 class CommitMessage : public QWidget {
     Q_OBJECT
 
@@ -26,6 +32,7 @@ class CommitMessage : public QWidget {
                   QWidget* parent = nullptr);
 
     const Commit& commit() const { return m_commit; }
+    void setCommit(const Commit& commit);
 
     // The body as shown: trailer lines dropped, paragraphs unwrapped, trimmed.
     static QString displayBody(const QString& body);
@@ -42,11 +49,35 @@ class CommitMessage : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void showChips(const Commit& old);
+    void showBody();
+    void showAgent();
+    void showParents();
+    void showMergeNote();
     void showSignature();
 
     QPointer<HistoryModel> m_history;
     Commit m_commit;
     CommitActions m_actions;
+    QVBoxLayout* m_block = nullptr;
+    TokenLabel* m_subject = nullptr;
+    QWidget* m_chips = nullptr;
+    QHBoxLayout* m_bodyRow = nullptr;
+    TokenLabel* m_body = nullptr;
+    TokenLabel* m_author = nullptr;
+    QHBoxLayout* m_authorItems = nullptr;
+    std::optional<CommitAgent> m_agent;
+    QWidget* m_agentChip = nullptr;
+    TokenLabel* m_date = nullptr;
+    RelativeTimeText* m_relative = nullptr;
+    ElidedLabel* m_hash = nullptr;
+    TokenLabel* m_parentsName = nullptr;
+    QHBoxLayout* m_parentItems = nullptr;
+    TokenLabel* m_noParent = nullptr;
+    QList<QPushButton*> m_parentLinks;
+    QVBoxLayout* m_around = nullptr;
+    QWidget* m_mergeBox = nullptr;
+    TokenLabel* m_mergeNote = nullptr;
     QGridLayout* m_facts = nullptr;
     QWidget* m_signatureLabel = nullptr;
     QWidget* m_signatureValue = nullptr;

@@ -231,12 +231,17 @@ void DiffArea::paintHalf(QPainter& painter, int rowIndex, bool right, const QRec
     }
     const int index = sideIndex(row, right);
     const bool selected = isSelected(row, index);
+    // The rows lie on the raised fill of the whole viewport: their tints are filled opaque, which
+    // costs far less than blending them over it.
+    const auto tint = [&](Color token) {
+        painter.fillRect(cell, Tokens::opaqueOver(token, Color::raised, Tokens::isDark(this)));
+    };
     if (selected)
-        painter.fillRect(cell, Tokens::color(Color::selectionFill, this));
+        tint(Color::selectionFill);
     else if (line->kind == DiffLine::Kind::added)
-        painter.fillRect(cell, Tokens::color(Color::addedLineFill, this));
+        tint(Color::addedLineFill);
     else if (line->kind == DiffLine::Kind::removed)
-        painter.fillRect(cell, Tokens::color(Color::removedLineFill, this));
+        tint(Color::removedLineFill);
 
     painter.save();
     painter.setClipRect(cell);

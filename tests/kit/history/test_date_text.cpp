@@ -30,6 +30,18 @@ class DateTextTest : public QObject {
         // ICU sets the day period apart with a narrow no-break space.
         QCOMPARE(DateText::abbreviated(date, locale).replace(QChar(0x202f), QLatin1Char(' ')), text);
     }
+
+    // One locale asked for again and again, as the history does, still reads each date in its own offset.
+    void eachDateOfOneLocaleKeepsItsOwnOffset() {
+        const QDateTime utc(QDate(2026, 3, 5), QTime(15, 4), Qt::UTC);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const auto shown = [&](const QDateTime& date) {
+            return DateText::abbreviated(date, english).replace(QChar(0x202f), QLatin1Char(' '));
+        };
+        QCOMPARE(shown(utc.toOffsetFromUtc(10 * 3600)), QStringLiteral("Mar 6, 2026, 1:04 AM"));
+        QCOMPARE(shown(utc), QStringLiteral("Mar 5, 2026, 3:04 PM"));
+        QCOMPARE(shown(utc.toOffsetFromUtc(-8 * 3600)), QStringLiteral("Mar 5, 2026, 7:04 AM"));
+    }
 };
 
 CORVASK_TEST_MAIN(DateTextTest)

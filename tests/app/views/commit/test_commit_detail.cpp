@@ -1,5 +1,6 @@
 #include "app/views/commit/commit_detail.h"
 #include "app/views/commit/commit_diff_view.h"
+#include "app/views/commit/commit_message.h"
 #include "app/views/commit/comparison_detail.h"
 #include "detail_fixture.h"
 #include "support/widgets_test_main.h"
@@ -80,6 +81,12 @@ class CommitDetailTest : public QObject {
         settle();
         QCOMPARE(pane.diffView()->status(), CommitDiffView::Status::none);
         QCOMPARE(pane.diffView()->files().size(), 1);
+        // Another commit refills the message shown rather than building one.
+        QPointer<QWidget> message = pane.diffView()->header();
+        history.select(commitOf(history, ahead.first));
+        settle();
+        QCOMPARE(pane.diffView()->header(), message.data());
+        QCOMPARE(static_cast<CommitMessage*>(message.data())->commit().hash, ahead.first);
 
         history.compare(commitOf(history, ahead.root));
         settle();

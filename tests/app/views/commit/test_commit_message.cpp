@@ -33,6 +33,24 @@ bool showsText(const QWidget& widget, const QString& text) {
     return false;
 }
 
+// A root, a side branch's commit with a body, a child that names an agent, and the merge of the side.
+struct MergedSide {
+    TempRepo repo;
+    QString root, side, child, merge;
+    MergedSide() {
+        root = repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Root"));
+        repo.branch(QStringLiteral("side"));
+        repo.checkout(QStringLiteral("side"));
+        side = repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Side\n\nA body\nwrapped."));
+        repo.checkout(QStringLiteral("main"));
+        child = repo.commitFile(QStringLiteral("a.txt"), "a2\n",
+                                QStringLiteral("Child\n\nCo-authored-by: Claude <noreply@x>"));
+        repo.git({QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("-m"),
+                  QStringLiteral("Merge side"), QStringLiteral("side")});
+        merge = repo.head();
+    }
+};
+
 } // namespace
 
 class CommitMessageTest : public QObject {
@@ -123,17 +141,8 @@ class CommitMessageTest : public QObject {
 
     // A root commit, one with a parent and a merge: the parents row, its links and the merge note.
     void factsOfRootOneParentAndMergeCommits() {
-        TempRepo repo;
-        const QString root = repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Root"));
-        repo.branch(QStringLiteral("side"));
-        repo.checkout(QStringLiteral("side"));
-        const QString side = repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Side"));
-        repo.checkout(QStringLiteral("main"));
-        const QString child = repo.commitFile(QStringLiteral("a.txt"), "a2\n",
-                                              QStringLiteral("Child\n\nCo-authored-by: Claude <noreply@x>"));
-        repo.git({QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("-m"),
-                  QStringLiteral("Merge side"), QStringLiteral("side")});
-        const QString merge = repo.head();
+        const MergedSide merged;
+        const auto& [repo, root, side, child, merge] = merged;
         DetailModel detail(repo);
         HistoryModel& history = *detail.history;
 
@@ -165,6 +174,50 @@ class CommitMessageTest : public QObject {
         // A parent link selects the parent.
         history.select(mergeCommit);
         both.findChildren<QPushButton*>(QStringLiteral("parent")).at(1)->click();
+        QTRY_COMPARE(history.selectedCommit()->hash, side);
+    }
+
+    // One message refilled commit after commit (as the detail keeps it) shows what a new message for
+    // each would: texts, chips, the agent, parents, the merge note and its height, in whichever order
+    // they come.
+    void aRefilledMessageShowsWhatANewOneWould() {
+        const MergedSide merged;
+        const auto& [repo, root, side, child, merge] = merged;
+        DetailModel detail(repo);
+        HistoryModel& history = *detail.history;
+
+        const auto shown = [](const CommitMessage& message) {
+            QStringList all;
+            for (const QString& name :
+                 {QStringLiteral("subject"), QStringLiteral("body"), QStringLiteral("author"),
+                  QStringLiteral("date"), QStringLiteral("hash"), QStringLiteral("parent"),
+                  QStringLiteral("mergeNote")})
+                all << name + QLatin1Char('=') + texts(message, name).join(QLatin1Char(','));
+            all << QString::number(message.findChildren<RefChipView*>().size())
+                << QString::number(message.findChildren<AgentLabelView*>().size())
+                << QString::number(showsText(message, QStringLiteral("None, the first commit")))
+                << QString::number(showsText(message, QStringLiteral("Parents")))
+                << QString::number(message.heightForWidth(600));
+            return all;
+        };
+        CommitMessage kept(&history, commitOf(history, merge), {});
+        kept.resize(700, 400);
+        kept.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&kept));
+        for (const QString& hash : {root, merge, side, child, root, child, merge}) {
+            const Commit& commit = commitOf(history, hash);
+            kept.setCommit(commit);
+            CommitMessage fresh(&history, commit, {});
+            // Both shown, their layouts settled, as before a paint.
+            fresh.resize(kept.size());
+            fresh.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+            QCoreApplication::processEvents();
+            QCOMPARE(shown(kept), shown(fresh));
+        }
+        // The links follow the commit now shown.
+        history.select(commitOf(history, merge));
+        kept.findChildren<QPushButton*>(QStringLiteral("parent")).at(1)->click();
         QTRY_COMPARE(history.selectedCommit()->hash, side);
     }
 
