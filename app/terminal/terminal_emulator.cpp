@@ -700,8 +700,8 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
 }
 
 void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
-    vterm_input_write(vt, data, static_cast<size_t>(size));
     if (tap.input) tap.input(QByteArrayView(data, size));
+    vterm_input_write(vt, data, static_cast<size_t>(size));
 }
 
 void TerminalEmulator::setParserTap(ParserTap tapIn) {

@@ -196,9 +196,10 @@ void TerminalScreen::eraseRect(VTermRect rect, bool selective) {
         for (int column = startColumn; column < endColumn; ++column) {
             TerminalCell& cell = cells[static_cast<size_t>(column)];
             if (selective && cell.width) continue;
+            // libvterm 0.1.4 erases with the whole pen, not its colours alone.
             cell.chars[0] = noChar;
             cell.width = 0;
-            cell.attributes = {};
+            cell.attributes = pen.attributes;
             cell.attributes.doubleWidthLine = info->doublewidth;
             cell.attributes.doubleHeightLine = info->doubleheight;
             cell.foreground = pen.foreground;
