@@ -30,12 +30,12 @@ namespace corvask {
 
 class TerminalScreen;
 
-// A terminal: libvterm's parser and state, a screen of our own behind them, a scroll-back, and the process on a pseudo-terminal that feeds it.
-// Lives on the main thread, but the process's output is parsed off it (on the pty's reader thread, or a
-// pool thread for output that came before the start landed) in small slices under the terminal's lock,
-// so a flood never holds up the event loop. What the output changed, its title and bells are announced on
-// the main thread, once per turn of its event loop however much arrived. Lines are numbered as in
-// TerminalPosition.
+// A terminal: libvterm's parser and state, a screen of our own behind them, a scroll-back, and the process on
+// a pseudo-terminal that feeds it. Lives on the main thread, but the process's output is parsed off it (on
+// the pty's reader thread, or a pool thread for output that came before the start landed) in small slices
+// under the terminal's lock, so a flood never holds up the event loop. What the output changed, its title and
+// bells are announced on the main thread, once per turn of its event loop however much arrived. Lines are
+// numbered as in TerminalPosition.
 //
 // It outlives the views that show it: a TerminalView attaches to it and may go at any time, while the
 // program and its screen stay. Destroying the emulator stops its program (SIGHUP and SIGTERM to the

@@ -135,10 +135,10 @@ struct TerminalScreen::StateCallbacks {
 TerminalScreen::TerminalScreen(VTerm* vt, const Callbacks& callbacks, void* userIn)
     : state(vterm_obtain_state(vt)), listener(callbacks), user(userIn) {
     static const VTermStateCallbacks stateCallbacks = {
-        &StateCallbacks::putGlyph, &StateCallbacks::moveCursor,      &StateCallbacks::scrollRect,
-        &StateCallbacks::moveRect, &StateCallbacks::erase,           &StateCallbacks::initPen,
+        &StateCallbacks::putGlyph,        &StateCallbacks::moveCursor,  &StateCallbacks::scrollRect,
+        &StateCallbacks::moveRect,        &StateCallbacks::erase,       &StateCallbacks::initPen,
         &StateCallbacks::setPenAttribute, &StateCallbacks::setProperty, &StateCallbacks::bell,
-        &StateCallbacks::resize,   &StateCallbacks::setLineInfo,
+        &StateCallbacks::resize,          &StateCallbacks::setLineInfo,
     };
     vterm_get_size(vt, &rowCount, &columnCount);
     stateRows = rowCount;

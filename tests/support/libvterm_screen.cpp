@@ -74,7 +74,14 @@ QString described(const TerminalCell& cell) {
 LibvtermScreen::LibvtermScreen(TerminalEmulator& followed)
     : rows(followed.rows()), columns(followed.columns()), limit(followed.scrollbackLimit()) {
     static const VTermScreenCallbacks callbacks = {
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &LibvtermScreen::pushLine, &LibvtermScreen::popLine,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        &LibvtermScreen::pushLine,
+        &LibvtermScreen::popLine,
     };
     vt = vterm_new(rows, columns);
     vterm_set_utf8(vt, 1);
