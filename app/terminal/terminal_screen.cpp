@@ -155,11 +155,6 @@ TerminalColor TerminalScreen::keptColor(const VTermColor& color) {
     return std::bit_cast<TerminalColor>(color);
 }
 
-TerminalCell* TerminalScreen::cellAt(int rowIndex, int column) {
-    if (rowIndex < 0 || rowIndex >= rowCount || column < 0 || column >= columnCount) return nullptr;
-    return &row(rowIndex)[static_cast<size_t>(column)];
-}
-
 void TerminalScreen::readRow(int rowIndex, TerminalCell* out) const {
     const Row& cells = row(rowIndex);
     for (int column = 0; column < columnCount; ++column) {
@@ -190,21 +185,22 @@ void TerminalScreen::eraseRect(VTermRect rect, bool selective) {
     const int endRow = std::min({rect.end_row, stateRows, rowCount});
     const int startColumn = std::max(rect.start_col, 0);
     const int endColumn = std::min(rect.end_col, columnCount);
+    if (startColumn >= endColumn) return;
+    // libvterm 0.1.4 erases with the whole pen, not its colours alone.
+    TerminalCell blank = pen;
+    blank.chars = {};
+    blank.width = 0;
     for (int r = std::max(rect.start_row, 0); r < endRow; ++r) {
         const VTermLineInfo* info = vterm_state_get_lineinfo(state, r);
-        Row& cells = row(r);
-        for (int column = startColumn; column < endColumn; ++column) {
-            TerminalCell& cell = cells[static_cast<size_t>(column)];
-            if (selective && cell.width) continue;
-            // libvterm 0.1.4 erases with the whole pen, not its colours alone.
-            cell.chars[0] = noChar;
-            cell.width = 0;
-            cell.attributes = pen.attributes;
-            cell.attributes.doubleWidthLine = info->doublewidth;
-            cell.attributes.doubleHeightLine = info->doubleheight;
-            cell.foreground = pen.foreground;
-            cell.background = pen.background;
-        }
+        blank.attributes.doubleWidthLine = info->doublewidth;
+        blank.attributes.doubleHeightLine = info->doubleheight;
+        const auto first = row(r).begin() + startColumn;
+        const auto end = row(r).begin() + endColumn;
+        if (selective)
+            std::replace_if(
+                first, end, [](const TerminalCell& cell) { return cell.width == 0; }, blank);
+        else
+            std::fill(first, end, blank);
     }
 }
 
@@ -260,12 +256,13 @@ void TerminalScreen::pushRow(int index) {
     while (used > 0 && cells[static_cast<size_t>(used) - 1].chars[0] == noChar)
         --used;
     for (int column = 0; column < used; ++column) {
-        TerminalCell& cell = cells[static_cast<size_t>(column)];
         const bool wide = column + 1 < columnCount &&
                           cells[static_cast<size_t>(column) + 1].chars[0] == TerminalCell::wideContinuation;
-        cell.width = wide ? 2 : 1;
-        cell.attributes.reverse ^= reverseScreen;
+        cells[static_cast<size_t>(column)].width = wide ? 2 : 1;
     }
+    if (reverseScreen)
+        for (int column = 0; column < used; ++column)
+            cells[static_cast<size_t>(column)].attributes.reverse ^= 1;
     cells.resize(static_cast<size_t>(used));
     listener.pushLine(cells, user);
     // What is left in its place is erased before it shows.

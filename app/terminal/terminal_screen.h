@@ -62,7 +62,10 @@ class TerminalScreen {
         const int at = current->top + index;
         return at >= n ? at - n : at;
     }
-    TerminalCell* cellAt(int row, int column);
+    TerminalCell* cellAt(int rowIndex, int column) {
+        if (rowIndex < 0 || rowIndex >= rowCount || column < 0 || column >= columnCount) return nullptr;
+        return &row(rowIndex)[static_cast<size_t>(column)];
+    }
     bool isPrimary() const { return current == &primary; }
     void damage(int firstRow, int endRow);
     void damageAll() { damage(0, rowCount); }
