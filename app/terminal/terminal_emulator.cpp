@@ -81,6 +81,19 @@ TerminalCell blankCell(const VTermColor& defaultForeground, const VTermColor& de
     return out;
 }
 
+// Where the last character starts when it is still unfinished at `size` (`size` when it is not), by
+// libvterm's reading of UTF-8, which takes leads of up to six bytes.
+qsizetype unfinishedFrom(const char* data, qsizetype size) {
+    for (qsizetype back = 1; back <= 6 && back <= size; ++back) {
+        const auto c = static_cast<unsigned char>(data[size - back]);
+        if ((c & 0xc0) == 0x80) continue;
+        if (c < 0xc0 || c >= 0xfe) return size;
+        const int length = c >= 0xfc ? 6 : c >= 0xf8 ? 5 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
+        return back < length ? size - back : size;
+    }
+    return size;
+}
+
 VTermKey vtermKey(TerminalKey key) {
     switch (key) {
     case TerminalKey::enter:
@@ -676,6 +689,23 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
         if (size - from <= longestHeld) {
             heldBack = QByteArray(data + from, size - from);
             size = from;
+        }
+    }
+    // libvterm 0.1.4 prints memory it never wrote when a character it holds unfinished from one write
+    // meets bytes that spoil it in the next: an unfinished last character waits for its end, and one
+    // before it, which it spoils, is fed as the replacement character libvterm would show for it.
+    QByteArray settled;
+    if (heldBack.isEmpty()) {
+        const qsizetype last = unfinishedFrom(data, size);
+        if (last < size) {
+            heldBack = QByteArray(data + last, size - last);
+            const qsizetype before = unfinishedFrom(data, last);
+            size = last;
+            if (before < last) {
+                settled = QByteArray(data, before) + "\xef\xbf\xbd";
+                data = settled.constData();
+                size = settled.size();
+            }
         }
     }
     // Fed in pieces that end at line feeds: those may scroll without moving the cursor, so the cursor's

@@ -243,6 +243,11 @@ class TestTerminalScreen : public QObject {
                    "8h\x1b[s" +
                    resizeTo(5, 8) + "\x1b[5;5H\x1b[s" + resizeTo(2, 3) + "\x1b[uh\x1b[?1049h" +
                    resizeTo(9, 9) + "\x1b[9;9H\x1b[?1049l" + resizeTo(1, 2) + "\x1b[?1048lh";
+        // Found by fuzzing: libvterm printed memory it never wrote.
+        QTest::newRow("unfinished character spoilt in the next feed")
+            << 3 << 20
+            << "\xf0" + resizeTo(3, 20) + "\xc2~\xc2~" + resizeTo(3, 20) + "\xe4\xb8" + resizeTo(3, 20) +
+                   "\xf0\xc2~" + resizeTo(3, 20) + "\xfc\x80" + resizeTo(3, 20) + "\x80\x80\x80\x80x";
         QTest::newRow("C1 controls written as text")
             << 3 << 10 << QByteArray("\x1b[4h\xc2\x9bx\xc2\x9b\x1b[Kxa\xc2\x80");
     }
