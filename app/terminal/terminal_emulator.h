@@ -180,7 +180,7 @@ class TerminalEmulator : public QObject {
     void finished(int status); // exit code, 128 + signal number after a signal
 
   private:
-    struct Callbacks; // libvterm's calls into this object
+    struct Callbacks; // the screen's and libvterm's calls into this object
 
     struct ProcessLink; // the reader thread's way back here
 
