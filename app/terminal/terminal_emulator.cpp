@@ -81,17 +81,50 @@ TerminalCell blankCell(const VTermColor& defaultForeground, const VTermColor& de
     return out;
 }
 
-// Where the last character starts when it is still unfinished at `size` (`size` when it is not), by
-// libvterm's reading of UTF-8, which takes leads of up to six bytes.
+// libvterm reads UTF-8 with leads of up to six bytes.
+int utf8Length(unsigned char lead) {
+    return lead >= 0xfe   ? 0
+           : lead >= 0xfc ? 6
+           : lead >= 0xf8 ? 5
+           : lead >= 0xf0 ? 4
+           : lead >= 0xe0 ? 3
+           : lead >= 0xc0 ? 2
+                          : 0;
+}
+
+// Where the last character starts when it is still unfinished at `size` (`size` when it is not).
 qsizetype unfinishedFrom(const char* data, qsizetype size) {
     for (qsizetype back = 1; back <= 6 && back <= size; ++back) {
         const auto c = static_cast<unsigned char>(data[size - back]);
         if ((c & 0xc0) == 0x80) continue;
-        if (c < 0xc0 || c >= 0xfe) return size;
-        const int length = c >= 0xfc ? 6 : c >= 0xf8 ? 5 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
-        return back < length ? size - back : size;
+        return back < utf8Length(c) ? size - back : size;
     }
     return size;
+}
+
+// The bytes with the characters a control or an escape cuts short dropped (as libvterm loses them), and
+// those another character cuts short written as the replacement character (as libvterm shows them), so
+// that none of them is left unfinished before a control; null when there are none.
+std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype size) {
+    std::optional<QByteArray> out;
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at < size; ++at) {
+        const int length = utf8Length(static_cast<unsigned char>(data[at]));
+        if (length == 0) continue;
+        qsizetype end = at + 1;
+        while (end < size && end < at + length && (static_cast<unsigned char>(data[end]) & 0xc0) == 0x80)
+            ++end;
+        const auto next = end < size ? static_cast<unsigned char>(data[end]) : 0x20;
+        if (end - at < length && (next < 0x20 || next >= 0xc0)) {
+            if (!out) out.emplace();
+            out->append(data + copied, at - copied);
+            if (next >= 0xc0) out->append("\xef\xbf\xbd");
+            copied = end;
+        }
+        at = end - 1;
+    }
+    if (out) out->append(data + copied, size - copied);
+    return out;
 }
 
 VTermKey vtermKey(TerminalKey key) {
@@ -691,22 +724,20 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
             size = from;
         }
     }
-    // libvterm 0.1.4 prints memory it never wrote when a character it holds unfinished from one write
-    // meets bytes that spoil it in the next: an unfinished last character waits for its end, and one
-    // before it, which it spoils, is fed as the replacement character libvterm would show for it.
-    QByteArray settled;
+    // libvterm 0.1.4 prints memory it never wrote when a character it holds unfinished at a control, an
+    // escape or the end of a write meets bytes that spoil it after that: an unfinished last character
+    // waits for its end, and those cut short are settled before libvterm sees them.
     if (heldBack.isEmpty()) {
         const qsizetype last = unfinishedFrom(data, size);
         if (last < size) {
             heldBack = QByteArray(data + last, size - last);
-            const qsizetype before = unfinishedFrom(data, last);
             size = last;
-            if (before < last) {
-                settled = QByteArray(data, before) + "\xef\xbf\xbd";
-                data = settled.constData();
-                size = settled.size();
-            }
         }
+    }
+    const std::optional<QByteArray> settled = withCutCharactersSettled(data, size);
+    if (settled) {
+        data = settled->constData();
+        size = settled->size();
     }
     // Fed in pieces that end at line feeds: those may scroll without moving the cursor, so the cursor's
     // place in the whole text is taken afresh after each (see onMoveCursor).

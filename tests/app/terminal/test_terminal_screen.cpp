@@ -248,6 +248,10 @@ class TestTerminalScreen : public QObject {
             << 3 << 20
             << "\xf0" + resizeTo(3, 20) + "\xc2~\xc2~" + resizeTo(3, 20) + "\xe4\xb8" + resizeTo(3, 20) +
                    "\xf0\xc2~" + resizeTo(3, 20) + "\xfc\x80" + resizeTo(3, 20) + "\x80\x80\x80\x80x";
+        QTest::newRow("unfinished characters cut short by controls")
+            << 1 << 3
+            << QByteArray(
+                   "\xc0\x00\xc0\xc0\xc0\xc0\xc0\xc0\xc0]\xe4\x07\xb8\xad\xf0\x1b[m\xc2~x\xf0\xc2\x00\xc2~");
         QTest::newRow("C1 controls written as text")
             << 3 << 10 << QByteArray("\x1b[4h\xc2\x9bx\xc2\x9b\x1b[Kxa\xc2\x80");
     }
