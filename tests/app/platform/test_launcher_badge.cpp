@@ -28,8 +28,9 @@ class LauncherBadgeTest : public QObject {
         QDBusConnection bus = QDBusConnection::sessionBus();
         QVERIFY(bus.isConnected());
         UpdateListener listener;
-        QVERIFY(bus.connect(QString(), QString(), LauncherEntry::interfaceName, QStringLiteral("Update"),
-                            &listener, SLOT(update(QString, QVariantMap))));
+        // Only this process's updates: the tests share one bus, and other test programs send theirs.
+        QVERIFY(bus.connect(bus.baseService(), QString(), LauncherEntry::interfaceName,
+                            QStringLiteral("Update"), &listener, SLOT(update(QString, QVariantMap))));
         LauncherBadge badge(bus);
         badge.showCount(3);
         badge.showCount(3);

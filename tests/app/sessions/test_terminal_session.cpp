@@ -589,9 +589,11 @@ class TerminalSessionTest : public QObject {
     // and disappears rather than showing 0.
     void badgeCountsWaitingAgents() {
         BadgeListener listener;
-        QVERIFY(QDBusConnection::sessionBus().connect(
-            QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-            QStringLiteral("Update"), &listener, SLOT(update(QString, QVariantMap))));
+        // Only this process's updates: the tests share one bus, and other test programs send theirs.
+        QVERIFY(QDBusConnection::sessionBus().connect(QDBusConnection::sessionBus().baseService(), QString(),
+                                                      QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                                                      QStringLiteral("Update"), &listener,
+                                                      SLOT(update(QString, QVariantMap))));
         auto first = newSession(SessionKind::claude);
         auto second = newSession(SessionKind::codex);
         auto shell = newSession(SessionKind::shell);

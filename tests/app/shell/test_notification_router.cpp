@@ -54,7 +54,9 @@ class FakeNotifications : public QObject {
                                             QStringLiteral("fake-notifications"))) {
         bus.registerObject(objectPath, this, QDBusConnection::ExportAllSlots);
         bus.registerService(serviceName);
-        bus.connect(QString(), QStringLiteral("/org/corvask/Corvask/LauncherEntry"),
+        // Only this process's updates: the tests share one bus, and other test programs send theirs.
+        bus.connect(QDBusConnection::sessionBus().baseService(),
+                    QStringLiteral("/org/corvask/Corvask/LauncherEntry"),
                     QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"), this,
                     SLOT(launcherUpdated(QString, QVariantMap)));
     }
