@@ -150,11 +150,13 @@ class TerminalViewAccessibleTest : public QObject {
 
         // A stream of output in pieces is told in few announcements, never closer than the interval,
         // and together they say the lines that are new.
-        for (int line = 1; line <= 40; ++line) {
+        for (int line = 1; line < 40; ++line) {
             view->emulator()->feed("out " + QByteArray::number(line) + "\r\n");
             QTest::qWait(20);
         }
-        view->emulator()->feed("$ ");
+        // The last line comes with the prompt, so that no announcement falls between the two on a slow
+        // machine.
+        view->emulator()->feed("out 40\r\n$ ");
         QTRY_VERIFY(announcements.heard.last().text.endsWith(QStringLiteral("out 40\n$ ")));
         const qsizetype told = announcements.heard.size() - 1;
         QVERIFY2(told >= 1 && told <= 4, qPrintable(QString::number(told)));
