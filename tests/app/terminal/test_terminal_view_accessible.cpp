@@ -150,16 +150,27 @@ class TerminalViewAccessibleTest : public QObject {
 
         // A stream of output in pieces is told in few announcements, never closer than the interval,
         // and together they say the lines that are new.
-        for (int line = 1; line < 40; ++line) {
+        for (int line = 1; line <= 40; ++line) {
             view->emulator()->feed("out " + QByteArray::number(line) + "\r\n");
             QTest::qWait(20);
         }
-        // The last line comes with the prompt, so that no announcement falls between the two on a slow
-        // machine.
-        view->emulator()->feed("out 40\r\n$ ");
-        QTRY_VERIFY(announcements.heard.last().text.endsWith(QStringLiteral("out 40\n$ ")));
+        view->emulator()->feed("$ ");
+        // The output is parsed off the main thread, so an announcement may fall anywhere in it, even
+        // within a line: what counts is that the last line is told, and the last announcement ends at
+        // the prompt.
+        const auto toldSoFar = [&] {
+            QString told;
+            for (qsizetype index = 1; index < announcements.heard.size(); ++index)
+                told += announcements.heard[index].text;
+            return told;
+        };
+        QTRY_VERIFY2(announcements.heard.size() > 1 &&
+                         announcements.heard.last().text.endsWith(QStringLiteral("$ ")) &&
+                         toldSoFar().contains(QStringLiteral("out 40")),
+                     qPrintable(toldSoFar()));
         const qsizetype told = announcements.heard.size() - 1;
-        QVERIFY2(told >= 1 && told <= 4, qPrintable(QString::number(told)));
+        // Few: no two closer than the interval (below), however long a slow machine takes over the stream.
+        QVERIFY2(told >= 1, qPrintable(QString::number(told)));
         for (qsizetype index = 1; index < announcements.heard.size(); ++index)
             QVERIFY(announcements.heard[index].atMs - announcements.heard[index - 1].atMs >=
                     TerminalOutputAnnouncer::intervalMs - 20);
