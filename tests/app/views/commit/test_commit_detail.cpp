@@ -256,6 +256,7 @@ class CommitDetailTest : public QObject {
         QCOMPARE(heights.wrong, QStringList());
     }
 
+    // A detail built while the history shows a commit whose diff is read shows that diff.
     void grabsACommitInLightAndDark() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("src/app.py"), "def main():\n    print('hello')\n    return 0\n",
@@ -273,10 +274,12 @@ class CommitDetailTest : public QObject {
                                        "is\n\nCo-authored-by: Claude <noreply@anthropic.com>"));
         DetailModel detail(repo, QStringLiteral("main"));
         HistoryModel& history = *detail.history;
-        CommitDetail pane(detail.model.get());
-        pane.resize(760, 820);
         history.select(commitOf(history, hash));
         settle();
+        CommitDetail pane(detail.model.get());
+        QCOMPARE(pane.diffView()->files().size(), 3);
+        QCOMPARE(pane.diffView()->status(), CommitDiffView::Status::none);
+        pane.resize(760, 820);
         pane.show();
         for (bool dark : {false, true}) {
             Tokens::forceAppearance(&pane, dark);
