@@ -226,7 +226,8 @@ void CommitDetail::showSelectedCommit() {
             m_diff->setHeader(m_message);
         }
         // The history empties the diff of another commit right after telling; its old files are not laid out.
-        if (another && !m_history->diff().isEmpty())
+        // The first commit shown may have come with its diff already read: that one is the commit's own.
+        if (another && !first && !m_history->diff().isEmpty())
             m_diff->setFiles({}, true);
         else
             showDiff();

@@ -185,7 +185,11 @@ CommitMessage::CommitMessage(HistoryModel* history, const Commit& commit, Commit
     outer->addLayout(m_around);
 
     setCommit(commit);
-    if (history) connect(history, &HistoryModel::signatureChanged, this, &CommitMessage::showSignature);
+    if (history)
+        connect(history, &HistoryModel::signatureChanged, this, [this] {
+            showSignature();
+            showAddedParts();
+        });
 }
 
 void CommitMessage::setCommit(const Commit& commit) {
@@ -202,6 +206,7 @@ void CommitMessage::setCommit(const Commit& commit) {
     showParents();
     showMergeNote();
     showSignature();
+    showAddedParts();
 }
 
 void CommitMessage::showChips(const Commit& old) {
@@ -322,6 +327,14 @@ void CommitMessage::showSignature() {
     m_signatureValue = value;
     m_facts->addWidget(m_signatureLabel, signatureRow, 0, Qt::AlignLeft | Qt::AlignVCenter);
     m_facts->addWidget(m_signatureValue, signatureRow, 1, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void CommitMessage::showAddedParts() {
+    // On screen, a layout shows a part added to it only on a later turn, after the message has been
+    // measured without it: till it is measured again, the message is painted squeezed into the last
+    // commit's height.
+    for (QWidget* part : findChildren<QWidget*>())
+        if (!part->isWindow() && !part->testAttribute(Qt::WA_WState_ExplicitShowHide)) part->show();
 }
 
 QString CommitMessage::unwrapParagraph(const QString& paragraph) {

@@ -55,6 +55,7 @@ class CommitMessage : public QWidget {
     void showParents();
     void showMergeNote();
     void showSignature();
+    void showAddedParts();
 
     QPointer<HistoryModel> m_history;
     Commit m_commit;

@@ -194,12 +194,21 @@ class SwitcherHotKeyRowTest : public QObject {
         QTest::keyClick(row->recorder(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(row->combo(), (KeyCombo{38, KeyCombo::command | KeyCombo::option, QStringLiteral("J")}));
 
+        // Grabbed once the captions are laid out, in a window as tall as they are: a window of its own
+        // does not grow with wrapped text, as the settings window's page has room below its rows.
+        const auto settle = [&view] {
+            QTest::qWait(20);
+            view.adjustSize();
+            QTest::qWait(20);
+        };
+        settle();
         for (bool dark : {false, true}) {
             Tokens::forceAppearance(&view, dark);
             QVERIFY(saveGrab(view, dark ? QStringLiteral("hot-key-row-dark.png")
                                         : QStringLiteral("hot-key-row-light.png")));
         }
         row->startRecording();
+        settle();
         QVERIFY(saveGrab(view, QStringLiteral("hot-key-row-recording.png")));
         row->stopRecording();
     }

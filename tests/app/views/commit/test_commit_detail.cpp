@@ -3,6 +3,8 @@
 #include "app/views/commit/commit_message.h"
 #include "app/views/commit/comparison_detail.h"
 #include "detail_fixture.h"
+#include "rows_cover.h"
+#include "support/pool_gate.h"
 #include "support/widgets_test_main.h"
 
 #include <QMenu>
@@ -37,6 +39,27 @@ struct Ahead {
         second = repo.commitFile(QStringLiteral("b.py"), lines(80, QStringLiteral("y = ")).toUtf8(),
                                  QStringLiteral("Add b"));
     }
+};
+
+// Counts the widget's paints and notes each one made at another height than its content asks for.
+class PaintedHeights : public QObject {
+  public:
+    explicit PaintedHeights(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    QStringList wrong; // "<painted> for <asked>"
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        ++paints;
+        const int asked = m_widget->heightForWidth(m_widget->width());
+        if (m_widget->height() != asked)
+            wrong.append(QStringLiteral("%1 for %2").arg(m_widget->height()).arg(asked));
+        return false;
+    }
+
+  private:
+    QWidget* m_widget;
 };
 
 } // namespace
@@ -189,6 +212,51 @@ class CommitDetailTest : public QObject {
         QCOMPARE(bar->value(), 0);
     }
 
+    // Each commit picked, its diff still loading or in, is painted at its message's own height from the
+    // first frame, whatever the message adds or drops (a body, chips, a merge note), and the file list
+    // starts under it.
+    void aPickedCommitsMessageIsPaintedWhole() {
+        TempRepo repo;
+        const QString root = repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("One line"));
+        repo.branch(QStringLiteral("side"));
+        repo.checkout(QStringLiteral("side"));
+        const QString side = repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Side"));
+        repo.checkout(QStringLiteral("main"));
+        const QString body =
+            repo.commitFile(QStringLiteral("a.txt"), "a2\n",
+                            QStringLiteral("Say more\n\n") +
+                                lines(12, QStringLiteral("A line of the body that wraps in the pane, ")));
+        repo.git({QStringLiteral("tag"), QStringLiteral("v1.0")});
+        repo.git({QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("-m"),
+                  QStringLiteral("Merge side"), QStringLiteral("side")});
+        const QString merge = repo.head();
+        DetailModel detail(repo);
+        HistoryModel& history = *detail.history;
+        history.select(commitOf(history, root));
+        CommitDetail pane(detail.model.get());
+        pane.resize(700, 560);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        settle();
+        CommitDiffView& view = *pane.diffView();
+        PaintedHeights heights(view.header());
+        for (const QString& hash : {body, root, merge, side, body}) {
+            {
+                PoolGate gate;
+                history.select(commitOf(history, hash));
+                const int paints = heights.paints;
+                QTRY_VERIFY(heights.paints > paints);
+                QCOMPARE(widgetsOverRow(view, CommitDiffView::Row::Kind::fileListSummary), QList<QWidget*>());
+            }
+            settle();
+            QTest::qWait(20);
+            QCOMPARE(view.files().size(), 1);
+            QCOMPARE(widgetsOverRow(view, CommitDiffView::Row::Kind::fileListSummary), QList<QWidget*>());
+        }
+        QCOMPARE(heights.wrong, QStringList());
+    }
+
+    // A detail built while the history shows a commit whose diff is read shows that diff.
     void grabsACommitInLightAndDark() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("src/app.py"), "def main():\n    print('hello')\n    return 0\n",
@@ -206,10 +274,12 @@ class CommitDetailTest : public QObject {
                                        "is\n\nCo-authored-by: Claude <noreply@anthropic.com>"));
         DetailModel detail(repo, QStringLiteral("main"));
         HistoryModel& history = *detail.history;
-        CommitDetail pane(detail.model.get());
-        pane.resize(760, 820);
         history.select(commitOf(history, hash));
         settle();
+        CommitDetail pane(detail.model.get());
+        QCOMPARE(pane.diffView()->files().size(), 3);
+        QCOMPARE(pane.diffView()->status(), CommitDiffView::Status::none);
+        pane.resize(760, 820);
         pane.show();
         for (bool dark : {false, true}) {
             Tokens::forceAppearance(&pane, dark);

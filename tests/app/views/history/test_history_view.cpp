@@ -4,6 +4,9 @@
 #include "app/ui/elided_label.h"
 #include "app/ui/tokens.h"
 #include "app/views/branches/branches_column.h"
+#include "app/views/commit/commit_detail.h"
+#include "app/views/commit/commit_diff_view.h"
+#include "app/views/commit/rows_cover.h"
 #include "app/views/history/history_log.h"
 #include "app/views/history/history_view.h"
 #include "support/artefacts.h"
@@ -89,8 +92,13 @@ class HistoryViewTest : public QObject {
                  (QStringList{"Remotes\u2026", "Reflog\u2026", "Submodules\u2026"}));
         history.select(history.commits().first());
         settleHistory();
+        const CommitDiffView& diff = *static_cast<CommitDetail*>(pane.detail())->diffView();
         for (bool dark : {false, true}) {
             Tokens::forceAppearance(&pane, dark);
+            // Grabbed once the event loop has run: the message the detail replaced when it was given
+            // its actions is deleted only then, and till then it lies over the file list.
+            QTest::qWait(20);
+            QCOMPARE(widgetsOverRow(diff, CommitDiffView::Row::Kind::fileListSummary), QList<QWidget*>());
             QVERIFY(saveGrab(pane, dark ? "history-pane-dark.png" : "history-pane-light.png"));
         }
 
