@@ -25,7 +25,11 @@ QSize ElidedLabel::minimumSizeHint() const {
 }
 
 QString ElidedLabel::shownText() const {
-    return fontMetrics().elidedText(text(), m_mode, contentsRect().width());
+    // Cutting lays the text out: kept for as long as the text, width and font stay.
+    const int width = contentsRect().width();
+    if (m_cut.text != text() || m_cut.width != width || m_cut.font != font())
+        m_cut = {text(), width, font(), fontMetrics().elidedText(text(), m_mode, width)};
+    return m_cut.shown;
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* event) {

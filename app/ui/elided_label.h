@@ -29,6 +29,13 @@ class ElidedLabel : public QLabel {
   private:
     Color m_color;
     Qt::TextElideMode m_mode;
+    struct Cut {
+        QString text;
+        int width = -1;
+        QFont font;
+        QString shown;
+    };
+    mutable Cut m_cut;
 };
 
 } // namespace corvask

@@ -58,6 +58,12 @@ void RelativeTimeText::stopListening() {
 }
 
 void RelativeTimeText::refresh(const QDateTime& now) {
+    // The words change with the minute at most, and telling them reads the time zone: a refresh
+    // within the minute of the last one, for the same date, keeps them.
+    const qint64 minute = now.toMSecsSinceEpoch() / 60000;
+    if (m_shownMinute == minute && m_shownDate == m_date) return;
+    m_shownMinute = minute;
+    m_shownDate = m_date;
     setText(m_date.isValid() ? RelativeTime::string(m_date, now, QLocale()) : QString());
 }
 

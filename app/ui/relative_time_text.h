@@ -33,6 +33,9 @@ class RelativeTimeText : public QLabel {
     void stopListening();
 
     QDateTime m_date;
+    // What the text was last told for.
+    QDateTime m_shownDate;
+    std::optional<qint64> m_shownMinute;
     QMetaObject::Connection m_tick;
     std::optional<Color> m_color;
 };

@@ -19,12 +19,16 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace corvask {
 
 namespace {
+
+// How long a picked commit's view may wait for its diff before it is drawn without it.
+constexpr int paintHoldMs = 50;
 
 // A page that holds one plugged-in view.
 QWidget* slot(QWidget* parent) {
@@ -92,6 +96,11 @@ CommitDetail::CommitDetail(RepositoryModel* model, QWidget* parent)
     m_diff = new CommitDiffView(m_history, m_commitView);
     commitLayout->addWidget(m_diff, 1);
 
+    m_paintHold = new QTimer(this);
+    m_paintHold->setSingleShot(true);
+    m_paintHold->setInterval(paintHoldMs);
+    connect(m_paintHold, &QTimer::timeout, this, &CommitDetail::releasePainting);
+
     m_placeholder = new TokenLabel({}, Color::inkTertiary, font(), m_stack);
     m_placeholder->setAlignment(Qt::AlignCenter);
 
@@ -110,7 +119,10 @@ CommitDetail::CommitDetail(RepositoryModel* model, QWidget* parent)
         connect(history, changed, this, &CommitDetail::choose);
     connect(history, &HistoryModel::selectedCommitChanged, this, &CommitDetail::showSelectedCommit);
     connect(history, &HistoryModel::diffChanged, this, &CommitDetail::showDiff);
-    connect(history, &HistoryModel::isLoadingDiffChanged, this, &CommitDetail::showDiff);
+    connect(history, &HistoryModel::isLoadingDiffChanged, this, [this] {
+        showDiff();
+        if (!m_history->isLoadingDiff()) releasePainting();
+    });
     connect(history, &HistoryModel::scrollTargetChanged, this, &CommitDetail::followScrollTarget);
     for (auto changed :
          {&HistoryModel::scopeChanged, &HistoryModel::baseChanged, &HistoryModel::notInBaseChanged})
@@ -118,6 +130,9 @@ CommitDetail::CommitDetail(RepositoryModel* model, QWidget* parent)
     m_diff->followCodeQuery();
     m_comparison->diffView()->followCodeQuery();
     showSelectedCommit();
+    // What the history holds already is shown, and drawn, as it is.
+    showDiff();
+    releasePainting();
     // "New Worktree Here…" shows its sheet over the window while the commit is set.
     connect(this, &CommitDetail::newWorktreeChanged, this, [this] {
         if (!m_newWorktree || !m_model) return;
@@ -217,6 +232,7 @@ void CommitDetail::showSelectedCommit() {
     const bool another = selected && (!m_commit || m_commit->hash != selected->hash);
     const bool first = !m_commit;
     if (selected) {
+        holdPainting();
         m_commit = selected;
         // The message shown is refilled; a new one only when the diff has let it go.
         if (m_message && m_diff->header() == m_message)
@@ -263,6 +279,22 @@ void CommitDetail::showDiff() {
         showStatus();
         showFiles();
     }
+}
+
+// Most diffs come within a few milliseconds: a picked commit is then drawn once, with its diff,
+// rather than first with a spinner. Drawing meanwhile would also keep the GUI thread busy while
+// the diff's git read waits for a core, often the GUI thread's own.
+void CommitDetail::holdPainting() {
+    if (m_diff->isHeld()) return;
+    m_bar->setUpdatesEnabled(false);
+    m_diff->setHeld(true);
+    m_paintHold->start();
+}
+
+void CommitDetail::releasePainting() {
+    m_paintHold->stop();
+    m_bar->setUpdatesEnabled(true);
+    m_diff->setHeld(false);
 }
 
 void CommitDetail::updateTitle() {

@@ -15,6 +15,7 @@ class QMenu;
 
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 
 namespace corvask {
@@ -87,6 +88,8 @@ class CommitDetail : public QWidget {
     void choose();
     void showSelectedCommit();
     void showDiff();
+    void holdPainting();
+    void releasePainting();
     void updateTitle();
     void askToCheckOut();
     void followScrollTarget();
@@ -110,6 +113,7 @@ class CommitDetail : public QWidget {
     QToolButton* m_more;
     CommitDiffView* m_diff;
     QPointer<CommitMessage> m_message;
+    QTimer* m_paintHold;
     std::optional<Commit> m_commit;
     bool m_confirmsCheckOut = false;
     QPointer<QMessageBox> m_confirmation;

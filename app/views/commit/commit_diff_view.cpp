@@ -75,8 +75,8 @@ CommitDiffView::CommitDiffView(HistoryModel* history, QWidget* parent)
     });
     if (history) {
         connect(history, &HistoryModel::collapsedFilesChanged, this, [this] { rebuildRows(); });
-        connect(history, &HistoryModel::syntaxChanged, viewport(), qOverload<>(&QWidget::update));
-        connect(history, &HistoryModel::fileChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(history, &HistoryModel::syntaxChanged, this, &CommitDiffView::redraw);
+        connect(history, &HistoryModel::fileChanged, this, &CommitDiffView::redraw);
     }
 }
 
@@ -89,9 +89,24 @@ void CommitDiffView::setHeader(QWidget* header) {
     if (header) {
         header->setParent(viewport());
         header->installEventFilter(this);
+        header->setUpdatesEnabled(!m_held);
         header->show();
     }
     layoutHeader();
+}
+
+void CommitDiffView::setHeld(bool held) {
+    if (held == m_held) return;
+    m_held = held;
+    // The header's parts are marked before the rows: marked first, the viewport would be drawn on
+    // its own, header included, and the header's parts then drawn a second time over it.
+    if (m_header) m_header->setUpdatesEnabled(!held);
+    if (!held) viewport()->update();
+}
+
+// Marks the rows for drawing; nothing while held, whose end marks them all.
+void CommitDiffView::redraw() {
+    if (!m_held) viewport()->update();
 }
 
 void CommitDiffView::setFiles(const QList<FileDiff>& files, bool withFileList) {
@@ -136,7 +151,7 @@ void CommitDiffView::setStatus(Status status, const QString& message) {
 void CommitDiffView::setDiffQuery(const QString& query) {
     if (m_diffQuery == query) return;
     m_diffQuery = query;
-    viewport()->update();
+    redraw();
 }
 
 void CommitDiffView::followCodeQuery() {
@@ -192,7 +207,7 @@ void CommitDiffView::rebuildRows() {
     }
     if (m_status != Status::none) add(Row::Kind::status, -1, -1, -1, statusHeight(m_status));
     updateScrollBars();
-    viewport()->update();
+    redraw();
     m_painted->rowsChanged();
 }
 
@@ -212,7 +227,7 @@ void CommitDiffView::layoutHeader() {
     if (height != m_headerHeight) {
         m_headerHeight = height;
         updateScrollBars();
-        viewport()->update();
+        redraw();
     }
 }
 
@@ -237,7 +252,7 @@ void CommitDiffView::resizeEvent(QResizeEvent* event) {
 
 void CommitDiffView::scrollContentsBy(int, int) {
     if (m_header) m_header->move(0, -verticalScrollBar()->value());
-    viewport()->update();
+    redraw();
 }
 
 bool CommitDiffView::eventFilter(QObject* watched, QEvent* event) {
@@ -247,7 +262,7 @@ bool CommitDiffView::eventFilter(QObject* watched, QEvent* event) {
 
 void CommitDiffView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) viewport()->update();
+    if (event->type() == QEvent::PaletteChange) redraw();
 }
 
 QRectF CommitDiffView::rowRect(const Row& row) const {
@@ -285,6 +300,7 @@ const CommitHunkView& CommitDiffView::hunkView(int file, int hunk) const {
 }
 
 void CommitDiffView::paintEvent(QPaintEvent* event) {
+    if (m_held) return;
     QPainter painter(viewport());
     const bool dark = Tokens::isDark(this);
     const QRect dirty = event->rect();
@@ -420,7 +436,7 @@ void CommitDiffView::hover(const QPointF& point) {
     if (header != m_hoverHeader || listRow != m_hoverListRow) {
         m_hoverHeader = header;
         m_hoverListRow = listRow;
-        viewport()->update();
+        redraw();
     }
     viewport()->setCursor(listRow ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
@@ -484,7 +500,7 @@ bool CommitDiffView::viewportEvent(QEvent* event) {
         if (m_selecting) {
             if (const std::optional<TextPoint> point = textPointAt(move->position())) {
                 m_cursor = point;
-                viewport()->update();
+                redraw();
             }
         }
         break;
@@ -561,7 +577,7 @@ void CommitDiffView::clearSelection() {
     m_anchor.reset();
     m_cursor.reset();
     m_selecting = false;
-    viewport()->update();
+    redraw();
 }
 
 void CommitDiffView::copySelection() const {

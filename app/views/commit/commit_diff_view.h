@@ -58,6 +58,10 @@ class CommitDiffView : public QAbstractScrollArea {
 
     // The widget above the files; the view owns it. None for no header.
     void setHeader(QWidget* header);
+    // While held, the view draws nothing and keeps its last frame, for a content about to change
+    // again within moments; let go, it is drawn whole, in one pass.
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
     QWidget* header() const { return m_header; }
     // The files shown, with the file list above them or not.
     void setFiles(const QList<FileDiff>& files, bool withFileList);
@@ -111,6 +115,7 @@ class CommitDiffView : public QAbstractScrollArea {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    void redraw();
     void rebuildRows();
     void layoutHeader();
     void updateScrollBars();
@@ -129,6 +134,7 @@ class CommitDiffView : public QAbstractScrollArea {
 
     QPointer<HistoryModel> m_history;
     QPointer<QWidget> m_header;
+    bool m_held = false;
     QList<FileDiff> m_files;
     std::vector<std::pair<int, int>> m_counts; // added and removed, per file
     bool m_withFileList = false;

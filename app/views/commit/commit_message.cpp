@@ -200,7 +200,8 @@ void CommitMessage::setCommit(const Commit& commit) {
     m_author->setText(commit.author);
     m_author->setToolTip(plainToolTip(commit.authorEmail));
     showAgent();
-    m_date->setText(dateText(commit.date));
+    // Formatting a date reads the time zone: done again only for another date.
+    if (commit.date != old.date || m_date->text().isEmpty()) m_date->setText(dateText(commit.date));
     m_relative->setDate(commit.date);
     m_hash->setText(commit.hash);
     showParents();
@@ -287,8 +288,11 @@ void CommitMessage::showParents() {
         m_parentLinks.append(link);
     }
     for (qsizetype index = 0; index < m_parentLinks.size(); ++index) {
-        m_parentLinks.at(index)->setText(m_commit.parents.at(index).left(7));
-        m_parentLinks.at(index)->updateGeometry();
+        QPushButton* link = m_parentLinks.at(index);
+        const QString text = m_commit.parents.at(index).left(7);
+        if (link->text() == text) continue;
+        link->setText(text);
+        link->updateGeometry();
     }
 }
 

@@ -127,6 +127,34 @@ class CommitDetailTest : public QObject {
         QCOMPARE(pane.diffView()->statusMessage(), QStringLiteral("This commit changes no files."));
     }
 
+    // A picked commit is drawn once its diff has come, or after a short wait when it does not come.
+    void aPickedCommitIsDrawnWithItsDiff() {
+        Ahead ahead;
+        DetailModel detail(ahead.repo);
+        HistoryModel& history = *detail.history;
+        CommitDetail pane(detail.model.get());
+        QVERIFY(!pane.diffView()->isHeld());
+        history.select(commitOf(history, ahead.first));
+        QVERIFY(history.isLoadingDiff());
+        QVERIFY(pane.diffView()->isHeld());
+        QTRY_VERIFY(!history.isLoadingDiff());
+        QVERIFY(!pane.diffView()->isHeld());
+        QCOMPARE(pane.diffView()->files().size(), 1);
+        QCOMPARE(pane.diffView()->status(), CommitDiffView::Status::none);
+
+        // A history with no repository loads no diff: the hold ends by itself.
+        RepositoryModel unloaded(QUrl::fromLocalFile(ahead.repo.path()),
+                                 [](const QStringList&, double, std::function<void()>) {
+                                     return owningWatcher(std::make_unique<int>(0));
+                                 });
+        CommitDetail idle(&unloaded);
+        unloaded.history()->select(commitOf(history, ahead.first));
+        QVERIFY(!unloaded.history()->isLoadingDiff());
+        QVERIFY(idle.diffView()->isHeld());
+        QTRY_VERIFY(!idle.diffView()->isHeld());
+        settle();
+    }
+
     void checkOutAsksFirstAndNamesWhereTheWorktreeIs() {
         Ahead ahead;
         DetailModel detail(ahead.repo);

@@ -9,8 +9,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -31,6 +33,15 @@ const FileDiff& fileAt(const QList<FileDiff>& diff, const QString& path) {
         if (file.newPath == path) return file;
     qFatal("no file %s", qPrintable(path));
 }
+
+// Counts the paints of the widgets it watches.
+struct PaintCount : QObject {
+    QHash<QObject*, int> counts;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++counts[watched];
+        return false;
+    }
+};
 
 QString numbered(int count) {
     QString text;
@@ -249,6 +260,36 @@ class CommitDiffViewTest : public QObject {
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
                           view.rowRect(view.rows()[size_t(row)]).center().toPoint());
         QCOMPARE(history.scrollTarget(), std::optional<QString>(QStringLiteral("a.txt")));
+    }
+
+    // Held, nothing is drawn nor marked whatever changes (rows marked before the header would be drawn
+    // on their own, with the header, and the header's parts again); let go, each is drawn once.
+    void aHeldViewDrawsNothingAndIsDrawnOnceWhenLetGo() {
+        CommitDiffView view(nullptr);
+        view.resize(600, 400);
+        auto* header = new QWidget;
+        auto* label = new QLabel(QStringLiteral("first"), header);
+        (new QVBoxLayout(header))->addWidget(label);
+        view.setHeader(header);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.repaint();
+        PaintCount paints;
+        label->installEventFilter(&paints);
+        view.viewport()->installEventFilter(&paints);
+
+        view.setHeld(true);
+        label->setText(QStringLiteral("second"));
+        view.setStatus(CommitDiffView::Status::message, QStringLiteral("This commit changes no files."));
+        QCoreApplication::processEvents();
+        view.repaint();
+        QCOMPARE(paints.counts.value(label), 0);
+        QCOMPARE(paints.counts.value(view.viewport()), 0);
+
+        view.setHeld(false);
+        view.repaint();
+        QCOMPARE(paints.counts.value(label), 1);
+        QCOMPARE(paints.counts.value(view.viewport()), 1);
     }
 };
 
