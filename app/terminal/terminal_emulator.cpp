@@ -2,6 +2,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/terminal/terminal_paste.h"
+#include "app/terminal/terminal_screen.h"
 #include "kit/process/child_process.h"
 
 #include <QCoreApplication>
@@ -55,23 +56,12 @@ template <int DefaultFlag> TerminalColor adopted(TerminalColor color) {
     return out;
 }
 
-// Our cells are laid out as libvterm's, so libvterm writes a cell straight into ours, which is then put
-// right in place (adopted): the colours get our kinds, and what follows the last character (left from an
-// earlier cell) is cleared. Copying libvterm's cell instead would cost as much again as reading it. The
-// scroll-back keeps its lines as libvterm gave them and adopts their cells only when they are read: a
-// flood pushes far more lines than are ever read, and gives them back to libvterm as they were.
-static_assert(sizeof(TerminalCell) == sizeof(VTermScreenCell));
-static_assert(offsetof(TerminalCell, width) == offsetof(VTermScreenCell, width));
-static_assert(offsetof(TerminalCell, attributes) == offsetof(VTermScreenCell, attrs));
-static_assert(offsetof(TerminalCell, foreground) == offsetof(VTermScreenCell, fg));
-static_assert(offsetof(TerminalCell, background) == offsetof(VTermScreenCell, bg));
-static_assert(sizeof(TerminalCell::Attributes) == sizeof(VTermScreenCellAttrs));
+// The screen keeps colours as libvterm gives them, and a cell's characters as libvterm's screen does: a
+// cell read is put right (adopted) in place, its colours given our kinds and what follows its last
+// character (left from an earlier cell) cleared. The scroll-back keeps its lines as the screen gave them
+// and adopts their cells only when they are read: a flood pushes far more lines than are ever read.
 static_assert(sizeof(TerminalColor) == sizeof(VTermColor));
 static_assert(offsetof(VTermColor, indexed.idx) == offsetof(VTermColor, rgb.red));
-
-VTermScreenCell* asVterm(TerminalCell& cell) {
-    return reinterpret_cast<VTermScreenCell*>(&cell);
-}
 
 void adopt(TerminalCell& cell) {
     char32_t keep = ~char32_t(0);
@@ -83,12 +73,57 @@ void adopt(TerminalCell& cell) {
     cell.background = adopted<VTERM_COLOR_DEFAULT_BG>(cell.background);
 }
 
-// An empty cell in the default colours, as libvterm takes it.
-VTermScreenCell blankCell(const VTermColor& defaultForeground, const VTermColor& defaultBackground) {
-    VTermScreenCell out{};
-    out.width = 1;
-    out.fg = defaultForeground;
-    out.bg = defaultBackground;
+// An empty cell in the default colours, as libvterm gives them.
+TerminalCell blankCell(const VTermColor& defaultForeground, const VTermColor& defaultBackground) {
+    TerminalCell out{};
+    out.foreground = TerminalScreen::keptColor(defaultForeground);
+    out.background = TerminalScreen::keptColor(defaultBackground);
+    return out;
+}
+
+// libvterm reads UTF-8 with leads of up to six bytes.
+int utf8Length(unsigned char lead) {
+    return lead >= 0xfe   ? 0
+           : lead >= 0xfc ? 6
+           : lead >= 0xf8 ? 5
+           : lead >= 0xf0 ? 4
+           : lead >= 0xe0 ? 3
+           : lead >= 0xc0 ? 2
+                          : 0;
+}
+
+// Where the last character starts when it is still unfinished at `size` (`size` when it is not).
+qsizetype unfinishedFrom(const char* data, qsizetype size) {
+    for (qsizetype back = 1; back <= 6 && back <= size; ++back) {
+        const auto c = static_cast<unsigned char>(data[size - back]);
+        if ((c & 0xc0) == 0x80) continue;
+        return back < utf8Length(c) ? size - back : size;
+    }
+    return size;
+}
+
+// The bytes with the characters a control or an escape cuts short dropped (as libvterm loses them), and
+// those another character cuts short written as the replacement character (as libvterm shows them), so
+// that none of them is left unfinished before a control; null when there are none.
+std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype size) {
+    std::optional<QByteArray> out;
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at < size; ++at) {
+        const int length = utf8Length(static_cast<unsigned char>(data[at]));
+        if (length == 0) continue;
+        qsizetype end = at + 1;
+        while (end < size && end < at + length && (static_cast<unsigned char>(data[end]) & 0xc0) == 0x80)
+            ++end;
+        const auto next = end < size ? static_cast<unsigned char>(data[end]) : 0x20;
+        if (end - at < length && (next < 0x20 || next >= 0xc0)) {
+            if (!out) out.emplace();
+            out->append(data + copied, at - copied);
+            if (next >= 0xc0) out->append("\xef\xbf\xbd");
+            copied = end;
+        }
+        at = end - 1;
+    }
+    if (out) out->append(data + copied, size - copied);
     return out;
 }
 
@@ -142,31 +177,29 @@ VTermModifier vtermModifiers(TerminalModifiers modifiers) {
 } // namespace
 
 struct TerminalEmulator::Callbacks {
-    static int onDamage(VTermRect rect, void* user);
     static int onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void* user);
     static int onProperty(VTermProp prop, VTermValue* value, void* user);
     static int onBell(void* user);
-    static int onPushLine(int columns, const VTermScreenCell* cells, void* user);
-    static int onPopLine(int columns, VTermScreenCell* cells, void* user);
+    static void onPushLine(std::vector<TerminalCell>& cells, void* user);
+    static bool onPopLine(int columns, std::vector<TerminalCell>& cells, void* user);
     static void onOutput(const char* bytes, size_t length, void* user);
 };
 
 TerminalEmulator::TerminalEmulator(int rows, int columns, QObject* parent)
     : QObject(parent), rowCount(std::max(rows, 1)), columnCount(std::max(columns, fewestColumns)) {
-    static const VTermScreenCallbacks callbacks = {
-        &Callbacks::onDamage, nullptr, &Callbacks::onMoveCursor, &Callbacks::onProperty,
-        &Callbacks::onBell,   nullptr, &Callbacks::onPushLine,   &Callbacks::onPopLine,
-    };
+    TerminalScreen::Callbacks callbacks;
+    callbacks.moveCursor = &Callbacks::onMoveCursor;
+    callbacks.property = &Callbacks::onProperty;
+    callbacks.bell = &Callbacks::onBell;
+    callbacks.pushLine = &Callbacks::onPushLine;
+    callbacks.popLine = &Callbacks::onPopLine;
     vt = vterm_new(rowCount, columnCount);
     vterm_set_utf8(vt, 1);
     vterm_output_set_callback(vt, &Callbacks::onOutput, this);
     state = vterm_obtain_state(vt);
-    screen = vterm_obtain_screen(vt);
-    vterm_screen_set_callbacks(screen, &callbacks, this);
-    vterm_screen_set_damage_merge(screen, VTERM_DAMAGE_SCREEN);
-    vterm_screen_enable_altscreen(screen, 1);
+    screen = std::make_unique<TerminalScreen>(vt, callbacks, this);
     vterm_state_set_bold_highbright(state, 1);
-    vterm_screen_reset(screen, 1);
+    vterm_state_reset(state, 1);
     screenWrapped.assign(static_cast<size_t>(rowCount), false);
 }
 
@@ -691,6 +724,21 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
             size = from;
         }
     }
+    // libvterm 0.1.4 prints memory it never wrote when a character it holds unfinished at a control, an
+    // escape or the end of a write meets bytes that spoil it after that: an unfinished last character
+    // waits for its end, and those cut short are settled before libvterm sees them.
+    if (heldBack.isEmpty()) {
+        const qsizetype last = unfinishedFrom(data, size);
+        if (last < size) {
+            heldBack = QByteArray(data + last, size - last);
+            size = last;
+        }
+    }
+    const std::optional<QByteArray> settled = withCutCharactersSettled(data, size);
+    if (settled) {
+        data = settled->constData();
+        size = settled->size();
+    }
     // Fed in pieces that end at line feeds: those may scroll without moving the cursor, so the cursor's
     // place in the whole text is taken afresh after each (see onMoveCursor).
     const char* end = data + size;
@@ -698,18 +746,36 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
     for (const char* p = data; p < end; ++p) {
         const char c = *p;
         if (c == '\n' || c == '\v' || c == '\f') {
-            vterm_input_write(vt, piece, static_cast<size_t>(p + 1 - piece));
+            writeVterm(piece, p + 1 - piece);
             piece = p + 1;
             resyncCursor();
         }
     }
-    if (piece < end) vterm_input_write(vt, piece, static_cast<size_t>(end - piece));
+    if (piece < end) writeVterm(piece, end - piece);
     resyncCursor();
-    vterm_screen_flush_damage(screen);
+    takeScreenDamage();
     // Answers libvterm gives (cursor position, device attributes) go back to the program.
     reply(std::exchange(outgoing, {}));
     for (int i = 0; i < findings.schemeQueries; ++i)
         reportScheme();
+}
+
+void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
+    if (tap.input) tap.input(QByteArrayView(data, size));
+    vterm_input_write(vt, data, static_cast<size_t>(size));
+}
+
+void TerminalEmulator::setParserTap(ParserTap tapIn) {
+    const auto held = hold();
+    tap = std::move(tapIn);
+}
+
+void TerminalEmulator::takeScreenDamage() {
+    const TerminalScreen::Rows rows = screen->takeDamage();
+    Damage& d = pendingDamage;
+    if (rows.first < 0) return;
+    d.firstRow = d.firstRow < 0 ? rows.first : std::min(d.firstRow, rows.first);
+    d.lastRow = std::max(d.lastRow, rows.last);
 }
 
 void TerminalEmulator::resyncCursor() {
@@ -730,8 +796,9 @@ void TerminalEmulator::resize(int rows, int columns) {
     columnCount = columns;
     screenWrapped.resize(static_cast<size_t>(rows), false);
     vterm_set_size(vt, rows, columns);
+    if (tap.resized) tap.resized(rows, columns);
     keepCursorOnScreen();
-    vterm_screen_flush_damage(screen);
+    takeScreenDamage();
     if (process) process->resize(rows, columns);
     pendingDamage.firstRow = 0;
     pendingDamage.lastRow = rows - 1;
@@ -747,7 +814,7 @@ void TerminalEmulator::forgetScrollRegion() {
     vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
     const QByteArray reset = QByteArrayLiteral("\x1b[r\x1b[") + QByteArray::number(cursor.row + 1) + ';' +
                              QByteArray::number(cursor.col + 1) + 'H';
-    vterm_input_write(vt, reset.constData(), size_t(reset.size()));
+    writeVterm(reset.constData(), reset.size());
 }
 
 // libvterm moves the cursor up by the lines a smaller screen pushes into the scroll-back, even past the
@@ -758,7 +825,7 @@ void TerminalEmulator::keepCursorOnScreen() {
     if (cursor.row >= 0 && cursor.col >= 0) return;
     const QByteArray home =
         QByteArrayLiteral("\x1b[1;") + QByteArray::number(std::max(cursor.col, 0) + 1) + 'H';
-    vterm_input_write(vt, home.constData(), size_t(home.size()));
+    writeVterm(home.constData(), home.size());
     resyncCursor();
 }
 
@@ -857,12 +924,9 @@ void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) con
         return;
     }
     cells.resize(static_cast<size_t>(columnCount)); // every cell is overwritten below
-    const int row = line - storedScrollbackLines();
-    for (int column = 0; column < columnCount; ++column) {
-        TerminalCell& cell = cells[static_cast<size_t>(column)];
-        vterm_screen_get_cell(screen, VTermPos{row, column}, asVterm(cell));
+    screen->readRow(line - storedScrollbackLines(), cells.data());
+    for (TerminalCell& cell : cells)
         adopt(cell);
-    }
 }
 
 TerminalLineText TerminalEmulator::lineText(int line) const {
@@ -887,9 +951,7 @@ bool TerminalEmulator::isWrapped(int line) const {
 }
 
 bool TerminalEmulator::reachesLastColumn(int row) const {
-    VTermScreenCell last;
-    vterm_screen_get_cell(screen, VTermPos{row, columnCount - 1}, &last);
-    return last.chars[0] != 0;
+    return screen->reachesLastColumn(row);
 }
 
 QString TerminalEmulator::text(TerminalPosition from, TerminalPosition to) const {
@@ -963,14 +1025,6 @@ void TerminalEmulator::Damage::add(const Damage& other) {
 }
 
 // --- libvterm callbacks ---
-
-int TerminalEmulator::Callbacks::onDamage(VTermRect rect, void* user) {
-    auto* self = static_cast<TerminalEmulator*>(user);
-    Damage& d = self->pendingDamage;
-    d.firstRow = d.firstRow < 0 ? rect.start_row : std::min(d.firstRow, rect.start_row);
-    d.lastRow = std::max(d.lastRow, rect.end_row - 1);
-    return 1;
-}
 
 int TerminalEmulator::Callbacks::onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
@@ -1054,7 +1108,7 @@ int TerminalEmulator::Callbacks::onBell(void* user) {
     return 1;
 }
 
-int TerminalEmulator::Callbacks::onPushLine(int columns, const VTermScreenCell* cells, void* user) {
+void TerminalEmulator::Callbacks::onPushLine(std::vector<TerminalCell>& cells, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     ++self->pushedTotal;
     ++self->pendingDamage.scrolled;
@@ -1063,46 +1117,40 @@ int TerminalEmulator::Callbacks::onPushLine(int columns, const VTermScreenCell* 
     self->screenWrapped.push_back(false);
     if (self->limit == 0) {
         ++self->dropped;
-        return 1;
+        return;
     }
-    int used = columns;
-    while (used > 0 && cells[used - 1].chars[0] == 0)
-        --used;
     TerminalLine line;
     if (static_cast<int>(self->scrollback.size()) >= self->limit) {
-        line = std::move(self->scrollback.front()); // reuse its storage
+        line = std::move(self->scrollback.front()); // its storage goes back to the screen
         self->scrollback.pop_front();
         ++self->dropped;
     }
-    line.cells.resize(static_cast<size_t>(used));
-    if (used > 0)
-        std::memcpy(asVterm(line.cells.front()), cells, sizeof(TerminalCell) * static_cast<size_t>(used));
+    std::swap(line.cells, cells);
     line.wrapped = wrapped;
     self->scrollback.push_back(std::move(line));
-    return 1;
 }
 
-int TerminalEmulator::Callbacks::onPopLine(int columns, VTermScreenCell* cells, void* user) {
+bool TerminalEmulator::Callbacks::onPopLine(int columns, std::vector<TerminalCell>& cells, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
-    if (self->scrollback.empty()) return 0;
+    if (self->scrollback.empty()) return false;
     const TerminalLine& line = self->scrollback.back();
     VTermColor foreground;
     VTermColor background;
     vterm_state_get_default_colors(self->state, &foreground, &background);
     foreground.type |= VTERM_COLOR_DEFAULT_FG;
     background.type |= VTERM_COLOR_DEFAULT_BG;
-    const int kept = std::min(columns, static_cast<int>(line.cells.size()));
-    if (kept > 0) std::memcpy(cells, line.cells.data(), sizeof(TerminalCell) * static_cast<size_t>(kept));
-    for (int column = kept; column < columns; ++column)
-        cells[column] = blankCell(foreground, background);
-    // A wide character cut by a narrower screen has no right half there, and libvterm would write that
-    // half through a null cell: it is left out, as it does not fit.
-    if (cells[columns - 1].width > 1) cells[columns - 1] = blankCell(foreground, background);
+    const TerminalCell blank = blankCell(foreground, background);
+    const size_t kept = std::min(static_cast<size_t>(columns), line.cells.size());
+    cells.assign(line.cells.begin(), line.cells.begin() + static_cast<std::ptrdiff_t>(kept));
+    cells.resize(static_cast<size_t>(columns), blank);
+    // A wide character cut by a narrower screen has no right half there: it is left out, as it does not
+    // fit.
+    if (cells.back().width > 1) cells.back() = blank;
     self->screenWrapped.insert(self->screenWrapped.begin(), line.wrapped);
     self->screenWrapped.pop_back();
     self->scrollback.pop_back();
     --self->pushedTotal;
-    return 1;
+    return true;
 }
 
 } // namespace corvask

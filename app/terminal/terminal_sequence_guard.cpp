@@ -133,7 +133,7 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
                 request = false;
             } else if (c >= 0x30 && c < 0x7f) {
                 if (c == 'c') lastSize = 0; // full reset
-                if (c == '8' && alignment) action = Action::cancel;
+                if (c == '8') action = alignment ? Action::cancel : Action::clampCursor;
                 state = State::ground;
             } else if (c >= 0x20 && c <= 0x2f) {
                 alignment = c == '#'; // ESC # 8 fills the screen with E
@@ -152,6 +152,7 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
                 state = State::intermediates;
             } else {
                 if (c == 'b' && state != State::otherParameters) action = Action::repeat;
+                if (c == 'u' || c == 'l') action = Action::clampCursor;
                 state = State::ground; // the final byte, or one that spoils the sequence
             }
         } else if (state == State::intermediates) {
@@ -188,6 +189,12 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
         case Action::askAgain:
             rewritten.append(static_cast<char>(c));
             askAgain();
+            break;
+        case Action::clampCursor:
+            // An attribute libvterm does not know: it changes nothing, and its end brings the cursor
+            // back within the screen.
+            rewritten.append(static_cast<char>(c));
+            rewritten.append("\x1b[8m");
             break;
         }
     }

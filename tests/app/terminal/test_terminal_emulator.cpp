@@ -609,6 +609,14 @@ class TerminalEmulatorTest : public QObject {
         QTest::newRow("wide character cut by the narrower screen")
             << QByteArray("12345678\xe4\xb8\xad\r\n\r\n\r\n\r\nx") << 5 << 9 << QByteArray("y")
             << QStringLiteral("12345678\n\n\n\nxy");
+        // Found by comparing screens: the cursor restored to a row the smaller screen lacks, where an
+        // insert wrote through null cells.
+        QTest::newRow("cursor restored below a shorter screen") << QByteArray("a\r\nb\r\nc\x1b"
+                                                                              "7\x1b[4h")
+                                                                << 1 << 10
+                                                                << QByteArray("\x1b"
+                                                                              "8x")
+                                                                << QStringLiteral("a\nb\ncx");
         QTest::newRow("wide character that still fits")
             << QByteArray("1234567\xe4\xb8\xad\r\n\r\n\r\n\r\nx") << 5 << 9 << QByteArray("y")
             << QStringLiteral("1234567\u4e2d\n\n\n\nxy");
