@@ -14,6 +14,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -127,6 +128,23 @@ std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype s
     return out;
 }
 
+// CSI n C, in `out`; its length.
+int cursorForward(std::array<char, 16>& out, int count) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + count % 10);
+        count /= 10;
+    } while (count > 0);
+    int length = 0;
+    out[length++] = '\x1b';
+    out[length++] = '[';
+    while (n > 0)
+        out[length++] = digits[--n];
+    out[length++] = 'C';
+    return length;
+}
+
 VTermKey vtermKey(TerminalKey key) {
     switch (key) {
     case TerminalKey::enter:
@@ -180,7 +198,7 @@ struct TerminalEmulator::Callbacks {
     static int onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void* user);
     static int onProperty(VTermProp prop, VTermValue* value, void* user);
     static int onBell(void* user);
-    static void onPushLine(std::vector<TerminalCell>& cells, void* user);
+    static void onPushLine(const TerminalCell* cells, int count, void* user);
     static bool onPopLine(int columns, std::vector<TerminalCell>& cells, void* user);
     static void onOutput(const char* bytes, size_t length, void* user);
 };
@@ -742,14 +760,21 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
     // Fed in pieces that end at line feeds: those may scroll without moving the cursor, so the cursor's
     // place in the whole text is taken afresh after each (see onMoveCursor).
     const char* end = data + size;
+    const auto remaining = [end](const char* from) { return static_cast<size_t>(end - from); };
+    // Vertical tabs and form feeds are rare: without them the line feeds are found a word at a time.
+    const bool onlyLineFeeds =
+        !std::memchr(data, '\v', remaining(data)) && !std::memchr(data, '\f', remaining(data));
+    const auto nextBreak = [&](const char* from) -> const char* {
+        if (onlyLineFeeds) return static_cast<const char*>(std::memchr(from, '\n', remaining(from)));
+        for (const char* p = from; p < end; ++p)
+            if (*p == '\n' || *p == '\v' || *p == '\f') return p;
+        return nullptr;
+    };
     const char* piece = data;
-    for (const char* p = data; p < end; ++p) {
-        const char c = *p;
-        if (c == '\n' || c == '\v' || c == '\f') {
-            writeVterm(piece, p + 1 - piece);
-            piece = p + 1;
-            resyncCursor();
-        }
+    for (const char* p = nextBreak(piece); p; p = nextBreak(piece)) {
+        writeVterm(piece, p + 1 - piece);
+        piece = p + 1;
+        resyncCursor();
     }
     if (piece < end) writeVterm(piece, end - piece);
     resyncCursor();
@@ -762,7 +787,48 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
 
 void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
     if (tap.input) tap.input(QByteArrayView(data, size));
-    vterm_input_write(vt, data, static_cast<size_t>(size));
+    // libvterm spends most of a flood's time on plain text, a glyph at a time: the middle of each run of
+    // it is written here, and libvterm only moves the cursor over it. It prints the first character
+    // itself, which settles a pending wrap or a single shift, and the last, which it keeps to join marks
+    // that follow.
+    constexpr qsizetype shortest = 4;
+    const auto input = [this](const char* from, qsizetype count) {
+        vterm_input_write(vt, from, static_cast<size_t>(count));
+    };
+    std::array<char, 16> move{};
+    qsizetype fed = 0;
+    for (qsizetype from = 0;;) {
+        const TerminalPlainText::Run run = plainText.next(data, size, from, shortest);
+        if (run.begin >= size) break;
+        from = run.end;
+        qsizetype at = run.begin + 1;
+        input(data + fed, at - fed);
+        while (run.end - 1 - at >= shortest) {
+            int rows = 0;
+            int columns = 0;
+            vterm_get_size(vt, &rows, &columns);
+            VTermPos cursor{};
+            vterm_state_get_cursorpos(state, &cursor);
+            if (cursor.row < 0 || cursor.row >= rows || cursor.col < 0 || cursor.col >= columns) break;
+            const VTermLineInfo* line = vterm_state_get_lineinfo(state, cursor.row);
+            if (line->doublewidth || line->doubleheight) break;
+            const qsizetype room = columns - 1 - cursor.col;
+            const qsizetype count = std::min(run.end - 1 - at, room);
+            if (count >= shortest) {
+                screen->writePlain(cursor.row, cursor.col, data + at, static_cast<int>(count));
+                input(move.data(), cursorForward(move, static_cast<int>(count)));
+            } else {
+                // Too near the last column: libvterm prints up to it, and one more that wraps.
+                const qsizetype through = std::min(run.end - 1 - at, room + 2);
+                input(data + at, through);
+                at += through;
+                continue;
+            }
+            at += count;
+        }
+        fed = at;
+    }
+    if (fed < size) input(data + fed, size - fed);
 }
 
 void TerminalEmulator::setParserTap(ParserTap tapIn) {
@@ -1108,7 +1174,7 @@ int TerminalEmulator::Callbacks::onBell(void* user) {
     return 1;
 }
 
-void TerminalEmulator::Callbacks::onPushLine(std::vector<TerminalCell>& cells, void* user) {
+void TerminalEmulator::Callbacks::onPushLine(const TerminalCell* cells, int count, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     ++self->pushedTotal;
     ++self->pendingDamage.scrolled;
@@ -1121,11 +1187,11 @@ void TerminalEmulator::Callbacks::onPushLine(std::vector<TerminalCell>& cells, v
     }
     TerminalLine line;
     if (static_cast<int>(self->scrollback.size()) >= self->limit) {
-        line = std::move(self->scrollback.front()); // its storage goes back to the screen
+        line = std::move(self->scrollback.front()); // its storage is reused
         self->scrollback.pop_front();
         ++self->dropped;
     }
-    std::swap(line.cells, cells);
+    line.cells.assign(cells, cells + count);
     line.wrapped = wrapped;
     self->scrollback.push_back(std::move(line));
 }

@@ -6,6 +6,7 @@
 #include "app/terminal/terminal_line.h"
 #include "app/terminal/terminal_mode_scanner.h"
 #include "app/terminal/terminal_parameter_limit.h"
+#include "app/terminal/terminal_plain_text.h"
 #include "app/terminal/terminal_sequence_guard.h"
 
 #include <QCoroTask>
@@ -243,6 +244,7 @@ class TerminalEmulator : public QObject {
     TerminalParameterLimit parameterLimit;
     TerminalSequenceGuard sequenceGuard;
     TerminalModeScanner scanner;
+    TerminalPlainText plainText;
     QByteArray heldBack; // the start of a string sequence whose end has not arrived
     bool dark = true;
 

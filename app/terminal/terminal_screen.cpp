@@ -171,6 +171,27 @@ bool TerminalScreen::reachesLastColumn(int rowIndex) const {
     return row(rowIndex)[static_cast<size_t>(columnCount) - 1].chars[0] != noChar;
 }
 
+void TerminalScreen::writePlain(int rowIndex, int column, const char* text, int count) {
+    if (rowIndex < 0 || rowIndex >= rowCount || column < 0 || count <= 0 || column + count > columnCount)
+        return;
+    TerminalCell::Attributes attributes = pen.attributes;
+    attributes.doubleWidthLine = 0;
+    attributes.doubleHeightLine = 0;
+    Row& cells = row(rowIndex);
+    cells.touch(column + count);
+    TerminalCell* cell = &cells[static_cast<size_t>(column)];
+    for (int i = 0; i < count; ++i) {
+        // As a glyph is put: what follows its end is left as it was.
+        cell[i].chars[0] = static_cast<unsigned char>(text[i]);
+        cell[i].chars[1] = noChar;
+        cell[i].attributes = attributes;
+        cell[i].foreground = pen.foreground;
+        cell[i].background = pen.background;
+        cell[i].width = 0; // not protected
+    }
+    damage(rowIndex, rowIndex + 1);
+}
+
 TerminalScreen::Rows TerminalScreen::takeDamage() {
     return std::exchange(damaged, {});
 }
@@ -194,13 +215,24 @@ void TerminalScreen::eraseRect(VTermRect rect, bool selective) {
         const VTermLineInfo* info = vterm_state_get_lineinfo(state, r);
         blank.attributes.doubleWidthLine = info->doublewidth;
         blank.attributes.doubleHeightLine = info->doubleheight;
-        const auto first = row(r).begin() + startColumn;
-        const auto end = row(r).begin() + endColumn;
-        if (selective)
+        Row& cells = row(r);
+        const auto at = [&](int column) { return cells.cells.begin() + column; };
+        if (selective) {
             std::replace_if(
-                first, end, [](const TerminalCell& cell) { return cell.width == 0; }, blank);
-        else
-            std::fill(first, end, blank);
+                at(startColumn), at(endColumn), [](const TerminalCell& cell) { return cell.width == 0; },
+                blank);
+            cells.touch(endColumn);
+        } else if (endColumn < columnCount) {
+            std::fill(at(startColumn), at(endColumn), blank);
+            cells.touch(endColumn);
+        } else if (std::memcmp(&blank, &cells.blank, sizeof blank) == 0) {
+            if (startColumn < cells.written) std::fill(at(startColumn), at(cells.written), blank);
+            cells.written = std::min(cells.written, startColumn);
+        } else {
+            std::fill(at(startColumn), at(endColumn), blank);
+            cells.blank = blank;
+            cells.written = startColumn;
+        }
     }
 }
 
@@ -224,10 +256,12 @@ void TerminalScreen::moveRect(VTermRect dest, VTermRect src) {
     const int first = down < 0 ? dest.end_row - 1 : dest.start_row;
     const int end = down < 0 ? dest.start_row - 1 : dest.end_row;
     const int step = down < 0 ? -1 : 1;
-    for (int r = first; r != end; r += step)
+    for (int r = first; r != end; r += step) {
+        row(r).touch(dest.end_col);
         std::memmove(&row(r)[static_cast<size_t>(dest.start_col)],
                      &row(r + down)[static_cast<size_t>(src.start_col)],
                      sizeof(TerminalCell) * static_cast<size_t>(columns));
+    }
 }
 
 // Rows [first, end) turned so that the row `by` below `first` comes first.
@@ -252,7 +286,7 @@ void TerminalScreen::swapRows(int a, int b) {
 
 void TerminalScreen::pushRow(int index) {
     Row& cells = row(index);
-    int used = columnCount;
+    int used = std::min(cells.written, columnCount);
     while (used > 0 && cells[static_cast<size_t>(used) - 1].chars[0] == noChar)
         --used;
     for (int column = 0; column < used; ++column) {
@@ -263,10 +297,9 @@ void TerminalScreen::pushRow(int index) {
     if (reverseScreen)
         for (int column = 0; column < used; ++column)
             cells[static_cast<size_t>(column)].attributes.reverse ^= 1;
-    cells.resize(static_cast<size_t>(used));
-    listener.pushLine(cells, user);
-    // What is left in its place is erased before it shows.
-    cells.resize(static_cast<size_t>(columnCount));
+    // The row keeps its storage, which the next writes find in the cache, and is erased before it shows:
+    // the scroll-back's own is cold by the time a flood reuses it.
+    listener.pushLine(cells.cells.data(), used, user);
 }
 
 // A line of the scroll-back back on top of a taller screen, the rest moved down.
@@ -276,6 +309,7 @@ bool TerminalScreen::popIntoTop() {
     line.resize(static_cast<size_t>(columnCount));
     StateCallbacks::scrollRect(VTermRect{0, rowCount, 0, columnCount}, -1, 0, this);
     Row& top = row(0);
+    top.touch(columnCount);
     for (int column = 0; column < columnCount; column += std::max<int>(line[size_t(column)].width, 1)) {
         const TerminalCell& from = line[static_cast<size_t>(column)];
         TerminalCell& cell = top[static_cast<size_t>(column)];
@@ -308,8 +342,12 @@ void TerminalScreen::resizeBuffer(Buffer& buffer, int rows, int columns) {
             const int n = oldRows;
             const int at = buffer.top + r;
             cells = std::move(buffer.rows[static_cast<size_t>(at >= n ? at - n : at)]);
+            cells.written = columns;
+        } else {
+            cells.blank = fresh;
+            cells.written = 0;
         }
-        cells.resize(static_cast<size_t>(columns), fresh);
+        cells.cells.resize(static_cast<size_t>(columns), fresh);
     }
     buffer.rows = std::move(rowsNow);
     buffer.top = 0;
@@ -325,7 +363,7 @@ void TerminalScreen::resize(int rows, int columns, VTermPos* delta) {
         int r = rowCount - 1;
         for (; r >= rows; --r) {
             const Row& cells = row(r);
-            const bool blank = std::all_of(cells.begin(), cells.begin() + columnCount,
+            const bool blank = std::all_of(cells.cells.begin(), cells.cells.begin() + columnCount,
                                            [](const TerminalCell& c) { return c.chars[0] == noChar; });
             if (!blank || cursor.row == r) break;
         }
@@ -348,7 +386,8 @@ void TerminalScreen::resize(int rows, int columns, VTermPos* delta) {
 
 void TerminalScreen::setLineInfo(int rowIndex, const VTermLineInfo* now, const VTermLineInfo* before) {
     if (now->doublewidth == before->doublewidth && now->doubleheight == before->doubleheight) return;
-    for (TerminalCell& cell : row(rowIndex)) {
+    row(rowIndex).touch(columnCount);
+    for (TerminalCell& cell : row(rowIndex).cells) {
         cell.attributes.doubleWidthLine = now->doublewidth;
         cell.attributes.doubleHeightLine = now->doubleheight;
     }

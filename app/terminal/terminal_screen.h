@@ -4,6 +4,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace corvask {
@@ -19,8 +20,8 @@ class TerminalScreen {
         int (*property)(VTermProp prop, VTermValue* value, void* user) = nullptr;
         int (*bell)(void* user) = nullptr;
         // A row leaving the top of the main screen, its empty cells at the end cut off and every cell as
-        // read: the callee takes the cells, and may leave storage to reuse in their place.
-        void (*pushLine)(std::vector<TerminalCell>& cells, void* user) = nullptr;
+        // read; valid during the call only.
+        void (*pushLine)(const TerminalCell* cells, int count, void* user) = nullptr;
         // The line pushed last, back for a taller screen, in `columns` cells; false when there is none.
         bool (*popLine)(int columns, std::vector<TerminalCell>& cells, void* user) = nullptr;
     };
@@ -31,6 +32,10 @@ class TerminalScreen {
 
     // A colour as libvterm gives it, in a cell's bytes.
     static TerminalColor keptColor(const VTermColor& color);
+
+    // Printable ASCII written from `column` on in `row` with the pen, as libvterm would print it there:
+    // the caller has made sure it neither reaches the last column nor lands on a double-width line.
+    void writePlain(int row, int column, const char* text, int count);
 
     int rows() const { return rowCount; }
     int columns() const { return columnCount; }
@@ -48,7 +53,16 @@ class TerminalScreen {
   private:
     // In the rows kept here a cell's `width` byte says whether it is protected from a selective erase:
     // its width follows from the next cell, as in libvterm.
-    using Row = std::vector<TerminalCell>;
+    struct Row {
+        std::vector<TerminalCell> cells;
+        // The cells from here on are all `blank`, so an erase with the same blank need not write them:
+        // a flood erases every row it scrolls in, which cost more than anything else it did.
+        int written = 0;
+        TerminalCell blank{};
+        TerminalCell& operator[](size_t i) { return cells[i]; }
+        const TerminalCell& operator[](size_t i) const { return cells[i]; }
+        void touch(int end) { written = std::max(written, end); }
+    };
     struct Buffer {
         std::vector<Row> rows;
         int top = 0; // the ring's first row
@@ -62,9 +76,12 @@ class TerminalScreen {
         const int at = current->top + index;
         return at >= n ? at - n : at;
     }
+    // A cell to write.
     TerminalCell* cellAt(int rowIndex, int column) {
         if (rowIndex < 0 || rowIndex >= rowCount || column < 0 || column >= columnCount) return nullptr;
-        return &row(rowIndex)[static_cast<size_t>(column)];
+        Row& cells = row(rowIndex);
+        cells.touch(column + 1);
+        return &cells[static_cast<size_t>(column)];
     }
     bool isPrimary() const { return current == &primary; }
     void damage(int firstRow, int endRow);

@@ -143,6 +143,17 @@ const QList<QByteArray>& pieces() {
         "\x1b[?25l",
         "\x1b[?25h",
         "\x1b[6n",
+        "plain text, long enough to run past a narrow screen's edge ",
+        "\x1b(0",
+        "\x1b(B",
+        "\x1b)0",
+        "\x0e",
+        "\x0f",
+        "\x1b"
+        "n",
+        "\x1bN",
+        "\x1b]0;\x0e\x07",
+        "\x1b[4:1h",
     };
     return all;
 }
@@ -252,6 +263,17 @@ class TestTerminalScreen : public QObject {
             << 1 << 3
             << QByteArray(
                    "\xc0\x00\xc0\xc0\xc0\xc0\xc0\xc0\xc0]\xe4\x07\xb8\xad\xf0\x1b[m\xc2~x\xf0\xc2\x00\xc2~");
+        // Each part is compared before the next: a reset or a scroll would hide what went wrong.
+        QTest::newRow("plain text under what changes how it prints")
+            << 6 << 12
+            << "abcdefghijklmnopqrstuvwxyz\x1b(0lqqqqk\x1b(Bplain" + resizeTo(6, 12) +
+                   "\x1b)0\x0elqqqqqqk\x0fplain\x1b*0\x1bNqqqqq" + resizeTo(6, 12) + "\x1bnqqqqqqq\x0f" +
+                   resizeTo(6, 12) + "\r\n  right side\r\x1b[4hinserted" + resizeTo(6, 12) +
+                   "\x1b[4lover\x1b(0\x1b" + "7\x1b(B\x1b" + "8qqqqqq" + resizeTo(6, 12) +
+                   "\x1b]0;\x0e\x07qqqqqq\x0f\r\n" + resizeTo(6, 12) + "\x1b#6double width\r\n" +
+                   resizeTo(6, 12) + "\x1b[2;5r\x1b[?6h\x1b[3;1Horigin mode text" + resizeTo(6, 12) +
+                   "\x1b[?6l\x1b[r\x1b[1;31mpen\x1b[44m and more\x1b[m\x1b[6;9Hedge text" + resizeTo(6, 12) +
+                   "\r\ncombining" + acute + "\xcc\x81 after" + resizeTo(6, 12) + "\x1b" + "cplain again";
         QTest::newRow("C1 controls written as text")
             << 3 << 10 << QByteArray("\x1b[4h\xc2\x9bx\xc2\x9b\x1b[Kxa\xc2\x80");
     }
