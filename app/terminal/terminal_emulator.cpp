@@ -982,8 +982,7 @@ void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) con
     }
     if (line < storedScrollbackLines()) {
         const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
-        const size_t kept = std::min<size_t>(stored.cells.size(), static_cast<size_t>(columnCount));
-        cells.assign(stored.cells.begin(), stored.cells.begin() + static_cast<std::ptrdiff_t>(kept));
+        stored.cellsInto(cells, columnCount);
         for (TerminalCell& cell : cells)
             adopt(cell);
         cells.resize(static_cast<size_t>(columnCount), TerminalCell{});
@@ -998,8 +997,9 @@ void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) con
 TerminalLineText TerminalEmulator::lineText(int line) const {
     const auto held = hold();
     if (line >= 0 && line < storedScrollbackLines()) {
-        const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
-        return TerminalLineText::of(stored.cells.data(), static_cast<int>(stored.cells.size()));
+        std::vector<TerminalCell> cells;
+        scrollback[static_cast<size_t>(line)].cellsInto(cells, std::numeric_limits<int>::max());
+        return TerminalLineText::of(cells.data(), static_cast<int>(cells.size()));
     }
     std::vector<TerminalCell> cells;
     lineCells(line, cells);
@@ -1119,7 +1119,7 @@ void TerminalEmulator::markWrapped(long long fromAbsolute, long long toAbsolute)
             rows.push_back(static_cast<int>(row));
         } else if (row < 0 && -row <= static_cast<long long>(scrollback.size())) {
             TerminalLine& line = scrollback[scrollback.size() - static_cast<size_t>(-row)];
-            if (static_cast<int>(line.cells.size()) < columnCount) return;
+            if (line.size() < columnCount) return;
             stored.push_back(&line);
         }
     }
@@ -1191,9 +1191,14 @@ void TerminalEmulator::Callbacks::onPushLine(const TerminalCell* cells, int coun
         self->scrollback.pop_front();
         ++self->dropped;
     }
-    line.cells.assign(cells, cells + count);
+    line.assign(cells, count);
     line.wrapped = wrapped;
     self->scrollback.push_back(std::move(line));
+    // The next push reuses the oldest line's storage, and the one after it the next line's.
+    if (static_cast<int>(self->scrollback.size()) >= self->limit) {
+        self->scrollback.front().prefetch();
+        if (self->scrollback.size() > 1) __builtin_prefetch(&self->scrollback[1]);
+    }
 }
 
 bool TerminalEmulator::Callbacks::onPopLine(int columns, std::vector<TerminalCell>& cells, void* user) {
@@ -1206,8 +1211,7 @@ bool TerminalEmulator::Callbacks::onPopLine(int columns, std::vector<TerminalCel
     foreground.type |= VTERM_COLOR_DEFAULT_FG;
     background.type |= VTERM_COLOR_DEFAULT_BG;
     const TerminalCell blank = blankCell(foreground, background);
-    const size_t kept = std::min(static_cast<size_t>(columns), line.cells.size());
-    cells.assign(line.cells.begin(), line.cells.begin() + static_cast<std::ptrdiff_t>(kept));
+    line.cellsInto(cells, columns);
     cells.resize(static_cast<size_t>(columns), blank);
     // A wide character cut by a narrower screen has no right half there: it is left out, as it does not
     // fit.

@@ -289,11 +289,6 @@ void TerminalScreen::pushRow(int index) {
     int used = std::min(cells.written, columnCount);
     while (used > 0 && cells[static_cast<size_t>(used) - 1].chars[0] == noChar)
         --used;
-    for (int column = 0; column < used; ++column) {
-        const bool wide = column + 1 < columnCount &&
-                          cells[static_cast<size_t>(column) + 1].chars[0] == TerminalCell::wideContinuation;
-        cells[static_cast<size_t>(column)].width = wide ? 2 : 1;
-    }
     if (reverseScreen)
         for (int column = 0; column < used; ++column)
             cells[static_cast<size_t>(column)].attributes.reverse ^= 1;

@@ -19,8 +19,9 @@ class TerminalScreen {
         int (*moveCursor)(VTermPos pos, VTermPos oldPos, int visible, void* user) = nullptr;
         int (*property)(VTermProp prop, VTermValue* value, void* user) = nullptr;
         int (*bell)(void* user) = nullptr;
-        // A row leaving the top of the main screen, its empty cells at the end cut off and every cell as
-        // read; valid during the call only.
+        // A row leaving the top of the main screen, its empty cells at the end cut off and the reverse
+        // screen applied; its widths are not set, as they follow from the cells after them. Valid during
+        // the call only.
         void (*pushLine)(const TerminalCell* cells, int count, void* user) = nullptr;
         // The line pushed last, back for a taller screen, in `columns` cells; false when there is none.
         bool (*popLine)(int columns, std::vector<TerminalCell>& cells, void* user) = nullptr;
