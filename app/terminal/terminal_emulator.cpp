@@ -820,7 +820,9 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
             } else {
                 // Too near the last column: libvterm prints up to it, and one more that wraps.
                 const qsizetype through = std::min(run.end - 1 - at, room + 2);
+                feedingText = true;
                 input(data + at, through);
+                feedingText = false;
                 at += through;
                 continue;
             }
@@ -1099,7 +1101,7 @@ int TerminalEmulator::Callbacks::onMoveCursor(VTermPos pos, VTermPos oldpos, int
     // break goes through column 0 (CR) or keeps the column (LF) first.
     const long long oldAbsolute = self->pushedAtCursor + oldpos.row;
     const long long newAbsolute = self->pushedTotal + pos.row;
-    const bool lineFeed = pos.col == oldpos.col && newAbsolute == oldAbsolute + 1;
+    const bool lineFeed = !self->feedingText && pos.col == oldpos.col && newAbsolute == oldAbsolute + 1;
     if (newAbsolute > oldAbsolute && pos.col > 0 && !lineFeed && !self->altScreen)
         self->markWrapped(oldAbsolute, newAbsolute);
     self->pushedAtCursor = self->pushedTotal;

@@ -254,6 +254,7 @@ class TerminalEmulator : public QObject {
     long long pushedTotal = 0; // lines ever pushed off the top of the screen
     long long dropped = 0;
     long long pushedAtCursor = 0; // pushedTotal when the cursor last moved
+    bool feedingText = false;     // only printable text is being fed: a move to a later row is a wrap
     Damage pendingDamage;
     Damage announcedDamage; // main thread
     bool titleChangedHere = false;
