@@ -3,6 +3,7 @@
 #include "app/model/git_pool.h"
 #include "app/terminal/terminal_paste.h"
 #include "app/terminal/terminal_screen.h"
+#include "app/terminal/terminal_text_scan.h"
 #include "kit/process/child_process.h"
 
 #include <QCoreApplication>
@@ -110,6 +111,8 @@ std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype s
     std::optional<QByteArray> out;
     qsizetype copied = 0;
     for (qsizetype at = 0; at < size; ++at) {
+        at = asciiEnd(data + at, data + size) - data;
+        if (at == size) break;
         const int length = utf8Length(static_cast<unsigned char>(data[at]));
         if (length == 0) continue;
         qsizetype end = at + 1;

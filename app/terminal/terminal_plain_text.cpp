@@ -1,5 +1,7 @@
 #include "app/terminal/terminal_plain_text.h"
 
+#include "app/terminal/terminal_text_scan.h"
+
 namespace corvask {
 
 namespace {
@@ -15,9 +17,7 @@ TerminalPlainText::Run TerminalPlainText::next(const char* data, qsizetype size,
     for (qsizetype at = from; at < size; ++at) {
         if (state == State::ground && printableAscii(data[at])) {
             // Text leaves the parser where it is.
-            qsizetype end = at + 1;
-            while (end < size && printableAscii(data[end]))
-                ++end;
+            const qsizetype end = plainAsciiEnd(data + at + 1, data + size) - data;
             if (end - at >= shortest && plain()) return {at, end};
             at = end - 1;
             continue;

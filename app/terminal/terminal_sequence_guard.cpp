@@ -1,5 +1,7 @@
 #include "app/terminal/terminal_sequence_guard.h"
 
+#include "app/terminal/terminal_text_scan.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -44,9 +46,7 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
     for (const char* p = begin; p < end; ++p) {
         if (state == State::ground && !heldLead) {
             // Plain ASCII text, the bulk of any output, passes as it is: only its last character counts.
-            const char* run = p;
-            while (run < end && *run >= 0x20 && *run < 0x7f)
-                ++run;
+            const char* run = plainAsciiEnd(p, end);
             if (run > p) {
                 partialNeeded = 0;
                 last[0] = run[-1];
