@@ -132,8 +132,8 @@ void TerminalPlainText::csiByte(unsigned char c) {
         endParameter();
         return;
     }
-    if (c >= 0x3c && c <= 0x3f && count == 0 && parameter < 0 && leader == 0 && intermediates == 0) {
-        leader = c;
+    if (c >= 0x3c && c <= 0x3f && count == 0 && parameter < 0 && intermediates == 0) {
+        leader = leader == 0 ? c : severalLeaders; // libvterm takes any number, and then knows none
         return;
     }
     if (c >= 0x20 && c <= 0x2f) {

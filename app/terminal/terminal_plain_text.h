@@ -51,6 +51,7 @@ class TerminalPlainText {
     // The escape or control sequence open now.
     int intermediates = 0;
     unsigned char firstIntermediate = 0;
+    static constexpr unsigned char severalLeaders = 0xff;
     unsigned char leader = 0;
     int parameter = -1; // the one being read, -1 before its first digit
     int digits = 0;

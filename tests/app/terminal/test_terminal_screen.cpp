@@ -274,6 +274,8 @@ class TestTerminalScreen : public QObject {
                    resizeTo(6, 12) + "\x1b[2;5r\x1b[?6h\x1b[3;1Horigin mode text" + resizeTo(6, 12) +
                    "\x1b[?6l\x1b[r\x1b[1;31mpen\x1b[44m and more\x1b[m\x1b[6;9Hedge text" + resizeTo(6, 12) +
                    "\r\ncombining" + acute + "\xcc\x81 after" + resizeTo(6, 12) + "\x1b" + "cplain again";
+        QTest::newRow("control sequence with two leaders, then text")
+            << 7 << 40 << QByteArray("\x07\x87\x1b[??1l0?10\x1b[?<4hmore text");
         QTest::newRow("C1 controls written as text")
             << 3 << 10 << QByteArray("\x1b[4h\xc2\x9bx\xc2\x9b\x1b[Kxa\xc2\x80");
     }
