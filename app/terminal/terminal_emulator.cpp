@@ -793,10 +793,17 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
     // libvterm spends most of a flood's time on plain text, a glyph at a time: the middle of each run of
     // it is written here, and libvterm only moves the cursor over it. It prints the first character
     // itself, which settles a pending wrap or a single shift, and the last, which it keeps to join marks
-    // that follow.
+    // that follow. A move goes to libvterm with the bytes after it, in one call.
     constexpr qsizetype shortest = 4;
-    const auto input = [this](const char* from, qsizetype count) {
-        vterm_input_write(vt, from, static_cast<size_t>(count));
+    std::string& moves = unfedMoves;
+    const auto input = [&](const char* from, qsizetype count) {
+        if (moves.empty()) {
+            if (count > 0) vterm_input_write(vt, from, static_cast<size_t>(count));
+            return;
+        }
+        if (count > 0) moves.append(from, static_cast<size_t>(count));
+        vterm_input_write(vt, moves.data(), moves.size());
+        moves.clear();
     };
     std::array<char, 16> move{};
     qsizetype fed = 0;
@@ -819,21 +826,22 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
             const qsizetype count = std::min(run.end - 1 - at, room);
             if (count >= shortest) {
                 screen->writePlain(cursor.row, cursor.col, data + at, static_cast<int>(count));
-                input(move.data(), cursorForward(move, static_cast<int>(count)));
-            } else {
-                // Too near the last column: libvterm prints up to it, and one more that wraps.
-                const qsizetype through = std::min(run.end - 1 - at, room + 2);
-                feedingText = true;
-                input(data + at, through);
-                feedingText = false;
-                at += through;
+                moves.append(move.data(), static_cast<size_t>(cursorForward(move, static_cast<int>(count))));
+                at += count;
+                // The run goes on past the last column: the next turn reads the cursor.
+                if (run.end - 1 - at >= shortest) input(nullptr, 0);
                 continue;
             }
-            at += count;
+            // Too near the last column: libvterm prints up to it, and one more that wraps.
+            const qsizetype through = std::min(run.end - 1 - at, room + 2);
+            feedingText = true;
+            input(data + at, through);
+            feedingText = false;
+            at += through;
         }
         fed = at;
     }
-    if (fed < size) input(data + fed, size - fed);
+    input(data + fed, size - fed);
 }
 
 void TerminalEmulator::setParserTap(ParserTap tapIn) {

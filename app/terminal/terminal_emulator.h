@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QThreadPool;
@@ -255,6 +256,7 @@ class TerminalEmulator : public QObject {
     long long dropped = 0;
     long long pushedAtCursor = 0; // pushedTotal when the cursor last moved
     bool feedingText = false;     // only printable text is being fed: a move to a later row is a wrap
+    std::string unfedMoves;       // cursor moves over text written here, for libvterm's next call
     Damage pendingDamage;
     Damage announcedDamage; // main thread
     bool titleChangedHere = false;
