@@ -94,6 +94,9 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
             } else if (c == 0xc2) {
                 heldLead = true; // perhaps a C1 control
                 action = Action::drop;
+            } else if (c >= 0xf8) {
+                action = Action::replace; // no UTF-8, though libvterm reads leads of five and six bytes
+                printable(c);
             } else {
                 printable(c);
             }
@@ -175,6 +178,9 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
             if (copying) rewritten.append(static_cast<char>(c));
             break;
         case Action::drop:
+            break;
+        case Action::replace:
+            rewritten.append(replacement);
             break;
         case Action::cancel:
             rewritten.append('\x18');

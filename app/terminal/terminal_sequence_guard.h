@@ -20,6 +20,8 @@ namespace corvask {
 // - A C1 control written in UTF-8 (U+0080 to U+009F) as text: libvterm takes its width of -1 and moves
 //   the cursor left, past the first column, where the next insert or erase writes through null cells.
 //   It prints nothing, so it is dropped.
+// - A byte of 0xf8 to 0xff as text: no UTF-8, but libvterm reads leads of five and six bytes from some of
+//   them. It is written as the replacement character, as a terminal shows a byte that is no UTF-8.
 // - A cursor restore (ESC 8, CSI u, CSI ? 1048 l, CSI ? 1049 l) of a place saved on a larger screen:
 //   libvterm puts the cursor off the screen, where the next insert writes through null cells. A sequence
 //   that brings the cursor back follows every restore.
@@ -42,7 +44,7 @@ class TerminalSequenceGuard {
         string,
         stringEscape
     };
-    enum class Action { keep, drop, cancel, repeat, hideRequest, askAgain, clampCursor };
+    enum class Action { keep, drop, replace, cancel, repeat, hideRequest, askAgain, clampCursor };
 
     void printable(unsigned char c);
     void repeat(int most);

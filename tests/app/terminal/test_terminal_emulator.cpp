@@ -704,6 +704,28 @@ class TerminalEmulatorTest : public QObject {
         showsWholeAndPiecemeal(output, shown);
     }
 
+    // Bytes that are no UTF-8 show as replacement characters, one for each byte that leads none, fed in
+    // the chunks given, whole or a byte at a time. libvterm decodes the obsolete leads of five and six
+    // bytes.
+    void showsBytesThatAreNoUtf8AsReplacements_data() {
+        QTest::addColumn<QByteArrayList>("chunks");
+        QTest::addColumn<QString>("shown");
+        const QString replacements = QString(8, QChar(0xfffd));
+        QTest::newRow("five-byte lead")
+            << QByteArrayList{"\xf8\x88\x80\x80\x80x"} << replacements.first(5) + 'x';
+        QTest::newRow("six-byte lead, and bytes that lead nothing")
+            << QByteArrayList{"\xfc\x84\x80", "\x80\x80\x80\xfe\xffx"} << replacements + 'x';
+    }
+    void showsBytesThatAreNoUtf8AsReplacements() {
+        QFETCH(QByteArrayList, chunks);
+        QFETCH(QString, shown);
+        TerminalEmulator terminal(3, 10);
+        for (const QByteArray& chunk : chunks)
+            terminal.feed(chunk);
+        QCOMPARE(screenText(terminal).trimmed(), shown);
+        showsWholeAndPiecemeal(chunks.join(), shown);
+    }
+
     // libvterm 0.1.4 reads past its memory answering a status request (DCS $ q) it does not know.
     void answersOnlyStatusRequestsItKnows_data() {
         QTest::addColumn<QByteArray>("output");
