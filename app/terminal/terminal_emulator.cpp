@@ -104,8 +104,11 @@ qsizetype unfinishedFrom(const char* data, qsizetype size) {
 
 // The bytes with the characters a control or an escape cuts short dropped (as libvterm loses them), and
 // those another character cuts short written as the replacement character (as libvterm shows them), so
-// that none of them is left unfinished before a control; null when there are none.
-std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype size) {
+// that none of them is left unfinished before a control; null when there are none. `following` is the
+// byte the next write begins with (a space when nothing waits): a character that what waits cuts short
+// is settled too, or libvterm would hold it unfinished over the end of this write.
+std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype size,
+                                                   unsigned char following) {
     std::optional<QByteArray> out;
     qsizetype copied = 0;
     for (qsizetype at = 0; at < size; ++at) {
@@ -114,7 +117,7 @@ std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype s
         qsizetype end = at + 1;
         while (end < size && end < at + length && (static_cast<unsigned char>(data[end]) & 0xc0) == 0x80)
             ++end;
-        const auto next = end < size ? static_cast<unsigned char>(data[end]) : 0x20;
+        const auto next = end < size ? static_cast<unsigned char>(data[end]) : following;
         if (end - at < length && (next < 0x20 || next >= 0xc0)) {
             if (!out) out.emplace();
             out->append(data + copied, at - copied);
@@ -734,7 +737,9 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
             size = last;
         }
     }
-    const std::optional<QByteArray> settled = withCutCharactersSettled(data, size);
+    const auto following = heldBack.isEmpty() ? ' ' : heldBack.front();
+    const std::optional<QByteArray> settled =
+        withCutCharactersSettled(data, size, static_cast<unsigned char>(following));
     if (settled) {
         data = settled->constData();
         size = settled->size();

@@ -705,8 +705,9 @@ class TerminalEmulatorTest : public QObject {
     }
 
     // Bytes that are no UTF-8 show as replacement characters, one for each byte that leads none, fed in
-    // the chunks given, whole or a byte at a time. libvterm decodes the obsolete leads of five and six
-    // bytes.
+    // the chunks given, whole or a byte at a time. Found by fuzzing: libvterm decodes the obsolete leads
+    // of five and six bytes, and printed memory it never wrote after a character that one write left
+    // unfinished, cut short by what the next write began with.
     void showsBytesThatAreNoUtf8AsReplacements_data() {
         QTest::addColumn<QByteArrayList>("chunks");
         QTest::addColumn<QString>("shown");
@@ -715,6 +716,14 @@ class TerminalEmulatorTest : public QObject {
             << QByteArrayList{"\xf8\x88\x80\x80\x80x"} << replacements.first(5) + 'x';
         QTest::newRow("six-byte lead, and bytes that lead nothing")
             << QByteArrayList{"\xfc\x84\x80", "\x80\x80\x80\xfe\xffx"} << replacements + 'x';
+        QTest::newRow("lead cut short by the lead after it, which waits for its end")
+            << QByteArrayList{"\xe4\xe4", "+\xc3"
+                                          "f"}
+            << QStringLiteral("\ufffd\ufffd+\ufffdf");
+        QTest::newRow("lead cut short by a string that waits for its end")
+            << QByteArrayList{"\xc3\x1b]0;t", "\x07+\xc3"
+                                              "f"}
+            << QStringLiteral("+\ufffdf");
     }
     void showsBytesThatAreNoUtf8AsReplacements() {
         QFETCH(QByteArrayList, chunks);
