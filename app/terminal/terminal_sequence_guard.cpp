@@ -49,6 +49,7 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
                 ++run;
             if (run > p) {
                 partialNeeded = 0;
+                strays = false;
                 last[0] = run[-1];
                 lastSize = 1;
                 request = false;
@@ -69,18 +70,26 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
             }
         }
         const auto c = static_cast<unsigned char>(*p);
-        if (heldLead) {
+        const bool continuation = c >= 0x80 && c < 0xc0;
+        if (heldLead && c != 0x00 && c != 0x7f) { // libvterm passes over NUL and DEL amid a character too
             heldLead = false;
             startCopying(p);
             if (c >= 0x80 && c < 0xa0) {
-                partialNeeded = 0; // a character cut short by it is lost, as it would be
+                // A character it cuts short ends there: its bytes already written must not join those
+                // that follow.
+                strays = partialNeeded > 0;
+                partialNeeded = 0;
                 continue;
             }
             printable(0xc2);
             rewritten.append('\xc2');
         }
+        if (strays && !continuation && c != 0x00 && c != 0x7f) strays = false;
         Action action = Action::keep;
-        if (state == State::stringEscape && c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) {
+        if (strays && state == State::ground && continuation) {
+            action = Action::replace;
+            printable(c);
+        } else if (state == State::stringEscape && c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) {
             action = Action::drop; // libvterm miscounts the string's length with a control after its ESC
         } else if (state == State::stringEscape && c == 0x7f) {
             action = Action::drop;
