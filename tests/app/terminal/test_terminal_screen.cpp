@@ -254,6 +254,13 @@ class TestTerminalScreen : public QObject {
                    "\xc0\x00\xc0\xc0\xc0\xc0\xc0\xc0\xc0]\xe4\x07\xb8\xad\xf0\x1b[m\xc2~x\xf0\xc2\x00\xc2~");
         QTest::newRow("C1 controls written as text")
             << 3 << 10 << QByteArray("\x1b[4h\xc2\x9bx\xc2\x9b\x1b[Kxa\xc2\x80");
+        // Found by fuzzing: the bytes around a dropped C1 control joined into another, and the erase after
+        // it crashed libvterm's screen.
+        QTest::newRow("C1 control joined around dropped bytes")
+            << 9 << 40 << QByteArrayLiteral("\xc2\xc2\x89\x9d\x1b[\x00\x00J\x06\xc2\x00\x9b\x1b[K");
+        // Found by fuzzing: libvterm printed memory it never wrote, so the screens differed by chance.
+        QTest::newRow("character cut short by one held for the next write")
+            << 6 << 127 << "\xf8\xf8" + resizeTo(0, 40) + "+\xc3\x66\xe4\xe4" + resizeTo(3, 9) + "+\xc3\x66";
     }
     void showsWhatLibvtermsScreenShows() {
         QFETCH(int, rows);
