@@ -102,9 +102,9 @@ qsizetype unfinishedFrom(const char* data, qsizetype size) {
     return size;
 }
 
-// The bytes with the characters a control or an escape cuts short dropped (as libvterm loses them), and
-// those another character cuts short written as the replacement character (as libvterm shows them), so
-// that none of them is left unfinished before a control; null when there are none. `following` is the
+// The bytes with the characters a control (DEL among them) or an escape cuts short dropped, and those
+// another character cuts short written as the replacement character (as libvterm shows them), so that
+// none of them is left unfinished before a control; null when there are none. `following` is the
 // byte the next write begins with (a space when nothing waits): a character that what waits cuts short
 // is settled too, or libvterm would hold it unfinished over the end of this write.
 std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype size,
@@ -118,7 +118,7 @@ std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype s
         while (end < size && end < at + length && (static_cast<unsigned char>(data[end]) & 0xc0) == 0x80)
             ++end;
         const auto next = end < size ? static_cast<unsigned char>(data[end]) : following;
-        if (end - at < length && (next < 0x20 || next >= 0xc0)) {
+        if (end - at < length && (next < 0x20 || next == 0x7f || next >= 0xc0)) {
             if (!out) out.emplace();
             out->append(data + copied, at - copied);
             if (next >= 0xc0) out->append("\xef\xbf\xbd");

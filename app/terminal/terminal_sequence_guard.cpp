@@ -71,7 +71,7 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
         }
         const auto c = static_cast<unsigned char>(*p);
         const bool continuation = c >= 0x80 && c < 0xc0;
-        if (heldLead && c != 0x00 && c != 0x7f) { // libvterm passes over NUL and DEL amid a character too
+        if (heldLead) {
             heldLead = false;
             startCopying(p);
             if (c >= 0x80 && c < 0xa0) {
@@ -84,7 +84,7 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
             printable(0xc2);
             rewritten.append('\xc2');
         }
-        if (strays && !continuation && c != 0x00 && c != 0x7f) strays = false;
+        if (strays && !continuation) strays = false;
         Action action = Action::keep;
         if (strays && state == State::ground && continuation) {
             action = Action::replace;

@@ -19,10 +19,9 @@ namespace corvask {
 //   crash libvterm. A test pattern no program needs; it is cancelled.
 // - A C1 control written in UTF-8 (U+0080 to U+009F) as text: libvterm takes its width of -1 and moves
 //   the cursor left, past the first column, where the next insert or erase writes through null cells.
-//   It prints nothing, so it is dropped, also with NUL or DEL between its bytes (libvterm passes over
-//   them). Bytes of a character it cuts short that came before it are written already: those that
-//   follow it are strays, written as the replacement character, so that the two never join into another
-//   character (a C1 control among them).
+//   It prints nothing, so it is dropped. Bytes of a character it cuts short that came before it are
+//   written already: those that follow it are strays, written as the replacement character, so that the
+//   two never join into another character (a C1 control among them).
 // - A byte of 0xf8 to 0xff as text: no UTF-8, but libvterm reads leads of five and six bytes from some of
 //   them. It is written as the replacement character, as a terminal shows a byte that is no UTF-8.
 // - A cursor restore (ESC 8, CSI u, CSI ? 1048 l, CSI ? 1049 l) of a place saved on a larger screen:

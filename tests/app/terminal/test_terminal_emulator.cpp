@@ -697,9 +697,10 @@ class TerminalEmulatorTest : public QObject {
         QTest::newRow("other characters of the same lead byte")
             << QByteArray("\xc2\xa9\xc2\xa0x") << QStringLiteral("\u00a9\u00a0x");
         QTest::newRow("never repeated") << QByteArray("a\xc2\x9b\x1b[2b") << QStringLiteral("aaa");
-        // Found by fuzzing: the bytes around a dropped control joined into another one.
-        QTest::newRow("NUL or DEL between its bytes")
-            << QByteArrayLiteral("\xc2\x00\x9b\x1b[Kx\r\n\xc2\x7f\x9b\x1b[Ky") << QStringLiteral("x\ny");
+        // Found by fuzzing: the bytes around a dropped control, or around a DEL that libvterm passes over,
+        // joined into another one.
+        QTest::newRow("DEL between its bytes")
+            << QByteArray("\xc2\x7f\x9b\x1b[Kx") << QStringLiteral("\ufffdx");
         QTest::newRow("cutting a lead short before a stray byte")
             << QByteArrayLiteral("\xc2\xc2\x89\x9d\x1b[\x00\x00Jx\x06") << QStringLiteral("\ufffd\ufffdx");
         QTest::newRow("cutting a character short before its last byte")
@@ -731,6 +732,8 @@ class TerminalEmulatorTest : public QObject {
             << QByteArrayList{"\xc3\x1b]0;t", "\x07+\xc3"
                                               "f"}
             << QStringLiteral("+\ufffdf");
+        QTest::newRow("lead cut short by a DEL") << QByteArrayList{"\xe0\xff\xc0", "\xc2\x7f]\xc2\\", "\x9b"}
+                                                 << QStringLiteral("\ufffd\ufffd\ufffd]\ufffd\\\ufffd");
     }
     void showsBytesThatAreNoUtf8AsReplacements() {
         QFETCH(QByteArrayList, chunks);

@@ -261,6 +261,8 @@ class TestTerminalScreen : public QObject {
         // Found by fuzzing: libvterm printed memory it never wrote, so the screens differed by chance.
         QTest::newRow("character cut short by one held for the next write")
             << 6 << 127 << "\xf8\xf8" + resizeTo(0, 40) + "+\xc3\x66\xe4\xe4" + resizeTo(3, 9) + "+\xc3\x66";
+        QTest::newRow("character cut short by a DEL")
+            << 6 << 5 << "\xe0\xff\xc0" + resizeTo(3, 7) + "\xc2\x7f]\xc2\\" + resizeTo(5, 3) + "\x9b";
     }
     void showsWhatLibvtermsScreenShows() {
         QFETCH(int, rows);
