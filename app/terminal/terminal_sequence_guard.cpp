@@ -166,9 +166,11 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
                 if (c == 'b' && state != State::otherParameters) action = Action::repeat;
                 if (c == 'u' || c == 'l') action = Action::clampCursor;
                 state = State::ground; // the final byte, or one that spoils the sequence
+                if (c >= 0x80) action = Action::cancel;
             }
         } else if (state == State::intermediates) {
             if (c < 0x20 || c > 0x2f) state = State::ground;
+            if (c >= 0x80) action = Action::cancel;
         } else if (state == State::deviceControl) {
             state = c == '$' ? State::deviceControlDollar : State::string;
         } else if (state == State::deviceControlDollar) {

@@ -22,6 +22,9 @@ namespace corvask {
 //   It prints nothing, so it is dropped. Bytes of a character it cuts short that came before it are
 //   written already: those that follow it are strays, written as the replacement character, so that the
 //   two never join into another character (a C1 control among them).
+// - A byte above ASCII amid a control sequence: it spoils the sequence, and is written as CAN so that the
+//   sequence stays cancelled when the character it leads is settled away before libvterm sees it (a
+//   repeat after a control in it hung libvterm).
 // - A byte of 0xf8 to 0xff as text: no UTF-8, but libvterm reads leads of five and six bytes from some of
 //   them. It is written as the replacement character, as a terminal shows a byte that is no UTF-8.
 // - A cursor restore (ESC 8, CSI u, CSI ? 1048 l, CSI ? 1049 l) of a place saved on a larger screen:

@@ -673,6 +673,13 @@ class TerminalEmulatorTest : public QObject {
         QTest::newRow("spoilt by a byte above ASCII") << QByteArray("a\x1b[2\xff"
                                                                     "b")
                                                       << QStringLiteral("ab");
+        // Found by fuzzing: the character that spoilt it was settled away before libvterm saw it.
+        QTest::newRow("spoilt by a character a control cuts short") << QByteArray("a\x1b[2\xc3\x08"
+                                                                                  "b")
+                                                                    << QStringLiteral("b");
+        QTest::newRow("spoilt amid its intermediates") << QByteArray("a\x1b[2 \xf4\r\n"
+                                                                     "b")
+                                                       << QStringLiteral("a\nb");
         QTest::newRow("bounded by the screen")
             << QByteArray("x\x1b[99999999999999b")
             << QStringLiteral("xxxxxxxxxxxxxxxxxxxxx"); // one line scrolled off

@@ -263,6 +263,12 @@ class TestTerminalScreen : public QObject {
             << 6 << 127 << "\xf8\xf8" + resizeTo(0, 40) + "+\xc3\x66\xe4\xe4" + resizeTo(3, 9) + "+\xc3\x66";
         QTest::newRow("character cut short by a DEL")
             << 6 << 5 << "\xe0\xff\xc0" + resizeTo(3, 7) + "\xc2\x7f]\xc2\\" + resizeTo(5, 3) + "\x9b";
+        // Found by fuzzing: a repeat after a control hung libvterm once the character that spoilt the
+        // sequence before it was settled away.
+        QTest::newRow("sequence spoilt by a character a control cuts short")
+            << 1 << 24 << "\x1b[\xc3\x08\x62\xd8\xff\x09\xd7nn" + resizeTo(0, 78);
+        QTest::newRow("sequence spoilt by a character a line feed cuts short")
+            << 14 << 114 << "\x1b[65535\n\xf4\n\nb" + resizeTo(14, 114) + "*";
     }
     void showsWhatLibvtermsScreenShows() {
         QFETCH(int, rows);
