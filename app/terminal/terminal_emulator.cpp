@@ -817,9 +817,8 @@ void TerminalEmulator::resize(int rows, int columns) {
 void TerminalEmulator::forgetScrollRegion() {
     VTermPos cursor{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-    const QByteArray reset = QByteArrayLiteral("\x1b[r\x1b[") + QByteArray::number(cursor.row + 1) + ';' +
-                             QByteArray::number(cursor.col + 1) + 'H';
-    writeVterm(reset.constData(), reset.size());
+    writeOwnSequence(QByteArrayLiteral("\x1b[r\x1b[") + QByteArray::number(cursor.row + 1) + ';' +
+                     QByteArray::number(cursor.col + 1) + 'H');
 }
 
 // libvterm moves the cursor up by the lines a smaller screen pushes into the scroll-back, even past the
@@ -828,10 +827,18 @@ void TerminalEmulator::keepCursorOnScreen() {
     VTermPos cursor{};
     vterm_state_get_cursorpos(state, &cursor);
     if (cursor.row >= 0 && cursor.col >= 0) return;
-    const QByteArray home =
-        QByteArrayLiteral("\x1b[1;") + QByteArray::number(std::max(cursor.col, 0) + 1) + 'H';
-    writeVterm(home.constData(), home.size());
+    writeOwnSequence(QByteArrayLiteral("\x1b[1;") + QByteArray::number(std::max(cursor.col, 0) + 1) + 'H');
     resyncCursor();
+}
+
+// Written between two feeds, where libvterm may be amid a sequence of the program's (its ESC written, a
+// character it passed over held back): CAN ends that first, and the guard learns that it ended, unless
+// what waits is a string libvterm has not seen begin.
+void TerminalEmulator::writeOwnSequence(const QByteArray& sequence) {
+    const QByteArray cancelled = '\x18' + sequence;
+    writeVterm(cancelled.constData(), cancelled.size());
+    const bool stringWaits = !heldBack.isEmpty() && static_cast<unsigned char>(heldBack.front()) < 0xc0;
+    if (!stringWaits) sequenceGuard.sequenceEnded();
 }
 
 // --- contents ---

@@ -219,6 +219,11 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
     return rewritten;
 }
 
+void TerminalSequenceGuard::sequenceEnded() {
+    state = State::ground;
+    request = false;
+}
+
 void TerminalSequenceGuard::printable(unsigned char c) {
     if (c >= 0x80 && c < 0xc0 && partialNeeded > 0) {
         partial[partialSize++] = static_cast<char>(c);

@@ -35,6 +35,8 @@ class TerminalSequenceGuard {
     // The chunk with every repeat carried out, at most `most` times each: `data` itself when it has
     // none, else a copy that stays valid until the next call.
     QByteArrayView guarded(QByteArrayView data, int most);
+    // A sequence that the output left open was ended (cancelled) by one the emulator wrote itself.
+    void sequenceEnded();
 
   private:
     enum class State {

@@ -269,6 +269,10 @@ class TestTerminalScreen : public QObject {
             << 1 << 24 << "\x1b[\xc3\x08\x62\xd8\xff\x09\xd7nn" + resizeTo(0, 78);
         QTest::newRow("sequence spoilt by a character a line feed cuts short")
             << 14 << 114 << "\x1b[65535\n\xf4\n\nb" + resizeTo(14, 114) + "*";
+        // Found by fuzzing: the sequence written on a resize ended one that the output had open, unknown to
+        // the guard, and the C1 control after it crashed libvterm's screen.
+        QTest::newRow("escape left open at a resize")
+            << 37 << 0 << ">\x1b\xd0" + resizeTo(0, 0) + "\xc2\x9b\x1b[K";
     }
     void showsWhatLibvtermsScreenShows() {
         QFETCH(int, rows);
