@@ -104,10 +104,13 @@ qsizetype unfinishedFrom(const char* data, qsizetype size) {
     return size;
 }
 
-// The bytes with the characters a control or an escape cuts short dropped (as libvterm loses them), and
-// those another character cuts short written as the replacement character (as libvterm shows them), so
-// that none of them is left unfinished before a control; null when there are none.
-std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype size) {
+// The bytes with the characters a control (DEL among them) or an escape cuts short dropped, and those
+// another character cuts short written as the replacement character (as libvterm shows them), so that
+// none of them is left unfinished before a control; null when there are none. `following` is the
+// byte the next write begins with (a space when nothing waits): a character that what waits cuts short
+// is settled too, or libvterm would hold it unfinished over the end of this write.
+std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype size,
+                                                   unsigned char following) {
     std::optional<QByteArray> out;
     qsizetype copied = 0;
     for (qsizetype at = 0; at < size; ++at) {
@@ -118,8 +121,8 @@ std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype s
         qsizetype end = at + 1;
         while (end < size && end < at + length && (static_cast<unsigned char>(data[end]) & 0xc0) == 0x80)
             ++end;
-        const auto next = end < size ? static_cast<unsigned char>(data[end]) : 0x20;
-        if (end - at < length && (next < 0x20 || next >= 0xc0)) {
+        const auto next = end < size ? static_cast<unsigned char>(data[end]) : following;
+        if (end - at < length && (next < 0x20 || next == 0x7f || next >= 0xc0)) {
             if (!out) out.emplace();
             out->append(data + copied, at - copied);
             if (next >= 0xc0) out->append("\xef\xbf\xbd");
@@ -755,7 +758,9 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
             size = last;
         }
     }
-    const std::optional<QByteArray> settled = withCutCharactersSettled(data, size);
+    const auto following = heldBack.isEmpty() ? ' ' : heldBack.front();
+    const std::optional<QByteArray> settled =
+        withCutCharactersSettled(data, size, static_cast<unsigned char>(following));
     if (settled) {
         data = settled->constData();
         size = settled->size();
@@ -891,9 +896,8 @@ void TerminalEmulator::resize(int rows, int columns) {
 void TerminalEmulator::forgetScrollRegion() {
     VTermPos cursor{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-    const QByteArray reset = QByteArrayLiteral("\x1b[r\x1b[") + QByteArray::number(cursor.row + 1) + ';' +
-                             QByteArray::number(cursor.col + 1) + 'H';
-    writeVterm(reset.constData(), reset.size());
+    writeOwnSequence(QByteArrayLiteral("\x1b[r\x1b[") + QByteArray::number(cursor.row + 1) + ';' +
+                     QByteArray::number(cursor.col + 1) + 'H');
 }
 
 // libvterm moves the cursor up by the lines a smaller screen pushes into the scroll-back, even past the
@@ -902,10 +906,18 @@ void TerminalEmulator::keepCursorOnScreen() {
     VTermPos cursor{};
     vterm_state_get_cursorpos(state, &cursor);
     if (cursor.row >= 0 && cursor.col >= 0) return;
-    const QByteArray home =
-        QByteArrayLiteral("\x1b[1;") + QByteArray::number(std::max(cursor.col, 0) + 1) + 'H';
-    writeVterm(home.constData(), home.size());
+    writeOwnSequence(QByteArrayLiteral("\x1b[1;") + QByteArray::number(std::max(cursor.col, 0) + 1) + 'H');
     resyncCursor();
+}
+
+// Written between two feeds, where libvterm may be amid a sequence of the program's (its ESC written, a
+// character it passed over held back): CAN ends that first, and the guard learns that it ended, unless
+// what waits is a string libvterm has not seen begin.
+void TerminalEmulator::writeOwnSequence(const QByteArray& sequence) {
+    const QByteArray cancelled = '\x18' + sequence;
+    writeVterm(cancelled.constData(), cancelled.size());
+    const bool stringWaits = !heldBack.isEmpty() && static_cast<unsigned char>(heldBack.front()) < 0xc0;
+    if (!stringWaits) sequenceGuard.sequenceEnded();
 }
 
 // --- contents ---

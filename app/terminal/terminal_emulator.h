@@ -211,6 +211,7 @@ class TerminalEmulator : public QObject {
     void takeScreenDamage();
     void forgetScrollRegion();
     void keepCursorOnScreen();
+    void writeOwnSequence(const QByteArray& sequence);
     void flushOutgoing();
     void reply(const QByteArray& bytes); // an answer to a query, dropped when too much waits
     template <typename Call> QByteArray encoded(Call call);

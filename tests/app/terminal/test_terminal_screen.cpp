@@ -278,6 +278,25 @@ class TestTerminalScreen : public QObject {
             << 7 << 40 << QByteArray("\x07\x87\x1b[??1l0?10\x1b[?<4hmore text");
         QTest::newRow("C1 controls written as text")
             << 3 << 10 << QByteArray("\x1b[4h\xc2\x9bx\xc2\x9b\x1b[Kxa\xc2\x80");
+        // Found by fuzzing: the bytes around a dropped C1 control joined into another, and the erase after
+        // it crashed libvterm's screen.
+        QTest::newRow("C1 control joined around dropped bytes")
+            << 9 << 40 << QByteArrayLiteral("\xc2\xc2\x89\x9d\x1b[\x00\x00J\x06\xc2\x00\x9b\x1b[K");
+        // Found by fuzzing: libvterm printed memory it never wrote, so the screens differed by chance.
+        QTest::newRow("character cut short by one held for the next write")
+            << 6 << 127 << "\xf8\xf8" + resizeTo(0, 40) + "+\xc3\x66\xe4\xe4" + resizeTo(3, 9) + "+\xc3\x66";
+        QTest::newRow("character cut short by a DEL")
+            << 6 << 5 << "\xe0\xff\xc0" + resizeTo(3, 7) + "\xc2\x7f]\xc2\\" + resizeTo(5, 3) + "\x9b";
+        // Found by fuzzing: a repeat after a control hung libvterm once the character that spoilt the
+        // sequence before it was settled away.
+        QTest::newRow("sequence spoilt by a character a control cuts short")
+            << 1 << 24 << "\x1b[\xc3\x08\x62\xd8\xff\x09\xd7nn" + resizeTo(0, 78);
+        QTest::newRow("sequence spoilt by a character a line feed cuts short")
+            << 14 << 114 << "\x1b[65535\n\xf4\n\nb" + resizeTo(14, 114) + "*";
+        // Found by fuzzing: the sequence written on a resize ended one that the output had open, unknown to
+        // the guard, and the C1 control after it crashed libvterm's screen.
+        QTest::newRow("escape left open at a resize")
+            << 37 << 0 << ">\x1b\xd0" + resizeTo(0, 0) + "\xc2\x9b\x1b[K";
     }
     void showsWhatLibvtermsScreenShows() {
         QFETCH(int, rows);
