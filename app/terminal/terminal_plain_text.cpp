@@ -80,7 +80,7 @@ void TerminalPlainText::step(unsigned char c) {
             state = State::deviceControl;
             return;
         }
-        if (c == ']' || c == '_' || c == '^' || c == 'X') {
+        if (c == ']') { // ESC X, ESC ^ and ESC _ are escapes to libvterm 0.1.4, not strings
             state = State::string;
             return;
         }

@@ -140,7 +140,9 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
             } else if (c == 'P') {
                 state = State::deviceControl;
                 request = false;
-            } else if (c == ']' || c == '_' || c == '^' || c == 'X') {
+            } else if (c == ']') {
+                // libvterm 0.1.4 takes ESC X, ESC ^ and ESC _ (SOS, PM, APC) for escapes, not strings, and
+                // prints what follows them.
                 state = State::string;
                 request = false;
             } else if (c >= 0x30 && c < 0x7f) {
