@@ -2,6 +2,8 @@
 
 #include "app/model/git_pool.h"
 #include "app/terminal/terminal_paste.h"
+#include "app/terminal/terminal_screen.h"
+#include "app/terminal/terminal_text_scan.h"
 #include "kit/process/child_process.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -55,23 +58,12 @@ template <int DefaultFlag> TerminalColor adopted(TerminalColor color) {
     return out;
 }
 
-// Our cells are laid out as libvterm's, so libvterm writes a cell straight into ours, which is then put
-// right in place (adopted): the colours get our kinds, and what follows the last character (left from an
-// earlier cell) is cleared. Copying libvterm's cell instead would cost as much again as reading it. The
-// scroll-back keeps its lines as libvterm gave them and adopts their cells only when they are read: a
-// flood pushes far more lines than are ever read, and gives them back to libvterm as they were.
-static_assert(sizeof(TerminalCell) == sizeof(VTermScreenCell));
-static_assert(offsetof(TerminalCell, width) == offsetof(VTermScreenCell, width));
-static_assert(offsetof(TerminalCell, attributes) == offsetof(VTermScreenCell, attrs));
-static_assert(offsetof(TerminalCell, foreground) == offsetof(VTermScreenCell, fg));
-static_assert(offsetof(TerminalCell, background) == offsetof(VTermScreenCell, bg));
-static_assert(sizeof(TerminalCell::Attributes) == sizeof(VTermScreenCellAttrs));
+// The screen keeps colours as libvterm gives them, and a cell's characters as libvterm's screen does: a
+// cell read is put right (adopted) in place, its colours given our kinds and what follows its last
+// character (left from an earlier cell) cleared. The scroll-back keeps its lines as the screen gave them
+// and adopts their cells only when they are read: a flood pushes far more lines than are ever read.
 static_assert(sizeof(TerminalColor) == sizeof(VTermColor));
 static_assert(offsetof(VTermColor, indexed.idx) == offsetof(VTermColor, rgb.red));
-
-VTermScreenCell* asVterm(TerminalCell& cell) {
-    return reinterpret_cast<VTermScreenCell*>(&cell);
-}
 
 void adopt(TerminalCell& cell) {
     char32_t keep = ~char32_t(0);
@@ -83,13 +75,80 @@ void adopt(TerminalCell& cell) {
     cell.background = adopted<VTERM_COLOR_DEFAULT_BG>(cell.background);
 }
 
-// An empty cell in the default colours, as libvterm takes it.
-VTermScreenCell blankCell(const VTermColor& defaultForeground, const VTermColor& defaultBackground) {
-    VTermScreenCell out{};
-    out.width = 1;
-    out.fg = defaultForeground;
-    out.bg = defaultBackground;
+// An empty cell in the default colours, as libvterm gives them.
+TerminalCell blankCell(const VTermColor& defaultForeground, const VTermColor& defaultBackground) {
+    TerminalCell out{};
+    out.foreground = TerminalScreen::keptColor(defaultForeground);
+    out.background = TerminalScreen::keptColor(defaultBackground);
     return out;
+}
+
+// libvterm reads UTF-8 with leads of up to six bytes.
+int utf8Length(unsigned char lead) {
+    return lead >= 0xfe   ? 0
+           : lead >= 0xfc ? 6
+           : lead >= 0xf8 ? 5
+           : lead >= 0xf0 ? 4
+           : lead >= 0xe0 ? 3
+           : lead >= 0xc0 ? 2
+                          : 0;
+}
+
+// Where the last character starts when it is still unfinished at `size` (`size` when it is not).
+qsizetype unfinishedFrom(const char* data, qsizetype size) {
+    for (qsizetype back = 1; back <= 6 && back <= size; ++back) {
+        const auto c = static_cast<unsigned char>(data[size - back]);
+        if ((c & 0xc0) == 0x80) continue;
+        return back < utf8Length(c) ? size - back : size;
+    }
+    return size;
+}
+
+// The bytes with the characters a control (DEL among them) or an escape cuts short dropped, and those
+// another character cuts short written as the replacement character (as libvterm shows them), so that
+// none of them is left unfinished before a control; null when there are none. `following` is the
+// byte the next write begins with (a space when nothing waits): a character that what waits cuts short
+// is settled too, or libvterm would hold it unfinished over the end of this write.
+std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype size,
+                                                   unsigned char following) {
+    std::optional<QByteArray> out;
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at < size; ++at) {
+        at = asciiEnd(data + at, data + size) - data;
+        if (at == size) break;
+        const int length = utf8Length(static_cast<unsigned char>(data[at]));
+        if (length == 0) continue;
+        qsizetype end = at + 1;
+        while (end < size && end < at + length && (static_cast<unsigned char>(data[end]) & 0xc0) == 0x80)
+            ++end;
+        const auto next = end < size ? static_cast<unsigned char>(data[end]) : following;
+        if (end - at < length && (next < 0x20 || next == 0x7f || next >= 0xc0)) {
+            if (!out) out.emplace();
+            out->append(data + copied, at - copied);
+            if (next >= 0xc0) out->append("\xef\xbf\xbd");
+            copied = end;
+        }
+        at = end - 1;
+    }
+    if (out) out->append(data + copied, size - copied);
+    return out;
+}
+
+// CSI n C, in `out`; its length.
+int cursorForward(std::array<char, 16>& out, int count) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + count % 10);
+        count /= 10;
+    } while (count > 0);
+    int length = 0;
+    out[length++] = '\x1b';
+    out[length++] = '[';
+    while (n > 0)
+        out[length++] = digits[--n];
+    out[length++] = 'C';
+    return length;
 }
 
 VTermKey vtermKey(TerminalKey key) {
@@ -142,31 +201,29 @@ VTermModifier vtermModifiers(TerminalModifiers modifiers) {
 } // namespace
 
 struct TerminalEmulator::Callbacks {
-    static int onDamage(VTermRect rect, void* user);
     static int onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void* user);
     static int onProperty(VTermProp prop, VTermValue* value, void* user);
     static int onBell(void* user);
-    static int onPushLine(int columns, const VTermScreenCell* cells, void* user);
-    static int onPopLine(int columns, VTermScreenCell* cells, void* user);
+    static void onPushLine(const TerminalCell* cells, int count, void* user);
+    static bool onPopLine(int columns, std::vector<TerminalCell>& cells, void* user);
     static void onOutput(const char* bytes, size_t length, void* user);
 };
 
 TerminalEmulator::TerminalEmulator(int rows, int columns, QObject* parent)
     : QObject(parent), rowCount(std::max(rows, 1)), columnCount(std::max(columns, fewestColumns)) {
-    static const VTermScreenCallbacks callbacks = {
-        &Callbacks::onDamage, nullptr, &Callbacks::onMoveCursor, &Callbacks::onProperty,
-        &Callbacks::onBell,   nullptr, &Callbacks::onPushLine,   &Callbacks::onPopLine,
-    };
+    TerminalScreen::Callbacks callbacks;
+    callbacks.moveCursor = &Callbacks::onMoveCursor;
+    callbacks.property = &Callbacks::onProperty;
+    callbacks.bell = &Callbacks::onBell;
+    callbacks.pushLine = &Callbacks::onPushLine;
+    callbacks.popLine = &Callbacks::onPopLine;
     vt = vterm_new(rowCount, columnCount);
     vterm_set_utf8(vt, 1);
     vterm_output_set_callback(vt, &Callbacks::onOutput, this);
     state = vterm_obtain_state(vt);
-    screen = vterm_obtain_screen(vt);
-    vterm_screen_set_callbacks(screen, &callbacks, this);
-    vterm_screen_set_damage_merge(screen, VTERM_DAMAGE_SCREEN);
-    vterm_screen_enable_altscreen(screen, 1);
+    screen = std::make_unique<TerminalScreen>(vt, callbacks, this);
     vterm_state_set_bold_highbright(state, 1);
-    vterm_screen_reset(screen, 1);
+    vterm_state_reset(state, 1);
     screenWrapped.assign(static_cast<size_t>(rowCount), false);
 }
 
@@ -691,25 +748,118 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
             size = from;
         }
     }
+    // libvterm 0.1.4 prints memory it never wrote when a character it holds unfinished at a control, an
+    // escape or the end of a write meets bytes that spoil it after that: an unfinished last character
+    // waits for its end, and those cut short are settled before libvterm sees them.
+    if (heldBack.isEmpty()) {
+        const qsizetype last = unfinishedFrom(data, size);
+        if (last < size) {
+            heldBack = QByteArray(data + last, size - last);
+            size = last;
+        }
+    }
+    const auto following = heldBack.isEmpty() ? ' ' : heldBack.front();
+    const std::optional<QByteArray> settled =
+        withCutCharactersSettled(data, size, static_cast<unsigned char>(following));
+    if (settled) {
+        data = settled->constData();
+        size = settled->size();
+    }
     // Fed in pieces that end at line feeds: those may scroll without moving the cursor, so the cursor's
     // place in the whole text is taken afresh after each (see onMoveCursor).
     const char* end = data + size;
+    const auto remaining = [end](const char* from) { return static_cast<size_t>(end - from); };
+    // Vertical tabs and form feeds are rare: without them the line feeds are found a word at a time.
+    const bool onlyLineFeeds =
+        !std::memchr(data, '\v', remaining(data)) && !std::memchr(data, '\f', remaining(data));
+    const auto nextBreak = [&](const char* from) -> const char* {
+        if (onlyLineFeeds) return static_cast<const char*>(std::memchr(from, '\n', remaining(from)));
+        for (const char* p = from; p < end; ++p)
+            if (*p == '\n' || *p == '\v' || *p == '\f') return p;
+        return nullptr;
+    };
     const char* piece = data;
-    for (const char* p = data; p < end; ++p) {
-        const char c = *p;
-        if (c == '\n' || c == '\v' || c == '\f') {
-            vterm_input_write(vt, piece, static_cast<size_t>(p + 1 - piece));
-            piece = p + 1;
-            resyncCursor();
-        }
+    for (const char* p = nextBreak(piece); p; p = nextBreak(piece)) {
+        writeVterm(piece, p + 1 - piece);
+        piece = p + 1;
+        resyncCursor();
     }
-    if (piece < end) vterm_input_write(vt, piece, static_cast<size_t>(end - piece));
+    if (piece < end) writeVterm(piece, end - piece);
     resyncCursor();
-    vterm_screen_flush_damage(screen);
+    takeScreenDamage();
     // Answers libvterm gives (cursor position, device attributes) go back to the program.
     reply(std::exchange(outgoing, {}));
     for (int i = 0; i < findings.schemeQueries; ++i)
         reportScheme();
+}
+
+void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
+    if (tap.input) tap.input(QByteArrayView(data, size));
+    // libvterm spends most of a flood's time on plain text, a glyph at a time: the middle of each run of
+    // it is written here, and libvterm only moves the cursor over it. It prints the first character
+    // itself, which settles a pending wrap or a single shift, and the last, which it keeps to join marks
+    // that follow. A move goes to libvterm with the bytes after it, in one call.
+    constexpr qsizetype shortest = 4;
+    std::string& moves = unfedMoves;
+    const auto input = [&](const char* from, qsizetype count) {
+        if (moves.empty()) {
+            if (count > 0) vterm_input_write(vt, from, static_cast<size_t>(count));
+            return;
+        }
+        if (count > 0) moves.append(from, static_cast<size_t>(count));
+        vterm_input_write(vt, moves.data(), moves.size());
+        moves.clear();
+    };
+    std::array<char, 16> move{};
+    qsizetype fed = 0;
+    for (qsizetype from = 0;;) {
+        const TerminalPlainText::Run run = plainText.next(data, size, from, shortest);
+        if (run.begin >= size) break;
+        from = run.end;
+        qsizetype at = run.begin + 1;
+        input(data + fed, at - fed);
+        while (run.end - 1 - at >= shortest) {
+            int rows = 0;
+            int columns = 0;
+            vterm_get_size(vt, &rows, &columns);
+            VTermPos cursor{};
+            vterm_state_get_cursorpos(state, &cursor);
+            if (cursor.row < 0 || cursor.row >= rows || cursor.col < 0 || cursor.col >= columns) break;
+            const VTermLineInfo* line = vterm_state_get_lineinfo(state, cursor.row);
+            if (line->doublewidth || line->doubleheight) break;
+            const qsizetype room = columns - 1 - cursor.col;
+            const qsizetype count = std::min(run.end - 1 - at, room);
+            if (count >= shortest) {
+                screen->writePlain(cursor.row, cursor.col, data + at, static_cast<int>(count));
+                moves.append(move.data(), static_cast<size_t>(cursorForward(move, static_cast<int>(count))));
+                at += count;
+                // The run goes on past the last column: the next turn reads the cursor.
+                if (run.end - 1 - at >= shortest) input(nullptr, 0);
+                continue;
+            }
+            // Too near the last column: libvterm prints up to it, and one more that wraps.
+            const qsizetype through = std::min(run.end - 1 - at, room + 2);
+            feedingText = true;
+            input(data + at, through);
+            feedingText = false;
+            at += through;
+        }
+        fed = at;
+    }
+    input(data + fed, size - fed);
+}
+
+void TerminalEmulator::setParserTap(ParserTap tapIn) {
+    const auto held = hold();
+    tap = std::move(tapIn);
+}
+
+void TerminalEmulator::takeScreenDamage() {
+    const TerminalScreen::Rows rows = screen->takeDamage();
+    Damage& d = pendingDamage;
+    if (rows.first < 0) return;
+    d.firstRow = d.firstRow < 0 ? rows.first : std::min(d.firstRow, rows.first);
+    d.lastRow = std::max(d.lastRow, rows.last);
 }
 
 void TerminalEmulator::resyncCursor() {
@@ -730,8 +880,9 @@ void TerminalEmulator::resize(int rows, int columns) {
     columnCount = columns;
     screenWrapped.resize(static_cast<size_t>(rows), false);
     vterm_set_size(vt, rows, columns);
+    if (tap.resized) tap.resized(rows, columns);
     keepCursorOnScreen();
-    vterm_screen_flush_damage(screen);
+    takeScreenDamage();
     if (process) process->resize(rows, columns);
     pendingDamage.firstRow = 0;
     pendingDamage.lastRow = rows - 1;
@@ -745,9 +896,8 @@ void TerminalEmulator::resize(int rows, int columns) {
 void TerminalEmulator::forgetScrollRegion() {
     VTermPos cursor{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
-    const QByteArray reset = QByteArrayLiteral("\x1b[r\x1b[") + QByteArray::number(cursor.row + 1) + ';' +
-                             QByteArray::number(cursor.col + 1) + 'H';
-    vterm_input_write(vt, reset.constData(), size_t(reset.size()));
+    writeOwnSequence(QByteArrayLiteral("\x1b[r\x1b[") + QByteArray::number(cursor.row + 1) + ';' +
+                     QByteArray::number(cursor.col + 1) + 'H');
 }
 
 // libvterm moves the cursor up by the lines a smaller screen pushes into the scroll-back, even past the
@@ -756,10 +906,18 @@ void TerminalEmulator::keepCursorOnScreen() {
     VTermPos cursor{};
     vterm_state_get_cursorpos(state, &cursor);
     if (cursor.row >= 0 && cursor.col >= 0) return;
-    const QByteArray home =
-        QByteArrayLiteral("\x1b[1;") + QByteArray::number(std::max(cursor.col, 0) + 1) + 'H';
-    vterm_input_write(vt, home.constData(), size_t(home.size()));
+    writeOwnSequence(QByteArrayLiteral("\x1b[1;") + QByteArray::number(std::max(cursor.col, 0) + 1) + 'H');
     resyncCursor();
+}
+
+// Written between two feeds, where libvterm may be amid a sequence of the program's (its ESC written, a
+// character it passed over held back): CAN ends that first, and the guard learns that it ended, unless
+// what waits is a string libvterm has not seen begin.
+void TerminalEmulator::writeOwnSequence(const QByteArray& sequence) {
+    const QByteArray cancelled = '\x18' + sequence;
+    writeVterm(cancelled.constData(), cancelled.size());
+    const bool stringWaits = !heldBack.isEmpty() && static_cast<unsigned char>(heldBack.front()) < 0xc0;
+    if (!stringWaits) sequenceGuard.sequenceEnded();
 }
 
 // --- contents ---
@@ -849,27 +1007,24 @@ void TerminalEmulator::lineCells(int line, std::vector<TerminalCell>& cells) con
     }
     if (line < storedScrollbackLines()) {
         const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
-        const size_t kept = std::min<size_t>(stored.cells.size(), static_cast<size_t>(columnCount));
-        cells.assign(stored.cells.begin(), stored.cells.begin() + static_cast<std::ptrdiff_t>(kept));
+        stored.cellsInto(cells, columnCount);
         for (TerminalCell& cell : cells)
             adopt(cell);
         cells.resize(static_cast<size_t>(columnCount), TerminalCell{});
         return;
     }
     cells.resize(static_cast<size_t>(columnCount)); // every cell is overwritten below
-    const int row = line - storedScrollbackLines();
-    for (int column = 0; column < columnCount; ++column) {
-        TerminalCell& cell = cells[static_cast<size_t>(column)];
-        vterm_screen_get_cell(screen, VTermPos{row, column}, asVterm(cell));
+    screen->readRow(line - storedScrollbackLines(), cells.data());
+    for (TerminalCell& cell : cells)
         adopt(cell);
-    }
 }
 
 TerminalLineText TerminalEmulator::lineText(int line) const {
     const auto held = hold();
     if (line >= 0 && line < storedScrollbackLines()) {
-        const TerminalLine& stored = scrollback[static_cast<size_t>(line)];
-        return TerminalLineText::of(stored.cells.data(), static_cast<int>(stored.cells.size()));
+        std::vector<TerminalCell> cells;
+        scrollback[static_cast<size_t>(line)].cellsInto(cells, std::numeric_limits<int>::max());
+        return TerminalLineText::of(cells.data(), static_cast<int>(cells.size()));
     }
     std::vector<TerminalCell> cells;
     lineCells(line, cells);
@@ -887,9 +1042,7 @@ bool TerminalEmulator::isWrapped(int line) const {
 }
 
 bool TerminalEmulator::reachesLastColumn(int row) const {
-    VTermScreenCell last;
-    vterm_screen_get_cell(screen, VTermPos{row, columnCount - 1}, &last);
-    return last.chars[0] != 0;
+    return screen->reachesLastColumn(row);
 }
 
 QString TerminalEmulator::text(TerminalPosition from, TerminalPosition to) const {
@@ -964,14 +1117,6 @@ void TerminalEmulator::Damage::add(const Damage& other) {
 
 // --- libvterm callbacks ---
 
-int TerminalEmulator::Callbacks::onDamage(VTermRect rect, void* user) {
-    auto* self = static_cast<TerminalEmulator*>(user);
-    Damage& d = self->pendingDamage;
-    d.firstRow = d.firstRow < 0 ? rect.start_row : std::min(d.firstRow, rect.start_row);
-    d.lastRow = std::max(d.lastRow, rect.end_row - 1);
-    return 1;
-}
-
 int TerminalEmulator::Callbacks::onMoveCursor(VTermPos pos, VTermPos oldpos, int visible, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     // libvterm 0.1.4 does not say which rows wrapped. Text that runs past the last column moves the
@@ -979,7 +1124,7 @@ int TerminalEmulator::Callbacks::onMoveCursor(VTermPos pos, VTermPos oldpos, int
     // break goes through column 0 (CR) or keeps the column (LF) first.
     const long long oldAbsolute = self->pushedAtCursor + oldpos.row;
     const long long newAbsolute = self->pushedTotal + pos.row;
-    const bool lineFeed = pos.col == oldpos.col && newAbsolute == oldAbsolute + 1;
+    const bool lineFeed = !self->feedingText && pos.col == oldpos.col && newAbsolute == oldAbsolute + 1;
     if (newAbsolute > oldAbsolute && pos.col > 0 && !lineFeed && !self->altScreen)
         self->markWrapped(oldAbsolute, newAbsolute);
     self->pushedAtCursor = self->pushedTotal;
@@ -999,7 +1144,7 @@ void TerminalEmulator::markWrapped(long long fromAbsolute, long long toAbsolute)
             rows.push_back(static_cast<int>(row));
         } else if (row < 0 && -row <= static_cast<long long>(scrollback.size())) {
             TerminalLine& line = scrollback[scrollback.size() - static_cast<size_t>(-row)];
-            if (static_cast<int>(line.cells.size()) < columnCount) return;
+            if (line.size() < columnCount) return;
             stored.push_back(&line);
         }
     }
@@ -1054,7 +1199,7 @@ int TerminalEmulator::Callbacks::onBell(void* user) {
     return 1;
 }
 
-int TerminalEmulator::Callbacks::onPushLine(int columns, const VTermScreenCell* cells, void* user) {
+void TerminalEmulator::Callbacks::onPushLine(const TerminalCell* cells, int count, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
     ++self->pushedTotal;
     ++self->pendingDamage.scrolled;
@@ -1063,46 +1208,44 @@ int TerminalEmulator::Callbacks::onPushLine(int columns, const VTermScreenCell* 
     self->screenWrapped.push_back(false);
     if (self->limit == 0) {
         ++self->dropped;
-        return 1;
+        return;
     }
-    int used = columns;
-    while (used > 0 && cells[used - 1].chars[0] == 0)
-        --used;
     TerminalLine line;
     if (static_cast<int>(self->scrollback.size()) >= self->limit) {
-        line = std::move(self->scrollback.front()); // reuse its storage
+        line = std::move(self->scrollback.front()); // its storage is reused
         self->scrollback.pop_front();
         ++self->dropped;
     }
-    line.cells.resize(static_cast<size_t>(used));
-    if (used > 0)
-        std::memcpy(asVterm(line.cells.front()), cells, sizeof(TerminalCell) * static_cast<size_t>(used));
+    line.assign(cells, count);
     line.wrapped = wrapped;
     self->scrollback.push_back(std::move(line));
-    return 1;
+    // The next push reuses the oldest line's storage, and the one after it the next line's.
+    if (static_cast<int>(self->scrollback.size()) >= self->limit) {
+        self->scrollback.front().prefetch();
+        if (self->scrollback.size() > 1) __builtin_prefetch(&self->scrollback[1]);
+    }
 }
 
-int TerminalEmulator::Callbacks::onPopLine(int columns, VTermScreenCell* cells, void* user) {
+bool TerminalEmulator::Callbacks::onPopLine(int columns, std::vector<TerminalCell>& cells, void* user) {
     auto* self = static_cast<TerminalEmulator*>(user);
-    if (self->scrollback.empty()) return 0;
+    if (self->scrollback.empty()) return false;
     const TerminalLine& line = self->scrollback.back();
     VTermColor foreground;
     VTermColor background;
     vterm_state_get_default_colors(self->state, &foreground, &background);
     foreground.type |= VTERM_COLOR_DEFAULT_FG;
     background.type |= VTERM_COLOR_DEFAULT_BG;
-    const int kept = std::min(columns, static_cast<int>(line.cells.size()));
-    if (kept > 0) std::memcpy(cells, line.cells.data(), sizeof(TerminalCell) * static_cast<size_t>(kept));
-    for (int column = kept; column < columns; ++column)
-        cells[column] = blankCell(foreground, background);
-    // A wide character cut by a narrower screen has no right half there, and libvterm would write that
-    // half through a null cell: it is left out, as it does not fit.
-    if (cells[columns - 1].width > 1) cells[columns - 1] = blankCell(foreground, background);
+    const TerminalCell blank = blankCell(foreground, background);
+    line.cellsInto(cells, columns);
+    cells.resize(static_cast<size_t>(columns), blank);
+    // A wide character cut by a narrower screen has no right half there: it is left out, as it does not
+    // fit.
+    if (cells.back().width > 1) cells.back() = blank;
     self->screenWrapped.insert(self->screenWrapped.begin(), line.wrapped);
     self->screenWrapped.pop_back();
     self->scrollback.pop_back();
     --self->pushedTotal;
-    return 1;
+    return true;
 }
 
 } // namespace corvask

@@ -6,6 +6,7 @@
 #include "app/terminal/terminal_line.h"
 #include "app/terminal/terminal_mode_scanner.h"
 #include "app/terminal/terminal_parameter_limit.h"
+#include "app/terminal/terminal_plain_text.h"
 #include "app/terminal/terminal_sequence_guard.h"
 
 #include <QCoroTask>
@@ -20,21 +21,23 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QThreadPool;
 struct VTerm;
-struct VTermScreen;
 struct VTermState;
 
 namespace corvask {
 
-// A terminal: libvterm's screen, a scroll-back, and the process on a pseudo-terminal that feeds it.
-// Lives on the main thread, but the process's output is parsed off it (on the pty's reader thread, or a
-// pool thread for output that came before the start landed) in small slices under the terminal's lock,
-// so a flood never holds up the event loop. What the output changed, its title and bells are announced on
-// the main thread, once per turn of its event loop however much arrived. Lines are numbered as in
-// TerminalPosition.
+class TerminalScreen;
+
+// A terminal: libvterm's parser and state, a screen of our own behind them, a scroll-back, and the process on
+// a pseudo-terminal that feeds it. Lives on the main thread, but the process's output is parsed off it (on
+// the pty's reader thread, or a pool thread for output that came before the start landed) in small slices
+// under the terminal's lock, so a flood never holds up the event loop. What the output changed, its title and
+// bells are announced on the main thread, once per turn of its event loop however much arrived. Lines are
+// numbered as in TerminalPosition.
 //
 // It outlives the views that show it: a TerminalView attaches to it and may go at any time, while the
 // program and its screen stay. Destroying the emulator stops its program (SIGHUP and SIGTERM to the
@@ -90,6 +93,13 @@ class TerminalEmulator : public QObject {
     // Bytes as if the process had written them.
     void feed(QByteArrayView bytes);
     void resize(int rows, int columns);
+    // Every piece of bytes handed to libvterm and every size it is given, in order, under the terminal's
+    // lock: a second libvterm fed the same (a test's) must show the same screen.
+    struct ParserTap {
+        std::function<void(QByteArrayView bytes)> input;
+        std::function<void(int rows, int columns)> resized;
+    };
+    void setParserTap(ParserTap tap);
     // Only the main thread changes the size.
     int rows() const { return rowCount; }
     int columns() const { return columnCount; }
@@ -172,7 +182,7 @@ class TerminalEmulator : public QObject {
     void finished(int status); // exit code, 128 + signal number after a signal
 
   private:
-    struct Callbacks; // libvterm's calls into this object
+    struct Callbacks; // the screen's and libvterm's calls into this object
 
     struct ProcessLink; // the reader thread's way back here
 
@@ -197,8 +207,11 @@ class TerminalEmulator : public QObject {
     bool onOwnThread() const;
     void processExited(PtyProcess* process, int status);
     void feedVterm(const char* data, qsizetype size);
+    void writeVterm(const char* data, qsizetype size);
+    void takeScreenDamage();
     void forgetScrollRegion();
     void keepCursorOnScreen();
+    void writeOwnSequence(const QByteArray& sequence);
     void flushOutgoing();
     void reply(const QByteArray& bytes); // an answer to a query, dropped when too much waits
     template <typename Call> QByteArray encoded(Call call);
@@ -210,8 +223,9 @@ class TerminalEmulator : public QObject {
     mutable std::atomic<int> holdersWaiting{0}; // the parse gives way while any wait
 
     VTerm* vt = nullptr;
-    VTermScreen* screen = nullptr;
     VTermState* state = nullptr;
+    std::unique_ptr<TerminalScreen> screen;
+    ParserTap tap;
     int rowCount;
     int columnCount;
 
@@ -232,15 +246,18 @@ class TerminalEmulator : public QObject {
     TerminalParameterLimit parameterLimit;
     TerminalSequenceGuard sequenceGuard;
     TerminalModeScanner scanner;
+    TerminalPlainText plainText;
     QByteArray heldBack; // the start of a string sequence whose end has not arrived
     bool dark = true;
 
-    std::deque<TerminalLine> scrollback; // cells as libvterm gave them, adopted when read
+    std::deque<TerminalLine> scrollback; // cells as the screen gave them, adopted when read
     int limit = 10000;
     std::vector<bool> screenWrapped;
     long long pushedTotal = 0; // lines ever pushed off the top of the screen
     long long dropped = 0;
     long long pushedAtCursor = 0; // pushedTotal when the cursor last moved
+    bool feedingText = false;     // only printable text is being fed: a move to a later row is a wrap
+    std::string unfedMoves;       // cursor moves over text written here, for libvterm's next call
     Damage pendingDamage;
     Damage announcedDamage; // main thread
     bool titleChangedHere = false;

@@ -1,8 +1,76 @@
 #include "app/terminal/terminal_line.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace corvask {
+
+namespace {
+
+// The attributes and both colours, compared as the twelve bytes they are: field by field, the
+// attributes' bits cost more than the rest of a push.
+static_assert(offsetof(TerminalCell, foreground) == offsetof(TerminalCell, attributes) + 4);
+static_assert(offsetof(TerminalCell, background) == offsetof(TerminalCell, attributes) + 8);
+constexpr size_t styleBytes = 12;
+
+bool sameStyle(const TerminalCell& a, const TerminalCell& b) {
+    return std::memcmp(&a.attributes, &b.attributes, styleBytes) == 0;
+}
+
+} // namespace
+
+void TerminalLine::assign(const TerminalCell* cells, int count) {
+    firsts.resize(static_cast<size_t>(count));
+    styles.clear();
+    marks.clear();
+    char32_t* first = firsts.data();
+    for (int column = 0; column < count; ++column) {
+        const TerminalCell& cell = cells[column];
+        first[column] = cell.chars[0];
+        if (column == 0 || !sameStyle(cell, cells[column - 1]))
+            styles.push_back({column, cell.attributes, cell.foreground, cell.background});
+        if (cell.chars[0] != 0 && cell.chars[1] != 0) {
+            Marks& more = marks.emplace_back();
+            more.column = column;
+            std::copy(cell.chars.begin() + 1, cell.chars.end(), more.chars.begin());
+        }
+    }
+}
+
+void TerminalLine::prefetch() const {
+    constexpr size_t cacheLine = 64;
+    const auto warm = [](const void* data, size_t bytes) {
+        for (size_t at = 0; at < bytes; at += cacheLine)
+            __builtin_prefetch(static_cast<const char*>(data) + at, 1);
+    };
+    warm(firsts.data(), firsts.capacity() * sizeof(char32_t));
+    warm(styles.data(), styles.capacity() * sizeof(Style));
+}
+
+void TerminalLine::cellsInto(std::vector<TerminalCell>& out, int count) const {
+    count = std::clamp(count, 0, size());
+    out.resize(static_cast<size_t>(count));
+    size_t style = 0;
+    size_t mark = 0;
+    for (int column = 0; column < count; ++column) {
+        while (style + 1 < styles.size() && styles[style + 1].from <= column)
+            ++style;
+        TerminalCell& cell = out[static_cast<size_t>(column)];
+        cell.chars = {};
+        cell.chars[0] = firsts[static_cast<size_t>(column)];
+        if (mark < marks.size() && marks[mark].column == column) {
+            std::copy(marks[mark].chars.begin(), marks[mark].chars.end(), cell.chars.begin() + 1);
+            ++mark;
+        }
+        const bool wide =
+            column + 1 < size() && firsts[static_cast<size_t>(column) + 1] == TerminalCell::wideContinuation;
+        cell.width = wide ? 2 : 1;
+        cell.attributes = styles[style].attributes;
+        cell.foreground = styles[style].foreground;
+        cell.background = styles[style].background;
+    }
+}
 
 TerminalLineText TerminalLineText::of(const TerminalCell* cells, int count) {
     TerminalLineText out;

@@ -52,8 +52,8 @@ TerminalModeScanner::Findings TerminalModeScanner::scan(const char* data, qsizet
         case State::escape:
             if (c == '[') {
                 state = State::csiStart;
-            } else if (c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X') {
-                state = State::string; // OSC, DCS, APC, PM, SOS: until BEL or ST
+            } else if (c == ']' || c == 'P') {
+                state = State::string; // OSC and DCS, until BEL or ST: libvterm 0.1.4 knows no other string
             } else {
                 if (c == 'c') schemeReports = false; // full reset
                 state = State::ground;

@@ -1,5 +1,7 @@
 #include "app/terminal/terminal_sequence_guard.h"
 
+#include "app/terminal/terminal_text_scan.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -44,11 +46,10 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
     for (const char* p = begin; p < end; ++p) {
         if (state == State::ground && !heldLead) {
             // Plain ASCII text, the bulk of any output, passes as it is: only its last character counts.
-            const char* run = p;
-            while (run < end && *run >= 0x20 && *run < 0x7f)
-                ++run;
+            const char* run = plainAsciiEnd(p, end);
             if (run > p) {
                 partialNeeded = 0;
+                strays = false;
                 last[0] = run[-1];
                 lastSize = 1;
                 request = false;
@@ -69,18 +70,26 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
             }
         }
         const auto c = static_cast<unsigned char>(*p);
+        const bool continuation = c >= 0x80 && c < 0xc0;
         if (heldLead) {
             heldLead = false;
             startCopying(p);
             if (c >= 0x80 && c < 0xa0) {
-                partialNeeded = 0; // a character cut short by it is lost, as it would be
+                // A character it cuts short ends there: its bytes already written must not join those
+                // that follow.
+                strays = partialNeeded > 0;
+                partialNeeded = 0;
                 continue;
             }
             printable(0xc2);
             rewritten.append('\xc2');
         }
+        if (strays && !continuation) strays = false;
         Action action = Action::keep;
-        if (state == State::stringEscape && c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) {
+        if (strays && state == State::ground && continuation) {
+            action = Action::replace;
+            printable(c);
+        } else if (state == State::stringEscape && c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a) {
             action = Action::drop; // libvterm miscounts the string's length with a control after its ESC
         } else if (state == State::stringEscape && c == 0x7f) {
             action = Action::drop;
@@ -94,6 +103,9 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
             } else if (c == 0xc2) {
                 heldLead = true; // perhaps a C1 control
                 action = Action::drop;
+            } else if (c >= 0xf8) {
+                action = Action::replace; // no UTF-8, though libvterm reads leads of five and six bytes
+                printable(c);
             } else {
                 printable(c);
             }
@@ -128,12 +140,14 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
             } else if (c == 'P') {
                 state = State::deviceControl;
                 request = false;
-            } else if (c == ']' || c == '_' || c == '^' || c == 'X') {
+            } else if (c == ']') {
+                // libvterm 0.1.4 takes ESC X, ESC ^ and ESC _ (SOS, PM, APC) for escapes, not strings, and
+                // prints what follows them.
                 state = State::string;
                 request = false;
             } else if (c >= 0x30 && c < 0x7f) {
                 if (c == 'c') lastSize = 0; // full reset
-                if (c == '8' && alignment) action = Action::cancel;
+                if (c == '8') action = alignment ? Action::cancel : Action::clampCursor;
                 state = State::ground;
             } else if (c >= 0x20 && c <= 0x2f) {
                 alignment = c == '#'; // ESC # 8 fills the screen with E
@@ -152,10 +166,13 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
                 state = State::intermediates;
             } else {
                 if (c == 'b' && state != State::otherParameters) action = Action::repeat;
+                if (c == 'u' || c == 'l') action = Action::clampCursor;
                 state = State::ground; // the final byte, or one that spoils the sequence
+                if (c >= 0x80) action = Action::cancel;
             }
         } else if (state == State::intermediates) {
             if (c < 0x20 || c > 0x2f) state = State::ground;
+            if (c >= 0x80) action = Action::cancel;
         } else if (state == State::deviceControl) {
             state = c == '$' ? State::deviceControlDollar : State::string;
         } else if (state == State::deviceControlDollar) {
@@ -175,6 +192,9 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
             break;
         case Action::drop:
             break;
+        case Action::replace:
+            rewritten.append(replacement);
+            break;
         case Action::cancel:
             rewritten.append('\x18');
             break;
@@ -189,10 +209,21 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
             rewritten.append(static_cast<char>(c));
             askAgain();
             break;
+        case Action::clampCursor:
+            // An attribute libvterm does not know: it changes nothing, and its end brings the cursor
+            // back within the screen.
+            rewritten.append(static_cast<char>(c));
+            rewritten.append("\x1b[8m");
+            break;
         }
     }
     if (!copying) return data;
     return rewritten;
+}
+
+void TerminalSequenceGuard::sequenceEnded() {
+    state = State::ground;
+    request = false;
 }
 
 void TerminalSequenceGuard::printable(unsigned char c) {

@@ -19,12 +19,24 @@ namespace corvask {
 //   crash libvterm. A test pattern no program needs; it is cancelled.
 // - A C1 control written in UTF-8 (U+0080 to U+009F) as text: libvterm takes its width of -1 and moves
 //   the cursor left, past the first column, where the next insert or erase writes through null cells.
-//   It prints nothing, so it is dropped.
+//   It prints nothing, so it is dropped. Bytes of a character it cuts short that came before it are
+//   written already: those that follow it are strays, written as the replacement character, so that the
+//   two never join into another character (a C1 control among them).
+// - A byte above ASCII amid a control sequence: it spoils the sequence, and is written as CAN so that the
+//   sequence stays cancelled when the character it leads is settled away before libvterm sees it (a
+//   repeat after a control in it hung libvterm).
+// - A byte of 0xf8 to 0xff as text: no UTF-8, but libvterm reads leads of five and six bytes from some of
+//   them. It is written as the replacement character, as a terminal shows a byte that is no UTF-8.
+// - A cursor restore (ESC 8, CSI u, CSI ? 1048 l, CSI ? 1049 l) of a place saved on a larger screen:
+//   libvterm puts the cursor off the screen, where the next insert writes through null cells. A sequence
+//   that brings the cursor back follows every restore.
 class TerminalSequenceGuard {
   public:
     // The chunk with every repeat carried out, at most `most` times each: `data` itself when it has
     // none, else a copy that stays valid until the next call.
     QByteArrayView guarded(QByteArrayView data, int most);
+    // A sequence that the output left open was ended (cancelled) by one the emulator wrote itself.
+    void sequenceEnded();
 
   private:
     enum class State {
@@ -39,7 +51,7 @@ class TerminalSequenceGuard {
         string,
         stringEscape
     };
-    enum class Action { keep, drop, cancel, repeat, hideRequest, askAgain };
+    enum class Action { keep, drop, replace, cancel, repeat, hideRequest, askAgain, clampCursor };
 
     void printable(unsigned char c);
     void repeat(int most);
@@ -55,6 +67,7 @@ class TerminalSequenceGuard {
     int partialNeeded = 0;
     bool alignment = false; // ESC # seen
     bool heldLead = false;  // a 0xc2 held back until the next byte shows whether a C1 control follows
+    bool strays = false;    // a C1 control cut a character short: continuation bytes after it are strays
     bool request = false;   // the string open now is a status request
     char requested[4] = {}; // what it asks for; 4 bytes: longer than any known
     int requestedSize = 0;

@@ -609,6 +609,14 @@ class TerminalEmulatorTest : public QObject {
         QTest::newRow("wide character cut by the narrower screen")
             << QByteArray("12345678\xe4\xb8\xad\r\n\r\n\r\n\r\nx") << 5 << 9 << QByteArray("y")
             << QStringLiteral("12345678\n\n\n\nxy");
+        // Found by comparing screens: the cursor restored to a row the smaller screen lacks, where an
+        // insert wrote through null cells.
+        QTest::newRow("cursor restored below a shorter screen") << QByteArray("a\r\nb\r\nc\x1b"
+                                                                              "7\x1b[4h")
+                                                                << 1 << 10
+                                                                << QByteArray("\x1b"
+                                                                              "8x")
+                                                                << QStringLiteral("a\nb\ncx");
         QTest::newRow("wide character that still fits")
             << QByteArray("1234567\xe4\xb8\xad\r\n\r\n\r\n\r\nx") << 5 << 9 << QByteArray("y")
             << QStringLiteral("1234567\u4e2d\n\n\n\nxy");
@@ -665,6 +673,13 @@ class TerminalEmulatorTest : public QObject {
         QTest::newRow("spoilt by a byte above ASCII") << QByteArray("a\x1b[2\xff"
                                                                     "b")
                                                       << QStringLiteral("ab");
+        // Found by fuzzing: the character that spoilt it was settled away before libvterm saw it.
+        QTest::newRow("spoilt by a character a control cuts short") << QByteArray("a\x1b[2\xc3\x08"
+                                                                                  "b")
+                                                                    << QStringLiteral("b");
+        QTest::newRow("spoilt amid its intermediates") << QByteArray("a\x1b[2 \xf4\r\n"
+                                                                     "b")
+                                                       << QStringLiteral("a\nb");
         QTest::newRow("bounded by the screen")
             << QByteArray("x\x1b[99999999999999b")
             << QStringLiteral("xxxxxxxxxxxxxxxxxxxxx"); // one line scrolled off
@@ -689,11 +704,52 @@ class TerminalEmulatorTest : public QObject {
         QTest::newRow("other characters of the same lead byte")
             << QByteArray("\xc2\xa9\xc2\xa0x") << QStringLiteral("\u00a9\u00a0x");
         QTest::newRow("never repeated") << QByteArray("a\xc2\x9b\x1b[2b") << QStringLiteral("aaa");
+        // Found by fuzzing: the bytes around a dropped control, or around a DEL that libvterm passes over,
+        // joined into another one.
+        QTest::newRow("DEL between its bytes")
+            << QByteArray("\xc2\x7f\x9b\x1b[Kx") << QStringLiteral("\ufffdx");
+        QTest::newRow("cutting a lead short before a stray byte")
+            << QByteArrayLiteral("\xc2\xc2\x89\x9d\x1b[\x00\x00Jx\x06") << QStringLiteral("\ufffd\ufffdx");
+        QTest::newRow("cutting a character short before its last byte")
+            << QByteArray("\xe4\xb8\xc2\x89\xad\x1b[Kx") << QStringLiteral("\ufffd\ufffdx");
     }
     void dropsC1ControlsWrittenAsText() {
         QFETCH(QByteArray, output);
         QFETCH(QString, shown);
         showsWholeAndPiecemeal(output, shown);
+    }
+
+    // Bytes that are no UTF-8 show as replacement characters, one for each byte that leads none, fed in
+    // the chunks given, whole or a byte at a time. Found by fuzzing: libvterm decodes the obsolete leads
+    // of five and six bytes, and printed memory it never wrote after a character that one write left
+    // unfinished, cut short by what the next write began with.
+    void showsBytesThatAreNoUtf8AsReplacements_data() {
+        QTest::addColumn<QByteArrayList>("chunks");
+        QTest::addColumn<QString>("shown");
+        const QString replacements = QString(8, QChar(0xfffd));
+        QTest::newRow("five-byte lead")
+            << QByteArrayList{"\xf8\x88\x80\x80\x80x"} << replacements.first(5) + 'x';
+        QTest::newRow("six-byte lead, and bytes that lead nothing")
+            << QByteArrayList{"\xfc\x84\x80", "\x80\x80\x80\xfe\xffx"} << replacements + 'x';
+        QTest::newRow("lead cut short by the lead after it, which waits for its end")
+            << QByteArrayList{"\xe4\xe4", "+\xc3"
+                                          "f"}
+            << QStringLiteral("\ufffd\ufffd+\ufffdf");
+        QTest::newRow("lead cut short by a string that waits for its end")
+            << QByteArrayList{"\xc3\x1b]0;t", "\x07+\xc3"
+                                              "f"}
+            << QStringLiteral("+\ufffdf");
+        QTest::newRow("lead cut short by a DEL") << QByteArrayList{"\xe0\xff\xc0", "\xc2\x7f]\xc2\\", "\x9b"}
+                                                 << QStringLiteral("\ufffd\ufffd\ufffd]\ufffd\\\ufffd");
+    }
+    void showsBytesThatAreNoUtf8AsReplacements() {
+        QFETCH(QByteArrayList, chunks);
+        QFETCH(QString, shown);
+        TerminalEmulator terminal(3, 10);
+        for (const QByteArray& chunk : chunks)
+            terminal.feed(chunk);
+        QCOMPARE(screenText(terminal).trimmed(), shown);
+        showsWholeAndPiecemeal(chunks.join(), shown);
     }
 
     // libvterm 0.1.4 reads past its memory answering a status request (DCS $ q) it does not know.
