@@ -795,10 +795,10 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
 
 void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
     if (tap.input) tap.input(QByteArrayView(data, size));
-    // libvterm spends most of a flood's time on plain text, a glyph at a time: the middle of each run of
-    // it is written here, and libvterm only moves the cursor over it. It prints the first character
-    // itself, which settles a pending wrap or a single shift, and the last, which it keeps to join marks
-    // that follow. A move goes to libvterm with the bytes after it, in one call.
+    // libvterm spends most of a flood's time on plain text, a glyph at a time: each run of it is written
+    // here, and libvterm only moves the cursor over it. It prints the last character itself, which it
+    // keeps to join marks that follow, and the first after a single shift or near the last column, where
+    // a wrap may be pending. A move goes to libvterm with the bytes after it, in one call.
     constexpr qsizetype shortest = 4;
     std::string& moves = unfedMoves;
     const auto input = [&](const char* from, qsizetype count) {
@@ -816,7 +816,7 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
         const TerminalPlainText::Run run = plainText.next(data, size, from, shortest);
         if (run.begin >= size) break;
         from = run.end;
-        qsizetype at = run.begin + 1;
+        qsizetype at = run.begin + (run.firstByLibvterm ? 1 : 0);
         input(data + fed, at - fed);
         while (run.end - 1 - at >= shortest) {
             int rows = 0;

@@ -2,6 +2,8 @@
 
 #include "app/terminal/terminal_text_scan.h"
 
+#include <utility>
+
 namespace corvask {
 
 namespace {
@@ -18,12 +20,19 @@ TerminalPlainText::Run TerminalPlainText::next(const char* data, qsizetype size,
         if (state == State::ground && printableAscii(data[at])) {
             // Text leaves the parser where it is.
             const qsizetype end = plainAsciiEnd(data + at + 1, data + size) - data;
-            if (end - at >= shortest && plain()) return {at, end};
+            if (end - at >= shortest && plain()) {
+                const bool afterHigh =
+                    at > 0 ? static_cast<unsigned char>(data[at - 1]) >= 0x80 : previousHigh;
+                previousHigh = false;
+                return {at, end, std::exchange(singleShift, false) || afterHigh};
+            }
+            singleShift = false; // libvterm prints this text, the first character with the shift
             at = end - 1;
             continue;
         }
         step(static_cast<unsigned char>(data[at]));
     }
+    if (size > from) previousHigh = static_cast<unsigned char>(data[size - 1]) >= 0x80;
     return {size, size};
 }
 
@@ -104,6 +113,7 @@ void TerminalPlainText::escapeFinal(unsigned char c) {
     if (intermediates == 0) {
         if (c == 'c') reset();                  // full reset
         if (c == 'n' || c == 'o') set(shifted); // G2 or G3 in use
+        if (c == 'N' || c == 'O') singleShift = true;
         if (c == '8') restore();
         return;
     }

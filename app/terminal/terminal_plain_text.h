@@ -15,6 +15,9 @@ class TerminalPlainText {
     struct Run {
         qsizetype begin;
         qsizetype end;
+        // libvterm prints its first character: it takes another set (SS2, SS3), or it ends a character
+        // left unfinished before it, and shows as the replacement character before itself.
+        bool firstByLibvterm = false;
     };
 
     // The first run at or after `from` of at least `shortest` bytes, the bytes up to its end followed;
@@ -46,8 +49,10 @@ class TerminalPlainText {
 
     State state = State::ground;
     unsigned flags = 0;
-    unsigned everSet = 0; // a cursor restore may bring back any of them
-    bool never = false;   // a mode we do not follow was used: no run from then on
+    unsigned everSet = 0;      // a cursor restore may bring back any of them
+    bool never = false;        // a mode we do not follow was used: no run from then on
+    bool singleShift = false;  // SS2 or SS3 waits for the next character
+    bool previousHigh = false; // the last byte followed was above ASCII
     // The escape or control sequence open now.
     int intermediates = 0;
     unsigned char firstIntermediate = 0;

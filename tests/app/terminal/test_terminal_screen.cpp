@@ -278,6 +278,10 @@ class TestTerminalScreen : public QObject {
             << 7 << 40 << QByteArray("\x07\x87\x1b[??1l0?10\x1b[?<4hmore text");
         QTest::newRow("C1 control after what other terminals take for a string's start")
             << 5 << 10 << QByteArray("\x1b^\xc2\x9b\x1b[X\x1b[4h\x1b_\xc2\x9b\xff\x1a\x1bXtext\x1b\\");
+        QTest::newRow("plain text that ends a character left unfinished")
+            << 10 << 127
+            << QByteArray("\xc0____\x14\xe4\xb8plain text") + resizeTo(10, 127) + "\xf0" + resizeTo(10, 127) +
+                   "more plain text";
         QTest::newRow("C1 controls written as text")
             << 3 << 10 << QByteArray("\x1b[4h\xc2\x9bx\xc2\x9b\x1b[Kxa\xc2\x80");
         // Found by fuzzing: the bytes around a dropped C1 control joined into another, and the erase after
