@@ -797,8 +797,9 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
     if (tap.input) tap.input(QByteArrayView(data, size));
     // libvterm spends most of a flood's time on plain text, a glyph at a time: each run of it is written
     // here, and libvterm only moves the cursor over it. It prints the last character itself, which it
-    // keeps to join marks that follow, and the first after a single shift or near the last column, where
-    // a wrap may be pending. A move goes to libvterm with the bytes after it, in one call.
+    // keeps to join marks that follow; the first after a single shift or after a character left
+    // unfinished; and any near the last column, where a wrap may be pending. A move goes to libvterm with
+    // the bytes after it, in one call.
     constexpr qsizetype shortest = 4;
     std::string& moves = unfedMoves;
     const auto input = [&](const char* from, qsizetype count) {

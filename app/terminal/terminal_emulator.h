@@ -93,8 +93,9 @@ class TerminalEmulator : public QObject {
     // Bytes as if the process had written them.
     void feed(QByteArrayView bytes);
     void resize(int rows, int columns);
-    // Every piece of bytes handed to libvterm and every size it is given, in order, under the terminal's
-    // lock: a second libvterm fed the same (a test's) must show the same screen.
+    // Every piece of bytes meant for libvterm (before the plain text in it is written here instead) and
+    // every size it is given, in order, under the terminal's lock: a second libvterm fed the same (a
+    // test's) must show the same screen.
     struct ParserTap {
         std::function<void(QByteArrayView bytes)> input;
         std::function<void(int rows, int columns)> resized;
