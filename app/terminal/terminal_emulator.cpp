@@ -134,6 +134,15 @@ std::optional<QByteArray> withCutCharactersSettled(const char* data, qsizetype s
     return out;
 }
 
+// Whether the next text libvterm is given after `from` begins with printable ASCII, colour codes before
+// it: then it forgets the character before `from` without joining anything to it, and that character
+// need not be printed by libvterm.
+bool asciiTextFollows(const char* from, const char* end) {
+    for (PlainCsi csi = plainCsiAt(from, end); csi.end && csi.final() == 'm'; csi = plainCsiAt(from, end))
+        from = csi.end;
+    return from < end && *from >= 0x20 && *from < 0x7f;
+}
+
 // CSI n C, in `out`; its length.
 int cursorForward(std::array<char, 16>& out, int count) {
     char digits[12];
@@ -797,9 +806,10 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
     if (tap.input) tap.input(QByteArrayView(data, size));
     // libvterm spends most of a flood's time on plain text, a glyph at a time: each run of it is written
     // here, and libvterm only moves the cursor over it. It prints the last character itself, which it
-    // keeps to join marks that follow; the first after a single shift or after a character left
-    // unfinished; and any near the last column, where a wrap may be pending. A move goes to libvterm with
-    // the bytes after it, in one call.
+    // keeps to join marks that follow, unless more text follows (ASCII, which joins nothing, and after
+    // which libvterm keeps a character again); the first after a single shift or after a character left
+    // unfinished; and any near the last column, where a wrap may be pending. A move goes to libvterm
+    // with the bytes after it, in one call.
     constexpr qsizetype shortest = 4;
     std::string& moves = unfedMoves;
     const auto input = [&](const char* from, qsizetype count) {
@@ -818,8 +828,9 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
         if (run.begin >= size) break;
         from = run.end;
         qsizetype at = run.begin + (run.firstByLibvterm ? 1 : 0);
+        const qsizetype ours = asciiTextFollows(data + run.end, data + size) ? run.end : run.end - 1;
         input(data + fed, at - fed);
-        while (run.end - 1 - at >= shortest) {
+        while (ours - at >= shortest) {
             int rows = 0;
             int columns = 0;
             vterm_get_size(vt, &rows, &columns);
@@ -829,17 +840,17 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
             const VTermLineInfo* line = vterm_state_get_lineinfo(state, cursor.row);
             if (line->doublewidth || line->doubleheight) break;
             const qsizetype room = columns - 1 - cursor.col;
-            const qsizetype count = std::min(run.end - 1 - at, room);
+            const qsizetype count = std::min(ours - at, room);
             if (count >= shortest) {
                 screen->writePlain(cursor.row, cursor.col, data + at, static_cast<int>(count));
                 moves.append(move.data(), static_cast<size_t>(cursorForward(move, static_cast<int>(count))));
                 at += count;
                 // The run goes on past the last column: the next turn reads the cursor.
-                if (run.end - 1 - at >= shortest) input(nullptr, 0);
+                if (ours - at >= shortest) input(nullptr, 0);
                 continue;
             }
             // Too near the last column: libvterm prints up to it, and one more that wraps.
-            const qsizetype through = std::min(run.end - 1 - at, room + 2);
+            const qsizetype through = std::min(run.end - at, room + 2);
             feedingText = true;
             input(data + at, through);
             feedingText = false;
@@ -1205,7 +1216,7 @@ void TerminalEmulator::Callbacks::onPushLine(const TerminalCell* cells, int coun
     ++self->pushedTotal;
     ++self->pendingDamage.scrolled;
     const bool wrapped = self->screenWrapped.front();
-    self->screenWrapped.erase(self->screenWrapped.begin());
+    self->screenWrapped.pop_front();
     self->screenWrapped.push_back(false);
     if (self->limit == 0) {
         ++self->dropped;
@@ -1242,7 +1253,7 @@ bool TerminalEmulator::Callbacks::onPopLine(int columns, std::vector<TerminalCel
     // A wide character cut by a narrower screen has no right half there: it is left out, as it does not
     // fit.
     if (cells.back().width > 1) cells.back() = blank;
-    self->screenWrapped.insert(self->screenWrapped.begin(), line.wrapped);
+    self->screenWrapped.push_front(line.wrapped);
     self->screenWrapped.pop_back();
     self->scrollback.pop_back();
     --self->pushedTotal;

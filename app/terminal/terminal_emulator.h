@@ -253,8 +253,8 @@ class TerminalEmulator : public QObject {
 
     std::deque<TerminalLine> scrollback; // cells as the screen gave them, adopted when read
     int limit = 10000;
-    std::vector<bool> screenWrapped;
-    long long pushedTotal = 0; // lines ever pushed off the top of the screen
+    std::deque<bool> screenWrapped; // by row: each scroll takes the first and adds a last
+    long long pushedTotal = 0;      // lines ever pushed off the top of the screen
     long long dropped = 0;
     long long pushedAtCursor = 0; // pushedTotal when the cursor last moved
     bool feedingText = false;     // only printable text is being fed: a move to a later row is a wrap

@@ -8,14 +8,22 @@ namespace corvask {
 
 namespace {
 
-// The attributes and both colours, compared as the twelve bytes they are: field by field, the
-// attributes' bits cost more than the rest of a push.
+// The attributes and both colours, taken as the twelve bytes they are: field by field, the attributes'
+// bits cost more than the rest of a push.
 static_assert(offsetof(TerminalCell, foreground) == offsetof(TerminalCell, attributes) + 4);
 static_assert(offsetof(TerminalCell, background) == offsetof(TerminalCell, attributes) + 8);
-constexpr size_t styleBytes = 12;
 
-bool sameStyle(const TerminalCell& a, const TerminalCell& b) {
-    return std::memcmp(&a.attributes, &b.attributes, styleBytes) == 0;
+struct StyleBytes {
+    quint32 attributes;
+    quint64 colours;
+    bool operator==(const StyleBytes&) const = default;
+};
+
+StyleBytes styleBytes(const TerminalCell& cell) {
+    StyleBytes bytes;
+    std::memcpy(&bytes.attributes, &cell.attributes, sizeof bytes.attributes);
+    std::memcpy(&bytes.colours, &cell.foreground, sizeof bytes.colours);
+    return bytes;
 }
 
 } // namespace
@@ -25,11 +33,21 @@ void TerminalLine::assign(const TerminalCell* cells, int count) {
     styles.clear();
     marks.clear();
     char32_t* first = firsts.data();
+    char32_t anyMarks = 0;
+    StyleBytes style{};
     for (int column = 0; column < count; ++column) {
         const TerminalCell& cell = cells[column];
         first[column] = cell.chars[0];
-        if (column == 0 || !sameStyle(cell, cells[column - 1]))
+        anyMarks |= cell.chars[1];
+        const StyleBytes now = styleBytes(cell);
+        if (column == 0 || !(now == style)) {
             styles.push_back({column, cell.attributes, cell.foreground, cell.background});
+            style = now;
+        }
+    }
+    if (!anyMarks) return;
+    for (int column = 0; column < count; ++column) {
+        const TerminalCell& cell = cells[column];
         if (cell.chars[0] != 0 && cell.chars[1] != 0) {
             Marks& more = marks.emplace_back();
             more.column = column;

@@ -1,5 +1,7 @@
 #include "app/terminal/terminal_mode_scanner.h"
 
+#include "app/terminal/terminal_text_scan.h"
+
 #include <cstring>
 
 namespace corvask {
@@ -13,6 +15,11 @@ TerminalModeScanner::Findings TerminalModeScanner::scan(const char* data, qsizet
         if (state == State::ground) {
             p = static_cast<const char*>(std::memchr(p, 0x1b, static_cast<size_t>(end - p)));
             if (!p) break;
+            // No private mode's: nothing in it concerns the scanner.
+            if (const PlainCsi csi = plainCsiAt(p, end); csi.end) {
+                p = csi.end;
+                continue;
+            }
             state = State::escape;
             sequenceStart = p - data;
             ++p;

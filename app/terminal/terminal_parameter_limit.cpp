@@ -1,5 +1,7 @@
 #include "app/terminal/terminal_parameter_limit.h"
 
+#include "app/terminal/terminal_text_scan.h"
+
 #include <cstring>
 
 namespace corvask {
@@ -18,6 +20,13 @@ QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
             const char* upTo = escape ? escape + 1 : end;
             if (copying) rewritten.append(p, upTo - p);
             if (!escape) break;
+            // A sequence within the limit, whole, as colour codes nearly all are.
+            const PlainCsi csi = plainCsiAt(escape, end);
+            if (csi.end && csi.separators < mostArguments) {
+                if (copying) rewritten.append(escape + 1, csi.end - escape - 1);
+                p = csi.end - 1;
+                continue;
+            }
             state = State::escape;
             p = escape;
             continue;

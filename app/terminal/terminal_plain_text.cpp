@@ -30,6 +30,14 @@ TerminalPlainText::Run TerminalPlainText::next(const char* data, qsizetype size,
             at = end - 1;
             continue;
         }
+        if (state == State::ground) {
+            // Colour codes and cursor moves change nothing followed here; modes set and reset do.
+            const PlainCsi csi = plainCsiAt(data + at, data + size);
+            if (csi.end && csi.final() != 'h' && csi.final() != 'l' && csi.final() != 'u') {
+                at = csi.end - data - 1;
+                continue;
+            }
+        }
         step(static_cast<unsigned char>(data[at]));
     }
     if (size > from) previousHigh = static_cast<unsigned char>(data[size - 1]) >= 0x80;

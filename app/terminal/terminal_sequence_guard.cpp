@@ -57,6 +57,18 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
                 p = run - 1;
                 continue;
             }
+            // So do colour codes and cursor moves, whole: of such sequences only a repeat and a restore
+            // concern the guard.
+            const PlainCsi csi = plainCsiAt(p, end);
+            if (csi.end && csi.final() != 'b' && csi.final() != 'u' && csi.final() != 'l') {
+                partialNeeded = 0;
+                strays = false;
+                alignment = false;
+                request = false;
+                if (copying) rewritten.append(p, csi.end - p);
+                p = csi.end - 1;
+                continue;
+            }
         }
         if ((state == State::repeatParameters || state == State::otherParameters) && pastFirst) {
             // So do the parameters after the first, the bulk of colour codes: they change nothing here.

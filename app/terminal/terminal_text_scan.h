@@ -40,4 +40,29 @@ inline const char* asciiEnd(const char* from, const char* end) {
     return from;
 }
 
+// A whole control sequence of the commonest kind at `from`: ESC [, parameters of digits, ';' and ':', and
+// a final byte (0x40 to 0x7e). Colour codes are nearly all of a flood's sequences, and each pass over
+// the output steps over such a one whole rather than a byte at a time.
+struct PlainCsi {
+    const char* end = nullptr; // past the final byte; nullptr when none begins at `from` or it is cut off
+    int separators = 0;
+    char final() const { return end[-1]; }
+};
+
+inline PlainCsi plainCsiAt(const char* from, const char* end) {
+    if (end - from < 3 || from[0] != 0x1b || from[1] != '[') return {};
+    int separators = 0;
+    for (const char* p = from + 2; p < end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') continue;
+        if (c == ';' || c == ':') {
+            ++separators;
+            continue;
+        }
+        if (c >= 0x40 && c <= 0x7e) return {p + 1, separators};
+        return {};
+    }
+    return {};
+}
+
 } // namespace corvask

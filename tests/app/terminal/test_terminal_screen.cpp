@@ -61,6 +61,8 @@ const QList<QByteArray>& pieces() {
         wide,
         acute,
         marks,
+        "\xcc\x81", // a mark by itself, joined to whatever came before
+        "four",
         "\xf0\x9f\x98\x80",
         "\x1b[1m",
         "\x1b[4m",
@@ -274,6 +276,11 @@ class TestTerminalScreen : public QObject {
                    resizeTo(6, 12) + "\x1b[2;5r\x1b[?6h\x1b[3;1Horigin mode text" + resizeTo(6, 12) +
                    "\x1b[?6l\x1b[r\x1b[1;31mpen\x1b[44m and more\x1b[m\x1b[6;9Hedge text" + resizeTo(6, 12) +
                    "\r\ncombining" + acute + "\xcc\x81 after" + resizeTo(6, 12) + "\x1b" + "cplain again";
+        QTest::newRow("marks after plain text and colour codes")
+            << 3 << 40
+            << QByteArray("plain\x1b[31m\xcc\x81 "
+                          "text\x1b[1;32m\x1b[mmore\x1b[44m\r\xcc\x81words\x1b[m\x1b[1;17H\xcc\x81") +
+                   "again\x1b[?1m\xcc\x81last\x1b[7m\x1b[2;1H\xcc\x81\x1b[mtext\x1b[1;4H\x1b[m\xcc\x81";
         QTest::newRow("control sequence with two leaders, then text")
             << 7 << 40 << QByteArray("\x07\x87\x1b[??1l0?10\x1b[?<4hmore text");
         QTest::newRow("C1 control after what other terminals take for a string's start")
