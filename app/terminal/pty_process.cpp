@@ -13,6 +13,7 @@
 #include <set>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +23,7 @@ namespace corvask {
 namespace {
 
 constexpr qsizetype pendingLimit = 1 << 20; // a flood waits here for the owner
+constexpr qsizetype roomAgain = pendingLimit / 2;
 constexpr int readSize = 1 << 16;
 constexpr int pollMs = 100; // how soon a child's exit is noticed while a descendant holds the pty open
 
@@ -155,6 +157,7 @@ PtyProcess::~PtyProcess() {
 
 QByteArray PtyProcess::takeOutput(qsizetype limit) {
     QByteArray out;
+    bool room = false;
     {
         std::lock_guard lock(mutex);
         if (pendingTaken == 0 && pending.size() <= limit) {
@@ -168,8 +171,9 @@ QByteArray PtyProcess::takeOutput(qsizetype limit) {
                 pendingTaken = 0;
             }
         }
+        room = pending.size() - pendingTaken <= roomAgain;
     }
-    drained.notify_all();
+    if (room) drained.notify_all();
     return out;
 }
 
@@ -238,6 +242,9 @@ void PtyProcess::readLoop() {
     std::vector<char> buffer(readSize);
     bool masterOpen = true;
     int waitStatus = 0;
+    // Readable once the child has exited, so its end is seen at once rather than at the next poll (-1
+    // on a kernel without it).
+    const int exitFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
 
     // Reads what is there; false when the pty has closed.
     auto readAvailable = [&]() {
@@ -247,8 +254,11 @@ void PtyProcess::readLoop() {
                 bool wasEmpty;
                 {
                     std::unique_lock lock(mutex);
-                    drained.wait(lock,
-                                 [&] { return pending.size() - pendingTaken < pendingLimit || closing; });
+                    // Once full, the buffer waits to be half taken: a wake for each slice taken cost the
+                    // parse of a flood more than the slice itself.
+                    if (pending.size() - pendingTaken >= pendingLimit)
+                        drained.wait(lock,
+                                     [&] { return pending.size() - pendingTaken <= roomAgain || closing; });
                     wasEmpty = pending.size() == pendingTaken;
                     if (pendingTaken > 0 && pendingTaken >= pending.size() / 2) {
                         pending.remove(0, pendingTaken);
@@ -266,7 +276,8 @@ void PtyProcess::readLoop() {
     };
 
     while (true) {
-        pollfd fds[2] = {{wakePipe[0], POLLIN, 0}, {master, POLLIN, 0}};
+        pollfd fds[3] = {{wakePipe[0], POLLIN, 0}, {master, POLLIN, 0}, {exitFd, POLLIN, 0}};
+        if (!masterOpen) fds[1].fd = -1; // left out
         int timeout = pollMs;
         {
             std::lock_guard lock(mutex);
@@ -274,7 +285,7 @@ void PtyProcess::readLoop() {
                 timeout =
                     static_cast<int>(std::clamp(*killAtMs - nowMs(), 0LL, static_cast<long long>(pollMs)));
         }
-        if (poll(fds, masterOpen ? 2 : 1, timeout) < 0) fds[0].revents = fds[1].revents = 0;
+        if (poll(fds, 3, timeout) < 0) fds[0].revents = fds[1].revents = 0;
         if (fds[0].revents & POLLIN) {
             char sink[64];
             while (::read(wakePipe[0], sink, sizeof sink) > 0) {
@@ -324,6 +335,7 @@ void PtyProcess::readLoop() {
             killSession(child);
         }
     }
+    if (exitFd >= 0) ::close(exitFd);
     exitedFlag.store(true);
     if (callbacks.exited) callbacks.exited(statusOf(waitStatus));
     std::lock_guard lock(liveMutex);

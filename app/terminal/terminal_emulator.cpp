@@ -2,6 +2,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/terminal/terminal_paste.h"
+#include "app/terminal/terminal_pen_codes.h"
 #include "app/terminal/terminal_screen.h"
 #include "app/terminal/terminal_text_scan.h"
 #include "kit/process/child_process.h"
@@ -813,6 +814,13 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
     constexpr qsizetype shortest = 4;
     std::string& moves = unfedMoves;
     const auto input = [&](const char* from, qsizetype count) {
+        if (penAhead && count > 0 && std::memchr(from, 0x1b, static_cast<size_t>(count))) {
+            // A sequence may read libvterm's own pen (a cursor save, a status request) or change a part of
+            // it: it is given ours first.
+            const QByteArray pen = TerminalPenCodes::settingAll(screen->currentPen());
+            moves.append(pen.constData(), static_cast<size_t>(pen.size()));
+            penAhead = false;
+        }
         if (moves.empty()) {
             if (count > 0) vterm_input_write(vt, from, static_cast<size_t>(count));
             return;
@@ -827,6 +835,22 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
         const TerminalPlainText::Run run = plainText.next(data, size, from, shortest);
         if (run.begin >= size) break;
         from = run.end;
+        if (run.penCodes) {
+            // Carried out here once libvterm has printed what came before them, unless libvterm must:
+            // it also brings a cursor that is off its row back, as after any control sequence.
+            if (run.begin > fed) input(data + fed, run.begin - fed);
+            fed = run.begin;
+            if (!plainText.screenBoundsCursor() || !cursorWithinRow()) continue;
+            VTermColor foreground;
+            VTermColor background;
+            vterm_state_get_default_colors(state, &foreground, &background);
+            if (TerminalPenCodes::apply(data + run.begin + 2, data + run.end - 1, screen->currentPen(),
+                                        foreground, background)) {
+                penAhead = true;
+                fed = run.end;
+            }
+            continue;
+        }
         qsizetype at = run.begin + (run.firstByLibvterm ? 1 : 0);
         const qsizetype ours = asciiTextFollows(data + run.end, data + size) ? run.end : run.end - 1;
         input(data + fed, at - fed);
@@ -859,6 +883,17 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
         fed = at;
     }
     input(data + fed, size - fed);
+}
+
+bool TerminalEmulator::cursorWithinRow() const {
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vt, &rows, &columns);
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(state, &cursor);
+    if (cursor.row < 0 || cursor.row >= rows || cursor.col < 0) return false;
+    const VTermLineInfo* line = vterm_state_get_lineinfo(state, cursor.row);
+    return cursor.col < (line->doublewidth ? columns / 2 : columns);
 }
 
 void TerminalEmulator::setParserTap(ParserTap tapIn) {

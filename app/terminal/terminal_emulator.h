@@ -209,6 +209,8 @@ class TerminalEmulator : public QObject {
     void processExited(PtyProcess* process, int status);
     void feedVterm(const char* data, qsizetype size);
     void writeVterm(const char* data, qsizetype size);
+    // libvterm's cursor is on the screen and within its row's width.
+    bool cursorWithinRow() const;
     void takeScreenDamage();
     void forgetScrollRegion();
     void keepCursorOnScreen();
@@ -257,6 +259,7 @@ class TerminalEmulator : public QObject {
     long long pushedTotal = 0;      // lines ever pushed off the top of the screen
     long long dropped = 0;
     long long pushedAtCursor = 0; // pushedTotal when the cursor last moved
+    bool penAhead = false;        // pen codes carried out here that libvterm's own pen lacks
     bool feedingText = false;     // only printable text is being fed: a move to a later row is a wrap
     std::string unfedMoves;       // cursor moves over text written here, for libvterm's next call
     Damage pendingDamage;

@@ -13,16 +13,15 @@ namespace {
 static_assert(offsetof(TerminalCell, foreground) == offsetof(TerminalCell, attributes) + 4);
 static_assert(offsetof(TerminalCell, background) == offsetof(TerminalCell, attributes) + 8);
 
-struct StyleBytes {
-    quint32 attributes;
-    quint64 colours;
-    bool operator==(const StyleBytes&) const = default;
-};
+quint32 attributeBytes(const TerminalCell& cell) {
+    quint32 bytes;
+    std::memcpy(&bytes, &cell.attributes, sizeof bytes);
+    return bytes;
+}
 
-StyleBytes styleBytes(const TerminalCell& cell) {
-    StyleBytes bytes;
-    std::memcpy(&bytes.attributes, &cell.attributes, sizeof bytes.attributes);
-    std::memcpy(&bytes.colours, &cell.foreground, sizeof bytes.colours);
+quint64 colourBytes(const TerminalCell& cell) {
+    quint64 bytes;
+    std::memcpy(&bytes, &cell.foreground, sizeof bytes);
     return bytes;
 }
 
@@ -32,17 +31,21 @@ void TerminalLine::assign(const TerminalCell* cells, int count) {
     firsts.resize(static_cast<size_t>(count));
     styles.clear();
     marks.clear();
+    if (count == 0) return;
     char32_t* first = firsts.data();
     char32_t anyMarks = 0;
-    StyleBytes style{};
+    quint32 attributes = ~attributeBytes(cells[0]);
+    quint64 colours = 0;
     for (int column = 0; column < count; ++column) {
         const TerminalCell& cell = cells[column];
         first[column] = cell.chars[0];
         anyMarks |= cell.chars[1];
-        const StyleBytes now = styleBytes(cell);
-        if (column == 0 || !(now == style)) {
+        const quint32 attributesNow = attributeBytes(cell);
+        const quint64 coloursNow = colourBytes(cell);
+        if (((attributesNow ^ attributes) | (coloursNow ^ colours)) != 0) [[unlikely]] {
             styles.push_back({column, cell.attributes, cell.foreground, cell.background});
-            style = now;
+            attributes = attributesNow;
+            colours = coloursNow;
         }
     }
     if (!anyMarks) return;

@@ -33,6 +33,7 @@ TerminalPlainText::Run TerminalPlainText::next(const char* data, qsizetype size,
         if (state == State::ground) {
             // Colour codes and cursor moves change nothing followed here; modes set and reset do.
             const PlainCsi csi = plainCsiAt(data + at, data + size);
+            if (csi.end && csi.final() == 'm') return {at, csi.end - data, false, true};
             if (csi.end && csi.final() != 'h' && csi.final() != 'l' && csi.final() != 'u') {
                 at = csi.end - data - 1;
                 continue;

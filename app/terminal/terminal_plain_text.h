@@ -18,11 +18,17 @@ class TerminalPlainText {
         // libvterm prints its first character: it takes another set (SS2, SS3), or it ends a character
         // left unfinished before it, and shows as the replacement character before itself.
         bool firstByLibvterm = false;
+        // Not text but a whole sequence of pen codes (CSI … m, its parameters plain), which changes nothing
+        // followed here.
+        bool penCodes = false;
     };
 
-    // The first run at or after `from` of at least `shortest` bytes, the bytes up to its end followed;
-    // {size, size} when there is none, every byte followed.
+    // The first run at or after `from` of at least `shortest` bytes, or pen codes, the bytes up to its
+    // end followed; {size, size} when there is none, every byte followed.
     Run next(const char* data, qsizetype size, qsizetype from, qsizetype shortest);
+
+    // No origin mode, margins or protection was ever set: nothing but the screen bounds the cursor.
+    bool screenBoundsCursor() const { return !never; }
 
   private:
     enum class State { ground, escape, csi, deviceControl, string, stringEscape };

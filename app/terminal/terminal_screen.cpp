@@ -159,16 +159,16 @@ void TerminalScreen::readRow(int rowIndex, TerminalCell* out) const {
     const Row& cells = row(rowIndex);
     for (int column = 0; column < columnCount; ++column) {
         TerminalCell& cell = out[column];
-        cell = cells[static_cast<size_t>(column)];
-        const bool wide = column + 1 < columnCount &&
-                          cells[static_cast<size_t>(column) + 1].chars[0] == TerminalCell::wideContinuation;
+        cell = cells.read(column);
+        const bool wide =
+            column + 1 < columnCount && cells.read(column + 1).chars[0] == TerminalCell::wideContinuation;
         cell.width = wide ? 2 : 1;
         cell.attributes.reverse ^= reverseScreen;
     }
 }
 
 bool TerminalScreen::reachesLastColumn(int rowIndex) const {
-    return row(rowIndex)[static_cast<size_t>(columnCount) - 1].chars[0] != noChar;
+    return row(rowIndex).read(columnCount - 1).chars[0] != noChar;
 }
 
 void TerminalScreen::writePlain(int rowIndex, int column, const char* text, int count) {
@@ -178,7 +178,7 @@ void TerminalScreen::writePlain(int rowIndex, int column, const char* text, int 
     attributes.doubleWidthLine = 0;
     attributes.doubleHeightLine = 0;
     Row& cells = row(rowIndex);
-    cells.touch(column + count);
+    cells.writing(column, column + count);
     TerminalCell* cell = &cells[static_cast<size_t>(column)];
     for (int i = 0; i < count; ++i) {
         // As a glyph is put: what follows its end is left as it was.
@@ -218,18 +218,16 @@ void TerminalScreen::eraseRect(VTermRect rect, bool selective) {
         Row& cells = row(r);
         const auto at = [&](int column) { return cells.cells.begin() + column; };
         if (selective) {
+            cells.fillTo(endColumn);
             std::replace_if(
                 at(startColumn), at(endColumn), [](const TerminalCell& cell) { return cell.width == 0; },
                 blank);
-            cells.touch(endColumn);
         } else if (endColumn < columnCount) {
+            cells.writing(startColumn, endColumn);
             std::fill(at(startColumn), at(endColumn), blank);
-            cells.touch(endColumn);
-        } else if (std::memcmp(&blank, &cells.blank, sizeof blank) == 0) {
-            if (startColumn < cells.written) std::fill(at(startColumn), at(cells.written), blank);
-            cells.written = std::min(cells.written, startColumn);
         } else {
-            std::fill(at(startColumn), at(endColumn), blank);
+            // To the end of the row: the cells it erases read as the blank from then on.
+            cells.fillTo(startColumn);
             cells.blank = blank;
             cells.written = startColumn;
         }
@@ -257,7 +255,8 @@ void TerminalScreen::moveRect(VTermRect dest, VTermRect src) {
     const int end = down < 0 ? dest.start_row - 1 : dest.end_row;
     const int step = down < 0 ? -1 : 1;
     for (int r = first; r != end; r += step) {
-        row(r).touch(dest.end_col);
+        row(r + down).fillTo(src.end_col);
+        row(r).fillTo(dest.end_col);
         std::memmove(&row(r)[static_cast<size_t>(dest.start_col)],
                      &row(r + down)[static_cast<size_t>(src.start_col)],
                      sizeof(TerminalCell) * static_cast<size_t>(columns));
@@ -304,7 +303,7 @@ bool TerminalScreen::popIntoTop() {
     line.resize(static_cast<size_t>(columnCount));
     StateCallbacks::scrollRect(VTermRect{0, rowCount, 0, columnCount}, -1, 0, this);
     Row& top = row(0);
-    top.touch(columnCount);
+    top.fillTo(columnCount);
     for (int column = 0; column < columnCount; column += std::max<int>(line[size_t(column)].width, 1)) {
         const TerminalCell& from = line[static_cast<size_t>(column)];
         TerminalCell& cell = top[static_cast<size_t>(column)];
@@ -337,6 +336,7 @@ void TerminalScreen::resizeBuffer(Buffer& buffer, int rows, int columns) {
             const int n = oldRows;
             const int at = buffer.top + r;
             cells = std::move(buffer.rows[static_cast<size_t>(at >= n ? at - n : at)]);
+            cells.fillTo(static_cast<int>(cells.cells.size()));
             cells.written = columns;
         } else {
             cells.blank = fresh;
@@ -358,8 +358,9 @@ void TerminalScreen::resize(int rows, int columns, VTermPos* delta) {
         int r = rowCount - 1;
         for (; r >= rows; --r) {
             const Row& cells = row(r);
-            const bool blank = std::all_of(cells.cells.begin(), cells.cells.begin() + columnCount,
-                                           [](const TerminalCell& c) { return c.chars[0] == noChar; });
+            const bool blank =
+                std::all_of(cells.cells.begin(), cells.cells.begin() + std::min(cells.written, columnCount),
+                            [](const TerminalCell& c) { return c.chars[0] == noChar; });
             if (!blank || cursor.row == r) break;
         }
         const int firstBlank = r + 1;
@@ -381,7 +382,7 @@ void TerminalScreen::resize(int rows, int columns, VTermPos* delta) {
 
 void TerminalScreen::setLineInfo(int rowIndex, const VTermLineInfo* now, const VTermLineInfo* before) {
     if (now->doublewidth == before->doublewidth && now->doubleheight == before->doubleheight) return;
-    row(rowIndex).touch(columnCount);
+    row(rowIndex).fillTo(columnCount);
     for (TerminalCell& cell : row(rowIndex).cells) {
         cell.attributes.doubleWidthLine = now->doublewidth;
         cell.attributes.doubleHeightLine = now->doubleheight;

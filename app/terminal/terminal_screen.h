@@ -38,6 +38,9 @@ class TerminalScreen {
     // the caller has made sure it neither reaches the last column nor lands on a double-width line.
     void writePlain(int row, int column, const char* text, int count);
 
+    // The pen glyphs are written with, for pen codes carried out here rather than by libvterm.
+    TerminalCell& currentPen() { return pen; }
+
     int rows() const { return rowCount; }
     int columns() const { return columnCount; }
     // A row's cells as they show: wide characters' widths, the reverse screen applied, colours as
@@ -56,13 +59,27 @@ class TerminalScreen {
     // its width follows from the next cell, as in libvterm.
     struct Row {
         std::vector<TerminalCell> cells;
-        // The cells from here on are all `blank`, so an erase with the same blank need not write them:
-        // a flood erases every row it scrolls in, which cost more than anything else it did.
+        // The cells from here on read as `blank`, whatever they hold: an erase to the end of the row
+        // only moves this back, and a write fills the cells it skips. A flood erases every row it
+        // scrolls in, which cost more than anything else it did.
         int written = 0;
         TerminalCell blank{};
         TerminalCell& operator[](size_t i) { return cells[i]; }
         const TerminalCell& operator[](size_t i) const { return cells[i]; }
-        void touch(int end) { written = std::max(written, end); }
+        const TerminalCell& read(int column) const {
+            return column < written ? cells[static_cast<size_t>(column)] : blank;
+        }
+        // The cells before `end` made to hold what they read as.
+        void fillTo(int end) {
+            if (end <= written) return;
+            std::fill(cells.begin() + written, cells.begin() + end, blank);
+            written = end;
+        }
+        // The cells [from, end) are about to be written whole: only those before them are filled.
+        void writing(int from, int end) {
+            fillTo(from);
+            written = std::max(written, end);
+        }
     };
     struct Buffer {
         std::vector<Row> rows;
@@ -81,7 +98,7 @@ class TerminalScreen {
     TerminalCell* cellAt(int rowIndex, int column) {
         if (rowIndex < 0 || rowIndex >= rowCount || column < 0 || column >= columnCount) return nullptr;
         Row& cells = row(rowIndex);
-        cells.touch(column + 1);
+        cells.fillTo(column + 1);
         return &cells[static_cast<size_t>(column)];
     }
     bool isPrimary() const { return current == &primary; }

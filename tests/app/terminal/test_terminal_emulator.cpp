@@ -758,6 +758,9 @@ class TerminalEmulatorTest : public QObject {
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("graphic rendition")
             << QByteArray("\x1b[1m\x1bP$qm\x1b\\") << QByteArray("\x1bP1$r1m\x1b\\");
+        QTest::newRow("graphic rendition of colour codes the terminal carries out itself")
+            << QByteArray("\x1b[1;31;4;48;5;100;3m\x1b[22;91m\x1bP$qm\x1b\\")
+            << QByteArray("\x1bP1$r3;4;91;48:5:100m\x1b\\");
         QTest::newRow("cursor style, ended by BEL")
             << QByteArray("\x1bP$q q\x07") << QByteArray("\x1bP1$r1 q\x1b\\");
         QTest::newRow("unknown") << QByteArray("\x1bP$qzz\x1b\\") << QByteArray();
