@@ -4,6 +4,9 @@
 #include "app/terminal/terminal_font.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
+#include <QRegion>
+#include <QTransform>
 
 #include <cmath>
 #include <cstring>
@@ -24,11 +27,13 @@ bool looksAlike(const TerminalCell& a, const TerminalCell& b) {
 // Writes a row's pieces line by line, so the image is written in order. `Width` is the cell's width in
 // pixels when known at compile time (0 otherwise): a cell's line is then a handful of register moves
 // rather than a call to memcpy, which would cost more than the copy itself.
+// The pieces from `first` on, a line of pixels `stride` pixels after the one above.
 template <int Width>
-void drawPieces(QImage& row, QSize cell, std::span<const TerminalPainter::Piece> pieces) {
+void drawPieces(quint32* first, qsizetype stride, QSize cell,
+                std::span<const TerminalPainter::Piece> pieces) {
     const int width = Width ? Width : cell.width();
     for (int y = 0; y < cell.height(); ++y) {
-        quint32* pixels = reinterpret_cast<quint32*>(row.scanLine(y));
+        quint32* pixels = first + y * stride;
         for (const TerminalPainter::Piece& piece : pieces) {
             if (!piece.sprite) {
                 std::fill_n(pixels, piece.cells * width, piece.background);
@@ -49,15 +54,43 @@ constexpr int narrowestKnown = 4;
 constexpr int knownWidths = 21;
 
 template <int... Offsets>
-void drawPiecesOfWidth(std::integer_sequence<int, Offsets...>, QImage& row, QSize cell,
+void drawPiecesOfWidth(std::integer_sequence<int, Offsets...>, quint32* first, qsizetype stride, QSize cell,
                        std::span<const TerminalPainter::Piece> pieces) {
-    using Draw = void (*)(QImage&, QSize, std::span<const TerminalPainter::Piece>);
+    using Draw = void (*)(quint32*, qsizetype, QSize, std::span<const TerminalPainter::Piece>);
     static constexpr Draw draws[] = {&drawPieces<narrowestKnown + Offsets>...};
     const int index = cell.width() - narrowestKnown;
     if (index >= 0 && index < int(sizeof...(Offsets)))
-        draws[index](row, cell, pieces);
+        draws[index](first, stride, cell, pieces);
     else
-        drawPieces<0>(row, cell, pieces);
+        drawPieces<0>(first, stride, cell, pieces);
+}
+
+// Where a row of `size` pixels drawn at `origin` lands in the image the painter draws on, when it can be
+// written there as drawImage() would copy it: unscaled, at whole pixels, in an opaque format, all of it
+// within the area being painted (an empty system clip bounds nothing). Null otherwise.
+quint32* pixelsUnder(QPainter& painter, QPointF origin, QSize size, qsizetype& stride) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping() ||
+        painter.opacity() != 1 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (!image->isDetached() || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+                                 format != QImage::Format_ARGB32_Premultiplied))
+        return nullptr;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate) return nullptr;
+    const QPointF at = transform.map(origin);
+    const QPoint pixel(qRound(at.x()), qRound(at.y()));
+    if (QPointF(pixel) != at) return nullptr;
+    const QRect rect(pixel, size);
+    const QRegion clip = engine->systemClip();
+    if (!image->rect().contains(rect) || (!clip.isEmpty() && !QRegion(rect).subtracted(clip).isEmpty()))
+        return nullptr;
+    stride = image->bytesPerLine() / qsizetype(sizeof(quint32));
+    return reinterpret_cast<quint32*>(image->bits()) + pixel.y() * stride + pixel.x();
 }
 
 } // namespace
@@ -211,14 +244,22 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
         column += width;
     }
 
-    // Composed in a row image that stays in the processor's cache, then put in place with one copy.
+    // Written where it shows when the painter would copy it there as it is: the copy cost as much as the
+    // rest of a paint. Otherwise composed in a row image that stays in the processor's cache, then put
+    // in place with one copy.
     const QSize cell = cellPixels();
     const QSize size(count * cell.width(), cell.height());
+    qsizetype stride = 0;
+    if (quint32* pixels = devicePixelRatio() == 1 ? pixelsUnder(painter, origin, size, stride) : nullptr) {
+        drawPiecesOfWidth(std::make_integer_sequence<int, knownWidths>(), pixels, stride, cell, pieces);
+        return;
+    }
     if (rowImage.size() != size || rowImage.devicePixelRatio() != devicePixelRatio()) {
         rowImage = QImage(size, QImage::Format_RGB32);
         rowImage.setDevicePixelRatio(devicePixelRatio());
     }
-    drawPiecesOfWidth(std::make_integer_sequence<int, knownWidths>(), rowImage, cell, pieces);
+    drawPiecesOfWidth(std::make_integer_sequence<int, knownWidths>(),
+                      reinterpret_cast<quint32*>(rowImage.bits()), rowImage.bytesPerLine() / 4, cell, pieces);
     painter.drawImage(origin, rowImage);
 }
 

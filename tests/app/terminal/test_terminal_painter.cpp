@@ -20,7 +20,8 @@ QFont testFont() {
 // Feeds `bytes` to a terminal of the given size and paints all its rows into an image of `ratio` device
 // pixels per pixel, the grid plus a margin left unpainted.
 QImage painted(TerminalPainter& painter, int rows, int columns, const QByteArray& bytes,
-               const std::vector<std::vector<TerminalPainter::Overlay>>& overlays = {}) {
+               const std::vector<std::vector<TerminalPainter::Overlay>>& overlays = {},
+               bool clipped = false) {
     TerminalEmulator terminal(rows, columns);
     terminal.feed(bytes);
     const QSize cell = painter.cellPixels();
@@ -28,6 +29,7 @@ QImage painted(TerminalPainter& painter, int rows, int columns, const QByteArray
     image.fill(unpainted);
     image.setDevicePixelRatio(painter.devicePixelRatio());
     QPainter p(&image);
+    if (clipped) p.setClipRect(QRectF(QPointF(0, 0), image.deviceIndependentSize()));
     std::vector<TerminalCell> cells;
     for (int row = 0; row < rows; ++row) {
         terminal.lineCells(row, cells);
@@ -195,6 +197,18 @@ class TerminalPainterTest : public QObject {
         QVERIFY2(
             at.ink.height() >= at.freeHeight,
             qPrintable(sizes + QStringLiteral(": %1 of %2 pixels").arg(at.ink.height()).arg(at.freeHeight)));
+    }
+
+    // A row lands in the image a painter draws on as it is, unless the painter clips it: the pixels are
+    // the same either way.
+    void writesRowsStraightIntoTheImage() {
+        TerminalPainter painter;
+        painter.setFont(testFont());
+        const QByteArray bytes = "\x1b[1;31mred\x1b[m plain \x1b[44;97mon blue\x1b[m \xe4\xb8\xad wide\r\n"
+                                 "\x1b[4munder\x1b[m \x1b[7mreverse\x1b[m\r\n\x1b[3;38;5;208mitalic";
+        const std::vector<std::vector<TerminalPainter::Overlay>> overlays = {{},
+                                                                             {{2, 6, QColor(Qt::yellow)}}};
+        QCOMPARE(painted(painter, 3, 30, bytes, overlays), painted(painter, 3, 30, bytes, overlays, true));
     }
 
     void overlaysTakeTheirColumns() {
