@@ -37,26 +37,27 @@ constexpr int fewestColumns = 2; // libvterm crashes on a wide character that ha
 
 static_assert(TerminalCell::maxChars == VTERM_MAX_CHARS_PER_CELL);
 
-// A colour holding libvterm's bytes (its type where our kind goes) as ours. Without branches:
-// neighbouring cells change colours all the time, which a branch would guess wrong.
+// A colour holding libvterm's bytes (its type where our kind goes) as ours, taken as the four bytes it
+// is. Without branches: neighbouring cells change colours all the time, which a branch would guess wrong.
 template <int DefaultFlag> TerminalColor adopted(TerminalColor color) {
     using Kind = TerminalColor::Kind;
-    static constexpr auto kinds = [] {
-        std::array<Kind, 8> out{};
+    // For each of libvterm's types, our kind in the first byte and which of the others it keeps (an
+    // index keeps the second, an exact colour all three).
+    static constexpr auto adopting = [] {
+        std::array<quint32, 8> out{};
         for (int type = 0; type < 8; ++type)
-            out[size_t(type)] = (type & DefaultFlag)           ? Kind::defaultColor
-                                : (type & VTERM_COLOR_INDEXED) ? Kind::indexed
-                                                               : Kind::rgb;
+            out[size_t(type)] = (type & DefaultFlag)           ? quint32(Kind::defaultColor)
+                                : (type & VTERM_COLOR_INDEXED) ? 0x0000ff00u | quint32(Kind::indexed)
+                                                               : 0xffffff00u | quint32(Kind::rgb);
         return out;
     }();
-    TerminalColor out;
-    out.kind = kinds[static_cast<quint8>(color.kind) & 7];
-    const quint8 keepFirst = out.kind == Kind::defaultColor ? 0 : 0xff;
-    const quint8 keepRest = out.kind == Kind::rgb ? 0xff : 0;
-    out.red = color.red & keepFirst; // or the index
-    out.green = color.green & keepRest;
-    out.blue = color.blue & keepRest;
-    return out;
+    static_assert(sizeof(TerminalColor) == sizeof(quint32) && offsetof(TerminalColor, red) == 1);
+    quint32 bytes;
+    std::memcpy(&bytes, &color, sizeof bytes);
+    const quint32 rule = adopting[bytes & 7];
+    bytes = (bytes & rule & 0xffffff00u) | (rule & 0xffu);
+    std::memcpy(&color, &bytes, sizeof bytes);
+    return color;
 }
 
 // The screen keeps colours as libvterm gives them, and a cell's characters as libvterm's screen does: a
@@ -67,10 +68,14 @@ static_assert(sizeof(TerminalColor) == sizeof(VTermColor));
 static_assert(offsetof(VTermColor, indexed.idx) == offsetof(VTermColor, rgb.red));
 
 void adopt(TerminalCell& cell) {
-    char32_t keep = ~char32_t(0);
-    for (char32_t& c : cell.chars) {
-        c &= keep;
-        keep &= c != 0 ? ~char32_t(0) : 0;
+    if (cell.chars[1] == 0) {
+        std::fill(cell.chars.begin() + 2, cell.chars.end(), 0); // a cell of one character, as most are
+    } else {
+        char32_t keep = ~char32_t(0);
+        for (char32_t& c : cell.chars) {
+            c &= keep;
+            keep &= c != 0 ? ~char32_t(0) : 0;
+        }
     }
     cell.foreground = adopted<VTERM_COLOR_DEFAULT_FG>(cell.foreground);
     cell.background = adopted<VTERM_COLOR_DEFAULT_BG>(cell.background);
