@@ -816,7 +816,7 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
     // which libvterm keeps a character again); the first after a single shift or after a character left
     // unfinished; and any near the last column, where a wrap may be pending. A move goes to libvterm
     // with the bytes after it, in one call.
-    constexpr qsizetype shortest = 4;
+    constexpr qsizetype shortest = 3;
     std::string& moves = unfedMoves;
     const auto input = [&](const char* from, qsizetype count) {
         if (penAhead && count > 0 && std::memchr(from, 0x1b, static_cast<size_t>(count))) {
@@ -835,6 +835,9 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
         moves.clear();
     };
     std::array<char, 16> move{};
+    VTermColor defaultForeground;
+    VTermColor defaultBackground;
+    bool defaultsRead = false;
     qsizetype fed = 0;
     for (qsizetype from = 0;;) {
         const TerminalPlainText::Run run = plainText.next(data, size, from, shortest);
@@ -846,11 +849,10 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
             if (run.begin > fed) input(data + fed, run.begin - fed);
             fed = run.begin;
             if (!plainText.screenBoundsCursor() || !cursorWithinRow()) continue;
-            VTermColor foreground;
-            VTermColor background;
-            vterm_state_get_default_colors(state, &foreground, &background);
+            if (!defaultsRead) vterm_state_get_default_colors(state, &defaultForeground, &defaultBackground);
+            defaultsRead = true;
             if (TerminalPenCodes::apply(data + run.begin + 2, data + run.end - 1, screen->currentPen(),
-                                        foreground, background)) {
+                                        defaultForeground, defaultBackground)) {
                 penAhead = true;
                 fed = run.end;
             }

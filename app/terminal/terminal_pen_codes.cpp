@@ -4,6 +4,8 @@
 
 #include <QByteArrayList>
 
+#include <cstring>
+
 namespace corvask {
 
 namespace {
@@ -11,55 +13,64 @@ namespace {
 constexpr int mostArguments = 16; // as libvterm's parser keeps
 constexpr int missing = -1;
 
+// Colours are worked on as the four bytes they are (libvterm's type, then red, green and blue, or the
+// index in red's place): byte by byte, each colour written stalled the next read of it.
+quint32 bitsOf(const TerminalColor& color) {
+    quint32 bits;
+    std::memcpy(&bits, &color, sizeof bits);
+    return bits;
+}
+
+TerminalColor colorOf(quint32 bits) {
+    TerminalColor color;
+    std::memcpy(&color, &bits, sizeof bits);
+    return color;
+}
+
 // As vterm_color_indexed: the other bytes are left as they were.
-void setIndexed(TerminalColor& color, int index) {
-    color.kind = static_cast<TerminalColor::Kind>(VTERM_COLOR_INDEXED);
-    color.red = static_cast<quint8>(index);
+quint32 indexed(quint32 color, int index) {
+    return (color & 0xffff0000u) | (quint32(index) << 8) | VTERM_COLOR_INDEXED;
 }
 
-bool isIndexed(const TerminalColor& color) {
-    return (static_cast<quint8>(color.kind) & VTERM_COLOR_TYPE_MASK) == VTERM_COLOR_INDEXED;
+bool isIndexed(quint32 color) {
+    return (color & VTERM_COLOR_TYPE_MASK) == VTERM_COLOR_INDEXED;
 }
 
-bool isDefault(const TerminalColor& color, int flag) {
-    return (static_cast<quint8>(color.kind) & flag) != 0;
+int indexOf(quint32 color) {
+    return static_cast<int>((color >> 8) & 0xff);
 }
 
 // The arguments, or 0 when there are too many, one is too long, or one has sub-arguments.
-int argumentsOf(const char* from, const char* end, int (&out)[mostArguments]) {
-    int count = 0;
-    int value = missing;
-    int digits = 0;
-    for (const char* p = from;; ++p) {
-        if (p == end || *p == ';') {
-            if (count == mostArguments) return 0;
-            out[count++] = value;
-            if (p == end) return count;
-            value = missing;
-            digits = 0;
-        } else if (*p >= '0' && *p <= '9') {
-            if (++digits > 3) return 0;
-            value = (value == missing ? 0 : value * 10) + (*p - '0');
-        } else {
-            return 0;
+int argumentsOf(const char* p, const char* end, int (&out)[mostArguments]) {
+    for (int count = 0;; ++p) {
+        if (count == mostArguments) return 0;
+        int value = missing;
+        if (p < end && *p != ';') {
+            const char* first = p;
+            value = 0;
+            do {
+                const unsigned digit = static_cast<unsigned>(*p) - '0';
+                if (digit > 9) return 0;
+                value = value * 10 + static_cast<int>(digit);
+            } while (++p < end && *p != ';');
+            if (p - first > 3) return 0;
         }
+        out[count++] = value;
+        if (p == end) return count;
     }
 }
 
 // A colour of 38 or 48 from `at` on (its palette first): how many arguments it took, 0 when it is left for
 // libvterm.
-int takeColour(const int* arguments, int count, int at, TerminalColor& color) {
+int takeColour(const int* arguments, int count, int at, quint32& color) {
     const auto present = [&](int i) { return i < count && arguments[i] != missing && arguments[i] <= 255; };
     if (at < count && arguments[at] == 5 && present(at + 1)) {
-        setIndexed(color, arguments[at + 1]);
+        color = indexed(color, arguments[at + 1]);
         return 2;
     }
     if (at < count && arguments[at] == 2 && present(at + 1) && present(at + 2) && present(at + 3)) {
-        color = {};
-        color.kind = static_cast<TerminalColor::Kind>(VTERM_COLOR_RGB);
-        color.red = static_cast<quint8>(arguments[at + 1]);
-        color.green = static_cast<quint8>(arguments[at + 2]);
-        color.blue = static_cast<quint8>(arguments[at + 3]);
+        color = VTERM_COLOR_RGB | quint32(arguments[at + 1]) << 8 | quint32(arguments[at + 2]) << 16 |
+                quint32(arguments[at + 3]) << 24;
         return 4;
     }
     return 0;
@@ -73,21 +84,23 @@ bool TerminalPenCodes::apply(const char* parameters, const char* end, TerminalCe
     const int count = argumentsOf(parameters, end, arguments);
     if (count == 0) return false;
     TerminalCell::Attributes a = pen.attributes;
-    TerminalColor foreground = pen.foreground;
-    TerminalColor background = pen.background;
+    quint32 foreground = bitsOf(pen.foreground);
+    quint32 background = bitsOf(pen.background);
+    const quint32 defaultFg = bitsOf(TerminalScreen::keptColor(defaultForeground));
+    const quint32 defaultBg = bitsOf(TerminalScreen::keptColor(defaultBackground));
     for (int i = 0; i < count; ++i) {
         const int code = arguments[i];
         switch (code) {
         case missing:
         case 0:
-            a.bold = a.underline = a.italic = a.blink = a.reverse = a.strike = a.font = 0;
-            foreground = TerminalScreen::keptColor(defaultForeground);
-            background = TerminalScreen::keptColor(defaultBackground);
+            a = {}; // the pen is on no line: it has no double width or height
+            foreground = defaultFg;
+            background = defaultBg;
             break;
         case 1:
             a.bold = 1;
-            if (!isDefault(foreground, VTERM_COLOR_DEFAULT_FG) && isIndexed(foreground) && foreground.red < 8)
-                setIndexed(foreground, foreground.red + 8);
+            if (!(foreground & VTERM_COLOR_DEFAULT_FG) && isIndexed(foreground) && indexOf(foreground) < 8)
+                foreground = indexed(foreground, indexOf(foreground) + 8);
             break;
         case 3:
             a.italic = 1;
@@ -133,29 +146,29 @@ bool TerminalPenCodes::apply(const char* parameters, const char* end, TerminalCe
             break;
         }
         case 39:
-            foreground = TerminalScreen::keptColor(defaultForeground);
+            foreground = defaultFg;
             break;
         case 49:
-            background = TerminalScreen::keptColor(defaultBackground);
+            background = defaultBg;
             break;
         default:
             if (code >= 10 && code <= 19)
                 a.font = static_cast<unsigned int>(code - 10);
             else if (code >= 30 && code <= 37)
-                setIndexed(foreground, code - 30 + (a.bold ? 8 : 0));
+                foreground = indexed(foreground, code - 30 + (a.bold ? 8 : 0));
             else if (code >= 40 && code <= 47)
-                setIndexed(background, code - 40);
+                background = indexed(background, code - 40);
             else if (code >= 90 && code <= 97)
-                setIndexed(foreground, code - 90 + 8);
+                foreground = indexed(foreground, code - 90 + 8);
             else if (code >= 100 && code <= 107)
-                setIndexed(background, code - 100 + 8);
+                background = indexed(background, code - 100 + 8);
             else
                 return false; // unknown here, or known to libvterm alone (conceal)
         }
     }
     pen.attributes = a;
-    pen.foreground = foreground;
-    pen.background = background;
+    pen.foreground = colorOf(foreground);
+    pen.background = colorOf(background);
     return true;
 }
 
@@ -176,8 +189,9 @@ QByteArray TerminalPenCodes::settingAll(const TerminalCell& pen) {
     // libvterm keeps, and it writes past them.
     QByteArrayList colours;
     const auto colour = [&](const TerminalColor& color, int flag, const char* code) {
-        if (isDefault(color, flag)) return;
-        if (isIndexed(color))
+        const quint32 bits = bitsOf(color);
+        if (bits & flag) return;
+        if (isIndexed(bits))
             colours << code << "5" << QByteArray::number(color.red);
         else
             colours << code << "2" << QByteArray::number(color.red) << QByteArray::number(color.green)
