@@ -510,6 +510,7 @@ void TerminalEmulator::announce() {
 // to wait, a parse holding what waits puts the announcement off a little rather than stall the window.
 void TerminalEmulator::announceNow(bool wait) {
     Unannounced taken;
+    bool more = false;
     {
         std::unique_lock lock(unannouncedGuard, std::defer_lock);
         if (wait) {
@@ -518,9 +519,14 @@ void TerminalEmulator::announceNow(bool wait) {
             QTimer::singleShot(1, this, &TerminalEmulator::announce);
             return;
         }
-        announcing = false;
         std::swap(taken, unannounced);
+        // While output goes on arriving from the pool, what it parses is announced a couple of
+        // milliseconds at a time, far within a frame: an announcement after each slice woke this thread
+        // so often that the wakes cost the parse a twentieth of its time.
+        more = !wait && !taken.output.isEmpty();
+        announcing = more;
     }
+    if (more) QTimer::singleShot(2, this, &TerminalEmulator::announce);
     announcedDamage.add(taken.damage);
     const QByteArray& output = taken.output;
     const bool titled = taken.titleChanged;

@@ -27,25 +27,28 @@ bool looksAlike(const TerminalCell& a, const TerminalCell& b) {
 // Writes a row's pieces line by line, so the image is written in order. `Width` is the cell's width in
 // pixels when known at compile time (0 otherwise): a cell's line is then a handful of register moves
 // rather than a call to memcpy, which would cost more than the copy itself.
-// The pieces from `first` on, a line of pixels `stride` pixels after the one above.
+// The pieces from `first` on, a line of pixels `stride` pixels after the one above. A piece at a time,
+// all its lines: its sprite is read in order, and the lines it leaves half written are finished by the
+// next piece while they are still in the cache.
 template <int Width>
 void drawPieces(quint32* first, qsizetype stride, QSize cell,
                 std::span<const TerminalPainter::Piece> pieces) {
     const int width = Width ? Width : cell.width();
-    for (int y = 0; y < cell.height(); ++y) {
-        quint32* pixels = first + y * stride;
-        for (const TerminalPainter::Piece& piece : pieces) {
-            if (!piece.sprite) {
-                std::fill_n(pixels, piece.cells * width, piece.background);
-            } else if (piece.cells == 1) {
-                std::memcpy(pixels, piece.sprite + y * width, size_t(width) * sizeof(quint32));
-            } else {
-                std::memcpy(pixels, piece.sprite + 2 * y * width, size_t(width) * sizeof(quint32));
-                std::memcpy(pixels + width, piece.sprite + 2 * y * width + width,
-                            size_t(width) * sizeof(quint32));
-            }
-            pixels += piece.cells * width;
+    const int height = cell.height();
+    quint32* at = first;
+    for (const TerminalPainter::Piece& piece : pieces) {
+        const int pixels = piece.cells * width;
+        if (!piece.sprite) {
+            for (int y = 0; y < height; ++y)
+                std::fill_n(at + y * stride, pixels, piece.background);
+        } else if (piece.cells == 1) {
+            for (int y = 0; y < height; ++y)
+                std::memcpy(at + y * stride, piece.sprite + y * width, size_t(width) * sizeof(quint32));
+        } else {
+            for (int y = 0; y < height; ++y)
+                std::memcpy(at + y * stride, piece.sprite + y * pixels, size_t(pixels) * sizeof(quint32));
         }
+        at += pixels;
     }
 }
 
