@@ -24,12 +24,11 @@ bool looksAlike(const TerminalCell& a, const TerminalCell& b) {
            a.attributes.reverse == b.attributes.reverse;
 }
 
-// Writes a row's pieces line by line, so the image is written in order. `Width` is the cell's width in
-// pixels when known at compile time (0 otherwise): a cell's line is then a handful of register moves
-// rather than a call to memcpy, which would cost more than the copy itself.
-// The pieces from `first` on, a line of pixels `stride` pixels after the one above. A piece at a time,
-// all its lines: its sprite is read in order, and the lines it leaves half written are finished by the
-// next piece while they are still in the cache.
+// Writes a row's pieces from `first` on, a line of pixels `stride` pixels after the one above. A piece at
+// a time, all its lines: its sprite is read in order, and the lines it leaves half written are finished
+// by the next piece while they are still in the cache. `Width` is the cell's width in pixels when known
+// at compile time (0 otherwise): a cell's line is then a handful of register moves rather than a call to
+// memcpy, which would cost more than the copy itself.
 template <int Width>
 void drawPieces(quint32* first, qsizetype stride, QSize cell,
                 std::span<const TerminalPainter::Piece> pieces) {
