@@ -80,6 +80,13 @@ int takeColour(const int* arguments, int count, int at, quint32& color) {
 
 bool TerminalPenCodes::apply(const char* parameters, const char* end, TerminalCell& pen,
                              const VTermColor& defaultForeground, const VTermColor& defaultBackground) {
+    if (end == parameters || (end - parameters == 1 && *parameters == '0')) {
+        // A reset alone, as most colours end.
+        pen.attributes = {};
+        pen.foreground = TerminalScreen::keptColor(defaultForeground);
+        pen.background = TerminalScreen::keptColor(defaultBackground);
+        return true;
+    }
     int arguments[mostArguments];
     const int count = argumentsOf(parameters, end, arguments);
     if (count == 0) return false;

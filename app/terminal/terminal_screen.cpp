@@ -180,13 +180,16 @@ void TerminalScreen::writePlain(int rowIndex, int column, const char* text, int 
     Row& cells = row(rowIndex);
     cells.writing(column, column + count);
     TerminalCell* cell = &cells[static_cast<size_t>(column)];
+    // Taken apart first: the cells written could be the pen, as far as the compiler knows.
+    const TerminalColor foreground = pen.foreground;
+    const TerminalColor background = pen.background;
     for (int i = 0; i < count; ++i) {
         // As a glyph is put: what follows its end is left as it was.
         cell[i].chars[0] = static_cast<unsigned char>(text[i]);
         cell[i].chars[1] = noChar;
         cell[i].attributes = attributes;
-        cell[i].foreground = pen.foreground;
-        cell[i].background = pen.background;
+        cell[i].foreground = foreground;
+        cell[i].background = background;
         cell[i].width = 0; // not protected
     }
     damage(rowIndex, rowIndex + 1);
