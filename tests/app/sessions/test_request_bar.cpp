@@ -31,6 +31,9 @@ class RequestBarTest : public QObject {
         const auto agent = store.open(SessionKind::claude, repo.path(), true);
         const QString id = UuidText::format(agent->id());
         QVERIFY(waitFor([&] { return !stubLog(repo.path(), id).isEmpty(); }));
+        // The stub turns bracketed paste on as it starts: until that has been parsed, the mode is off
+        // already, and the wait below would not wait for the stub's turning it off.
+        QVERIFY(waitFor([&] { return agent->takesPastes(); }));
         stubCommand(repo.path(), id, "paste-off");
         QVERIFY(waitFor([&] { return !agent->takesPastes(); }));
         QVERIFY(!agent->send(QStringLiteral("please look"), false));
