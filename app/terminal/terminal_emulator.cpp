@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -51,13 +52,10 @@ template <int DefaultFlag> TerminalColor adopted(TerminalColor color) {
                                                                : 0xffffff00u | quint32(Kind::rgb);
         return out;
     }();
-    static_assert(sizeof(TerminalColor) == sizeof(quint32) && offsetof(TerminalColor, red) == 1);
-    quint32 bytes;
-    std::memcpy(&bytes, &color, sizeof bytes);
+    static_assert(offsetof(TerminalColor, red) == 1);
+    const auto bytes = std::bit_cast<quint32>(color);
     const quint32 rule = adopting[bytes & 7];
-    bytes = (bytes & rule & 0xffffff00u) | (rule & 0xffu);
-    std::memcpy(&color, &bytes, sizeof bytes);
-    return color;
+    return std::bit_cast<TerminalColor>((bytes & rule & 0xffffff00u) | (rule & 0xffu));
 }
 
 // The screen keeps colours as libvterm gives them, and a cell's characters as libvterm's screen does: a

@@ -6,10 +6,6 @@
 
 namespace corvask {
 
-namespace {
-constexpr int mostArguments = 16;
-}
-
 QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
     const char* begin = data.data();
     const char* end = begin + data.size();

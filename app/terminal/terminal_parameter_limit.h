@@ -10,6 +10,8 @@ namespace corvask {
 // split across chunks.
 class TerminalParameterLimit {
   public:
+    static constexpr int mostArguments = 16; // what libvterm holds of a sequence
+
     // The chunk without the excess parameters: `data` itself when it has none, else a copy that stays
     // valid until the next call.
     QByteArrayView limited(QByteArrayView data);

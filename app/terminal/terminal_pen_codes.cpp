@@ -1,30 +1,23 @@
 #include "app/terminal/terminal_pen_codes.h"
 
+#include "app/terminal/terminal_parameter_limit.h"
 #include "app/terminal/terminal_screen.h"
 
 #include <QByteArrayList>
 
-#include <cstring>
+#include <bit>
 
 namespace corvask {
 
 namespace {
 
-constexpr int mostArguments = 16; // as libvterm's parser keeps
+constexpr int mostArguments = TerminalParameterLimit::mostArguments;
 constexpr int missing = -1;
 
 // Colours are worked on as the four bytes they are (libvterm's type, then red, green and blue, or the
 // index in red's place): byte by byte, each colour written stalled the next read of it.
 quint32 bitsOf(const TerminalColor& color) {
-    quint32 bits;
-    std::memcpy(&bits, &color, sizeof bits);
-    return bits;
-}
-
-TerminalColor colorOf(quint32 bits) {
-    TerminalColor color;
-    std::memcpy(&color, &bits, sizeof bits);
-    return color;
+    return std::bit_cast<quint32>(color);
 }
 
 // As vterm_color_indexed: the other bytes are left as they were.
@@ -174,8 +167,8 @@ bool TerminalPenCodes::apply(const char* parameters, const char* end, TerminalCe
         }
     }
     pen.attributes = a;
-    pen.foreground = colorOf(foreground);
-    pen.background = colorOf(background);
+    pen.foreground = std::bit_cast<TerminalColor>(foreground);
+    pen.background = std::bit_cast<TerminalColor>(background);
     return true;
 }
 
