@@ -10,10 +10,14 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 BENCH_PRESET := $(if $(QUICK),$(PRESET),release)
 
-.PHONY: deps configure build test leaks fuzz bench run screenshots clean
+.PHONY: deps agents configure build test leaks fuzz bench run screenshots clean
 
 deps:
 	@scripts/install-deps
+
+# The agents' real command-line tools, for the end-to-end tests only: users bring their own.
+agents:
+	@scripts/install-deps --agents
 
 configure: deps
 	@cmake --preset $(PRESET) >/dev/null
@@ -22,7 +26,7 @@ build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 # The session bus is looked for when the tests start, after deps may have installed it.
-test: build
+test: agents build
 	cd build/$(PRESET) && QT_QPA_PLATFORM=offscreen \
 		$$(command -v dbus-run-session >/dev/null 2>&1 && echo dbus-run-session --) \
 		ctest --output-on-failure -j $(JOBS)
