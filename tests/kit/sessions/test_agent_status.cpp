@@ -97,9 +97,11 @@ class AgentStatusTest : public QObject {
         QTest::newRow("codex new") << true << false << id
                                    << QStringLiteral("codex --no-daemon -c 'notify=[\"x'\\''y\"]'");
         QTest::newRow("codex resume id")
-            << true << true << id << QStringLiteral("codex --no-daemon -c 'notify=[\"x'\\''y\"]' resume 'ab-12'");
+            << true << true << id
+            << QStringLiteral("codex --no-daemon -c 'notify=[\"x'\\''y\"]' resume 'ab-12'");
         QTest::newRow("codex resume last")
-            << true << true << none << QStringLiteral("codex --no-daemon -c 'notify=[\"x'\\''y\"]' resume --last");
+            << true << true << none
+            << QStringLiteral("codex --no-daemon -c 'notify=[\"x'\\''y\"]' resume --last");
     }
 
     void buildsAgentCommandLines() {
@@ -178,12 +180,14 @@ QList<NotifyCase> notifyCases() {
     return {
         {"turn", head + R"("fix the parser"],"last-assistant-message":"Done"})", true},
         {"title",
-         head + R"("Generate a concise, single-line task title of at most 36 characters.\n\nUser prompt:\nfix"],)"
-                R"("last-assistant-message":"{\"title\":\"Fix the parser\"}"})",
+         head +
+             R"("Generate a concise, single-line task title of at most 36 characters.\n\nUser prompt:\nfix"],)"
+             R"("last-assistant-message":"{\"title\":\"Fix the parser\"}"})",
          false},
-        {"catch-up", head + R"("Write a brief catch-up for a user returning to this Codex task. In at most"]})",
-         false},
-        {"the words quoted in the turn", head + R"("say \"Generate a concise, single-line task title\""]})", true},
+        {"catch-up",
+         head + R"("Write a brief catch-up for a user returning to this Codex task. In at most"]})", false},
+        {"the words quoted in the turn", head + R"("say \"Generate a concise, single-line task title\""]})",
+         true},
         {"the words in the folder",
          R"({"type":"agent-turn-complete","thread-id":"t-3","cwd":"/w/\"input-messages\":[\"Generate a concise, )"
          R"(single-line task title","input-messages":["go"]})",
