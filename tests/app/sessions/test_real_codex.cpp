@@ -192,8 +192,9 @@ class RealCodexTest : public QObject {
     }
 
     // Start without a warning of ours, a turn whose title thread is neither a turn nor the
-    // conversation, a note typed while Codex works that goes in once the turn ends, word for word;
-    // Quit in the middle of a turn leaves no process, and the restored tab resumes the conversation.
+    // conversation, a note sent while Codex works that goes in once the turn ends and reaches the model
+    // word for word; Quit in the middle of a turn leaves no process, and the restored tab resumes the
+    // conversation.
     void worksAndResumes() {
         const QString root = workDir + QStringLiteral("/.."); // the repository's store
         QUuid id;
@@ -215,37 +216,40 @@ class RealCodexTest : public QObject {
             TerminalEmulator& screen = session->screen();
             QVERIFY2(waitFor([&] { return screen.bracketedPasteEnabled(); }, hang),
                      qPrintable(testing::screenText(screen)));
-            reply("text Hello from the stand-in");
+            // A note sent while the first turn runs waits through the report of the turn's title thread
+            // (Codex names the conversation in its footer once it has the title).
+            const QString note = QStringLiteral("Note on parser.cpp line 12: \"rename\" it's `foo` → bar");
+            reply("hold-then text Hello from the stand-in");
             QVERIFY(typePrompt(*session, "say hello"));
-            QVERIFY(waitFor([&] { return finished == 1; }, hang));
-            // By the end of a turn Codex has listed what it found at its start.
-            noWarningOfOurs(screen);
-            if (QTest::currentTestFailed()) return;
+            QVERIFY(waitFor([] { return requests().size() == 1; }, hang));
+            QTRY_COMPARE_WITH_TIMEOUT(session->state(), AgentState::busy, hang);
+            QVERIFY(!session->send(note, false));
             QVERIFY(waitFor([] { return !requests(true).isEmpty(); }, hang));
+            QVERIFY2(waitForText(screen, QStringLiteral("\u00b7 Say hello"), hang),
+                     qPrintable(testing::screenText(screen)));
+            QCOMPARE(session->pending(), std::optional<QString>(note));
+            QCOMPARE(finished, 0);
+            QVERIFY(notices.isEmpty());
+            release();
+            QVERIFY(waitFor([&] { return finished == 1; }, hang));
             QCOMPARE(notices, QList<QUuid>{id});
             QVERIFY(session->conversation());
             conversation = *session->conversation();
 
-            // A note sent while Codex works waits, and goes in whole when the turn ends.
-            const QString note = QStringLiteral("Note on parser.cpp line 12: \"rename\" it's `foo` → bar");
-            reply("hold-then text Renamed");
-            QVERIFY(typePrompt(*session, "rename foo"));
-            QVERIFY(waitFor([] { return requests().size() == 2; }, hang));
-            QTRY_COMPARE_WITH_TIMEOUT(session->state(), AgentState::busy, hang);
-            QVERIFY(!session->send(note, false));
-            release();
-            QVERIFY(waitFor([&] { return finished == 2; }, hang));
+            // The note went in when the turn ended, as one paste; the user sends it.
             QVERIFY(waitFor([&] { return !session->pending(); }, hang));
             QVERIFY2(waitForText(screen, QStringLiteral("Note on parser.cpp"), hang),
                      qPrintable(testing::screenText(screen)));
-            reply("text Done");
-            QVERIFY(waitFor([&] { return screen.bracketedPasteEnabled(); }, hang));
+            reply("text Renamed");
             screen.write("\r");
-            QVERIFY(waitFor([] { return requests().size() == 3; }, hang));
+            QVERIFY(waitFor([] { return requests().size() == 2; }, hang));
             QCOMPARE(userTexts(requests().last()).last(), note);
-            QVERIFY(waitFor([&] { return finished == 3; }, hang));
+            QVERIFY(waitFor([&] { return finished == 2; }, hang));
             QCOMPARE(session->conversation(), std::optional<QString>(conversation));
-            QCOMPARE(notices.size(), 3);
+            QCOMPARE(notices, (QList<QUuid>{id, id}));
+            // By now Codex has listed what it found at its start.
+            noWarningOfOurs(screen);
+            if (QTest::currentTestFailed()) return;
 
             for (const bool dark : {false, true}) {
                 host->update(TerminalLook::shared().colors(dark), TerminalLook::shared().font(),
@@ -258,7 +262,7 @@ class RealCodexTest : public QObject {
             // Quit while a turn runs.
             reply("hold");
             QVERIFY(typePrompt(*session, "build it"));
-            QVERIFY(waitFor([] { return requests().size() == 4; }, hang));
+            QVERIFY(waitFor([] { return requests().size() == 3; }, hang));
             QVERIFY(!codexProcesses().isEmpty());
             store.save();
             SessionRegistry::shared().stopAll();
@@ -279,7 +283,7 @@ class RealCodexTest : public QObject {
         reply("text Resumed");
         QVERIFY(waitFor([&] { return screen.bracketedPasteEnabled(); }, hang));
         QVERIFY(typePrompt(*session, "go on"));
-        QVERIFY(waitFor([] { return requests().size() == 5; }, hang));
+        QVERIFY(waitFor([] { return requests().size() == 4; }, hang));
         const QStringList said = userTexts(requests().last());
         QVERIFY2(said.contains(QStringLiteral("say hello")) && said.last() == QLatin1String("go on"),
                  qPrintable(said.join('|')));
