@@ -81,15 +81,16 @@ QStringList userTexts(const QJsonObject& request) {
     return texts;
 }
 
-// Processes of the real Codex that run with our home, wherever they are in the process tree.
+// Processes of Codex that run with our home, wherever they are in the process tree: the program itself
+// and any background server of its (which Codex runs from a copy of itself in its home).
 QStringList codexProcesses() {
-    const QString program = QFileInfo(testing::realCodex()).canonicalFilePath();
     const QByteArray home = "HOME=" + testing::home().toUtf8();
     QStringList found;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         if (entry.toInt() <= 0) continue;
-        if (QFileInfo(QStringLiteral("/proc/") + entry + QStringLiteral("/exe")).canonicalFilePath() !=
-            program)
+        if (QFileInfo(QStringLiteral("/proc/") + entry + QStringLiteral("/exe"))
+                .symLinkTarget()
+                .section('/', -1) != QLatin1String("codex"))
             continue;
         QFile environ(QStringLiteral("/proc/") + entry + QStringLiteral("/environ"));
         if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(home)) found << entry;
