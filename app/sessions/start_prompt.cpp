@@ -42,7 +42,6 @@ StartPrompt::StartPrompt(SessionPointer session, QList<SessionPointer> idleShell
     m_symbol->setAlignment(Qt::AlignCenter);
     auto* heading = centred(StartPrompt::heading(*m_session), TextStyle::headline, Color::inkSecondary, this);
     heading->setObjectName(QStringLiteral("startPromptHeading"));
-    const QString lastWords = StartPrompt::lastWords(*m_session);
     auto* folder = centred(abbreviatingHome(m_session->directory(), QDir::homePath()), TextStyle::caption,
                            Color::inkTertiary, this);
     folder->setFont(Font::codeSmall());
@@ -83,7 +82,7 @@ StartPrompt::StartPrompt(SessionPointer session, QList<SessionPointer> idleShell
     column->addStretch();
     column->addWidget(m_symbol);
     column->addWidget(heading);
-    if (!lastWords.isEmpty()) {
+    if (const QString lastWords = StartPrompt::lastWords(*m_session); !lastWords.isEmpty()) {
         auto* words = centred(lastWords, TextStyle::caption, Color::inkSecondary, this);
         words->setObjectName(QStringLiteral("startPromptLastWords"));
         words->setFont(Font::codeSmall());
