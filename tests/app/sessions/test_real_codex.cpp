@@ -139,7 +139,8 @@ void noWarningOfOurs(TerminalEmulator& screen) {
 }
 
 // Bash as the login shell, whose profile puts the real Codex (and nothing else of ours) on the PATH;
-// Codex's own home holds a provider that is the stand-in, and trusts the repository.
+// Codex's own home holds a provider that is the stand-in, trusts the repository, and asks nothing of
+// anyone else.
 void setUpCodex(const QString& port) {
     const QString home = testing::home();
     const QString bin = home + QStringLiteral("/bin");
@@ -152,7 +153,8 @@ void setUpCodex(const QString& port) {
     QDir().mkpath(home + QStringLiteral("/.codex"));
     QFile config(home + QStringLiteral("/.codex/config.toml"));
     config.open(QIODevice::WriteOnly);
-    config.write("model = \"stand-in\"\nmodel_provider = \"stand-in\"\n"
+    config.write("model = \"stand-in\"\nmodel_provider = \"stand-in\"\ncheck_for_update_on_startup = false\n"
+                 "[analytics]\nenabled = false\n"
                  "[model_providers.stand-in]\nname = \"Stand-in\"\nbase_url = \"http://127.0.0.1:" +
                  port.toUtf8() + "/v1\"\nwire_api = \"responses\"\n[projects.\"" + workDir.toUtf8() +
                  "\"]\ntrust_level = \"trusted\"\n");
