@@ -31,8 +31,10 @@ void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     if (row.kind != RowKind::line && row.kind != RowKind::splitLine) return;
-    // In a side-by-side row the click's half decides the line.
-    const bool right = row.kind == RowKind::splitLine && point.x() > halfWidth();
+    // In a side-by-side row the click's half decides the line; the keyboard's is the side that changed.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard && m_painted->focusRow() == hit.row;
+    const bool right =
+        row.kind == RowKind::splitLine && (keyboard ? changedSideIsRight(row) : point.x() > halfWidth());
     const DiffLine* line = sideLine(row, right);
     if (!line) return;
     const DiffSection& part = section(row);
