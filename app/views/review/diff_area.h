@@ -279,6 +279,8 @@ class DiffArea : public QAbstractScrollArea {
     // Moves it to the next row the keyboard stops on (starting in view when it has none there); on a
     // line it selects that line alone, and with `extend` the changed lines from where it began.
     void moveCurrentRow(int step, bool extend);
+    // A keyboard without a row in view begins at the first one the reader sees; false when none is.
+    bool beginCurrentRowInView();
     void selectRange(int anchor, int current);
     // The changed lines of a line row, both halves of a side-by-side one.
     QSet<LineRef> changedLines(const Row& row) const;

@@ -20,14 +20,8 @@ void DiffArea::moveCurrentRow(int step, bool extend) {
     const int before = m_painted->focusRow();
     if (before >= 0 && rowRect(before).intersects(viewport()->rect())) {
         if (!m_painted->moveFocus(step)) return;
-    } else {
-        // A keyboard without a row in view begins at the first one the reader sees.
-        const int first = firstVisibleRow();
-        int start = -1;
-        for (int row = std::max(first, 0); row < m_accessRows.rowCount() && start < 0; ++row)
-            if (m_accessRows.row(row).focusable) start = row;
-        if (start < 0) return;
-        m_painted->setFocusRow(start);
+    } else if (!beginCurrentRowInView()) {
+        return;
     }
     const int current = m_painted->focusRow();
     if (current < 0) return;
@@ -43,6 +37,16 @@ void DiffArea::moveCurrentRow(int step, bool extend) {
     m_model->setFocusedHunk(row.hunk >= 0 && row.section >= 0
                                 ? std::optional<HunkStop>(HunkStop{path, section(row).part, row.hunk})
                                 : std::nullopt);
+}
+
+bool DiffArea::beginCurrentRowInView() {
+    const int count = m_accessRows.rowCount();
+    for (int row = std::max(firstVisibleRow(), 0); row < count; ++row) {
+        if (!m_accessRows.row(row).focusable) continue;
+        m_painted->setFocusRow(row);
+        return true;
+    }
+    return false;
 }
 
 void DiffArea::selectRange(int anchor, int current) {

@@ -11,6 +11,12 @@
 namespace corvask {
 
 void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
+    // The Menu key opens the menu of the keyboard's row, never of the row under the pointer.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const int current = m_painted->focusRow();
+        if ((current < 0 || !rowRect(current).intersects(viewport()->rect())) && !beginCurrentRowInView())
+            return;
+    }
     const QPoint point = m_painted->menuPoint(event);
     const Hit hit = hitTest(point);
     if (!m_model || hit.row < 0) return;

@@ -202,8 +202,21 @@ class DiffAreaAccessTest : public QObject {
         const auto selected = [&] { return model->selection().value(unstaged); };
         const auto current = [&] { return accessibleOf(area.get())->focusChild()->text(QAccessible::Name); };
 
-        // From nothing, the keyboard begins at the first row in view, then walks down.
+        // With no current row yet, the Menu key opens the first row's menu in view, not the menu of
+        // the line the pointer rests on.
+        const QPoint pointer = area->painted().rows().rowRect(5).center();
+        QContextMenuEvent early(QContextMenuEvent::Keyboard, pointer, area->viewport()->mapToGlobal(pointer));
+        QApplication::sendEvent(area.get(), &early);
+        auto* first = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(first);
+        QCOMPARE(first->actions().first()->text(), QStringLiteral("Copy Path"));
+        first->close();
+        QCOMPARE(current(), QStringLiteral("Modified, a.txt, +3 −3"));
+
+        // The arrows walk down from there.
         QTest::keyClick(area.get(), Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("@@ -1,6 +1,6 @@"));
+        QTest::keyClick(area.get(), Qt::Key_Up);
         QCOMPARE(current(), QStringLiteral("Modified, a.txt, +3 −3"));
         for (int press = 0; press < 3; ++press)
             QTest::keyClick(area.get(), Qt::Key_Down);
