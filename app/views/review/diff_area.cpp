@@ -47,10 +47,6 @@ qint64 hunkKey(int file, int section, int hunk) {
     return (qint64(file) << 32) | (qint64(section) << 24) | qint64(hunk);
 }
 
-bool isLineRow(DiffArea::RowKind kind) {
-    return kind == DiffArea::RowKind::line || kind == DiffArea::RowKind::splitLine;
-}
-
 } // namespace
 
 DiffArea::DiffArea(RepositoryModel* model, QWidget* parent)

@@ -316,6 +316,7 @@ class DiffArea : public QAbstractScrollArea {
     bool draftAnchored(int file, const DiffLine& line) const;
     QList<ReviewNote> orphans(int file) const;
     static bool isNoteRow(RowKind kind) { return kind == RowKind::notes || kind == RowKind::orphanNotes; }
+    static bool isLineRow(RowKind kind) { return kind == RowKind::line || kind == RowKind::splitLine; }
     int estimateNoteHeight(const Row& row) const;
     QString noteKey(const Row& row) const;
     QWidget* placedNoteWidget(int row);

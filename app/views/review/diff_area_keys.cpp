@@ -2,17 +2,7 @@
 #include "app/model/repository_model.h"
 #include "app/views/review/diff_area.h"
 
-#include <QScrollBar>
-
 namespace corvask {
-
-namespace {
-
-bool isLineRow(DiffArea::RowKind kind) {
-    return kind == DiffArea::RowKind::line || kind == DiffArea::RowKind::splitLine;
-}
-
-} // namespace
 
 void DiffArea::moveCurrentRow(int step, bool extend) {
     if (!m_model) return;
