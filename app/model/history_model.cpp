@@ -219,7 +219,8 @@ QCoro::Task<> HistoryModel::reload() {
     auto refsRead = onGitPool(this, orEmpty([repository] { return repository.branches(); }));
     QList<BranchRef> refs = co_await refsRead;
     if (!self) co_return;
-    assign(m_refs, std::move(refs), &HistoryModel::refsChanged);
+    const bool firstRead = !std::exchange(m_refsKnown, true);
+    if (!assign(m_refs, std::move(refs), &HistoryModel::refsChanged) && firstRead) Q_EMIT refsChanged();
     auto stashesRead = onGitPool(this, orEmpty([repository] { return repository.stashes(); }));
     QList<Stash> stashes = co_await stashesRead;
     if (!self) co_return;

@@ -123,6 +123,8 @@ class HistoryModel : public QObject {
     const std::optional<QString>& base() const { return m_base; }
     const QStringList& localBranches() const { return m_localBranches; }
     const QList<BranchRef>& refs() const { return m_refs; }
+    // The refs have been read at least once; until then their counts are unknown, not zero.
+    bool refsKnown() const { return m_refsKnown; }
     const std::optional<CommitSignature>& signature() const { return m_signature; }
     const QSet<QString>& merged() const { return m_merged; }
     const std::optional<BranchSheet>& sheet() const { return m_sheet; }
@@ -248,6 +250,7 @@ class HistoryModel : public QObject {
     std::optional<QString> m_base;
     QStringList m_localBranches;
     QList<BranchRef> m_refs;
+    bool m_refsKnown = false;
     std::optional<CommitSignature> m_signature;
     QSet<QString> m_merged;
     std::optional<BranchSheet> m_sheet;
