@@ -65,6 +65,9 @@ class HistoryModel : public QObject {
     // commits not in the base and publishes it; then reads and publishes the branch facts and the
     // stashes. `isLoading` ends with the log. A failed log read sets `errorMessage` only.
     QCoro::Task<> reload();
+    // The history went out of sight: its log reads stop (git with them) and what was read ahead goes.
+    // The list and the selection stay; paging on reads afresh.
+    void stopReading();
     // The query holds more than horizontal white space.
     bool isSearching() const;
 
@@ -214,6 +217,9 @@ class HistoryModel : public QObject {
         Q_EMIT(this->*changed)();
         return true;
     }
+    // The rest of a file's first page, appended as git finds it; false when the list it was appending
+    // to is no longer the one shown.
+    QCoro::Task<bool> appendArrivals(int limit);
     // The log again, and the open file's blame beside or after it.
     QCoro::Task<> reloadWithBlame();
     // A page of the log with its graph rows, and the lanes after them.
@@ -298,6 +304,8 @@ class HistoryModel : public QObject {
     // changed otherwise reads its pages with a skip.
     std::shared_ptr<LogWalk> m_walk;
     qsizetype m_walkTaken = 0;
+    // The walk of the reload still reading, if any.
+    std::weak_ptr<LogWalk> m_readingWalk;
     // The lanes after the last graph row, so a page's rows continue them.
     GraphLanes m_lanes;
     QTimer m_searchTimer;
