@@ -33,11 +33,6 @@
 namespace corvask::bench {
 namespace {
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
 // The model reads its settings and review record from a home of its own while it lives.
 class PrivateHome {
   public:

@@ -8,6 +8,8 @@
 #include "support/child_processes.h"
 #include "support/widgets_test_main.h"
 
+#include <QFile>
+
 using namespace corvask;
 using namespace corvask::testing;
 
@@ -41,6 +43,16 @@ QStringList hashes(const QList<Commit>& commits) {
     for (const Commit& commit : commits)
         list << commit.hash;
     return list;
+}
+
+// A child of this process runs with the argument on its command line.
+bool childRuns(const QByteArray& argument) {
+    for (const QString& pid : childProcesses()) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (command.open(QIODevice::ReadOnly) && command.readAll().split('\0').contains(argument))
+            return true;
+    }
+    return false;
 }
 
 void settlePools() {
@@ -120,11 +132,13 @@ class HistoryReadsTest : public QObject {
         auto* count = log.findChild<CaptionLabel*>(QStringLiteral("historyCount"));
         auto* spinner = log.findChild<Spinner*>();
         std::optional<QString> countWhileLoading;
+        bool walking = false;
         connect(&history, &HistoryModel::commitsChanged, this, [&] {
             if (countWhileLoading || !history.file() || history.commits().isEmpty() || !history.isLoading())
                 return;
             QVERIFY(spinner->isVisible());
             countWhileLoading = count->text();
+            walking = childRuns("--follow");
             // The count's new width is laid out before the grab.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             for (bool dark : {false, true}) {
@@ -137,6 +151,8 @@ class HistoryReadsTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(history.file() && !history.commits().isEmpty() && !history.isLoading(),
                                  60000);
         QVERIFY(countWhileLoading);
+        // The first rows came while git was still walking the older history.
+        QVERIFY(walking);
         QVERIFY2(countWhileLoading->endsWith(QStringLiteral("+ commits")), qPrintable(*countWhileLoading));
         const QStringList followed = repo.git({"log", "--follow", "--format=%H", "--", "docs/notes.txt"})
                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
