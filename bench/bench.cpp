@@ -37,6 +37,11 @@ double median(std::vector<double> times) {
 
 } // namespace
 
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
 double medianMs(int runs, const std::function<void()>& body) {
     std::vector<double> times;
     for (int i = 0; i < std::max(1, runs); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -19,6 +20,9 @@ using Benchmark = std::function<void(const Context&)>;
 
 // Registered at static-initialisation time by CORVASK_BENCHMARK.
 bool add(const char* name, Benchmark benchmark);
+
+// The middle of the values (the upper one of an even count); 0 for none.
+double median(QList<double> values);
 
 // Median wall time of `runs` calls, in milliseconds.
 double medianMs(int runs, const std::function<void()>& body);

@@ -16,6 +16,7 @@
 #include "kit/history/log_scope.h"
 #include "kit/history/log_walk.h"
 #include "kit/history/relative_time.h"
+#include "kit/process/child_process.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -31,11 +32,6 @@
 
 namespace corvask::bench {
 namespace {
-
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
 
 // The model reads its settings and review record from a home of its own while it lives.
 class PrivateHome {
@@ -204,8 +200,23 @@ void historyPageNext(const Context& context) {
     std::fflush(stdout);
 }
 
+// When git, reading a file's log as the history does, has printed its first commit.
+double gitFirstCommit(const QString& repo, const QString& path) {
+    ChildProcessRequest request =
+        GitRequest::make(LogWalk::arguments(LogScope::head(), path), repo, LogWalk::environment(path));
+    double first = -1;
+    QElapsedTimer timer;
+    timer.start();
+    request.onOutput = [&](QByteArrayView bytes) {
+        if (first < 0 && bytes.contains('\0')) first = double(timer.nsecsElapsed()) / 1e6;
+    };
+    ChildProcess::run(request);
+    return first;
+}
+
 // The history of a file with 16 commits, all recent, in a long merge-heavy history: until its commits
-// are listed, against `git log --follow` on it.
+// are listed, against `git log --follow` on it; and until its first rows show, against git printing
+// the first of them.
 void fileHistory(const Context& context) {
     const QString bare = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
     removeCommitGraph(bare);
@@ -233,6 +244,8 @@ void fileHistory(const Context& context) {
     qsizetype listed = 0;
     QList<double> ours;
     QList<double> git;
+    QList<double> oursFirst;
+    QList<double> gitFirst;
     for (int run = 0; run < context.size(5, 3); ++run) {
         // The window's history is open before the file's is asked for.
         ShownLog shown(repo);
@@ -241,15 +254,27 @@ void fileHistory(const Context& context) {
         QElapsedTimer timer;
         timer.start();
         QCoro::Task<> showing = history.showFile(path, HistoryModel::FileTab::changes, std::nullopt);
-        while (history.isLoading() || history.commits().isEmpty())
+        double first = -1;
+        while (history.isLoading() || history.commits().isEmpty()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (first < 0 && !history.commits().isEmpty()) {
+                shown.paint();
+                first = double(timer.nsecsElapsed()) / 1e6;
+            }
+        }
         shown.paint();
         ours.append(double(timer.nsecsElapsed()) / 1e6);
+        oursFirst.append(first);
         listed = history.commits().size();
         QCoro::waitFor(std::move(showing));
         git.append(medianMs(1, [&] { runQuietly(repo, gitLog); }));
+        gitFirst.append(gitFirstCommit(repo, path));
     }
     report(QStringLiteral("file-history"), median(ours), median(git), 1.3);
+    std::printf("file-history: first rows shown after %.1f ms, git printed the first commit after %.1f ms "
+                "(bar: 300 ms later)\n",
+                median(oursFirst), median(gitFirst));
+    std::fflush(stdout);
     if (listed != 16) std::fprintf(stderr, "file-history: %lld commits\n", (long long)listed);
 }
 

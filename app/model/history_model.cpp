@@ -55,6 +55,13 @@ HistoryModel::~HistoryModel() {
     dropWalk(std::move(m_walk));
 }
 
+void HistoryModel::stopReading() {
+    for (const std::shared_ptr<LogWalk>& walk : {m_readingWalk.lock(), m_walk})
+        if (walk) walk->stop();
+    dropWalk(std::exchange(m_walk, nullptr));
+    m_walkTaken = 0;
+}
+
 bool HistoryModel::isSearching() const {
     return !trimmedSpaces(m_query).isEmpty();
 }
@@ -151,7 +158,8 @@ QCoro::Task<> HistoryModel::reload() {
                 page.commits = repository.searchLog(scope.logScope(), query, file, pageSize);
             } else {
                 page.walk = walk;
-                page.commits = walk->take(limit);
+                // A file's commits lie far apart in the walk: the first of them shows at once.
+                page.commits = file ? walk->takeArrived(limit) : walk->take(limit);
                 if (withGraph) placeRows(page, {});
             }
             return page;
@@ -168,6 +176,7 @@ QCoro::Task<> HistoryModel::reload() {
                                        if (headWalk && isAt(headWalk->first(), *base)) return QSet<QString>();
                                        return repository.hashesReachable(QStringLiteral("HEAD"), *base);
                                    }));
+    m_readingWalk = walk;
     // The pool calls hold the walk; it must never end on this thread.
     walk.reset();
     headWalk.reset();
@@ -185,7 +194,9 @@ QCoro::Task<> HistoryModel::reload() {
         setIsLoading(false);
         co_return;
     }
-    if (failure || loadGeneration != m_loadGeneration || scope != m_scope || query != m_query ||
+    // A stopped walk ended early: its page is not the log.
+    const bool stopped = page.walk && page.walk->stopped();
+    if (failure || stopped || loadGeneration != m_loadGeneration || scope != m_scope || query != m_query ||
         file != m_file || target != m_searchTarget) {
         dropWalk(std::move(page.walk));
         setIsLoading(false);
@@ -206,10 +217,15 @@ QCoro::Task<> HistoryModel::reload() {
     setCommits(page.commits);
     setGraphRows(std::move(page.rows), std::move(page.lanes));
     assign(m_notInBase, std::move(notInBase), &HistoryModel::notInBaseChanged);
-    assign(m_hasMore, !isSearching() && count >= limit, &HistoryModel::hasMoreChanged);
     assign(m_pageError, std::optional<QString>(), &HistoryModel::pageErrorChanged);
     assign(m_errorMessage, std::optional<QString>(), &HistoryModel::errorMessageChanged);
     reconcileCommitSelection();
+    if (file) {
+        QCoro::Task<bool> arriving = appendArrivals(limit);
+        if (!co_await arriving || !self) co_return;
+    }
+    if (!m_pageError)
+        assign(m_hasMore, !isSearching() && m_commits.size() >= limit, &HistoryModel::hasMoreChanged);
     setIsLoading(false);
 
     auto localRead = onGitPool(this, [repository] { return repository.localBranchNames(); });
@@ -219,7 +235,8 @@ QCoro::Task<> HistoryModel::reload() {
     auto refsRead = onGitPool(this, orEmpty([repository] { return repository.branches(); }));
     QList<BranchRef> refs = co_await refsRead;
     if (!self) co_return;
-    assign(m_refs, std::move(refs), &HistoryModel::refsChanged);
+    const bool firstRead = !std::exchange(m_refsKnown, true);
+    if (!assign(m_refs, std::move(refs), &HistoryModel::refsChanged) && firstRead) Q_EMIT refsChanged();
     auto stashesRead = onGitPool(this, orEmpty([repository] { return repository.stashes(); }));
     QList<Stash> stashes = co_await stashesRead;
     if (!self) co_return;
@@ -244,6 +261,45 @@ QCoro::Task<> HistoryModel::reload() {
         if (!self) co_return;
     }
     assign(m_merged, std::move(merged), &HistoryModel::mergedChanged);
+}
+
+QCoro::Task<bool> HistoryModel::appendArrivals(int limit) {
+    QPointer<HistoryModel> self(this);
+    const quint64 publishGeneration = m_publishGeneration;
+    const LogWalk* reading = m_walk.get();
+    while (m_walk && m_commits.size() < limit) {
+        // Only the pool holds the walk, so it never ends on this thread.
+        auto arriving =
+            onGitPool(this, [walk = std::weak_ptr(m_walk), count = limit - int(m_commits.size())] {
+                const std::shared_ptr<LogWalk> held = walk.lock();
+                return held ? held->takeArrived(count) : QList<Commit>();
+            });
+        QList<Commit> arrived;
+        std::optional<QString> failure;
+        try {
+            arrived = co_await arriving;
+        } catch (const std::exception& error) {
+            failure = errorDescription(error);
+        }
+        if (!self || publishGeneration != m_publishGeneration) co_return false;
+        if (m_walk.get() != reading) {
+            // Stopped: the history went out of sight.
+            setIsLoading(false);
+            co_return false;
+        }
+        if (failure) {
+            // What was listed stays; the rest is read again on its own when asked.
+            dropWalk(std::exchange(m_walk, nullptr));
+            assign(m_pageError, failure, &HistoryModel::pageErrorChanged);
+            assign(m_hasMore, true, &HistoryModel::hasMoreChanged);
+            break;
+        }
+        if (arrived.isEmpty()) break;
+        m_commits.append(std::move(arrived));
+        m_walkTaken = m_commits.size();
+        Q_EMIT commitsChanged();
+    }
+    co_return true;
 }
 
 void HistoryModel::reconcileCommitSelection() {

@@ -65,6 +65,9 @@ class HistoryModel : public QObject {
     // commits not in the base and publishes it; then reads and publishes the branch facts and the
     // stashes. `isLoading` ends with the log. A failed log read sets `errorMessage` only.
     QCoro::Task<> reload();
+    // The history went out of sight: its log reads stop (git with them) and what was read ahead goes.
+    // The list and the selection stay; paging on reads afresh.
+    void stopReading();
     // The query holds more than horizontal white space.
     bool isSearching() const;
 
@@ -123,6 +126,8 @@ class HistoryModel : public QObject {
     const std::optional<QString>& base() const { return m_base; }
     const QStringList& localBranches() const { return m_localBranches; }
     const QList<BranchRef>& refs() const { return m_refs; }
+    // The refs have been read at least once; until then their counts are unknown, not zero.
+    bool refsKnown() const { return m_refsKnown; }
     const std::optional<CommitSignature>& signature() const { return m_signature; }
     const QSet<QString>& merged() const { return m_merged; }
     const std::optional<BranchSheet>& sheet() const { return m_sheet; }
@@ -212,6 +217,9 @@ class HistoryModel : public QObject {
         Q_EMIT(this->*changed)();
         return true;
     }
+    // The rest of a file's first page, appended as git finds it; false when the list it was appending
+    // to is no longer the one shown.
+    QCoro::Task<bool> appendArrivals(int limit);
     // The log again, and the open file's blame beside or after it.
     QCoro::Task<> reloadWithBlame();
     // A page of the log with its graph rows, and the lanes after them.
@@ -248,6 +256,7 @@ class HistoryModel : public QObject {
     std::optional<QString> m_base;
     QStringList m_localBranches;
     QList<BranchRef> m_refs;
+    bool m_refsKnown = false;
     std::optional<CommitSignature> m_signature;
     QSet<QString> m_merged;
     std::optional<BranchSheet> m_sheet;
@@ -295,6 +304,8 @@ class HistoryModel : public QObject {
     // changed otherwise reads its pages with a skip.
     std::shared_ptr<LogWalk> m_walk;
     qsizetype m_walkTaken = 0;
+    // The walk of the reload still reading, if any.
+    std::weak_ptr<LogWalk> m_readingWalk;
     // The lanes after the last graph row, so a page's rows continue them.
     GraphLanes m_lanes;
     QTimer m_searchTimer;

@@ -68,6 +68,10 @@ QCoro::Task<> HistoryModel::loadMore() {
     }
     if (!self) co_return;
     m_isPaging = false;
+    if (walk && walk->stopped()) {
+        setIsLoading(false);
+        co_return;
+    }
     // A page is appended only onto the very list it continues: same worktree, scope, file and search,
     // no reload published meanwhile, and no commit added or removed since it was read.
     if (loadGeneration != m_loadGeneration || publishGeneration != m_publishGeneration || scope != m_scope ||

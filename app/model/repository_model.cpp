@@ -96,6 +96,7 @@ bool RepositoryModel::isReviewing() const {
 void RepositoryModel::setIsReviewing(bool reviewing) {
     assignChanged(this, d->isReviewing, reviewing, &RepositoryModel::isReviewingChanged);
     if (!reviewing && d->hidesTerminal) setHidesTerminal(false);
+    if (!reviewing) d->history->stopReading();
 }
 
 bool RepositoryModel::ignoresWhitespace() const {

@@ -577,6 +577,8 @@ class RepositoryModel : public QObject {
     void setChangesAreCurrent(bool current);
     const std::optional<QString>& operation() const;
     void setOperation(const std::optional<QString>& label);
+    // Labelled operations are numbered as they start; `gitWorkEnded` gives the number.
+    quint64 operationsStarted() const;
     const std::optional<QString>& errorMessage() const;
     void setErrorMessage(const std::optional<QString>& message);
     // The text of the last failed load, to tell it apart from an operation's error. Not observed.
@@ -702,6 +704,8 @@ class RepositoryModel : public QObject {
     void pendingWorktreeChanged();
     void changesAreCurrentChanged();
     void operationChanged();
+    // The git of a labelled operation is done, before the refresh and the texts that follow it.
+    void gitWorkEnded(quint64 operation, bool succeeded);
     void errorMessageChanged();
     void noticeChanged();
     void isReviewingChanged();

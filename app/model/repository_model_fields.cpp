@@ -1,5 +1,7 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/history_model.h"
+
 namespace corvask {
 
 const QList<Worktree>& RepositoryModel::worktrees() const {
@@ -388,6 +390,8 @@ bool RepositoryModel::showsHistory() const {
 
 void RepositoryModel::setShowsHistory(bool value) {
     assignChanged(this, d->showsHistory, value, &RepositoryModel::showsHistoryChanged);
+    // What the history no longer shows costs nothing: its log in git least of all.
+    if (!value) d->history->stopReading();
 }
 
 bool RepositoryModel::historyOpenedOverReview() const {

@@ -43,6 +43,7 @@ QCoro::Task<std::optional<QString>>
 RepositoryModel::runLabelled(QString label, QString worktree,
                              std::function<QCoro::Task<>(Repository)> steps) {
     setOperation(label);
+    const quint64 number = ++d->operationsStarted;
     // Operations never leave whitespace out, whatever the review shows.
     const Repository repository(worktree);
     std::optional<QString> failure;
@@ -52,10 +53,16 @@ RepositoryModel::runLabelled(QString label, QString worktree,
     } catch (const std::exception& error) {
         failure = operationFailureMessage(label, error);
     }
+    // A sheet waiting on git can go now; the window catches up with the refresh.
+    Q_EMIT gitWorkEnded(number, !failure);
     // The snapshot shows what git left, before any text is shown.
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
     co_return failure;
+}
+
+quint64 RepositoryModel::operationsStarted() const {
+    return d->operationsStarted;
 }
 
 void RepositoryModel::clearOperation() {

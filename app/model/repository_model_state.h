@@ -64,6 +64,7 @@ struct RepositoryModel::State {
     std::optional<QString> pendingWorktree;
     bool changesAreCurrent = false;
     std::optional<QString> operation;
+    quint64 operationsStarted = 0;
     std::optional<QString> errorMessage;
     std::optional<QString> loadError;
     std::optional<QString> notice;

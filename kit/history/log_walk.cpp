@@ -32,8 +32,9 @@ Environment LogWalk::environment(const std::optional<QString>& path) {
     Environment environment;
     if (path) environment.insert(QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1"));
     // Into a pipe git flushes after every commit: a write and a wake-up of this reader per commit,
-    // which costs a whole history a third more than git takes to print it.
-    environment.insert(QStringLiteral("GIT_FLUSH"), QStringLiteral("0"));
+    // which costs a whole history a third more than git takes to print it. A file's few commits are
+    // found far apart in the walk, and each is wanted on screen as soon as git finds it.
+    environment.insert(QStringLiteral("GIT_FLUSH"), path ? QStringLiteral("1") : QStringLiteral("0"));
     return environment;
 }
 
@@ -42,12 +43,16 @@ LogWalk::LogWalk(QString directory, QStringList arguments, Environment environme
                 environment = std::move(environment)] { read(directory, arguments, environment); }) {}
 
 LogWalk::~LogWalk() {
+    stop();
+    m_reader.join();
+}
+
+void LogWalk::stop() {
     {
         const std::lock_guard lock(m_mutex);
         m_stop = true;
     }
     m_changed.notify_all();
-    m_reader.join();
 }
 
 void LogWalk::read(const QString& directory, const QStringList& arguments, const Environment& environment) {
@@ -82,15 +87,23 @@ void LogWalk::read(const QString& directory, const QStringList& arguments, const
 }
 
 QList<Commit> LogWalk::take(int count) {
+    return takeOnce(count, count);
+}
+
+QList<Commit> LogWalk::takeArrived(int count) {
+    return takeOnce(count, 1);
+}
+
+QList<Commit> LogWalk::takeOnce(int count, int least) {
     QList<Commit> page;
     {
         std::unique_lock lock(m_mutex);
-        if (!m_ended && m_ready.size() < count) {
+        if (!m_ended && m_ready.size() < least) {
             m_wanted = std::max<qsizetype>(m_wanted, count);
             m_changed.notify_all();
-            m_changed.wait(lock, [&] { return m_ended || m_ready.size() >= count; });
+            m_changed.wait(lock, [&] { return m_ended || m_ready.size() >= least; });
         }
-        if (m_failure && m_ready.size() < count) std::rethrow_exception(m_failure);
+        if (m_failure && m_ready.size() < least) std::rethrow_exception(m_failure);
         // Moved out, not copied: what is ready is a page, or little more.
         if (m_ready.size() <= count) {
             page.swap(m_ready);

@@ -43,17 +43,25 @@ class LogWalk {
     // The next `count` commits, fewer only at the log's end; blocks until they are read. Throws the
     // GitError (or LaunchError) of a git that failed before they were.
     QList<Commit> take(int count);
+    // At most `count` commits, as soon as any are read: blocks only until the first one is, or the log
+    // has ended. Throws as `take` does when none was read.
+    QList<Commit> takeArrived(int count);
     // Every commit has been taken.
     bool atEnd();
     // `take(count)` would answer at once, without waiting on git or throwing.
     bool hasPage(int count);
     // Commits read and not taken yet.
     qsizetype readAhead();
+    // Stops git and the reading; what was read stays to be taken, and the log ends there. Never waits.
+    void stop();
+    bool stopped() const { return m_stop; }
     // The log's first commit, taken or not; blocks until git has printed it. Absent for an empty or
     // failed log.
     std::optional<Commit> first();
 
   private:
+    // At most `count` commits, once `least` of them are read or the log has ended.
+    QList<Commit> takeOnce(int count, int least);
     void read(const QString& directory, const QStringList& arguments, const Environment& environment);
 
     std::mutex m_mutex;

@@ -152,6 +152,8 @@ QString BranchList::headerText(Section section) const {
         }
         return {};
     }();
+    // Until the refs are read, a count would say zero for what is only unknown.
+    if (!m_history.refsKnown()) return title;
     return QStringLiteral("%1 \u00b7 %2").arg(title, QLocale().toString(count));
 }
 

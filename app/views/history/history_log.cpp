@@ -268,8 +268,10 @@ QString HistoryLog::countText() const {
     // An emptied log being read again (a file's history opening) has no count to tell yet.
     if (count == 0 && m_history.isLoading()) return {};
     if (m_history.isSearching()) return count == 1 ? tr("1 match") : tr("%1 matches").arg(count);
-    if (count == 1) return tr("1 commit");
-    return tr("%1%2 commits").arg(count).arg(m_history.hasMore() ? QStringLiteral("+") : QString());
+    // A file's commits come in while git walks on, so more may follow the ones listed.
+    const bool more = m_history.hasMore() || (m_history.file() && m_history.isLoading());
+    if (count == 1 && !more) return tr("1 commit");
+    return tr("%1%2 commits").arg(count).arg(more ? QStringLiteral("+") : QString());
 }
 
 void HistoryLog::showScope() {

@@ -80,7 +80,7 @@ CleanUpBranchesSheet::CleanUpBranchesSheet(RepositoryModel& model, const History
         QStringList names;
         for (const BranchRef& ref : std::as_const(m_candidates))
             if (m_chosen.contains(ref.name)) names.append(ref.name);
-        closeAfter(m_model.deleteBranches(names, false));
+        closeAfter(m_model, [&] { return m_model.deleteBranches(names, false); });
     });
     showTitle();
     update();

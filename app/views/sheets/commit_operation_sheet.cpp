@@ -2,6 +2,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/repository_model.h"
+#include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/file_box.h"
 #include "app/views/sheets/sheet_buttons.h"
@@ -219,9 +220,13 @@ void CommitOperationSheet::run() {
     if (m_working) return;
     m_working = true;
     render();
-    thenDismiss(m_model->runCommitOperation(m_operation, m_selection, m_landing != Landing::uncommitted,
-                                            m_landing == Landing::combined),
-                dismissAction());
+    closeWhenGitEnds(
+        *m_model,
+        [&] {
+            return m_model->runCommitOperation(m_operation, m_selection, m_landing != Landing::uncommitted,
+                                               m_landing == Landing::combined);
+        },
+        dismissAction());
 }
 
 void CommitOperationSheet::askAgent() {

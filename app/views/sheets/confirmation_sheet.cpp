@@ -2,29 +2,13 @@
 
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
+#include "app/views/sheets/close_when_git_ends.h"
 
 #include <QVBoxLayout>
 
 namespace corvask {
 
 namespace {
-
-QCoro::Task<> awaitThenClose(QCoro::Task<> operation, SheetDismiss dismiss) {
-    co_await operation;
-    if (dismiss) dismiss();
-}
-
-QCoro::Task<> awaitAnswerThenClose(QCoro::Task<bool> operation, SheetDismiss dismiss) {
-    co_await operation;
-    if (dismiss) dismiss();
-}
-
-QCoro::Task<> closeWhenDone(QCoro::Task<bool> operation, SheetDismiss dismiss,
-                            QPointer<ConfirmationSheet> sheet) {
-    const bool done = co_await operation;
-    if (done && dismiss) dismiss();
-    if (sheet) sheet->setWorking(false);
-}
 
 TokenLabel* wrappedLabel(const QString& text, Color color, TextStyle style) {
     auto* label = new TokenLabel(text, color, Font::style(style));
@@ -81,19 +65,22 @@ void ConfirmationSheet::addItem(QWidget* item) {
     m_column->insertWidget(m_column->indexOf(m_buttons), item);
 }
 
-void ConfirmationSheet::closeAfter(QCoro::Task<> operation) {
+void ConfirmationSheet::closeAfter(RepositoryModel& model, const std::function<QCoro::Task<>()>& start) {
     setWorking(true);
-    QCoro::Task<> closing = awaitThenClose(std::move(operation), m_dismiss);
+    closeWhenGitEnds(model, start, m_dismiss);
 }
 
-void ConfirmationSheet::closeAfter(QCoro::Task<bool> operation) {
+void ConfirmationSheet::closeAfter(RepositoryModel& model, const std::function<QCoro::Task<bool>()>& start) {
     setWorking(true);
-    QCoro::Task<> closing = awaitAnswerThenClose(std::move(operation), m_dismiss);
+    closeWhenGitEnds(model, start, m_dismiss);
 }
 
-void ConfirmationSheet::closeOnSuccess(QCoro::Task<bool> operation) {
+void ConfirmationSheet::closeOnSuccess(RepositoryModel& model,
+                                       const std::function<QCoro::Task<bool>()>& start) {
     setWorking(true);
-    QCoro::Task<> closing = closeWhenDone(std::move(operation), m_dismiss, QPointer(this));
+    closeWhenGitEnds(model, start, m_dismiss, true, [sheet = QPointer(this)] {
+        if (sheet) sheet->setWorking(false);
+    });
 }
 
 } // namespace corvask

@@ -11,6 +11,7 @@ class QVBoxLayout;
 
 namespace corvask {
 
+class RepositoryModel;
 class TokenLabel;
 
 // The content of a sheet over the history pane or a repository window: a title, then the sheet's
@@ -18,8 +19,8 @@ class TokenLabel;
 // shares:
 // - a preview (what the sheet reads before the user acts) is tied to the sheet: its result is dropped
 //   once the sheet is gone;
-// - an action is not: the model operation runs to its end whatever happens to the sheet, which it
-//   closes afterwards if it is still open;
+// - an action is not: the model operation runs to its end whatever happens to the sheet, which goes
+//   once the operation's git is done, if it is still open;
 // - `working` is set while an action runs; each sheet disables its buttons by it.
 class ConfirmationSheet : public QWidget {
     Q_OBJECT
@@ -48,12 +49,13 @@ class ConfirmationSheet : public QWidget {
     void addItem(QWidget* item);
     QVBoxLayout* column() const { return m_column; }
 
-    // Sets `working`, runs the operation, then closes the sheet whatever the outcome.
-    void closeAfter(QCoro::Task<> operation);
-    void closeAfter(QCoro::Task<bool> operation);
-    // Sets `working`, runs the operation, closes the sheet when it succeeded and clears `working`
-    // either way, so a failed sheet stays open as it was.
-    void closeOnSuccess(QCoro::Task<bool> operation);
+    // Sets `working` and runs the operation `start` begins; the sheet closes once its git is done,
+    // whatever the outcome.
+    void closeAfter(RepositoryModel& model, const std::function<QCoro::Task<>()>& start);
+    void closeAfter(RepositoryModel& model, const std::function<QCoro::Task<bool>()>& start);
+    // The same, closing the sheet only when it succeeded and clearing `working` once the operation has
+    // ended, so a failed sheet stays open as it was.
+    void closeOnSuccess(RepositoryModel& model, const std::function<QCoro::Task<bool>()>& start);
 
     // Runs the read on the git pool and hands its result to `apply` on the main thread, unless the
     // sheet is gone by then.

@@ -19,7 +19,7 @@ DeleteBranchSheet::DeleteBranchSheet(RepositoryModel& model, QString name, Sheet
     connect(this, &ConfirmationSheet::workingChanged, this, &DeleteBranchSheet::update);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (!m_lost || working()) return;
-        closeAfter(m_model.deleteBranches({m_name}, !m_lost->subjects.isEmpty()));
+        closeAfter(m_model, [&] { return m_model.deleteBranches({m_name}, !m_lost->subjects.isEmpty()); });
     });
     update();
     preview(

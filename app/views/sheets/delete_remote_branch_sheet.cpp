@@ -24,7 +24,7 @@ DeleteRemoteBranchSheet::DeleteRemoteBranchSheet(RepositoryModel& model, BranchR
     buttons()->setDefaultAction(m_delete);
     connect(this, &ConfirmationSheet::workingChanged, this, [this] { m_delete->setEnabled(!working()); });
     connect(m_delete, &QPushButton::clicked, this, [this] {
-        if (!working()) closeAfter(m_model.deleteRemoteBranch(m_ref));
+        if (!working()) closeAfter(m_model, [&] { return m_model.deleteRemoteBranch(m_ref); });
     });
 }
 

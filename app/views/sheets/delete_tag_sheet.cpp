@@ -28,7 +28,9 @@ DeleteTagSheet::DeleteTagSheet(RepositoryModel& model, QString name, SheetDismis
     connect(m_delete, &QPushButton::clicked, this, [this] {
         // A toggle turned off by what origin holds deletes here only.
         if (!working())
-            closeAfter(m_model.deleteTag(m_name, m_fromRemote->isEnabled() && m_fromRemote->isChecked()));
+            closeAfter(m_model, [&] {
+                return m_model.deleteTag(m_name, m_fromRemote->isEnabled() && m_fromRemote->isChecked());
+            });
     });
     update();
 }

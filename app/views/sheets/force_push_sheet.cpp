@@ -1,5 +1,6 @@
 #include "app/views/sheets/force_push_sheet.h"
 
+#include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
@@ -69,7 +70,8 @@ void ForcePushSheet::push() {
     if (working || !dropped) return;
     working = true;
     render();
-    thenDismiss(model->forcePush(), dismissAction());
+    closeWhenGitEnds(
+        *model, [&] { return model->forcePush(); }, dismissAction());
 }
 
 } // namespace corvask

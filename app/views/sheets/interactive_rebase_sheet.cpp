@@ -5,6 +5,7 @@
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/ui/tokens.h"
+#include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
 #include "kit/history/commit_count.h"
@@ -341,7 +342,9 @@ void InteractiveRebaseSheet::rebase() {
     if (m_working) return;
     m_working = true;
     render();
-    thenDismiss(m_model->interactiveRebase(m_base.hash, steps(m_rows), int(m_rows.size())), dismissAction());
+    closeWhenGitEnds(
+        *m_model, [&] { return m_model->interactiveRebase(m_base.hash, steps(m_rows), int(m_rows.size())); },
+        dismissAction());
 }
 
 void InteractiveRebaseSheet::askAgent() {

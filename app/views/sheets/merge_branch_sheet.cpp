@@ -2,6 +2,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/repository_model.h"
+#include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
 #include "kit/history/commit.h"
@@ -135,7 +136,8 @@ void MergeBranchSheet::merge() {
     if (m_working) return;
     m_working = true;
     render();
-    thenDismiss(m_model->merge(m_name, m_style), dismissAction());
+    closeWhenGitEnds(
+        *m_model, [&] { return m_model->merge(m_name, m_style); }, dismissAction());
 }
 
 void MergeBranchSheet::askAgent() {

@@ -51,8 +51,9 @@ void NewBranchSheet::update() {
 
 void NewBranchSheet::create() {
     if (working() || trimmedSpaces(m_name->text()).isEmpty()) return;
-    closeOnSuccess(
-        m_model.createBranch(trimmedSpaces(m_name->text()).toString(), m_start, m_picker->place()));
+    closeOnSuccess(m_model, [&] {
+        return m_model.createBranch(trimmedSpaces(m_name->text()).toString(), m_start, m_picker->place());
+    });
 }
 
 } // namespace corvask

@@ -64,7 +64,9 @@ NewTagSheet::NewTagSheet(RepositoryModel& model, const HistoryModel& history, QS
     connect(this, &ConfirmationSheet::workingChanged, this, &NewTagSheet::update);
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (!m_create->isEnabled()) return;
-        closeAfter(m_model.createTag(trimmedName(), m_start, m_message->toPlainText(), m_push->isChecked()));
+        closeAfter(m_model, [&] {
+            return m_model.createTag(trimmedName(), m_start, m_message->toPlainText(), m_push->isChecked());
+        });
     });
     fitMessage();
     checkName();

@@ -67,11 +67,6 @@ QPushButton* OperationSheet::action(const QString& title) const {
     return nullptr;
 }
 
-QCoro::Task<> OperationSheet::thenDismiss(QCoro::Task<> operation, SheetDismiss dismiss) {
-    co_await std::move(operation);
-    if (dismiss) dismiss();
-}
-
 TokenLabel* OperationSheet::addTitle(QVBoxLayout* stack, const QString& text) {
     QFont font = Font::style(TextStyle::title3);
     font.setWeight(QFont::DemiBold);

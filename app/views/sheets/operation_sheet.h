@@ -42,9 +42,6 @@ class OperationSheet : public QWidget {
     // The enabled or disabled action button with the title, if it shows.
     QPushButton* action(const QString& title) const;
 
-    // Awaits the operation (not tied to the sheet), then closes the sheet whatever the outcome.
-    static QCoro::Task<> thenDismiss(QCoro::Task<> operation, SheetDismiss dismiss);
-
   protected:
     // Renders again whenever the agents of the model's worktrees change state.
     void followAgents(RepositoryModel* model);

@@ -4,6 +4,7 @@
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
+#include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/rebase_facts.h"
 #include "app/views/sheets/sheet_buttons.h"
@@ -102,7 +103,8 @@ void RebaseSheet::rebase() {
     if (working) return;
     working = true;
     render();
-    thenDismiss(model->rebase(target), dismissAction());
+    closeWhenGitEnds(
+        *model, [&] { return model->rebase(target); }, dismissAction());
 }
 
 void RebaseSheet::askAgent() {

@@ -4,6 +4,7 @@
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/token_label.h"
+#include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "kit/review/abbreviating_home.h"
@@ -90,7 +91,8 @@ void RemoveWorktreeSheet::remove() {
     // Once pressed, a second press could only act on whatever worktree is selected by then.
     m_working = true;
     render();
-    thenDismiss(m_model->removeWorktree(m_worktree, m_deleteBranch), dismissAction());
+    closeWhenGitEnds(
+        *m_model, [&] { return m_model->removeWorktree(m_worktree, m_deleteBranch); }, dismissAction());
 }
 
 } // namespace corvask

@@ -32,7 +32,9 @@ RenameBranchSheet::RenameBranchSheet(RepositoryModel& model, const HistoryModel&
     connect(this, &ConfirmationSheet::workingChanged, this, &RenameBranchSheet::update);
     connect(m_rename, &QPushButton::clicked, this, [this] {
         if (!m_rename->isEnabled()) return;
-        closeOnSuccess(m_model.renameBranch(m_name, trimmedSpaces(m_newName->text()).toString()));
+        closeOnSuccess(m_model, [&] {
+            return m_model.renameBranch(m_name, trimmedSpaces(m_newName->text()).toString());
+        });
     });
     update();
 }

@@ -3,6 +3,7 @@
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
+#include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
@@ -116,7 +117,8 @@ void ResetSheet::reset() {
     if (m_working || !m_preview) return;
     m_working = true;
     render();
-    thenDismiss(m_model->reset(m_commit, m_mode), dismissAction());
+    closeWhenGitEnds(
+        *m_model, [&] { return m_model->reset(m_commit, m_mode); }, dismissAction());
 }
 
 } // namespace corvask

@@ -54,7 +54,8 @@ StashBranchSheet::StashBranchSheet(RepositoryModel& model, Stash stash, SheetDis
     connect(this, &ConfirmationSheet::workingChanged, this, &StashBranchSheet::update);
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (!m_create->isEnabled()) return;
-        closeAfter(m_model.branchFromStash(SheetTexts::trimmed(m_name->text()), m_stash));
+        closeAfter(m_model,
+                   [&] { return m_model.branchFromStash(SheetTexts::trimmed(m_name->text()), m_stash); });
     });
     update();
 }
@@ -78,7 +79,7 @@ DropStashSheet::DropStashSheet(RepositoryModel& model, Stash stash, SheetDismiss
     connect(this, &ConfirmationSheet::workingChanged, this, [this] { m_drop->setEnabled(!working()); });
     connect(m_drop, &QPushButton::clicked, this, [this] {
         if (working()) return;
-        closeAfter(m_model.dropStash(m_stash));
+        closeAfter(m_model, [&] { return m_model.dropStash(m_stash); });
     });
 }
 

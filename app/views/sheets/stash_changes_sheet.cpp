@@ -127,7 +127,7 @@ StashChangesSheet::StashChangesSheet(RepositoryModel& model, SheetDismiss dismis
         const QList<FileChanges> files = chosen();
         for (const FileChanges& file : files)
             m_stashing.insert(file.path());
-        closeAfter(m_model.stash(m_name->text(), files));
+        closeAfter(m_model, [&] { return m_model.stash(m_name->text(), files); });
     });
     fill();
 }

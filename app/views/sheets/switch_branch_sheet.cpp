@@ -69,7 +69,7 @@ void SwitchBranchSheet::update() {
 }
 
 void SwitchBranchSheet::start(bool stash) {
-    closeAfter(m_model.switchBranch(m_name, stash));
+    closeAfter(m_model, [&] { return m_model.switchBranch(m_name, stash); });
 }
 
 } // namespace corvask

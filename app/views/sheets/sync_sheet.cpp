@@ -1,6 +1,7 @@
 #include "app/views/sheets/sync_sheet.h"
 
 #include "app/model/repository_model.h"
+#include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/rebase_facts.h"
 #include "app/views/sheets/rebase_sheet.h"
@@ -88,8 +89,12 @@ void SyncSheet::run() {
     m_working = true;
     render();
     const QString upstream = SheetTexts::upstream(*m_model);
-    thenDismiss(m_rebasing ? m_model->rebase(upstream) : m_model->merge(upstream, MergeStyle::standard),
-                dismissAction());
+    closeWhenGitEnds(
+        *m_model,
+        [&] {
+            return m_rebasing ? m_model->rebase(upstream) : m_model->merge(upstream, MergeStyle::standard);
+        },
+        dismissAction());
 }
 
 void SyncSheet::askAgent() {

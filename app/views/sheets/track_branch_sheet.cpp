@@ -25,7 +25,8 @@ TrackBranchSheet::TrackBranchSheet(RepositoryModel& model, BranchRef ref, SheetD
     buttons()->setDefaultAction(m_checkOut);
     connect(this, &ConfirmationSheet::workingChanged, this, [this] { m_checkOut->setEnabled(!working()); });
     connect(m_checkOut, &QPushButton::clicked, this, [this] {
-        if (!working()) closeOnSuccess(m_model.checkOutBranch(m_ref, m_picker->place()));
+        if (!working())
+            closeOnSuccess(m_model, [&] { return m_model.checkOutBranch(m_ref, m_picker->place()); });
     });
 }
 

@@ -57,13 +57,17 @@ class LogWalkTest : public QObject {
     void pagesMakeTheWholeLog_data() {
         QTest::addColumn<int>("scope");
         QTest::addColumn<QString>("path");
-        QTest::newRow("head") << 0 << QString();
-        QTest::newRow("all") << 1 << QString();
-        QTest::newRow("a file") << 0 << QStringLiteral("f1.txt");
+        QTest::addColumn<bool>("asArrived"); // each take gives what was read, not a whole page
+        QTest::newRow("head") << 0 << QString() << false;
+        QTest::newRow("all") << 1 << QString() << false;
+        QTest::newRow("a file") << 0 << QStringLiteral("f1.txt") << false;
+        QTest::newRow("all, as arrived") << 1 << QString() << true;
+        QTest::newRow("a file, as arrived") << 0 << QStringLiteral("f1.txt") << true;
     }
     void pagesMakeTheWholeLog() {
         QFETCH(int, scope);
         QFETCH(QString, path);
+        QFETCH(bool, asArrived);
         const LogScope logScope = scope == 0 ? LogScope::head() : LogScope::all();
         const std::optional<QString> file = path.isEmpty() ? std::nullopt : std::optional<QString>(path);
         const QList<Commit> whole = repo.repository().log(logScope, file, 10000, 0);
@@ -73,14 +77,14 @@ class LogWalkTest : public QObject {
         QList<Commit> taken;
         QList<qsizetype> sizes;
         while (!walk->atEnd()) {
-            const QList<Commit> page = walk->take(300);
+            const QList<Commit> page = asArrived ? walk->takeArrived(300) : walk->take(300);
             sizes << page.size();
             taken += page;
             if (page.isEmpty()) break;
         }
         QCOMPARE(hashes(taken), hashes(whole));
         for (qsizetype i = 0; i + 1 < sizes.size(); ++i)
-            QCOMPARE(sizes.at(i), 300);
+            QVERIFY(asArrived ? sizes.at(i) >= 1 && sizes.at(i) <= 300 : sizes.at(i) == 300);
         QVERIFY(walk->take(300).isEmpty());
     }
 

@@ -225,6 +225,33 @@ class BranchesColumnTest : public QObject {
         settle(*model);
     }
 
+    // Before the refs are first read there is nothing to count: the headers say no number, and a
+    // repository that has no tag says so once it is known.
+    void countsWaitForTheRefs() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Start"));
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        HistoryModel& history = *model->history();
+        BranchesColumn column(*model, history);
+        column.resize(260, 320);
+        column.show();
+        BranchList& list = *column.list();
+        QCOMPARE(list.headerText(Section::local), QStringLiteral("Local"));
+        QCOMPARE(list.headerText(Section::tags), QStringLiteral("Tags"));
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&column, dark);
+            QVERIFY(saveGrab(column,
+                             dark ? "branches-column-unread-dark.png" : "branches-column-unread-light.png"));
+        }
+        run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
+        settleHistory();
+        QCOMPARE(list.headerText(Section::local), QStringLiteral("Local \u00b7 1"));
+        QCOMPARE(list.headerText(Section::tags), QStringLiteral("Tags \u00b7 0"));
+        settle(*model);
+    }
+
     // The hovered row keeps its buttons while the lists change under a still pointer, and a local
     // branch's counts say what they count.
     void hoverSurvivesChangesAndCountsExplainThemselves() {

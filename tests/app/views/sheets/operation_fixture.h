@@ -104,6 +104,12 @@ inline void settleSheet() {
     }
 }
 
+// A sheet goes once git is done: what its operation shows after the refresh comes when that ends.
+inline void awaitOperationEnd(const RepositoryModel& model) {
+    QTRY_VERIFY_WITH_TIMEOUT(!model.operation() && !model.refreshLoop(), 60000);
+    settleSheet();
+}
+
 // Makes every worktree of the model look as if its agent were busy, or not.
 inline void setAgentBusy(RepositoryModel& model, bool busy) {
     WindowHooks::shared().worktreeAgentState = [busy](RepositoryModel*,

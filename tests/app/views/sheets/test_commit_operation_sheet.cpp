@@ -219,6 +219,7 @@ class CommitOperationSheetTest : public QObject {
                  (QStringList{QStringLiteral("Revert"), QStringLiteral("*Ask Agent to Revert")}));
         sheet->action(QStringLiteral("Revert"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(stopped.dismissed, 1, 60000);
+        awaitOperationEnd(*model);
         QVERIFY(model->isReviewing());
         QVERIFY(repo.exists(QStringLiteral(".git/REVERT_HEAD")));
         repo.git({QStringLiteral("revert"), QStringLiteral("--abort")});

@@ -77,6 +77,7 @@ class ForcePushSheetTest : public QObject {
         settleSheet();
         QVERIFY(!sheet->action(QStringLiteral("Force Push"))->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
+        awaitOperationEnd(*model);
         QCOMPARE(model->notice(), QStringLiteral("Force pushed main."));
         QCOMPARE(rewritten.originTip(), rewritten.repo.head());
         settle(*model);
@@ -106,6 +107,7 @@ class ForcePushSheetTest : public QObject {
 
         sheet->action(QStringLiteral("Force Push"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
+        awaitOperationEnd(*model);
         QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Force push failed")));
         QCOMPARE(rewritten.originTip(), theirs);
         settle(*model);

@@ -183,6 +183,7 @@ class InteractiveRebaseSheetTest : public QObject {
         settleSheet();
         QVERIFY(!sheet->action(QStringLiteral("Rebase"))->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
+        awaitOperationEnd(*model);
         QCOMPARE(model->errorMessage(), std::nullopt);
         // Newest first: "two" took "three" in; "four" is gone.
         QCOMPARE(stack.subjects(), (QStringList{QStringLiteral("two"), QStringLiteral("One, reworded"),
@@ -275,6 +276,7 @@ class InteractiveRebaseSheetTest : public QObject {
         settleSheet();
         sheet->action(QStringLiteral("Rebase"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
+        awaitOperationEnd(*model);
         QVERIFY(model->isReviewing());
         QVERIFY(Repository(repo.path()).rebaseState());
         repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});

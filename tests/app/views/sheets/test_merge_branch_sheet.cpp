@@ -171,6 +171,7 @@ class MergeBranchSheetTest : public QObject {
         conflicting.grab(QStringLiteral("merge-branch-sheet-conflict"));
         sheet->action(QStringLiteral("Merge"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(conflicting.dismissed, 1, 60000);
+        awaitOperationEnd(*model);
         QVERIFY(model->isReviewing());
         QVERIFY(branches.repo.exists(QStringLiteral(".git/MERGE_HEAD")));
         settle(*model);

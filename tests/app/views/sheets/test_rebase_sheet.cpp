@@ -146,6 +146,7 @@ class RebaseSheetTest : public QObject {
         settleSheet();
         QVERIFY(!sheet->action(QStringLiteral("Rebase"))->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(ready.dismissed, 1, 60000);
+        awaitOperationEnd(*model);
         QCOMPARE(model->notice(), QStringLiteral("Rebased main onto target."));
         QCOMPARE(diverged.repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")}).trimmed(),
                  diverged.repo.git({QStringLiteral("rev-parse"), QStringLiteral("target")}).trimmed());

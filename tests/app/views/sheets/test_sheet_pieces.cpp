@@ -1,4 +1,5 @@
 #include "app/model/git_pool.h"
+#include "app/model/model_fixture.h"
 #include "app/ui/token_label.h"
 #include "app/ui/tokens.h"
 #include "app/views/sheets/branch_sheet_view.h"
@@ -141,8 +142,11 @@ class SheetPiecesTest : public QObject {
         QSemaphore gate;
         bool ended = false;
         int dismissed = 0;
+        TempRepo repo;
+        RecordingWatchers watchers;
+        const auto model = makeModel(repo.path(), watchers);
         auto* sheet = new ProbeSheet([&dismissed] { ++dismissed; });
-        sheet->closeAfter(heldOperation(&gate, true, &ended));
+        sheet->closeAfter(*model, [&] { return heldOperation(&gate, true, &ended); });
         QVERIFY(sheet->working());
         // Cancel while it runs: the sheet goes, the operation does not.
         sheet->buttons()->cancel()->click();
@@ -155,13 +159,16 @@ class SheetPiecesTest : public QObject {
     }
 
     void aFailedActionLeavesTheSheetOpenAndReady() {
+        TempRepo repo;
+        RecordingWatchers watchers;
+        const auto model = makeModel(repo.path(), watchers);
         for (bool succeeds : {false, true}) {
             QSemaphore gate;
             bool ended = false;
             int dismissed = 0;
             ProbeSheet sheet([&dismissed] { ++dismissed; });
             QSignalSpy working(&sheet, &ConfirmationSheet::workingChanged);
-            sheet.closeOnSuccess(heldOperation(&gate, succeeds, &ended));
+            sheet.closeOnSuccess(*model, [&] { return heldOperation(&gate, succeeds, &ended); });
             QVERIFY(sheet.working());
             gate.release();
             settle();

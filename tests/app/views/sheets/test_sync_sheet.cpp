@@ -119,6 +119,7 @@ class SyncSheetTest : public QObject {
             }
             sheet->action(rebasing ? QStringLiteral("Rebase") : QStringLiteral("Merge"))->click();
             QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
+            awaitOperationEnd(*model);
             QCOMPARE(model->errorMessage(), std::nullopt);
             const QStringList subjects = diverged.subjects();
             if (rebasing)

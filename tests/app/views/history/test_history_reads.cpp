@@ -1,0 +1,171 @@
+#include "app/model/history_model.h"
+#include "app/model/model_fixture.h"
+#include "app/ui/caption_label.h"
+#include "app/ui/spinner.h"
+#include "app/ui/tokens.h"
+#include "app/views/history/history_log.h"
+#include "support/artefacts.h"
+#include "support/child_processes.h"
+#include "support/widgets_test_main.h"
+
+#include <QFile>
+
+using namespace corvask;
+using namespace corvask::testing;
+
+namespace {
+
+// `count` commits on main, each changing one of a few files, a minute apart from `clock`; with `path`,
+// the last `touching` of them change that file too.
+void importCommits(const TempRepo& repo, int count, qint64& clock, const QByteArray& path = {},
+                   int touching = 0) {
+    QByteArray stream;
+    for (int i = 0; i < count; ++i) {
+        clock += 60;
+        const QByteArray when = QByteArray::number(clock) + " +0000\n";
+        const QByteArray message = "Change " + QByteArray::number(i);
+        const QByteArray content = QByteArray::number(clock);
+        stream += "commit refs/heads/main\nauthor A <a@x> " + when + "committer A <a@x> " + when;
+        stream += "data " + QByteArray::number(message.size()) + "\n" + message + "\n";
+        stream += "M 100644 inline f" + QByteArray::number(i % 3) + ".txt\ndata " +
+                  QByteArray::number(content.size()) + "\n" + content + "\n";
+        if (!path.isEmpty() && i >= count - touching)
+            stream += "M 100644 inline " + path + "\ndata " + QByteArray::number(content.size()) + "\n" +
+                      content + "\n";
+        stream += "\n";
+    }
+    repo.git({QStringLiteral("fast-import"), QStringLiteral("--quiet")}, QString::fromUtf8(stream));
+    repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
+}
+
+QStringList hashes(const QList<Commit>& commits) {
+    QStringList list;
+    for (const Commit& commit : commits)
+        list << commit.hash;
+    return list;
+}
+
+// A child of this process runs with the argument on its command line.
+bool childRuns(const QByteArray& argument) {
+    for (const QString& pid : childProcesses()) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (command.open(QIODevice::ReadOnly) && command.readAll().split('\0').contains(argument))
+            return true;
+    }
+    return false;
+}
+
+void settlePools() {
+    for (int round = 0; round < 60; ++round) {
+        gitPool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+class HistoryReadsTest : public QObject {
+    Q_OBJECT
+
+    // Long enough that git's log cannot end inside the pipe while a page is read ahead.
+    TempRepo repo;
+    RecordingWatchers watchers;
+
+  private Q_SLOTS:
+    void initTestCase() {
+        qint64 clock = 1700000000;
+        importCommits(repo, 40000, clock, "docs/notes.txt", 16);
+    }
+
+    // Closed, the history holds no git: the log read ahead, or still reading its first page, stops, and
+    // the history opened again pages on through the same log.
+    void aClosedHistoryStopsItsGit_data() {
+        QTest::addColumn<bool>("firstPageRead");
+        QTest::newRow("after its first page") << true;
+        QTest::newRow("while its first page is read") << false;
+    }
+    void aClosedHistoryStopsItsGit() {
+        QFETCH(bool, firstPageRead);
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        HistoryModel& history = *model->history();
+        model->toggleHistory();
+        if (firstPageRead) {
+            QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), qsizetype(HistoryModel::pageSize), 60000);
+            settle(*model);
+            settlePools();
+            // All else read, the walk's git waits on a full pipe for the next page.
+            QCOMPARE(childProcesses().size(), 1);
+            QVERIFY(history.hasMore());
+        }
+        model->toggleHistory();
+        QVERIFY(!model->showsHistory());
+        // The refresh's own reads end by themselves; the log's git is stopped.
+        settle(*model);
+        settlePools();
+        QCOMPARE(childProcesses(), QStringList());
+        QVERIFY(!history.isLoading());
+
+        model->toggleHistory();
+        QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() >= HistoryModel::pageSize && !history.isLoading(),
+                                 60000);
+        run(history.loadMore());
+        const QList<Commit> whole = repo.repository().log(LogScope::head(), std::nullopt, 600, 0);
+        QCOMPARE(hashes(history.commits()), hashes(whole));
+        model->toggleHistory();
+        settle(*model);
+        settlePools();
+        QCOMPARE(childProcesses(), QStringList());
+    }
+
+    // A file's commits show in its log as git finds them, with the spinner and a count that says more
+    // may come, while its walk of the older history goes on; the list ends as git's own `--follow` log.
+    void aFileHistoryShowsItsCommitsAsGitFindsThem() {
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        HistoryModel& history = *model->history();
+        HistoryLog log(*model, history);
+        log.resize(440, 420);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        auto* count = log.findChild<CaptionLabel*>(QStringLiteral("historyCount"));
+        auto* spinner = log.findChild<Spinner*>();
+        std::optional<QString> countWhileLoading;
+        bool walking = false;
+        connect(&history, &HistoryModel::commitsChanged, this, [&] {
+            if (countWhileLoading || !history.file() || history.commits().isEmpty() || !history.isLoading())
+                return;
+            QVERIFY(spinner->isVisible());
+            countWhileLoading = count->text();
+            walking = childRuns("--follow");
+            // The count's new width is laid out before the grab.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            for (bool dark : {false, true}) {
+                Tokens::forceAppearance(&log, dark);
+                QVERIFY(saveGrab(log, dark ? "file-history-arriving-dark.png"
+                                           : "file-history-arriving-light.png"));
+            }
+        });
+        model->showFileHistory(QStringLiteral("docs/notes.txt"), HistoryFileTab::changes, std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(history.file() && !history.commits().isEmpty() && !history.isLoading(),
+                                 60000);
+        QVERIFY(countWhileLoading);
+        // The first rows came while git was still walking the older history.
+        QVERIFY(walking);
+        QVERIFY2(countWhileLoading->endsWith(QStringLiteral("+ commits")), qPrintable(*countWhileLoading));
+        const QStringList followed = repo.git({"log", "--follow", "--format=%H", "--", "docs/notes.txt"})
+                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(followed.size(), 16);
+        QCOMPARE(hashes(history.commits()), followed);
+        QVERIFY(!history.hasMore());
+        QCOMPARE(count->text(), QStringLiteral("16 commits"));
+        QVERIFY(!spinner->isVisible());
+        QCOMPARE(history.selectedCommit()->hash, followed.first());
+        settle(*model);
+        settlePools();
+    }
+};
+
+CORVASK_WIDGETS_TEST_MAIN(HistoryReadsTest)
+#include "test_history_reads.moc"
