@@ -200,7 +200,9 @@ void paint(const Context& context) {
                 static_cast<int>(std::ceil(rows * cell.height())) + 1);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
-    QCoreApplication::processEvents();
+    // The view sizes its terminal once the layout has settled.
+    for (int turn = 0; turn < 100 && (shown.rows() != rows || shown.columns() != columns); ++turn)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 10);
     if (shown.rows() != rows || shown.columns() != columns) std::abort();
     QImage image(view.viewport()->size(), QImage::Format_RGB32);
 

@@ -51,6 +51,31 @@ void drawPieces(quint32* first, qsizetype stride, QSize cell,
     }
 }
 
+// Blends what glyphs draw beyond their cells over the row's pixels (`width` of them a line), after every
+// cell is drawn: a neighbour's background would otherwise cover it. Beyond the row's ends it is cut.
+void drawOverhangs(quint32* first, qsizetype stride, int width, int height,
+                   std::span<const TerminalPainter::Overhanging> overhanging) {
+    for (const TerminalPainter::Overhanging& glyph : overhanging) {
+        const TerminalSprites::Overhang& overhang = *glyph.overhang;
+        const int across = overhang.left + overhang.right;
+        // Pixels [from, to) of the row, from column `column` of the coverage on.
+        auto blend = [&](int from, int to, int column) {
+            const int start = std::max(from, 0);
+            column += start - from;
+            to = std::min(to, width);
+            for (int y = 0; y < height; ++y) {
+                quint32* line = first + y * stride;
+                const quint32* coverage = overhang.coverage + y * across + column;
+                for (int x = start; x < to; ++x)
+                    if (const quint32 amount = coverage[x - start] & 0xffffff)
+                        line[x] = TerminalSprites::blended(glyph.foreground, line[x], amount);
+            }
+        };
+        blend(glyph.start - overhang.left, glyph.start, 0);
+        blend(glyph.end, glyph.end + overhang.right, overhang.left);
+    }
+}
+
 // Cells 4 to 24 pixels wide (the usual sizes at every scale) get a copy of drawPieces of their own.
 constexpr int narrowestKnown = 4;
 constexpr int knownWidths = 21;
@@ -219,6 +244,8 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
     // The sprite (or plain background) of each stretch of the row first, then the pixels. Neighbours
     // mostly look alike, so a cell like the last one drawn takes its style without working it out again.
     pieces.clear();
+    overhanging.clear();
+    const int cellWidth = cellPixels().width();
     const TerminalCell* last = nullptr;
     TerminalSprites::Style* style = nullptr;
     for (int column = 0; column < count;) {
@@ -242,7 +269,12 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
             last = &at;
         }
         const int width = at.width == 2 && column + 1 < count ? 2 : 1;
-        pieces.push_back({sprites.sprite(*style, at, width), background, width});
+        const TerminalSprites::Overhang* overhang = nullptr;
+        pieces.push_back({sprites.sprite(*style, at, width, &overhang), background, width});
+        if (overhang) {
+            const int start = column * cellWidth;
+            overhanging.push_back({start, start + width * cellWidth, overhang, style->foreground});
+        }
         column += width;
     }
 
@@ -252,16 +284,20 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
     const QSize cell = cellPixels();
     const QSize size(count * cell.width(), cell.height());
     qsizetype stride = 0;
-    if (quint32* pixels = devicePixelRatio() == 1 ? pixelsUnder(painter, origin, size, stride) : nullptr) {
+    auto draw = [&](quint32* pixels) {
         drawPiecesOfWidth(std::make_integer_sequence<int, knownWidths>(), pixels, stride, cell, pieces);
+        drawOverhangs(pixels, stride, size.width(), size.height(), overhanging);
+    };
+    if (quint32* pixels = devicePixelRatio() == 1 ? pixelsUnder(painter, origin, size, stride) : nullptr) {
+        draw(pixels);
         return;
     }
     if (rowImage.size() != size || rowImage.devicePixelRatio() != devicePixelRatio()) {
         rowImage = QImage(size, QImage::Format_RGB32);
         rowImage.setDevicePixelRatio(devicePixelRatio());
     }
-    drawPiecesOfWidth(std::make_integer_sequence<int, knownWidths>(),
-                      reinterpret_cast<quint32*>(rowImage.bits()), rowImage.bytesPerLine() / 4, cell, pieces);
+    stride = rowImage.bytesPerLine() / 4;
+    draw(reinterpret_cast<quint32*>(rowImage.bits()));
     painter.drawImage(origin, rowImage);
 }
 

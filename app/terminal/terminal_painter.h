@@ -66,6 +66,13 @@ class TerminalPainter {
         QRgb background;
         int cells;
     };
+    // A glyph of the row that reaches beyond its cells [start, end), in device pixels of the row.
+    struct Overhanging {
+        int start;
+        int end;
+        const TerminalSprites::Overhang* overhang;
+        QRgb foreground;
+    };
 
   private:
     QRgb colorOf(const TerminalColor& color, bool foreground) const;
@@ -97,6 +104,7 @@ class TerminalPainter {
     mutable QRgb lastReadable = 0;
     std::vector<QRgb> overlaid; // the row's overlay colours by column (0: none), when it has overlays
     std::vector<Piece> pieces;
+    std::vector<Overhanging> overhanging;
     QImage rowImage;
 };
 

@@ -15,17 +15,6 @@ quint64 styleKey(QRgb foreground, QRgb background, int variant, int decorations)
            quint64((variant << 2) | decorations);
 }
 
-// `background` moved towards `foreground` by the coverage of each channel.
-quint32 blended(QRgb foreground, QRgb background, quint32 coverage) {
-    auto channel = [&](int shift) {
-        const int from = int((background >> shift) & 0xff);
-        const int to = int((foreground >> shift) & 0xff);
-        const int amount = int((coverage >> shift) & 0xff);
-        return quint32(from + ((to - from) * amount + (to > from ? 127 : -127)) / 255) << shift;
-    };
-    return 0xff000000u | channel(16) | channel(8) | channel(0);
-}
-
 } // namespace
 
 size_t TerminalSprites::KeyHash::operator()(const Key& key) const {
@@ -40,7 +29,8 @@ size_t TerminalSprites::KeyHash::operator()(const Key& key) const {
 void TerminalSprites::setFonts(const std::array<QFont, 4>& variants, const Geometry& geometry) {
     fonts = variants;
     shape = geometry;
-    scratch = QImage(shape.cell.width() * 2, shape.cell.height(), QImage::Format_RGB32);
+    margin = shape.cell.width();
+    scratch = QImage(shape.cell.width() * 2 + 2 * margin, shape.cell.height(), QImage::Format_RGB32);
     scratch.setDevicePixelRatio(shape.devicePixelRatio);
     const size_t size = std::max(blockPixels, size_t(2 * shape.cell.width() * shape.cell.height()));
     if (size != blockSize) blocks.clear();
@@ -54,6 +44,7 @@ void TerminalSprites::clear() {
     lastStyle = nullptr;
     styles.clear();
     sprites.clear();
+    overhangs.clear();
     current = 0;
     used = 0;
 }
@@ -93,9 +84,9 @@ TerminalSprites::Style& TerminalSprites::style(QRgb foreground, QRgb background,
     return *lastStyle;
 }
 
-const quint32* TerminalSprites::mask(const Key& key) {
+const TerminalSprites::Mask& TerminalSprites::mask(const Key& key) {
     auto found = masks.find(key);
-    if (found != masks.end()) return found->second.get();
+    if (found != masks.end()) return found->second;
 
     // White on black, so each channel's value is the glyph's coverage (also under subpixel smoothing).
     QString text;
@@ -106,11 +97,13 @@ const quint32* TerminalSprites::mask(const Key& key) {
     }
     const qreal ratio = shape.devicePixelRatio;
     const int width = shape.cell.width() * key.width;
+    const int height = shape.cell.height();
     scratch.fill(Qt::black);
     {
         QPainter painter(&scratch);
         painter.setPen(Qt::white);
         painter.setFont(fonts[static_cast<size_t>(key.variant)]);
+        painter.translate(margin / ratio, 0);
         if (text != QLatin1String(" ")) {
             painter.save();
             painter.scale(shape.glyphScale, shape.glyphScale);
@@ -121,18 +114,58 @@ const quint32* TerminalSprites::mask(const Key& key) {
             painter.fillRect(QRectF(0, top / ratio, width / ratio, shape.lineWidth / ratio), Qt::white);
         };
         if (key.decorations & underline)
-            line(std::min(shape.ascent + shape.lineWidth, shape.cell.height() - shape.lineWidth));
-        if (key.decorations & strike) line(shape.cell.height() / 2);
+            line(std::min(shape.ascent + shape.lineWidth, height - shape.lineWidth));
+        if (key.decorations & strike) line(height / 2);
     }
-    const size_t count = size_t(width) * size_t(shape.cell.height());
-    auto pixels = std::make_unique_for_overwrite<quint32[]>(count);
-    for (int y = 0; y < shape.cell.height(); ++y)
-        std::memcpy(pixels.get() + y * width, scratch.constScanLine(y), size_t(width) * sizeof(quint32));
+    const size_t count = size_t(width) * size_t(height);
+    Mask made;
+    made.pixels = std::make_unique_for_overwrite<quint32[]>(count);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(made.pixels.get() + y * width, scratch.constScanLine(y) + margin * sizeof(quint32),
+                    size_t(width) * sizeof(quint32));
     maskPixels += count;
-    return masks.emplace(key, std::move(pixels)).first->second.get();
+
+    // The columns inked on either side of the cell.
+    const auto inked = [&](int x) {
+        for (int y = 0; y < height; ++y)
+            if (reinterpret_cast<const quint32*>(scratch.constScanLine(y))[x] & 0xffffff) return true;
+        return false;
+    };
+    int left = 0;
+    while (left < margin && !inked(left))
+        ++left;
+    int right = margin + width + margin;
+    while (right > margin + width && !inked(right - 1))
+        --right;
+    Overhang& overhang = made.overhang;
+    overhang.left = margin - left;
+    overhang.right = right - margin - width;
+    if (overhang.left + overhang.right > 0) {
+        const int across = overhang.left + overhang.right;
+        made.outside = std::make_unique_for_overwrite<quint32[]>(size_t(across) * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(scratch.constScanLine(y));
+            quint32* to = made.outside.get() + y * across;
+            std::memcpy(to, line + left, size_t(overhang.left) * sizeof(quint32));
+            std::memcpy(to + overhang.left, line + margin + width, size_t(overhang.right) * sizeof(quint32));
+        }
+        overhang.coverage = made.outside.get();
+        maskPixels += size_t(across) * size_t(height);
+    }
+    return masks.emplace(key, std::move(made)).first->second;
 }
 
-const quint32* TerminalSprites::made(Style& style, const TerminalCell& cell, int width) {
+// A copy of a mask's overhang that lives as long as the sprites do.
+const TerminalSprites::Overhang* TerminalSprites::keep(const Overhang& overhang) {
+    if (!overhang.coverage) return nullptr;
+    const size_t count = size_t(overhang.left + overhang.right) * size_t(shape.cell.height());
+    quint32* coverage = allocate(count);
+    std::memcpy(coverage, overhang.coverage, count * sizeof(quint32));
+    return &overhangs.emplace_back(Overhang{overhang.left, overhang.right, coverage});
+}
+
+const quint32* TerminalSprites::made(Style& style, const TerminalCell& cell, int width,
+                                     const Overhang** overhang) {
     Key key;
     key.chars = cell.chars;
     key.variant = style.variant;
@@ -143,18 +176,25 @@ const quint32* TerminalSprites::made(Style& style, const TerminalCell& cell, int
     spriteKey.style = styleKey(style.foreground, style.background, style.variant, style.decorations);
     if (!ascii) {
         auto found = sprites.find(spriteKey);
-        if (found != sprites.end()) return found->second;
+        if (found != sprites.end()) {
+            if (overhang) *overhang = found->second.overhang;
+            return found->second.sprite;
+        }
     }
 
-    const quint32* coverage = mask(key);
+    const Mask& coverage = mask(key);
     const size_t count = size_t(shape.cell.width() * width) * size_t(shape.cell.height());
     quint32* pixels = allocate(count);
     for (size_t i = 0; i < count; ++i)
-        pixels[i] = blended(style.foreground, style.background, coverage[i]);
-    if (ascii)
+        pixels[i] = blended(style.foreground, style.background, coverage.pixels[i]);
+    const Overhang* outside = keep(coverage.overhang);
+    if (ascii) {
         style.ascii[cell.chars[0]] = pixels;
-    else
-        sprites.emplace(spriteKey, pixels);
+        style.asciiOverhang[cell.chars[0]] = outside;
+    } else {
+        sprites.emplace(spriteKey, Made{pixels, outside});
+    }
+    if (overhang) *overhang = outside;
     return pixels;
 }
 

@@ -53,6 +53,8 @@ TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent) {
     connect(&m_repaint, &QTimer::timeout, this, &TerminalView::screenChanged);
     m_announcer = new TerminalOutputAnnouncer(this);
     connect(&m_repaint, &QTimer::timeout, m_announcer, &TerminalOutputAnnouncer::outputShown);
+    m_sizing.setSingleShot(true);
+    connect(&m_sizing, &QTimer::timeout, this, &TerminalView::sendSize);
     m_blink.setInterval(blinkMs);
     connect(&m_blink, &QTimer::timeout, this, [this] {
         m_cursorOn = !m_cursorOn;
@@ -156,13 +158,20 @@ bool TerminalView::followDevicePixelRatio() {
     return true;
 }
 
-// A hidden view has no size of its own yet: only a shown one sizes its terminal (and so its program).
 void TerminalView::updateGrid() {
     followDevicePixelRatio();
     m_gridColumns = std::max(1, static_cast<int>(viewport()->width() / m_painter.cellWidth()));
     m_gridRows = std::max(1, static_cast<int>(viewport()->height() / m_painter.cellHeight()));
-    if (m_emulator && isVisible()) m_emulator->resize(m_gridRows, m_gridColumns);
+    if (m_emulator && isVisible()) m_sizing.start();
     updateScrollBar();
+}
+
+// A view just shown or resized may be laid out again before the event loop is idle (a split gives a
+// column that comes back its least width first): each size sent makes the program redraw, and lines cut
+// at a passing width stay cut. So the terminal gets the size the view has once the layout is done.
+// A hidden view has no size of its own: only a shown one sizes its terminal (and so its program).
+void TerminalView::sendSize() {
+    if (m_emulator && isVisible()) m_emulator->resize(m_gridRows, m_gridColumns);
 }
 
 void TerminalView::updateScrollBar() {
@@ -202,6 +211,11 @@ void TerminalView::resizeEvent(QResizeEvent* event) {
 void TerminalView::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
     updateGrid();
+}
+
+void TerminalView::hideEvent(QHideEvent* event) {
+    QAbstractScrollArea::hideEvent(event);
+    m_sizing.stop();
 }
 
 // Only asked while a terminal is shown.

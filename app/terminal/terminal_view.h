@@ -89,6 +89,7 @@ class TerminalView : public QAbstractScrollArea {
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -112,6 +113,7 @@ class TerminalView : public QAbstractScrollArea {
     void followDroppedLines();
     bool followDevicePixelRatio(); // true when the cells changed size
     void updateGrid();
+    void sendSize();
     void updateScrollBar();
     int topLine() const;
     TerminalPosition positionAt(QPointF point) const;
@@ -159,6 +161,7 @@ class TerminalView : public QAbstractScrollArea {
     bool m_cursorOn = true;
     QTimer m_blink;
     QTimer m_repaint; // coalesces output into frames
+    QTimer m_sizing;  // holds the grid's size back from the terminal until the layout has settled
     TerminalOutputAnnouncer* m_announcer = nullptr;
     std::vector<TerminalCell> m_rowCells;
 

@@ -199,13 +199,68 @@ class TerminalPainterTest : public QObject {
             qPrintable(sizes + QStringLiteral(": %1 of %2 pixels").arg(at.ink.height()).arg(at.freeHeight)));
     }
 
+    // Glyphs are drawn whole: what a slanted letter reaches into the next cell shows there, over that
+    // cell's background, as the glyph drawn free of any cell shows it.
+    void glyphsReachBeyondTheirCells_data() {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QByteArray>("after"); // what the next cell holds
+        QTest::newRow("italic d") << QByteArray("3") << QStringLiteral("d") << QByteArray(" ");
+        QTest::newRow("italic f") << QByteArray("3") << QStringLiteral("f") << QByteArray(" ");
+        QTest::newRow("italic y") << QByteArray("3") << QStringLiteral("y") << QByteArray(" ");
+        QTest::newRow("bold italic g") << QByteArray("1;3") << QStringLiteral("g") << QByteArray(" ");
+        QTest::newRow("bold italic W") << QByteArray("1;3") << QStringLiteral("W") << QByteArray(" ");
+        QTest::newRow("italic d before a coloured cell")
+            << QByteArray("3") << QStringLiteral("d") << QByteArray("\x1b[44m ");
+    }
+
+    void glyphsReachBeyondTheirCells() {
+        QFETCH(QByteArray, attributes);
+        QFETCH(QString, letter);
+        QFETCH(QByteArray, after);
+        QFont font(QStringLiteral("monospace")); // the default face, whose slanted letters overhang
+        font.setStyleHint(QFont::TypeWriter);
+        font.setPixelSize(15);
+        TerminalPainter painter;
+        painter.setFont(font);
+        painter.setMinimumContrast(1);
+        const QImage image =
+            painted(painter, 1, 3, " \x1b[" + attributes + "m" + letter.toLatin1() + "\x1b[m" + after);
+
+        // The same glyph drawn free, white on black, where the row draws it.
+        const QSize cell = painter.cellPixels();
+        QImage free(image.size(), QImage::Format_RGB32);
+        free.fill(Qt::black);
+        {
+            QPainter p(&free);
+            p.setPen(Qt::white);
+            QFont variant = painter.font();
+            variant.setItalic(true);
+            variant.setBold(attributes.contains('1'));
+            p.setFont(variant);
+            p.drawText(QPointF(cell.width(), std::round(QFontMetricsF(painter.font()).ascent())), letter);
+        }
+        int outside = 0;
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < 3 * cell.width(); ++x) {
+                if (x >= cell.width() && x < 2 * cell.width()) continue;
+                if (qGray(free.pixel(x, y)) < 128) continue; // faint edges may round either way
+                ++outside;
+                const QRgb background = image.pixel(x < cell.width() ? 0 : 3 * cell.width() - 1, y);
+                if (std::abs(qGray(image.pixel(x, y)) - qGray(background)) < 48)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 of the glyph is not drawn").arg(x).arg(y)));
+            }
+        QVERIFY2(outside > 0, "the glyph stays within its cell: nothing to show");
+    }
+
     // A row lands in the image a painter draws on as it is, unless the painter clips it: the pixels are
     // the same either way.
     void writesRowsStraightIntoTheImage() {
         TerminalPainter painter;
         painter.setFont(testFont());
-        const QByteArray bytes = "\x1b[1;31mred\x1b[m plain \x1b[44;97mon blue\x1b[m \xe4\xb8\xad wide\r\n"
-                                 "\x1b[4munder\x1b[m \x1b[7mreverse\x1b[m\r\n\x1b[3;38;5;208mitalic";
+        const QByteArray bytes =
+            "\x1b[1;31mred\x1b[m plain \x1b[44;97mon blue\x1b[m \xe4\xb8\xad wide\r\n"
+            "\x1b[4munder\x1b[m \x1b[7mreverse\x1b[m\r\n\x1b[3;38;5;208mitalic d\x1b[41m ";
         const std::vector<std::vector<TerminalPainter::Overlay>> overlays = {{},
                                                                              {{2, 6, QColor(Qt::yellow)}}};
         QCOMPARE(painted(painter, 3, 30, bytes, overlays), painted(painter, 3, 30, bytes, overlays, true));
