@@ -214,6 +214,7 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     quint64 m_statusSeen = 0;
     QTimer* m_activityTimer = nullptr;
     QTimer* m_settleTimer = nullptr;          // after an unreported key, fires once the output rests
+    bool m_outputAfterKey = false;            // the screen changed after that key
     std::optional<QDateTime> m_focusReported; // the last focus report sent to the program
     bool m_awaitsEnvironment = false;         // started, waiting for the login environment
     bool m_stopRequested = false; // the running process was stopped by us: its end carries no status

@@ -197,7 +197,10 @@ void TerminalSession::noteOutput() {
     if (m_focusReported && m_focusReported->msecsTo(current) <= focusRedrawMs) return;
     m_lastOutput = current;
     if (m_quietState != AgentState::busy) setQuietState(AgentState::busy);
-    if (interruptKeyPressed) awaitSettling();
+    if (interruptKeyPressed) {
+        m_outputAfterKey = true;
+        awaitSettling();
+    }
 }
 
 void TerminalSession::noteFocusReport() {
@@ -222,6 +225,7 @@ bool TerminalSession::noteAnswerKey() {
 
 void TerminalSession::noteUnreportedKey() {
     interruptKeyPressed = now();
+    m_outputAfterKey = false;
     awaitSettling();
 }
 
@@ -249,9 +253,11 @@ void TerminalSession::checkActivity() {
     const QDateTime current = now();
     const qint64 quiet = m_lastOutput.msecsTo(current);
     if (m_quietState == AgentState::busy && quiet > quietMs) setQuietState(AgentState::idle);
-    if (interruptKeyPressed && quiet >= settleMs && interruptKeyPressed->msecsTo(current) >= settleMs) {
-        // No hook follows a declined question or an interrupted turn: once the screen rests after the
-        // key, the agent is back at its prompt. A turn that goes on keeps drawing its spinner.
+    if (interruptKeyPressed && m_outputAfterKey && quiet >= settleMs &&
+        interruptKeyPressed->msecsTo(current) >= settleMs) {
+        // No hook follows a declined question or an interrupted turn: once the screen took the key and
+        // rests, the agent is back at its prompt. A turn that goes on keeps drawing its spinner; a key
+        // the agent ignored changes nothing on the screen.
         if (m_hookState == AgentState::busy || m_hookState == AgentState::waiting)
             setHookState(AgentState::idle);
         interruptKeyPressed.reset();
