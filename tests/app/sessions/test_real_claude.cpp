@@ -10,7 +10,6 @@
 #include "app/shell/repository_toolbar.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/shell_fakes.h"
-#include "app/shell/shortcut_monitor.h"
 #include "app/terminal/pty_shutdown.h"
 #include "app/ui/control_rim_style.h"
 #include "app/ui/tokens.h"
@@ -140,17 +139,9 @@ void setUpClaude(const QString& repository) {
     qputenv("SHELL", "/bin/bash");
 }
 
-// A key press as the key monitor and the view take it from the user.
-void press(AgentTerminalView& view, Qt::Key key, const QString& text,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
-    ShortcutMonitor::noteTerminalKey(&view, event);
-    QApplication::sendEvent(&view, &event);
-}
-
 void type(AgentTerminalView& view, const QString& text) {
     for (const QChar character : text)
-        press(view, Qt::Key(character.toUpper().unicode()), QString(character));
+        pressKey(view, Qt::Key(character.toUpper().unicode()), QString(character));
 }
 
 // What the user and the API saw, for a failure's message.
@@ -231,7 +222,7 @@ class RealClaudeTest : public QObject {
 
         // A prompt: working, then the write asks.
         type(view, QStringLiteral("Create the file a.txt"));
-        press(view, Qt::Key_Return, QStringLiteral("\r"));
+        pressKey(view, Qt::Key_Return, QStringLiteral("\r"));
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::busy, 60000);
         const auto asks = [&] {
             return screenText(screen).contains(QStringLiteral("Do you want to create a.txt"));
@@ -256,7 +247,7 @@ class RealClaudeTest : public QObject {
         QTest::qWait(answerPause);
         QElapsedTimer approval;
         approval.start();
-        press(view, Qt::Key_1, QStringLiteral("1"));
+        pressKey(view, Qt::Key_1, QStringLiteral("1"));
         QVERIFY(waitFor([&] { return agent->state() == AgentState::busy; }, 60000));
         const qint64 toWorking = approval.elapsed();
         QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 10000);
@@ -270,14 +261,14 @@ class RealClaudeTest : public QObject {
         const QString note = QStringLiteral("Add c.txt with the word gamma.");
         model->sendRequest(note);
         QVERIFY(waitForText(screen, note));
-        press(view, Qt::Key_Return, QStringLiteral("\r"));
+        pressKey(view, Qt::Key_Return, QStringLiteral("\r"));
         QTRY_VERIFY_WITH_TIMEOUT(!answeredRequest(2).isEmpty(), 60000);
         const QString arrived = answeredRequest(2);
         QVERIFY2(arrived == note || arrived.endsWith(QLatin1Char('\n') + note), qPrintable(arrived));
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::waiting, 60000);
         QVERIFY(waitForText(screen, QStringLiteral("Do you want to create c.txt")));
         QTest::qWait(answerPause);
-        press(view, Qt::Key_1, QStringLiteral("1"));
+        pressKey(view, Qt::Key_1, QStringLiteral("1"));
         const bool recorded = waitFor([&] { return model->rounds().size() == 2; }, 60000);
         QVERIFY2(recorded, recorded ? "" : qPrintable(story(screen)));
         const QList<Round> rounds = model->rounds();
@@ -289,7 +280,7 @@ class RealClaudeTest : public QObject {
         // Declined: Claude runs no hook, yet it waits for the user, and a held note is typed.
         model->sendRequest(QStringLiteral("Write d.txt please."));
         QVERIFY(waitForText(screen, QStringLiteral("Write d.txt please.")));
-        press(view, Qt::Key_Return, QStringLiteral("\r"));
+        pressKey(view, Qt::Key_Return, QStringLiteral("\r"));
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::waiting, 60000);
         QVERIFY(waitForText(screen, QStringLiteral("Do you want to create d.txt")));
         const QString held = QStringLiteral("Tell a long story.");
@@ -298,7 +289,7 @@ class RealClaudeTest : public QObject {
         QTest::qWait(answerPause);
         QElapsedTimer decline;
         decline.start();
-        press(view, Qt::Key_Escape, QStringLiteral("\x1b"));
+        pressKey(view, Qt::Key_Escape, QStringLiteral("\x1b"));
         QVERIFY(waitFor([&] { return agent->state() == AgentState::idle; }, 60000));
         const qint64 toWaitingForYou = decline.elapsed();
         QVERIFY(bar->isHidden());
@@ -307,10 +298,10 @@ class RealClaudeTest : public QObject {
         QVERIFY(!repo.exists(QStringLiteral("d.txt")));
 
         // Interrupted mid-turn: not working, and Claude's restored prompt holds the next request back.
-        press(view, Qt::Key_Return, QStringLiteral("\r"));
+        pressKey(view, Qt::Key_Return, QStringLiteral("\r"));
         QTRY_VERIFY_WITH_TIMEOUT(!answeredRequest(5).isEmpty(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::busy, 60000);
-        press(view, Qt::Key_C, QStringLiteral("\x03"), Qt::ControlModifier);
+        pressKey(view, Qt::Key_C, QStringLiteral("\x03"), Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::idle, 60000);
         const QString after = QStringLiteral("After the interrupt.");
         model->sendRequest(after);

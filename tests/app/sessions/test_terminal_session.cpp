@@ -2,7 +2,6 @@
 #include "app/sessions/session_registry.h"
 #include "app/sessions/terminal_host.h"
 #include "app/sessions/terminal_session.h"
-#include "app/shell/shortcut_monitor.h"
 #include "app/terminal/terminal_emulator.h"
 #include "kit/json/uuid_text.h"
 #include "kit/process/environment.h"
@@ -24,6 +23,7 @@
 #include <csignal>
 
 using namespace corvask;
+using testing::pressKey;
 using testing::stubLog;
 using testing::waitFor;
 
@@ -69,14 +69,6 @@ void startAgent(TerminalSession& session, bool resume = false) {
     QVERIFY(session.runState().isRunning());
     QVERIFY(waitFor([&] { return !logged(session, QStringLiteral("program")).isEmpty(); }));
     QVERIFY(testing::waitForText(*session.emulator(), QStringLiteral("READY")));
-}
-
-// A key press as the key monitor and the view take it from the user.
-void press(AgentTerminalView& view, Qt::Key key, const QString& text,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
-    ShortcutMonitor::noteTerminalKey(&view, event);
-    QApplication::sendEvent(&view, &event);
 }
 
 int lengthOf(AgentTerminalView& view) {
@@ -500,7 +492,7 @@ class TerminalSessionTest : public QObject {
         QVERIFY(!session->send(QStringLiteral("the note"), false));
 
         now = now.addMSecs(5000);
-        press(view, Qt::Key(key), text, control ? Qt::ControlModifier : Qt::NoModifier);
+        pressKey(view, Qt::Key(key), text, control ? Qt::ControlModifier : Qt::NoModifier);
         command(*session, "output 1"); // the agent redraws for the key
         QTRY_VERIFY_WITH_TIMEOUT(session->lastOutput() == now, 30000);
         now = now.addMSecs(999);
@@ -514,14 +506,15 @@ class TerminalSessionTest : public QObject {
         QCOMPARE(session->pending().has_value(), inputRestored);
         if (inputRestored) {
             QCOMPARE(session->readiness(), TerminalSession::Readiness::unsentInput);
-            press(view, Qt::Key_U, QStringLiteral("\x15"), Qt::ControlModifier); // the user clears it
+            pressKey(view, Qt::Key_U, QStringLiteral("\x15"), Qt::ControlModifier); // the user clears it
             session->checkActivity();
         }
         QCOMPARE(session->pending(), std::nullopt);
         QVERIFY(waitFor([&] { return pastes(*session) == QStringList{QStringLiteral("the note")}; }));
     }
 
-    // A turn that goes on after the key keeps drawing, and a hook after it is believed.
+    // A turn that goes on after the key keeps drawing, a key the agent ignored draws nothing, and a hook
+    // after the key is believed.
     void keepsReportedStatesAfterAKey() {
         auto session = newSession(SessionKind::claude);
         QDateTime now = QDateTime::currentDateTimeUtc();
@@ -531,7 +524,7 @@ class TerminalSessionTest : public QObject {
         QVERIFY(testing::appendStatus(*session, "busy\n"));
         QCoro::waitFor(session->readStatus());
         now = now.addMSecs(5000);
-        press(view, Qt::Key_Escape, QStringLiteral("\x1b"));
+        pressKey(view, Qt::Key_Escape, QStringLiteral("\x1b"));
         now = now.addMSecs(600);
         command(*session, "output 1"); // its spinner
         QTRY_VERIFY_WITH_TIMEOUT(session->lastOutput() == now, 30000);
@@ -542,10 +535,18 @@ class TerminalSessionTest : public QObject {
         session->checkActivity();
         QCOMPARE(session->hookState(), AgentState::idle);
 
+        // A key the agent ignored leaves its screen as it was, and the question stands.
+        QVERIFY(testing::appendStatus(*session, "waiting\n"));
+        QCoro::waitFor(session->readStatus());
+        pressKey(view, Qt::Key_Escape, QStringLiteral("\x1b"));
+        now = now.addMSecs(5000);
+        session->checkActivity();
+        QCOMPARE(session->hookState(), AgentState::waiting);
+
         // Approved: the tool's hook says busy before the output rests.
         QVERIFY(testing::appendStatus(*session, "waiting\n"));
         QCoro::waitFor(session->readStatus());
-        press(view, Qt::Key_1, QStringLiteral("1"));
+        pressKey(view, Qt::Key_1, QStringLiteral("1"));
         QVERIFY(testing::appendStatus(*session, "busy\n"));
         QCoro::waitFor(session->readStatus());
         now = now.addMSecs(5000);
