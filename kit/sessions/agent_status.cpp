@@ -29,7 +29,7 @@ QByteArray claudeSettings(const QString& statusFile, const QString& conversation
     const QString status = ShellPath::singleQuoted(statusFile);
     const QString conversation = ShellPath::singleQuoted(conversationFile);
     const QJsonObject hooks{
-        {QStringLiteral("SessionStart"), group(QStringLiteral("cat > ") + conversation +
+        {QStringLiteral("SessionStart"), group(QStringLiteral("umask 077; cat > ") + conversation +
                                                QStringLiteral("; ") + append("conversation", status))},
         {QStringLiteral("UserPromptSubmit"), group(append("busy", status))},
         {QStringLiteral("PreToolUse"), group(append("busy", status), QStringLiteral("*"))},

@@ -163,7 +163,7 @@ QByteArray expectedSettings() {
            R"(","type":"command"}],"matcher":"*"}],"PreToolUse":[{"hooks":[{"command":"printf 'busy\\n' >> )" +
            s +
            R"(","type":"command"}],"matcher":"*"}],"SessionEnd":[{"hooks":[{"command":"printf 'ended\\n' >> )" +
-           s + R"(","type":"command"}]}],"SessionStart":[{"hooks":[{"command":"cat > )" + c +
+           s + R"(","type":"command"}]}],"SessionStart":[{"hooks":[{"command":"umask 077; cat > )" + c +
            R"(; printf 'conversation\\n' >> )" + s +
            R"(","type":"command"}]}],"Stop":[{"hooks":[{"command":"printf 'idle\\n' >> )" + s +
            R"(","type":"command"}]}],"UserPromptSubmit":[{"hooks":[{"command":"printf 'busy\\n' >> )" + s +
