@@ -12,6 +12,7 @@
 # with 404. The server ends by itself after
 # its lifetime or when the log's folder goes away.
 import argparse, json, os, threading, time
+from event_stream import open_event_stream
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 parser = argparse.ArgumentParser()
@@ -128,12 +129,7 @@ class Handler(BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.write(reply)
             return
-        self.send_response(200)
-        self.send_header('Content-Type', 'text/event-stream')
-        self.send_header('Cache-Control', 'no-cache')
-        self.send_header('Connection', 'close')
-        self.end_headers()
-        self.close_connection = True
+        open_event_stream(self)
         try:
             self.event('message_start', {'type': 'message_start', 'message': message})
             until = time.monotonic() + turn.get('hold_ms', 0) / 1000
