@@ -41,10 +41,23 @@ AgentTerminalView::~AgentTerminalView() {
 }
 
 void AgentTerminalView::noteKeystroke(const DraftTracker::Keystroke& keystroke) {
+    const bool answered = onAnswerKey && answers(keystroke) && onAnswerKey();
     std::lock_guard guard(m_draft->lock);
+    if (answered) {
+        m_draft->lastTyped = 0; // the key went to the question: the prompt holds what it held
+        return;
+    }
     const int next = DraftTracker::apply(keystroke, m_draft->length);
     m_draft->lastTyped = std::max(0, next - m_draft->length);
     m_draft->length = next;
+}
+
+bool AgentTerminalView::answers(const DraftTracker::Keystroke& keystroke) {
+    if (keystroke.control || keystroke.option || keystroke.command || keystroke.composing) return false;
+    if (keystroke.isReturn) return !keystroke.shift;
+    const QString& characters = keystroke.characters;
+    return characters.size() == 1 && characters.at(0) >= QLatin1Char('0') &&
+           characters.at(0) <= QLatin1Char('9');
 }
 
 void AgentTerminalView::keyPressEvent(QKeyEvent* event) {

@@ -28,8 +28,11 @@ class AgentTerminalView : public TerminalView {
     ~AgentTerminalView() override;
 
     // Set by the session. The key monitor calls onInterruptKey for Escape and Control-C; the view calls
-    // onFocus when the mouse is pressed in it.
+    // onAnswerKey for Return and the digits, the keys that answer an agent's question, which answers
+    // whether one was asked (the key then is not counted as typed), and onFocus when the mouse is
+    // pressed in it.
     std::function<void()> onInterruptKey;
+    std::function<bool()> onAnswerKey;
     std::function<void()> onFocus;
 
     PromptDraft& draft() const { return *m_draft; }
@@ -45,6 +48,8 @@ class AgentTerminalView : public TerminalView {
     // Copied files as shell-quoted paths joined by spaces; empty when the clipboard holds no file.
     static QString pastedPaths(const QMimeData& data);
     static TerminalViewColors viewColors(const TerminalColors& colors);
+    // Return or a digit, unmodified: a key that answers a question.
+    static bool answers(const DraftTracker::Keystroke& keystroke);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

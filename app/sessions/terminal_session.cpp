@@ -161,7 +161,7 @@ void TerminalSession::launch(bool resume) {
     const QString directory = m_directory;
     auto prepare = [=]() mutable {
         Prepared prepared;
-        prepared.statusFileExists = prepareStatusFile(status);
+        prepared.statusFileExists = prepareStatusFile(status, conversation);
         PtyLaunch& launch = prepared.launch;
         launch.program = shell;
         launch.argv0 = QLatin1Char('-') + QFileInfo(shell).fileName();
@@ -271,6 +271,7 @@ void TerminalSession::processEnded(std::optional<int> status) {
 void TerminalSession::endActivity() {
     cancelWatch();
     if (m_activityTimer) m_activityTimer->stop();
+    if (m_settleTimer) m_settleTimer->stop();
 }
 
 TerminalEmulator& TerminalSession::screen() {
@@ -282,6 +283,7 @@ TerminalEmulator& TerminalSession::screen() {
         });
         connect(m_emulator.get(), &TerminalEmulator::finished, this, &TerminalSession::processFinished);
         connect(m_emulator.get(), &TerminalEmulator::outputReceived, this, [this] { noteOutput(); });
+        connect(m_emulator.get(), &TerminalEmulator::focusReported, this, &TerminalSession::noteFocusReport);
     }
     return *m_emulator;
 }
@@ -292,7 +294,8 @@ AgentTerminalView* TerminalSession::terminalView() const {
 
 void TerminalSession::attachView(AgentTerminalView* view) {
     m_terminal = view;
-    view->onInterruptKey = [this] { interruptKeyPressed = now(); };
+    view->onInterruptKey = [this] { noteInterruptKey(); };
+    view->onAnswerKey = [this] { return noteAnswerKey(); };
     view->onFocus = [this] {
         if (onFocused) onFocused();
     };

@@ -82,6 +82,8 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     QDateTime stateSince() const { return m_stateSince; }
     AgentState notedState() const { return m_notedState; }
     QDateTime lastOutput() const { return m_lastOutput; }
+    // The last Escape or Control-C, or an answer to a permission question, after which no hook reports
+    // what the agent did; cleared by the next report or once the output settled.
     std::optional<QDateTime> interruptKeyPressed;
     QPointer<QWidget> host; // the container that embeds the terminal view now
     // Set by the session store; none takes arguments.
@@ -131,9 +133,10 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     // The sessions folder, "sessions" in the application's data folder.
     static QString sessionsFolder();
     QString statusFile() const;
-    // Both write files: the pool's work, as part of a start. prepareStatusFile answers whether the
-    // status file is there to watch; writeClaudeSettings answers the settings file's path.
-    static bool prepareStatusFile(const QString& statusFile);
+    // Both write files: the pool's work, as part of a start. prepareStatusFile empties the status and
+    // conversation files, both readable by the user alone, and answers whether the status file is there
+    // to watch; writeClaudeSettings answers the settings file's path.
+    static bool prepareStatusFile(const QString& statusFile, const QString& conversationFile);
     static QString writeClaudeSettings(const QString& stem, const QString& statusFile,
                                        const QString& conversationFile);
     QString conversationFile() const;
@@ -143,6 +146,11 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     QCoro::Task<> readStatus();
     void adoptConversation();
     void noteOutput();
+    void noteFocusReport();
+    // The view's interrupt keys (Escape, Control-C) and answer keys (Return, a digit); the answer key
+    // answers whether it answered a question.
+    void noteInterruptKey();
+    bool noteAnswerKey();
     void startActivityTimer();
     void checkActivity();
 
@@ -168,6 +176,8 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     QString fileStem() const; // sessions folder + the id as an upper-case UUID
     void cancelWatch();
     void endActivity();
+    void noteUnreportedKey();
+    void awaitSettling();
     void launch(bool resume);
     struct Prepared {
         PtyLaunch launch;
@@ -203,9 +213,12 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     quint64 m_statusAsked = 0; // reads asked for, and those the last look answered
     quint64 m_statusSeen = 0;
     QTimer* m_activityTimer = nullptr;
-    bool m_awaitsEnvironment = false; // started, waiting for the login environment
-    bool m_stopRequested = false;     // the running process was stopped by us: its end carries no status
-    quint64 m_launches = 0;           // a start whose files are still being written checks it is the last
+    QTimer* m_settleTimer = nullptr;          // after an unreported key, fires once the output rests
+    bool m_outputAfterKey = false;            // the screen changed after that key
+    std::optional<QDateTime> m_focusReported; // the last focus report sent to the program
+    bool m_awaitsEnvironment = false;         // started, waiting for the login environment
+    bool m_stopRequested = false; // the running process was stopped by us: its end carries no status
+    quint64 m_launches = 0;       // a start whose files are still being written checks it is the last
     Clock m_clock;
 };
 

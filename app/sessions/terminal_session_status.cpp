@@ -25,6 +25,10 @@ namespace {
 
 constexpr qint64 conversationLimit = 1 << 20; // a hook payload is a few hundred bytes
 constexpr qint64 quietMs = 2000;
+// How long the output must rest after an interrupt or an answer before the agent counts as at its prompt.
+constexpr qint64 settleMs = 1000;
+// The agent's redraw after a focus report arrives within this.
+constexpr qint64 focusRedrawMs = 1000;
 
 // One inotify watch for the status files of all sessions (each watcher of its own would take one of the
 // user's few inotify instances).
@@ -84,12 +88,14 @@ QString TerminalSession::conversationFile() const {
     return fileStem() + QStringLiteral(".conversation.json");
 }
 
-bool TerminalSession::prepareStatusFile(const QString& statusFile) {
+bool TerminalSession::prepareStatusFile(const QString& statusFile, const QString& conversationFile) {
     try {
         AppSupport::createFolder(QFileInfo(statusFile).path());
     } catch (const Error&) {
     }
     StatusFileTail::prepare(statusFile);
+    // The hooks write into it with the shell's umask; made here first, it stays private.
+    StatusFileTail::prepare(conversationFile);
     return QFile::exists(statusFile);
 }
 
@@ -186,8 +192,52 @@ void TerminalSession::adoptConversation() {
 }
 
 void TerminalSession::noteOutput() {
-    m_lastOutput = now();
+    const QDateTime current = now();
+    // Agents redraw when told of a focus change: that is no work.
+    if (m_focusReported && m_focusReported->msecsTo(current) <= focusRedrawMs) return;
+    m_lastOutput = current;
     if (m_quietState != AgentState::busy) setQuietState(AgentState::busy);
+    if (interruptKeyPressed) {
+        m_outputAfterKey = true;
+        awaitSettling();
+    }
+}
+
+void TerminalSession::noteFocusReport() {
+    m_focusReported = now();
+}
+
+void TerminalSession::noteInterruptKey() {
+    if (m_hookState == AgentState::busy) {
+        // Claude puts the interrupted prompt back into its input: a request typed now would land behind
+        // it, so the input counts as holding something until it is sent or cleared.
+        std::lock_guard guard(m_draft->lock);
+        m_draft->length = std::max(m_draft->length, 1);
+    }
+    noteUnreportedKey();
+}
+
+bool TerminalSession::noteAnswerKey() {
+    if (m_hookState != AgentState::waiting) return false;
+    noteUnreportedKey();
+    return true;
+}
+
+void TerminalSession::noteUnreportedKey() {
+    interruptKeyPressed = now();
+    m_outputAfterKey = false;
+    awaitSettling();
+}
+
+void TerminalSession::awaitSettling() {
+    if (!m_settleTimer) {
+        m_settleTimer = new QTimer(this);
+        m_settleTimer->setSingleShot(true);
+        m_settleTimer->setTimerType(Qt::PreciseTimer);
+        m_settleTimer->setInterval(int(settleMs) + 20);
+        connect(m_settleTimer, &QTimer::timeout, this, &TerminalSession::checkActivity);
+    }
+    m_settleTimer->start(); // from the last output on
 }
 
 void TerminalSession::startActivityTimer() {
@@ -203,9 +253,13 @@ void TerminalSession::checkActivity() {
     const QDateTime current = now();
     const qint64 quiet = m_lastOutput.msecsTo(current);
     if (m_quietState == AgentState::busy && quiet > quietMs) setQuietState(AgentState::idle);
-    if (m_hookState == AgentState::busy && interruptKeyPressed && quiet > quietMs &&
-        interruptKeyPressed->msecsTo(current) > quietMs) {
-        setHookState(AgentState::unknown);
+    if (interruptKeyPressed && m_outputAfterKey && quiet >= settleMs &&
+        interruptKeyPressed->msecsTo(current) >= settleMs) {
+        // No hook follows a declined question or an interrupted turn: once the screen took the key and
+        // rests, the agent is back at its prompt. A turn that goes on keeps drawing its spinner; a key
+        // the agent ignored changes nothing on the screen.
+        if (m_hookState == AgentState::busy || m_hookState == AgentState::waiting)
+            setHookState(AgentState::idle);
         interruptKeyPressed.reset();
     }
     sendPending();

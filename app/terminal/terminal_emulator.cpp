@@ -648,12 +648,15 @@ void TerminalEmulator::mouseButton(int button, bool pressed, TerminalModifiers m
 }
 
 void TerminalEmulator::focusChanged(bool focused) {
-    write(encoded([&] {
+    const QByteArray report = encoded([&] {
         if (focused)
             vterm_state_focus_in(state);
         else
             vterm_state_focus_out(state);
-    }));
+    });
+    if (report.isEmpty()) return; // the program did not ask for focus reports
+    write(report);
+    Q_EMIT focusReported();
 }
 
 // --- light or dark ---

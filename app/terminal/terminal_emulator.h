@@ -181,6 +181,7 @@ class TerminalEmulator : public QObject {
     void titleChanged(const QString& title);
     void bell();
     void finished(int status); // exit code, 128 + signal number after a signal
+    void focusReported();      // a focus change was reported to the program, which may redraw for it
 
   private:
     struct Callbacks; // the screen's and libvterm's calls into this object

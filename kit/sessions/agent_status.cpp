@@ -29,10 +29,15 @@ QByteArray claudeSettings(const QString& statusFile, const QString& conversation
     const QString status = ShellPath::singleQuoted(statusFile);
     const QString conversation = ShellPath::singleQuoted(conversationFile);
     const QJsonObject hooks{
-        {QStringLiteral("SessionStart"), group(QStringLiteral("cat > ") + conversation +
+        {QStringLiteral("SessionStart"), group(QStringLiteral("umask 077; cat > ") + conversation +
                                                QStringLiteral("; ") + append("conversation", status))},
         {QStringLiteral("UserPromptSubmit"), group(append("busy", status))},
         {QStringLiteral("PreToolUse"), group(append("busy", status), QStringLiteral("*"))},
+        // An approved tool has run: working again, long before the turn ends.
+        {QStringLiteral("PostToolUse"), group(append("busy", status), QStringLiteral("*"))},
+        // As the question appears; the notification comes seconds later, and only while it is still
+        // unanswered, for a Claude that does not know the hook.
+        {QStringLiteral("PermissionRequest"), group(append("waiting", status))},
         {QStringLiteral("Notification"),
          group(append("waiting", status), QStringLiteral("permission_prompt"))},
         {QStringLiteral("Stop"), group(append("idle", status))},

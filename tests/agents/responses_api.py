@@ -13,6 +13,7 @@
 # else is refused with 404, a turn with no reply line waiting with 503 after a few seconds. The
 # server ends by itself once the process that started it is gone, or after ten minutes.
 import json, os, sys, threading, time
+from event_stream import open_event_stream
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 folder = sys.argv[1]
@@ -116,12 +117,7 @@ class Handler(BaseHTTPRequestHandler):
         if reply is None:
             return self.refuse(503)
         response_id = 'resp_%d' % int(time.monotonic() * 1000)
-        self.send_response(200)
-        self.send_header('Content-Type', 'text/event-stream')
-        self.send_header('Cache-Control', 'no-cache')
-        self.send_header('Connection', 'close')
-        self.end_headers()
-        self.close_connection = True
+        open_event_stream(self)
         self.wfile.write(event('response.created', response={'id': response_id}))
         self.wfile.flush()
         if reply == 'hold':

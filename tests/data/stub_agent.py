@@ -3,6 +3,7 @@
 # receives in <cwd>/<CORVASK_SESSION>.log (JSON lines), and obeys the lines that tests append to
 # <cwd>/<CORVASK_SESSION>.commands:
 #   paste-on / paste-off    turn bracketed paste (mode 2004) on or off
+#   focus-on                turn focus reports (mode 1004) on, and redraw on each report as agents do
 #   hook <Event> [id]       claude: run the settings' hooks of the event with a {"session_id": id} payload
 #   notify [id [prompt]]    codex: run the notify command with a {"thread-id": id} payload whose
 #                           "input-messages" hold the prompt
@@ -40,6 +41,7 @@ def notify(payload):
 
 
 children = []
+focus_reports = False
 
 
 def obey(line):
@@ -50,6 +52,10 @@ def obey(line):
         out('\x1b[?2004h')
     elif words[0] == 'paste-off':
         out('\x1b[?2004l')
+    elif words[0] == 'focus-on':
+        global focus_reports
+        focus_reports = True
+        out('\x1b[?1004h')
     elif words[0] == 'hook':
         run_hooks(words[1], {'session_id': words[2] if len(words) > 2 else 'conversation-1',
                              'hook_event_name': words[1]})
@@ -123,6 +129,8 @@ while True:
                 cut = buffer.find(start)
                 keys = buffer if cut < 0 else buffer[:cut]
                 log({'keys': keys.decode('utf-8', 'replace')})
+                if focus_reports and keys in (b'\x1b[I', b'\x1b[O'):
+                    out('\x1b[Hredrawn %s\r\n' % keys[-1:].decode())
                 buffer = buffer[len(keys):]
     for line in read_commands():
         obey(line)

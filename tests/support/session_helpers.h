@@ -3,7 +3,9 @@
 // Helpers for tests of real terminal sessions (header only: the support library does not link the app).
 
 #include "app/model/git_pool.h"
+#include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/terminal_session.h"
+#include "app/shell/shortcut_monitor.h"
 #include "app/terminal/pty_shutdown.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/ui/control_rim_style.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTest>
 
 namespace corvask::testing {
@@ -30,6 +33,14 @@ template <typename Condition> bool waitFor(Condition condition, int ms = 30000) 
         QTest::qWait(5);
     }
     return true;
+}
+
+// A key press as the key monitor and the view take it from the user.
+inline void pressKey(AgentTerminalView& view, Qt::Key key, const QString& text,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    ShortcutMonitor::noteTerminalKey(&view, event);
+    QApplication::sendEvent(&view, &event);
 }
 
 // Appends status lines to a session's status file in one write, as its hooks do.

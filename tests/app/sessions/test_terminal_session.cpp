@@ -23,6 +23,7 @@
 #include <csignal>
 
 using namespace corvask;
+using testing::pressKey;
 using testing::stubLog;
 using testing::waitFor;
 
@@ -336,6 +337,12 @@ class TerminalSessionTest : public QObject {
     // edge cases.
     void followsClaudeStatusLines() {
         auto session = newSession(SessionKind::claude);
+        const QFileDevice::Permissions othersMayRead = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QDir().mkpath(TerminalSession::sessionsFolder()));
+        QFile former(session->conversationFile());
+        QVERIFY(former.open(QIODevice::WriteOnly));
+        former.close();
+        QVERIFY(former.setPermissions(former.permissions() | othersMayRead));
         int finished = 0;
         int conversationSaves = 0;
         session->onFinished = [&] { ++finished; };
@@ -347,6 +354,8 @@ class TerminalSessionTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(session->hostsClaude(), 30000);
         QCOMPARE(session->conversation(), std::optional<QString>(QStringLiteral("conv-1")));
         QCOMPARE(conversationSaves, 1);
+        // The hook writes with the shell's umask over what a former run left readable by all.
+        QCOMPARE(QFile::permissions(session->conversationFile()) & othersMayRead, QFileDevice::Permissions());
         command(*session, "hook UserPromptSubmit");
         QTRY_COMPARE_WITH_TIMEOUT(session->hookState(), AgentState::busy, 30000);
         command(*session, "hook Stop");
@@ -418,44 +427,157 @@ class TerminalSessionTest : public QObject {
         }
     }
 
-    // Both quiet thresholds are strict, and an interrupted turn returns to the output's state.
+    // The quiet threshold is strict.
     void checksActivityAgainstTheClock() {
-        auto session = newSession(SessionKind::claude);
+        auto session = newSession(SessionKind::codex);
         QDateTime now = QDateTime::currentDateTimeUtc();
         session->setClock([&] { return now; });
         startAgent(*session);
         QTRY_VERIFY_WITH_TIMEOUT(session->lastOutput() == now, 30000);
-        QVERIFY(testing::appendStatus(*session, "busy\n"));
-        QCoro::waitFor(session->readStatus());
-        session->interruptKeyPressed = now;
-
         now = now.addMSecs(2000);
         session->checkActivity();
         QCOMPARE(session->quietState(), AgentState::busy);
-        QCOMPARE(session->hookState(), AgentState::busy);
-
         now = now.addMSecs(1);
         session->checkActivity();
         QCOMPARE(session->quietState(), AgentState::idle);
-        QCOMPARE(session->hookState(), AgentState::unknown);
-        QVERIFY(!session->interruptKeyPressed);
         QCOMPARE(session->state(), AgentState::idle);
         QCOMPARE(session->stateSince(), now);
+    }
 
-        // Output makes it busy again; a key pressed later keeps the busy hook state until it, too, is
-        // more than 2 seconds back.
+    // No hook reports a declined question or an interrupted turn: after an answer or interrupt key, the
+    // agent is at its prompt once its output rested for a second. Claude puts an interrupted prompt back
+    // into its input, so a held request then waits for the input to be sent or cleared.
+    void infersThePromptAfterUnreportedKeys_data() {
+        QTest::addColumn<QByteArray>("word");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("control");
+        QTest::addColumn<AgentState>("after");
+        QTest::addColumn<bool>("inputRestored");
+        QTest::newRow("declined with Escape") << QByteArray("waiting") << int(Qt::Key_Escape)
+                                              << QStringLiteral("\x1b") << false << AgentState::idle << false;
+        QTest::newRow("declined with its digit") << QByteArray("waiting") << int(Qt::Key_3)
+                                                 << QStringLiteral("3") << false << AgentState::idle << false;
+        QTest::newRow("answered with Return, no hook followed")
+            << QByteArray("waiting") << int(Qt::Key_Return) << QStringLiteral("\r") << false
+            << AgentState::idle << false;
+        QTest::newRow("a letter answers nothing")
+            << QByteArray("waiting") << int(Qt::Key_N) << QStringLiteral("n") << false << AgentState::waiting
+            << false;
+        QTest::newRow("interrupted with Control-C")
+            << QByteArray("busy") << int(Qt::Key_C) << QStringLiteral("\x03") << true << AgentState::idle
+            << true;
+        QTest::newRow("interrupted with Escape")
+            << QByteArray("busy") << int(Qt::Key_Escape) << QStringLiteral("\x1b") << false
+            << AgentState::idle << true;
+        QTest::newRow("Return while working queues, interrupts nothing")
+            << QByteArray("busy") << int(Qt::Key_Return) << QStringLiteral("\r") << false << AgentState::busy
+            << false;
+    }
+
+    void infersThePromptAfterUnreportedKeys() {
+        QFETCH(QByteArray, word);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(bool, control);
+        QFETCH(AgentState, after);
+        QFETCH(bool, inputRestored);
+        auto session = newSession(SessionKind::claude);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        session->setClock([&] { return now; });
+        startAgent(*session);
+        AgentTerminalView& view = *TerminalHost::viewOf(*session);
+        QVERIFY(testing::appendStatus(*session, word + '\n'));
+        QCoro::waitFor(session->readStatus());
+        QVERIFY(!session->send(QStringLiteral("the note"), false));
+
+        now = now.addMSecs(5000);
+        pressKey(view, Qt::Key(key), text, control ? Qt::ControlModifier : Qt::NoModifier);
+        command(*session, "output 1"); // the agent redraws for the key
+        QTRY_VERIFY_WITH_TIMEOUT(session->lastOutput() == now, 30000);
+        now = now.addMSecs(999);
+        session->checkActivity();
+        QCOMPARE(session->hookState(), AgentStates::fromRawValue(QString::fromLatin1(word)).value());
+        now = now.addMSecs(1);
+        session->checkActivity();
+        QCOMPARE(session->hookState(), after);
+        if (after != AgentState::idle) return;
+        // An answer is not typed into the prompt: the held note is typed at once.
+        QCOMPARE(session->pending().has_value(), inputRestored);
+        if (inputRestored) {
+            QCOMPARE(session->readiness(), TerminalSession::Readiness::unsentInput);
+            pressKey(view, Qt::Key_U, QStringLiteral("\x15"), Qt::ControlModifier); // the user clears it
+            session->checkActivity();
+        }
+        QCOMPARE(session->pending(), std::nullopt);
+        QVERIFY(waitFor([&] { return pastes(*session) == QStringList{QStringLiteral("the note")}; }));
+    }
+
+    // A turn that goes on after the key keeps drawing, a key the agent ignored draws nothing, and a hook
+    // after the key is believed.
+    void keepsReportedStatesAfterAKey() {
+        auto session = newSession(SessionKind::claude);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        session->setClock([&] { return now; });
+        startAgent(*session);
+        AgentTerminalView& view = *TerminalHost::viewOf(*session);
         QVERIFY(testing::appendStatus(*session, "busy\n"));
         QCoro::waitFor(session->readStatus());
-        session->interruptKeyPressed = now.addMSecs(1000);
-        session->noteOutput();
-        QCOMPARE(session->quietState(), AgentState::busy);
-        now = now.addMSecs(2500);
-        session->checkActivity();
-        QCOMPARE(session->quietState(), AgentState::idle);
-        QCOMPARE(session->hookState(), AgentState::busy);
+        now = now.addMSecs(5000);
+        pressKey(view, Qt::Key_Escape, QStringLiteral("\x1b"));
         now = now.addMSecs(600);
+        command(*session, "output 1"); // its spinner
+        QTRY_VERIFY_WITH_TIMEOUT(session->lastOutput() == now, 30000);
+        now = now.addMSecs(900);
         session->checkActivity();
-        QCOMPARE(session->hookState(), AgentState::unknown);
+        QCOMPARE(session->hookState(), AgentState::busy);
+        now = now.addMSecs(100);
+        session->checkActivity();
+        QCOMPARE(session->hookState(), AgentState::idle);
+
+        // A key the agent ignored leaves its screen as it was, and the question stands.
+        QVERIFY(testing::appendStatus(*session, "waiting\n"));
+        QCoro::waitFor(session->readStatus());
+        pressKey(view, Qt::Key_Escape, QStringLiteral("\x1b"));
+        now = now.addMSecs(5000);
+        session->checkActivity();
+        QCOMPARE(session->hookState(), AgentState::waiting);
+
+        // Approved: the tool's hook says busy before the output rests.
+        QVERIFY(testing::appendStatus(*session, "waiting\n"));
+        QCoro::waitFor(session->readStatus());
+        pressKey(view, Qt::Key_1, QStringLiteral("1"));
+        QVERIFY(testing::appendStatus(*session, "busy\n"));
+        QCoro::waitFor(session->readStatus());
+        now = now.addMSecs(5000);
+        session->checkActivity();
+        QCOMPARE(session->hookState(), AgentState::busy);
+    }
+
+    // Agents redraw when told of a focus change; that redraw is no work, the output after it is.
+    void focusReportsAreNoWork() {
+        auto session = newSession(SessionKind::codex);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        session->setClock([&] { return now; });
+        command(*session, "focus-on");
+        startAgent(*session);
+        QVERIFY(waitForDone(*session, QStringLiteral("focus-on")));
+        now = now.addMSecs(3000);
+        session->checkActivity();
+        QCOMPARE(session->state(), AgentState::idle);
+        const QDateTime quietSince = session->lastOutput();
+        for (const bool focused : {true, false}) {
+            session->screen().focusChanged(focused);
+            QVERIFY(testing::waitForText(*session->emulator(),
+                                         QStringLiteral("redrawn ") + QLatin1Char(focused ? 'I' : 'O')));
+            QCoreApplication::processEvents();
+            QCOMPARE(session->state(), AgentState::idle);
+            QCOMPARE(session->lastOutput(), quietSince);
+            now = now.addMSecs(500);
+        }
+        now = now.addMSecs(501);
+        command(*session, "output 1");
+        QTRY_COMPARE_WITH_TIMEOUT(session->state(), AgentState::busy, 30000);
     }
 
     // A session makes no widget: started with no panel it has none, a typed request still counts as

@@ -158,10 +158,12 @@ QByteArray expectedSettings() {
     const QByteArray s = R"('/data dir/it'\\''s/ID.status')";
     const QByteArray c = R"('/data dir/it'\\''s/ID.conversation.json')";
     return R"({"hooks":{"Notification":[{"hooks":[{"command":"printf 'waiting\\n' >> )" + s +
-           R"(","type":"command"}],"matcher":"permission_prompt"}],"PreToolUse":[{"hooks":[{"command":"printf 'busy\\n' >> )" +
+           R"(","type":"command"}],"matcher":"permission_prompt"}],"PermissionRequest":[{"hooks":[{"command":"printf 'waiting\\n' >> )" +
+           s + R"(","type":"command"}]}],"PostToolUse":[{"hooks":[{"command":"printf 'busy\\n' >> )" + s +
+           R"(","type":"command"}],"matcher":"*"}],"PreToolUse":[{"hooks":[{"command":"printf 'busy\\n' >> )" +
            s +
            R"(","type":"command"}],"matcher":"*"}],"SessionEnd":[{"hooks":[{"command":"printf 'ended\\n' >> )" +
-           s + R"(","type":"command"}]}],"SessionStart":[{"hooks":[{"command":"cat > )" + c +
+           s + R"(","type":"command"}]}],"SessionStart":[{"hooks":[{"command":"umask 077; cat > )" + c +
            R"(; printf 'conversation\\n' >> )" + s +
            R"(","type":"command"}]}],"Stop":[{"hooks":[{"command":"printf 'idle\\n' >> )" + s +
            R"(","type":"command"}]}],"UserPromptSubmit":[{"hooks":[{"command":"printf 'busy\\n' >> )" + s +
