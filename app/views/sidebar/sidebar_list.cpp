@@ -500,7 +500,7 @@ void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
         menu = NoteRow::menu(m_sidebar->model(), m_notes[item->index], this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(m_painted->menuGlobalPos(event));
 }
 
 void SidebarList::keyPressEvent(QKeyEvent* event) {
