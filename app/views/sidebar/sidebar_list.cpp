@@ -458,6 +458,11 @@ void SidebarList::clickAt(const QPointF& viewportPoint) {
 }
 
 void SidebarList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        // The file whose menu opens is the one the keys go on from, as a left click makes it.
+        const Item* item = itemAt(event->position() + QPointF(0, offset()));
+        if (item && item->kind == Kind::file) m_sidebar->focusFile(m_files[item->index].path());
+    }
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
