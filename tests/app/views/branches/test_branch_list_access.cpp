@@ -13,6 +13,20 @@
 using namespace corvask;
 using namespace corvask::testing;
 
+namespace {
+
+// The repository's model with its history loaded.
+std::unique_ptr<RepositoryModel> loadedModel(const TempRepo& repo, RecordingWatchers& watchers) {
+    std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+    run(model->start());
+    run(model->history()->load(repo.repository(), model->selectedPath(), std::nullopt));
+    gitPool().waitForDone();
+    QCoreApplication::processEvents();
+    return model;
+}
+
+} // namespace
+
 class BranchListAccessTest : public QObject {
     Q_OBJECT
 
@@ -25,13 +39,8 @@ class BranchListAccessTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "changed\n");
         repo.git({"stash", "push", "-q", "-m", "tidy up"});
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        std::unique_ptr<RepositoryModel> model = loadedModel(repo, watchers);
         HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
-        gitPool().waitForDone();
-        QCoreApplication::processEvents();
-
         BranchList list(*model, history);
         QString menuOf;
         list.setMenuFiller([&menuOf, &list](QMenu&, const BranchList::Entry& entry) {
@@ -84,13 +93,8 @@ class BranchListAccessTest : public QObject {
         repo.git({"branch", "side"});
         repo.git({"branch", "third"});
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        std::unique_ptr<RepositoryModel> model = loadedModel(repo, watchers);
         HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
-        gitPool().waitForDone();
-        QCoreApplication::processEvents();
-
         BranchList list(*model, history);
         QString menuOf;
         list.setMenuFiller([&menuOf, &list](QMenu& menu, const BranchList::Entry& entry) {

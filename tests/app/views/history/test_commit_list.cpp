@@ -42,6 +42,25 @@ void click(CommitList& list, qsizetype index, Qt::KeyboardModifiers modifiers = 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, list.rowRect(index).center());
 }
 
+// A straight history of 700 commits, its first page loaded, in a list with the keyboard.
+struct LongLog {
+    TempRepo repo;
+    std::unique_ptr<RepositoryModel> model = make(repo);
+    CommitList list{model.get()};
+
+    LongLog() {
+        list.resize(420, 600);
+        list.show();
+        list.setFocus();
+    }
+    static std::unique_ptr<RepositoryModel> make(TempRepo& repo) {
+        qint64 clock = 1700000000;
+        fastImport(repo, linearCommits("refs/heads/main", 700, clock));
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
+        return loaded(repo, std::nullopt);
+    }
+};
+
 QString grabFolder() {
     const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
     QDir().mkpath(folder);
@@ -260,17 +279,10 @@ class CommitListTest : public QObject {
     // too) go to the first and the last commit, End reading on page by page to the end of the history
     // with the keyboard on each page's last row as it comes, and selecting only that last commit.
     void pageKeysHomeAndEndMoveTheSelection() {
-        TempRepo repo;
-        qint64 clock = 1700000000;
-        fastImport(repo, linearCommits("refs/heads/main", 700, clock));
-        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
-        auto model = loaded(repo, std::nullopt);
-        HistoryModel& history = *model->history();
-        CommitList list(model.get());
-        list.resize(420, 600);
-        list.show();
+        LongLog log;
+        HistoryModel& history = *log.model->history();
+        CommitList& list = log.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        list.setFocus();
         const int screenful = list.viewport()->height() / 46;
         const auto selected = [&] {
             const QList<Commit>& commits = history.commits();
@@ -329,17 +341,10 @@ class CommitListTest : public QObject {
 
     // A key on the way to the end stops there, and goes on from the row the keyboard reached.
     void aKeyOnTheWayToTheEndGoesOnFromThere() {
-        TempRepo repo;
-        qint64 clock = 1700000000;
-        fastImport(repo, linearCommits("refs/heads/main", 700, clock));
-        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
-        auto model = loaded(repo, std::nullopt);
-        HistoryModel& history = *model->history();
-        CommitList list(model.get());
-        list.resize(420, 600);
-        list.show();
+        LongLog log;
+        HistoryModel& history = *log.model->history();
+        CommitList& list = log.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        list.setFocus();
         QTest::keyClick(&list, Qt::Key_End);
         QCOMPARE(list.painted().focusRow(), 299);
         QTest::keyClick(&list, Qt::Key_Up);
