@@ -12,6 +12,7 @@
 #include "app/sessions/terminal_session.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/repository_window.h"
+#include "app/views/history/commit_list.h"
 #include "app/views/review/diff_area.h"
 #include "kit/git/git.h"
 
@@ -207,13 +208,27 @@ void guiStall(const Context& context) {
     const QString worktree = worktreeFolder.path() + QStringLiteral("/work");
     runQuietly(bare, {QStringLiteral("git"), QStringLiteral("worktree"), QStringLiteral("add"),
                       QStringLiteral("-q"), QStringLiteral("--detach"), worktree, QStringLiteral("main")});
+    RepositoryWindow* historyWindow = nullptr;
     step(QStringLiteral("open a merge-heavy history"), [&] {
-        RepositoryWindow* window = openWindow(app, worktree, true);
-        window->model()->setShowsHistory(true);
+        historyWindow = openWindow(app, worktree, true);
+        historyWindow->model()->setShowsHistory(true);
         runUntil([&] {
-            return loaded(*window->model()) && !window->model()->history()->isLoading() &&
-                   !window->model()->history()->commits().isEmpty();
+            return loaded(*historyWindow->model()) && !historyWindow->model()->history()->isLoading() &&
+                   !historyWindow->model()->history()->commits().isEmpty();
         });
+    });
+    // End in the log reads on to the history's last commit, page by page.
+    step(QStringLiteral("End to the last commit of the history"), [&] {
+        HistoryModel& history = *historyWindow->model()->history();
+        auto* log = historyWindow->findChild<CommitList*>();
+        if (!log) qFatal("gui-stall: the history shows no log");
+        log->setFocus();
+        pressKey(log, Qt::Key_End);
+        runUntil([&] {
+            return !history.hasMore() && history.selectedCommit() &&
+                   history.selectedCommit()->hash == history.commits().last().hash;
+        });
+        std::printf("gui-stall: End reached commit %lld\n", static_cast<long long>(history.commits().size()));
     });
 
     // Ten shells in the first window's repository.

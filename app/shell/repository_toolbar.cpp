@@ -112,8 +112,9 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     m_split->setLabel(QStringLiteral("Side by Side"));
     m_split->setCheckable(true);
     m_split->setToolTip(QStringLiteral("Side-by-side diff when there is room; unified otherwise"));
-    connect(m_split, &QToolButton::clicked, this,
-            [] { Preferences::shared().setSplitDiff(!Preferences::shared().splitDiff()); });
+    // Its state, however it changed (a click, the keyboard, assistive technology), is the setting.
+    connect(m_split, &QToolButton::toggled, this,
+            [](bool split) { Preferences::shared().setSplitDiff(split); });
     add(m_split);
 
     m_busy = new BusyIndicator(this);

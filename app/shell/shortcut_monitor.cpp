@@ -12,9 +12,14 @@
 #include <QKeyEvent>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace corvask {
 
 namespace {
+
+// Far longer than the accessibility bridge waits for a screen reader's answer before it posts a key on.
+constexpr quint64 copyWait = 1000; // ms
 
 bool pressed(const QKeyEvent& event, ChordId id) {
     return KeyChords::matches(event.keyCombination(), id);
@@ -47,7 +52,15 @@ void ShortcutMonitor::install() {
 }
 
 bool ShortcutMonitor::Press::matches(const QKeyEvent& event) const {
-    return key == event.key() && modifiers == int(event.modifiers()) && timestamp == event.timestamp();
+    return key == event.key() && modifiers == int(event.modifiers()) &&
+           (timestamp == event.timestamp() || isCopiedBy(event));
+}
+
+bool ShortcutMonitor::Press::isCopiedBy(const QKeyEvent& event) const {
+    // The bridge's copy of a press from the window system has lost its time and is posted; Qt sends it
+    // a shortcut override of its own, as it does for every key press posted.
+    return key == event.key() && modifiers == int(event.modifiers()) && timestamp != 0 &&
+           event.timestamp() == 0 && !event.spontaneous();
 }
 
 bool ShortcutMonitor::isExtraFlagged(const QKeyEvent& event) const {
@@ -123,15 +136,35 @@ bool ShortcutMonitor::eventFilter(QObject* watched, QEvent* event) {
     if (isRecordingHotKey) return false;
 
     auto* key = static_cast<QKeyEvent*>(event);
-    if (type == QEvent::KeyPress && overridden && overridden->matches(*key)) {
-        const bool consumed = overridden->consumed;
-        overridden.reset();
-        return consumed;
+    if (type == QEvent::ShortcutOverride) {
+        // The override of a copy: the press it copies was heard already.
+        const auto copied = std::find_if(overridden.cbegin(), overridden.cend(),
+                                         [key](const Press& press) { return press.isCopiedBy(*key); });
+        if (copied != overridden.cend()) {
+            if (copied->consumed) key->accept();
+            return copied->consumed;
+        }
+    }
+    if (type == QEvent::KeyPress) {
+        const auto seen = std::find_if(overridden.begin(), overridden.end(),
+                                       [key](const Press& press) { return press.matches(*key); });
+        if (seen != overridden.end()) {
+            const bool consumed = seen->consumed;
+            overridden.erase(overridden.begin(), seen + 1);
+            return consumed;
+        }
     }
     noteTerminalKey(receiver, *key);
     const bool consumed = handleShortcutKey(receiver, *key);
     if (type == QEvent::ShortcutOverride) {
-        overridden = Press{key->key(), int(key->modifiers()), key->timestamp(), consumed};
+        // A press whose key never came (a menu's shortcut took it, or a reader kept it) is forgotten
+        // once the bridge would have posted it long since; of presses made up without a time, only the
+        // last is kept, as their keys follow at once.
+        const quint64 time = key->timestamp();
+        overridden.removeIf([time](const Press& press) {
+            return press.timestamp == time || press.timestamp + copyWait < time;
+        });
+        overridden.append(Press{key->key(), int(key->modifiers()), key->timestamp(), consumed});
         // Accepted, the override keeps the chord from the menus' shortcuts.
         if (consumed) key->accept();
     }

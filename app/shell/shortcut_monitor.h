@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
-#include <optional>
 
 class QKeyEvent;
 class QWidget;
@@ -46,15 +46,18 @@ class ShortcutMonitor : public QObject {
     ShortcutMonitor();
     bool isExtraFlagged(const QKeyEvent& event) const;
 
-    // The press last seen at its shortcut override, which its key press must not count or run again.
+    // A press seen at its shortcut override, which its key press must not count or run again.
     struct Press {
         int key = 0;
         int modifiers = 0;
         quint64 timestamp = 0;
         bool consumed = false;
         bool matches(const QKeyEvent& event) const;
+        bool isCopiedBy(const QKeyEvent& event) const;
     };
-    std::optional<Press> overridden;
+    // Oldest first. While a screen reader listens, the accessibility bridge holds each key press back
+    // and posts a copy once the reader has passed on it, so several presses may wait for their keys.
+    QList<Press> overridden;
     QPointer<QObject> composing; // the widget an input method composes in
     bool installed = false;
 };

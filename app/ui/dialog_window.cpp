@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -35,7 +37,21 @@ bool takesFocus(const QWidget* widget) {
            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
 
-// Gives the dialog its heading as title and its first field the focus each time it shows.
+// Activates the window later (the platform settles the hide after it) and puts the focus back on the
+// widget that had it there, when it still can take it.
+void activateLater(const QPointer<QWidget>& window, const QPointer<QWidget>& field) {
+    if (!window) return;
+    QTimer::singleShot(0, window, [window, field] {
+        if (!window->isVisible()) return;
+        window->activateWindow();
+        if (field && field->window() == window && takesFocus(field))
+            field->setFocus(Qt::ActiveWindowFocusReason);
+    });
+}
+
+// Gives the dialog its heading as title and its first field the focus each time it shows, and the
+// focus back to where it was when it goes: an alert over a sheet hands it to the sheet, not to the
+// window the sheet blocks.
 class DialogShowing : public QObject {
   public:
     DialogShowing(QDialog& dialog, bool titleFromHeading)
@@ -50,10 +66,10 @@ class DialogShowing : public QObject {
         // A platform may take the activation away while the hide is under way, before the hide event.
         if (event->type() == QEvent::WindowActivate) m_active = true;
         if (event->type() == QEvent::WindowDeactivate && !widget->isHidden()) m_active = false;
-        if (event->type() == QEvent::Hide && std::exchange(m_active, false))
-            DialogWindow::handFocusBack(*widget);
+        if (event->type() == QEvent::Hide && std::exchange(m_active, false)) giveFocusBack(*widget);
         if (event->type() != QEvent::Show) return false;
         auto* dialog = static_cast<QDialog*>(watched);
+        rememberFocus(*dialog);
         if (m_titleFromHeading) DialogWindow::followHeading(*dialog);
         // Set before the dialog becomes active, so activation hands the focus on to it. With nothing
         // to type into yet (a default button still off), the dialog keeps it: Return and Escape reach
@@ -64,8 +80,25 @@ class DialogShowing : public QObject {
     }
 
   private:
+    void rememberFocus(const QWidget& dialog) {
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* active = QApplication::activeWindow();
+        if (active == &dialog || (focused && dialog.isAncestorOf(focused))) return;
+        m_returnWindow = active;
+        m_returnField = focused && focused->window() == active ? focused : nullptr;
+    }
+
+    void giveFocusBack(const QWidget& dialog) {
+        if (m_returnWindow && m_returnWindow->isVisible() && m_returnWindow != &dialog)
+            activateLater(m_returnWindow, m_returnField);
+        else
+            DialogWindow::handFocusBack(dialog);
+    }
+
     bool m_titleFromHeading;
     bool m_active = false;
+    QPointer<QWidget> m_returnWindow;
+    QPointer<QWidget> m_returnField;
 };
 
 } // namespace
@@ -102,12 +135,7 @@ QWidget* DialogWindow::firstField(QWidget& dialog) {
 }
 
 void DialogWindow::handFocusBack(const QWidget& dialog) {
-    QWidget* window = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
-    if (!window) return;
-    // Later: the platform settles the hide after it.
-    QTimer::singleShot(0, window, [window] {
-        if (window->isVisible()) window->activateWindow();
-    });
+    activateLater(dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr, nullptr);
 }
 
 void DialogWindow::centreOn(QWidget& window, const QWidget* over) {

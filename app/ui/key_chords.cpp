@@ -175,6 +175,12 @@ bool matches(QKeyCombination pressed, ChordId id) {
     return key == found.keys[0] || (!found.alternative.isEmpty() && key == found.alternative[0]);
 }
 
+bool sendsMessage(QKeyCombination pressed) {
+    const QKeyCombination key = normalized(pressed);
+    const Qt::Key plain = key.key() == Qt::Key_Enter ? Qt::Key_Return : key.key();
+    return QKeyCombination(key.keyboardModifiers() & ~Qt::ShiftModifier, plain) == keys(ChordId::commit)[0];
+}
+
 bool isProgramChord(QKeyCombination pressed) {
     const QKeyCombination key = normalized(pressed);
     return std::any_of(all().begin(), all().end(), [key](const KeyChord& chord) {

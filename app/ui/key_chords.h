@@ -110,6 +110,9 @@ QString text(ChordId id);
 // Shift+[ as {), and only Ctrl, Alt, Shift and Super held.
 QKeyCombination normalized(QKeyCombination pressed);
 bool matches(QKeyCombination pressed, ChordId id);
+// Whether the press sends what a message field holds (the commit box, a note, a tag's message): the
+// commit chord, from the keypad's Enter too and with Shift held or not.
+bool sendsMessage(QKeyCombination pressed);
 // Whether the program hears the key press before a terminal does: every chord but the terminal's own
 // copy and paste.
 bool isProgramChord(QKeyCombination pressed);

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -28,6 +29,7 @@ PaintedList::PaintedList(QAbstractScrollArea* view, PaintedRows& rows, QAccessib
     PaintedListAccessible::install();
     registry().insert(view, this);
     view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
 }
 
 PaintedList::~PaintedList() {
@@ -57,8 +59,12 @@ int PaintedList::focusRow() const {
 }
 
 void PaintedList::setFocusRow(int row) {
+    placeFocus(row, true);
+}
+
+void PaintedList::placeFocus(int row, bool scroll) {
     if (row < 0 || row >= m_rows.rowCount()) row = -1;
-    if (row >= 0) m_rows.scrollToRow(row);
+    if (row >= 0 && scroll) m_rows.scrollToRow(row);
     if (row == m_focus) return;
     m_focus = row;
     if (m_view) m_view->viewport()->update();
@@ -109,6 +115,12 @@ QPoint PaintedList::menuPoint(const QContextMenuEvent* event) const {
     const int row = focusRow();
     if (event->reason() != QContextMenuEvent::Keyboard || row < 0) return event->pos();
     return m_rows.rowRect(row).center();
+}
+
+QPoint PaintedList::menuGlobalPos(const QContextMenuEvent* event) const {
+    const int row = focusRow();
+    if (event->reason() != QContextMenuEvent::Keyboard || row < 0 || !m_view) return event->globalPos();
+    return m_view->viewport()->mapToGlobal(m_rows.rowRect(row).center());
 }
 
 void PaintedList::showMenu(int row) {
@@ -182,6 +194,15 @@ QAccessibleInterface* PaintedList::controlInterface(int row, int control) {
 }
 
 bool PaintedList::eventFilter(QObject* watched, QEvent* event) {
+    if (m_view && watched == m_view->viewport()) {
+        // A click, with either button, puts the keyboard on the row, so the arrows and the menu keys
+        // go on from there; in place, since the view reads the press at this very point next.
+        if (event->type() == QEvent::MouseButtonPress) {
+            const int row = m_rows.rowAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (row >= 0 && m_rows.row(row).focusable) placeFocus(row, false);
+        }
+        return false;
+    }
     if (watched != m_view) return false;
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -47,6 +47,8 @@ class PaintedList : public QObject {
     // Where a context menu event points, in viewport coordinates: from the keyboard, at the focused
     // row rather than the middle of the list.
     QPoint menuPoint(const QContextMenuEvent* event) const;
+    // Where its menu opens on the screen: from the keyboard, on the focused row, not at the pointer.
+    QPoint menuGlobalPos(const QContextMenuEvent* event) const;
     // Opens the row's menu as the Menu key does.
     void showMenu(int row);
     // Scrolls the view by the least that brings a rectangle of its viewport into sight.
@@ -63,6 +65,7 @@ class PaintedList : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void placeFocus(int row, bool scroll);
     void announceFocus();
     void retire();
     void deleteRetired();

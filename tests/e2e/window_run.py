@@ -119,6 +119,16 @@ class Desktop:
         if portal.stdout.readline().strip() != "ready":
             raise Failure("the fake portal did not start")
 
+    def start_screen_reader(self):
+        """A listener as a screen reader is; the file it writes what it hears to."""
+        log = os.path.join(self.root, "screen-reader.log")
+        reader = subprocess.Popen([sys.executable, os.path.join(HERE, "screen_reader.py"), log],
+                                  env=dict(os.environ, **self.env), stdout=subprocess.PIPE, text=True)
+        self.processes.append(reader)
+        if reader.stdout.readline().strip() != "ready":
+            raise Failure("the screen reader's listener did not start")
+        return log
+
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True)
 
@@ -353,7 +363,16 @@ def steps(desktop, program, repo, shot=None):
     if name != program.title:
         raise Failure(f"the window is titled {name!r}")
     a11y.find("Review", "push button")
+    # From here on a screen reader listens, and every chord works under it. The program has heard of
+    # the listener once it tells it of a focus change.
+    heard = desktop.start_screen_reader()
+    def focus_heard():
+        a11y.focus("Review", "push button")
+        return os.path.exists(heard) and "focused" in open(heard).read()
+    wait_for("the screen reader to hear the window", focus_heard)
     program.key("ctrl+alt+r")
+    review = a11y.find("Review", "push button")
+    wait_for("the review to open", lambda: review.description.startswith("Close the review"))
 
     # 2. By the accessibility bus alone: the changed file is found by its name in the sidebar and
     # opened, the hunk's changed lines are found by their text and selected, and the hunk stages them.

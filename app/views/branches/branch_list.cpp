@@ -610,7 +610,7 @@ void BranchList::contextMenuEvent(QContextMenuEvent* event) {
     if (index < 0) return;
     QMenu menu;
     fillMenu(menu, index);
-    if (!menu.isEmpty()) menu.exec(event->globalPos());
+    if (!menu.isEmpty()) menu.exec(m_painted->menuGlobalPos(event));
 }
 
 bool BranchList::viewportEvent(QEvent* event) {

@@ -62,6 +62,12 @@ CommitList::CommitList(RepositoryModel* model, QWidget* parent)
           &HistoryModel::comparisonChanged, &HistoryModel::comparedCommitChanged})
         connect(history, changed, viewport(), qOverload<>(&QWidget::update));
     connect(history, &HistoryModel::selectedCommitChanged, this, &CommitList::followSelection);
+    // A page, the end of a reload or a failure: End goes on from there.
+    for (auto changed :
+         {&HistoryModel::commitsChanged, &HistoryModel::isLoadingChanged, &HistoryModel::pageErrorChanged})
+        connect(history, changed, this, [this] {
+            if (m_toEnd) QMetaObject::invokeMethod(this, &CommitList::goOnToEnd, Qt::QueuedConnection);
+        });
     if (history->selectedCommit()) m_followed = history->selectedCommit()->hash;
     relayout();
 }
@@ -325,6 +331,34 @@ void CommitList::askForNextPage() {
         this, [history = m_history] { history->loadMore(); }, Qt::QueuedConnection);
 }
 
+void CommitList::goOnToEnd() {
+    if (!m_toEnd || !m_history) return;
+    const QList<Commit>& commits = m_history->commits();
+    const bool more = m_history->hasMore() && !m_history->pageError() && !m_history->isSearching();
+    if (!more) {
+        m_toEnd = false;
+        if (!commits.isEmpty()) m_history->select(commits.last());
+        return;
+    }
+    // The keyboard waits on the last row so far, in sight as its pages come; the commit is selected at
+    // the end only, so the pages on the way read no diffs. Queued: a page the walk has read already
+    // comes at once, and the window paints between pages.
+    if (!commits.isEmpty()) m_painted->setFocusRow(int(commits.size() - 1));
+    QMetaObject::invokeMethod(
+        this,
+        [history = m_history] {
+            if (history) history->loadMore();
+        },
+        Qt::QueuedConnection);
+}
+
+void CommitList::stopGoingToEnd() {
+    if (!std::exchange(m_toEnd, false)) return;
+    // The keys go on from the row the keyboard reached.
+    const int row = m_painted->focusRow();
+    if (row >= 0 && row < m_history->commits().size()) m_history->select(m_history->commits().at(row));
+}
+
 void CommitList::setHovered(qsizetype index) {
     if (index == m_hovered) return;
     const QRect before = rowRect(m_hovered);
@@ -354,6 +388,7 @@ void CommitList::mousePressEvent(QMouseEvent* event) {
         m_history->retryPage();
         return;
     }
+    m_toEnd = false;
     const qsizetype index = indexAt(event->position().toPoint());
     if (index < 0 || index >= m_history->commits().size()) return;
     setFocus(Qt::MouseFocusReason);
@@ -367,7 +402,25 @@ void CommitList::mousePressEvent(QMouseEvent* event) {
 void CommitList::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool plain = modifiers == Qt::NoModifier;
+    const bool plainOrCtrl = plain || modifiers == Qt::ControlModifier;
+    if (event->key() != Qt::Key_End) stopGoingToEnd();
+    const QList<Commit>& commits = m_history->commits();
     switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!plain) break;
+        m_history->moveSelection((event->key() == Qt::Key_PageUp ? -1 : 1) *
+                                 std::max(1, viewport()->height() / rowHeight));
+        return event->accept();
+    case Qt::Key_Home:
+        if (!plainOrCtrl) break;
+        if (!commits.isEmpty()) m_history->select(commits.first());
+        return event->accept();
+    case Qt::Key_End:
+        if (!plainOrCtrl) break;
+        m_toEnd = true;
+        goOnToEnd();
+        return event->accept();
     case Qt::Key_Up:
     case Qt::Key_K:
         if (!plain) break;
@@ -398,7 +451,7 @@ void CommitList::contextMenuEvent(QContextMenuEvent* event) {
     if (index < 0 || index >= m_history->commits().size()) return;
     QMenu menu(this);
     CommitMenu(m_model, m_history->commits().at(index), m_actions).addTo(&menu);
-    menu.exec(event->globalPos());
+    menu.exec(m_painted->menuGlobalPos(event));
 }
 
 bool CommitList::viewportEvent(QEvent* event) {

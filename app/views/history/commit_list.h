@@ -21,8 +21,8 @@ class RepositoryModel;
 // without results), then the sections with their headers pinned at the top while their rows scroll
 // beneath. One painted view: only the rows in sight are drawn, each read by index from the history's
 // commits and graph rows. A click selects, Ctrl+click compares, the context menu holds the commit's
-// actions, the arrow keys (and j, k) move the selection, and showing the last loaded row asks for the
-// next page.
+// actions, the arrow and page keys (and j, k) move the selection, Home and End go to the first and
+// the last commit, and showing the last loaded row asks for the next page.
 class CommitList : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -96,6 +96,10 @@ class CommitList : public QAbstractScrollArea {
     QString age(const QDateTime& date);
     void paintHeader(QPainter* painter, const QRect& box, const QString& title, bool dark) const;
     void askForNextPage();
+    // End: on through the history's pages to its last commit.
+    void goOnToEnd();
+    // Another key or a click ends the way to the end where the keyboard got to.
+    void stopGoingToEnd();
     // Where a failed page says so, below the last row, in the viewport's coordinates; empty without one.
     QRect pageErrorRect() const;
     QString pageErrorText() const;
@@ -114,6 +118,7 @@ class CommitList : public QAbstractScrollArea {
     QString m_followed;
     mutable qsizetype m_followedIndex = -1;
     bool m_pageAsked = false;
+    bool m_toEnd = false;
     QHash<qint64, QString> m_ages;
     QMetaObject::Connection m_tick;
     CommitListRows m_rows{*this};

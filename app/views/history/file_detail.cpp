@@ -71,10 +71,13 @@ FileDetail::FileDetail(RepositoryModel& model, HistoryModel& history, const QStr
     switcherRow->setSpacing(0);
     switcherRow->addWidget(m_changes);
     switcherRow->addWidget(m_blame);
-    connect(m_changes, &QToolButton::clicked, this,
-            [this] { m_history.setFileTab(HistoryModel::FileTab::changes); });
-    connect(m_blame, &QToolButton::clicked, this,
-            [this] { m_history.setFileTab(HistoryModel::FileTab::blame); });
+    // The tab follows the segment's state, however it was chosen.
+    connect(m_changes, &QToolButton::toggled, this, [this](bool on) {
+        if (on) m_history.setFileTab(HistoryModel::FileTab::changes);
+    });
+    connect(m_blame, &QToolButton::toggled, this, [this](bool on) {
+        if (on) m_history.setFileTab(HistoryModel::FileTab::blame);
+    });
 
     auto* editor = new QToolButton(header);
     editor->setObjectName(QStringLiteral("openFileInEditor"));

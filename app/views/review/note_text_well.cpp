@@ -34,12 +34,7 @@ NoteTextWell::NoteTextWell(const Look& look, QWidget* parent) : QWidget(parent),
 }
 
 bool NoteTextWell::isSaveChord(const QKeyEvent& event) {
-    if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return false;
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    const QKeySequence table = KeyChords::keys(ChordId::saveNote);
-    const Qt::KeyboardModifiers tableModifiers =
-        table.isEmpty() ? Qt::NoModifier : table[0].keyboardModifiers();
-    return modifiers == tableModifiers || modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    return KeyChords::sendsMessage(event.keyCombination());
 }
 
 QString NoteTextWell::text() const {

@@ -4,6 +4,7 @@
 #include "app/model/repository_model.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/font.h"
+#include "app/ui/key_chords.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/fact.h"
 #include "kit/history/spaces.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -44,6 +46,8 @@ NewTagSheet::NewTagSheet(RepositoryModel& model, const HistoryModel& history, QS
     m_name->setPlaceholderText(QStringLiteral("v0.1.2"));
     m_message->setPlaceholderText(tr("Optional. With one, the tag records who made it and when."));
     m_message->setTabChangesFocus(true);
+    // Return is a new line in the message; the commit box's chord creates, as it commits there.
+    m_message->installEventFilter(this);
     auto* form = new QWidget;
     form->setLayout(m_rows);
     m_rows->setContentsMargins(0, 0, 0, 0);
@@ -71,6 +75,15 @@ NewTagSheet::NewTagSheet(RepositoryModel& model, const HistoryModel& history, QS
     fitMessage();
     checkName();
     update();
+}
+
+bool NewTagSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_message && event->type() == QEvent::KeyPress &&
+        KeyChords::sendsMessage(static_cast<QKeyEvent*>(event)->keyCombination())) {
+        m_create->click();
+        return true;
+    }
+    return ConfirmationSheet::eventFilter(watched, event);
 }
 
 const Fact* NewTagSheet::warning() const {

@@ -37,6 +37,9 @@ class NewTagSheet : public ConfirmationSheet {
     bool nameIsValid() const { return m_nameIsValid; }
     bool nameExists() const;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     QString trimmedName() const;
     void checkName();

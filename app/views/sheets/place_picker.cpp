@@ -27,7 +27,9 @@ PlacePicker::PlacePicker(RepositoryModel& model, Place place, bool offersNowhere
     const auto add = [&](QRadioButton* button, Place chosen) {
         group->addButton(button);
         column->addWidget(button);
-        connect(button, &QRadioButton::clicked, this, [this, chosen] {
+        // However it was chosen: a click, the keyboard or assistive technology.
+        connect(button, &QRadioButton::toggled, this, [this, chosen](bool on) {
+            if (!on || chosen == m_place) return;
             setPlace(chosen);
             Q_EMIT placeChanged(chosen);
         });

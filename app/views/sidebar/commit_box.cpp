@@ -42,15 +42,6 @@ class MessageWell : public QWidget {
     }
 };
 
-bool isCommitChord(const QKeyEvent* event) {
-    const QKeySequence pressed(event->keyCombination());
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    return pressed == KeyChords::keys(ChordId::commit) ||
-           (isReturn &&
-            (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)));
-}
-
 } // namespace
 
 CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -292,7 +283,8 @@ QCoro::Task<> CommitBox::commit(QPointer<CommitBox> box, RepositoryModel* model)
 bool CommitBox::eventFilter(QObject* watched, QEvent* event) {
     const bool chordTaker =
         watched == m_editor || watched == m_amendCheck || watched == m_more || watched == m_commitButton;
-    if (chordTaker && event->type() == QEvent::KeyPress && isCommitChord(static_cast<QKeyEvent*>(event))) {
+    if (chordTaker && event->type() == QEvent::KeyPress &&
+        KeyChords::sendsMessage(static_cast<QKeyEvent*>(event)->keyCombination())) {
         if (isExpanded() && canCommit()) pressCommitButton();
         return true;
     }

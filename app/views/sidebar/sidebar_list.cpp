@@ -458,6 +458,11 @@ void SidebarList::clickAt(const QPointF& viewportPoint) {
 }
 
 void SidebarList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        // The file whose menu opens is the one the keys go on from, as a left click makes it.
+        const Item* item = itemAt(event->position() + QPointF(0, offset()));
+        if (item && item->kind == Kind::file) m_sidebar->focusFile(m_files[item->index].path());
+    }
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -500,7 +505,7 @@ void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
         menu = NoteRow::menu(m_sidebar->model(), m_notes[item->index], this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(m_painted->menuGlobalPos(event));
 }
 
 void SidebarList::keyPressEvent(QKeyEvent* event) {

@@ -13,6 +13,7 @@
 #include "kit/review/review_record.h"
 #include "support/widgets_test_main.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -221,6 +222,34 @@ class RepositoryToolbarTest : public QObject {
         QCOMPARE(toolbar.splitToggle()->isChecked(), !split);
         toolbar.splitToggle()->click();
         QCOMPARE(preferences.splitDiff(), split);
+    }
+
+    // However Side by Side is toggled (a click, Space, assistive technology's Toggle or Press), the
+    // setting follows the button, and the button follows the setting.
+    void sideBySideFollowsEveryWayOfToggling() {
+        HooksScope scope;
+        Started started(watchers);
+        started.model->setIsReviewing(true);
+        ToolbarButton* split = started.toolbar->splitToggle();
+        split->setFocus();
+        Preferences& preferences = Preferences::shared();
+        QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(split)->actionInterface();
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        const auto accessibly = [actions](const QString& action) { actions->doAction(action); };
+        const QList<std::pair<const char*, std::function<void()>>> ways{
+            {"click", [split] { split->click(); }},
+            {"Space", [split] { QTest::keyClick(split, Qt::Key_Space); }},
+            {"Toggle", [&] { accessibly(QAccessibleActionInterface::toggleAction()); }},
+            {"Press", [&] { accessibly(QAccessibleActionInterface::pressAction()); }},
+        };
+        for (const auto& [name, toggle] : ways) {
+            const bool before = preferences.splitDiff();
+            toggle();
+            QTRY_COMPARE(split->isChecked(), !before);
+            QVERIFY2(preferences.splitDiff() == !before, name);
+        }
+        preferences.setSplitDiff(!preferences.splitDiff());
+        QCOMPARE(split->isChecked(), preferences.splitDiff());
     }
 
     void roundBadgeAndReviewHelp() {

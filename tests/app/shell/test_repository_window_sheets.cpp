@@ -9,6 +9,8 @@
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/window_state.h"
 #include "app/ui/tokens.h"
+#include "app/views/sheets/sheet_dialog.h"
+#include "app/views/sheets/stash_changes_sheet.h"
 #include "hooks_scope.h"
 #include "kit/review/review_store.h"
 #include "shell_fakes.h"
@@ -19,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -253,6 +256,45 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(!model->showsPalette());
         // The platform may drop the focus a turn after the hide.
         QTest::qWait(100);
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        SheetViews::shared() = SheetViews();
+    }
+
+    // An alert over a sheet gives the focus back to where it was in the sheet, not to the window the
+    // sheet blocks, so typing, Tab and Escape go on there; the sheet's closing gives it to the window.
+    void anAlertGivesTheFocusBackToItsSheet() {
+        plugInWindowSheets();
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral("a.txt"), "b\n");
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.resize(1440, 900);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        model->setAsksToStash(true);
+        QDialog* sheet = window.sheets()->shown(Kind::stash);
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        auto* stash = sheet->findChild<StashChangesSheet*>();
+        QTRY_COMPARE(QApplication::focusWidget(), stash->nameField());
+        // Not the first field, which the sheet would give the focus to anyway.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* there = QApplication::focusWidget();
+        QVERIFY(there && there != stash->nameField() && sheet->isAncestorOf(there));
+
+        model->setErrorMessage(QStringLiteral("fatal: could not stash"));
+        QDialog* alert = window.sheets()->shown(Kind::errorAlert);
+        QTRY_COMPARE(QApplication::activeWindow(), alert);
+        QVERIFY(alert->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!window.sheets()->shown(Kind::errorAlert));
+        QTRY_COMPARE(QApplication::activeWindow(), sheet);
+        QCOMPARE(QApplication::focusWidget(), there);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!model->asksToStash());
         QTRY_COMPARE(QApplication::activeWindow(), &window);
         SheetViews::shared() = SheetViews();
     }

@@ -45,6 +45,22 @@ struct Window {
     ~Window() { FrontRepository::shared().setModel(nullptr); }
 };
 
+// What the accessibility bridge does with key presses while a screen reader listens: it takes each
+// one as it comes from the window system and posts a copy, without its time, once the reader has
+// passed on it. Installed after the monitor, it sees the keys first, as the bridge does.
+struct HeldKeys : QObject {
+    HeldKeys() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !event->spontaneous()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QCoreApplication::postEvent(watched, new QKeyEvent(key->type(), key->key(), key->modifiers(),
+                                                           key->nativeScanCode(), key->nativeVirtualKey(),
+                                                           key->nativeModifiers(), key->text(),
+                                                           key->isAutoRepeat(), key->count()));
+        return true;
+    }
+};
+
 } // namespace
 
 class ShortcutMonitorTest : public QObject {
@@ -124,6 +140,37 @@ class ShortcutMonitorTest : public QObject {
 
         for (const auto& session : store.sessions())
             store.close(session);
+        settle(*model);
+    }
+
+    // With the keys held back and posted again, a chord still acts once per press, however many
+    // presses wait, and other keys still reach the field once.
+    void chordsActOnceWhileAScreenReaderHoldsTheKeys() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        Window window(*model);
+        window.widget.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window.widget));
+        QWindow* handle = window.widget.windowHandle();
+        HeldKeys held;
+
+        // Through the window, as the window system's presses come, with their times.
+        const bool reviewing = model->isReviewing();
+        QTest::keyClick(handle, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(model->isReviewing(), !reviewing);
+        for (int press = 0; press < 3; ++press)
+            QTest::keyClick(handle, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(model->isReviewing(), reviewing);
+        QCOMPARE(window.menuTriggers, 0);
+        QTest::keyClick(handle, Qt::Key_A, Qt::NoModifier);
+        QTest::keyClick(handle, Qt::Key_B, Qt::NoModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.field->text(), QStringLiteral("ab"));
         settle(*model);
     }
 

@@ -1,14 +1,31 @@
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
+#include "app/ui/tokens.h"
 #include "app/views/branches/branch_list.h"
 #include "support/accessible_rows.h"
+#include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTimer>
 
 using namespace corvask;
 using namespace corvask::testing;
+
+namespace {
+
+// The repository's model with its history loaded.
+std::unique_ptr<RepositoryModel> loadedModel(const TempRepo& repo, RecordingWatchers& watchers) {
+    std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+    run(model->start());
+    run(model->history()->load(repo.repository(), model->selectedPath(), std::nullopt));
+    gitPool().waitForDone();
+    QCoreApplication::processEvents();
+    return model;
+}
+
+} // namespace
 
 class BranchListAccessTest : public QObject {
     Q_OBJECT
@@ -22,13 +39,8 @@ class BranchListAccessTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "changed\n");
         repo.git({"stash", "push", "-q", "-m", "tidy up"});
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        std::unique_ptr<RepositoryModel> model = loadedModel(repo, watchers);
         HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
-        gitPool().waitForDone();
-        QCoreApplication::processEvents();
-
         BranchList list(*model, history);
         QString menuOf;
         list.setMenuFiller([&menuOf, &list](QMenu&, const BranchList::Entry& entry) {
@@ -69,6 +81,75 @@ class BranchListAccessTest : public QObject {
         tags->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(list.isOpen(BranchList::Section::tags));
         QVERIFY(accessibleChild(&list, QStringLiteral("v1.0")));
+        gitPool().waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    // A click, with either button, puts the keyboard on the row: Down goes on from it, and the menu
+    // keys open the menu of the row they reach, on that row rather than at the pointer.
+    void aClickSetsTheKeyboardRowAndTheMenuKeysOpenAtIt() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Start"));
+        repo.git({"branch", "side"});
+        repo.git({"branch", "third"});
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = loadedModel(repo, watchers);
+        HistoryModel& history = *model->history();
+        BranchList list(*model, history);
+        QString menuOf;
+        list.setMenuFiller([&menuOf, &list](QMenu& menu, const BranchList::Entry& entry) {
+            menuOf = list.refOf(entry) ? list.refOf(entry)->name : QStringLiteral("-");
+            menu.addAction(menuOf);
+        });
+        list.resize(260, 560);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const PaintedRows& rows = list.painted().rows();
+        const auto rowNamed = [&](const QString& name) {
+            for (int row = 0; row < rows.rowCount(); ++row)
+                if (rows.row(row).name.startsWith(name + QLatin1Char(','))) return row;
+            return -1;
+        };
+        // Where the menu opened, and closed again.
+        QPoint openedAt;
+        const auto closeTheMenu = [&openedAt] {
+            QTimer::singleShot(0, [&openedAt] {
+                QWidget* popup = QApplication::activePopupWidget();
+                QVERIFY(popup);
+                openedAt = popup->pos();
+                popup->close();
+            });
+        };
+
+        const int side = rowNamed(QStringLiteral("side"));
+        QVERIFY(side > 0);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rows.rowRect(side).center());
+        QCOMPARE(list.painted().focusRow(), side);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.painted().focusRow(), rowNamed(QStringLiteral("third")));
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(&list, dark);
+            QVERIFY(saveGrab(list, QStringLiteral("branch-list-keyboard-row-%1.png")
+                                       .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+        }
+        closeTheMenu();
+        QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(menuOf, QStringLiteral("third"));
+        QCOMPARE(openedAt,
+                 list.viewport()->mapToGlobal(rows.rowRect(rowNamed(QStringLiteral("third"))).center()));
+
+        // A right click on main takes the keyboard there too; the Menu key then opens at main, though
+        // Qt points its event at the middle of the list.
+        const int main = rowNamed(QStringLiteral("main"));
+        QTest::mousePress(list.viewport(), Qt::RightButton, {}, rows.rowRect(main).center());
+        QTest::mouseRelease(list.viewport(), Qt::RightButton, {}, rows.rowRect(main).center());
+        QCOMPARE(list.painted().focusRow(), main);
+        closeTheMenu();
+        const QPoint middle(list.width() / 2, list.height() / 2);
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, middle, list.mapToGlobal(middle));
+        QCoreApplication::sendEvent(&list, &menuKey);
+        QCOMPARE(menuOf, QStringLiteral("main"));
+        QCOMPARE(openedAt, list.viewport()->mapToGlobal(rows.rowRect(main).center()));
         gitPool().waitForDone();
         QCoreApplication::processEvents();
     }

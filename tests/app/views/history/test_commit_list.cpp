@@ -5,6 +5,7 @@
 #include "app/views/history/commit_row.h"
 #include "app/views/history/history_log.h"
 #include "log_fixture.h"
+#include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include <QDir>
@@ -40,6 +41,25 @@ bool press(CommitList& list, int key, const QString& text = {}, bool repeat = fa
 void click(CommitList& list, qsizetype index, Qt::KeyboardModifiers modifiers = {}) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, list.rowRect(index).center());
 }
+
+// A straight history of 700 commits, its first page loaded, in a list with the keyboard.
+struct LongLog {
+    TempRepo repo;
+    std::unique_ptr<RepositoryModel> model = make(repo);
+    CommitList list{model.get()};
+
+    LongLog() {
+        list.resize(420, 600);
+        list.show();
+        list.setFocus();
+    }
+    static std::unique_ptr<RepositoryModel> make(TempRepo& repo) {
+        qint64 clock = 1700000000;
+        fastImport(repo, linearCommits("refs/heads/main", 700, clock));
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
+        return loaded(repo, std::nullopt);
+    }
+};
 
 QString grabFolder() {
     const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
@@ -253,6 +273,84 @@ class CommitListTest : public QObject {
         list.repaint();
         settle();
         QCOMPARE(history.commits().size(), 450);
+    }
+
+    // Page keys move the selection by a screenful, so Down goes on from there; Home and End (with Ctrl
+    // too) go to the first and the last commit, End reading on page by page to the end of the history
+    // with the keyboard on each page's last row as it comes, and selecting only that last commit.
+    void pageKeysHomeAndEndMoveTheSelection() {
+        LongLog log;
+        HistoryModel& history = *log.model->history();
+        CommitList& list = log.list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const int screenful = list.viewport()->height() / 46;
+        const auto selected = [&] {
+            const QList<Commit>& commits = history.commits();
+            for (qsizetype i = 0; i < commits.size(); ++i)
+                if (history.selectedCommit() && commits.at(i).hash == history.selectedCommit()->hash)
+                    return i;
+            return qsizetype(-1);
+        };
+
+        click(list, 2);
+        QTest::keyClick(&list, Qt::Key_PageDown);
+        QCOMPARE(selected(), 2 + screenful);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(selected(), 3 + screenful);
+        QVERIFY(list.rowRect(selected()).intersects(list.viewport()->rect()));
+        QTest::keyClick(&list, Qt::Key_PageUp);
+        QCOMPARE(selected(), 3);
+        QTest::keyClick(&list, Qt::Key_PageUp);
+        QCOMPARE(selected(), 0);
+
+        // The second time every page is there already.
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+            history.select(history.commits().at(5));
+            QList<int> pageEnds;
+            const QMetaObject::Connection paged = connect(&history, &HistoryModel::commitsChanged, this,
+                                                          [&] { pageEnds << list.painted().focusRow(); });
+            int selections = 0;
+            const QMetaObject::Connection chosen =
+                connect(&history, &HistoryModel::selectedCommitChanged, this, [&] { ++selections; });
+            QTest::keyClick(&list, Qt::Key_End, modifiers);
+            QTRY_COMPARE_WITH_TIMEOUT(history.selectedCommit()->hash, history.commits().last().hash, 20000);
+            disconnect(paged);
+            disconnect(chosen);
+            QCOMPARE(history.commits().size(), 700);
+            QVERIFY(!history.hasMore());
+            QCOMPARE(selections, 1);
+            QCOMPARE(pageEnds, modifiers == Qt::NoModifier ? (QList<int>{299, 599}) : QList<int>());
+            QCOMPARE(list.painted().focusRow(), 699);
+            QVERIFY(list.rowRect(699).intersects(list.viewport()->rect()));
+            if (modifiers == Qt::NoModifier)
+                for (const bool dark : {false, true}) {
+                    Tokens::forceAppearance(&list, dark);
+                    QVERIFY(
+                        saveGrab(list, QStringLiteral("commit-log-end-%1.png")
+                                           .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+                }
+            QTest::keyClick(&list, Qt::Key_Up);
+            QCOMPARE(selected(), 698);
+            QTest::keyClick(&list, Qt::Key_Home, modifiers);
+            QCOMPARE(selected(), 0);
+            QCOMPARE(list.verticalScrollBar()->value(), 0);
+            settle();
+        }
+    }
+
+    // A key on the way to the end stops there, and goes on from the row the keyboard reached.
+    void aKeyOnTheWayToTheEndGoesOnFromThere() {
+        LongLog log;
+        HistoryModel& history = *log.model->history();
+        CommitList& list = log.list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTest::keyClick(&list, Qt::Key_End);
+        QCOMPARE(list.painted().focusRow(), 299);
+        QTest::keyClick(&list, Qt::Key_Up);
+        QCOMPARE(history.selectedCommit()->hash, history.commits().at(298).hash);
+        settle();
+        QCOMPARE(history.selectedCommit()->hash, history.commits().at(298).hash);
     }
 
     // A page that fails says so once below the last row; painting the row again asks for nothing until

@@ -10,6 +10,7 @@
 #include "support/widgets_test_main.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -83,6 +84,14 @@ class FileDetailTest : public QObject {
         detail.blameButton()->click();
         QCOMPARE(history.fileTab(), HistoryModel::FileTab::blame);
         QVERIFY(detail.blameList()->isVisible());
+        detail.changesButton()->click();
+        QCOMPARE(history.fileTab(), HistoryModel::FileTab::changes);
+        // Assistive technology's Toggle switches as a click does.
+        QAccessible::queryAccessibleInterface(detail.blameButton())
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(history.fileTab(), HistoryModel::FileTab::blame);
+        QVERIFY(detail.changesButton()->isEnabled() && !detail.changesButton()->isChecked());
         detail.changesButton()->click();
         QCOMPARE(history.fileTab(), HistoryModel::FileTab::changes);
         QCOMPARE(reloads, 0);

@@ -12,6 +12,7 @@
 #include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -123,12 +124,17 @@ class BranchSheetsTest : public QObject {
 
     void newBranchGoesWhereItIsPut_data() {
         QTest::addColumn<int>("place");
-        QTest::newRow("new worktree") << int(Place::worktree);
-        QTest::newRow("here") << int(Place::here);
-        QTest::newRow("nowhere") << int(Place::nowhere);
+        // Chosen through assistive technology's Toggle rather than a click.
+        QTest::addColumn<bool>("accessibly");
+        QTest::newRow("new worktree") << int(Place::worktree) << false;
+        QTest::newRow("here") << int(Place::here) << false;
+        QTest::newRow("nowhere") << int(Place::nowhere) << false;
+        QTest::newRow("here, toggled accessibly") << int(Place::here) << true;
+        QTest::newRow("nowhere, toggled accessibly") << int(Place::nowhere) << true;
     }
     void newBranchGoesWhereItIsPut() {
         QFETCH(int, place);
+        QFETCH(bool, accessibly);
         SheetBench bench;
         bench.start();
         const QString folder = RepositoryModel::worktreeFolder(bench.repo.path(), QStringLiteral("feat/x"));
@@ -145,7 +151,13 @@ class BranchSheetsTest : public QObject {
         QVERIFY(bench.dialog());
         if (place == int(Place::worktree)) bench.grab(QStringLiteral("new-branch-sheet"));
 
-        sheet->picker()->button(Place(place))->click();
+        QRadioButton* chosen = sheet->picker()->button(Place(place));
+        if (accessibly)
+            QAccessible::queryAccessibleInterface(chosen)->actionInterface()->doAction(
+                QAccessibleActionInterface::toggleAction());
+        else
+            chosen->click();
+        QVERIFY(chosen->isChecked());
         sheet->nameField()->setText(QStringLiteral("  feat/x\t"));
         bench.pressReturn();
         QVERIFY(bench.closedAfter());

@@ -82,6 +82,26 @@ class TagSheetsTest : public QObject {
         QCOMPARE(bench.model->notice(), std::optional<QString>("Pushed v2 to origin."));
     }
 
+    // In the message, Return is a new line and Ctrl+Return creates, as in the commit box; not before
+    // the name is good.
+    void ctrlReturnInTheMessageCreatesTheTag() {
+        SheetBench bench;
+        bench.start();
+        auto* sheet = bench.open<NewTagSheet>(BranchSheet::newTag(bench.repo.head(), "First"));
+        QTest::keyClicks(sheet->messageField(), QStringLiteral("Release"));
+        QTest::keyClick(sheet->messageField(), Qt::Key_Return, Qt::ControlModifier);
+        bench.settleAll();
+        QVERIFY(bench.dialog());
+        QTest::keyClicks(sheet->nameField(), QStringLiteral("v3"));
+        bench.settleAll();
+        QTest::keyClick(sheet->messageField(), Qt::Key_Return);
+        QTest::keyClicks(sheet->messageField(), QStringLiteral("notes"));
+        QVERIFY(bench.dialog());
+        QTest::keyClick(sheet->messageField(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QVERIFY(bench.closedAfter());
+        QCOMPARE(bench.git({"tag", "-l", "--format=%(contents)", "v3"}), QStringLiteral("Release\nnotes"));
+    }
+
     void deleteTagOffersOriginByWhatOriginHolds() {
         SheetBench bench;
         auto origin = bench.repo.addBareRemote();

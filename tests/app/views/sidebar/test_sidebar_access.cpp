@@ -118,6 +118,44 @@ class SidebarAccessTest : public QObject {
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(f.model->focusedFile(), QStringLiteral("f00.txt"));
     }
+
+    // A click, left or right, puts the keyboard on the row: the arrows go on from it, and Shift+F10
+    // opens its menu on it rather than at the pointer.
+    void aClickSetsTheKeyboardRow() {
+        SidebarFixture f;
+        f.repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        for (int i = 0; i < 4; ++i)
+            f.repo.write(QStringLiteral("f%1.txt").arg(i), "x\n");
+        f.start();
+        SidebarList* list = f.sidebar->list();
+        list->setFocus();
+        const PaintedRows& rows = list->painted().rows();
+        const auto rowNamed = [&](const QString& name) {
+            for (int row = 0; row < rows.rowCount(); ++row)
+                if (rows.row(row).name.startsWith(name + QLatin1Char(','))) return row;
+            qFatal("no row %s", qPrintable(name));
+        };
+        const int second = rowNamed(QStringLiteral("Untracked, f1.txt"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rows.rowRect(second).center());
+        QCOMPARE(f.model->focusedFile(), QStringLiteral("f1.txt"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(f.model->focusedFile(), QStringLiteral("f2.txt"));
+
+        // A right click, whose menu is gone, moves the keyboard too.
+        const int first = rowNamed(QStringLiteral("Untracked, f0.txt"));
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, rows.rowRect(first).center());
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, rows.rowRect(first).center());
+        takePopup();
+        QCOMPARE(list->painted().focusRow(), first);
+        QCOMPARE(f.model->focusedFile(), QStringLiteral("f0.txt"));
+        QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        auto* menu = QApplication::activePopupWidget();
+        QVERIFY(menu);
+        QCOMPARE(menu->pos(), list->viewport()->mapToGlobal(rows.rowRect(first).center()));
+        takePopup();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(f.model->focusedFile(), QStringLiteral("f1.txt"));
+    }
 };
 
 CORVASK_WIDGETS_TEST_MAIN(SidebarAccessTest)
