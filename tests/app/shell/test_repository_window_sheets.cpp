@@ -105,8 +105,8 @@ class RepositoryWindowSheetsTest : public QObject {
         // icon on either side of a centred title.
         QFont bold = QApplication::font();
         bold.setBold(true);
-        bold.setPointSizeF(bold.pointSizeF() * 1.1);
-        QVERIFY2(alert->width() >= QFontMetrics(bold).horizontalAdvance(alert->windowTitle()) + 2 * 64,
+        bold.setPointSizeF(bold.pointSizeF() * 1.15);
+        QVERIFY2(alert->width() >= QFontMetrics(bold).horizontalAdvance(alert->windowTitle()) + 2 * 72,
                  qPrintable(QString::number(alert->width())));
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(alert, dark);
