@@ -34,6 +34,20 @@
 using namespace corvask;
 using namespace corvask::testing;
 
+namespace {
+
+// Shows the window at the size the history was tried at, with the history in it.
+bool showHistory(RepositoryWindow& window) {
+    window.resize(1440, 900);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return false;
+    window.model()->setIsReviewing(true);
+    window.model()->setShowsHistory(true);
+    return true;
+}
+
+} // namespace
+
 class RepositoryWindowTest : public QObject {
     Q_OBJECT
 
@@ -156,12 +170,8 @@ class RepositoryWindowTest : public QObject {
         repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Second"));
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
-        window.resize(1440, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(showHistory(window));
         QCOMPARE(window.size(), QSize(1440, 900));
-        model->setIsReviewing(true);
-        model->setShowsHistory(true);
         HistoryModel& history = *model->history();
         QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 2, 20000);
         history.select(history.commits().first());
@@ -205,11 +215,7 @@ class RepositoryWindowTest : public QObject {
         repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Topic work"));
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
-        window.resize(1440, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        model->setIsReviewing(true);
-        model->setShowsHistory(true);
+        QVERIFY(showHistory(window));
         HistoryModel& history = *model->history();
         QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 2, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(history.notInBase().contains(history.commits().first().hash), 20000);
@@ -279,11 +285,7 @@ class RepositoryWindowTest : public QObject {
 
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
-        window.resize(1440, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        model->setIsReviewing(true);
-        model->setShowsHistory(true);
+        QVERIFY(showHistory(window));
         HistoryModel& history = *model->history();
         QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 1, 20000);
         history.select(history.commits().first());
