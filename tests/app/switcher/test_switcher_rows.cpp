@@ -6,6 +6,7 @@
 #include "support/session_helpers.h"
 
 #include <QDir>
+#include <QToolButton>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -210,6 +211,12 @@ class SwitcherRowsTest : public QObject {
         const QString shell = shells.first()->title();
         const QStringList numbered = {shell, shell + QStringLiteral(" 2"), shell + QStringLiteral(" 3")};
         QTRY_COMPARE(labels(), std::pair(numbered, numbered));
+        QStringList closes;
+        for (const SessionTab* tab : panel.tabs())
+            closes << tab->closeButton()->accessibleName();
+        QCOMPARE(closes,
+                 (QStringList{QStringLiteral("Close ") + numbered[0], QStringLiteral("Close ") + numbered[1],
+                              QStringLiteral("Close ") + numbered[2]}));
         store.rename(*shells.first(), QStringLiteral("build"));
         const QStringList renamed = {QStringLiteral("build"), shell, shell + QStringLiteral(" 2")};
         QTRY_COMPARE(labels(), std::pair(renamed, renamed));
