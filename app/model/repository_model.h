@@ -160,6 +160,8 @@ class RepositoryModel : public QObject {
     // selected line to it. The part's mark is taken again, even when its selection is now empty.
     void selectLine(const LineRef& line, const QString& path, DiffPart part, bool extend,
                     const FileDiff& diff);
+    // Makes the lines the whole selection (none clears it), as the keyboard's current line does.
+    void selectOnly(const QString& path, DiffPart part, const QSet<LineRef>& lines);
     bool hasStagedChanges() const;
 
     // --- discard ---
@@ -768,6 +770,8 @@ class RepositoryModel : public QObject {
                              QThreadPool* pool = nullptr);
     // Removes the part's selected lines.
     void dropSelection(const PartKey& key);
+    // Takes the part's mark again, so the selection is known to describe the diff shown now.
+    void markPart(const PartKey& key);
     // Appends the discard to the record, makes it the last one and saves.
     void keepDiscard(const DiscardRecord& record);
     // Tells observers of the record, which was changed in place, and saves it.

@@ -154,10 +154,21 @@ void RepositoryModel::selectLine(const LineRef& line, const QString& path, DiffP
     else
         selection.insert(key, lines);
     setSelection(selection);
+    markPart(key);
+}
 
-    if (const FileChanges* file = findFile(d->changes, path)) {
+void RepositoryModel::selectOnly(const QString& path, DiffPart part, const QSet<LineRef>& lines) {
+    const PartKey key{path, part};
+    QHash<PartKey, QSet<LineRef>> selection;
+    if (!lines.isEmpty()) selection.insert(key, lines);
+    setSelection(selection);
+    markPart(key);
+}
+
+void RepositoryModel::markPart(const PartKey& key) {
+    if (const FileChanges* file = findFile(d->changes, key.path)) {
         QHash<PartKey, QString> marks = d->selectionMarks;
-        marks.insert(key, partFingerprint(*file, part));
+        marks.insert(key, partFingerprint(*file, key.part));
         setSelectionMarks(marks);
     }
 }

@@ -1,6 +1,7 @@
 #include "app/sessions/start_prompt.h"
 
 #include "app/sessions/terminal_session.h"
+#include "app/terminal/terminal_emulator.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
@@ -19,6 +20,7 @@ namespace corvask {
 namespace {
 
 constexpr int symbolSize = 30;
+constexpr qsizetype lastWordsLimit = 400;
 
 CaptionLabel* centred(const QString& text, TextStyle style, Color color, QWidget* parent) {
     auto* label = new CaptionLabel(text, parent);
@@ -80,6 +82,13 @@ StartPrompt::StartPrompt(SessionPointer session, QList<SessionPointer> idleShell
     column->addStretch();
     column->addWidget(m_symbol);
     column->addWidget(heading);
+    if (const QString lastWords = StartPrompt::lastWords(*m_session); !lastWords.isEmpty()) {
+        auto* words = centred(lastWords, TextStyle::caption, Color::inkSecondary, this);
+        words->setObjectName(QStringLiteral("startPromptLastWords"));
+        words->setFont(Font::codeSmall());
+        words->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(words);
+    }
     column->addWidget(folder);
     column->addLayout(buttons);
     if (agent)
@@ -97,6 +106,25 @@ QString StartPrompt::heading(const TerminalSession& session) {
     QString text = tr("%1 exited").arg(name);
     if (state.status) text += QStringLiteral(" (%1)").arg(*state.status);
     return text;
+}
+
+QString StartPrompt::lastWords(const TerminalSession& session) {
+    const TerminalSession::RunState state = session.runState();
+    const TerminalEmulator* screen = session.emulator();
+    if (state.value != TerminalSession::RunState::Case::exited || state.status.value_or(0) == 0 || !screen)
+        return {};
+    // The last screenful, from the scroll-back too: a full-screen program may have left it blank.
+    const int last = screen->lineCount() - 1;
+    const QStringList lines =
+        screen->text({std::max(0, last - 2 * screen->rows()), 0}, {last, screen->columns()})
+            .split(QLatin1Char('\n'));
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString words = line->simplified();
+        if (words.isEmpty()) continue;
+        // A line may be a whole wrapped paragraph.
+        return words.size() > lastWordsLimit ? words.left(lastWordsLimit - 1) + QChar(0x2026) : words;
+    }
+    return {};
 }
 
 QString StartPrompt::symbol(SessionKind kind) {

@@ -24,6 +24,9 @@ class StartPrompt : public QWidget {
 
     // "Shell", "Codex exited", "Codex exited (1)".
     static QString heading(const TerminalSession& session);
+    // After a failure, the last line the program left on its screen (why it failed, as a rule: Codex
+    // says so when it has no such conversation to resume); empty otherwise.
+    static QString lastWords(const TerminalSession& session);
     // The kind's symbol name.
     static QString symbol(SessionKind kind);
     // A button drawn prominent: tinted with the inverse colours.

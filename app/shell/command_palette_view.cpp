@@ -4,9 +4,11 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/shell/command_registry.h"
+#include "app/shell/palette_access_rows.h"
 #include "app/ui/dialog_window.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline.h"
+#include "app/ui/painted_list.h"
 #include "app/ui/tokens.h"
 #include "kit/syntax/canonical_text.h"
 
@@ -66,7 +68,11 @@ class PaletteWindow : public QDialog {
 // The rows: painted, so only those in sight cost anything, whatever the number of changed files.
 class PaletteRows : public QAbstractScrollArea {
   public:
-    explicit PaletteRows(CommandPaletteView& palette) : QAbstractScrollArea(&palette), m_palette(palette) {
+    explicit PaletteRows(CommandPaletteView& palette)
+        : QAbstractScrollArea(&palette), m_palette(palette),
+          m_access(
+              palette, [this](int index) { return rowRect(index); }, [this](int index) { reveal(index); }),
+          m_painted(std::make_unique<PaintedList>(this, m_access)) {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setFocusPolicy(Qt::NoFocus);
@@ -107,6 +113,8 @@ class PaletteRows : public QAbstractScrollArea {
                                           listPadding);
         viewport()->update();
     }
+
+    PaintedList& painted() const { return *m_painted; }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -168,6 +176,8 @@ class PaletteRows : public QAbstractScrollArea {
 
   private:
     CommandPaletteView& m_palette;
+    PaletteAccessRows m_access;
+    std::unique_ptr<PaintedList> m_painted;
 };
 
 CommandPaletteView::CommandPaletteView(RepositoryModel& model, QWidget* parent)
@@ -215,11 +225,15 @@ void CommandPaletteView::rebuild() {
     all += fileCommands(m_model);
     m_commands = ordered(matches(m_field->text(), all), m_field->text(), recents());
     m_rows->relayout();
+    m_rows->painted().rowsChanged();
 }
 
 void CommandPaletteView::setSelection(int selection) {
     m_selection = selection;
     m_rows->reveal(selection);
+    // The typing stays in the field; the list still tells a screen reader which row is highlighted.
+    m_rows->painted().setFocusRow(selection);
+    m_rows->painted().announceSelection(selection);
 }
 
 QList<PaletteCommand> CommandPaletteView::worktreeCommands(const RepositoryModel& model) {

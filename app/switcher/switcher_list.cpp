@@ -2,6 +2,7 @@
 
 #include "app/switcher/switcher_row_view.h"
 #include "app/ui/font.h"
+#include "app/ui/painted_list.h"
 #include "app/ui/tokens.h"
 
 #include <QMouseEvent>
@@ -29,7 +30,10 @@ SwitcherList::SwitcherList(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    m_painted = std::make_unique<PaintedList>(this, m_accessRows);
 }
+
+SwitcherList::~SwitcherList() = default;
 
 QList<SwitcherRow::Group> SwitcherList::presentGroups(const QList<SwitcherRow>& rows) {
     QList<SwitcherRow::Group> groups;
@@ -67,14 +71,26 @@ void SwitcherList::setRows(const QList<SwitcherRow>& rows) {
     // The scroll bar only where the list is cut off; it then shows as the desktop shows it.
     setVerticalScrollBarPolicy(m_contentHeight > maximumHeight ? Qt::ScrollBarAsNeeded
                                                                : Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setValue(0);
     relayout();
+    m_painted->rowsChanged();
+    showCurrent();
+    verticalScrollBar()->setValue(0);
 }
 
 void SwitcherList::setCurrent(const std::optional<SwitcherRow::Target>& current) {
     if (current == m_current) return;
     m_current = current;
     viewport()->update();
+    showCurrent();
+}
+
+void SwitcherList::showCurrent() {
+    // The typing stays in the search field; the list still tells a screen reader which row is current.
+    int current = -1;
+    for (int i = 0; m_current && i < m_rows.size() && current < 0; ++i)
+        if (m_rows[i].target == *m_current) current = m_accessRows.indexOfRow(i);
+    m_painted->setFocusRow(current);
+    m_painted->announceSelection(current);
 }
 
 QRect SwitcherList::rowRect(int index) const {
@@ -89,6 +105,10 @@ QRect SwitcherList::headerRect(SwitcherRow::Group group) const {
 
 QRect SwitcherList::visibleRowRect(int index) const {
     return rowRect(index).translated(0, -verticalScrollBar()->value());
+}
+
+QRect SwitcherList::visibleHeaderRect(SwitcherRow::Group group) const {
+    return headerRect(group).translated(0, -verticalScrollBar()->value());
 }
 
 void SwitcherList::scrollTo(const SwitcherRow::Target& target) {

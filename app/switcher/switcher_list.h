@@ -1,13 +1,17 @@
 #pragma once
 
+#include "app/switcher/switcher_list_rows.h"
 #include "app/switcher/switcher_row.h"
 
 #include <QAbstractScrollArea>
 #include <QList>
 
+#include <memory>
 #include <optional>
 
 namespace corvask {
+
+class PaintedList;
 
 // The switcher's rows under their section headers, painted, as high as they need up to 400 and
 // scrolling only then. Hovering a row asks to select it, a click chooses it; what is selected is
@@ -21,6 +25,7 @@ class SwitcherList : public QAbstractScrollArea {
     static constexpr int maximumHeight = 400;
 
     explicit SwitcherList(QWidget* parent = nullptr);
+    ~SwitcherList() override;
 
     // From the counts alone, never by measuring the content.
     static int estimatedHeight(const QList<SwitcherRow>& rows);
@@ -29,6 +34,7 @@ class SwitcherList : public QAbstractScrollArea {
     void setRows(const QList<SwitcherRow>& rows);
     const QList<SwitcherRow>& rows() const { return m_rows; }
     void setCurrent(const std::optional<SwitcherRow::Target>& current);
+    const std::optional<SwitcherRow::Target>& current() const { return m_current; }
     // Brings the row just inside the nearer edge when it is not wholly in sight; no animation.
     void scrollTo(const SwitcherRow::Target& target);
 
@@ -37,6 +43,8 @@ class SwitcherList : public QAbstractScrollArea {
     QRect headerRect(SwitcherRow::Group group) const;
     // Content rectangles in the viewport as they are now.
     QRect visibleRowRect(int index) const;
+    QRect visibleHeaderRect(SwitcherRow::Group group) const;
+    PaintedList& painted() const { return *m_painted; }
 
   Q_SIGNALS:
     void hovered(const SwitcherRow::Target& target);
@@ -51,6 +59,8 @@ class SwitcherList : public QAbstractScrollArea {
 
   private:
     void relayout();
+    // The current row as the accessibility bus knows it.
+    void showCurrent();
     int rowAt(const QPoint& viewportPoint) const;
 
     QList<SwitcherRow> m_rows;
@@ -59,6 +69,8 @@ class SwitcherList : public QAbstractScrollArea {
     int m_contentHeight = 0;
     std::optional<SwitcherRow::Target> m_current;
     int m_underPointer = -1; // the row the pointer last entered
+    SwitcherListRows m_accessRows{*this};
+    std::unique_ptr<PaintedList> m_painted;
 };
 
 } // namespace corvask

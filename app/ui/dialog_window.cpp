@@ -19,6 +19,9 @@ namespace corvask {
 
 namespace {
 
+// Set on a dialog whose title is its sheet's heading.
+constexpr const char* headingTitles = "corvaskTitleFromHeading";
+
 bool isTextField(const QWidget* widget) {
     if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)) return true;
     if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
@@ -51,9 +54,7 @@ class DialogShowing : public QObject {
             DialogWindow::handFocusBack(*widget);
         if (event->type() != QEvent::Show) return false;
         auto* dialog = static_cast<QDialog*>(watched);
-        if (m_titleFromHeading)
-            if (auto* heading = dialog->findChild<QLabel*>(QStringLiteral("sheetTitle")))
-                dialog->setWindowTitle(heading->text().simplified());
+        if (m_titleFromHeading) DialogWindow::followHeading(*dialog);
         // Set before the dialog becomes active, so activation hands the focus on to it. With nothing
         // to type into yet (a default button still off), the dialog keeps it: Return and Escape reach
         // it there, where a focused Cancel would take Space and Return.
@@ -74,7 +75,15 @@ void DialogWindow::prepare(QDialog& dialog, const QString& title) {
                           Qt::WindowCloseButtonHint);
     dialog.setWindowModality(Qt::WindowModal);
     if (!title.isEmpty()) dialog.setWindowTitle(title);
+    dialog.setProperty(headingTitles, title.isEmpty());
     new DialogShowing(dialog, title.isEmpty());
+}
+
+void DialogWindow::followHeading(QWidget& content) {
+    auto* dialog = qobject_cast<QDialog*>(content.window());
+    if (!dialog || !dialog->property(headingTitles).toBool()) return;
+    if (auto* heading = content.findChild<QLabel*>(QStringLiteral("sheetTitle")))
+        dialog->setWindowTitle(heading->text().simplified());
 }
 
 QWidget* DialogWindow::firstField(QWidget& dialog) {

@@ -14,6 +14,9 @@ namespace DialogWindow {
 
 // Without a title, the dialog takes its sheet's heading (the label named "sheetTitle") when it shows.
 void prepare(QDialog& dialog, const QString& title = {});
+// A sheet built again may head itself differently (a count that loaded): a dialog titled by its
+// heading takes the one now inside `content`.
+void followHeading(QWidget& content);
 // The first text field in focus order; else the enabled default button; else the first focusable
 // widget that is no button. Null when there is none; the dialog then keeps the focus itself.
 QWidget* firstField(QWidget& dialog);

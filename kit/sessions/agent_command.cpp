@@ -13,7 +13,9 @@ QString claude(const QString& settingsFile, bool resume, const std::optional<QSt
 }
 
 QString codex(const QByteArray& notifyJson, bool resume, const std::optional<QString>& conversation) {
-    QString command = QStringLiteral("codex -c ") +
+    // Embedded on purpose: the shared background server takes no -c of ours (Codex would say so at
+    // every start), and would outlive the session.
+    QString command = QStringLiteral("codex --no-daemon -c ") +
                       ShellPath::singleQuoted(QStringLiteral("notify=") + QString::fromUtf8(notifyJson));
     if (resume)
         command += conversation ? QStringLiteral(" resume ") + ShellPath::singleQuoted(*conversation)

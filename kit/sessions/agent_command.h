@@ -12,7 +12,7 @@ namespace AgentCommand {
 // claude --settings '<file>', then " --resume '<id>'" or " --continue" when resuming.
 QString claude(const QString& settingsFile, bool resume, const std::optional<QString>& conversation);
 
-// codex -c 'notify=<json>', then " resume '<id>'" or " resume --last" when resuming.
+// codex --no-daemon -c 'notify=<json>', then " resume '<id>'" or " resume --last" when resuming.
 QString codex(const QByteArray& notifyJson, bool resume, const std::optional<QString>& conversation);
 
 } // namespace AgentCommand

@@ -44,7 +44,17 @@ QByteArray claudeSettings(const QString& statusFile, const QString& conversation
 
 QByteArray codexNotify(const QString& statusFile, const QString& conversationFile) {
     const QString status = ShellPath::singleQuoted(statusFile);
-    const QString script = QStringLiteral("printf '%s' \"$0\" > ") +
+    // Codex runs hidden threads of its own (a title for the task, a catch-up on resume) that call the
+    // notify program too, with a thread id of their own that Codex does not keep. Their reports are
+    // dropped here, before they can overwrite the turn's payload, by the request Codex gives them:
+    // Codex writes the payload as compact JSON, so the field's opening is exact.
+    QString helpers;
+    for (const char* opening : {"Generate a concise, single-line task title",
+                                "Write a brief catch-up for a user returning to this Codex task"})
+        helpers += (helpers.isEmpty() ? QString() : QStringLiteral("|")) +
+                   QStringLiteral("*'\"input-messages\":[\"") + QLatin1String(opening) + QStringLiteral("'*");
+    const QString script = QStringLiteral("case \"$0\" in ") + helpers + QStringLiteral(") exit 0;; esac; ") +
+                           QStringLiteral("umask 077; printf '%s' \"$0\" > ") +
                            ShellPath::singleQuoted(conversationFile) + QStringLiteral("; ") +
                            append("conversation", status) + QStringLiteral("; ") + append("idle", status);
     return QJsonDocument(QJsonArray{QStringLiteral("/bin/sh"), QStringLiteral("-c"), script})

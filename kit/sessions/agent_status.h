@@ -15,7 +15,8 @@ namespace AgentStatus {
 // The hook settings: compact JSON, keys sorted, "/" not escaped, both paths single-quoted for the shell.
 QByteArray claudeSettings(const QString& statusFile, const QString& conversationFile);
 
-// The notify command for Codex, a JSON array of "/bin/sh", "-c" and the script.
+// The notify command for Codex, a JSON array of "/bin/sh", "-c" and the script; the script ignores the
+// reports of Codex's hidden helper threads.
 QByteArray codexNotify(const QString& statusFile, const QString& conversationFile);
 
 // What a batch of newly appended status lines says.

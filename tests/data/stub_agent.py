@@ -4,7 +4,8 @@
 # <cwd>/<CORVASK_SESSION>.commands:
 #   paste-on / paste-off    turn bracketed paste (mode 2004) on or off
 #   hook <Event> [id]       claude: run the settings' hooks of the event with a {"session_id": id} payload
-#   notify [id]             codex: run the notify command with a {"thread-id": id} payload
+#   notify [id [prompt]]    codex: run the notify command with a {"thread-id": id} payload whose
+#                           "input-messages" hold the prompt
 #   output <n>              print n lines
 #   stubborn                ignore SIGHUP and SIGTERM and start two children that ignore them too
 #   title [text]            set the terminal's title
@@ -35,7 +36,7 @@ def run_hooks(event, payload):
 
 def notify(payload):
     command = json.loads(args[args.index('-c') + 1][len('notify='):])
-    subprocess.run(command + [json.dumps(payload)])
+    subprocess.run(command + [json.dumps(payload, separators=(',', ':'))])
 
 
 children = []
@@ -53,7 +54,8 @@ def obey(line):
         run_hooks(words[1], {'session_id': words[2] if len(words) > 2 else 'conversation-1',
                              'hook_event_name': words[1]})
     elif words[0] == 'notify':
-        notify({'type': 'agent-turn-complete', 'thread-id': words[1] if len(words) > 1 else 'thread-1'})
+        notify({'type': 'agent-turn-complete', 'thread-id': words[1] if len(words) > 1 else 'thread-1',
+                'input-messages': [line.split(None, 2)[2]] if len(words) > 2 else []})
     elif words[0] == 'output':
         for i in range(int(words[1])):
             out('line %d\r\n' % i)

@@ -27,8 +27,9 @@ QString realClaude() {
 }
 
 QString realCodex() {
-    return installed(onArm() ? QStringLiteral("@openai/codex-linux-arm64/vendor/aarch64-unknown-linux-musl/bin/codex")
-                             : QStringLiteral("@openai/codex-linux-x64/vendor/x86_64-unknown-linux-musl/bin/codex"));
+    return installed(
+        onArm() ? QStringLiteral("@openai/codex-linux-arm64/vendor/aarch64-unknown-linux-musl/bin/codex")
+                : QStringLiteral("@openai/codex-linux-x64/vendor/x86_64-unknown-linux-musl/bin/codex"));
 }
 
 } // namespace corvask::testing

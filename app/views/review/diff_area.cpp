@@ -47,10 +47,6 @@ qint64 hunkKey(int file, int section, int hunk) {
     return (qint64(file) << 32) | (qint64(section) << 24) | qint64(hunk);
 }
 
-bool isLineRow(DiffArea::RowKind kind) {
-    return kind == DiffArea::RowKind::line || kind == DiffArea::RowKind::splitLine;
-}
-
 } // namespace
 
 DiffArea::DiffArea(RepositoryModel* model, QWidget* parent)
@@ -200,6 +196,7 @@ void DiffArea::rebuild() {
     m_pairCache.clear();
     m_lines.clear();
     m_hovered = {};
+    m_keyAnchor = -1;
     m_pressed = {};
     m_headerOpacity.clear();
     m_selectionStart = m_selectionEnd = {};
@@ -975,9 +972,14 @@ void DiffArea::keyPressEvent(QKeyEvent* event) {
             copySelection();
         return;
     }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+        (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        moveCurrentRow(event->key() == Qt::Key_Up ? -1 : 1, modifiers == Qt::ShiftModifier);
+        return;
+    }
     // Home and End (with or without Ctrl) go to the diff's start and end; the scroll area alone
     // leaves them unanswered.
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) &&
         (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)) {
         QScrollBar* bar = verticalScrollBar();
@@ -1049,6 +1051,9 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         const DiffLine* line = sideLine(row, hit.right);
         const DiffSection& part = section(row);
         if (!line || line->kind == DiffLine::Kind::context || part.part == DiffPart::review) return;
+        // The keyboard goes on from the line clicked; a Shift-click keeps where its range began.
+        m_painted->setFocusRow(hit.row);
+        if (!modifiers.testFlag(Qt::ShiftModifier) || m_keyAnchor < 0) m_keyAnchor = hit.row;
         m_model->selectLine(LineRef{row.hunk, sideIndex(row, hit.right)}, change(row).path(), part.part,
                             modifiers.testFlag(Qt::ShiftModifier), part.diff);
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/diff_section.h"
+#include "app/model/hunk_stop.h"
 #include "app/ui/painted_list.h"
 #include "app/views/review/conflict_rows.h"
 #include "app/views/review/diff_area_rows.h"
@@ -274,6 +275,19 @@ class DiffArea : public QAbstractScrollArea {
     QString emptyTitle() const;
     void paintButtonText(QPainter& painter, const QRect& rect, const QString& text, bool hovered);
 
+    // The keyboard's current row.
+    // Moves it to the next row the keyboard stops on (starting in view when it has none there); on a
+    // line it selects that line alone, and with `extend` the changed lines from where it began.
+    void moveCurrentRow(int step, bool extend);
+    // A keyboard without a row in view begins at the first one the reader sees; false when none is.
+    bool beginCurrentRowInView();
+    void selectRange(int anchor, int current);
+    // The changed lines of a line row, both halves of a side-by-side one.
+    QSet<LineRef> changedLines(const Row& row) const;
+    // The half a side-by-side row's keyboard acts on: the side that changed.
+    bool changedSideIsRight(const Row& row) const;
+    bool inFocusedHunk(const Row& row, const std::optional<HunkStop>& focused) const;
+
     // Acting.
     void act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint& global);
     void showHunkMenu(int row, const QPoint& global);
@@ -302,6 +316,7 @@ class DiffArea : public QAbstractScrollArea {
     bool draftAnchored(int file, const DiffLine& line) const;
     QList<ReviewNote> orphans(int file) const;
     static bool isNoteRow(RowKind kind) { return kind == RowKind::notes || kind == RowKind::orphanNotes; }
+    static bool isLineRow(RowKind kind) { return kind == RowKind::line || kind == RowKind::splitLine; }
     int estimateNoteHeight(const Row& row) const;
     QString noteKey(const Row& row) const;
     QWidget* placedNoteWidget(int row);
@@ -356,6 +371,7 @@ class DiffArea : public QAbstractScrollArea {
     TextPoint m_selectionEnd;
     bool m_selectionRight = false;
     bool m_selecting = false;
+    int m_keyAnchor = -1; // the row where the keyboard's line selection began
     // A file header's path, selected whole for copying.
     QString m_selectedPath;
 

@@ -11,6 +11,12 @@
 namespace corvask {
 
 void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
+    // The Menu key opens the menu of the keyboard's row, never of the row under the pointer.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const int current = m_painted->focusRow();
+        if ((current < 0 || !rowRect(current).intersects(viewport()->rect())) && !beginCurrentRowInView())
+            return;
+    }
     const QPoint point = m_painted->menuPoint(event);
     const Hit hit = hitTest(point);
     if (!m_model || hit.row < 0) return;
@@ -31,8 +37,10 @@ void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     if (row.kind != RowKind::line && row.kind != RowKind::splitLine) return;
-    // In a side-by-side row the click's half decides the line.
-    const bool right = row.kind == RowKind::splitLine && point.x() > halfWidth();
+    // In a side-by-side row the click's half decides the line; the keyboard's is the side that changed.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard && m_painted->focusRow() == hit.row;
+    const bool right =
+        row.kind == RowKind::splitLine && (keyboard ? changedSideIsRight(row) : point.x() > halfWidth());
     const DiffLine* line = sideLine(row, right);
     if (!line) return;
     const DiffSection& part = section(row);

@@ -32,8 +32,16 @@ void DiffArea::paintEvent(QPaintEvent*) {
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
     const int width = viewport()->width();
-    for (int row = m_offsets.rowAt(top); row < m_offsets.size() && m_offsets.offset(row) < bottom; ++row)
-        paintRow(painter, row, QRect(0, int(m_offsets.offset(row) - top), width, m_offsets.height(row)));
+    // The focused hunk carries an accent edge down its header and lines.
+    const std::optional<HunkStop>& focused = m_model->focusedHunk();
+    const QColor edge = Tokens::color(Color::accent, this);
+    for (int row = m_offsets.rowAt(top); row < m_offsets.size() && m_offsets.offset(row) < bottom; ++row) {
+        const QRect rect(0, int(m_offsets.offset(row) - top), width, m_offsets.height(row));
+        paintRow(painter, row, rect);
+        if (inFocusedHunk(m_rows[size_t(row)], focused))
+            painter.fillRect(rect.x(), rect.y(), 3, rect.height(), edge);
+    }
+    m_painted->paintFocus(painter);
 
     const int file = pinnedFile();
     if (file >= 0) paintFileHeader(painter, file, pinnedHeaderRect(file));

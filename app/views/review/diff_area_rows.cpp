@@ -181,8 +181,7 @@ bool DiffAreaRows::activateRow(int index) {
         break;
     case Kind::splitLine: {
         // The side that changed: a click on its gutter selects it for staging.
-        const SplitRow& split = m_area.splitRow(shown);
-        hit.right = split.right && split.right->line.kind != DiffLine::Kind::context;
+        hit.right = m_area.changedSideIsRight(shown);
         hit.target = hit.right ? Target::newGutter : Target::oldGutter;
         break;
     }
@@ -194,7 +193,11 @@ bool DiffAreaRows::activateRow(int index) {
 }
 
 void DiffAreaRows::scrollToRow(int index) {
-    PaintedList::scrollIntoView(&m_area, rowRect(index));
+    // The pinned file header covers the top of the view: only a header itself may go under it.
+    QRect rect = rowRect(index);
+    if (m_area.m_rows[size_t(index)].kind != DiffArea::RowKind::fileHeader)
+        rect.setTop(rect.top() - DiffArea::fileHeaderHeight);
+    PaintedList::scrollIntoView(&m_area, rect);
 }
 
 QList<PaintedRows::Control> DiffAreaRows::rowControls(int index) const {

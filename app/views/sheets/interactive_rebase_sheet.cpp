@@ -4,6 +4,7 @@
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
+#include "app/ui/tokens.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
 #include "kit/history/commit_count.h"
@@ -12,10 +13,13 @@
 
 #include <QAbstractListModel>
 #include <QDir>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace corvask {
@@ -31,6 +35,7 @@ class RebasePlanModel : public QAbstractListModel {
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) return {};
         if (role == Qt::SizeHintRole) return QSize(0, 34);
+        if (role == Qt::AccessibleTextRole) return RebaseRow::spokenName(sheet->rows().value(index.row()));
         // What a drag carries; the row itself is drawn by its widget.
         if (role == Qt::EditRole) return sheet->rows().value(index.row()).commit.hash;
         return {};
@@ -63,6 +68,18 @@ class RebasePlanModel : public QAbstractListModel {
 
   private:
     InteractiveRebaseSheet* sheet;
+};
+
+// The rows are widgets; under them the list paints only the selection, in the tokens' fill that
+// their token-coloured texts read on in either appearance.
+class RebasePlanDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, Tokens::color(Color::selectionFill, option.widget));
+    }
 };
 
 InteractiveRebaseSheet::InteractiveRebaseSheet(RepositoryModel* model, Commit base, SheetDismiss dismiss,
@@ -197,6 +214,7 @@ void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
     addTitle(stack, QStringLiteral("Interactive rebase of ") + SheetTexts::commits(m_rows.size()) +
                         QStringLiteral(" on ") + branch);
     m_list = nullptr;
+    m_summary = nullptr;
     bool offers = false;
     if (!m_loaded) {
         addSpinner(stack);
@@ -235,10 +253,13 @@ void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
         m_list->setSelectionMode(QAbstractItemView::SingleSelection);
         m_list->setFixedHeight(listHeight(m_rows.size()));
         m_list->setUniformItemSizes(true);
+        m_list->setItemDelegate(new RebasePlanDelegate(m_list));
+        m_list->installEventFilter(this);
+        m_list->setAccessibleDescription(QStringLiteral("Alt+Up and Alt+Down move the chosen commit"));
         stack->addWidget(m_list);
         showRows();
-        auto* summaryLabel = new TokenLabel(summary(m_rows), Color::ink, Font::style(TextStyle::callout));
-        stack->addWidget(summaryLabel);
+        m_summary = new TokenLabel(summary(m_rows), Color::ink, Font::style(TextStyle::callout));
+        stack->addWidget(m_summary);
         const bool drops = std::any_of(m_rows.cbegin(), m_rows.cend(),
                                        [](const Row& row) { return row.action == RebaseStep::Action::drop; });
         addFact(stack, QStringLiteral("checkmark"),
@@ -274,9 +295,10 @@ void InteractiveRebaseSheet::showRows() {
 }
 
 void InteractiveRebaseSheet::showRowViews() {
-    // A move changes which row is first, and may have turned its squash into a pick; the rest of the
-    // sheet does not depend on the order.
+    // A move changes which row is first, and may have turned its squash into a pick, which the summary
+    // counts; the rest of the sheet does not depend on the order.
     if (!m_list) return;
+    if (m_summary) m_summary->setText(summary(m_rows));
     const int first = firstKept(m_rows);
     for (int i = 0; i < m_rows.size(); ++i) {
         auto* view = new RebaseRow(m_rows[i], i == first);
@@ -293,6 +315,26 @@ void InteractiveRebaseSheet::showRowViews() {
                 [this, indexOf](const QString& message) { setMessage(indexOf(), message); });
         m_list->setIndexWidget(m_plan->index(i), view);
     }
+}
+
+bool InteractiveRebaseSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_list || event->type() != QEvent::KeyPress)
+        return OperationSheet::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int step = key->key() == Qt::Key_Up ? -1 : key->key() == Qt::Key_Down ? 1 : 0;
+    if (step == 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return false;
+    moveByKeyboard(m_list->currentIndex().row(), step);
+    return true;
+}
+
+void InteractiveRebaseSheet::moveByKeyboard(int row, int step) {
+    const int to = row + step;
+    if (!m_list || row < 0 || to < 0 || to >= m_rows.size()) return;
+    moveRows(row, 1, step < 0 ? to : to + 1);
+    // The moved row stays the current one, where the next key goes on from.
+    const QModelIndex moved = m_plan->index(to);
+    m_list->setCurrentIndex(moved);
+    m_list->scrollTo(moved);
 }
 
 void InteractiveRebaseSheet::rebase() {

@@ -12,6 +12,7 @@ namespace corvask {
 
 class RepositoryModel;
 class RebasePlanModel;
+class TokenLabel;
 
 // Rewrites the commits after a base: each becomes a row to reorder by dragging and to pick, reword,
 // squash, fix up or drop, then the plan runs as an interactive rebase or goes to the agent.
@@ -38,6 +39,8 @@ class InteractiveRebaseSheet : public OperationSheet {
     // For the plan's list model: the rows move in the plan, and their views follow the new order.
     void reorder(int from, int count, int to);
     void showRowViews();
+    // Alt+Up and Alt+Down on the list: the row moves one place and stays the current one.
+    void moveByKeyboard(int row, int step);
 
     // The index of the first row that is not dropped; squash and fixup cannot stand there.
     static int firstKept(const QList<Row>& rows);
@@ -52,6 +55,7 @@ class InteractiveRebaseSheet : public OperationSheet {
 
   protected:
     void build(QVBoxLayout* stack) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QCoro::Task<> load();
@@ -68,6 +72,7 @@ class InteractiveRebaseSheet : public OperationSheet {
     bool m_working = false;
     RebasePlanModel* m_plan;
     QListView* m_list = nullptr;
+    TokenLabel* m_summary = nullptr;
 };
 
 } // namespace corvask

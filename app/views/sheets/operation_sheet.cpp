@@ -2,6 +2,7 @@
 
 #include "app/model/repository_model.h"
 #include "app/model/window_hooks.h"
+#include "app/ui/dialog_window.h"
 #include "app/ui/font.h"
 #include "app/ui/spinner.h"
 #include "app/ui/token_label.h"
@@ -45,6 +46,7 @@ void OperationSheet::render() {
     m_buttons = nullptr;
     build(stack);
     m_outer->addWidget(m_content);
+    DialogWindow::followHeading(*m_content);
     // The layout would show it only on a queued call, leaving a pass where the sheet is empty.
     if (isVisible()) m_content->show();
 }

@@ -17,6 +17,19 @@ RebasePlanRow RebasePlanRow::of(const Commit& commit) {
     return {commit, RebaseStep::Action::pick, message};
 }
 
+QString RebaseRow::actionTitle(RebaseStep::Action action) {
+    QString title = RebaseStep::rawValue(action);
+    title[0] = title[0].toUpper();
+    return title;
+}
+
+QString RebaseRow::spokenName(const RebasePlanRow& row) {
+    const QString text = row.action == RebaseStep::Action::reword
+                             ? row.message.section(QLatin1Char('\n'), 0, 0)
+                             : row.commit.subject;
+    return actionTitle(row.action) + QLatin1Char(' ') + row.commit.shortHash() + QLatin1Char(' ') + text;
+}
+
 RebaseRow::RebaseRow(const RebasePlanRow& row, bool isFirst, QWidget* parent) : QWidget(parent) {
     using Action = RebaseStep::Action;
     auto* line = new QHBoxLayout(this);
@@ -26,11 +39,8 @@ RebaseRow::RebaseRow(const RebasePlanRow& row, bool isFirst, QWidget* parent) : 
 
     m_picker = new QComboBox;
     m_picker->setFixedWidth(96);
-    for (Action action : RebaseStep::allActions()) {
-        QString title = RebaseStep::rawValue(action);
-        title[0] = title[0].toUpper();
-        m_picker->addItem(title, int(action));
-    }
+    for (Action action : RebaseStep::allActions())
+        m_picker->addItem(actionTitle(action), int(action));
     // The first kept commit has nothing above it to fold into.
     if (isFirst)
         if (auto* items = qobject_cast<QStandardItemModel*>(m_picker->model()))

@@ -30,6 +30,11 @@ class RebaseRow : public QWidget {
   public:
     RebaseRow(const RebasePlanRow& row, bool isFirst, QWidget* parent = nullptr);
 
+    // "Pick", "Reword", …: the picker's item for the action.
+    static QString actionTitle(RebaseStep::Action action);
+    // The row as a sighted user reads it: "Pick 1a2b3c4 Subject", a reword with its new first line.
+    static QString spokenName(const RebasePlanRow& row);
+
     QComboBox* picker() const { return m_picker; }
     QLineEdit* messageField() const { return m_message; }
 

@@ -549,11 +549,11 @@ class SessionStoreTest : public QObject {
         auto store = newStore();
         const Pointer codex = store->open(SessionKind::codex, w, true);
         QVERIFY(waitFor([&] { return !stubArguments(*codex).isEmpty(); }));
-        QCOMPARE(stubArguments(*codex).size(), 2);
+        QCOMPARE(stubArguments(*codex).size(), 3);
         codex->setConversation(QStringLiteral("t-1"));
         codex->restart();
         QVERIFY(waitFor([&] {
-            return stubArguments(*codex).mid(2) ==
+            return stubArguments(*codex).mid(3) ==
                    QStringList({QStringLiteral("resume"), QStringLiteral("t-1")});
         }));
         QVERIFY(codex->runState().isRunning());
@@ -562,7 +562,7 @@ class SessionStoreTest : public QObject {
         QCOMPARE(codex->runState(), TerminalSession::RunState::exited(std::nullopt));
         const Pointer reopened = store->reopenClosed(w, true);
         QVERIFY(waitFor([&] { return !stubArguments(*reopened).isEmpty(); }));
-        QCOMPARE(stubArguments(*reopened).mid(2),
+        QCOMPARE(stubArguments(*reopened).mid(3),
                  QStringList({QStringLiteral("resume"), QStringLiteral("t-1")}));
 
         const Pointer claude = store->open(SessionKind::claude, w, false);

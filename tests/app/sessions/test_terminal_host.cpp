@@ -134,6 +134,21 @@ class TerminalHostTest : public QObject {
         codex->processEnded(std::nullopt);
         QCOMPARE(StartPrompt::heading(*codex), QStringLiteral("Codex exited"));
 
+        // After a failure the prompt says what the program said last, a wrapped line whole.
+        codex->screen().feed("starting\r\nERROR: No saved session found with ID 01a2. Run `codex resume` "
+                             "without an ID to choose from existing sessions.\r\n\r\n  \r\n");
+        const QString said = QStringLiteral("ERROR: No saved session found with ID 01a2. Run `codex resume` "
+                                            "without an ID to choose from existing sessions.");
+        for (const auto& [status, words] :
+             {std::pair{std::optional<int>(1), said}, std::pair{std::optional<int>(0), QString()},
+              std::pair{std::optional<int>(), QString()}}) {
+            codex->processEnded(status);
+            QCOMPARE(StartPrompt::lastWords(*codex), words);
+            StartPrompt failed(codex, {});
+            auto* shown = failed.findChild<QLabel*>(QStringLiteral("startPromptLastWords"));
+            QCOMPARE(shown ? shown->text() : QString(), words);
+        }
+
         QList<std::shared_ptr<TerminalSession>> shells = {
             newSession(SessionKind::shell), newSession(SessionKind::shell), newSession(SessionKind::shell)};
         StartPrompt shellPrompt(shells[1], shells);

@@ -214,9 +214,9 @@ class TerminalSessionTest : public QObject {
             expected = QStringList{QStringLiteral("--settings"), settings};
             QVERIFY(QFile::exists(settings));
         } else {
-            expected = QStringList{QStringLiteral("-c"), argv.value(1)};
-            QVERIFY(argv.value(1).startsWith(QStringLiteral("notify=[\"/bin/sh\",\"-c\",")));
-            QVERIFY(argv.value(1).contains(idOf(*session) + QStringLiteral(".status'")));
+            expected = QStringList{QStringLiteral("--no-daemon"), QStringLiteral("-c"), argv.value(2)};
+            QVERIFY(argv.value(2).startsWith(QStringLiteral("notify=[\"/bin/sh\",\"-c\",")));
+            QVERIFY(argv.value(2).contains(idOf(*session) + QStringLiteral(".status'")));
         }
         QCOMPARE(argv, expected + tail);
 
@@ -241,7 +241,7 @@ class TerminalSessionTest : public QObject {
         QVERIFY(line.value(1).contains(QLatin1Char('i')));
         QVERIFY(line.value(2).startsWith(kind == int(SessionKind::claude)
                                              ? QStringLiteral("claude --settings '")
-                                             : QStringLiteral("codex -c 'notify=")));
+                                             : QStringLiteral("codex --no-daemon -c 'notify=")));
     }
 
     // A shell gets the session's variables too, and counts as an agent only while a Claude Code
@@ -402,6 +402,8 @@ class TerminalSessionTest : public QObject {
         startAgent(*session);
         QCOMPARE(session->quietState(), AgentState::busy);
         for (int turn = 1; turn <= 2; ++turn) {
+            // Codex's title thread reports first; only the turn's own report that follows counts.
+            command(*session, "notify title-1 Generate a concise, single-line task title of at most 36");
             command(*session, "notify thread-9");
             QTRY_COMPARE_WITH_TIMEOUT(finished, turn, 30000);
             QCOMPARE(session->conversation(), std::optional<QString>(QStringLiteral("thread-9")));

@@ -10,6 +10,7 @@
 #include "app/ui/tokens.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/line_ref.h"
+#include "support/accessible_rows.h"
 #include "support/artefacts.h"
 #include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
@@ -329,6 +330,31 @@ class CommandPaletteViewTest : public QObject {
         QVERIFY(!model->showsPalette());
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), model->selectedPath());
         QCOMPARE(storedRecents().toStringList(), QStringList{"Copy Worktree Path"});
+
+        // A screen reader reads the rows by their titles and chords, follows the highlighted one while
+        // the typing stays in the field, and runs a row it presses.
+        model->setShowsPalette(true);
+        palette.field()->setText("refresh");
+        QObject* rows = palette.findChild<QAbstractScrollArea*>();
+        QCOMPARE(accessibleNames(rows, QAccessible::ListItem), titles(palette.commands()));
+        QAccessibleInterface* refresh = accessibleChild(rows, palette.commands().first().title);
+        QCOMPARE(refresh->text(QAccessible::Description), palette.commands().first().keys());
+        QVERIFY(!refresh->text(QAccessible::Description).isEmpty());
+        QVERIFY(refresh->state().selected);
+        palette.field()->setText("worktree");
+        QVERIFY(palette.commands().size() > 1);
+        QTest::keyClick(palette.field(), Qt::Key_Down);
+        const QStringList read = accessibleNames(rows, QAccessible::ListItem);
+        QCOMPARE(read, titles(palette.commands()));
+        QVERIFY(!accessibleChild(rows, read[0])->state().selected);
+        QVERIFY(accessibleChild(rows, read[1])->state().selected);
+        QCOMPARE(accessibleOf(rows)->focusChild()->text(QAccessible::Name), read[1]);
+        palette.field()->setText("copy worktree");
+        accessibleChild(rows, "Copy Worktree Path")
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!model->showsPalette());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), model->selectedPath());
 
         palette.field()->setText("go to file");
         // A copy: running it changes what the open palette lists.

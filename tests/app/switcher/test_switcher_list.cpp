@@ -7,6 +7,7 @@
 #include "app/switcher/switcher_row_view.h"
 #include "app/switcher/switcher_view.h"
 #include "app/ui/tokens.h"
+#include "support/accessible_rows.h"
 #include "support/artefacts.h"
 #include "support/session_helpers.h"
 
@@ -147,6 +148,32 @@ class SwitcherListTest : public QObject {
         QCOMPARE(chosen[0][0].value<SwitcherRow::Target>(), list.rows()[1].target);
         click(list, list.headerRect(Group::other).center());
         QCOMPARE(chosen.size(), 1);
+    }
+
+    // Read as every painted list is: the sections' headings, then each row as it shows, the current
+    // one selected and followed; a press chooses it.
+    void screenReadersReadTheRows() {
+        Card card;
+        QList<SwitcherRow> rows = made({{Group::needsYou, 1}, {Group::repositories, 2}});
+        rows[0].status = QStringLiteral("Waiting");
+        card.show(rows, rows[2].target);
+        QCOMPARE(accessibleNames(card.list),
+                 (QStringList{"Needs you", "row 0, repo · main, Waiting", "Repositories",
+                              "row 1, repo · main", "row 2, repo · main"}));
+        QCOMPARE(accessibleNames(card.list, QAccessible::Heading),
+                 (QStringList{"Needs you", "Repositories"}));
+        QVERIFY(accessibleChild(card.list, "row 2")->state().selected);
+        QCOMPARE(accessibleOf(card.list)->focusChild()->text(QAccessible::Name), "row 2, repo · main");
+        card.list->setCurrent(rows[0].target);
+        QVERIFY(!accessibleChild(card.list, "row 2")->state().selected);
+        QCOMPARE(accessibleOf(card.list)->focusChild()->text(QAccessible::Name).left(5), "row 0");
+
+        QSignalSpy chosen(card.list, &SwitcherList::chosen);
+        accessibleChild(card.list, "row 1")
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen[0][0].value<SwitcherRow::Target>(), rows[1].target);
     }
 
     void aRowIsScrolledJustIntoView() {

@@ -2,8 +2,12 @@
 #include "kit/sessions/agent_status.h"
 #include "support/isolation.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace corvask;
 
@@ -13,6 +17,12 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 // Exact expectations, at the end of the file (their raw strings confuse the scan for Q_OBJECT).
 QByteArray expectedSettings();
 QByteArray expectedNotify();
+struct NotifyCase {
+    const char* name;
+    QByteArray payload;
+    bool taken; // written and told, rather than dropped as a helper thread's
+};
+QList<NotifyCase> notifyCases();
 
 class AgentStatusTest : public QObject {
     Q_OBJECT
@@ -30,6 +40,41 @@ class AgentStatusTest : public QObject {
         const QByteArray expected = expectedNotify();
         QCOMPARE(AgentStatus::codexNotify(QStringLiteral("/d/S.status"), QStringLiteral("/d/it's/C.json")),
                  expected);
+    }
+
+    // The notify program run as Codex runs it, the payload appended as its last argument: a report of
+    // a hidden helper thread leaves no trace, the turn's own is written (for the user alone) and told.
+    void codexNotifySkipsHelperThreads_data() {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("taken");
+        for (const NotifyCase& row : notifyCases())
+            QTest::newRow(row.name) << row.payload << row.taken;
+    }
+
+    void codexNotifySkipsHelperThreads() {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, taken);
+        QTemporaryDir folder;
+        const QString status = folder.filePath(QStringLiteral("S.status"));
+        const QString conversation = folder.filePath(QStringLiteral("it's/C.json"));
+        QDir(folder.path()).mkdir(QStringLiteral("it's"));
+        QStringList command;
+        for (const QJsonValue& word :
+             QJsonDocument::fromJson(AgentStatus::codexNotify(status, conversation)).array())
+            command << word.toString();
+        QProcess notify;
+        notify.start(command.takeFirst(), command << QString::fromUtf8(payload));
+        QVERIFY(notify.waitForFinished(30000));
+        QCOMPARE(notify.exitCode(), 0);
+        QFile written(conversation);
+        QCOMPARE(written.exists(), taken);
+        QFile told(status);
+        QCOMPARE(told.open(QIODevice::ReadOnly) ? told.readAll() : QByteArray(),
+                 taken ? QByteArray("conversation\nidle\n") : QByteArray());
+        if (!taken) return;
+        QCOMPARE(written.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), payload);
     }
 
     void buildsAgentCommandLines_data() {
@@ -50,11 +95,13 @@ class AgentStatusTest : public QObject {
         QTest::newRow("claude continue")
             << false << true << none << QStringLiteral("claude --settings '/s dir/it'\\''s.json' --continue");
         QTest::newRow("codex new") << true << false << id
-                                   << QStringLiteral("codex -c 'notify=[\"x'\\''y\"]'");
+                                   << QStringLiteral("codex --no-daemon -c 'notify=[\"x'\\''y\"]'");
         QTest::newRow("codex resume id")
-            << true << true << id << QStringLiteral("codex -c 'notify=[\"x'\\''y\"]' resume 'ab-12'");
+            << true << true << id
+            << QStringLiteral("codex --no-daemon -c 'notify=[\"x'\\''y\"]' resume 'ab-12'");
         QTest::newRow("codex resume last")
-            << true << true << none << QStringLiteral("codex -c 'notify=[\"x'\\''y\"]' resume --last");
+            << true << true << none
+            << QStringLiteral("codex --no-daemon -c 'notify=[\"x'\\''y\"]' resume --last");
     }
 
     void buildsAgentCommandLines() {
@@ -104,7 +151,6 @@ class AgentStatusTest : public QObject {
 };
 
 CORVASK_TEST_MAIN(AgentStatusTest)
-#include "test_agent_status.moc"
 
 // The settings for /data dir/it's/ID.status and /data dir/it's/ID.conversation.json.
 QByteArray expectedSettings() {
@@ -124,5 +170,29 @@ QByteArray expectedSettings() {
 
 // The notify array for /d/S.status and /d/it's/C.json.
 QByteArray expectedNotify() {
-    return R"(["/bin/sh","-c","printf '%s' \"$0\" > '/d/it'\\''s/C.json'; printf 'conversation\\n' >> '/d/S.status'; printf 'idle\\n' >> '/d/S.status'"])";
+    return R"(["/bin/sh","-c","case \"$0\" in *'\"input-messages\":[\"Generate a concise, single-line task title'*|*'\"input-messages\":[\"Write a brief catch-up for a user returning to this Codex task'*) exit 0;; esac; umask 077; printf '%s' \"$0\" > '/d/it'\\''s/C.json'; printf 'conversation\\n' >> '/d/S.status'; printf 'idle\\n' >> '/d/S.status'"])";
 }
+
+// Codex's notify payloads, as it writes them: compact JSON, the input messages after the folder.
+QList<NotifyCase> notifyCases() {
+    const QByteArray head = R"({"type":"agent-turn-complete","thread-id":"t-2","turn-id":"u-1","cwd":"/w",)"
+                            R"("client":"codex-tui","input-messages":[)";
+    return {
+        {"turn", head + R"("fix the parser"],"last-assistant-message":"Done"})", true},
+        {"title",
+         head +
+             R"("Generate a concise, single-line task title of at most 36 characters.\n\nUser prompt:\nfix"],)"
+             R"("last-assistant-message":"{\"title\":\"Fix the parser\"}"})",
+         false},
+        {"catch-up",
+         head + R"("Write a brief catch-up for a user returning to this Codex task. In at most"]})", false},
+        {"the words quoted in the turn", head + R"("say \"Generate a concise, single-line task title\""]})",
+         true},
+        {"the words in the folder",
+         R"({"type":"agent-turn-complete","thread-id":"t-3","cwd":"/w/\"input-messages\":[\"Generate a concise, )"
+         R"(single-line task title","input-messages":["go"]})",
+         true},
+    };
+}
+
+#include "test_agent_status.moc"

@@ -1,7 +1,10 @@
+#include "app/model/hunk_stop.h"
+#include "app/model/part_key.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/file_header.h"
 #include "support/accessible_rows.h"
+#include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include "../../model/model_fixture.h"
@@ -182,6 +185,93 @@ class DiffAreaAccessTest : public QObject {
         QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("Copy Path"));
         menu->close();
         settle(*model);
+    }
+
+    // The arrows move a current line that selects as a click on its number does, Shift extending
+    // and shrinking the range; the selected-lines command stages it, and the menu keys open that
+    // line's menu at it. The current line's hunk is the focused one.
+    void theKeyboardWalksSelectsAndStagesLines() {
+        TempRepo repo;
+        auto model = twoHunks(repo);
+        auto area = areaOver(*model, {800, 900});
+        area->setPreferSplit(false);
+        area->activateWindow();
+        area->setFocus();
+        QTRY_VERIFY(area->hasFocus());
+        const PartKey unstaged{QStringLiteral("a.txt"), DiffPart::unstaged};
+        const auto selected = [&] { return model->selection().value(unstaged); };
+        const auto current = [&] { return accessibleOf(area.get())->focusChild()->text(QAccessible::Name); };
+
+        // With no current row yet, the Menu key opens the first row's menu in view, not the menu of
+        // the line the pointer rests on.
+        const QPoint pointer = area->painted().rows().rowRect(5).center();
+        QContextMenuEvent early(QContextMenuEvent::Keyboard, pointer, area->viewport()->mapToGlobal(pointer));
+        QApplication::sendEvent(area.get(), &early);
+        auto* first = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(first);
+        QCOMPARE(first->actions().first()->text(), QStringLiteral("Copy Path"));
+        first->close();
+        QCOMPARE(current(), QStringLiteral("Modified, a.txt, +3 −3"));
+
+        // The arrows walk down from there.
+        QTest::keyClick(area.get(), Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("@@ -1,6 +1,6 @@"));
+        QTest::keyClick(area.get(), Qt::Key_Up);
+        QCOMPARE(current(), QStringLiteral("Modified, a.txt, +3 −3"));
+        for (int press = 0; press < 3; ++press)
+            QTest::keyClick(area.get(), Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("old 2, removed: 2"));
+        QCOMPARE(selected(), (QSet<LineRef>{{0, 1}}));
+        QCOMPARE(model->focusedHunk(),
+                 std::optional(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0}));
+        QTest::keyClick(area.get(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(area.get(), Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(selected(), (QSet<LineRef>{{0, 1}, {0, 2}, {0, 3}}));
+        QTest::keyClick(area.get(), Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(selected(), (QSet<LineRef>{{0, 1}, {0, 2}}));
+        QTest::keyClick(area.get(), Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("new 2, added: TWO"));
+        QCOMPARE(selected(), (QSet<LineRef>{{0, 3}}));
+        // A context line or a header selects nothing.
+        QTest::keyClick(area.get(), Qt::Key_Up);
+        QTest::keyClick(area.get(), Qt::Key_Up);
+        QTest::keyClick(area.get(), Qt::Key_Up);
+        QCOMPARE(current(), QStringLiteral("old 1, new 1, unchanged: 1"));
+        QVERIFY(model->selection().isEmpty());
+        for (int press = 0; press < 3; ++press)
+            QTest::keyClick(area.get(), Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("new 2, added: TWO"));
+
+        // Shift+F10 and the Menu key open the current line's menu, beside it.
+        const QRect line = area->painted().rows().rowRect(area->painted().focusRow());
+        const QRect shown(area->viewport()->mapToGlobal(line.topLeft()), line.size());
+        QTest::keyClick(area.get(), Qt::Key_F10, Qt::ShiftModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(!menu->actions().isEmpty());
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Open in Editor at Line 2"));
+        QVERIFY(std::abs(menu->pos().y() - shown.center().y()) <= shown.height());
+        menu->close();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, area->rect().center(),
+                                  area->mapToGlobal(area->rect().center()));
+        QApplication::sendEvent(area.get(), &menuKey);
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Open in Editor at Line 2"));
+        menu->close();
+
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(area.get(), dark);
+            QVERIFY(saveGrab(*area, dark ? QStringLiteral("diff-keyboard-line-dark.png")
+                                         : QStringLiteral("diff-keyboard-line-light.png")));
+        }
+        Tokens::forceAppearance(area.get(), false);
+
+        run(model->stageOrUnstageSelectedLines());
+        settle(*model);
+        const QString cached = repo.git({QStringLiteral("diff"), QStringLiteral("--cached")});
+        QVERIFY(cached.contains(QStringLiteral("+TWO")));
+        QVERIFY(!cached.contains(QStringLiteral("-2\n")) && !cached.contains(QStringLiteral("THREE")));
     }
 
     void sideBySideRowsReadBothSidesAndKeepMenusOnTheKeyboard() {

@@ -1,12 +1,17 @@
 #include "app/views/sheets/branch_sheet_view.h"
 #include "app/views/sheets/commit_operation_sheet.h"
 #include "app/views/sheets/interactive_rebase_sheet.h"
+#include "app/views/sheets/sheet_dialog.h"
 #include "kit/history/log_scope.h"
 #include "operation_fixture.h"
+#include "support/accessible_rows.h"
+#include "support/artefacts.h"
 #include "support/commit_subjects.h"
 #include "support/widgets_test_main.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -48,6 +53,13 @@ struct Stack {
             repo.repository().log(LogScope::ref(base + QStringLiteral("..HEAD")), std::nullopt, 100, 0));
     }
 };
+
+QStringList subjectsOf(const QList<RebasePlanRow>& rows) {
+    QStringList subjects;
+    for (const RebasePlanRow& each : rows)
+        subjects << each.commit.subject;
+    return subjects;
+}
 
 } // namespace
 
@@ -179,6 +191,71 @@ class InteractiveRebaseSheetTest : public QObject {
                                                 QStringLiteral("--format=%B"), QStringLiteral("HEAD~1")});
         QVERIFY(message.contains(QStringLiteral("# a line git would strip")));
         QVERIFY(!stack.repo.exists(QStringLiteral("four.txt")));
+        settle(*model);
+    }
+
+    // Alt+Up and Alt+Down move the current row as a drag does; rows read as they look, the window's
+    // title counts what loaded, and the summary follows a squash that a move turned into a pick.
+    void theKeyboardMovesRowsThatReadAsTheyLook() {
+        Stack stack;
+        auto model = makeModel(stack.repo.path(), watchers);
+        run(model->start());
+        const Commit base = commitAt(stack.repo, stack.base);
+        InteractiveRebaseSheet* sheet = nullptr;
+        const std::unique_ptr<QDialog> dialog(sheetDialog(
+            nullptr, InteractiveRebaseSheet::width, QStringLiteral("rebase"), [&](SheetDismiss dismiss) {
+                return sheet = new InteractiveRebaseSheet(model.get(), base, std::move(dismiss));
+            }));
+        dialog->show();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->loaded(), 60000);
+        settleSheet();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Interactive rebase of 4 commits on main"));
+
+        const QString one = sheet->rows()[0].commit.shortHash();
+        const QString two = sheet->rows()[1].commit.shortHash();
+        sheet->setAction(1, Action::squash);
+        settleSheet();
+        QListView* list = sheet->list();
+        QCOMPARE(
+            accessibleNames(list, QAccessible::ListItem).mid(0, 2),
+            (QStringList{QStringLiteral("Pick %1 one").arg(one), QStringLiteral("Squash %1 two").arg(two)}));
+        const auto shows = [&](const QString& text) {
+            for (const QLabel* label : sheet->findChildren<QLabel*>())
+                if (label->isVisibleTo(sheet) && label->text() == text) return true;
+            return false;
+        };
+        QVERIFY(shows(QStringLiteral("4 commits become 3 commits.")));
+
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(sheet->rows()[0].commit.subject, QStringLiteral("two"));
+        QCOMPARE(actions(sheet->rows()), (QList<Action>(4, Action::pick)));
+        QCOMPARE(list->currentIndex().row(), 0);
+        QVERIFY(shows(QStringLiteral("4 commits become 4 commits.")));
+        // What a listening screen reader reads once the list has told it of the move.
+        QCOMPARE(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Pick %1 two").arg(two));
+        // At the top there is nowhere higher to go; down goes one place at a time.
+        QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(sheet->rows()[0].commit.subject, QStringLiteral("two"));
+        QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(subjectsOf(sheet->rows()), (QStringList{QStringLiteral("one"), QStringLiteral("three"),
+                                                         QStringLiteral("two"), QStringLiteral("four")}));
+        QCOMPARE(list->currentIndex().row(), 2);
+        QCOMPARE(sheet->list(), list);
+        settleSheet();
+
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(dialog.get(), dark);
+            QCoreApplication::processEvents();
+            QVERIFY(
+                saveGrab(*dialog, QStringLiteral("interactive-rebase-keyboard") +
+                                      (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        }
+        dialog->close();
+        settleSheet();
         settle(*model);
     }
 
