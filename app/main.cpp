@@ -24,18 +24,27 @@
 
 using namespace corvask;
 
+namespace {
+
+// --help and --version need no display: they are answered before the application opens one.
+bool asksAboutItself(int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        const QByteArray argument(argv[index]);
+        if (argument == "--") return false;
+        if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all" ||
+            argument == "-v" || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("corvask"));
     QApplication::setOrganizationName(QStringLiteral("corvask"));
     QApplication::setApplicationVersion(QStringLiteral(CORVASK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.corvask.Corvask"));
-    // Settings go to ~/.config/corvask/corvask.conf, Qt's INI text on Linux.
-    QApplication application(argc, argv);
-    Q_INIT_RESOURCE(app);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvask/org.corvask.Corvask.svg")));
-    Appearance::shared().awaitAnswer(std::chrono::milliseconds(300));
-    Tokens::installApplicationPalette();
-    ControlRimStyle::install();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A Git client for reviewing what coding agents change."));
@@ -47,6 +56,19 @@ int main(int argc, char** argv) {
     parser.addOption(toggleSwitcher);
     parser.addPositionalArgument(QStringLiteral("folders"), QStringLiteral("Folders to open."),
                                  QStringLiteral("[FOLDER…]"));
+    if (asksAboutItself(argc, argv)) {
+        // Answers and exits.
+        const QCoreApplication answering(argc, argv);
+        parser.process(answering);
+    }
+
+    // Settings go to ~/.config/corvask/corvask.conf, Qt's INI text on Linux.
+    QApplication application(argc, argv);
+    Q_INIT_RESOURCE(app);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvask/org.corvask.Corvask.svg")));
+    Appearance::shared().awaitAnswer(std::chrono::milliseconds(300));
+    Tokens::installApplicationPalette();
+    ControlRimStyle::install();
     parser.process(application);
     QStringList folders;
     for (const QString& argument : parser.positionalArguments())

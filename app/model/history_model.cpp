@@ -314,7 +314,9 @@ void HistoryModel::reconcileCommitSelection() {
         assign(m_selectedCommit, std::optional<Commit>(*listed), &HistoryModel::selectedCommitChanged);
     else if (!m_selectedCommit && !m_selectedStash)
         select(first);
-    else if (isSearching())
+    // A file's history shows only the file's commits: a kept one that did not touch it would put
+    // another file's diff under the file's name.
+    else if (isSearching() || (m_file && m_selectedCommit))
         select(first);
 }
 

@@ -4,7 +4,6 @@
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/operation_failure_message.h"
-#include "app/model/origin_remote.h"
 #include "kit/process/child_process.h"
 
 namespace corvask {
@@ -45,7 +44,6 @@ struct RepositoryModel::Snapshot {
     Repository::Tracking tracking;
     qint64 stashCount = 0;
     QStringList remoteNames;
-    std::optional<QString> originURL;
     std::optional<BisectStatus> bisect;
     bool usesLFS = false;
     std::optional<PendingOperation> pendingOperation;
@@ -80,8 +78,6 @@ RepositoryModel::Snapshot RepositoryModel::readSnapshot(const Repository& reposi
     read.tracking = orEmpty([&] { return repository.tracking(); })();
     read.stashCount = orEmpty([&] { return repository.stashCount(); })();
     read.remoteNames = orEmpty([&] { return repository.remoteNames(); })();
-    if (read.remoteNames.contains(QStringLiteral("origin")))
-        read.originURL = orEmpty([&] { return repository.originURL(); })();
     read.bisect = orEmpty([&] { return repository.bisectStatus(); })();
     read.usesLFS = orEmpty([&] { return repository.usesLFS(); })();
     read.pendingOperation = orEmpty([&] { return repository.pendingOperation(); })();
@@ -218,7 +214,6 @@ void RepositoryModel::publish(Snapshot snapshot) {
     // Only now that every field holds the new snapshot does anyone hear of it.
     for (const ChangeSignal signal : std::as_const(changed))
         Q_EMIT(this->*signal)();
-    OriginRemote::of(*this).setURL(snapshot.originURL);
 }
 
 QCoro::Task<> RepositoryModel::loadHistory() {

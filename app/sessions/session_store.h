@@ -70,6 +70,17 @@ class SessionStore : public QObject {
     std::vector<TerminalTab> worktreeTabs(const QString& worktree) const;
     SessionPointer activeSession(const QString& worktree) const;
     std::optional<TerminalTab> currentTab(const QString& worktree) const;
+    // The session a tab stands for in the worktree: the active one of the current tab, else its last
+    // focused, else its first pane's.
+    SessionPointer shownSession(const TerminalTab& tab, const QString& worktree) const;
+
+    // --- labels ---
+    // A session's label: the name the user gave it, else its terminal title.
+    static QString labelOf(const TerminalSession& session);
+    // The numbers that tell tabs of one label apart: the second "Shell" is "Shell 2".
+    static QList<std::optional<int>> labelNumbers(const QStringList& labels);
+    // The label with the number its tab carries in the worktree, as every view names the session.
+    QString numberedLabel(const TerminalSession& session, const QString& worktree) const;
 
     // --- selection ---
     void selectTab(const TerminalTab& tab, const QString& worktree);

@@ -1,5 +1,6 @@
 #include "app/sessions/session_tab.h"
 
+#include "app/sessions/session_store.h"
 #include "app/sessions/start_prompt.h"
 #include "app/sessions/terminal_session.h"
 #include "app/ui/font.h"
@@ -38,10 +39,6 @@ QString stateText(AgentState state) {
         return QObject::tr("Status unknown");
     }
     return {};
-}
-
-QString labelOf(const TerminalSession& session) {
-    return session.name().value_or(session.title());
 }
 
 // A dropped tab names itself by its id and nothing else.
@@ -136,7 +133,7 @@ QString SessionTab::middleTruncated(const QString& text, int n) {
 }
 
 QString SessionTab::titleText() const {
-    QString text = middleTruncated(labelOf(*m_session), labelLimit);
+    QString text = middleTruncated(SessionStore::labelOf(*m_session), labelLimit);
     if (m_number) text += QLatin1Char(' ') + QString::number(*m_number);
     if (!m_session->worktree()) text += tr(" \u00b7 shared");
     return text;
@@ -171,7 +168,9 @@ void SessionTab::refresh() {
     setToolTip(plainToolTip(helpText()));
     m_close->setIcon(Symbols::icon(QStringLiteral("xmark"), ink, m_close, SymbolWeight::bold));
     m_close->setToolTip(closeToolTip());
-    m_close->setAccessibleName(m_panes >= 2 ? tr("Close tab") : tr("Close ") + labelOf(*m_session));
+    QString label = SessionStore::labelOf(*m_session);
+    if (m_number) label += QLatin1Char(' ') + QString::number(*m_number);
+    m_close->setAccessibleName(m_panes >= 2 ? tr("Close tab") : tr("Close ") + label);
     m_close->setVisible(m_hovering || m_active);
     update();
 }

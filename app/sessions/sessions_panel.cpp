@@ -32,10 +32,6 @@ namespace corvask {
 
 namespace {
 
-QString labelOf(const TerminalSession& session) {
-    return session.name().value_or(session.title());
-}
-
 // The strip's background.
 class Strip : public QWidget {
   public:
@@ -142,20 +138,11 @@ void SessionsPanel::rebuildLater() {
     });
 }
 
-QList<std::optional<int>> SessionsPanel::numbers(const QStringList& labels) {
-    QList<std::optional<int>> numbers;
-    for (qsizetype i = 0; i < labels.size(); ++i) {
-        const int earlier = int(labels.mid(0, i).count(labels[i]));
-        numbers.append(earlier ? std::optional(earlier + 1) : std::nullopt);
-    }
-    return numbers;
-}
-
 void SessionsPanel::renumber() {
     QStringList labels;
     for (const SessionTab* tab : std::as_const(m_tabWidgets))
-        labels.append(labelOf(*tab->session()));
-    const QList<std::optional<int>> numbered = numbers(labels);
+        labels.append(SessionStore::labelOf(*tab->session()));
+    const QList<std::optional<int>> numbered = SessionStore::labelNumbers(labels);
     for (qsizetype i = 0; i < m_tabWidgets.size(); ++i)
         m_tabWidgets[i]->setNumber(numbered[i]);
 }
@@ -199,16 +186,6 @@ QString SessionsPanel::worktree() const {
     return m_model.selectedPath();
 }
 
-SessionsPanel::SessionPointer SessionsPanel::shownSession(const TerminalTab& tab) const {
-    const std::optional<TerminalTab> current = m_sessions.currentTab(worktree());
-    if (current && current->id == tab.id)
-        if (SessionPointer active = m_sessions.activeSession(worktree())) return active;
-    if (tab.lastFocused)
-        if (SessionPointer last = m_sessions.session(*tab.lastFocused)) return last;
-    const QList<QUuid> ids = tab.tree.ids();
-    return ids.isEmpty() ? nullptr : m_sessions.session(ids.first());
-}
-
 void SessionsPanel::rebuild() {
     rebuildStrip();
     rebuildContent();
@@ -229,7 +206,7 @@ void SessionsPanel::rebuildStrip() {
             if (const SessionPointer each = m_sessions.session(id))
                 connect(each.get(), &TerminalSession::runStateChanged, m_sessionWatch,
                         [this] { rebuildLater(); });
-        const SessionPointer session = shownSession(tab);
+        const SessionPointer session = m_sessions.shownSession(tab, here);
         if (!session) continue;
         for (auto changed : {&TerminalSession::titleChanged, &TerminalSession::nameChanged})
             connect(session.get(), changed, m_sessionWatch, [this] { renumber(); });

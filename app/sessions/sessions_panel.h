@@ -30,16 +30,11 @@ class SessionsPanel : public QWidget {
 
     SessionsPanel(RepositoryModel& model, SessionStore& sessions, QWidget* parent = nullptr);
 
-    // The session a tab stands for: the active one of the current tab, else its last focused, else
-    // its first pane's.
-    SessionPointer shownSession(const TerminalTab& tab) const;
     QList<SessionTab*> tabs() const { return m_tabWidgets; }
     // The strip of tabs, which scrolls sideways when they do not fit, and its two scroll buttons.
     QScrollArea* strip() const { return m_scroll; }
     QToolButton* scrollLeftButton() const { return m_scrollLeft; }
     QToolButton* scrollRightButton() const { return m_scrollRight; }
-    // The numbers that tell tabs of one label apart: the second "Shell" is "Shell 2".
-    static QList<std::optional<int>> numbers(const QStringList& labels);
     QWidget* content() const { return m_content; }
 
     // Asks for a new name of the session's tab.

@@ -31,6 +31,9 @@ constexpr int listPadding = 8;
 constexpr int rowHorizontal = 12;
 constexpr int rowVertical = 8;
 constexpr int rowRadius = 8;
+constexpr int emptyPadding = 12;
+// Without a compositor a frameless window casts no shadow: the edge alone shows where it ends.
+constexpr int edge = 1;
 
 QString folded(const QString& text) {
     return CanonicalText::composed(text.toLower());
@@ -72,7 +75,6 @@ class PaletteRows : public QAbstractScrollArea {
           m_painted(std::make_unique<PaintedList>(this, m_access)) {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFixedHeight(CommandPaletteView::listHeight);
         setFocusPolicy(Qt::NoFocus);
     }
 
@@ -83,9 +85,18 @@ class PaletteRows : public QAbstractScrollArea {
                      viewport()->width() - 2 * listPadding, rowHeight());
     }
 
+    // As tall as its rows, up to the list's height: two matches leave no blank space under them.
+    int contentHeight() const {
+        const qsizetype rows = m_palette.commands().size();
+        if (rows == 0)
+            return 2 * (listPadding + emptyPadding) + QFontMetrics(Font::style(TextStyle::body)).height();
+        return 2 * listPadding + int(rows) * rowHeight();
+    }
+
     void relayout() {
+        const int content = contentHeight();
+        setFixedHeight(qMin(content, CommandPaletteView::listHeight));
         // Against the fixed height, not the viewport's passing sizes while the scroll area lays out.
-        const int content = 2 * listPadding + int(m_palette.commands().size()) * rowHeight();
         verticalScrollBar()->setRange(0, qMax(0, content - height()));
         verticalScrollBar()->setPageStep(height());
         verticalScrollBar()->setSingleStep(rowHeight());
@@ -113,8 +124,9 @@ class PaletteRows : public QAbstractScrollArea {
         if (commands.isEmpty()) {
             painter.setFont(Font::style(TextStyle::body));
             painter.setPen(Tokens::color(Color::inkTertiary, this));
-            painter.drawText(viewport()->rect().adjusted(listPadding + 12, listPadding + 12, 0, 0),
-                             Qt::AlignLeft | Qt::AlignTop, QObject::tr("No command matches."));
+            painter.drawText(
+                viewport()->rect().adjusted(listPadding + emptyPadding, listPadding + emptyPadding, 0, 0),
+                Qt::AlignLeft | Qt::AlignTop, QObject::tr("No command matches."));
             return;
         }
         const int first = qMax(0, (verticalScrollBar()->value() - listPadding) / rowHeight());
@@ -191,7 +203,7 @@ CommandPaletteView::CommandPaletteView(RepositoryModel& model, QWidget* parent)
     fieldBox->setContentsMargins(20, 16, 20, 16);
     fieldBox->addWidget(m_field);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(edge, edge, edge, edge);
     column->setSpacing(0);
     column->addLayout(fieldBox);
     column->addWidget(new Hairline(this));
@@ -360,7 +372,9 @@ void CommandPaletteView::showEvent(QShowEvent* event) {
 }
 
 void CommandPaletteView::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), Tokens::color(Color::raised, this));
+    QPainter painter(this);
+    painter.fillRect(rect(), Tokens::opaqueOver(Color::border, Color::raised, Tokens::isDark(this)));
+    painter.fillRect(rect().adjusted(edge, edge, -edge, -edge), Tokens::color(Color::raised, this));
 }
 
 } // namespace corvask

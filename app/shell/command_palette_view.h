@@ -19,6 +19,7 @@ class CommandPaletteView : public QWidget {
 
   public:
     static constexpr int width = 520;
+    // The most the list takes; with fewer rows it ends under its last one.
     static constexpr int listHeight = 320;
     static constexpr int recentsLimit = 5;
 

@@ -1,7 +1,6 @@
 #include "app/shell/command_registry.h"
 
 #include "app/model/front_repository.h"
-#include "app/model/origin_remote.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/sessions/session_store.h"
@@ -127,7 +126,6 @@ QList<QMetaObject::Connection> CommandRegistry::followInputs(RepositoryModel* mo
                         &RepositoryModel::focusedHunkChanged, &RepositoryModel::collapsedFilesChanged,
                         &RepositoryModel::ignoresWhitespaceChanged})
         connections << QObject::connect(model, signal, receiver, changed);
-    connections << QObject::connect(&OriginRemote::of(*model), &OriginRemote::urlChanged, receiver, changed);
     SessionStore* store = &SessionStore::of(*model);
     for (auto signal : {&SessionStore::sessionsChanged, &SessionStore::tabsChanged,
                         &SessionStore::selectedChanged, &SessionStore::recentlyClosedChanged})

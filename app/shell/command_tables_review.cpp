@@ -1,5 +1,4 @@
 #include "app/model/hunk_stop.h"
-#include "app/model/origin_remote.h"
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
@@ -186,8 +185,7 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Open Pull Request on GitHub"),
          .menu = menu,
          .group = 5,
-         .isEnabled = modelRule(
-             [](const Model& m) { return m.tracking().upstream.has_value() && OriginRemote::isOnGitHub(m); }),
+         .isEnabled = modelRule([](const Model& m) { return m.tracking().upstream.has_value(); }),
          .run = task(&Model::openPullRequestPage)},
         reviewChord(I::sendOpenNotes, C::sendOpenNotes, 5, modelRule(unsentNotes),
                     onModel([](Model& m) { m.sendOpenNotes(); })),

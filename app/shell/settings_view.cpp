@@ -5,8 +5,10 @@
 #include "app/shell/launch_settings_view.h"
 #include "app/shell/terminal_settings_view.h"
 #include "app/terminal/terminal_look.h"
+#include "app/ui/dialog_window.h"
 #include "app/ui/symbols.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -18,28 +20,6 @@ namespace {
 const QStringList tabIdentifiers = {QStringLiteral("general"), QStringLiteral("terminal"),
                                     QStringLiteral("launch")};
 
-// A tab widget as tall as its current page, not its tallest: the window fits each tab.
-class FittingTabs : public QTabWidget {
-  public:
-    using QTabWidget::QTabWidget;
-
-    QSize sizeHint() const override {
-        QSize whole = QTabWidget::sizeHint();
-        if (!currentWidget()) return whole;
-        auto height = [](const QWidget* page) {
-            return page->sizeHint().expandedTo(page->minimumSize()).height();
-        };
-        int tallest = 0;
-        for (int index = 0; index < count(); ++index)
-            tallest = qMax(tallest, height(widget(index)));
-        whole.rheight() -= tallest - height(currentWidget());
-        return whole;
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-    // The pages answer their height at their fixed width in sizeHint already.
-    bool hasHeightForWidth() const override { return false; }
-};
-
 QPointer<SettingsView>& current() {
     static QPointer<SettingsView> view;
     return view;
@@ -48,7 +28,7 @@ QPointer<SettingsView>& current() {
 } // namespace
 
 SettingsView::SettingsView(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_tabs(new FittingTabs(this)), m_general(new GeneralSettingsView),
+    : QWidget(parent, Qt::Window), m_tabs(new QTabWidget(this)), m_general(new GeneralSettingsView),
       m_terminal(new TerminalSettingsView(TerminalLook::shared())), m_launch(new LaunchSettingsView) {
     setObjectName(QString::fromLatin1(windowObjectName));
     setWindowTitle(tr("Settings"));
@@ -65,8 +45,7 @@ SettingsView::SettingsView(QWidget* parent)
             Preferences::shared().setSettingsTab(tabIdentifiers[index]);
     });
 
-    connect(m_tabs, &QTabWidget::currentChanged, m_tabs, &QWidget::updateGeometry);
-
+    // One size, that of the tallest tab: the window does not jump as the tabs change.
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_tabs);
@@ -81,6 +60,9 @@ SettingsView* SettingsView::showShared() {
     if (!view) {
         view = new SettingsView;
         view->setAttribute(Qt::WA_DeleteOnClose);
+        // Over the window it was asked from, not wherever the desktop puts a new window.
+        view->adjustSize();
+        DialogWindow::centreOn(*view, QApplication::activeWindow());
     }
     view->show();
     view->raise();

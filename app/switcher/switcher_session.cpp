@@ -25,7 +25,9 @@ SwitcherSession SwitcherSession::make(const TerminalSession& session, const Repo
         symbol = QStringLiteral("sparkle");
     else if (session.kind() == SessionKind::codex)
         symbol = QStringLiteral("chevron.left.forwardslash.chevron.right");
-    return {session.id(), model.root(),         branch,          session.name().value_or(session.title()),
+    // Named as its tab reads, so twelve shells are "Shell" to "Shell 12" here too.
+    const QString name = SessionStore::of(model).numberedLabel(session, path);
+    return {session.id(), model.root(),         branch,          name,
             symbol,       session.hostsAgent(), session.state(), session.stateSince()};
 }
 

@@ -6,6 +6,8 @@
 #include "app/ui/symbols.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,7 +22,46 @@ QWidget* owner(QWidget* parent) {
     return parent ? parent : QApplication::activeWindow();
 }
 
+// Room a title bar takes besides its text: its buttons and icon on the sides, with as much on the
+// other side as titles are often centred.
+constexpr int titleBarButtons = 2 * 80;
+
+// A box measures its title in a plain font with little room for the window manager's buttons, so a
+// narrow alert's title came out cut ("Somethin…ent wrong"). A strut in its layout, put back each time
+// it shows since the box rebuilds its layout as it changes, keeps it wide enough.
+class TitleRoom : public QObject {
+  public:
+    explicit TitleRoom(QMessageBox& box) : QObject(&box), m_strut(new QWidget(&box)) {
+        m_strut->setObjectName(QStringLiteral("titleRoom"));
+        m_strut->setFixedHeight(0);
+        box.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* box = static_cast<QMessageBox*>(watched);
+        auto* grid = qobject_cast<QGridLayout*>(box->layout());
+        m_strut->setFixedWidth(alertTitleWidth(box->windowTitle()));
+        if (grid && grid->indexOf(m_strut) < 0) grid->addWidget(m_strut, grid->rowCount(), 0, 1, -1);
+        return false;
+    }
+
+  private:
+    QWidget* m_strut;
+};
+
 } // namespace
+
+int alertTitleWidth(const QString& title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.15);
+    else
+        font.setPixelSize(qRound(font.pixelSize() * 1.15));
+    return QFontMetrics(font).horizontalAdvance(title) + titleBarButtons;
+}
 
 void preparePlainMessageBox(QMessageBox& box, const QString& message, const QString& informative) {
     box.setTextFormat(Qt::PlainText);
@@ -30,6 +71,7 @@ void preparePlainMessageBox(QMessageBox& box, const QString& message, const QStr
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setTextFormat(Qt::PlainText);
     DialogWindow::prepare(box, message.section(QLatin1Char('\n'), 0, 0));
+    if (!box.findChild<QWidget*>(QStringLiteral("titleRoom"))) new TitleRoom(box);
     // The icon set's symbols, not the style's older pictures.
     if (box.icon() == QMessageBox::Warning || box.icon() == QMessageBox::Critical) {
         const Color tint = box.icon() == QMessageBox::Critical ? Color::negative : Color::warning;

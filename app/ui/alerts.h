@@ -32,6 +32,10 @@ class Alerts {
 // title, and makes it a dialog of its window. Call once the box has its icon.
 void preparePlainMessageBox(QMessageBox& box, const QString& message, const QString& informative);
 
+// How wide an alert is at least, so that a window manager's title bar shows its whole title: the title
+// drawn bold and larger, as title bars do, beside the bar's buttons.
+int alertTitleWidth(const QString& title);
+
 class MessageBoxAlerts : public Alerts {
   public:
     explicit MessageBoxAlerts(QWidget* parent = nullptr) : parent(parent) {}

@@ -43,6 +43,17 @@ int lineHeight(TextStyle style) {
     return QFontMetrics(Font::style(style)).height();
 }
 
+// A local branch's counts as drawn, left to right: "↑<ahead>" then "↓<behind>", each with its help.
+QList<std::pair<QString, QString>> countTexts(const BranchRef& ref) {
+    QList<std::pair<QString, QString>> texts;
+    if (ref.ahead > 0)
+        texts.append({QChar(0x2191) + QString::number(ref.ahead), QObject::tr("%1 to push").arg(ref.ahead)});
+    if (ref.behind > 0)
+        texts.append(
+            {QChar(0x2193) + QString::number(ref.behind), QObject::tr("%1 to pull").arg(ref.behind)});
+    return texts;
+}
+
 QString folderName(const QString& path) {
     return QFileInfo(path).fileName();
 }
@@ -272,6 +283,19 @@ QList<BranchList::Button> BranchList::buttons(int index) const {
         right -= width + buttonSpacing;
         list.prepend(std::move(button));
     };
+    // A text button shows only while the whole name, and the counts after it, still fit beside it;
+    // the menu has its action too, so the name is never cut for it.
+    auto fitsBeside = [&](const BranchRef& ref, const QString& title) {
+        QFont font = Font::style(TextStyle::callout);
+        if (isCurrent(ref)) font.setWeight(QFont::DemiBold);
+        const QString name = ref.kind == BranchRef::Kind::local ? ref.name : ref.localName();
+        int end =
+            row.left() + rowPadding + iconFrame + contentSpacing + QFontMetrics(font).horizontalAdvance(name);
+        const QFontMetrics code(Font::codeSmall());
+        for (const auto& [text, help] : countTexts(ref))
+            end += 4 + code.horizontalAdvance(text);
+        return end + 4 <= right - (caption.horizontalAdvance(title) + 14);
+    };
     auto menuButton = [&](const QString& label) {
         add({{}, QStringLiteral("ellipsis"), label, {}, [this, index] {
                  QMenu menu;
@@ -303,10 +327,11 @@ QList<BranchList::Button> BranchList::buttons(int index) const {
         if (!isCurrent(ref)) {
             if (const std::optional<Worktree> worktree = m_model.worktreeForBranch(ref.name)) {
                 const QString path = worktree->path;
-                add({tr("Show"), {}, tr("Show the worktree %1").arg(folderName(path)), {}, [this, path] {
-                         QCoro::Task<> selecting = m_model.selectWorktree(path);
-                     }});
-            } else {
+                if (fitsBeside(ref, tr("Show")))
+                    add({tr("Show"), {}, tr("Show the worktree %1").arg(folderName(path)), {}, [this, path] {
+                             QCoro::Task<> selecting = m_model.selectWorktree(path);
+                         }});
+            } else if (fitsBeside(ref, tr("Switch"))) {
                 add({tr("Switch"),
                      {},
                      tr("Switch this worktree to %1").arg(ref.name),
@@ -317,7 +342,7 @@ QList<BranchList::Button> BranchList::buttons(int index) const {
     } else if (entry.kind == Kind::other) {
         const BranchRef ref = *refOf(entry);
         menuButton(tr("More actions"));
-        if (ref.kind == BranchRef::Kind::remote)
+        if (ref.kind == BranchRef::Kind::remote && fitsBeside(ref, tr("Check Out")))
             add({tr("Check Out"),
                  {},
                  tr("Make a local branch that tracks %1").arg(ref.name),
@@ -354,22 +379,22 @@ void BranchList::fillMenu(QMenu& menu, int index) const {
 }
 
 QList<BranchList::Count> BranchList::counts(int index) const {
-    if (index < 0 || index >= m_entries.size() || m_entries[index].kind != Kind::local || index == m_hovered)
-        return {};
+    if (index < 0 || index >= m_entries.size() || m_entries[index].kind != Kind::local) return {};
     const BranchRef& ref = *refOf(m_entries[index]);
     const QRect row = entryRect(index);
     const QFontMetrics metrics(Font::codeSmall());
     QList<Count> list;
     int right = row.right() - rowPadding;
-    auto place = [&](qsizetype count, QChar arrow, const QString& toolTip) {
-        if (count <= 0) return;
-        const QString text = arrow + QString::number(count);
-        const int width = metrics.horizontalAdvance(text);
-        list.prepend({text, toolTip.arg(count), QRect(right - width, row.top(), width, row.height())});
+    // The counts stay while the pointer is over the row, so their tooltips can show: beside its buttons.
+    if (index == m_hovered)
+        if (const QList<Button> shown = buttons(index); !shown.isEmpty())
+            right = shown.first().rect.left() - 4;
+    const QList<std::pair<QString, QString>> texts = countTexts(ref);
+    for (auto text = texts.crbegin(); text != texts.crend(); ++text) {
+        const int width = metrics.horizontalAdvance(text->first);
+        list.prepend({text->first, text->second, QRect(right - width, row.top(), width, row.height())});
         right -= width + 4;
-    };
-    place(ref.behind, QChar(0x2193), tr("%1 to pull"));
-    place(ref.ahead, QChar(0x2191), tr("%1 to push"));
+    }
     return list;
 }
 
@@ -460,16 +485,15 @@ void BranchList::paintRef(QPainter& painter, int index, const QRect& rect, bool 
     const int left = rect.left() + rowPadding + iconFrame + contentSpacing;
     int right = rect.right() - rowPadding;
     const QFont code = Font::codeSmall();
-    const QList<Count> shownCounts = hovering ? QList<Count>() : counts(index);
+    const QList<Count> shownCounts = counts(index);
     painter.setFont(code);
     painter.setPen(Tokens::color(Color::inkTertiary, this));
     for (const Count& count : shownCounts)
         painter.drawText(count.rect, Qt::AlignRight | Qt::AlignVCenter, count.text);
+    if (hovering)
+        if (const QList<Button> shown = buttons(index); !shown.isEmpty())
+            right = shown.first().rect.left() - 4;
     if (!shownCounts.isEmpty()) right = shownCounts.first().rect.left() - 4;
-    if (hovering) {
-        const QList<Button> shown = buttons(index);
-        if (!shown.isEmpty()) right = shown.first().rect.left() - 4;
-    }
 
     const QFont caption2 = Font::style(TextStyle::caption2);
     const QStringList rowFacts = local ? facts(ref) : QStringList();

@@ -36,7 +36,7 @@ class BranchList : public QAbstractScrollArea {
         QRect rect; // in viewport coordinates
         std::function<void()> action;
     };
-    // A local branch's "↑2" or "↓1" beside its name, while the pointer is elsewhere.
+    // A local branch's "↑2" or "↓1" beside its name, left of its buttons while they show.
     struct Count {
         QString text;
         QString toolTip; // "2 to push"

@@ -29,7 +29,10 @@ PaintedRows::Row BranchListRows::row(int index) const {
     case Kind::local:
     case Kind::other: {
         const BranchRef& ref = *m_list.refOf(entry);
-        row.name = (QStringList{ref.name} + m_list.facts(ref)).join(QStringLiteral(", "));
+        QStringList parts = QStringList{ref.name} + m_list.facts(ref);
+        for (const BranchList::Count& count : m_list.counts(index))
+            parts.append(count.toolTip);
+        row.name = parts.join(QStringLiteral(", "));
         break;
     }
     case Kind::stash: {

@@ -1,7 +1,6 @@
 #include "app/views/branches/branch_menus.h"
 
 #include "app/model/history_model.h"
-#include "app/model/origin_remote.h"
 #include "app/model/repository_model.h"
 
 #include <QFileInfo>
@@ -54,9 +53,8 @@ void fillLocal(QMenu& menu, RepositoryModel& model, HistoryModel& history, const
             });
     }
     if (current) {
-        QAction* open = menu.addAction(QObject::tr("Open Pull Request on GitHub"), context,
-                                       [&model] { QCoro::Task<> opening = model.openPullRequestPage(); });
-        open->setEnabled(OriginRemote::isOnGitHub(model));
+        menu.addAction(QObject::tr("Open Pull Request on GitHub"), context,
+                       [&model] { QCoro::Task<> opening = model.openPullRequestPage(); });
     } else {
         QAction* merge = menu.addAction(QObject::tr("Merge into %1\u2026").arg(plain(head)), context,
                                         [&history, name] { history.setSheet(BranchSheet::merge(name)); });

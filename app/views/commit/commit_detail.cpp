@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvask {
 
 namespace {
@@ -301,6 +303,12 @@ void CommitDetail::updateTitle() {
     if (!m_commit) return;
     m_place->setText(placeLabel(*m_commit, *m_history) + QStringLiteral(" \u00b7 "));
     m_hash->setText(m_commit->shortHash());
+    // The place reads whole ("Not in main"), never cut to its first letters by the buttons: the title
+    // keeps its width, and the pane stays wide enough for the title and the buttons side by side.
+    const int place = m_place->fontMetrics().horizontalAdvance(m_place->text()) + 1;
+    m_place->setMinimumWidth(place);
+    m_place->parentWidget()->setMinimumWidth(place + m_hash->sizeHint().width());
+    setMinimumWidth(std::max(minimumWidth(), m_bar->minimumSizeHint().width()));
 }
 
 void CommitDetail::followScrollTarget() {

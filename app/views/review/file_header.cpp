@@ -121,7 +121,7 @@ bool FileHeader::fadesWithHover(Control control) {
     return control != Control::fold && control != Control::viewed && control != Control::none;
 }
 
-FileHeader::Layout FileHeader::layout(const QRectF& rect) const {
+FileHeader::Layout FileHeader::layout(const QRectF& rect, bool actionsShown) const {
     Layout parts;
     const QRectF inner = rect.adjusted(padding, 0, -padding, 0);
     const qreal middle = inner.center().y();
@@ -135,6 +135,7 @@ FileHeader::Layout FileHeader::layout(const QRectF& rect) const {
     const qreal viewedWidth = indicatorWidth(nullptr) + 5 + caption.horizontalAdvance(viewedText) + 4;
     parts.viewed = button(right, viewedWidth);
     right -= viewedWidth + spacing;
+    const qreal besideCheckBox = right;
     parts.editor = button(right, buttonHeight + 2);
     right -= parts.editor.width() + spacing;
     auto textButton = [&](Control control, QRectF& slot) {
@@ -148,6 +149,8 @@ FileHeader::Layout FileHeader::layout(const QRectF& rect) const {
     }
     if (showsUnstage()) textButton(Control::unstage, parts.unstage);
     if (showsStage()) textButton(Control::stage, parts.stage);
+    // Actions that are not shown leave their room to the path.
+    if (!actionsShown) right = besideCheckBox;
 
     // From the left: chevron and badge, then the names, counts and the changed badge.
     qreal left = inner.left();
@@ -311,13 +314,13 @@ QString FileHeader::fittedPath(const QString& path, const QFont& font, qreal wid
     return metrics.elidedText(ByteText::shown(path), Qt::ElideMiddle, width + 1);
 }
 
-QRectF FileHeader::pathRect(const QRectF& row) const {
-    return layout(row).path;
+QRectF FileHeader::pathRect(const QRectF& row, bool actionsShown) const {
+    return layout(row, actionsShown).path;
 }
 
 void FileHeader::paint(QPainter* painter, const QRectF& rect, const QWidget* widget, qreal actions,
                        Control hot, bool pathSelected) const {
-    const Layout parts = layout(rect);
+    const Layout parts = layout(rect, actions > 0);
     painter->save();
     painter->fillRect(rect, Tokens::color(Color::chip, widget));
     const QColor hairline = Tokens::color(Color::hairline, widget);

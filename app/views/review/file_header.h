@@ -49,8 +49,9 @@ class FileHeader {
     // Where a control is in the row, or an empty rectangle when it is not shown.
     QRectF controlRect(const QRectF& row, Control control) const;
     Control controlAt(const QRectF& row, const QPointF& point) const;
-    // Where the path is drawn, which a press selects for copying.
-    QRectF pathRect(const QRectF& row) const;
+    // Where the path is drawn, which a press selects for copying: beside the actions while they show
+    // (the pointer is over the row), up to the check box while they do not.
+    QRectF pathRect(const QRectF& row, bool actionsShown = true) const;
     // A path as drawn in `width`: whole when it fits, else shortened in its middle, so its start and its
     // end both stay. Measured as `painter` draws, which may differ from the screen.
     static QString fittedPath(const QString& path, const QFont& font, qreal width,
@@ -79,7 +80,7 @@ class FileHeader {
         QRectF fold, badge, oldPath, arrow, path, added, removed, changed;
         QRectF stage, unstage, blame, history, editor, viewed;
     };
-    Layout layout(const QRectF& rect) const;
+    Layout layout(const QRectF& rect, bool actionsShown = true) const;
 
     const RepositoryModel& model;
     FileChanges file; // a copy: headers are made from records that may be temporaries

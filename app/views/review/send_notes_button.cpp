@@ -49,9 +49,12 @@ SendNotesButton::SendNotesButton(RepositoryModel* model, const QList<ReviewNote>
 
 QString SendNotesButton::itemTitle(const SessionAccess::Session& session) const {
     QString text;
-    if (m_model)
-        if (const SessionStore::SessionPointer terminal = SessionStore::of(*m_model).session(session.id()))
-            text = terminal->name().value_or(terminal->title());
+    if (m_model) {
+        const SessionStore& store = SessionStore::of(*m_model);
+        // Named as its tab reads, so two agents of one kind are told apart here too.
+        if (const SessionStore::SessionPointer terminal = store.session(session.id()))
+            text = store.numberedLabel(*terminal, m_model->selectedPath());
+    }
     if (text.isEmpty()) text = SessionAccess::title(session.kind());
     if (!session.worktree()) text += QStringLiteral(" (shared)");
     return text;

@@ -52,7 +52,8 @@ QCoro::Task<> RebaseSheet::load() {
 void RebaseSheet::build(QVBoxLayout* stack) {
     const QString branch = SheetTexts::branch(*model);
     addTitle(stack, QStringLiteral("Rebase %1 onto %2?").arg(branch, target));
-    const bool ready = preview && !preview->incoming.isEmpty() && !preview->replayed.isEmpty();
+    // Only behind its target, the branch still rebases: nothing is replayed, and it moves up to it.
+    const bool ready = preview && !preview->incoming.isEmpty();
     if (!preview && !loaded) {
         addSpinner(stack);
     } else if (!preview) {
@@ -61,9 +62,6 @@ void RebaseSheet::build(QVBoxLayout* stack) {
     } else if (preview->incoming.isEmpty()) {
         addFact(stack, QStringLiteral("checkmark"),
                 QStringLiteral("%1 already starts from %2 as it is now.").arg(branch, target));
-    } else if (!ready) {
-        addFact(stack, QStringLiteral("checkmark"),
-                QStringLiteral("%1 has no commits of its own to replay onto %2.").arg(branch, target));
     } else {
         const qsizetype replayed = preview->replayed.size();
         addText(
@@ -85,12 +83,7 @@ void RebaseSheet::build(QVBoxLayout* stack) {
                     true);
     }
     SheetButtons* row = addButtons(stack);
-    if (!ready) {
-        // Shown off, so the sheet says there is nothing to do rather than offering nothing.
-        if (preview && !preview->incoming.isEmpty())
-            row->addAction(QStringLiteral("Rebase"))->setEnabled(false);
-        return;
-    }
+    if (!ready) return;
     const bool clean =
         preview->conflicts && preview->conflicts->isEmpty() && !SheetTexts::agentAtWork(*model);
     addRunAndAsk(

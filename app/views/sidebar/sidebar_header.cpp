@@ -1,6 +1,5 @@
 #include "app/views/sidebar/sidebar_header.h"
 
-#include "app/model/origin_remote.h"
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
@@ -79,7 +78,7 @@ QMenu* SidebarHeader::contextMenu(QWidget* parent) {
     QAction* open = menu->addAction(QStringLiteral("Open Pull Request on GitHub"), [target] {
         if (target) target->openPullRequestPage();
     });
-    open->setEnabled(model->tracking().upstream.has_value() && OriginRemote::isOnGitHub(*model));
+    open->setEnabled(model->tracking().upstream.has_value());
     return menu;
 }
 

@@ -6,6 +6,7 @@
 #include "app/platform/file_manager.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/command_palette_view.h"
+#include "app/ui/font.h"
 #include "app/ui/tokens.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/line_ref.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractScrollArea>
 #include <QClipboard>
+#include <QDialog>
 #include <QLineEdit>
 #include <QSettings>
 
@@ -361,6 +363,59 @@ class CommandPaletteViewTest : public QObject {
         QVERIFY(model->isReviewing());
         QCOMPARE(model->focusedFile(), QStringLiteral("new.txt"));
         QCOMPARE(model->scrollTarget(), QStringLiteral("new.txt"));
+        settle(*model);
+    }
+
+    // The palette ends under its last row, whatever the number of matches up to the list's height,
+    // and draws its own edge, which no desktop adds to a frameless window.
+    void theWindowFollowsItsRowsWithinAVisibleEdge() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral("new.txt"), "new\n");
+        repo.write(QStringLiteral("other.txt"), "other\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        model->setShowsPalette(true);
+        const std::unique_ptr<QDialog> sheet(CommandPaletteView::sheet(model.get(), nullptr));
+        auto* palette = sheet->findChild<CommandPaletteView*>();
+        auto* rows = palette->findChild<QAbstractScrollArea*>();
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet.get()));
+        const int rowHeight = QFontMetrics(Font::style(TextStyle::body)).height() + 16;
+
+        struct Case {
+            QString query;
+            int rows; // the list's height in rows and its padding, at most the list's height
+        };
+        for (const Case& each :
+             {Case{QString(), -1}, Case{QStringLiteral("go to file"), 2}, Case{QStringLiteral("z~"), 0}}) {
+            palette->field()->setText(each.query);
+            if (each.rows >= 0) QCOMPARE(int(palette->commands().size()), each.rows);
+            const int wanted = each.rows < 0 ? CommandPaletteView::listHeight
+                               : each.rows > 0
+                                   ? 16 + each.rows * rowHeight
+                                   : 2 * (8 + 12) + QFontMetrics(Font::style(TextStyle::body)).height();
+            QTRY_COMPARE(rows->height(), wanted);
+            // Nothing under the rows but the edge.
+            QTRY_COMPARE(sheet->height(), rows->geometry().bottom() + 2);
+        }
+
+        palette->field()->setText(QStringLiteral("go to file"));
+        QTRY_COMPARE(sheet->height(), rows->geometry().bottom() + 2);
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(sheet.get(), dark);
+            const QImage shot = sheet->grab().toImage();
+            const QRgb edge = Tokens::opaqueOver(Color::border, Color::raised, dark).rgb();
+            for (const QPoint& point :
+                 {QPoint(0, shot.height() / 2), QPoint(shot.width() - 1, shot.height() / 2),
+                  QPoint(shot.width() / 2, 0), QPoint(shot.width() / 2, shot.height() - 1)})
+                QCOMPARE(shot.pixelColor(point).rgb(), edge);
+            QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 3).rgb(),
+                     Tokens::color(Color::raised, dark).rgb());
+            QVERIFY(
+                saveGrab(*sheet, dark ? "palette-two-matches-dark.png" : "palette-two-matches-light.png"));
+        }
         settle(*model);
     }
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -99,6 +100,31 @@ class CorvaskProgramTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(stored(QStringLiteral("recentRepositories")), QStringList{repo.path()},
                                   hangLimitMs);
         stop(*alone);
+    }
+
+    // Asked what it is or how to call it, it answers in a terminal with no display at all.
+    void answersVersionAndHelpWithoutADisplay_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("answer"); // a pattern
+        QTest::newRow("version") << "--version" << QStringLiteral("^corvask \\d+\\.\\d+");
+        QTest::newRow("short version") << "-v" << QStringLiteral("^corvask \\d+\\.\\d+");
+        QTest::newRow("help") << "--help" << QStringLiteral("--toggle-switcher");
+        QTest::newRow("short help") << "-h" << QStringLiteral("Folders to open\\.");
+    }
+    void answersVersionAndHelpWithoutADisplay() {
+        QFETCH(QString, option);
+        QFETCH(QString, answer);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program(), {option});
+        QVERIFY(process.waitForFinished(hangLimitMs));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const QString said = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(said.contains(QRegularExpression(answer)), qPrintable(said));
     }
 
     void installsAValidDesktopEntryAndIcon() {

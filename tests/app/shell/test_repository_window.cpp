@@ -4,6 +4,7 @@
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/welcome_view.h"
+#include "app/ui/elided_label.h"
 #include "app/ui/tokens.h"
 #include "app/views/commit/commit_detail.h"
 #include "app/views/commit/commit_diff_view.h"
@@ -32,6 +33,20 @@
 
 using namespace corvask;
 using namespace corvask::testing;
+
+namespace {
+
+// Shows the window at the size the history was tried at, with the history in it.
+bool showHistory(RepositoryWindow& window) {
+    window.resize(1440, 900);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return false;
+    window.model()->setIsReviewing(true);
+    window.model()->setShowsHistory(true);
+    return true;
+}
+
+} // namespace
 
 class RepositoryWindowTest : public QObject {
     Q_OBJECT
@@ -155,12 +170,8 @@ class RepositoryWindowTest : public QObject {
         repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Second"));
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
-        window.resize(1440, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(showHistory(window));
         QCOMPARE(window.size(), QSize(1440, 900));
-        model->setIsReviewing(true);
-        model->setShowsHistory(true);
         HistoryModel& history = *model->history();
         QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 2, 20000);
         history.select(history.commits().first());
@@ -176,7 +187,7 @@ class RepositoryWindowTest : public QObject {
         QCOMPARE(detail->shown(), CommitDetail::Shown::commit);
         QTRY_VERIFY_WITH_TIMEOUT(!detail->diffView()->files().isEmpty(), 20000);
         QCOMPARE(detail->diffView()->files().first().newPath, QStringLiteral("b.txt"));
-        // The header's buttons keep their titles whole and side by side; the title gives way.
+        // The header's buttons keep their titles whole and side by side.
         QPushButton* since = nullptr;
         QPushButton* checkOut = nullptr;
         for (QPushButton* button : detail->findChildren<QPushButton*>()) {
@@ -189,6 +200,58 @@ class RepositoryWindowTest : public QObject {
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(&window, dark);
             QVERIFY(saveGrab(window, dark ? "history-window-dark.png" : "history-window-light.png"));
+        }
+        model->setShowsHistory(false);
+        model->setIsReviewing(false);
+    }
+
+    // Squeezed to its narrowest beside a wide log, the detail still reads where the commit stands
+    // ("Not in main") whole, beside buttons that keep their titles.
+    void theDetailHeaderReadsItsPlaceWhole() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("First"));
+        repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"),
+                  QStringLiteral("topic")});
+        repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Topic work"));
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        QVERIFY(showHistory(window));
+        HistoryModel& history = *model->history();
+        QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(history.notInBase().contains(history.commits().first().hash), 20000);
+        history.select(history.commits().first());
+        QCoreApplication::processEvents();
+        auto* pane = qobject_cast<HistoryView*>(window.historyColumn());
+        auto* detail = qobject_cast<CommitDetail*>(pane->detail());
+        QTRY_COMPARE(detail->title(),
+                     QStringLiteral("Not in main \u00b7 ") + history.commits().first().shortHash());
+        auto* split = pane->findChild<QSplitter*>();
+        QList<int> sizes = split->sizes();
+        sizes[1] += sizes[2];
+        sizes[2] = 0;
+        split->setSizes(sizes);
+        QCoreApplication::processEvents();
+
+        ElidedLabel* place = nullptr;
+        for (ElidedLabel* label : detail->findChildren<ElidedLabel*>())
+            if (label->text().startsWith(QStringLiteral("Not in"))) place = label;
+        QVERIFY(place);
+        QTRY_COMPARE(place->shownText(), place->text());
+        QVERIFY(place->isVisible() &&
+                place->width() >= place->fontMetrics().horizontalAdvance(place->text()));
+        const QWidget* bar = place->parentWidget()->parentWidget();
+        const QList<QPushButton*> buttons = bar->findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 2);
+        for (QPushButton* button : buttons) {
+            QVERIFY(button->width() >= button->fontMetrics().horizontalAdvance(button->text()));
+            QVERIFY(button->mapTo(detail, QPoint(button->width(), 0)).x() <= detail->width());
+            QVERIFY(place->mapTo(detail, QPoint(place->width(), 0)).x() <=
+                    button->mapTo(detail, QPoint()).x());
+        }
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(&window, dark);
+            QVERIFY(
+                saveGrab(*detail, dark ? "detail-header-narrow-dark.png" : "detail-header-narrow-light.png"));
         }
         model->setShowsHistory(false);
         model->setIsReviewing(false);
@@ -222,11 +285,7 @@ class RepositoryWindowTest : public QObject {
 
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
-        window.resize(1440, 900);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        model->setIsReviewing(true);
-        model->setShowsHistory(true);
+        QVERIFY(showHistory(window));
         HistoryModel& history = *model->history();
         QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 1, 20000);
         history.select(history.commits().first());

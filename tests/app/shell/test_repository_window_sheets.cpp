@@ -14,10 +14,12 @@
 #include "hooks_scope.h"
 #include "kit/review/review_store.h"
 #include "shell_fakes.h"
+#include "support/artefacts.h"
 #include "support/preference_waits.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -102,6 +104,18 @@ class RepositoryWindowSheetsTest : public QObject {
         QCOMPARE(alert->windowType(), Qt::Dialog);
         QVERIFY(!(alert->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(!alert->iconPixmap().isNull());
+        // Wide enough for its title as a title bar draws it: bold and larger, a close button and an
+        // icon on either side of a centred title.
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.15);
+        QVERIFY2(alert->width() >= QFontMetrics(bold).horizontalAdvance(alert->windowTitle()) + 2 * 72,
+                 qPrintable(QString::number(alert->width())));
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(alert, dark);
+            QVERIFY(saveGrab(*alert, dark ? QStringLiteral("error-alert-dark.png")
+                                          : QStringLiteral("error-alert-light.png")));
+        }
 
         button(alert, QStringLiteral("OK"))->click();
         QCOMPARE(model->errorMessage(), std::nullopt);

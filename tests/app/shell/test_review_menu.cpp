@@ -120,13 +120,6 @@ class ReviewMenuTest : public QObject {
             fresh[row].remove(QStringLiteral(" (x)"));
         QCOMPARE(items(menu), fresh);
 
-        // The pull request page needs an origin on GitHub as well as an upstream.
-        model->setTracking({QStringLiteral("origin/main"), 0, 0});
-        QVERIFY(items(menu).contains(QStringLiteral("Open Pull Request on GitHub (x)")));
-        repo.git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
-                  QStringLiteral("https://github.com/ann/app.git")});
-        run(model->refresh());
-
         // A reviewing model with everything to act on: the titles turn and every item is enabled.
         model->setIsReviewing(true);
         model->setHidesTerminal(true);

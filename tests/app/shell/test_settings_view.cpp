@@ -169,6 +169,27 @@ class SettingsViewTest : public QObject {
         QCOMPARE(openSettingsWindows().size(), 1);
     }
 
+    // Over the window it was asked from, at one size whatever the tab.
+    void opensCentredOnItsWindowAtOneSize() {
+        QWidget window;
+        window.setGeometry(40, 30, 700, 560);
+        window.show();
+        window.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        SettingsView* view = SettingsView::showShared();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        const QPoint offset = view->frameGeometry().center() - window.frameGeometry().center();
+        QVERIFY2(std::abs(offset.x()) <= 4 && std::abs(offset.y()) <= 4,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        const QSize size = view->size();
+        for (const int tab : {1, 2, 0, 2}) {
+            view->tabs()->setCurrentIndex(tab);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QCOMPARE(view->size(), size);
+        }
+    }
+
     void tabsInLightAndDark() {
         const QString artefacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
         QDir().mkpath(artefacts);

@@ -1,9 +1,12 @@
 #include "app/model/model_fixture.h"
 #include "app/sessions/session_store.h"
+#include "app/sessions/session_tab.h"
+#include "app/sessions/sessions_panel.h"
 #include "app/switcher/switcher_view.h"
 #include "support/session_helpers.h"
 
 #include <QDir>
+#include <QToolButton>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -177,6 +180,49 @@ class SwitcherRowsTest : public QObject {
             session->stop();
         settle(*a);
         settle(*b);
+    }
+
+    // Shells of one label read as their tabs do: "Shell", "Shell 2", "Shell 3"; a renamed one
+    // takes its new name, and the next shell moves up to its number.
+    void namesSessionsAsTheirTabsRead() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RecordingWatchers watchers;
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        SessionStore& store = SessionStore::of(*model);
+        QList<SessionStore::SessionPointer> shells;
+        for (int i = 0; i < 3; ++i)
+            shells << store.open(SessionKind::shell, repo.path(), true);
+        QVERIFY(waitFor([&] {
+            return std::all_of(shells.begin(), shells.end(),
+                               [](const auto& shell) { return shell->runState().isRunning(); });
+        }));
+        SessionsPanel panel(*model, store);
+        auto labels = [&] {
+            QCoreApplication::processEvents();
+            QStringList tabs, rows;
+            for (const SessionTab* tab : panel.tabs())
+                tabs << tab->titleText();
+            for (const SwitcherSession& each : SwitcherSession::collect({model.get()}))
+                rows << each.label;
+            return std::pair(tabs, rows);
+        };
+        const QString shell = shells.first()->title();
+        const QStringList numbered = {shell, shell + QStringLiteral(" 2"), shell + QStringLiteral(" 3")};
+        QTRY_COMPARE(labels(), std::pair(numbered, numbered));
+        QStringList closes;
+        for (const SessionTab* tab : panel.tabs())
+            closes << tab->closeButton()->accessibleName();
+        QCOMPARE(closes,
+                 (QStringList{QStringLiteral("Close ") + numbered[0], QStringLiteral("Close ") + numbered[1],
+                              QStringLiteral("Close ") + numbered[2]}));
+        store.rename(*shells.first(), QStringLiteral("build"));
+        const QStringList renamed = {QStringLiteral("build"), shell, shell + QStringLiteral(" 2")};
+        QTRY_COMPARE(labels(), std::pair(renamed, renamed));
+        for (const auto& each : shells)
+            each->stop();
+        settle(*model);
     }
 };
 

@@ -1,11 +1,13 @@
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
+#include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/tokens.h"
 #include "app/views/branches/branch_list.h"
 #include "app/views/branches/branch_lists.h"
 #include "app/views/branches/branch_menus.h"
 #include "app/views/branches/branches_column.h"
+#include "support/accessible_rows.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
@@ -263,6 +265,8 @@ class BranchesColumnTest : public QObject {
         repo.git({"reset", "-q", "--hard", "origin/main"});
         repo.git({"branch", "--set-upstream-to=origin/main"});
         repo.git({"branch", "side"});
+        repo.git({"branch", "feature/settings-window"});
+        repo.git({"branch", "feature/settings-window-size-and-place"});
         repo.git({"worktree", "add", "-q", repo.path() + "-side", "side"});
         repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Ahead"));
         remote.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("One"));
@@ -289,15 +293,54 @@ class BranchesColumnTest : public QObject {
 
         const int main = rowOf(QStringLiteral("main"));
         QStringList shown;
-        for (const BranchList::Count& count : list.counts(main)) {
+        for (const BranchList::Count& count : list.counts(main))
             shown << count.text + QLatin1Char('|') + count.toolTip;
-            QHelpEvent help(QEvent::ToolTip, count.rect.center(),
-                            list.viewport()->mapToGlobal(count.rect.center()));
-            QCoreApplication::sendEvent(list.viewport(), &help);
-            QCOMPARE(QToolTip::text(), plainToolTip(count.toolTip));
-        }
         QCOMPARE(shown, (QStringList{"\u21911|1 to push", "\u21932|2 to pull"}));
         QVERIFY(list.counts(rowOf(QStringLiteral("side"))).isEmpty());
+        QVERIFY(accessibleNames(&list, QAccessible::ListItem)
+                    .contains(QStringLiteral("main, this worktree, 1 to push, 2 to pull")));
+        // A pointer resting on a count hovers the row: the counts stay, beside the buttons, and say
+        // what they count.
+        for (int which = 0; which < 2; ++which) {
+            QTest::mouseMove(list.viewport(), list.counts(main).at(which).rect.center());
+            QCOMPARE(list.hovered(), main);
+            const QList<BranchList::Count> hovered = list.counts(main);
+            QCOMPARE(hovered.size(), 2);
+            QVERIFY(hovered.last().rect.right() < list.buttons(main).first().rect.left());
+            const QPoint at = hovered.at(which).rect.center();
+            QTest::mouseMove(list.viewport(), at);
+            QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(list.viewport(), &help);
+            QCOMPARE(QToolTip::text(), plainToolTip(hovered.at(which).toolTip));
+        }
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(&column, dark);
+            QVERIFY(saveGrab(column, dark ? "branches-hovered-dark.png" : "branches-hovered-light.png"));
+        }
+        // A hovered row never cuts its name for its buttons: "Switch" or "Show" gives way to a long name,
+        // and the menu, which has them too, stays.
+        const QFont name = Font::style(TextStyle::callout);
+        for (const auto& [branch, buttons] :
+             {std::pair(QStringLiteral("side"), 2), std::pair(QStringLiteral("feature/settings-window"), 2),
+              std::pair(QStringLiteral("feature/settings-window-size-and-place"), 1)}) {
+            const int row = rowOf(branch);
+            QTest::mouseMove(list.viewport(), list.entryRect(row).center());
+            QCOMPARE(list.hovered(), row);
+            const QList<BranchList::Button> shown = list.buttons(row);
+            QCOMPARE(shown.size(), buttons);
+            QCOMPARE(shown.last().toolTip, QStringLiteral("More branch actions"));
+            if (buttons == 2)
+                QVERIFY(list.entryRect(row).left() + 6 + 14 + 7 +
+                            QFontMetrics(name).horizontalAdvance(branch) <
+                        shown.first().rect.left());
+        }
+        QTest::mouseMove(list.viewport(),
+                         list.entryRect(rowOf(QStringLiteral("feature/settings-window"))).center());
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(&column, dark);
+            QVERIFY(saveGrab(column,
+                             dark ? "branches-hovered-name-dark.png" : "branches-hovered-name-light.png"));
+        }
 
         const int side = rowOf(QStringLiteral("side"));
         QTest::mouseMove(list.viewport(), list.entryRect(side).center());

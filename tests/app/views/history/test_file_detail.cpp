@@ -144,6 +144,53 @@ class FileDetailTest : public QObject {
         settleHistory();
         settle(*model);
     }
+
+    // Opened from the review over a picked commit, a file's history keeps that commit only when it
+    // changed the file; otherwise the file's newest commit shows, never another file's diff under
+    // the file's name.
+    void aFileHistoryKeepsOnlyACommitOfTheFile() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("notes.txt"), "start\n", QStringLiteral("Start"));
+        const QString added =
+            repo.commitFile(QStringLiteral("diff.c"), "int a;\n", QStringLiteral("Add diff"));
+        const QString changed =
+            repo.commitFile(QStringLiteral("diff.c"), "int b;\n", QStringLiteral("Change diff"));
+        const QString other = repo.commitFile(QStringLiteral("notes.txt"), "more\n", QStringLiteral("Notes"));
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        HistoryModel& history = *model->history();
+        const QString path = QStringLiteral("diff.c");
+        struct Case {
+            QString picked, shown, subject;
+        };
+        for (const Case& each : {Case{other, changed, QStringLiteral("Change diff")},
+                                 Case{added, added, QStringLiteral("Add diff")}}) {
+            run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
+            settleHistory();
+            const auto picked =
+                std::find_if(history.commits().cbegin(), history.commits().cend(),
+                             [&](const Commit& commit) { return commit.hash == each.picked; });
+            QVERIFY(picked != history.commits().cend());
+            history.select(*picked);
+            settleHistory();
+
+            model->showFileHistory(path, HistoryFileTab::changes, std::nullopt);
+            QTRY_COMPARE(history.file(), std::optional<QString>(path));
+            settleHistory();
+            FileDetail detail(*model, history, path);
+            detail.resize(700, 420);
+            detail.show();
+            settleHistory();
+            QCOMPARE(history.selectedCommit()->hash, each.shown);
+            QCOMPARE(detail.findChild<QLabel*>("commitSubject")->text(), each.subject);
+            QCOMPARE(history.fileDiff().size(), 1);
+            QCOMPARE(history.fileDiff().first().newPath, path);
+            run(history.closeFile(std::nullopt));
+            settleHistory();
+        }
+        settle(*model);
+    }
 };
 
 CORVASK_WIDGETS_TEST_MAIN(FileDetailTest)

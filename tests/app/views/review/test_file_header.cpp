@@ -45,6 +45,18 @@ bool drawsIn(const QImage& image, const QRect& rect, const QColor& background) {
     return false;
 }
 
+// Waits until two grabs a moment apart agree: a fade of the header's actions is over.
+bool fadeEnds(DiffArea& area) {
+    QImage last = area.grab().toImage();
+    for (int round = 0; round < 500; ++round) {
+        QTest::qWait(20);
+        QImage now = area.grab().toImage();
+        if (now == last) return true;
+        last = std::move(now);
+    }
+    return false;
+}
+
 int headerRow(const DiffArea& area, const QString& path) {
     const auto& rows = area.rows();
     for (int i = 0; i < int(rows.size()); ++i)
@@ -298,6 +310,52 @@ class FileHeaderTest : public QObject {
             QVERIFY(drawsIn(
                 after, area->targetRect(headerRow(*area, QStringLiteral("both.txt")), Target::headerViewed),
                 Tokens::color(Color::chip, dark)));
+        }
+        settle(*model);
+    }
+
+    // In a header 1440 pixels wide a long path takes the room of the actions while they are hidden,
+    // and gives it back, cut in its middle, while the pointer is over the row.
+    void aLongPathTakesTheRoomOfHiddenActions() {
+        QFont font = Font::code();
+        font.setPixelSize(12);
+        font.setWeight(QFont::DemiBold);
+        const QFontMetricsF metrics(font);
+        QString path;
+        for (int folder = 1; metrics.horizontalAdvance(path + QStringLiteral("diff.c")) < 1100; ++folder)
+            path += QStringLiteral("folder%1/").arg(folder);
+        path += QStringLiteral("diff.c");
+        TempRepo repo;
+        repo.commitFile(path, numbered(3));
+        repo.write(path, numbered(3, {{2, "two"}}));
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto area = areaOver(*model, {1440, 160});
+        const int row = headerRow(*area, path);
+        const QRectF rect(0, 0, area->viewport()->width(), 40);
+        const FileHeader header(*model, changedFile(*model, path));
+        const qreal whole = metrics.horizontalAdvance(path);
+        QVERIFY2(header.pathRect(rect, false).width() >= whole, qPrintable(QString::number(whole)));
+        const qreal beside = header.pathRect(rect, true).width();
+        QVERIFY(beside < whole);
+        QVERIFY(header.pathRect(rect, true).right() + 4 <
+                header.controlRect(rect, header.controls().at(1)).left());
+        const QString cut = FileHeader::fittedPath(path, font, beside);
+        QVERIFY2(cut.startsWith(QStringLiteral("folder1/")) && cut.endsWith(QStringLiteral("/diff.c")),
+                 qPrintable(cut));
+
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(area.get(), dark);
+            const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            area->hoverRow(-1);
+            QVERIFY(saveGrab(*area, QStringLiteral("file-header-1440-%1.png").arg(appearance)));
+            area->hoverRow(row);
+            QVERIFY(fadeEnds(*area));
+            QVERIFY(saveGrab(*area, QStringLiteral("file-header-1440-hovered-%1.png").arg(appearance)));
+            QVERIFY(drawsIn(area->grab().toImage(), area->targetRect(row, Target::headerStage),
+                            Tokens::color(Color::chip, dark)));
+            area->hoverRow(-1);
+            QVERIFY(fadeEnds(*area));
         }
         settle(*model);
     }

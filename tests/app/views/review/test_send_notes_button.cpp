@@ -109,6 +109,8 @@ class SendNotesButtonTest : public QObject {
         const auto shared = store.open(SessionKind::codex, std::nullopt, false);
         store.rename(*shared, QStringLiteral("reviewer"));
         const auto unnamed = store.open(SessionKind::codex, std::nullopt, false);
+        // A second agent of the kind reads as its tab does.
+        const auto second = store.open(SessionKind::claude, model->selectedPath(), false);
 
         SendNotesButton button(model.get(), notes);
         button.show();
@@ -117,11 +119,12 @@ class SendNotesButtonTest : public QObject {
         QCOMPARE(button.targetButton()->toolTip(), QStringLiteral("Send to another agent"));
 
         const QList<SessionAccess::Session*> targets = model->requestTargets();
-        QCOMPARE(targets.size(), 3);
+        QCOMPARE(targets.size(), 4);
         QStringList expected;
         for (const SessionAccess::Session* target : targets) {
             const auto session = store.session(target->id());
             expected.append(session == own      ? own->title()
+                            : session == second ? own->title() + QStringLiteral(" 2")
                             : session == shared ? QStringLiteral("reviewer (shared)")
                                                 : unnamed->title() + QStringLiteral(" (shared)"));
         }

@@ -152,7 +152,7 @@ class RebaseSheetTest : public QObject {
                  diverged.repo.git({QStringLiteral("rev-parse"), QStringLiteral("target")}).trimmed());
         QCOMPARE(diverged.repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
 
-        // Only behind: nothing of its own to replay, said so, and Rebase is off.
+        // Only behind: nothing of its own to replay, and the rebase brings it up to its target.
         Presented behind;
         diverged.repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"),
                            QStringLiteral("target")});
@@ -161,10 +161,17 @@ class RebaseSheetTest : public QObject {
         run(model->refresh());
         sheet = behind.show(new RebaseSheet(model.get(), QStringLiteral("target"), behind.dismiss()));
         QTRY_COMPARE_WITH_TIMEOUT(
-            factTexts(*sheet),
-            QStringList{QStringLiteral("behind has no commits of its own to replay onto target.")}, 60000);
-        QCOMPARE(actionTitles(*sheet), QStringList{QStringLiteral("Rebase")});
-        QVERIFY(!sheet->action(QStringLiteral("Rebase"))->isEnabled());
+            actionTitles(*sheet),
+            (QStringList{QStringLiteral("Ask Agent to Rebase"), QStringLiteral("*Rebase")}), 60000);
+        QStringList said;
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+            said << label->text();
+        QVERIFY(said.contains(QStringLiteral("Replays the 0 commits behind has on top of target, so the "
+                                             "branch starts from the latest target.")));
+        sheet->action(QStringLiteral("Rebase"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(behind.dismissed, 1, 60000);
+        QCOMPARE(diverged.repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed(),
+                 diverged.repo.git({QStringLiteral("rev-parse"), QStringLiteral("target")}).trimmed());
         settle(*model);
     }
 

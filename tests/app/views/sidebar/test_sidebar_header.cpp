@@ -59,9 +59,8 @@ class SidebarHeaderTest : public QObject {
         QCOMPARE(header->trackingHelp(), help);
         std::unique_ptr<QMenu> menu(header->contextMenu(nullptr));
         QVERIFY(SidebarFixture::action(menu.get(), QStringLiteral("Copy Branch Name"))->isEnabled());
-        // Its origin is a folder, so there is no pull request page.
         QVERIFY(
-            !SidebarFixture::action(menu.get(), QStringLiteral("Open Pull Request on GitHub"))->isEnabled());
+            SidebarFixture::action(menu.get(), QStringLiteral("Open Pull Request on GitHub"))->isEnabled());
     }
 
     void saysWhenThereIsNoUpstreamOrBranch() {
@@ -104,15 +103,13 @@ class SidebarHeaderTest : public QObject {
         QList<QUrl> opened;
         Workspace::useOpener([&opened](const QUrl& url) { opened.append(url); });
         std::unique_ptr<QMenu> menu(f.sidebar->header()->contextMenu(nullptr));
-        QVERIFY(
-            !SidebarFixture::action(menu.get(), QStringLiteral("Open Pull Request on GitHub"))->isEnabled());
+        SidebarFixture::action(menu.get(), QStringLiteral("Open Pull Request on GitHub"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.model->notice(),
+            QStringLiteral("Origin is not on GitHub, so there is no pull request page to open."), 60000);
         f.repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
                     QStringLiteral("git@github.com:owner/repo.git")});
-        f.reload();
-        menu.reset(f.sidebar->header()->contextMenu(nullptr));
-        QAction* open = SidebarFixture::action(menu.get(), QStringLiteral("Open Pull Request on GitHub"));
-        QVERIFY(open->isEnabled());
-        open->trigger();
+        SidebarFixture::action(menu.get(), QStringLiteral("Open Pull Request on GitHub"))->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 60000);
         Workspace::useOpener({});
         QCOMPARE(opened.first(), QUrl(QStringLiteral("https://github.com/owner/repo/compare/main?expand=1")));
