@@ -16,6 +16,9 @@ enum class TextStyle {
 
 namespace Font {
 
+// The family of the desktop's fixed-width font, or fontconfig's "monospace" when the desktop names a
+// proportional one; judged once per process.
+QString fixedFamily();
 // The desktop's fixed-width font at 12 pixels: code lines of diffs, conflicts, blame, the hunk editor.
 QFont code();
 // The same at 11 pixels: line numbers, hashes, small code text.
