@@ -43,6 +43,22 @@ void dragAcross(TerminalView& view, QPointF from, QPointF to) {
     QApplication::sendEvent(area, &release);
 }
 
+// A shell session's terminal in a window of its own, shown.
+struct HostedTerminal {
+    std::shared_ptr<TerminalSession> session = newSession(SessionKind::shell);
+    QWidget window;
+    TerminalHost* host = nullptr;
+    AgentTerminalView* view = nullptr;
+
+    explicit HostedTerminal(QSize size) {
+        window.resize(size);
+        host = new TerminalHost(session, &window);
+        host->resize(size);
+        window.show();
+        view = session->terminalView();
+    }
+};
+
 } // namespace
 
 class TerminalHostTest : public QObject {
@@ -85,14 +101,9 @@ class TerminalHostTest : public QObject {
     // The look's size reaches the view through its host as it is, half points too; grabbed with text, a
     // selection and the cursor, in light and in dark.
     void aFractionalSizeReachesTheViewWhole() {
-        auto session = newSession(SessionKind::shell);
-        QWidget window;
-        window.resize(560, 190);
-        auto* host = new TerminalHost(session, &window);
-        host->resize(window.size());
-        window.show();
+        HostedTerminal terminal({560, 190});
+        auto& [session, window, host, view] = terminal;
         window.activateWindow();
-        AgentTerminalView* view = session->terminalView();
         session->screen().feed(
             "\x1b[1;32muser@corvask\x1b[0m:\x1b[1;34m~/src\x1b[0m$ git log --oneline -2\r\n"
             "\x1b[33m4a24a30\x1b[0m Draw fractional terminal font sizes at their size\r\n"
@@ -130,13 +141,8 @@ class TerminalHostTest : public QObject {
     // fixed font; grabbed in light and in dark.
     void aStyleFontWithWideIconsDrawsTheTerminal() {
         QVERIFY(testing::loadFixtureFonts());
-        auto session = newSession(SessionKind::shell);
-        QWidget window;
-        window.resize(560, 110);
-        auto* host = new TerminalHost(session, &window);
-        host->resize(window.size());
-        window.show();
-        AgentTerminalView* view = session->terminalView();
+        HostedTerminal terminal({560, 110});
+        auto& [session, window, host, view] = terminal;
         session->screen().feed("\x1b[1;32muser@corvask\x1b[0m:\x1b[1;34m~/src\x1b[0m$ git status\r\n"
                                "\xee\x82\xa0 main  \xef\x81\xbb src/  Nerd Font icons\r\n$ ");
         TerminalLook look;
