@@ -10,23 +10,19 @@
 
 namespace corvask::Font {
 
-namespace {
-
-QFont monospaced(int pixels) {
-    QFont font(fixedFamily());
-    font.setPixelSize(pixels);
-    font.setStyleHint(QFont::Monospace);
-    return font;
-}
-
-} // namespace
-
 QString fixedFamily() {
     static const QString family = [] {
         const QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         return drawsFixedPitch(desktop) ? desktop.family() : QStringLiteral("monospace");
     }();
     return family;
+}
+
+QFont monospaced(int pixels) {
+    QFont font(fixedFamily());
+    font.setPixelSize(pixels);
+    font.setStyleHint(QFont::Monospace);
+    return font;
 }
 
 QFont code() {

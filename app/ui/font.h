@@ -23,6 +23,8 @@ QString fixedFamily();
 QFont code();
 // The same at 11 pixels: line numbers, hashes, small code text.
 QFont codeSmall();
+// The code font at a size of its own, for the fields that take code (a tag or branch name).
+QFont monospaced(int pixels);
 // The width of "M" in the code font, rounded up to a whole pixel; measured once per process.
 double codeCharacterWidth();
 
