@@ -1,6 +1,8 @@
 #include "app/terminal/terminal_font.h"
 
-#include <QFontDatabase>
+#include "app/ui/fixed_pitch.h"
+#include "app/ui/font.h"
+
 #include <QFontInfo>
 #include <QHash>
 
@@ -50,7 +52,7 @@ std::optional<Face> faceByPostScriptName(const QString& name) {
 // Qt quietly substitutes a missing family, so only a font that shows the family asked for counts.
 bool usable(const QFont& font, const QString& family) {
     const QFontInfo info(font);
-    return info.family().compare(family, Qt::CaseInsensitive) == 0 && info.fixedPitch();
+    return info.family().compare(family, Qt::CaseInsensitive) == 0 && drawsFixedPitch(font);
 }
 
 QFont fontOf(const Face& face, int pixelSize) {
@@ -62,7 +64,7 @@ QFont fontOf(const Face& face, int pixelSize) {
 }
 
 QFont systemFixed(int pixelSize) {
-    return fontOf(Face{QFontDatabase::systemFont(QFontDatabase::FixedFont).family()}, pixelSize);
+    return fontOf(Face{Font::fixedFamily()}, pixelSize);
 }
 
 QFont lookUp(const std::optional<QString>& name, int pixelSize) {

@@ -1,5 +1,7 @@
 #include "app/ui/font.h"
 
+#include "app/ui/fixed_pitch.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -8,16 +10,20 @@
 
 namespace corvask::Font {
 
-namespace {
+QString fixedFamily() {
+    static const QString family = [] {
+        const QFont desktop = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        return drawsFixedPitch(desktop) ? desktop.family() : QStringLiteral("monospace");
+    }();
+    return family;
+}
 
 QFont monospaced(int pixels) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font(fixedFamily());
     font.setPixelSize(pixels);
     font.setStyleHint(QFont::Monospace);
     return font;
 }
-
-} // namespace
 
 QFont code() {
     return monospaced(12);

@@ -16,10 +16,15 @@ enum class TextStyle {
 
 namespace Font {
 
+// The family of the desktop's fixed-width font, or fontconfig's "monospace" when the desktop names a
+// proportional one; judged once per process.
+QString fixedFamily();
 // The desktop's fixed-width font at 12 pixels: code lines of diffs, conflicts, blame, the hunk editor.
 QFont code();
 // The same at 11 pixels: line numbers, hashes, small code text.
 QFont codeSmall();
+// The code font at a size of its own, for the fields that take code (a tag or branch name).
+QFont monospaced(int pixels);
 // The width of "M" in the code font, rounded up to a whole pixel; measured once per process.
 double codeCharacterWidth();
 

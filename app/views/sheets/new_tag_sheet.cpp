@@ -10,7 +10,6 @@
 #include "kit/history/spaces.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,9 +39,7 @@ NewTagSheet::NewTagSheet(RepositoryModel& model, const HistoryModel& history, QS
     m_heading->setObjectName(QStringLiteral("sheetHeading"));
     addItem(m_heading);
 
-    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    code.setPixelSize(Font::style(TextStyle::body).pixelSize());
-    m_name->setFont(code);
+    m_name->setFont(Font::monospaced(Font::style(TextStyle::body).pixelSize()));
     m_name->setPlaceholderText(QStringLiteral("v0.1.2"));
     m_message->setPlaceholderText(tr("Optional. With one, the tag records who made it and when."));
     m_message->setTabChangesFocus(true);

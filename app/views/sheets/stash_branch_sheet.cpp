@@ -6,7 +6,6 @@
 #include "app/views/sheets/sheet_texts.h"
 
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,9 +39,7 @@ StashBranchSheet::StashBranchSheet(RepositoryModel& model, Stash stash, SheetDis
                      tr("Makes the branch at the commit the stash was made on, so the stash applies there "
                         "without conflicts. It is dropped once it applies.")));
     addItem(m_switch);
-    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    code.setPixelSize(Font::style(TextStyle::body).pixelSize());
-    m_name->setFont(code);
+    m_name->setFont(Font::monospaced(Font::style(TextStyle::body).pixelSize()));
     auto* form = new QWidget;
     auto* rows = new QFormLayout(form);
     rows->setContentsMargins(0, 0, 0, 0);

@@ -5,10 +5,12 @@
 #include "app/terminal/terminal_emulator.h"
 #include "app/terminal/terminal_look.h"
 #include "support/artefacts.h"
+#include "support/fixture_fonts.h"
 #include "support/isolation.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -40,6 +42,22 @@ void dragAcross(TerminalView& view, QPointF from, QPointF to) {
                         Qt::NoModifier);
     QApplication::sendEvent(area, &release);
 }
+
+// A shell session's terminal in a window of its own, shown.
+struct HostedTerminal {
+    std::shared_ptr<TerminalSession> session = newSession(SessionKind::shell);
+    QWidget window;
+    TerminalHost* host = nullptr;
+    AgentTerminalView* view = nullptr;
+
+    explicit HostedTerminal(QSize size) {
+        window.resize(size);
+        host = new TerminalHost(session, &window);
+        host->resize(size);
+        window.show();
+        view = session->terminalView();
+    }
+};
 
 } // namespace
 
@@ -83,14 +101,9 @@ class TerminalHostTest : public QObject {
     // The look's size reaches the view through its host as it is, half points too; grabbed with text, a
     // selection and the cursor, in light and in dark.
     void aFractionalSizeReachesTheViewWhole() {
-        auto session = newSession(SessionKind::shell);
-        QWidget window;
-        window.resize(560, 190);
-        auto* host = new TerminalHost(session, &window);
-        host->resize(window.size());
-        window.show();
+        HostedTerminal terminal({560, 190});
+        auto& [session, window, host, view] = terminal;
         window.activateWindow();
-        AgentTerminalView* view = session->terminalView();
         session->screen().feed(
             "\x1b[1;32muser@corvask\x1b[0m:\x1b[1;34m~/src\x1b[0m$ git log --oneline -2\r\n"
             "\x1b[33m4a24a30\x1b[0m Draw fractional terminal font sizes at their size\r\n"
@@ -121,6 +134,34 @@ class TerminalHostTest : public QObject {
             lastHeight = view->cellSize().height();
         }
         look.setSizeDelta(0);
+    }
+
+    // A style's own font draws the terminal when fontconfig does not call it monospaced: one with wide
+    // icons, as the Nerd Font families have. Its letters lean, so the grab differs from the system's
+    // fixed font; grabbed in light and in dark.
+    void aStyleFontWithWideIconsDrawsTheTerminal() {
+        QVERIFY(testing::loadFixtureFonts());
+        HostedTerminal terminal({560, 110});
+        auto& [session, window, host, view] = terminal;
+        session->screen().feed("\x1b[1;32muser@corvask\x1b[0m:\x1b[1;34m~/src\x1b[0m$ git status\r\n"
+                               "\xee\x82\xa0 main  \xef\x81\xbb src/  Nerd Font icons\r\n$ ");
+        TerminalLook look;
+        const auto grab = [&](bool dark) {
+            host->update(look.colors(dark), look.font(), look.fontSize(), true);
+            return window.grab().toImage();
+        };
+        const QImage systemFont = grab(false);
+        TerminalStyle style;
+        style.fontFamily = testing::fixtureNerd;
+        look.apply(std::optional(style));
+        for (const bool dark : {false, true}) {
+            const QImage shot = grab(dark);
+            QCOMPARE(QFontInfo(view->terminalFont()).family(), testing::fixtureNerd);
+            if (!dark) QVERIFY(shot != systemFont);
+            QVERIFY(shot.save(
+                testing::artefactPath(QStringLiteral("terminal-nerd-font-%1.png")
+                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")))));
+        }
     }
 
     void promptsNameTheSessionAndStartIt() {

@@ -2,6 +2,7 @@
 #include "app/terminal/terminal_look.h"
 #include "kit/error.h"
 #include "kit/terminalstyle/terminal_settings_error.h"
+#include "support/fixture_fonts.h"
 #include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
@@ -87,6 +88,10 @@ class TerminalLookTest : public QObject {
 
   private Q_SLOTS:
     void initTestCase() {
+        QVERIFY(testing::loadFixtureFonts());
+        // Fontconfig leaves its spacing flag unset for them, as for the fonts they stand for.
+        for (const QString& family : {testing::fixtureMono, testing::fixtureNerd})
+            QVERIFY(!QFontDatabase::isFixedPitch(family));
         writeHome(".config/ghostty/config", "background = #112233\n");
         writeHome(".wezterm.lua", "return { colors = { background = '#445566' } }\n");
     }
@@ -168,7 +173,8 @@ class TerminalLookTest : public QObject {
         QCOMPARE(look.fontSize(), 12.0);
     }
 
-    // Only a fixed-pitch font of the style's name is used; anything else gives the system's fixed font.
+    // Only a font whose ASCII letters share one advance is used, whatever fontconfig's spacing flag says;
+    // anything else gives the system's fixed font.
     void usesOnlyFixedPitchFonts_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("family"); // empty: the system's fixed font
@@ -177,8 +183,14 @@ class TerminalLookTest : public QObject {
                                 << "DejaVu Sans Mono" << false;
         QTest::newRow("PostScript name of a face") << "DejaVuSansMono-Bold"
                                                    << "DejaVu Sans Mono" << true;
+        QTest::newRow("monospaced without the spacing flag")
+            << testing::fixtureMono << testing::fixtureMono << false;
+        QTest::newRow("wide icons") << testing::fixtureNerd << testing::fixtureNerd << false;
+        QTest::newRow("PostScript name with wide icons")
+            << "FixtureMonoNerdFont-Regular" << testing::fixtureNerd << false;
         QTest::newRow("proportional face") << "DejaVuSans-Bold" << QString() << false;
         QTest::newRow("proportional family") << "DejaVu Sans" << QString() << false;
+        QTest::newRow("proportional without the spacing flag") << testing::fixtureSans << QString() << false;
         QTest::newRow("hidden name") << ".DejaVu Sans Mono" << QString() << false;
         QTest::newRow("missing") << "No Such Font Anywhere" << QString() << false;
     }
@@ -190,7 +202,7 @@ class TerminalLookTest : public QObject {
         look.apply(styleWith(20.0, name));
         const QFontInfo info(look.font());
         QCOMPARE(info.family(), family.isEmpty() ? systemFixedFamily() : family);
-        QVERIFY(info.fixedPitch());
+        QCOMPARE(testing::asciiAdvances(look.font()).size(), size_t(1));
         QCOMPARE(info.bold(), bold);
         QCOMPARE(look.font().pixelSize(), 20);
     }

@@ -2,9 +2,11 @@
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
+#include "support/fixture_fonts.h"
 #include "support/widgets_test_main.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
 #include <QSet>
@@ -215,7 +217,12 @@ class TokensTest : public QObject {
     void codeFontsAndTextStyles() {
         QCOMPARE(Font::code().pixelSize(), 12);
         QCOMPARE(Font::codeSmall().pixelSize(), 11);
-        QVERIFY(QFontInfo(Font::code()).fixedPitch());
+        // The desktop's fixed font, fixed-pitch by its letters whether or not fontconfig flags it so.
+        const QString desktopFixed = QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+        for (const QFont& font : {Font::code(), Font::codeSmall()}) {
+            QCOMPARE(QFontInfo(font).family(), desktopFixed);
+            QCOMPARE(testing::asciiAdvances(font).size(), size_t(1));
+        }
         const double width = Font::codeCharacterWidth();
         QCOMPARE(width, std::ceil(width));
         QVERIFY(width >= QFontMetricsF(Font::code()).horizontalAdvance(QStringLiteral("M")));

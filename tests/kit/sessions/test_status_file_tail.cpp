@@ -1,16 +1,53 @@
 #include "kit/sessions/status_file_tail.h"
 #include "support/isolation.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace corvask;
+
+namespace {
+
+// What this thread has read through system calls, by the kernel's own count.
+struct Reads {
+    qint64 bytes = 0;
+    qint64 calls = 0;
+    qint64 ownBytes = 0; // of the one call that took this count, which the next count includes
+};
+
+Reads readsSoFar() {
+    Reads reads;
+    const int fd = ::open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return reads;
+    char text[4096];
+    const ssize_t got = ::read(fd, text, sizeof text);
+    ::close(fd);
+    reads.ownBytes = std::max<ssize_t>(got, 0);
+    for (const QByteArray& line : QByteArray(text, reads.ownBytes).split('\n')) {
+        if (line.startsWith("rchar: ")) reads.bytes = line.mid(7).toLongLong();
+        if (line.startsWith("syscr: ")) reads.calls = line.mid(7).toLongLong();
+    }
+    return reads;
+}
+
+// What `look` reads; -1 calls when the kernel's count cannot be had.
+template <typename Look> Reads readsOf(Look look) {
+    const Reads before = readsSoFar();
+    look();
+    const Reads after = readsSoFar();
+    if (before.calls == 0) return {0, -1};
+    return {after.bytes - before.bytes - before.ownBytes, after.calls - before.calls - 1};
+}
+
+} // namespace
 
 class StatusFileTailTest : public QObject {
     Q_OBJECT
@@ -65,10 +102,9 @@ class StatusFileTailTest : public QObject {
         QCOMPARE(tail.next(path()), QByteArray("busy\n"));
         QVERIFY(::truncate(QFile::encodeName(path()).constData(), 256LL << 20) == 0);
         append("\nidle\n");
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(tail.next(path()), QByteArray("idle\n"));
-        QVERIFY(clock.elapsed() < 50);
+        const Reads reads = readsOf([&] { QCOMPARE(tail.next(path()), QByteArray("idle\n")); });
+        QVERIFY(reads.bytes <= StatusFileTail::mostPerLook);
+        QCOMPARE(reads.calls, 1);
         append("waiting\n");
         QCOMPARE(tail.next(path()), QByteArray("waiting\n"));
     }
@@ -95,12 +131,10 @@ class StatusFileTailTest : public QObject {
         if (kind == QLatin1String("link")) QVERIFY(QFile::link(target, path()));
         if (kind == QLatin1String("folder")) QCOMPARE(::mkdir(name.constData(), 0700), 0);
 
-        QElapsedTimer clock;
-        clock.start();
+        // Waiting for a FIFO's other end would hang here.
         StatusFileTail tail;
-        QCOMPARE(tail.next(path()), QByteArray());
+        QCOMPARE(readsOf([&] { QCOMPARE(tail.next(path()), QByteArray()); }).calls, 0);
         StatusFileTail::prepare(path());
-        QVERIFY(clock.elapsed() < 1000);       // neither waited for a FIFO's other end
         if (kind != QLatin1String("folder")) { // a folder with something in it may stay
             QVERIFY(QFileInfo(path()).isFile() && !QFileInfo(path()).isSymLink());
             append("busy\n");

@@ -544,7 +544,7 @@ class DiffAreaTest : public QObject {
         for (const Layout layout :
              {Layout{"unified", false, true}, Layout{"split", true, true}, Layout{"unwrapped", false, false}})
             for (const bool dark : {false, true}) {
-                auto area = areaOver(*model, {layout.split ? 1100 : 760, 1000});
+                auto area = areaOver(*model, {layout.split ? 1100 : 760, 1200});
                 Tokens::forceAppearance(area.get(), dark);
                 area->setPreferSplit(layout.split);
                 area->setWrapLines(layout.wrap);
@@ -554,8 +554,13 @@ class DiffAreaTest : public QObject {
                 area->hoverRow(rowOf(*area, layout.split ? Kind::splitLine : Kind::line, 2, 0, 3, 0), true);
                 QTest::qWait(200);
                 const QImage shot = area->grab().toImage();
-                QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 30).rgb(),
-                         Tokens::color(Color::raised, dark).rgb());
+                // Below the last row, whatever the fonts' heights make of the rows, lies the area's own fill.
+                const int below = area->rowRect(int(area->rows().size()) - 1).bottom() + 1;
+                QVERIFY2(below < area->viewport()->height(), "the rows leave no room below them");
+                const QPoint empty =
+                    area->viewport()->mapTo(area.get(), QPoint(area->viewport()->width() / 2,
+                                                               (below + area->viewport()->height()) / 2));
+                QCOMPARE(shot.pixelColor(empty).rgb(), Tokens::color(Color::raised, dark).rgb());
                 const QString path =
                     artefacts + QStringLiteral("/diff-%1-%2.png")
                                     .arg(QLatin1String(layout.name),
