@@ -298,6 +298,7 @@ QCoro::Task<bool> HistoryModel::appendArrivals(int limit) {
         m_commits.append(std::move(arrived));
         m_walkTaken = m_commits.size();
         Q_EMIT commitsChanged();
+        takeKeptForFile();
     }
     co_return true;
 }
@@ -314,10 +315,29 @@ void HistoryModel::reconcileCommitSelection() {
         assign(m_selectedCommit, std::optional<Commit>(*listed), &HistoryModel::selectedCommitChanged);
     else if (!m_selectedCommit && !m_selectedStash)
         select(first);
-    // A file's history shows only the file's commits: a kept one that did not touch it would put
-    // another file's diff under the file's name.
-    else if (isSearching() || (m_file && m_selectedCommit))
+    else if (isSearching())
         select(first);
+    // A file's history shows only the file's commits: a kept one that did not touch it would put
+    // another file's diff under the file's name. While git still walks, it may yet come.
+    else if (m_file && m_selectedCommit) {
+        if (m_walk && first) m_keptForFile = KeptForFile{*m_file, m_selectedCommit->hash, first->hash};
+        select(first);
+    }
+}
+
+void HistoryModel::takeKeptForFile() {
+    if (!m_keptForFile) return;
+    if (m_file != m_keptForFile->file || !m_selectedCommit ||
+        m_selectedCommit->hash != m_keptForFile->standIn) {
+        m_keptForFile.reset(); // the history moved on, or the user chose
+        return;
+    }
+    const auto wanted = std::find_if(m_commits.cbegin(), m_commits.cend(), [&](const Commit& commit) {
+        return commit.hash == m_keptForFile->wanted;
+    });
+    if (wanted == m_commits.cend()) return;
+    m_keptForFile.reset();
+    select(*wanted);
 }
 
 void HistoryModel::clearStashSelection() {

@@ -243,6 +243,7 @@ class HistoryModel : public QObject {
     // Keeps the selected commit when the log lists it, else selects the log's first commit when
     // nothing is selected or a search is on.
     void reconcileCommitSelection();
+    void takeKeptForFile();
     QCoro::Task<> loadDiff(Repository repository, Commit commit, quint64 generation);
     QCoro::Task<> orderAndCompare(Repository repository, Commit selected, Commit clicked);
     QCoro::Task<> loadStash(Repository repository, Stash stash, quint64 generation);
@@ -304,6 +305,13 @@ class HistoryModel : public QObject {
     // changed otherwise reads its pages with a skip.
     std::shared_ptr<LogWalk> m_walk;
     qsizetype m_walkTaken = 0;
+    // A commit kept over a file's history that git had not listed yet when its first rows came, and
+    // the file's newest commit shown meanwhile: the kept one comes back if it arrives while that one
+    // is still the selection.
+    struct KeptForFile {
+        QString file, wanted, standIn;
+    };
+    std::optional<KeptForFile> m_keptForFile;
     // The walk of the reload still reading, if any.
     std::weak_ptr<LogWalk> m_readingWalk;
     // The lanes after the last graph row, so a page's rows continue them.
