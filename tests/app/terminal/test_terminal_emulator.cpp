@@ -455,6 +455,22 @@ class TerminalEmulatorTest : public QObject {
         QCOMPARE(readFile(QStringLiteral("second.bin")), light);
     }
 
+    // A program that asks 300,000 times and never reads gets answers up to the terminal's buffer,
+    // not without bound; each answer goes whole or not at all.
+    void aFloodOfQueriesNeverReadIsAnsweredOnlyUpToABound() {
+        TerminalEmulator terminal;
+        qsizetype answered = 0;
+        terminal.setWriteHook([&](const QByteArray& chunk) {
+            QVERIFY(chunk.size() % 24 == 0 && chunk.startsWith("\x1b]11;rgb:1e1e/1e1e/1e1e\a"));
+            answered += chunk.size();
+        });
+        terminal.start(bash(QStringLiteral("stty raw -echo; printf '\\e]11;?\\a%.0s' {1..300000}; "
+                                           "echo; echo flooded; sleep 30")));
+        QVERIFY2(waitForText(terminal, QStringLiteral("flooded"), 120000), qPrintable(screenText(terminal)));
+        QTRY_VERIFY(answered > 0);
+        QVERIFY2(answered < 3 * (1 << 20), qPrintable(QString::number(answered))); // of 7 MB of answers
+    }
+
     void stopsAnInteractiveShellThatIgnoresSignals_data() {
         QTest::addColumn<QString>("traps");
         QTest::addColumn<int>("status");
