@@ -220,6 +220,7 @@ struct TerminalEmulator::Callbacks {
     static void onPushLine(const TerminalCell* cells, int count, void* user);
     static bool onPopLine(int columns, std::vector<TerminalCell>& cells, void* user);
     static void onOutput(const char* bytes, size_t length, void* user);
+    static int onOsc(const char* command, size_t length, void* user);
 };
 
 TerminalEmulator::TerminalEmulator(int rows, int columns, QObject* parent)
@@ -234,6 +235,8 @@ TerminalEmulator::TerminalEmulator(int rows, int columns, QObject* parent)
     vterm_set_utf8(vt, 1);
     vterm_output_set_callback(vt, &Callbacks::onOutput, this);
     state = vterm_obtain_state(vt);
+    static constexpr VTermParserCallbacks unrecognised{.osc = &Callbacks::onOsc};
+    vterm_state_set_unrecognised_fallbacks(state, &unrecognised, this);
     screen = std::make_unique<TerminalScreen>(vt, callbacks, this);
     vterm_state_set_bold_highbright(state, 1);
     vterm_state_reset(state, 1);
@@ -602,6 +605,19 @@ void TerminalEmulator::Callbacks::onOutput(const char* bytes, size_t length, voi
     (self->capturing ? self->captured : self->outgoing).append(bytes, static_cast<qsizetype>(length));
 }
 
+// libvterm knows no colour queries. Answered in the order of libvterm's own answers: a program may send a
+// device-attributes request after one and take its answer as the sign that no colour answer comes.
+int TerminalEmulator::Callbacks::onOsc(const char* command, size_t length, void* user) {
+    auto* self = static_cast<TerminalEmulator*>(user);
+    const QByteArrayView body(command, static_cast<qsizetype>(length));
+    if (!TerminalColorQuery::isQuery(body)) return 0;
+    QByteArray& ends = self->colorQueryEnds;
+    const bool bell = !ends.isEmpty() && ends.front() == '\a';
+    if (!ends.isEmpty()) ends.remove(0, 1);
+    self->outgoing += TerminalColorQuery::answer(body, self->shownColors, bell ? "\a" : "\x1b\\");
+    return 1;
+}
+
 // libvterm's answer to a key or mouse event, taken while the parse is held off.
 template <typename Call> QByteArray TerminalEmulator::encoded(Call call) {
     const auto held = hold();
@@ -666,6 +682,11 @@ void TerminalEmulator::setDarkScheme(bool isDark) {
     if (dark == isDark) return;
     dark = isDark;
     if (scanner.schemeReportsEnabled()) reportScheme();
+}
+
+void TerminalEmulator::setColors(const TerminalColorQuery::Colors& colors) {
+    const auto held = hold();
+    shownColors = colors;
 }
 
 void TerminalEmulator::reportScheme() {
@@ -751,6 +772,7 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
     const char* dataIn = bytes.data();
     const qsizetype sizeIn = bytes.size();
     const TerminalModeScanner::Findings findings = scanner.scan(dataIn, sizeIn);
+    colorQueryEnds = findings.colorQueryEnds; // all of them reach libvterm in this call
     // A string sequence still open at the end waits for its end (libvterm 0.1.4 would lose it), unless it
     // grows beyond any sensible length.
     constexpr qsizetype longestHeld = 1 << 16;

@@ -2,6 +2,7 @@
 
 #include "app/terminal/pty_process.h"
 #include "app/terminal/terminal_cell.h"
+#include "app/terminal/terminal_color_query.h"
 #include "app/terminal/terminal_key.h"
 #include "app/terminal/terminal_line.h"
 #include "app/terminal/terminal_mode_scanner.h"
@@ -88,6 +89,8 @@ class TerminalEmulator : public QObject {
     // Remembers the scheme and reports it to a program that asked for scheme reports.
     void setDarkScheme(bool dark);
     void reportScheme();
+    // The colours shown, for a program that asks for them.
+    void setColors(const TerminalColorQuery::Colors& colors);
 
     // --- output ---
     // Bytes as if the process had written them.
@@ -253,6 +256,8 @@ class TerminalEmulator : public QObject {
     TerminalPlainText plainText;
     QByteArray heldBack; // the start of a string sequence whose end has not arrived
     bool dark = true;
+    TerminalColorQuery::Colors shownColors;
+    QByteArray colorQueryEnds; // found by the scanner in the bytes being fed, not answered yet
 
     std::deque<TerminalLine> scrollback; // cells as the screen gave them, adopted when read
     int limit = 10000;

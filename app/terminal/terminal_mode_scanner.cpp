@@ -33,14 +33,19 @@ TerminalModeScanner::Findings TerminalModeScanner::scan(const char* data, qsizet
         }
         const char c = *p++;
         if (state == State::string) {
-            if (c == '\a' || c == 0x18 || c == 0x1a)
+            if (c == '\a' || c == 0x18 || c == 0x1a) {
+                if (c == '\a') finishString(c, findings);
                 state = State::ground; // BEL ends it, CAN and SUB cancel it
-            else if (c == 0x1b)
+            } else if (c == 0x1b) {
                 state = State::stringEscape;
+            } else if (osc && bodyLength < qsizetype(body.size())) {
+                body[size_t(bodyLength++)] = c;
+            }
             continue;
         }
         if (state == State::stringEscape) {
             if (c == '\\') {
+                finishString(c, findings);
                 state = State::ground;
                 continue;
             }
@@ -61,6 +66,8 @@ TerminalModeScanner::Findings TerminalModeScanner::scan(const char* data, qsizet
                 state = State::csiStart;
             } else if (c == ']' || c == 'P') {
                 state = State::string; // OSC and DCS, until BEL or ST: libvterm 0.1.4 knows no other string
+                osc = c == ']';
+                bodyLength = 0;
             } else {
                 if (c == 'c') schemeReports = false; // full reset
                 state = State::ground;
@@ -102,6 +109,12 @@ TerminalModeScanner::Findings TerminalModeScanner::scan(const char* data, qsizet
         findings.openBefore = sequenceStart < 0;
     }
     return findings;
+}
+
+void TerminalModeScanner::finishString(char terminator, Findings& findings) {
+    // A body longer than any query's is kept cut short, and is no query.
+    if (osc && TerminalColorQuery::isQuery(QByteArrayView(body.data(), bodyLength)))
+        findings.colorQueryEnds += terminator;
 }
 
 void TerminalModeScanner::finishPrivate(char final, Findings& findings) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/terminal/terminal_color_query.h"
+
 #include <QByteArray>
+
+#include <array>
 
 namespace corvask {
 
@@ -8,7 +12,8 @@ namespace corvask {
 // colour-scheme query (CSI ? 996 n) and the mode that asks for scheme change reports (CSI ? 2031 h/l).
 // Sequences may be split across chunks. It also says where a string sequence (OSC, DCS …) that is still
 // open at the end of a chunk began: libvterm 0.1.4 loses a string split between two writes, so the
-// caller holds such a tail back until the rest arrives.
+// caller holds such a tail back until the rest arrives. And it tells how each colour query (OSC 10, 11, 12
+// or 4 asking "?") ended, which libvterm does not: xterm answers with the same terminator.
 class TerminalModeScanner {
   public:
     struct Findings {
@@ -17,6 +22,8 @@ class TerminalModeScanner {
         // open or it began in an earlier chunk (`openBefore`).
         qsizetype openFrom = -1;
         bool openBefore = false;
+        // The terminator of each colour query that ended here, in order: BEL or '\\' for ST.
+        QByteArray colorQueryEnds;
     };
 
     Findings scan(const char* data, qsizetype size);
@@ -27,11 +34,15 @@ class TerminalModeScanner {
     enum class State { ground, escape, csiStart, privateParameters, otherCsi, string, stringEscape };
 
     void finishPrivate(char final, Findings& findings);
+    void finishString(char terminator, Findings& findings);
 
     State state = State::ground;
     bool schemeReports = false;
     int parameters[8] = {};
     int count = 0;
+    bool osc = false; // the string open now is an OSC, whose body begins as kept here
+    qsizetype bodyLength = 0;
+    std::array<char, TerminalColorQuery::longestBody + 1> body{};
 };
 
 } // namespace corvask

@@ -2,6 +2,7 @@
 
 #include "app/terminal/color_contrast.h"
 #include "app/terminal/terminal_font.h"
+#include "app/terminal/terminal_palette.h"
 
 #include <QFontMetricsF>
 #include <QPaintEngine>
@@ -123,16 +124,8 @@ quint32* pixelsUnder(QPainter& painter, QPointF origin, QSize size, qsizetype& s
 } // namespace
 
 TerminalPainter::TerminalPainter() {
-    // xterm's 256 colours beyond the first 16: a 6×6×6 cube and 24 greys.
-    static const int levels[6] = {0, 95, 135, 175, 215, 255};
-    for (int i = 16; i < 232; ++i) {
-        const int n = i - 16;
-        indexed[static_cast<size_t>(i)] = qRgb(levels[n / 36], levels[(n / 6) % 6], levels[n % 6]);
-    }
-    for (int i = 232; i < 256; ++i) {
-        const int grey = 8 + 10 * (i - 232);
-        indexed[static_cast<size_t>(i)] = qRgb(grey, grey, grey);
-    }
+    for (int i = 16; i < 256; ++i)
+        indexed[static_cast<size_t>(i)] = 0xff000000u | xtermExtendedColor(i);
     setColors(palette);
     QFont initial(QStringLiteral("monospace"));
     initial.setStyleHint(QFont::TypeWriter);

@@ -31,6 +31,22 @@ bool isDark(const QColor& background) {
     return ColorContrast::ratio(background, Qt::white) > ColorContrast::ratio(background, Qt::black);
 }
 
+TerminalColorQuery::Colors answeredColors(const TerminalViewColors& colors) {
+    TerminalColorQuery::Colors out;
+    out.foreground = colors.foreground.rgb() & 0xffffff;
+    out.background = colors.background.rgb() & 0xffffff;
+    out.cursor = colors.cursor.rgb() & 0xffffff;
+    for (size_t i = 0; i < colors.ansi.size(); ++i)
+        out.ansi[i] = colors.ansi[i].rgb() & 0xffffff;
+    return out;
+}
+
+// What a program that asks is told of the colours shown.
+void tellColors(TerminalEmulator& emulator, const TerminalViewColors& colors) {
+    emulator.setColors(answeredColors(colors));
+    emulator.setDarkScheme(isDark(colors.background));
+}
+
 } // namespace
 
 TerminalView::TerminalView(TerminalEmulator* emulator, QWidget* parent) : TerminalView(parent) {
@@ -84,7 +100,7 @@ void TerminalView::setEmulator(TerminalEmulator* emulator) {
         m_droppedSeen = emulator->droppedLines();
         connect(emulator, &TerminalEmulator::screenChanged, this, &TerminalView::outputArrived);
         connect(emulator, &QObject::destroyed, this, &TerminalView::emulatorDestroyed);
-        if (m_colorsApplied) emulator->setDarkScheme(isDark(m_painter.colors().background));
+        if (m_colorsApplied) tellColors(*emulator, m_painter.colors());
         if (hasFocus()) emulator->focusChanged(true);
     } else {
         m_blink.stop();
@@ -135,7 +151,7 @@ bool TerminalView::applyColors(const TerminalViewColors& colors) {
     if (m_colorsApplied && colors == m_painter.colors()) return false;
     m_colorsApplied = true;
     m_painter.setColors(colors);
-    if (m_emulator) m_emulator->setDarkScheme(isDark(colors.background));
+    if (m_emulator) tellColors(*m_emulator, colors);
     viewport()->update();
     return true;
 }

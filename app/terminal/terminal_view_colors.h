@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/terminal/terminal_palette.h"
+
 #include <QColor>
 
 #include <array>
@@ -8,18 +10,16 @@ namespace corvask {
 
 // The colours a terminal view draws with; indexed colours 16 to 255 and true colours come from the program.
 struct TerminalViewColors {
-    QColor background{0x1e, 0x1e, 0x1e};
-    QColor foreground{0xe6, 0xe6, 0xe6};
-    QColor cursor{0xe6, 0xe6, 0xe6};
+    QColor background = QColor::fromRgb(defaultBackground);
+    QColor foreground = QColor::fromRgb(defaultForeground);
+    QColor cursor = QColor::fromRgb(defaultForeground);
     QColor selection{0x3a, 0x5a, 0x8c};
-    std::array<QColor, 16> ansi = {
-        QColor(0x00, 0x00, 0x00), QColor(0xcd, 0x31, 0x31), QColor(0x0d, 0xbc, 0x79),
-        QColor(0xe5, 0xe5, 0x10), QColor(0x24, 0x72, 0xc8), QColor(0xbc, 0x3f, 0xbc),
-        QColor(0x11, 0xa8, 0xcd), QColor(0xe5, 0xe5, 0xe5), QColor(0x66, 0x66, 0x66),
-        QColor(0xf1, 0x4c, 0x4c), QColor(0x23, 0xd1, 0x8b), QColor(0xf5, 0xf5, 0x43),
-        QColor(0x3b, 0x8e, 0xea), QColor(0xd6, 0x70, 0xd6), QColor(0x29, 0xb8, 0xdb),
-        QColor(0xff, 0xff, 0xff),
-    };
+    std::array<QColor, 16> ansi = [] {
+        std::array<QColor, 16> out;
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = QColor::fromRgb(defaultAnsiColors[i]);
+        return out;
+    }();
 
     friend bool operator==(const TerminalViewColors&, const TerminalViewColors&) = default;
 };

@@ -353,6 +353,124 @@ class TerminalEmulatorTest : public QObject {
         QVERIFY(!terminal.schemeReportsEnabled());
     }
 
+    // Every colour query, ended by BEL or by ST, whole or split over two feeds.
+    void answersColourQueries_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<qsizetype>("splitAt");
+        QTest::addColumn<QByteArray>("answer");
+        const struct {
+            const char* name;
+            QByteArray body;
+            QList<QByteArray> answers; // each ended as the query was
+        } queries[] = {
+            {"foreground", "10;?", {"10;rgb:1010/2020/3030"}},
+            {"background", "11;?", {"11;rgb:f0f0/e0e0/d0d0"}},
+            {"cursor", "12;?", {"12;rgb:abab/cdcd/efef"}},
+            {"dynamic colours in a row", "10;?;?", {"10;rgb:1010/2020/3030", "11;rgb:f0f0/e0e0/d0d0"}},
+            {"palette",
+             "4;1;?;196;?;255;?",
+             {"4;1;rgb:0101/0202/0303", "4;196;rgb:ffff/0000/0000", "4;255;rgb:eeee/eeee/eeee"}},
+        };
+        const QByteArray terminators[] = {"\a", "\x1b\\"};
+        for (const auto& query : queries) {
+            for (const QByteArray& terminator : terminators) {
+                const QByteArray output = "\x1b]" + query.body + terminator;
+                QByteArray answer;
+                for (const QByteArray& each : query.answers)
+                    answer += "\x1b]" + each + terminator;
+                const QByteArray end = terminator == "\a" ? "BEL" : "ST";
+                QTest::addRow("%s, %s, whole", query.name, end.constData())
+                    << output << output.size() << answer;
+                QTest::addRow("%s, %s, split in the body", query.name, end.constData())
+                    << output << qsizetype(4) << answer;
+                QTest::addRow("%s, %s, split before its end", query.name, end.constData())
+                    << output << output.size() - 1 << answer;
+            }
+        }
+    }
+    void answersColourQueries() {
+        QFETCH(QByteArray, output);
+        QFETCH(qsizetype, splitAt);
+        QFETCH(QByteArray, answer);
+        TerminalEmulator terminal;
+        TerminalColorQuery::Colors colors;
+        colors.foreground = 0x102030;
+        colors.background = 0xf0e0d0;
+        colors.cursor = 0xabcdef;
+        colors.ansi[1] = 0x010203;
+        terminal.setColors(colors);
+        QByteArray sent;
+        terminal.setWriteHook([&](const QByteArray& chunk) { sent += chunk; });
+        terminal.feed("text " + output.left(splitAt));
+        if (splitAt < output.size()) {
+            QCOMPARE(sent, QByteArray());
+            terminal.feed(output.mid(splitAt));
+        }
+        QCOMPARE(sent, answer);
+        QCOMPARE(screenText(terminal).trimmed(), QStringLiteral("text"));
+    }
+
+    void leavesOtherStringsUnanswered_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("a colour set") << QByteArray("\x1b]11;#ffffff\a");
+        QTest::newRow("set and asked at once") << QByteArray("\x1b]10;?;#000000\a");
+        QTest::newRow("past the cursor") << QByteArray("\x1b]12;?;?\a");
+        QTest::newRow("another dynamic colour") << QByteArray("\x1b]17;?\a");
+        QTest::newRow("no such index") << QByteArray("\x1b]4;256;?\a");
+        QTest::newRow("index without a question") << QByteArray("\x1b]4;1\a");
+        QTest::newRow("longer than any query") << "\x1b]4;1;?" + QByteArray(40, ';') + "\a";
+        QTest::newRow("cancelled") << QByteArray("\x1b]11;?\x18");
+        QTest::newRow("a device control string") << QByteArray("\x1bP11;?\x1b\\");
+    }
+    void leavesOtherStringsUnanswered() {
+        QFETCH(QByteArray, output);
+        TerminalEmulator terminal;
+        QByteArray sent;
+        terminal.setWriteHook([&](const QByteArray& chunk) { sent += chunk; });
+        terminal.feed(output + "\x1b]11;?\a"); // the next query is still answered, with its own end
+        QCOMPARE(sent, QByteArray("\x1b]11;rgb:1e1e/1e1e/1e1e\a"));
+    }
+
+    // A program on a pty reads the answer before that of the device-attributes request it sent after it,
+    // and after a change of look the answer has the new colours.
+    void aProgramReadsTheColoursShown() {
+        TerminalEmulator terminal;
+        const QByteArray dark = "\x1b]11;rgb:1e1e/1e1e/1e1e\a";
+        const QByteArray light = "\x1b]10;rgb:2020/2020/2020\x1b\\";
+        terminal.start(
+            bash(QStringLiteral("stty raw -echo; printf '\\e]11;?\\a\\e[c'; head -c %1 > first.bin; "
+                                "head -c 1 > /dev/null; printf '\\e]10;?\\e\\\\'; "
+                                "head -c %2 > second.bin; sleep 5")
+                     .arg(dark.size() + 7)
+                     .arg(light.size()),
+                 folder.path()));
+        QVERIFY(waitForFile(QStringLiteral("first.bin"), dark.size() + 7));
+        QCOMPARE(readFile(QStringLiteral("first.bin")), dark + "\x1b[?1;2c");
+        TerminalColorQuery::Colors colors;
+        colors.foreground = 0x202020;
+        colors.background = 0xfafafa;
+        terminal.setColors(colors);
+        terminal.write("x");
+        QVERIFY(waitForFile(QStringLiteral("second.bin"), light.size()));
+        QCOMPARE(readFile(QStringLiteral("second.bin")), light);
+    }
+
+    // A program that asks 300,000 times and never reads gets answers up to the terminal's buffer,
+    // not without bound; each answer goes whole or not at all.
+    void aFloodOfQueriesNeverReadIsAnsweredOnlyUpToABound() {
+        TerminalEmulator terminal;
+        qsizetype answered = 0;
+        terminal.setWriteHook([&](const QByteArray& chunk) {
+            QVERIFY(chunk.size() % 24 == 0 && chunk.startsWith("\x1b]11;rgb:1e1e/1e1e/1e1e\a"));
+            answered += chunk.size();
+        });
+        terminal.start(bash(QStringLiteral("stty raw -echo; printf '\\e]11;?\\a%.0s' {1..300000}; "
+                                           "echo; echo flooded; sleep 30")));
+        QVERIFY2(waitForText(terminal, QStringLiteral("flooded"), 120000), qPrintable(screenText(terminal)));
+        QTRY_VERIFY(answered > 0);
+        QVERIFY2(answered < 3 * (1 << 20), qPrintable(QString::number(answered))); // of 7 MB of answers
+    }
+
     void stopsAnInteractiveShellThatIgnoresSignals_data() {
         QTest::addColumn<QString>("traps");
         QTest::addColumn<int>("status");

@@ -362,6 +362,11 @@ class TerminalViewTest : public QObject {
         changed.ansi[1] = QColor(128, 0, 0);
         QVERIFY(view->applyColors(changed));
         QCOMPARE(view->colors().ansi[1], QColor(128, 0, 0));
+        // A program that asks is told the colours now shown.
+        sent.clear();
+        view->emulator()->feed("\x1b]11;?\a\x1b]4;1;?\x1b\\");
+        QCOMPARE(sent, QList<QByteArray>{
+                           QByteArray("\x1b]11;rgb:fafa/fafa/fafa\a\x1b]4;1;rgb:8080/0000/0000\x1b\\")});
     }
 
     // A terminal keeps its screen and scroll-back while views come and go; each view keeps its own
