@@ -254,13 +254,10 @@ class RealCodexTest : public QObject {
             noWarningOfOurs(screen);
             if (QTest::currentTestFailed()) return;
 
-            for (const bool dark : {false, true}) {
-                host->update(TerminalLook::shared().colors(dark), TerminalLook::shared().font(),
-                             TerminalLook::shared().fontSize(), true);
-                QTest::qWait(100);
-                QVERIFY(testing::saveGrab(window, dark ? QStringLiteral("real-codex-dark.png")
-                                                       : QStringLiteral("real-codex-light.png")));
-            }
+            // Codex asks the terminal's colours once, at its start: each look is grabbed from a Codex
+            // started in it (the dark one after the resume below).
+            QTest::qWait(100);
+            QVERIFY(testing::saveGrab(window, QStringLiteral("real-codex-light.png")));
 
             // Quit while a turn runs.
             reply("hold");
@@ -278,6 +275,13 @@ class RealCodexTest : public QObject {
         const auto session = store.session(id);
         QVERIFY(session);
         QCOMPARE(session->conversation(), std::optional<QString>(conversation));
+        QWidget window;
+        window.resize(900, 560);
+        auto* host = new TerminalHost(session, &window);
+        host->resize(window.size());
+        host->update(TerminalLook::shared().colors(true), TerminalLook::shared().font(),
+                     TerminalLook::shared().fontSize(), true);
+        window.show();
         session->start(true);
         TerminalEmulator& screen = session->screen();
         QVERIFY2(waitForText(screen, QStringLiteral("Renamed"), hang),
@@ -290,6 +294,10 @@ class RealCodexTest : public QObject {
         const QStringList said = userTexts(requests().last());
         QVERIFY2(said.contains(QStringLiteral("say hello")) && said.last() == QLatin1String("go on"),
                  qPrintable(said.join('|')));
+        QVERIFY2(waitForText(screen, QStringLiteral("Resumed"), hang),
+                 qPrintable(testing::screenText(screen)));
+        QTest::qWait(100);
+        QVERIFY(testing::saveGrab(window, QStringLiteral("real-codex-dark.png")));
         SessionRegistry::shared().stopAll();
         QVERIFY(waitFor([] { return codexProcesses().isEmpty(); }, hang));
     }
