@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/views/history/commit_actions.h"
+#include "app/views/common/commit_actions.h"
 #include "kit/history/commit.h"
 
 #include <QMessageBox>

@@ -5,8 +5,8 @@
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/commit/commit_file_view.h"
 #include "app/views/commit/file_list.h"
-#include "app/views/commit/status_letter.h"
-#include "app/views/review/line_text.h"
+#include "app/views/common/line_text.h"
+#include "app/views/common/status_letter.h"
 
 #include <QScrollBar>
 

@@ -1,6 +1,6 @@
 #include "app/views/commit/commit_line_text.h"
 
-#include "app/views/review/line_text.h"
+#include "app/views/common/line_text.h"
 
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"

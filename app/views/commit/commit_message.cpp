@@ -9,8 +9,8 @@
 #include "app/ui/token_label.h"
 #include "app/ui/token_panel.h"
 #include "app/views/commit/signature_label.h"
-#include "app/views/history/agent_label.h"
-#include "app/views/history/ref_chip.h"
+#include "app/views/common/agent_label.h"
+#include "app/views/common/ref_chip.h"
 #include "kit/history/date_text.h"
 
 #include <QGridLayout>

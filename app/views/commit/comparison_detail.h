@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/model/commit_selection.h"
-#include "app/views/history/commit_actions.h"
+#include "app/views/common/commit_actions.h"
 #include "kit/history/commit_comparison.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "app/ui/font.h"
 #include "app/ui/tokens.h"
-#include "app/views/commit/status_letter.h"
+#include "app/views/common/status_letter.h"
 #include "kit/process/byte_text.h"
 
 #include <QFontMetricsF>

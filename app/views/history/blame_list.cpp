@@ -6,8 +6,8 @@
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/spinner.h"
 #include "app/ui/symbols.h"
+#include "app/views/common/line_text.h"
 #include "app/views/history/share_bar.h"
-#include "app/views/review/line_text.h"
 #include "kit/history/relative_time.h"
 #include "kit/syntax/syntax_language.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ui/painted_list.h"
-#include "app/views/history/commit_actions.h"
+#include "app/views/common/commit_actions.h"
 #include "app/views/history/commit_list_rows.h"
 #include "app/views/history/history_log.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/ui/font.h"
 #include "app/ui/tokens.h"
-#include "app/views/history/agent_label.h"
+#include "app/views/common/agent_label.h"
+#include "app/views/common/ref_chip.h"
 #include "app/views/history/commit_graph.h"
-#include "app/views/history/ref_chip.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -6,7 +6,7 @@
 #include "app/ui/hairline.h"
 #include "app/ui/minute_ticker.h"
 #include "app/views/commit/commit_diff_view.h"
-#include "app/views/history/agent_label.h"
+#include "app/views/common/agent_label.h"
 #include "kit/history/relative_time.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "app/views/review/conflict_rows.h"
 
 #include "app/ui/font.h"
-#include "app/views/review/line_text.h"
+#include "app/views/common/line_text.h"
 #include "app/views/review/wrapped_line_heights.h"
 
 #include <QFontMetrics>

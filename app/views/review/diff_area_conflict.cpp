@@ -2,8 +2,8 @@
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/symbols.h"
+#include "app/views/common/line_text.h"
 #include "app/views/review/diff_area.h"
-#include "app/views/review/line_text.h"
 #include "kit/history/conflict_choice.h"
 #include "kit/review/agent_request.h"
 

@@ -2,12 +2,12 @@
 
 #include "app/model/repository_model.h"
 #include "app/ui/painted_list.h"
+#include "app/views/common/file_row.h"
+#include "app/views/common/line_text.h"
+#include "app/views/common/note_row.h"
+#include "app/views/common/status_badge.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/file_header.h"
-#include "app/views/review/line_text.h"
-#include "app/views/review/note_row.h"
-#include "app/views/sidebar/file_row.h"
-#include "app/views/sidebar/status_badge.h"
 #include "kit/review/review_note.h"
 
 #include <QScrollBar>

@@ -2,9 +2,9 @@
 
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
+#include "app/ui/symbol_button.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
-#include "app/views/review/symbol_button.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -6,8 +6,8 @@
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
 #include "app/ui/keycap.h"
+#include "app/ui/prominent_button.h"
 #include "app/views/review/note_text_well.h"
-#include "app/views/sidebar/prominent_button.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

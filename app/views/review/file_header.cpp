@@ -4,7 +4,7 @@
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tabular_digits.h"
-#include "app/views/sidebar/status_badge.h"
+#include "app/views/common/status_badge.h"
 #include "kit/process/byte_text.h"
 
 #include <QApplication>

@@ -3,12 +3,12 @@
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
 #include "app/ui/relative_time_text.h"
+#include "app/ui/symbol_button.h"
 #include "app/ui/symbols.h"
+#include "app/views/common/send_notes_button.h"
+#include "app/views/common/status_pill.h"
 #include "app/views/review/note_text_well.h"
 #include "app/views/review/pen_rule.h"
-#include "app/views/review/send_notes_button.h"
-#include "app/views/review/status_pill.h"
-#include "app/views/review/symbol_button.h"
 #include "kit/review/inline_markdown.h"
 
 #include <QDesktopServices>

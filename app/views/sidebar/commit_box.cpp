@@ -3,9 +3,9 @@
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
+#include "app/ui/prominent_button.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
-#include "app/views/sidebar/prominent_button.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/file_changes.h"
 

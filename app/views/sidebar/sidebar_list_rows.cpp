@@ -1,11 +1,11 @@
 #include "app/model/repository_model.h"
 #include "app/model/round_view.h"
 #include "app/ui/minute_ticker.h"
-#include "app/views/review/note_row.h"
-#include "app/views/sidebar/file_row.h"
+#include "app/views/common/file_row.h"
+#include "app/views/common/note_row.h"
+#include "app/views/common/status_badge.h"
 #include "app/views/sidebar/sidebar.h"
 #include "app/views/sidebar/sidebar_list.h"
-#include "app/views/sidebar/status_badge.h"
 #include "kit/history/relative_time.h"
 
 #include <QScrollBar>

@@ -3,7 +3,7 @@
 #include "app/views/commit/commit_hunk_view.h"
 #include "app/views/commit/commit_line_text.h"
 #include "app/views/commit/file_list.h"
-#include "app/views/commit/status_letter.h"
+#include "app/views/common/status_letter.h"
 #include "detail_fixture.h"
 #include "support/widgets_test_main.h"
 

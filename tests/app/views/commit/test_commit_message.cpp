@@ -2,8 +2,8 @@
 #include "app/ui/symbols.h"
 #include "app/views/commit/commit_message.h"
 #include "app/views/commit/signature_label.h"
-#include "app/views/history/agent_label.h"
-#include "app/views/history/ref_chip.h"
+#include "app/views/common/agent_label.h"
+#include "app/views/common/ref_chip.h"
 #include "detail_fixture.h"
 #include "support/widgets_test_main.h"
 

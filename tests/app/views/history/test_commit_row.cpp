@@ -1,6 +1,6 @@
-#include "app/views/history/agent_label.h"
+#include "app/views/common/agent_label.h"
+#include "app/views/common/ref_chip.h"
 #include "app/views/history/commit_row.h"
-#include "app/views/history/ref_chip.h"
 #include "log_fixture.h"
 #include "support/widgets_test_main.h"
 

@@ -1,6 +1,6 @@
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
-#include "app/views/history/agent_label.h"
+#include "app/views/common/agent_label.h"
 #include "app/views/history/blame_list.h"
 #include "app/views/history/file_commit_changes.h"
 #include "app/views/history/file_detail.h"

@@ -2,7 +2,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/resolved_notes.h"
 #include "app/ui/tokens.h"
-#include "app/views/review/note_row.h"
+#include "app/views/common/note_row.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 

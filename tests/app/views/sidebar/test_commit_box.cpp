@@ -1,8 +1,8 @@
 #include "sidebar_fixture.h"
 
+#include "app/ui/prominent_button.h"
 #include "app/ui/tokens.h"
 #include "app/views/sidebar/commit_box.h"
-#include "app/views/sidebar/prominent_button.h"
 #include "kit/git/diff_scope.h"
 #include "support/widgets_test_main.h"
 

@@ -2,12 +2,12 @@
 
 #include "app/platform/file_manager.h"
 #include "app/ui/font.h"
+#include "app/ui/row_hover.h"
 #include "app/ui/tabular_digits.h"
 #include "app/ui/tokens.h"
-#include "app/views/sidebar/file_row.h"
-#include "app/views/sidebar/row_hover.h"
-#include "app/views/sidebar/stage_toggle.h"
-#include "app/views/sidebar/status_badge.h"
+#include "app/views/common/file_row.h"
+#include "app/views/common/stage_toggle.h"
+#include "app/views/common/status_badge.h"
 #include "kit/git/diff_scope.h"
 #include "support/widgets_test_main.h"
 

@@ -1,4 +1,4 @@
-#include "app/views/review/line_text.h"
+#include "app/views/common/line_text.h"
 
 #include "kit/git/diff_syntax.h"
 #include "kit/git/inline_change.h"

@@ -1,4 +1,4 @@
-#include "app/views/commit/status_letter.h"
+#include "app/views/common/status_letter.h"
 
 #include "app/ui/font.h"
 

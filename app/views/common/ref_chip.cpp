@@ -1,4 +1,4 @@
-#include "app/views/history/ref_chip.h"
+#include "app/views/common/ref_chip.h"
 
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"

@@ -1,4 +1,4 @@
-#include "app/views/sidebar/row_hover.h"
+#include "app/ui/row_hover.h"
 
 #include "app/ui/tokens.h"
 

@@ -1,13 +1,13 @@
-#include "app/views/review/send_notes_button.h"
+#include "app/views/common/send_notes_button.h"
 
 #include "app/model/repository_model.h"
 #include "app/model/session_access.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/ui/font.h"
+#include "app/ui/prominent_button.h"
+#include "app/ui/symbol_button.h"
 #include "app/ui/symbols.h"
-#include "app/views/review/symbol_button.h"
-#include "app/views/sidebar/prominent_button.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

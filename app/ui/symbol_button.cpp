@@ -1,4 +1,4 @@
-#include "app/views/review/symbol_button.h"
+#include "app/ui/symbol_button.h"
 
 #include "app/ui/symbols.h"
 

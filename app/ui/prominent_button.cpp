@@ -1,4 +1,4 @@
-#include "app/views/sidebar/prominent_button.h"
+#include "app/ui/prominent_button.h"
 
 #include "app/ui/tokens.h"
 

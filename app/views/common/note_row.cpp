@@ -1,11 +1,11 @@
-#include "app/views/review/note_row.h"
+#include "app/views/common/note_row.h"
 
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
+#include "app/ui/row_hover.h"
 #include "app/ui/tokens.h"
-#include "app/views/review/status_pill.h"
-#include "app/views/sidebar/row_hover.h"
+#include "app/views/common/status_pill.h"
 #include "kit/review/inline_markdown.h"
 
 #include <QCache>

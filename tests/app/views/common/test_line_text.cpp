@@ -1,4 +1,4 @@
-#include "app/views/review/line_text.h"
+#include "app/views/common/line_text.h"
 #include "kit/syntax/syntax_language.h"
 
 #include <QTest>

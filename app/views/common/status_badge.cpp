@@ -1,7 +1,7 @@
-#include "app/views/sidebar/status_badge.h"
+#include "app/views/common/status_badge.h"
 
 #include "app/ui/font.h"
-#include "app/views/commit/status_letter.h"
+#include "app/views/common/status_letter.h"
 #include "kit/git/file_changes.h"
 
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/views/review/status_pill.h"
+#include "app/views/common/status_pill.h"
 
 #include "app/ui/font.h"
 #include "app/ui/tokens.h"

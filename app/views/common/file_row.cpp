@@ -1,11 +1,11 @@
-#include "app/views/sidebar/file_row.h"
+#include "app/views/common/file_row.h"
 
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tabular_digits.h"
-#include "app/views/sidebar/stage_toggle.h"
-#include "app/views/sidebar/status_badge.h"
+#include "app/views/common/stage_toggle.h"
+#include "app/views/common/status_badge.h"
 #include "kit/process/byte_text.h"
 
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "app/views/sidebar/stage_toggle.h"
+#include "app/views/common/stage_toggle.h"
 
 namespace corvask::StageToggle {
 

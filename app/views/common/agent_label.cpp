@@ -1,4 +1,4 @@
-#include "app/views/history/agent_label.h"
+#include "app/views/common/agent_label.h"
 
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"

@@ -1,4 +1,4 @@
-#include "app/views/history/commit_actions.h"
+#include "app/views/common/commit_actions.h"
 
 #include "app/model/repository_model.h"
 
