@@ -160,6 +160,9 @@ struct Command {
     // The desktop's own editing key, for a command that takes it where no text field or terminal
     // claims it; such a command has no chord of the table.
     std::optional<QKeySequence::StandardKey> standardKey = std::nullopt;
+    // Where the palette lists the command, lowest first; 0 leaves it out. Ranks step by ten, so a new
+    // command can go between two.
+    int paletteRank = 0;
 
     QString titleInPalette() const { return paletteTitle.isEmpty() ? title : paletteTitle; }
     QString titleInMenu(const RepositoryModel* model) const { return liveTitle ? liveTitle(model) : title; }

@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace corvask {
 
 namespace {
@@ -36,69 +38,17 @@ const Command& CommandRegistry::command(CommandId id) {
 }
 
 const QList<CommandId>& CommandRegistry::paletteOrder() {
-    using I = CommandId;
-    static const QList<CommandId> order = {
-        I::newShellSession,
-        I::newClaudeSession,
-        I::newCodexSession,
-        I::reopenClosedSession,
-        I::splitRight,
-        I::splitDown,
-        I::nextPane,
-        I::previousPane,
-        I::nextTab,
-        I::previousTab,
-        I::zoomPane,
-        I::restartSession,
-        I::sendSelectionToAgent,
-        I::toggleReview,
-        I::toggleTerminal,
-        I::toggleHistory,
-        I::newBranch,
-        I::cleanUpMergedBranches,
-        I::refresh,
-        I::compareUncommitted,
-        I::compareStaged,
-        I::compareBranch,
-        I::nextFile,
-        I::previousFile,
-        I::nextHunk,
-        I::previousHunk,
-        I::markViewedAndNext,
-        I::markAllViewed,
-        I::markAllNotViewed,
-        I::discardSelectedLines,
-        I::clearSelection,
-        I::foldAllFiles,
-        I::unfoldAllFiles,
-        I::wrapLongLines,
-        I::findInDiff,
-        I::addNoteOnHunk,
-        I::stageHunk,
-        I::openFileInEditor,
-        I::nextOpenNote,
-        I::previousOpenNote,
-        I::sendOpenNotes,
-        I::resolveOpenNotes,
-        I::copyOpenNotes,
-        I::recordRound,
-        I::clearRounds,
-        I::stageAll,
-        I::unstageAll,
-        I::stashChanges,
-        I::popStash,
-        I::undoLastCommit,
-        I::showWorktreeInFiles,
-        I::copyWorktreePath,
-        I::keyboardShortcuts,
-        I::settings,
-        I::fetch,
-        I::sync,
-        I::forcePush,
-        I::pull,
-        I::push,
-        I::openPullRequest,
-    };
+    static const QList<CommandId> order = [] {
+        QList<const Command*> listed;
+        for (const Command& command : all())
+            if (command.paletteRank > 0) listed.append(&command);
+        std::stable_sort(listed.begin(), listed.end(),
+                         [](const Command* a, const Command* b) { return a->paletteRank < b->paletteRank; });
+        QList<CommandId> ids;
+        for (const Command* command : listed)
+            ids.append(command->id);
+        return ids;
+    }();
     return order;
 }
 
@@ -157,6 +107,11 @@ CommandTables::Action CommandTables::onModel(std::function<void(RepositoryModel&
     return [act = std::move(act)](const CommandContext& context) {
         if (context.model) act(*context.model);
     };
+}
+
+Command CommandTables::inPalette(int rank, Command command) {
+    command.paletteRank = rank;
+    return command;
 }
 
 Command CommandTables::onChord(CommandId id, ChordId chord, MenuId menu, int group, Rule rule,

@@ -89,30 +89,34 @@ QList<Command> CommandTables::sessions() {
         onChord(I::commandPalette, C::commandPalette, menu, 0, always,
                 onModel([](Model& m) { m.setShowsPalette(true); })),
         onChord(I::newSession, C::newSession, menu, 1, hasModel, onModel([](Model& m) { m.newSession(); })),
-        onChord(I::reopenClosedSession, C::reopenClosedSession, menu, 1,
-                storeRule([](const SessionStore& store, const QString& worktree) {
-                    return store.canReopenClosed(worktree);
-                }),
-                onStore([](SessionStore& store, const QString& worktree) {
-                    store.reopenClosed(worktree, true);
-                })),
-        onChord(I::sendSelectionToAgent, C::sendSelectionToAgent, menu, 1,
-                modelRule([](const Model& m) { return m.terminalSelection().has_value(); }),
-                onModel([](Model& m) { m.sendSelectionToAgent(); })),
-        onChord(I::splitRight, C::splitRight, menu, 2, storeRule(activeSession),
-                onStore([](SessionStore& store, const QString& worktree) {
-                    store.split(PaneAxis::horizontal, worktree, true);
-                })),
-        onChord(I::splitDown, C::splitDown, menu, 2, storeRule(activeSession),
-                onStore([](SessionStore& store, const QString& worktree) {
-                    store.split(PaneAxis::vertical, worktree, true);
-                })),
-        tabStep(I::previousTab, C::previousTab, -1, QStringLiteral("Previous Tab")),
-        tabStep(I::nextTab, C::nextTab, 1, QStringLiteral("Next Tab")),
-        onChord(I::previousPane, C::previousPane, menu, 4, storeRule(severalPanesShown),
-                onStore([](SessionStore& store, const QString& worktree) { store.cyclePane(-1, worktree); })),
-        onChord(I::nextPane, C::nextPane, menu, 4, storeRule(severalPanesShown),
-                onStore([](SessionStore& store, const QString& worktree) { store.cyclePane(1, worktree); })),
+        inPalette(40, onChord(I::reopenClosedSession, C::reopenClosedSession, menu, 1,
+                              storeRule([](const SessionStore& store, const QString& worktree) {
+                                  return store.canReopenClosed(worktree);
+                              }),
+                              onStore([](SessionStore& store, const QString& worktree) {
+                                  store.reopenClosed(worktree, true);
+                              }))),
+        inPalette(130, onChord(I::sendSelectionToAgent, C::sendSelectionToAgent, menu, 1,
+                               modelRule([](const Model& m) { return m.terminalSelection().has_value(); }),
+                               onModel([](Model& m) { m.sendSelectionToAgent(); }))),
+        inPalette(50, onChord(I::splitRight, C::splitRight, menu, 2, storeRule(activeSession),
+                              onStore([](SessionStore& store, const QString& worktree) {
+                                  store.split(PaneAxis::horizontal, worktree, true);
+                              }))),
+        inPalette(60, onChord(I::splitDown, C::splitDown, menu, 2, storeRule(activeSession),
+                              onStore([](SessionStore& store, const QString& worktree) {
+                                  store.split(PaneAxis::vertical, worktree, true);
+                              }))),
+        inPalette(100, tabStep(I::previousTab, C::previousTab, -1, QStringLiteral("Previous Tab"))),
+        inPalette(90, tabStep(I::nextTab, C::nextTab, 1, QStringLiteral("Next Tab"))),
+        inPalette(80, onChord(I::previousPane, C::previousPane, menu, 4, storeRule(severalPanesShown),
+                              onStore([](SessionStore& store, const QString& worktree) {
+                                  store.cyclePane(-1, worktree);
+                              }))),
+        inPalette(70, onChord(I::nextPane, C::nextPane, menu, 4, storeRule(severalPanesShown),
+                              onStore([](SessionStore& store, const QString& worktree) {
+                                  store.cyclePane(1, worktree);
+                              }))),
         paneMove(I::paneLeft, C::paneLeft, PaneDirection::left),
         paneMove(I::paneRight, C::paneRight, PaneDirection::right),
         paneMove(I::paneUp, C::paneUp, PaneDirection::up),
@@ -134,20 +138,23 @@ QList<Command> CommandTables::sessions() {
                      m ? SessionStore::of(*m).currentTab(m->selectedPath()) : std::nullopt;
                  return tab && tab->zoomed ? QStringLiteral("Restore Panes")
                                            : QStringLiteral("Maximize Pane");
-             }},
+             },
+         .paletteRank = 110},
     };
     for (int index = 0; index < 9; ++index)
         commands.append(tabNumber(index));
     commands += {
-        openSession(I::newShellSession, QObject::tr("New Shell Session"), SessionKind::shell),
-        openSession(I::newClaudeSession, QObject::tr("New Claude Code Session"), SessionKind::claude),
-        openSession(I::newCodexSession, QObject::tr("New Codex Session"), SessionKind::codex),
+        inPalette(10, openSession(I::newShellSession, QObject::tr("New Shell Session"), SessionKind::shell)),
+        inPalette(20, openSession(I::newClaudeSession, QObject::tr("New Claude Code Session"),
+                                  SessionKind::claude)),
+        inPalette(30, openSession(I::newCodexSession, QObject::tr("New Codex Session"), SessionKind::codex)),
         {.id = I::restartSession,
          .title = QObject::tr("Restart Session"),
          .isEnabled = storeRule(activeSession),
          .run = onStore([](SessionStore& store, const QString& worktree) {
              if (const auto session = store.activeSession(worktree)) session->restart();
-         })},
+         }),
+         .paletteRank = 120},
     };
     return commands;
 }
