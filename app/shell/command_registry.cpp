@@ -114,6 +114,11 @@ Command CommandTables::inPalette(int rank, Command command) {
     return command;
 }
 
+Command CommandTables::inShortcuts(ShortcutLine line, Command command) {
+    command.shortcut = std::move(line);
+    return command;
+}
+
 Command CommandTables::onChord(CommandId id, ChordId chord, MenuId menu, int group, Rule rule,
                                Action action) {
     return {.id = id,

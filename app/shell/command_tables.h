@@ -34,6 +34,8 @@ bool stagingShown(const RepositoryModel& model);
 Command onChord(CommandId id, ChordId chord, MenuId menu, int group, Rule rule, Action action);
 // The command, listed in the palette at `rank`.
 Command inPalette(int rank, Command command);
+// The command, shown on `line` of the shortcuts window.
+Command inShortcuts(ShortcutLine line, Command command);
 // An action that starts an operation of the model and returns at once.
 Action task(QCoro::Task<> (RepositoryModel::*operation)());
 

@@ -16,6 +16,7 @@ namespace {
 
 using I = CommandId;
 using C = ChordId;
+using G = ShortcutsGroupId;
 using namespace CommandTables;
 
 // An action of the program object; nothing while there is none.
@@ -53,13 +54,15 @@ QList<Command> CommandTables::program() {
          .chord = C::newRepository,
          .menu = file,
          .isEnabled = always,
-         .run = onApp([](CorvaskApp& app) { AppCommands::newRepository(&app); })},
+         .run = onApp([](CorvaskApp& app) { AppCommands::newRepository(&app); }),
+         .shortcut = {G::window, 20, QStringLiteral("Make a new repository")}},
         {.id = I::openRepository,
          .title = QStringLiteral("Open Repository…"),
          .chord = C::openRepository,
          .menu = file,
          .isEnabled = always,
-         .run = onApp([](CorvaskApp& app) { AppCommands::openRepository(&app); })},
+         .run = onApp([](CorvaskApp& app) { AppCommands::openRepository(&app); }),
+         .shortcut = {G::window, 30, QStringLiteral("Open a repository")}},
         {.id = I::cloneRepository,
          .title = QStringLiteral("Clone Repository…"),
          .menu = file,
@@ -79,7 +82,9 @@ QList<Command> CommandTables::program() {
              return SessionStore::of(m).activeSession(m.selectedPath()) != nullptr;
          }),
          .run = [](const CommandContext& context) { AppCommands::closeSession(context.model); },
-         .heard = Heard::byMonitor},
+         .heard = Heard::byMonitor,
+         .shortcut = {G::sessions, 20,
+                      QStringLiteral("Close the focused pane, or its tab with the last pane")}},
         {.id = I::applyPatch,
          .title = QStringLiteral("Apply Patch…"),
          .menu = file,
@@ -92,7 +97,8 @@ QList<Command> CommandTables::program() {
          .menu = file,
          .group = 2,
          .isEnabled = always,
-         .run = onApp([](CorvaskApp& app) { app.showWelcome(); })},
+         .run = onApp([](CorvaskApp& app) { app.showWelcome(); }),
+         .shortcut = {G::window, 40, QStringLiteral("Welcome window")}},
         {.id = I::settings,
          .title = QStringLiteral("Settings…"),
          .chord = C::settings,
@@ -101,7 +107,8 @@ QList<Command> CommandTables::program() {
          .isEnabled = always,
          .run = onApp([](CorvaskApp& app) { Q_EMIT app.openSettings(); }),
          .paletteTitle = QStringLiteral("Settings"),
-         .paletteRank = 540},
+         .paletteRank = 540,
+         .shortcut = {G::window, 50, QStringLiteral("Settings; Esc closes it")}},
         {.id = I::closeWindow,
          .title = QStringLiteral("Close Window"),
          .menu = file,
@@ -138,10 +145,16 @@ QList<Command> CommandTables::program() {
                                                       : QStringLiteral("Undo");
              },
          .standardKey = QKeySequence::Undo},
-        terminalItem(I::find, C::find, edit, 0, [] { TerminalFindCommands::performFind(1); }),
-        terminalItem(I::findNext, C::findNext, edit, 0, [] { TerminalFindCommands::performFind(2); }),
-        terminalItem(I::findPrevious, C::findPrevious, edit, 0, [] { TerminalFindCommands::performFind(3); }),
-        terminalItem(I::clearBuffer, C::clearBuffer, edit, 1, [] { TerminalFindCommands::clearBuffer(); }),
+        inShortcuts({G::terminal, 10, QStringLiteral("Find")},
+                    terminalItem(I::find, C::find, edit, 0, [] { TerminalFindCommands::performFind(1); })),
+        inShortcuts(
+            {G::terminal, 20, QStringLiteral("Find next or previous")},
+            terminalItem(I::findNext, C::findNext, edit, 0, [] { TerminalFindCommands::performFind(2); })),
+        inShortcuts({G::terminal, 20}, terminalItem(I::findPrevious, C::findPrevious, edit, 0,
+                                                    [] { TerminalFindCommands::performFind(3); })),
+        inShortcuts({G::terminal, 30, QStringLiteral("Clear the buffer")},
+                    terminalItem(I::clearBuffer, C::clearBuffer, edit, 1,
+                                 [] { TerminalFindCommands::clearBuffer(); })),
         // Heard in every window: the font is every terminal's.
         {.id = I::biggerFont,
          .title = KeyChords::chord(C::biggerFont).title,
@@ -149,10 +162,12 @@ QList<Command> CommandTables::program() {
          .menu = view,
          .isEnabled = always,
          .run = plain([] { TerminalFontCommands::bigger(); }),
-         .heard = Heard::byMonitorAnywhere},
-        terminalItem(I::smallerFont, C::smallerFont, view, 0, [] { TerminalFontCommands::smaller(); }),
-        terminalItem(I::actualFontSize, C::actualFontSize, view, 0,
-                     [] { TerminalFontCommands::actualSize(); }),
+         .heard = Heard::byMonitorAnywhere,
+         .shortcut = {G::terminal, 50, QStringLiteral("Bigger, smaller, or default font size")}},
+        inShortcuts({G::terminal, 50}, terminalItem(I::smallerFont, C::smallerFont, view, 0,
+                                                    [] { TerminalFontCommands::smaller(); })),
+        inShortcuts({G::terminal, 50}, terminalItem(I::actualFontSize, C::actualFontSize, view, 0,
+                                                    [] { TerminalFontCommands::actualSize(); })),
 
         {.id = I::keyboardShortcuts,
          .title = QStringLiteral("Keyboard Shortcuts"),

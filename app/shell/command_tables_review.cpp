@@ -19,6 +19,7 @@ namespace {
 
 using I = CommandId;
 using C = ChordId;
+using G = ShortcutsGroupId;
 using namespace CommandTables;
 using Model = RepositoryModel;
 
@@ -67,7 +68,8 @@ QList<Command> CommandTables::review() {
                  return m && m->isReviewing() ? QStringLiteral("Close Review")
                                               : QStringLiteral("Open Review");
              },
-         .paletteRank = 140},
+         .paletteRank = 140,
+         .shortcut = {G::review, 10, QStringLiteral("Open or close the review")}},
         {.id = I::toggleTerminal,
          .title = QStringLiteral("Hide Terminal"),
          .chord = C::toggleTerminal,
@@ -81,7 +83,8 @@ QList<Command> CommandTables::review() {
                  return m && m->isReviewing() && m->hidesTerminal() ? QStringLiteral("Show Terminal")
                                                                     : QStringLiteral("Hide Terminal");
              },
-         .paletteRank = 150},
+         .paletteRank = 150,
+         .shortcut = {G::review, 30, QStringLiteral("Hide or show the terminal while reviewing")}},
         {.id = I::toggleHistory,
          .title = QStringLiteral("Show History"),
          .chord = C::toggleHistory,
@@ -95,33 +98,54 @@ QList<Command> CommandTables::review() {
                  return m && m->isReviewing() && m->showsHistory() ? QStringLiteral("Hide History")
                                                                    : QStringLiteral("Show History");
              },
-         .paletteRank = 160},
-        inPalette(190, reviewChord(I::refresh, C::refresh, 0, always, task(&Model::refresh))),
-        inPalette(200, compare(I::compareUncommitted, C::compareUncommitted, DiffScope::uncommitted)),
-        inPalette(210, compare(I::compareStaged, C::compareStaged, DiffScope::staged)),
-        inPalette(220, compare(I::compareBranch, C::compareBranch, DiffScope::branch)),
-        inPalette(230, reviewChord(I::nextFile, C::nextFile, 2, modelRule(changes),
-                                   onModel([](Model& m) { m.focusAdjacentFile(1); }))),
-        inPalette(240, reviewChord(I::previousFile, C::previousFile, 2, modelRule(changes),
-                                   onModel([](Model& m) { m.focusAdjacentFile(-1); }))),
-        inPalette(270, reviewChord(I::markViewedAndNext, C::markViewedAndNext, 2, modelRule(changes),
-                                   onModel([](Model& m) { m.markViewedAndFocusNext(); }))),
-        inPalette(250, reviewChord(I::nextHunk, C::nextHunk, 2, modelRule(changes),
-                                   onModel([](Model& m) { m.focusAdjacentHunk(1); }))),
-        inPalette(260, reviewChord(I::previousHunk, C::previousHunk, 2, modelRule(changes),
-                                   onModel([](Model& m) { m.focusAdjacentHunk(-1); }))),
-        inPalette(360, reviewChord(I::addNoteOnHunk, C::addNoteOnHunk, 2,
-                                   modelRule([](const Model& m) { return m.focusedHunk().has_value(); }),
-                                   onModel([](Model& m) { m.addNoteOnFocusedHunk(); }))),
-        inPalette(350, reviewChord(I::findInDiff, C::findInDiff, 2, always,
-                                   onModel([](Model& m) { m.findInDiff(); }))),
-        inPalette(380, reviewChord(I::openFileInEditor, C::openFileInEditor, 2,
-                                   modelRule([](const Model& m) { return m.focusedFile().has_value(); }),
-                                   onModel([](Model& m) { m.openFocusedFileInEditor(); }))),
-        inPalette(390, reviewChord(I::nextOpenNote, C::nextOpenNote, 2, modelRule(openNotes),
-                                   onModel([](Model& m) { m.focusAdjacentNote(1); }))),
-        inPalette(400, reviewChord(I::previousOpenNote, C::previousOpenNote, 2, modelRule(openNotes),
-                                   onModel([](Model& m) { m.focusAdjacentNote(-1); }))),
+         .paletteRank = 160,
+         .shortcut = {G::review, 20, QStringLiteral("Show the history, or go back to what it covered")}},
+        inPalette(190, inShortcuts({G::review, 40, QStringLiteral("Refresh")},
+                                   reviewChord(I::refresh, C::refresh, 0, always, task(&Model::refresh)))),
+        inPalette(
+            200,
+            inShortcuts({G::review, 50, QStringLiteral("Compare uncommitted, staged, or the whole branch")},
+                        compare(I::compareUncommitted, C::compareUncommitted, DiffScope::uncommitted))),
+        inPalette(210, inShortcuts({G::review, 50},
+                                   compare(I::compareStaged, C::compareStaged, DiffScope::staged))),
+        inPalette(220, inShortcuts({G::review, 50},
+                                   compare(I::compareBranch, C::compareBranch, DiffScope::branch))),
+        inPalette(230, inShortcuts({G::review, 60, QStringLiteral("Next or previous file")},
+                                   reviewChord(I::nextFile, C::nextFile, 2, modelRule(changes),
+                                               onModel([](Model& m) { m.focusAdjacentFile(1); })))),
+        inPalette(240, inShortcuts({G::review, 60},
+                                   reviewChord(I::previousFile, C::previousFile, 2, modelRule(changes),
+                                               onModel([](Model& m) { m.focusAdjacentFile(-1); })))),
+        inPalette(270,
+                  inShortcuts({G::review, 80, QStringLiteral("Mark the file viewed and go to the next")},
+                              reviewChord(I::markViewedAndNext, C::markViewedAndNext, 2, modelRule(changes),
+                                          onModel([](Model& m) { m.markViewedAndFocusNext(); })))),
+        inPalette(250, inShortcuts({G::review, 70, QStringLiteral("Next or previous hunk")},
+                                   reviewChord(I::nextHunk, C::nextHunk, 2, modelRule(changes),
+                                               onModel([](Model& m) { m.focusAdjacentHunk(1); })))),
+        inPalette(260, inShortcuts({G::review, 70},
+                                   reviewChord(I::previousHunk, C::previousHunk, 2, modelRule(changes),
+                                               onModel([](Model& m) { m.focusAdjacentHunk(-1); })))),
+        inPalette(360, inShortcuts(
+                           {G::review, 90, QStringLiteral("Start a note on the hunk moved to")},
+                           reviewChord(I::addNoteOnHunk, C::addNoteOnHunk, 2,
+                                       modelRule([](const Model& m) { return m.focusedHunk().has_value(); }),
+                                       onModel([](Model& m) { m.addNoteOnFocusedHunk(); })))),
+        inPalette(350, inShortcuts({G::review, 120, QStringLiteral("Find in the diff")},
+                                   reviewChord(I::findInDiff, C::findInDiff, 2, always,
+                                               onModel([](Model& m) { m.findInDiff(); })))),
+        inPalette(380, inShortcuts(
+                           {G::review, 110, QStringLiteral("Open the file in your editor")},
+                           reviewChord(I::openFileInEditor, C::openFileInEditor, 2,
+                                       modelRule([](const Model& m) { return m.focusedFile().has_value(); }),
+                                       onModel([](Model& m) { m.openFocusedFileInEditor(); })))),
+        inPalette(390, inShortcuts({G::review, 100, QStringLiteral("Next or previous open note")},
+                                   reviewChord(I::nextOpenNote, C::nextOpenNote, 2, modelRule(openNotes),
+                                               onModel([](Model& m) { m.focusAdjacentNote(1); })))),
+        inPalette(400, inShortcuts({G::review, 100}, reviewChord(I::previousOpenNote, C::previousOpenNote, 2,
+                                                                 modelRule(openNotes), onModel([](Model& m) {
+                                                                     m.focusAdjacentNote(-1);
+                                                                 })))),
         // Before the hunk's command on the same chord: selected lines go first.
         {.id = I::stageSelectedLines,
          .title = QStringLiteral("Stage or Unstage Selected Lines"),
@@ -130,11 +154,15 @@ QList<Command> CommandTables::review() {
          .group = 3,
          .isEnabled = modelRule([](const Model& m) { return m.selectedLineCount() > 0 && stagingShown(m); }),
          .run = task(&Model::stageOrUnstageSelectedLines),
-         .heard = Heard::byMonitor},
-        inPalette(300, reviewChord(
-                           I::discardSelectedLines, C::discardSelectedLines, 3,
-                           modelRule([](const Model& m) { return m.hasSelectedLines() && stagingShown(m); }),
-                           task(&Model::discardSelectedLines))),
+         .heard = Heard::byMonitor,
+         .shortcut = {G::review, 130,
+                      QStringLiteral("Stage or unstage the selected lines, or else the hunk moved to")}},
+        inPalette(300, inShortcuts({G::review, 140, QStringLiteral("Discard the selected lines")},
+                                   reviewChord(I::discardSelectedLines, C::discardSelectedLines, 3,
+                                               modelRule([](const Model& m) {
+                                                   return m.hasSelectedLines() && stagingShown(m);
+                                               }),
+                                               task(&Model::discardSelectedLines)))),
         {.id = I::clearSelection,
          .title = QStringLiteral("Clear Selection"),
          .menu = menu,
@@ -182,7 +210,9 @@ QList<Command> CommandTables::review() {
          .isEnabled = hasModel,
          .run = onModel([](Model& m) { m.setIgnoresWhitespace(!m.ignoresWhitespace()); }),
          .isChecked = [](const Model* m) { return m && m->ignoresWhitespace(); }},
-        inPalette(440, reviewChord(I::recordRound, C::recordRound, 5, always, task(&Model::recordRound))),
+        inPalette(440, inShortcuts({G::review, 150, QStringLiteral("Record a round")},
+                                   reviewChord(I::recordRound, C::recordRound, 5, always,
+                                               task(&Model::recordRound)))),
         {.id = I::clearRounds,
          .title = QStringLiteral("Clear Rounds…"),
          .menu = menu,
@@ -198,8 +228,9 @@ QList<Command> CommandTables::review() {
          .isEnabled = modelRule([](const Model& m) { return m.tracking().upstream.has_value(); }),
          .run = task(&Model::openPullRequestPage),
          .paletteRank = 600},
-        inPalette(410, reviewChord(I::sendOpenNotes, C::sendOpenNotes, 5, modelRule(unsentNotes),
-                                   onModel([](Model& m) { m.sendOpenNotes(); }))),
+        inPalette(410, inShortcuts({G::review, 160, QStringLiteral("Send open notes to the agent")},
+                                   reviewChord(I::sendOpenNotes, C::sendOpenNotes, 5, modelRule(unsentNotes),
+                                               onModel([](Model& m) { m.sendOpenNotes(); })))),
 
         {.id = I::stageHunk,
          .title = QObject::tr("Stage or Unstage Hunk"),

@@ -52,6 +52,8 @@ class CommandRegistryTest : public QObject {
             ids.insert(command.id);
             QVERIFY2(command.isEnabled && command.run, qPrintable(command.title));
             QVERIFY2(command.heard == Heard::byMenu || command.chord, qPrintable(command.title));
+            QVERIFY2(command.shortcut.group == ShortcutsGroupId::none || command.chord,
+                     qPrintable(command.title));
             // A desktop editing key is heard by the menu item alone, never with a chord of the table.
             QVERIFY2(!command.standardKey || (!command.chord && command.heard == Heard::byMenu),
                      qPrintable(command.title));
