@@ -14,16 +14,25 @@ namespace corvask {
 
 namespace {
 
-QList<Command> makeAll() {
-    return CommandTables::program() + CommandTables::sessions() + CommandTables::review() +
-           CommandTables::repository();
+QList<Command>& table() {
+    static QList<Command> commands = CommandTables::program() + CommandTables::sessions() +
+                                     CommandTables::review() + CommandTables::repository();
+    return commands;
 }
+
+// The palette, the shortcuts window and the index keep what they made of the first read.
+bool tableRead = false;
 
 } // namespace
 
 const QList<Command>& CommandRegistry::all() {
-    static const QList<Command> table = makeAll();
-    return table;
+    tableRead = true;
+    return table();
+}
+
+void CommandRegistry::addBeforeUse(Command command) {
+    Q_ASSERT(!tableRead);
+    table().append(std::move(command));
 }
 
 const Command& CommandRegistry::command(CommandId id) {
