@@ -129,6 +129,23 @@ enum class Heard : quint8 {
     byMonitorAnywhere, // in every window, with or without a front repository
 };
 
+// The groups of the keyboard shortcuts window, in its order.
+enum class ShortcutsGroupId : quint8 { none, sessions, panes, terminal, review, window };
+
+// Where a command's chord shows in the shortcuts window. Commands of one group and rank share a line,
+// their caps in table order; the line's text is the one any of them gives.
+struct ShortcutLine {
+    // How the line shows its caps: each one, the first and last of a run, or the modifiers once
+    // before the four arrows.
+    enum class Caps : quint8 { each, range, arrows };
+
+    ShortcutsGroupId group = ShortcutsGroupId::none;
+    int rank = 0;
+    // For a range, %1 is the last cap.
+    QString action = {};
+    Caps caps = Caps::each;
+};
+
 // What a command's rule and action read: the repository it acts on (the front one, or the palette's
 // window's) and the window it was chosen in.
 struct CommandContext {
@@ -160,6 +177,11 @@ struct Command {
     // The desktop's own editing key, for a command that takes it where no text field or terminal
     // claims it; such a command has no chord of the table.
     std::optional<QKeySequence::StandardKey> standardKey = std::nullopt;
+    // Where the palette lists the command, lowest first; 0 leaves it out. Ranks step by ten, so a new
+    // command can go between two.
+    int paletteRank = 0;
+    // None leaves the command out of the shortcuts window.
+    ShortcutLine shortcut = {};
 
     QString titleInPalette() const { return paletteTitle.isEmpty() ? title : paletteTitle; }
     QString titleInMenu(const RepositoryModel* model) const { return liveTitle ? liveTitle(model) : title; }

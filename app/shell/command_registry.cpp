@@ -8,20 +8,31 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace corvask {
 
 namespace {
 
-QList<Command> makeAll() {
-    return CommandTables::program() + CommandTables::sessions() + CommandTables::review() +
-           CommandTables::repository();
+QList<Command>& table() {
+    static QList<Command> commands = CommandTables::program() + CommandTables::sessions() +
+                                     CommandTables::review() + CommandTables::repository();
+    return commands;
 }
+
+// The palette, the shortcuts window and the index keep what they made of the first read.
+bool tableRead = false;
 
 } // namespace
 
 const QList<Command>& CommandRegistry::all() {
-    static const QList<Command> table = makeAll();
-    return table;
+    tableRead = true;
+    return table();
+}
+
+void CommandRegistry::addBeforeUse(Command command) {
+    Q_ASSERT(!tableRead);
+    table().append(std::move(command));
 }
 
 const Command& CommandRegistry::command(CommandId id) {
@@ -36,69 +47,17 @@ const Command& CommandRegistry::command(CommandId id) {
 }
 
 const QList<CommandId>& CommandRegistry::paletteOrder() {
-    using I = CommandId;
-    static const QList<CommandId> order = {
-        I::newShellSession,
-        I::newClaudeSession,
-        I::newCodexSession,
-        I::reopenClosedSession,
-        I::splitRight,
-        I::splitDown,
-        I::nextPane,
-        I::previousPane,
-        I::nextTab,
-        I::previousTab,
-        I::zoomPane,
-        I::restartSession,
-        I::sendSelectionToAgent,
-        I::toggleReview,
-        I::toggleTerminal,
-        I::toggleHistory,
-        I::newBranch,
-        I::cleanUpMergedBranches,
-        I::refresh,
-        I::compareUncommitted,
-        I::compareStaged,
-        I::compareBranch,
-        I::nextFile,
-        I::previousFile,
-        I::nextHunk,
-        I::previousHunk,
-        I::markViewedAndNext,
-        I::markAllViewed,
-        I::markAllNotViewed,
-        I::discardSelectedLines,
-        I::clearSelection,
-        I::foldAllFiles,
-        I::unfoldAllFiles,
-        I::wrapLongLines,
-        I::findInDiff,
-        I::addNoteOnHunk,
-        I::stageHunk,
-        I::openFileInEditor,
-        I::nextOpenNote,
-        I::previousOpenNote,
-        I::sendOpenNotes,
-        I::resolveOpenNotes,
-        I::copyOpenNotes,
-        I::recordRound,
-        I::clearRounds,
-        I::stageAll,
-        I::unstageAll,
-        I::stashChanges,
-        I::popStash,
-        I::undoLastCommit,
-        I::showWorktreeInFiles,
-        I::copyWorktreePath,
-        I::keyboardShortcuts,
-        I::settings,
-        I::fetch,
-        I::sync,
-        I::forcePush,
-        I::pull,
-        I::push,
-        I::openPullRequest,
-    };
+    static const QList<CommandId> order = [] {
+        QList<const Command*> listed;
+        for (const Command& command : all())
+            if (command.paletteRank > 0) listed.append(&command);
+        std::stable_sort(listed.begin(), listed.end(),
+                         [](const Command* a, const Command* b) { return a->paletteRank < b->paletteRank; });
+        QList<CommandId> ids;
+        for (const Command* command : listed)
+            ids.append(command->id);
+        return ids;
+    }();
     return order;
 }
 
@@ -157,6 +116,16 @@ CommandTables::Action CommandTables::onModel(std::function<void(RepositoryModel&
     return [act = std::move(act)](const CommandContext& context) {
         if (context.model) act(*context.model);
     };
+}
+
+Command CommandTables::inPalette(int rank, Command command) {
+    command.paletteRank = rank;
+    return command;
+}
+
+Command CommandTables::inShortcuts(ShortcutLine line, Command command) {
+    command.shortcut = std::move(line);
+    return command;
 }
 
 Command CommandTables::onChord(CommandId id, ChordId chord, MenuId menu, int group, Rule rule,

@@ -15,6 +15,8 @@ namespace CommandRegistry {
 // In menu order within each menu; where two commands share a chord, the first enabled one acts.
 const QList<Command>& all();
 const Command& command(CommandId id);
+// Tests add a command of their own, before anything reads the table.
+void addBeforeUse(Command command);
 // The commands the palette lists, in its order.
 const QList<CommandId>& paletteOrder();
 // The context the menus and the monitor act in: the front repository.

@@ -32,6 +32,10 @@ Action onModel(std::function<void(RepositoryModel& model)> act);
 bool stagingShown(const RepositoryModel& model);
 // A command of a menu on the chord of the same title, which the monitor takes.
 Command onChord(CommandId id, ChordId chord, MenuId menu, int group, Rule rule, Action action);
+// The command, listed in the palette at `rank`.
+Command inPalette(int rank, Command command);
+// The command, shown on `line` of the shortcuts window.
+Command inShortcuts(ShortcutLine line, Command command);
 // An action that starts an operation of the model and returns at once.
 Action task(QCoro::Task<> (RepositoryModel::*operation)());
 

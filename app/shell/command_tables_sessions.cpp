@@ -10,6 +10,7 @@ namespace {
 
 using I = CommandId;
 using C = ChordId;
+using G = ShortcutsGroupId;
 using namespace CommandTables;
 using Model = RepositoryModel;
 
@@ -58,6 +59,7 @@ Command paneMove(CommandId id, ChordId chord, PaneDirection direction) {
                                   store.focusPane(direction, worktree);
                               }));
     command.submenu = QStringLiteral("Select Pane");
+    command.shortcut = {G::panes, 40, QStringLiteral("Pane in that direction"), ShortcutLine::Caps::arrows};
     return command;
 }
 
@@ -69,6 +71,8 @@ Command tabNumber(int index) {
                     store.selectTabNumber(index, worktree);
                 }));
     command.submenu = QStringLiteral("Select Session");
+    command.shortcut = {G::sessions, 50, QStringLiteral("Go to a tab (%1 is the last)"),
+                        ShortcutLine::Caps::range};
     return command;
 }
 
@@ -86,33 +90,55 @@ Command tabStep(CommandId id, ChordId chord, int step, const QString& paletteTit
 QList<Command> CommandTables::sessions() {
     const MenuId menu = MenuId::session;
     QList<Command> commands = {
-        onChord(I::commandPalette, C::commandPalette, menu, 0, always,
-                onModel([](Model& m) { m.setShowsPalette(true); })),
-        onChord(I::newSession, C::newSession, menu, 1, hasModel, onModel([](Model& m) { m.newSession(); })),
-        onChord(I::reopenClosedSession, C::reopenClosedSession, menu, 1,
-                storeRule([](const SessionStore& store, const QString& worktree) {
-                    return store.canReopenClosed(worktree);
-                }),
-                onStore([](SessionStore& store, const QString& worktree) {
-                    store.reopenClosed(worktree, true);
-                })),
-        onChord(I::sendSelectionToAgent, C::sendSelectionToAgent, menu, 1,
-                modelRule([](const Model& m) { return m.terminalSelection().has_value(); }),
-                onModel([](Model& m) { m.sendSelectionToAgent(); })),
-        onChord(I::splitRight, C::splitRight, menu, 2, storeRule(activeSession),
-                onStore([](SessionStore& store, const QString& worktree) {
-                    store.split(PaneAxis::horizontal, worktree, true);
-                })),
-        onChord(I::splitDown, C::splitDown, menu, 2, storeRule(activeSession),
-                onStore([](SessionStore& store, const QString& worktree) {
-                    store.split(PaneAxis::vertical, worktree, true);
-                })),
-        tabStep(I::previousTab, C::previousTab, -1, QStringLiteral("Previous Tab")),
-        tabStep(I::nextTab, C::nextTab, 1, QStringLiteral("Next Tab")),
-        onChord(I::previousPane, C::previousPane, menu, 4, storeRule(severalPanesShown),
-                onStore([](SessionStore& store, const QString& worktree) { store.cyclePane(-1, worktree); })),
-        onChord(I::nextPane, C::nextPane, menu, 4, storeRule(severalPanesShown),
-                onStore([](SessionStore& store, const QString& worktree) { store.cyclePane(1, worktree); })),
+        inShortcuts({G::window, 10, QStringLiteral("Command palette: run any command by name")},
+                    onChord(I::commandPalette, C::commandPalette, menu, 0, always,
+                            onModel([](Model& m) { m.setShowsPalette(true); }))),
+        inShortcuts({G::sessions, 10, QStringLiteral("New session of the same kind")},
+                    onChord(I::newSession, C::newSession, menu, 1, hasModel,
+                            onModel([](Model& m) { m.newSession(); }))),
+        inPalette(40, inShortcuts({G::sessions, 30,
+                                   QStringLiteral(
+                                       "Reopen the last closed session (agents resume their conversation)")},
+                                  onChord(I::reopenClosedSession, C::reopenClosedSession, menu, 1,
+                                          storeRule([](const SessionStore& store, const QString& worktree) {
+                                              return store.canReopenClosed(worktree);
+                                          }),
+                                          onStore([](SessionStore& store, const QString& worktree) {
+                                              store.reopenClosed(worktree, true);
+                                          })))),
+        inPalette(130, inShortcuts({G::terminal, 40,
+                                    QStringLiteral("Send the selected text to the agent, in a code block")},
+                                   onChord(I::sendSelectionToAgent, C::sendSelectionToAgent, menu, 1,
+                                           modelRule([](const Model& m) {
+                                               return m.terminalSelection().has_value();
+                                           }),
+                                           onModel([](Model& m) { m.sendSelectionToAgent(); })))),
+        inPalette(50, inShortcuts({G::panes, 10, QStringLiteral("Split right")},
+                                  onChord(I::splitRight, C::splitRight, menu, 2, storeRule(activeSession),
+                                          onStore([](SessionStore& store, const QString& worktree) {
+                                              store.split(PaneAxis::horizontal, worktree, true);
+                                          })))),
+        inPalette(60, inShortcuts({G::panes, 20, QStringLiteral("Split down")},
+                                  onChord(I::splitDown, C::splitDown, menu, 2, storeRule(activeSession),
+                                          onStore([](SessionStore& store, const QString& worktree) {
+                                              store.split(PaneAxis::vertical, worktree, true);
+                                          })))),
+        inPalette(100,
+                  inShortcuts({G::sessions, 40, QStringLiteral("Previous or next tab")},
+                              tabStep(I::previousTab, C::previousTab, -1, QStringLiteral("Previous Tab")))),
+        inPalette(90, inShortcuts({G::sessions, 40},
+                                  tabStep(I::nextTab, C::nextTab, 1, QStringLiteral("Next Tab")))),
+        inPalette(80,
+                  inShortcuts({G::panes, 30, QStringLiteral("Previous or next pane")},
+                              onChord(I::previousPane, C::previousPane, menu, 4, storeRule(severalPanesShown),
+                                      onStore([](SessionStore& store, const QString& worktree) {
+                                          store.cyclePane(-1, worktree);
+                                      })))),
+        inPalette(70, inShortcuts({G::panes, 30},
+                                  onChord(I::nextPane, C::nextPane, menu, 4, storeRule(severalPanesShown),
+                                          onStore([](SessionStore& store, const QString& worktree) {
+                                              store.cyclePane(1, worktree);
+                                          })))),
         paneMove(I::paneLeft, C::paneLeft, PaneDirection::left),
         paneMove(I::paneRight, C::paneRight, PaneDirection::right),
         paneMove(I::paneUp, C::paneUp, PaneDirection::up),
@@ -134,20 +160,24 @@ QList<Command> CommandTables::sessions() {
                      m ? SessionStore::of(*m).currentTab(m->selectedPath()) : std::nullopt;
                  return tab && tab->zoomed ? QStringLiteral("Restore Panes")
                                            : QStringLiteral("Maximize Pane");
-             }},
+             },
+         .paletteRank = 110,
+         .shortcut = {G::panes, 50, QStringLiteral("Maximize or restore the pane")}},
     };
     for (int index = 0; index < 9; ++index)
         commands.append(tabNumber(index));
     commands += {
-        openSession(I::newShellSession, QObject::tr("New Shell Session"), SessionKind::shell),
-        openSession(I::newClaudeSession, QObject::tr("New Claude Code Session"), SessionKind::claude),
-        openSession(I::newCodexSession, QObject::tr("New Codex Session"), SessionKind::codex),
+        inPalette(10, openSession(I::newShellSession, QObject::tr("New Shell Session"), SessionKind::shell)),
+        inPalette(20, openSession(I::newClaudeSession, QObject::tr("New Claude Code Session"),
+                                  SessionKind::claude)),
+        inPalette(30, openSession(I::newCodexSession, QObject::tr("New Codex Session"), SessionKind::codex)),
         {.id = I::restartSession,
          .title = QObject::tr("Restart Session"),
          .isEnabled = storeRule(activeSession),
          .run = onStore([](SessionStore& store, const QString& worktree) {
              if (const auto session = store.activeSession(worktree)) session->restart();
-         })},
+         }),
+         .paletteRank = 120},
     };
     return commands;
 }

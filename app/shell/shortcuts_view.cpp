@@ -32,27 +32,15 @@ constexpr int leastHeight = 420;
 constexpr int idealWidth = 560;
 constexpr int idealHeight = 640;
 
-using I = CommandId;
 using Piece = ShortcutsRow::Piece;
+using Caps = ShortcutLine::Caps;
 
-QString chordText(CommandId id) {
-    return KeyChords::text(*CommandRegistry::command(id).chord);
-}
-
-QList<Piece> caps(std::initializer_list<CommandId> ids) {
-    QList<Piece> pieces;
-    for (const CommandId id : ids)
-        pieces.append({chordText(id)});
-    return pieces;
-}
-
-QList<Piece> range(CommandId first, CommandId last) {
-    return {{chordText(first)}, {QStringLiteral("…"), false}, {chordText(last)}};
+QString chordText(const Command* command) {
+    return KeyChords::text(*command->chord);
 }
 
 // The modifiers once, then each arrow as its own cap.
-QList<Piece> directions() {
-    const ChordId chord = *CommandRegistry::command(I::paneLeft).chord;
+QList<Piece> arrows(ChordId chord) {
     const QString key = QKeySequence(KeyChords::keys(chord)[0].key()).toString(QKeySequence::NativeText);
     QString modifiers = KeyChords::text(chord);
     modifiers.chop(key.size() + 1);
@@ -63,69 +51,58 @@ QList<Piece> directions() {
             {QStringLiteral("↓")}};
 }
 
+// One line of the window from the commands that share it, in table order.
+ShortcutsRow line(const QList<const Command*>& commands) {
+    QString action;
+    for (const Command* command : commands)
+        if (action.isEmpty()) action = command->shortcut.action;
+    switch (commands.first()->shortcut.caps) {
+    case Caps::range: {
+        const QString last = chordText(commands.last());
+        return {{{chordText(commands.first())}, {QStringLiteral("…"), false}, {last}}, action.arg(last)};
+    }
+    case Caps::arrows:
+        return {arrows(*commands.first()->chord), action};
+    case Caps::each:
+        break;
+    }
+    QList<Piece> caps;
+    for (const Command* command : commands)
+        caps.append({chordText(command)});
+    return {caps, action};
+}
+
 QList<ShortcutsGroup> makeGroups() {
-    return {
-        {QStringLiteral("Sessions"),
-         {
-             {caps({I::newSession}), QStringLiteral("New session of the same kind")},
-             {caps({I::closeSession}),
-              QStringLiteral("Close the focused pane, or its tab with the last pane")},
-             {caps({I::reopenClosedSession}),
-              QStringLiteral("Reopen the last closed session (agents resume their conversation)")},
-             {caps({I::previousTab, I::nextTab}), QStringLiteral("Previous or next tab")},
-             {range(I::tab1, I::lastTab),
-              QStringLiteral("Go to a tab (%1 is the last)").arg(chordText(I::lastTab))},
-         }},
-        {QStringLiteral("Panes"),
-         {
-             {caps({I::splitRight}), QStringLiteral("Split right")},
-             {caps({I::splitDown}), QStringLiteral("Split down")},
-             {caps({I::previousPane, I::nextPane}), QStringLiteral("Previous or next pane")},
-             {directions(), QStringLiteral("Pane in that direction")},
-             {caps({I::zoomPane}), QStringLiteral("Maximize or restore the pane")},
-         }},
-        {QStringLiteral("Terminal"),
-         {
-             {caps({I::find}), QStringLiteral("Find")},
-             {caps({I::findNext, I::findPrevious}), QStringLiteral("Find next or previous")},
-             {caps({I::clearBuffer}), QStringLiteral("Clear the buffer")},
-             {caps({I::sendSelectionToAgent}),
-              QStringLiteral("Send the selected text to the agent, in a code block")},
-             {caps({I::biggerFont, I::smallerFont, I::actualFontSize}),
-              QStringLiteral("Bigger, smaller, or default font size")},
-         }},
-        {QStringLiteral("Review"),
-         {
-             {caps({I::toggleReview}), QStringLiteral("Open or close the review")},
-             {caps({I::toggleHistory}), QStringLiteral("Show the history, or go back to what it covered")},
-             {caps({I::toggleTerminal}), QStringLiteral("Hide or show the terminal while reviewing")},
-             {caps({I::refresh}), QStringLiteral("Refresh")},
-             {caps({I::compareUncommitted, I::compareStaged, I::compareBranch}),
-              QStringLiteral("Compare uncommitted, staged, or the whole branch")},
-             {caps({I::nextFile, I::previousFile}), QStringLiteral("Next or previous file")},
-             {caps({I::nextHunk, I::previousHunk}), QStringLiteral("Next or previous hunk")},
-             {caps({I::markViewedAndNext}), QStringLiteral("Mark the file viewed and go to the next")},
-             {caps({I::addNoteOnHunk}), QStringLiteral("Start a note on the hunk moved to")},
-             {caps({I::nextOpenNote, I::previousOpenNote}), QStringLiteral("Next or previous open note")},
-             {caps({I::openFileInEditor}), QStringLiteral("Open the file in your editor")},
-             {caps({I::findInDiff}), QStringLiteral("Find in the diff")},
-             {caps({I::stageSelectedLines}),
-              QStringLiteral("Stage or unstage the selected lines, or else the hunk moved to")},
-             {caps({I::discardSelectedLines}), QStringLiteral("Discard the selected lines")},
-             {caps({I::recordRound}), QStringLiteral("Record a round")},
-             {caps({I::sendOpenNotes}), QStringLiteral("Send open notes to the agent")},
-             // The commit and note fields hear this chord themselves; no command stands behind it.
-             {{{KeyChords::text(ChordId::commit)}}, QStringLiteral("Commit, or save the note being written")},
-         }},
-        {QStringLiteral("Window"),
-         {
-             {caps({I::commandPalette}), QStringLiteral("Command palette: run any command by name")},
-             {caps({I::newRepository}), QStringLiteral("Make a new repository")},
-             {caps({I::openRepository}), QStringLiteral("Open a repository")},
-             {caps({I::welcomeWindow}), QStringLiteral("Welcome window")},
-             {caps({I::settings}), QStringLiteral("Settings; Esc closes it")},
-         }},
+    const std::pair<ShortcutsGroupId, QString> titles[] = {
+        {ShortcutsGroupId::sessions, QStringLiteral("Sessions")},
+        {ShortcutsGroupId::panes, QStringLiteral("Panes")},
+        {ShortcutsGroupId::terminal, QStringLiteral("Terminal")},
+        {ShortcutsGroupId::review, QStringLiteral("Review")},
+        {ShortcutsGroupId::window, QStringLiteral("Window")},
     };
+    QList<ShortcutsGroup> groups;
+    for (const auto& [id, title] : titles) {
+        QList<const Command*> shown;
+        for (const Command& command : CommandRegistry::all())
+            if (command.shortcut.group == id) shown.append(&command);
+        std::stable_sort(shown.begin(), shown.end(), [](const Command* a, const Command* b) {
+            return a->shortcut.rank < b->shortcut.rank;
+        });
+        ShortcutsGroup group{title, {}};
+        for (qsizetype at = 0; at < shown.size();) {
+            qsizetype end = at + 1;
+            while (end < shown.size() && shown[end]->shortcut.rank == shown[at]->shortcut.rank)
+                ++end;
+            group.rows.append(line(shown.mid(at, end - at)));
+            at = end;
+        }
+        // The commit and note fields hear this chord themselves; no command stands behind it.
+        if (id == ShortcutsGroupId::review)
+            group.rows.append({{{KeyChords::text(ChordId::commit)}},
+                               QStringLiteral("Commit, or save the note being written")});
+        groups.append(group);
+    }
+    return groups;
 }
 
 qreal keysWidth(const ShortcutsRow& row) {

@@ -28,7 +28,7 @@ class ShortcutsList : public QWidget {
   public:
     explicit ShortcutsList(QWidget* parent = nullptr);
 
-    // The groups in display order; key texts are the chords of the registry's commands.
+    // The groups in display order, made from the registry's commands and their chords.
     static const QList<ShortcutsGroup>& groups();
 
     QSize sizeHint() const override;

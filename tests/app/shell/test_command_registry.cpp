@@ -52,13 +52,20 @@ class CommandRegistryTest : public QObject {
             ids.insert(command.id);
             QVERIFY2(command.isEnabled && command.run, qPrintable(command.title));
             QVERIFY2(command.heard == Heard::byMenu || command.chord, qPrintable(command.title));
+            QVERIFY2(command.shortcut.group == ShortcutsGroupId::none || command.chord,
+                     qPrintable(command.title));
             // A desktop editing key is heard by the menu item alone, never with a chord of the table.
             QVERIFY2(!command.standardKey || (!command.chord && command.heard == Heard::byMenu),
                      qPrintable(command.title));
         }
         QCOMPARE(ids.size(), int(CommandId::about) + 1);
-        const QList<CommandId>& palette = CommandRegistry::paletteOrder();
-        QCOMPARE(QSet<CommandId>(palette.begin(), palette.end()).size(), palette.size());
+        // Two commands of one rank would sit in the palette by table order, not by choice.
+        QHash<int, QString> ranked;
+        for (const Command& command : CommandRegistry::all())
+            if (command.paletteRank > 0) {
+                QVERIFY2(!ranked.contains(command.paletteRank), qPrintable(command.title));
+                ranked.insert(command.paletteRank, command.title);
+            }
 
         // The monitor hears each chord for one command, but for the lines before the hunk.
         QHash<ChordId, QStringList> heard;
@@ -69,6 +76,74 @@ class CommandRegistryTest : public QObject {
                 QVERIFY2(each.value().size() == 1, qPrintable(each.value().join(QStringLiteral(", "))));
         QCOMPARE(heard.value(ChordId::stageOrUnstage),
                  (QStringList{"Stage or Unstage Selected Lines", "Stage or Unstage Hunk"}));
+    }
+
+    // The palette lists its commands in this order; a row's rank places it.
+    void paletteKeepsItsOrder() {
+        using I = CommandId;
+        const QList<CommandId> expected = {
+            I::newShellSession,
+            I::newClaudeSession,
+            I::newCodexSession,
+            I::reopenClosedSession,
+            I::splitRight,
+            I::splitDown,
+            I::nextPane,
+            I::previousPane,
+            I::nextTab,
+            I::previousTab,
+            I::zoomPane,
+            I::restartSession,
+            I::sendSelectionToAgent,
+            I::toggleReview,
+            I::toggleTerminal,
+            I::toggleHistory,
+            I::newBranch,
+            I::cleanUpMergedBranches,
+            I::refresh,
+            I::compareUncommitted,
+            I::compareStaged,
+            I::compareBranch,
+            I::nextFile,
+            I::previousFile,
+            I::nextHunk,
+            I::previousHunk,
+            I::markViewedAndNext,
+            I::markAllViewed,
+            I::markAllNotViewed,
+            I::discardSelectedLines,
+            I::clearSelection,
+            I::foldAllFiles,
+            I::unfoldAllFiles,
+            I::wrapLongLines,
+            I::findInDiff,
+            I::addNoteOnHunk,
+            I::stageHunk,
+            I::openFileInEditor,
+            I::nextOpenNote,
+            I::previousOpenNote,
+            I::sendOpenNotes,
+            I::resolveOpenNotes,
+            I::copyOpenNotes,
+            I::recordRound,
+            I::clearRounds,
+            I::stageAll,
+            I::unstageAll,
+            I::stashChanges,
+            I::popStash,
+            I::undoLastCommit,
+            I::showWorktreeInFiles,
+            I::copyWorktreePath,
+            I::keyboardShortcuts,
+            I::settings,
+            I::fetch,
+            I::sync,
+            I::forcePush,
+            I::pull,
+            I::push,
+            I::openPullRequest,
+        };
+        QCOMPARE(CommandRegistry::paletteOrder(), expected);
     }
 
     // One rule per command: as the state under them changes, each menu item is enabled exactly when

@@ -26,6 +26,59 @@ class ShortcutsViewTest : public QObject {
         QCOMPARE(sizes, QList<int>({5, 5, 5, 17, 5}));
     }
 
+    // Every row in its group and order, with its caps.
+    void rowsKeepTheirOrder() {
+        QStringList lines;
+        for (const ShortcutsGroup& group : ShortcutsList::groups())
+            for (const ShortcutsRow& row : group.rows) {
+                QStringList texts;
+                for (const ShortcutsRow::Piece& piece : row.keys)
+                    texts.append(piece.cap ? piece.text : QStringLiteral("(%1)").arg(piece.text));
+                lines.append(group.title + QStringLiteral(": ") + texts.join(QLatin1Char(' ')) +
+                             QStringLiteral(" = ") + row.action);
+            }
+        const QStringList expected = {
+            "Sessions: Ctrl+Shift+T = New session of the same kind",
+            "Sessions: Ctrl+Shift+W = Close the focused pane, or its tab with the last pane",
+            "Sessions: Ctrl+Alt+Shift+T = Reopen the last closed session (agents resume their conversation)",
+            "Sessions: Ctrl+Alt+Shift+[ Ctrl+Alt+Shift+] = Previous or next tab",
+            "Sessions: Alt+1 (…) Alt+9 = Go to a tab (Alt+9 is the last)",
+            "Panes: Ctrl+Shift+D = Split right",
+            "Panes: Ctrl+Alt+Shift+D = Split down",
+            "Panes: Ctrl+Shift+[ Ctrl+Shift+] = Previous or next pane",
+            "Panes: Alt+Shift ← ↑ → ↓ = Pane in that direction",
+            "Panes: Ctrl+Alt+Shift+Return = Maximize or restore the pane",
+            "Terminal: Ctrl+Shift+F = Find",
+            "Terminal: Ctrl+Shift+G Ctrl+Alt+Shift+G = Find next or previous",
+            "Terminal: Ctrl+Shift+K = Clear the buffer",
+            "Terminal: Ctrl+Alt+Shift+A = Send the selected text to the agent, in a code block",
+            "Terminal: Ctrl+= Ctrl+- Ctrl+0 = Bigger, smaller, or default font size",
+            "Review: Ctrl+Alt+R = Open or close the review",
+            "Review: Ctrl+Alt+H = Show the history, or go back to what it covered",
+            "Review: Ctrl+Alt+J = Hide or show the terminal while reviewing",
+            "Review: Ctrl+Shift+R = Refresh",
+            "Review: Ctrl+Alt+1 Ctrl+Alt+2 Ctrl+Alt+3 = Compare uncommitted, staged, or the whole branch",
+            "Review: Ctrl+Alt+PgDown Ctrl+Alt+PgUp = Next or previous file",
+            "Review: Ctrl+Alt+] Ctrl+Alt+[ = Next or previous hunk",
+            "Review: Ctrl+Alt+V = Mark the file viewed and go to the next",
+            "Review: Ctrl+Alt+M = Start a note on the hunk moved to",
+            "Review: Ctrl+Alt+N Ctrl+Alt+P = Next or previous open note",
+            "Review: Ctrl+Alt+E = Open the file in your editor",
+            "Review: Ctrl+Alt+Shift+F = Find in the diff",
+            "Review: Ctrl+Alt+Shift+S = Stage or unstage the selected lines, or else the hunk moved to",
+            "Review: Ctrl+Alt+Shift+Backspace = Discard the selected lines",
+            "Review: Ctrl+Alt+Shift+O = Record a round",
+            "Review: Ctrl+Alt+Shift+N = Send open notes to the agent",
+            "Review: Ctrl+Return = Commit, or save the note being written",
+            "Window: Ctrl+Alt+Shift+P = Command palette: run any command by name",
+            "Window: Ctrl+Shift+N = Make a new repository",
+            "Window: Ctrl+Shift+O = Open a repository",
+            "Window: Ctrl+Alt+Shift+1 = Welcome window",
+            "Window: Ctrl+Shift+, = Settings; Esc closes it",
+        };
+        QCOMPARE(lines, expected);
+    }
+
     // The window shows the very chords the rest of the program binds.
     void keysComeFromTheChordTable() {
         const auto keysOf = [](const QString& action) {
