@@ -318,18 +318,19 @@ class BranchesColumnTest : public QObject {
             QVERIFY(saveGrab(column, dark ? "branches-hovered-dark.png" : "branches-hovered-light.png"));
         }
         // A hovered row never cuts its name for its buttons: "Switch" or "Show" gives way to a long name,
-        // and the menu, which has them too, stays.
+        // and the menu, which has them too, stays. Whether a middling name fits depends on the font, so
+        // only the short and the long one have a fixed count.
         const QFont name = Font::style(TextStyle::callout);
         for (const auto& [branch, buttons] :
-             {std::pair(QStringLiteral("side"), 2), std::pair(QStringLiteral("feature/settings-window"), 2),
+             {std::pair(QStringLiteral("side"), 2), std::pair(QStringLiteral("feature/settings-window"), 0),
               std::pair(QStringLiteral("feature/settings-window-size-and-place"), 1)}) {
             const int row = rowOf(branch);
             QTest::mouseMove(list.viewport(), list.entryRect(row).center());
             QCOMPARE(list.hovered(), row);
             const QList<BranchList::Button> shown = list.buttons(row);
-            QCOMPARE(shown.size(), buttons);
+            if (buttons) QCOMPARE(shown.size(), buttons);
             QCOMPARE(shown.last().toolTip, QStringLiteral("More branch actions"));
-            if (buttons == 2)
+            if (shown.size() == 2)
                 QVERIFY(list.entryRect(row).left() + 6 + 14 + 7 +
                             QFontMetrics(name).horizontalAdvance(branch) <
                         shown.first().rect.left());
