@@ -1,5 +1,8 @@
+#include "app/sessions/agent_terminal_view.h"
 #include "app/terminal/terminal_find_bar.h"
 #include "app/terminal/terminal_view.h"
+#include "kit/terminalstyle/terminal_colors.h"
+#include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include <QAccessible>
@@ -21,6 +24,7 @@
 #include <thread>
 
 using namespace corvask;
+using corvask::testing::artefactPath;
 
 namespace {
 
@@ -621,6 +625,33 @@ class TerminalViewTest : public QObject {
         QVERIFY2(redPixels(0, 3) > 10, "the word in red shows red pixels");
         QCOMPARE(redPixels(4, 9), 0);
         QCOMPARE(image.pixelColor(cell.width() * 20, cell.height() * 3), colors.background);
+    }
+
+    // Claude's mascot, as it draws it at every start: block elements in one colour whose rows meet with
+    // no line of background between them, the eyes on black.
+    void drawsBlockPicturesWithoutSeams() {
+        auto view = shownView(12, 4);
+        view->emulator()->feed(
+            "\x1b[38;5;173m \xe2\x96\x90\x1b[48;5;0m\xe2\x96\x9b\x1b[49m\xe2\x96\x88\xe2\x96\x88"
+            "\xe2\x96\x88\x1b[48;5;0m\xe2\x96\x9c\x1b[49m\xe2\x96\x8c\r\n"
+            "\xe2\x96\x9d\xe2\x96\x9c\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88"
+            "\xe2\x96\x9b\xe2\x96\x98\r\n"
+            "  \xe2\x96\x98\xe2\x96\x98 \xe2\x96\x9d\xe2\x96\x9d\x1b[m");
+        for (const bool dark : {false, true}) {
+            view->applyColors(AgentTerminalView::viewColors(TerminalColors::defaults(dark)));
+            const QImage image = view->viewport()->grab().toImage();
+            QVERIFY(image.save(
+                artefactPath(dark ? "terminal-block-picture-dark.png" : "terminal-block-picture-light.png")));
+            // The three full blocks of the top row over those of the next: one colour throughout.
+            const QSize cell = (view->cellSize() * image.devicePixelRatio()).toSize();
+            const QRect body(3 * cell.width(), 0, 3 * cell.width(), 2 * cell.height());
+            QSet<QRgb> colours;
+            for (int y = body.top(); y <= body.bottom(); ++y)
+                for (int x = body.left(); x <= body.right(); ++x)
+                    colours.insert(image.pixel(x, y));
+            QCOMPARE(colours.size(), 1);
+            QVERIFY(!colours.contains(view->colors().background.rgb()));
+        }
     }
 };
 
