@@ -628,15 +628,16 @@ class TerminalViewTest : public QObject {
     }
 
     // Claude's mascot, as it draws it at every start: block elements in one colour whose rows meet with
-    // no line of background between them, the eyes on black.
+    // no line of background between them, much of it on black.
     void drawsBlockPicturesWithoutSeams() {
         auto view = shownView(12, 4);
         view->emulator()->feed(
-            "\x1b[38;5;173m \xe2\x96\x90\x1b[48;5;0m\xe2\x96\x9b\x1b[49m\xe2\x96\x88\xe2\x96\x88"
-            "\xe2\x96\x88\x1b[48;5;0m\xe2\x96\x9c\x1b[49m\xe2\x96\x8c\r\n"
-            "\xe2\x96\x9d\xe2\x96\x9c\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88"
-            "\xe2\x96\x9b\xe2\x96\x98\r\n"
-            "  \xe2\x96\x98\xe2\x96\x98 \xe2\x96\x9d\xe2\x96\x9d\x1b[m");
+            "\x1b[38;5;173m "
+            "\xe2\x96\x90\x1b[48;5;0m\xe2\x96\x9b\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x9c"
+            "\x1b[49m\xe2\x96\x8c\r\n"
+            "\xe2\x96\x9d\xe2\x96\x9c\x1b[48;5;0m\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88"
+            "\x1b[49m\xe2\x96\x9b\xe2\x96\x98\r\n"
+            "  \xe2\x96\x98\xe2\x96\x98 \xe2\x96\x9d\xe2\x96\x9d\x1b[m\x1b[?25l");
         for (const bool dark : {false, true}) {
             view->applyColors(AgentTerminalView::viewColors(TerminalColors::defaults(dark)));
             const QImage image = view->viewport()->grab().toImage();
