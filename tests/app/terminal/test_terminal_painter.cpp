@@ -46,12 +46,14 @@ QRect cellPixels(const TerminalPainter& painter, int row, int column, int width 
     return QRect(column * cell.width(), row * cell.height(), width * cell.width(), cell.height());
 }
 
-// A face whose own block glyphs stop short of its cell's top or bottom, so a painter leaving them to the
-// font shows the seams.
-QFont blockFont() {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
+// Sets a face whose own block glyphs leave a line of the cell blank at its top and its bottom, so a
+// painter leaving them to the font shows the seams; colours are drawn as given.
+void useBlockFont(TerminalPainter& painter, qreal ratio) {
+    QFont font(QStringLiteral("Noto Sans Mono"));
     font.setPixelSize(15);
-    return font;
+    painter.setFont(font);
+    painter.setDevicePixelRatio(ratio);
+    painter.setMinimumContrast(1);
 }
 
 // Equal but for rounding in the blend.
@@ -309,9 +311,7 @@ class TerminalPainterTest : public QObject {
         QFETCH(QByteArray, attributes);
         QFETCH(qreal, ratio);
         TerminalPainter painter;
-        painter.setFont(blockFont());
-        painter.setDevicePixelRatio(ratio);
-        painter.setMinimumContrast(1);
+        useBlockFont(painter, ratio);
         const QImage image = painted(
             painter, 1, 3, " \x1b[" + attributes + ";38;2;215;119;87m" + element.toUtf8() + "\x1b[m ");
         const QRgb background = painter.colors().background.rgb();
@@ -363,9 +363,7 @@ class TerminalPainterTest : public QObject {
         QFETCH(QString, other);
         QFETCH(qreal, ratio);
         TerminalPainter painter;
-        painter.setFont(blockFont());
-        painter.setDevicePixelRatio(ratio);
-        painter.setMinimumContrast(1);
+        useBlockFont(painter, ratio);
         const QImage image = painted(
             painter, 2, 2, "\x1b[97m" + one.toUtf8() + "\xe2\x96\x88\r\n" + other.toUtf8() + "\xe2\x96\x88");
         const QRgb white = painter.colors().ansi[15].rgb();
