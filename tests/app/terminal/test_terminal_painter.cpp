@@ -410,16 +410,27 @@ class TerminalPainterTest : public QObject {
             QCOMPARE(image.pixel(cellPixels(painter, 0, column).topLeft()), expected[column]);
     }
 
+    // Text moves to the minimum contrast with its background; a block element keeps its colour, so a
+    // picture of blocks on several backgrounds stays one colour.
     void textKeepsTheMinimumContrast() {
         TerminalPainter painter;
         painter.setFont(testFont());
         const QColor dim(0x30, 0x30, 0x40);
-        const QByteArray block = "\x1b[38;2;48;48;64m\xe2\x96\x88";
+        const QRgb background = painter.colors().background.rgb();
+        // An underlined blank: its line is the text's colour, whole pixels of it.
+        const QByteArray text = "\x1b[4;38;2;48;48;64m \x1b[24m\xe2\x96\x88";
+        auto colours = [&](int column) {
+            QSet<QRgb> found = coloursIn(painted(painter, 1, 2, text), cellPixels(painter, 0, column));
+            found.remove(background);
+            return found;
+        };
         painter.setMinimumContrast(4.5);
-        const QRgb adjusted = painted(painter, 1, 2, block).pixel(cellPixels(painter, 0, 0).center());
-        QCOMPARE(adjusted, ColorContrast::adjusted(dim, painter.colors().background, 4.5).rgb());
+        const QRgb adjusted = ColorContrast::adjusted(dim, painter.colors().background, 4.5).rgb();
+        QVERIFY(adjusted != dim.rgb());
+        QCOMPARE(colours(0), QSet<QRgb>{adjusted});
+        QCOMPARE(colours(1), QSet<QRgb>{dim.rgb()});
         painter.setMinimumContrast(1);
-        QCOMPARE(painted(painter, 1, 2, block).pixel(cellPixels(painter, 0, 0).center()), dim.rgb());
+        QCOMPARE(colours(0), QSet<QRgb>{dim.rgb()});
     }
 
     // Text in ever new colours (a true-colour gradient) keeps making sprites; past the bound they are

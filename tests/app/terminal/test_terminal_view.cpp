@@ -645,13 +645,22 @@ class TerminalViewTest : public QObject {
                 artefactPath(dark ? "terminal-block-picture-dark.png" : "terminal-block-picture-light.png")));
             // The three full blocks of the top row over those of the next: one colour throughout.
             const QSize cell = (view->cellSize() * image.devicePixelRatio()).toSize();
-            const QRect body(3 * cell.width(), 0, 3 * cell.width(), 2 * cell.height());
-            QSet<QRgb> colours;
-            for (int y = body.top(); y <= body.bottom(); ++y)
-                for (int x = body.left(); x <= body.right(); ++x)
-                    colours.insert(image.pixel(x, y));
-            QCOMPARE(colours.size(), 1);
-            QVERIFY(!colours.contains(view->colors().background.rgb()));
+            auto coloursIn = [&](QRect rect) {
+                QSet<QRgb> colours;
+                for (int y = rect.top(); y <= rect.bottom(); ++y)
+                    for (int x = rect.left(); x <= rect.right(); ++x)
+                        colours.insert(image.pixel(x, y));
+                return colours;
+            };
+            const QSet<QRgb> body =
+                coloursIn(QRect(3 * cell.width(), 0, 3 * cell.width(), 2 * cell.height()));
+            QCOMPARE(body.size(), 1);
+            QVERIFY(!body.contains(view->colors().background.rgb()));
+            // The whole of it, on either background, in that colour.
+            QSet<QRgb> mascot = coloursIn(QRect(0, 0, 9 * cell.width(), 3 * cell.height()));
+            mascot.remove(view->colors().background.rgb());
+            mascot.remove(view->colors().ansi[0].rgb());
+            QCOMPARE(mascot, body);
         }
     }
 };
