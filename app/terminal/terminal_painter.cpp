@@ -254,6 +254,7 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
     const int cellWidth = cellPixels().width();
     const TerminalCell* last = nullptr;
     TerminalSprites::Style* style = nullptr;
+    bool lastShape = false;
     for (int column = 0; column < count;) {
         const TerminalCell& at = cells[static_cast<size_t>(column)];
         const QRgb over = overlaid.empty() ? 0 : overlaid[static_cast<size_t>(column)];
@@ -267,11 +268,12 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
             ++column;
             continue;
         }
-        if (!last || !looksAlike(*last, at) || style->background != background ||
-            isShape(*last) != isShape(at)) {
+        const bool shape = isShape(at);
+        if (!last || !looksAlike(*last, at) || style->background != background || shape != lastShape) {
             style =
                 &sprites.style(foregroundRgb(at, background), background, variantOf(at), decorationsOf(at));
             last = &at;
+            lastShape = shape;
         }
         const int width = at.width == 2 && column + 1 < count ? 2 : 1;
         const TerminalSprites::Overhang* overhang = nullptr;

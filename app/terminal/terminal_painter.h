@@ -80,7 +80,8 @@ class TerminalPainter {
     QRgb readable(QRgb text, QRgb background) const;
     QRgb foregroundRgb(const TerminalCell& cell, QRgb background) const;
     static bool isShape(const TerminalCell& cell) {
-        return TerminalBlockElements::isBlockElement(cell.chars[0]) && cell.chars[1] == 0;
+        return cell.chars[0] >= 0x2580 && TerminalBlockElements::isBlockElement(cell.chars[0]) &&
+               cell.chars[1] == 0;
     }
     QRgb backgroundRgb(const TerminalCell& cell) const {
         return cell.attributes.reverse ? colorOf(cell.foreground, true) : colorOf(cell.background, false);
