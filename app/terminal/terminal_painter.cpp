@@ -1,6 +1,7 @@
 #include "app/terminal/terminal_painter.h"
 
 #include "app/terminal/color_contrast.h"
+#include "app/terminal/terminal_block_elements.h"
 #include "app/terminal/terminal_font.h"
 #include "app/terminal/terminal_palette.h"
 
@@ -199,10 +200,15 @@ QRgb TerminalPainter::colorOf(const TerminalColor& color, bool foreground) const
 }
 
 QColor TerminalPainter::foregroundOf(const TerminalCell& cell) const {
-    const QRgb background = backgroundRgb(cell);
-    return QColor::fromRgb(
-        readable(cell.attributes.reverse ? colorOf(cell.background, false) : colorOf(cell.foreground, true),
-                 background));
+    return QColor::fromRgb(foregroundRgb(cell, backgroundRgb(cell)));
+}
+
+QRgb TerminalPainter::foregroundRgb(const TerminalCell& cell, QRgb background) const {
+    const QRgb text =
+        cell.attributes.reverse ? colorOf(cell.background, false) : colorOf(cell.foreground, true);
+    // A block element is a shape to sit flush against its neighbours, not text to read: moving its colour
+    // by the background behind it would patch pictures made of blocks on several backgrounds.
+    return isShape(cell) ? text : readable(text, background);
 }
 
 QColor TerminalPainter::backgroundOf(const TerminalCell& cell) const {
@@ -241,6 +247,7 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
     const int cellWidth = cellPixels().width();
     const TerminalCell* last = nullptr;
     TerminalSprites::Style* style = nullptr;
+    bool lastShape = false;
     for (int column = 0; column < count;) {
         const TerminalCell& at = cells[static_cast<size_t>(column)];
         const QRgb over = overlaid.empty() ? 0 : overlaid[static_cast<size_t>(column)];
@@ -254,12 +261,12 @@ void TerminalPainter::paintRow(QPainter& painter, QPointF origin, const std::vec
             ++column;
             continue;
         }
-        if (!last || !looksAlike(*last, at) || style->background != background) {
-            const QRgb foreground =
-                readable(at.attributes.reverse ? colorOf(at.background, false) : colorOf(at.foreground, true),
-                         background);
-            style = &sprites.style(foreground, background, variantOf(at), decorationsOf(at));
+        const bool shape = isShape(at);
+        if (!last || !looksAlike(*last, at) || style->background != background || shape != lastShape) {
+            style =
+                &sprites.style(foregroundRgb(at, background), background, variantOf(at), decorationsOf(at));
             last = &at;
+            lastShape = shape;
         }
         const int width = at.width == 2 && column + 1 < count ? 2 : 1;
         const TerminalSprites::Overhang* overhang = nullptr;

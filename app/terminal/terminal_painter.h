@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/terminal/terminal_block_elements.h"
 #include "app/terminal/terminal_cell.h"
 #include "app/terminal/terminal_sprites.h"
 #include "app/terminal/terminal_view_colors.h"
@@ -77,6 +78,11 @@ class TerminalPainter {
   private:
     QRgb colorOf(const TerminalColor& color, bool foreground) const;
     QRgb readable(QRgb text, QRgb background) const;
+    QRgb foregroundRgb(const TerminalCell& cell, QRgb background) const;
+    static bool isShape(const TerminalCell& cell) {
+        return cell.chars[0] >= 0x2580 && TerminalBlockElements::isBlockElement(cell.chars[0]) &&
+               cell.chars[1] == 0;
+    }
     QRgb backgroundRgb(const TerminalCell& cell) const {
         return cell.attributes.reverse ? colorOf(cell.foreground, true) : colorOf(cell.background, false);
     }

@@ -1,5 +1,7 @@
 #include "app/terminal/terminal_sprites.h"
 
+#include "app/terminal/terminal_block_elements.h"
+
 #include <QHashFunctions>
 #include <QPainter>
 
@@ -99,12 +101,15 @@ const TerminalSprites::Mask& TerminalSprites::mask(const Key& key) {
     const int width = shape.cell.width() * key.width;
     const int height = shape.cell.height();
     scratch.fill(Qt::black);
+    // Drawn as the cell's own rectangles, never reaching beyond it.
+    const bool blockElement = TerminalBlockElements::isBlockElement(key.chars[0]) && key.chars[1] == 0;
+    if (blockElement) TerminalBlockElements::draw(key.chars[0], scratch, QRect(margin, 0, width, height));
     {
         QPainter painter(&scratch);
         painter.setPen(Qt::white);
         painter.setFont(fonts[static_cast<size_t>(key.variant)]);
         painter.translate(margin / ratio, 0);
-        if (text != QLatin1String(" ")) {
+        if (!blockElement && text != QLatin1String(" ")) {
             painter.save();
             painter.scale(shape.glyphScale, shape.glyphScale);
             painter.drawText(QPointF(0, shape.ascent / ratio / shape.glyphScale), text);

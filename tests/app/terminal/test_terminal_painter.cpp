@@ -46,6 +46,22 @@ QRect cellPixels(const TerminalPainter& painter, int row, int column, int width 
     return QRect(column * cell.width(), row * cell.height(), width * cell.width(), cell.height());
 }
 
+// Sets a face whose own block glyphs leave a line of the cell blank at its top and its bottom, so a
+// painter leaving them to the font shows the seams; colours are drawn as given.
+void useBlockFont(TerminalPainter& painter, qreal ratio) {
+    QFont font(QStringLiteral("Noto Sans Mono"));
+    font.setPixelSize(15);
+    painter.setFont(font);
+    painter.setDevicePixelRatio(ratio);
+    painter.setMinimumContrast(1);
+}
+
+// Equal but for rounding in the blend.
+bool colorsNear(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 1;
+}
+
 QSet<QRgb> coloursIn(const QImage& image, QRect rect) {
     QSet<QRgb> out;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -253,6 +269,121 @@ class TerminalPainterTest : public QObject {
         QVERIFY2(outside > 0, "the glyph stays within its cell: nothing to show");
     }
 
+    // Block elements are the cell's own rectangles whatever the font: every pixel well inside the shape
+    // is the foreground (a shade: its share over the background), every pixel well outside untouched,
+    // the few on an edge that falls between pixels one or the other, never a blend. Slanted or bold, they
+    // neither reach into the cells beside them nor lose their edges.
+    void blockElementsFillTheirRectangles_data() {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QRectF>("shape"); // in cells
+        QTest::addColumn<int>("percent");  // of the foreground
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<qreal>("ratio");
+        const struct {
+            const char* name;
+            char16_t element;
+            QRectF shape;
+            int percent;
+        } blocks[] = {
+            {"full", u'█', {0, 0, 1, 1}, 100},
+            {"upper half", u'▀', {0, 0, 1, 0.5}, 100},
+            {"lower half", u'▄', {0, 0.5, 1, 0.5}, 100},
+            {"left half", u'▌', {0, 0, 0.5, 1}, 100},
+            {"right half", u'▐', {0.5, 0, 0.5, 1}, 100},
+            {"lower right quadrant", u'▗', {0.5, 0.5, 0.5, 0.5}, 100},
+            {"lower 1/8", u'▁', {0, 0.875, 1, 0.125}, 100},
+            {"lower 7/8", u'▇', {0, 0.125, 1, 0.875}, 100},
+            {"medium shade", u'▒', {0, 0, 1, 1}, 50},
+        };
+        for (const qreal ratio : {1.0, 1.5, 2.0})
+            for (const auto& block : blocks)
+                QTest::addRow("%s at %gx", block.name, ratio) << QString(QChar(block.element)) << block.shape
+                                                              << block.percent << QByteArray("0") << ratio;
+        QTest::newRow("bold italic full")
+            << QStringLiteral("█") << QRectF(0, 0, 1, 1) << 100 << QByteArray("1;3") << 1.0;
+        QTest::newRow("italic lower half")
+            << QStringLiteral("▄") << QRectF(0, 0.5, 1, 0.5) << 100 << QByteArray("3") << 1.0;
+    }
+    void blockElementsFillTheirRectangles() {
+        QFETCH(QString, element);
+        QFETCH(QRectF, shape);
+        QFETCH(int, percent);
+        QFETCH(QByteArray, attributes);
+        QFETCH(qreal, ratio);
+        TerminalPainter painter;
+        useBlockFont(painter, ratio);
+        const QImage image = painted(
+            painter, 1, 3, " \x1b[" + attributes + ";38;2;215;119;87m" + element.toUtf8() + "\x1b[m ");
+        const QRgb background = painter.colors().background.rgb();
+        const QColor orange(215, 119, 87);
+        const QColor bg = painter.colors().background;
+        auto mix = [&](int from, int to) { return from + (to - from) * percent / 100; };
+        const QRgb inked =
+            qRgb(mix(bg.red(), orange.red()), mix(bg.green(), orange.green()), mix(bg.blue(), orange.blue()));
+        const QSize cell = painter.cellPixels();
+        const QRectF ideal(cell.width() * (1 + shape.x()), cell.height() * shape.y(),
+                           cell.width() * shape.width(), cell.height() * shape.height());
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < 3 * cell.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                const QRectF square(x, y, 1, 1);
+                const bool inside = ideal.adjusted(0.5, 0.5, -0.5, -0.5).contains(square.center());
+                const bool outside = !ideal.adjusted(-0.5, -0.5, 0.5, 0.5).contains(square.center());
+                const bool right = inside    ? colorsNear(pixel, inked)
+                                   : outside ? pixel == background
+                                             : pixel == background || colorsNear(pixel, inked);
+                if (!right)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 of a %3×%4 cell is %5")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(cell.width())
+                                         .arg(cell.height())
+                                         .arg(pixel, 0, 16)));
+            }
+    }
+
+    // Elements that make a whole cell between them share their edges exactly, and full blocks on rows
+    // one above the other meet with no seam: what pictures drawn with them rely on.
+    void blockElementsJoinTheirNeighbours_data() {
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<qreal>("ratio");
+        const std::pair<char16_t, char16_t> pairs[] = {
+            {u'▀', u'▄'}, {u'▌', u'▐'}, {u'▛', u'▗'}, {u'▜', u'▖'}, {u'▙', u'▝'},
+            {u'▟', u'▘'}, {u'▚', u'▞'}, {u'▔', u'▇'}, {u'▉', u'▕'},
+        };
+        for (const qreal ratio : {1.0, 1.25, 1.5, 2.0})
+            for (const auto& [one, other] : pairs)
+                QTest::addRow("%s %s at %gx", qPrintable(QString(QChar(one))),
+                              qPrintable(QString(QChar(other))), ratio)
+                    << QString(QChar(one)) << QString(QChar(other)) << ratio;
+    }
+    void blockElementsJoinTheirNeighbours() {
+        QFETCH(QString, one);
+        QFETCH(QString, other);
+        QFETCH(qreal, ratio);
+        TerminalPainter painter;
+        useBlockFont(painter, ratio);
+        const QImage image = painted(
+            painter, 2, 2, "\x1b[97m" + one.toUtf8() + "\xe2\x96\x88\r\n" + other.toUtf8() + "\xe2\x96\x88");
+        const QRgb white = painter.colors().ansi[15].rgb();
+        const QRgb background = painter.colors().background.rgb();
+        const QSize cell = painter.cellPixels();
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x) {
+                const QRgb top = image.pixel(x, y);
+                const QRgb bottom = image.pixel(x, y + cell.height());
+                if (top != white && top != background) QFAIL("an element is blended at its edge");
+                if ((top == white) == (bottom == white))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3 in both")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(top == white ? "inked" : "blank")));
+            }
+        QCOMPARE(coloursIn(image, cellPixels(painter, 0, 1, 1).united(cellPixels(painter, 1, 1, 1))),
+                 QSet<QRgb>{white});
+    }
+
     // A row lands in the image a painter draws on as it is, unless the painter clips it: the pixels are
     // the same either way.
     void writesRowsStraightIntoTheImage() {
@@ -279,16 +410,27 @@ class TerminalPainterTest : public QObject {
             QCOMPARE(image.pixel(cellPixels(painter, 0, column).topLeft()), expected[column]);
     }
 
+    // Text moves to the minimum contrast with its background; a block element keeps its colour, so a
+    // picture of blocks on several backgrounds stays one colour.
     void textKeepsTheMinimumContrast() {
         TerminalPainter painter;
         painter.setFont(testFont());
         const QColor dim(0x30, 0x30, 0x40);
-        const QByteArray block = "\x1b[38;2;48;48;64m\xe2\x96\x88";
+        const QRgb background = painter.colors().background.rgb();
+        // An underlined blank: its line is the text's colour, whole pixels of it.
+        const QByteArray text = "\x1b[4;38;2;48;48;64m \x1b[24m\xe2\x96\x88";
+        auto colours = [&](int column) {
+            QSet<QRgb> found = coloursIn(painted(painter, 1, 2, text), cellPixels(painter, 0, column));
+            found.remove(background);
+            return found;
+        };
         painter.setMinimumContrast(4.5);
-        const QRgb adjusted = painted(painter, 1, 2, block).pixel(cellPixels(painter, 0, 0).center());
-        QCOMPARE(adjusted, ColorContrast::adjusted(dim, painter.colors().background, 4.5).rgb());
+        const QRgb adjusted = ColorContrast::adjusted(dim, painter.colors().background, 4.5).rgb();
+        QVERIFY(adjusted != dim.rgb());
+        QCOMPARE(colours(0), QSet<QRgb>{adjusted});
+        QCOMPARE(colours(1), QSet<QRgb>{dim.rgb()});
         painter.setMinimumContrast(1);
-        QCOMPARE(painted(painter, 1, 2, block).pixel(cellPixels(painter, 0, 0).center()), dim.rgb());
+        QCOMPARE(colours(0), QSet<QRgb>{dim.rgb()});
     }
 
     // Text in ever new colours (a true-colour gradient) keeps making sprites; past the bound they are

@@ -1,5 +1,8 @@
+#include "app/sessions/agent_terminal_view.h"
 #include "app/terminal/terminal_find_bar.h"
 #include "app/terminal/terminal_view.h"
+#include "kit/terminalstyle/terminal_colors.h"
+#include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include <QAccessible>
@@ -21,6 +24,7 @@
 #include <thread>
 
 using namespace corvask;
+using corvask::testing::artefactPath;
 
 namespace {
 
@@ -626,6 +630,43 @@ class TerminalViewTest : public QObject {
         QVERIFY2(redPixels(0, 3) > 10, "the word in red shows red pixels");
         QCOMPARE(redPixels(4, 9), 0);
         QCOMPARE(image.pixelColor(cell.width() * 20, cell.height() * 3), colors.background);
+    }
+
+    // Claude's mascot, as it draws it at every start: block elements in one colour whose rows meet with
+    // no line of background between them, much of it on black.
+    void drawsBlockPicturesWithoutSeams() {
+        auto view = shownView(12, 4);
+        view->emulator()->feed(
+            "\x1b[38;5;173m "
+            "\xe2\x96\x90\x1b[48;5;0m\xe2\x96\x9b\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x9c"
+            "\x1b[49m\xe2\x96\x8c\r\n"
+            "\xe2\x96\x9d\xe2\x96\x9c\x1b[48;5;0m\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88"
+            "\x1b[49m\xe2\x96\x9b\xe2\x96\x98\r\n"
+            "  \xe2\x96\x98\xe2\x96\x98 \xe2\x96\x9d\xe2\x96\x9d\x1b[m\x1b[?25l");
+        for (const bool dark : {false, true}) {
+            view->applyColors(AgentTerminalView::viewColors(TerminalColors::defaults(dark)));
+            const QImage image = view->viewport()->grab().toImage();
+            QVERIFY(image.save(
+                artefactPath(dark ? "terminal-block-picture-dark.png" : "terminal-block-picture-light.png")));
+            // The three full blocks of the top row over those of the next: one colour throughout.
+            const QSize cell = (view->cellSize() * image.devicePixelRatio()).toSize();
+            auto coloursIn = [&](QRect rect) {
+                QSet<QRgb> colours;
+                for (int y = rect.top(); y <= rect.bottom(); ++y)
+                    for (int x = rect.left(); x <= rect.right(); ++x)
+                        colours.insert(image.pixel(x, y));
+                return colours;
+            };
+            const QSet<QRgb> body =
+                coloursIn(QRect(3 * cell.width(), 0, 3 * cell.width(), 2 * cell.height()));
+            QCOMPARE(body.size(), 1);
+            QVERIFY(!body.contains(view->colors().background.rgb()));
+            // The whole of it, on either background, in that colour.
+            QSet<QRgb> mascot = coloursIn(QRect(0, 0, 9 * cell.width(), 3 * cell.height()));
+            mascot.remove(view->colors().background.rgb());
+            mascot.remove(view->colors().ansi[0].rgb());
+            QCOMPARE(mascot, body);
+        }
     }
 };
 
