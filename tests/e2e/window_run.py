@@ -10,6 +10,7 @@ program's standard error are kept as artefacts.
 import argparse
 import json
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -89,16 +90,25 @@ class Desktop:
             profile.write('export PATH="$HOME/bin:$PATH"\n')
 
     def _start_x(self, width, height):
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
-                                 "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        self.processes.append(xvfb)
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
+        # A display far from the low numbers that other tests' servers take (-displayfd counts up from
+        # 0, xvfb-run from 99): one that is shutting down can still hold its socket after its lock is
+        # gone, and a server started on its number then serves no one.
+        for number in random.sample(range(200, 900), 20):
+            if os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24",
+                                     "-nolisten", "tcp"], stderr=subprocess.DEVNULL)
+            socket = f"/tmp/.X11-unix/X{number}"
+            deadline = time.monotonic() + LIMIT
+            while xvfb.poll() is None and not os.path.exists(socket) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if xvfb.poll() is None and os.path.exists(socket):
+                self.processes.append(xvfb)
+                self.env["DISPLAY"] = f":{number}"
+                return
+            xvfb.kill()
+            xvfb.wait()
+        raise Failure("Xvfb did not start")
 
     def _start_buses(self):
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
