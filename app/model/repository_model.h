@@ -341,6 +341,9 @@ class RepositoryModel : public QObject {
     void newSession();
     // The first session of the repository, any worktree, that waits for a permission answer.
     SessionAccess::Session* sessionAwaitingPermission() const;
+    // The most urgent state of the worktree's own agents: waiting over busy; none when they are idle,
+    // unknown or absent.
+    std::optional<AgentState> worktreeAgentState(const QString& worktree) const;
 
     // --- conflicts ---
     // Each runs as a labelled operation; the side taken or the file marked resolved ends in the

@@ -2,7 +2,6 @@
 
 #include "app/model/hunk_edit.h"
 #include "app/model/repository_model.h"
-#include "app/model/window_hooks.h"
 #include "app/shell/window_state.h"
 #include "app/ui/alerts.h"
 #include "kit/git/worktree.h"
@@ -159,14 +158,10 @@ QMessageBox* RepositoryWindowSheets::pullAlert() {
     QPushButton* close = box->addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
     box->setDefaultButton(ask);
     box->setEscapeButton(close);
-    const WindowHooks& hooks = WindowHooks::shared();
-    ask->setEnabled(hooks.pullFailureRequest && hooks.sendRequest);
     // Before the box closes and the dismissal clears the failure.
     connect(box, &QMessageBox::buttonClicked, this, [this, ask](QAbstractButton* clicked) {
-        const WindowHooks& hooks = WindowHooks::shared();
         const std::optional<QString> failure = state->pullFailure();
-        if (clicked != ask || !failure || !hooks.pullFailureRequest || !hooks.sendRequest) return;
-        hooks.sendRequest(model, hooks.pullFailureRequest(model, *failure));
+        if (clicked == ask && failure && model) model->sendRequest(model->pullFailureRequest(*failure));
     });
     return box;
 }

@@ -1,4 +1,5 @@
 #include "app/model/front_repository.h"
+#include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_registry.h"

@@ -1,7 +1,6 @@
 #include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_registry.h"
-#include "app/model/window_hooks.h"
 #include "app/model/window_opener.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
@@ -313,8 +312,8 @@ class NotificationRouterTest : public QObject {
         QCOMPARE(selections, QList<QUuid>{b->id()});
         QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));
 
-        // The permission bar shows its session the same way.
-        run(WindowHooks::shared().showSession(c->id()));
+        // The permission bar shows its session the same way, without a notification.
+        QCOMPARE(run(NotificationRouter::showSession(c->id())), model);
         QCOMPARE(selectedIn(model, worktree), c->id());
     }
 

@@ -1,7 +1,10 @@
 #include "app/model/hunk_edit.h"
+#include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
+#include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/scripted_sessions.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/command_palette_view.h"
 #include "app/shell/command_registry.h"
@@ -11,7 +14,7 @@
 #include "app/ui/tokens.h"
 #include "app/views/sheets/sheet_dialog.h"
 #include "app/views/sheets/stash_changes_sheet.h"
-#include "hooks_scope.h"
+#include "kit/review/agent_request.h"
 #include "kit/review/review_store.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -187,18 +191,13 @@ class RepositoryWindowSheetsTest : public QObject {
     }
 
     void pullAlertClosesOrAsksAnAgent() {
-        HooksScope scope;
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->rootPath());
+        ScriptedSession* agent =
+            sessions->scripted.add(idleAgent(SessionAccess::Kind::claude, model->selectedPath()));
+        model->setSessions(std::move(sessions));
         RepositoryWindow window(repo.path(), model, shell->app.get());
-        QStringList sent;
-        WindowHooks::shared().pullFailureRequest = [](RepositoryModel*, const QString& message) {
-            return QStringLiteral("please look: ") + message;
-        };
-        WindowHooks::shared().sendRequest = [&sent](RepositoryModel*, QString request) {
-            sent.append(request);
-            return []() -> QCoro::Task<> { co_return; }();
-        };
         WindowState* state = window.windowState();
         const QString git = QStringLiteral("fatal: Not possible to fast-forward, aborting.");
 
@@ -213,11 +212,13 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(!window.sheets()->shown(Kind::errorAlert)); // a failed pull is not an error alert
         button(alert, QStringLiteral("Close"))->click();
         QCOMPARE(state->pullFailure(), std::nullopt);
-        QVERIFY(sent.isEmpty());
+        QVERIFY(agent->typed.isEmpty());
 
+        // The agent of the worktree gets the request made from git's words.
         state->setPullFailure(git);
         button(window.sheets()->shown(Kind::pullAlert), QStringLiteral("Ask Agent"))->click();
-        QCOMPARE(sent, QStringList{QStringLiteral("please look: ") + git});
+        QCOMPARE(agent->typed, QStringList{AgentRequest::bracketedPaste(model->pullFailureRequest(git))});
+        QVERIFY(agent->typed.first().contains(git));
         QCOMPARE(state->pullFailure(), std::nullopt);
         QVERIFY(!window.sheets()->shown(Kind::pullAlert));
     }
@@ -315,28 +316,32 @@ class RepositoryWindowSheetsTest : public QObject {
 
     // A pull started from the palette that fails shows the same alert as the toolbar's.
     void aPullFromThePaletteShowsItsFailure() {
-        HooksScope scope;
         TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        run(model->start());
         RepositoryWindow window(repo.path(), model, shell->app.get());
-        const QString git = QStringLiteral("fatal: Not possible to fast-forward, aborting.");
-        WindowHooks::shared().pull = [git](RepositoryModel*) -> QCoro::Task<std::optional<QString>> {
-            return [](QString message) -> QCoro::Task<std::optional<QString>> { co_return message; }(git);
-        };
+        QSignalSpy ended(&RepositoryEvents::shared(), &RepositoryEvents::pullEnded);
+        // Nothing to pull from: git refuses.
         CommandRegistry::command(CommandId::pull).run(CommandContext{model, &window});
-        QTRY_COMPARE(window.windowState()->pullFailure(), git);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        const std::optional<QString> git = window.windowState()->pullFailure();
+        QVERIFY(git && !git->isEmpty());
         auto* alert = qobject_cast<QMessageBox*>(window.sheets()->shown(Kind::pullAlert));
         QVERIFY(alert);
-        QVERIFY(alert->informativeText().startsWith(git));
+        QVERIFY(alert->informativeText().startsWith(*git));
         button(alert, QStringLiteral("Close"))->click();
 
         // One that works leaves no alert behind.
-        WindowHooks::shared().pull = [](RepositoryModel*) -> QCoro::Task<std::optional<QString>> {
-            return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
-        };
+        std::shared_ptr<TempRepo> origin = repo.addBareRemote();
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("-u"),
+                  QStringLiteral("origin"), QStringLiteral("main")});
         CommandRegistry::command(CommandId::pull).run(CommandContext{model, &window});
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 20000);
+        QCOMPARE(ended.last().at(1).value<std::optional<QString>>(), std::nullopt);
         QCoreApplication::processEvents();
         QVERIFY(!window.sheets()->shown(Kind::pullAlert));
+        settle(*model);
     }
 
     void eachSheetResetsItsStateWhenDismissed() {
@@ -449,14 +454,15 @@ class RepositoryWindowSheetsTest : public QObject {
     }
 
     void grabsTheWindowWithItsChrome() {
-        HooksScope scope;
-        WindowHooks::shared().sessionAwaitingPermission = [](RepositoryModel*) {
-            return std::optional(AwaitingSession{QUuid::createUuid(), QStringLiteral("claude")});
-        };
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        // An agent that waits for permission, for the bar over the review.
+        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->rootPath());
+        sessions->scripted.add(idleAgent(SessionAccess::Kind::claude, model->selectedPath()))->agentState =
+            AgentState::waiting;
+        model->setSessions(std::move(sessions));
         for (const bool dark : {false, true}) {
             QApplication::setPalette(Tokens::palette(dark));
             RepositoryWindow window(repo.path(), model, shell->app.get());
