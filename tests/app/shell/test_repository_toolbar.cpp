@@ -386,6 +386,7 @@ class RepositoryToolbarTest : public QObject {
         const QString head = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
         QTRY_COMPARE_WITH_TIMEOUT(
             origin->git({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), head, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->operation(), std::nullopt, 20000);
         settle(*model);
 
         // The busy indicator shows while an operation runs.
