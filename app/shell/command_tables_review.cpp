@@ -23,31 +23,33 @@ using G = ShortcutsGroupId;
 using namespace CommandTables;
 using Model = RepositoryModel;
 
-bool changes(const Model& model) {
-    return !model.changes().isEmpty();
+Rule anyChanges() {
+    return modelRule(CommandInput::changes, [](const Model& m) { return !m.changes().isEmpty(); });
 }
 
-bool openNotes(const Model& model) {
-    return !model.noteGroups().open.isEmpty();
-}
 // A note is outdated once its file is no longer among the current changes of the whole diff.
-constexpr CommandInputs openNotesInputs = CommandInput::record | CommandInput::worktree |
-                                          CommandInput::changes | CommandInput::changesAreCurrent |
-                                          CommandInput::roundView;
-constexpr CommandInputs worktreeNotesInputs = CommandInput::record | CommandInput::worktree;
-
-bool unsentNotes(const Model& model) {
-    const QList<ReviewNote> notes = model.worktreeNotes();
-    return std::any_of(notes.begin(), notes.end(),
-                       [](const ReviewNote& note) { return note.status == ReviewNote::Status::open; });
+Rule anyOpenNotes() {
+    return modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes |
+                         CommandInput::changesAreCurrent | CommandInput::roundView,
+                     [](const Model& m) { return !m.noteGroups().open.isEmpty(); });
 }
 
-bool viewedFile(const Model& model) {
-    return std::any_of(model.changes().begin(), model.changes().end(),
-                       [&model](const FileChanges& file) { return model.isViewed(file); });
+Rule anyUnsentNotes() {
+    return modelRule(CommandInput::record | CommandInput::worktree, [](const Model& m) {
+        const QList<ReviewNote> notes = m.worktreeNotes();
+        return std::any_of(notes.begin(), notes.end(),
+                           [](const ReviewNote& note) { return note.status == ReviewNote::Status::open; });
+    });
 }
+
 // The marks are kept in the record, against the changes' fingerprints.
-constexpr CommandInputs viewedInputs = CommandInput::record | CommandInput::worktree | CommandInput::changes;
+Rule anyViewedFile() {
+    return modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes,
+                     [](const Model& m) {
+                         return std::any_of(m.changes().begin(), m.changes().end(),
+                                            [&m](const FileChanges& file) { return m.isViewed(file); });
+                     });
+}
 
 Command reviewChord(CommandId id, ChordId chord, int group, Rule rule, Action action) {
     return onChord(id, chord, MenuId::review, group, std::move(rule), std::move(action));
@@ -119,24 +121,19 @@ QList<Command> CommandTables::review() {
         inPalette(220, inShortcuts({G::review, 50},
                                    compare(I::compareBranch, C::compareBranch, DiffScope::branch))),
         inPalette(230, inShortcuts({G::review, 60, QStringLiteral("Next or previous file")},
-                                   reviewChord(I::nextFile, C::nextFile, 2,
-                                               modelRule(CommandInput::changes, changes),
+                                   reviewChord(I::nextFile, C::nextFile, 2, anyChanges(),
                                                onModel([](Model& m) { m.focusAdjacentFile(1); })))),
         inPalette(240, inShortcuts({G::review, 60},
-                                   reviewChord(I::previousFile, C::previousFile, 2,
-                                               modelRule(CommandInput::changes, changes),
+                                   reviewChord(I::previousFile, C::previousFile, 2, anyChanges(),
                                                onModel([](Model& m) { m.focusAdjacentFile(-1); })))),
         inPalette(270, inShortcuts({G::review, 80, QStringLiteral("Mark the file viewed and go to the next")},
-                                   reviewChord(I::markViewedAndNext, C::markViewedAndNext, 2,
-                                               modelRule(CommandInput::changes, changes),
+                                   reviewChord(I::markViewedAndNext, C::markViewedAndNext, 2, anyChanges(),
                                                onModel([](Model& m) { m.markViewedAndFocusNext(); })))),
         inPalette(250, inShortcuts({G::review, 70, QStringLiteral("Next or previous hunk")},
-                                   reviewChord(I::nextHunk, C::nextHunk, 2,
-                                               modelRule(CommandInput::changes, changes),
+                                   reviewChord(I::nextHunk, C::nextHunk, 2, anyChanges(),
                                                onModel([](Model& m) { m.focusAdjacentHunk(1); })))),
         inPalette(260, inShortcuts({G::review, 70},
-                                   reviewChord(I::previousHunk, C::previousHunk, 2,
-                                               modelRule(CommandInput::changes, changes),
+                                   reviewChord(I::previousHunk, C::previousHunk, 2, anyChanges(),
                                                onModel([](Model& m) { m.focusAdjacentHunk(-1); })))),
         inPalette(360, inShortcuts(
                            {G::review, 90, QStringLiteral("Start a note on the hunk moved to")},
@@ -154,12 +151,10 @@ QList<Command> CommandTables::review() {
                                                  [](const Model& m) { return m.focusedFile().has_value(); }),
                                        onModel([](Model& m) { m.openFocusedFileInEditor(); })))),
         inPalette(390, inShortcuts({G::review, 100, QStringLiteral("Next or previous open note")},
-                                   reviewChord(I::nextOpenNote, C::nextOpenNote, 2,
-                                               modelRule(openNotesInputs, openNotes),
+                                   reviewChord(I::nextOpenNote, C::nextOpenNote, 2, anyOpenNotes(),
                                                onModel([](Model& m) { m.focusAdjacentNote(1); })))),
         inPalette(400, inShortcuts({G::review, 100},
-                                   reviewChord(I::previousOpenNote, C::previousOpenNote, 2,
-                                               modelRule(openNotesInputs, openNotes),
+                                   reviewChord(I::previousOpenNote, C::previousOpenNote, 2, anyOpenNotes(),
                                                onModel([](Model& m) { m.focusAdjacentNote(-1); })))),
         // Before the hunk's command on the same chord: selected lines go first.
         {.id = I::stageSelectedLines,
@@ -193,7 +188,7 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Fold All Files"),
          .menu = menu,
          .group = 4,
-         .isEnabled = modelRule(CommandInput::changes, changes),
+         .isEnabled = anyChanges(),
          .run = onModel([](Model& m) {
              QSet<QString> paths;
              for (const FileChanges& file : m.changes())
@@ -252,8 +247,7 @@ QList<Command> CommandTables::review() {
          .run = task(&Model::openPullRequestPage),
          .paletteRank = 600},
         inPalette(410, inShortcuts({G::review, 160, QStringLiteral("Send open notes to the agent")},
-                                   reviewChord(I::sendOpenNotes, C::sendOpenNotes, 5,
-                                               modelRule(worktreeNotesInputs, unsentNotes),
+                                   reviewChord(I::sendOpenNotes, C::sendOpenNotes, 5, anyUnsentNotes(),
                                                onModel([](Model& m) { m.sendOpenNotes(); })))),
 
         {.id = I::stageHunk,
@@ -271,22 +265,22 @@ QList<Command> CommandTables::review() {
          .paletteRank = 370},
         {.id = I::markAllViewed,
          .title = QObject::tr("Mark All Files as Viewed"),
-         .isEnabled = modelRule(CommandInput::changes, changes),
+         .isEnabled = anyChanges(),
          .run = onModel([](Model& m) { m.setViewed(m.changes(), true); }),
          .paletteRank = 280},
         {.id = I::markAllNotViewed,
          .title = QObject::tr("Mark All Files as Not Viewed"),
-         .isEnabled = modelRule(viewedInputs, viewedFile),
+         .isEnabled = anyViewedFile(),
          .run = onModel([](Model& m) { m.setViewed(m.changes(), false); }),
          .paletteRank = 290},
         {.id = I::resolveOpenNotes,
          .title = QObject::tr("Resolve All Open Notes"),
-         .isEnabled = modelRule(openNotesInputs, openNotes),
+         .isEnabled = anyOpenNotes(),
          .run = onModel([](Model& m) { m.resolveNotes(m.noteGroups().open); }),
          .paletteRank = 420},
         {.id = I::copyOpenNotes,
          .title = QObject::tr("Copy Open Notes as Markdown"),
-         .isEnabled = modelRule(openNotesInputs, openNotes),
+         .isEnabled = anyOpenNotes(),
          .run = onModel([](Model& m) {
              QGuiApplication::clipboard()->setText(NotesMarkdown::markdown(m.noteGroups().open));
          }),

@@ -28,8 +28,10 @@ Rule storeRule(CommandInputs reads,
     });
 }
 
-bool activeSession(const SessionStore& store, const QString& worktree) {
-    return store.activeSession(worktree) != nullptr;
+Rule anyActiveSession() {
+    return storeRule(activeSessionInputs, [](const SessionStore& store, const QString& worktree) {
+        return store.activeSession(worktree) != nullptr;
+    });
 }
 
 int paneCount(const SessionStore& store, const QString& worktree) {
@@ -38,15 +40,19 @@ int paneCount(const SessionStore& store, const QString& worktree) {
 }
 
 // Moving between panes needs more than one of them on screen: a maximized pane hides the others.
-bool severalPanesShown(const SessionStore& store, const QString& worktree) {
-    const std::optional<TerminalTab> tab = store.currentTab(worktree);
-    return tab && !tab->zoomed && tab->tree.ids().size() > 1;
+Rule severalPanesShown() {
+    return storeRule(activeSessionInputs, [](const SessionStore& store, const QString& worktree) {
+        const std::optional<TerminalTab> tab = store.currentTab(worktree);
+        return tab && !tab->zoomed && tab->tree.ids().size() > 1;
+    });
 }
 
-bool severalTabs(const SessionStore& store, const QString& worktree) {
-    return store.worktreeTabs(worktree).size() > 1;
+Rule severalTabs() {
+    return storeRule(CommandInput::tabs | CommandInput::sessions,
+                     [](const SessionStore& store, const QString& worktree) {
+                         return store.worktreeTabs(worktree).size() > 1;
+                     });
 }
-constexpr CommandInputs tabsInputs = CommandInput::tabs | CommandInput::sessions;
 
 Command openSession(CommandId id, const QString& title, SessionKind kind) {
     return {.id = id,
@@ -57,11 +63,10 @@ Command openSession(CommandId id, const QString& title, SessionKind kind) {
 }
 
 Command paneMove(CommandId id, ChordId chord, PaneDirection direction) {
-    Command command =
-        onChord(id, chord, MenuId::session, 4, storeRule(activeSessionInputs, severalPanesShown),
-                onStore([direction](SessionStore& store, const QString& worktree) {
-                    store.focusPane(direction, worktree);
-                }));
+    Command command = onChord(id, chord, MenuId::session, 4, severalPanesShown(),
+                              onStore([direction](SessionStore& store, const QString& worktree) {
+                                  store.focusPane(direction, worktree);
+                              }));
     command.submenu = QStringLiteral("Select Pane");
     command.shortcut = {G::panes, 40, QStringLiteral("Pane in that direction"), ShortcutLine::Caps::arrows};
     return command;
@@ -69,11 +74,11 @@ Command paneMove(CommandId id, ChordId chord, PaneDirection direction) {
 
 // Session 1 to 8 and the last one; the store takes an index past its tabs as nothing, and 8 as the last.
 Command tabNumber(int index) {
-    Command command = onChord(CommandId(int(I::tab1) + index), ChordId(int(C::tab1) + index), MenuId::session,
-                              4, storeRule(activeSessionInputs, activeSession),
-                              onStore([index](SessionStore& store, const QString& worktree) {
-                                  store.selectTabNumber(index, worktree);
-                              }));
+    Command command =
+        onChord(CommandId(int(I::tab1) + index), ChordId(int(C::tab1) + index), MenuId::session, 4,
+                anyActiveSession(), onStore([index](SessionStore& store, const QString& worktree) {
+                    store.selectTabNumber(index, worktree);
+                }));
     command.submenu = QStringLiteral("Select Session");
     command.shortcut = {G::sessions, 50, QStringLiteral("Go to a tab (%1 is the last)"),
                         ShortcutLine::Caps::range};
@@ -83,7 +88,7 @@ Command tabNumber(int index) {
 // The menu names tabs sessions; the palette keeps their own name.
 Command tabStep(CommandId id, ChordId chord, int step, const QString& paletteTitle) {
     Command command = onChord(
-        id, chord, MenuId::session, 3, storeRule(tabsInputs, severalTabs),
+        id, chord, MenuId::session, 3, severalTabs(),
         onStore([step](SessionStore& store, const QString& worktree) { store.cycleTab(step, worktree); }));
     command.paletteTitle = paletteTitle;
     return command;
@@ -121,14 +126,12 @@ QList<Command> CommandTables::sessions() {
                                                      }),
                                            onModel([](Model& m) { m.sendSelectionToAgent(); })))),
         inPalette(50, inShortcuts({G::panes, 10, QStringLiteral("Split right")},
-                                  onChord(I::splitRight, C::splitRight, menu, 2,
-                                          storeRule(activeSessionInputs, activeSession),
+                                  onChord(I::splitRight, C::splitRight, menu, 2, anyActiveSession(),
                                           onStore([](SessionStore& store, const QString& worktree) {
                                               store.split(PaneAxis::horizontal, worktree, true);
                                           })))),
         inPalette(60, inShortcuts({G::panes, 20, QStringLiteral("Split down")},
-                                  onChord(I::splitDown, C::splitDown, menu, 2,
-                                          storeRule(activeSessionInputs, activeSession),
+                                  onChord(I::splitDown, C::splitDown, menu, 2, anyActiveSession(),
                                           onStore([](SessionStore& store, const QString& worktree) {
                                               store.split(PaneAxis::vertical, worktree, true);
                                           })))),
@@ -138,14 +141,12 @@ QList<Command> CommandTables::sessions() {
         inPalette(90, inShortcuts({G::sessions, 40},
                                   tabStep(I::nextTab, C::nextTab, 1, QStringLiteral("Next Tab")))),
         inPalette(80, inShortcuts({G::panes, 30, QStringLiteral("Previous or next pane")},
-                                  onChord(I::previousPane, C::previousPane, menu, 4,
-                                          storeRule(activeSessionInputs, severalPanesShown),
+                                  onChord(I::previousPane, C::previousPane, menu, 4, severalPanesShown(),
                                           onStore([](SessionStore& store, const QString& worktree) {
                                               store.cyclePane(-1, worktree);
                                           })))),
         inPalette(
-            70, inShortcuts({G::panes, 30}, onChord(I::nextPane, C::nextPane, menu, 4,
-                                                    storeRule(activeSessionInputs, severalPanesShown),
+            70, inShortcuts({G::panes, 30}, onChord(I::nextPane, C::nextPane, menu, 4, severalPanesShown(),
                                                     onStore([](SessionStore& store, const QString& worktree) {
                                                         store.cyclePane(1, worktree);
                                                     })))),
@@ -184,7 +185,7 @@ QList<Command> CommandTables::sessions() {
         inPalette(30, openSession(I::newCodexSession, QObject::tr("New Codex Session"), SessionKind::codex)),
         {.id = I::restartSession,
          .title = QObject::tr("Restart Session"),
-         .isEnabled = storeRule(activeSessionInputs, activeSession),
+         .isEnabled = anyActiveSession(),
          .run = onStore([](SessionStore& store, const QString& worktree) {
              if (const auto session = store.activeSession(worktree)) session->restart();
          }),
