@@ -210,10 +210,13 @@ CommandPaletteView::CommandPaletteView(RepositoryModel& model, QWidget* parent)
     column->addWidget(m_rows);
 
     // The list follows what the rules and the worktree and file rows read, while it is open.
-    CommandRegistry::followInputs(&model, this, [this] {
-        rebuild();
-        setSelection(std::clamp(m_selection, 0, qMax(0, int(m_commands.size()) - 1)));
-    });
+    CommandRegistry::followInputs(
+        &model, this,
+        [this] {
+            rebuild();
+            setSelection(std::clamp(m_selection, 0, qMax(0, int(m_commands.size()) - 1)));
+        },
+        CommandInput::worktrees | CommandInput::worktree | CommandInput::changes);
     rebuild();
 }
 
