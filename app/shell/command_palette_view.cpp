@@ -71,6 +71,7 @@ class PaletteRows : public PaintedListView {
     explicit PaletteRows(CommandPaletteView& palette) : PaintedListView(&palette), m_palette(palette) {
         setFocusPolicy(Qt::NoFocus);
         setContentMargins(QMargins(listPadding, listPadding, listPadding, listPadding));
+        m_keysFont.setFamily(Font::codeSmall().family());
     }
 
     static int rowHeight() { return QFontMetrics(Font::style(TextStyle::body)).height() + 2 * rowVertical; }
@@ -127,9 +128,8 @@ class PaletteRows : public PaintedListView {
 
     void paintRow(QPainter& painter, int index, const QRect& row) override {
         const PaletteCommand& command = m_palette.commands()[index];
-        const QFont title = Font::style(TextStyle::body);
-        QFont keys = Font::style(TextStyle::callout);
-        keys.setFamily(Font::codeSmall().family());
+        const QFont& title = m_titleFont;
+        const QFont& keys = m_keysFont;
         painter.setRenderHint(QPainter::Antialiasing);
         if (index == m_palette.selection()) {
             QPainterPath shape;
@@ -174,6 +174,8 @@ class PaletteRows : public PaintedListView {
 
   private:
     CommandPaletteView& m_palette;
+    const QFont m_titleFont = Font::style(TextStyle::body);
+    QFont m_keysFont = Font::style(TextStyle::callout);
 };
 
 CommandPaletteView::CommandPaletteView(RepositoryModel& model, QWidget* parent)
