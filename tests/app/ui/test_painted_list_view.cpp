@@ -116,6 +116,14 @@ class PaintedListViewTest : public QObject {
         QTRY_VERIFY(list.painted.contains(far));
         QCOMPARE(list.painted, (QSet<int>{0, far}));
 
+        // Scrolling under a still pointer moves the hover with the content.
+        const QPoint pointer = list.rowRect(far).center();
+        bar->setValue(12);
+        QVERIFY(list.hovered() != far);
+        QCOMPARE(list.hovered(), list.rowAt(pointer));
+        bar->setValue(0);
+        QCOMPARE(list.hovered(), far);
+
         // New rows under a still pointer: the one under it now is hovered, none once no row is there.
         list.setHeights(heights);
         QCOMPARE(list.hovered(), far);
