@@ -6,16 +6,13 @@
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
 #include "app/sessions/session_registry.h"
-#include "app/shell/command_palette_view.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/notification_router.h"
-#include "app/shell/repository_window_sheets.h"
 #include "app/shell/shortcut_monitor.h"
 #include "app/shell/switcher_wiring.h"
 #include "app/terminal/pty_shutdown.h"
 #include "app/ui/control_rim_style.h"
 #include "app/ui/tokens.h"
-#include "app/views/sheets/sheet_dialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -86,8 +83,6 @@ int main(int argc, char** argv) {
 
     CorvaskApp app;
     app.installShortcutMonitor = [] { ShortcutMonitor::shared().install(); };
-    SheetViews::shared().palette = CommandPaletteView::sheet;
-    plugInWindowSheets();
     app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
     app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
     app.routeNotifications = [] { NotificationRouter::shared().install(); };

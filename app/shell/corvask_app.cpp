@@ -18,7 +18,6 @@
 #include "app/terminal/pty_process.h"
 #include "app/terminal/pty_shutdown.h"
 #include "app/ui/alerts.h"
-#include "app/views/review/edit_hunk_sheet.h"
 #include "kit/process/shell_environment.h"
 
 #include <QApplication>
@@ -48,7 +47,6 @@ CorvaskApp::CorvaskApp()
     };
     connect(this, &CorvaskApp::openSettings, this, [] { SettingsView::showShared(); });
     connect(this, &CorvaskApp::openShortcuts, this, [] { ShortcutsView::showWindow(); });
-    EditHunkSheet::install();
 }
 
 CorvaskApp::~CorvaskApp() {
