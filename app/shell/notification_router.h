@@ -33,7 +33,7 @@ class NotificationRouter : public QObject {
     };
 
     // Sessions report their agents here, clicks come back here and the permission bar shows its
-    // session through here. Once, at launch.
+    // session through here. At launch; once is enough.
     void install();
 
     // Waiting: the agent asks for permission; else it finished its turn. Nothing while the
@@ -69,6 +69,7 @@ class NotificationRouter : public QObject {
     QHash<quint32, QUuid> m_sessionOfId;
     DesktopNotifications* m_server = nullptr;
     bool m_urgent = false;
+    bool m_installed = false;
 };
 
 } // namespace corvask
