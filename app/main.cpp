@@ -5,10 +5,7 @@
 #include "app/platform/appearance.h"
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
-#include "app/sessions/session_registry.h"
 #include "app/shell/corvask_app.h"
-#include "app/shell/notification_router.h"
-#include "app/shell/shortcut_monitor.h"
 #include "app/shell/switcher_wiring.h"
 #include "app/terminal/pty_shutdown.h"
 #include "app/ui/control_rim_style.h"
@@ -82,11 +79,7 @@ int main(int argc, char** argv) {
     }
 
     CorvaskApp app;
-    app.installShortcutMonitor = [] { ShortcutMonitor::shared().install(); };
-    app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
-    app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
-    app.routeNotifications = [] { NotificationRouter::shared().install(); };
-    SwitcherWiring::install(app);
+    SwitcherWiring::install();
     // Windows restore their sessions from the settings, so none opens before they are read.
     QObject::connect(&instance, &SingleInstance::openRequested, &app, [&app](const QStringList& handed) {
         Preferences::shared().whenLoaded(&app, [&app, handed] { app.openFolders(handed); });
