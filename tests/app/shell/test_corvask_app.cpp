@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
@@ -113,17 +112,18 @@ class CorvaskAppTest : public QObject {
         TerminalSession session(QUuid::createUuid(), SessionKind::claude, std::nullopt, workDir);
         Q_EMIT SessionRegistry::shared().agentNotified(true, &session);
         QCOMPARE(heard, 1);
+        // Each launch installs it; it still hears each notification once.
+        router.install();
+        Q_EMIT SessionRegistry::shared().agentNotified(false, &session);
+        QCOMPARE(heard, 2);
         router.applicationIsActive = kept;
         QVERIFY(testing::writeSetting(QStringLiteral("switcherHotKey"), QVariant()));
         // Escape closes Settings only through the monitor.
-        QWidget settings;
-        settings.setObjectName(SettingsView::windowObjectName);
-        auto* field = new QLineEdit(&settings);
-        settings.show();
-        QApplication::setActiveWindow(&settings);
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_Escape);
-        QVERIFY(!settings.isVisible());
+        const QPointer<SettingsView> settings = SettingsView::showShared();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QVERIFY(settings->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!settings);
 
         QVERIFY(app->welcomeWindow()->isVisible());
         QCOMPARE(app->welcomeWindow()->windowTitle(), QStringLiteral("Welcome to corvask"));
