@@ -33,7 +33,7 @@ class NotificationRouter : public QObject {
     };
 
     // Sessions report their agents here, clicks come back here and the permission bar shows its
-    // session through here. At launch; once is enough.
+    // session through here. Once, at launch.
     void install();
 
     // Waiting: the agent asks for permission; else it finished its turn. Nothing while the
