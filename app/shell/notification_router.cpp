@@ -6,6 +6,7 @@
 #include "app/model/window_opener.h"
 #include "app/platform/desktop_notifications.h"
 #include "app/platform/launcher_entry.h"
+#include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 
@@ -55,7 +56,10 @@ NotificationRouter::NotificationRouter() {
 }
 
 void NotificationRouter::install() {
-    TerminalSession::notify = [](bool waiting, TerminalSession& session) { shared().post(waiting, session); };
+    if (m_installed) return;
+    m_installed = true;
+    connect(&SessionRegistry::shared(), &SessionRegistry::agentNotified, this,
+            [this](bool waiting, TerminalSession* session) { post(waiting, *session); });
     server();
     // The launcher stops calling for attention once the user is back.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

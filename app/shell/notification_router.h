@@ -68,6 +68,7 @@ class NotificationRouter : public QObject {
     QHash<quint32, QUuid> m_sessionOfId;
     DesktopNotifications* m_server = nullptr;
     bool m_urgent = false;
+    bool m_installed = false;
 };
 
 } // namespace corvask

@@ -4,6 +4,7 @@
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/token_label.h"
+#include "app/views/sheets/sheet_dialog.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -66,6 +67,12 @@ class FileRowDelegate : public QStyledItemDelegate {
 };
 
 } // namespace
+
+QDialog* StashChangesSheet::dialog(RepositoryModel* model, QWidget* window) {
+    return sheetDialog(window, width, QStringLiteral("stashChangesSheet"), [model](SheetDismiss dismiss) {
+        return new StashChangesSheet(*model, std::move(dismiss));
+    });
+}
 
 StashChangesSheet::StashChangesSheet(RepositoryModel& model, SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet(tr("Stash the changes in %1?").arg(model.branch().value_or(tr("this worktree"))),

@@ -6,6 +6,7 @@
 #include "app/views/sheets/rebase_facts.h"
 #include "app/views/sheets/rebase_sheet.h"
 #include "app/views/sheets/sheet_buttons.h"
+#include "app/views/sheets/sheet_dialog.h"
 #include "app/views/sheets/sheet_texts.h"
 #include "kit/history/merge_style.h"
 
@@ -14,6 +15,11 @@
 #include <QVBoxLayout>
 
 namespace corvask {
+
+QDialog* SyncSheet::dialog(RepositoryModel* model, QWidget* window) {
+    return sheetDialog(window, width, QStringLiteral("syncSheet"),
+                       [model](SheetDismiss dismiss) { return new SyncSheet(model, std::move(dismiss)); });
+}
 
 SyncSheet::SyncSheet(RepositoryModel* model, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model) {

@@ -198,7 +198,9 @@ class RealClaudeTest : public QObject {
         setUpClaude(repo.path());
         if (QTest::currentTestFailed()) return;
         QList<bool> notices;
-        TerminalSession::notify = [&](bool waiting, TerminalSession&) { notices << waiting; };
+        const QObject listening;
+        QObject::connect(&SessionRegistry::shared(), &SessionRegistry::agentNotified, &listening,
+                         [&](bool waiting, TerminalSession*) { notices << waiting; });
         ShortcutMonitor::shared().install();
 
         FakeShell shell;
@@ -340,7 +342,6 @@ class RealClaudeTest : public QObject {
         delete window;
         QCoreApplication::processEvents();
         FrontRepository::shared().setModel(nullptr);
-        TerminalSession::notify = {};
     }
 
     void cleanupTestCase() {

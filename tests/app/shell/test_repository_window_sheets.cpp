@@ -6,13 +6,12 @@
 #include "app/model/repository_registry.h"
 #include "app/model/scripted_sessions.h"
 #include "app/sessions/store_session_access.h"
-#include "app/shell/command_palette_view.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/window_state.h"
 #include "app/ui/tokens.h"
-#include "app/views/sheets/sheet_dialog.h"
+#include "app/views/review/edit_hunk_sheet.h"
 #include "app/views/sheets/stash_changes_sheet.h"
 #include "kit/review/agent_request.h"
 #include "kit/review/review_store.h"
@@ -26,8 +25,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -43,39 +44,6 @@ QAbstractButton* button(QDialog* dialog, const QString& text) {
         if (candidate->text().remove(QLatin1Char('&')) == text) return candidate;
     qFatal("no button %s", qPrintable(text));
 }
-
-// Plugs a plain dialog in as every sheet's view, recording what each was given.
-struct PluggedSheets {
-    QStringList made;
-    std::optional<Worktree> removeWorktree;
-
-    PluggedSheets() {
-        SheetViews& views = SheetViews::shared();
-        auto make = [this](const QString& name) {
-            return [this, name](RepositoryModel*, QWidget* window) { return dialog(name, window); };
-        };
-        views.palette = make(QStringLiteral("palette"));
-        views.stash = make(QStringLiteral("stash"));
-        views.sync = make(QStringLiteral("sync"));
-        views.forcePush = make(QStringLiteral("forcePush"));
-        views.newWorktree = make(QStringLiteral("newWorktree"));
-        views.removeWorktree = [this](RepositoryModel*, const Worktree& worktree, QWidget* window) {
-            removeWorktree = worktree;
-            return dialog(QStringLiteral("removeWorktree"), window);
-        };
-        views.editHunk = [this](RepositoryModel*, const HunkEdit& edit, QWidget* window) {
-            return dialog(QStringLiteral("editHunk ") + edit.id(), window);
-        };
-    }
-    ~PluggedSheets() { SheetViews::shared() = SheetViews(); }
-
-    QDialog* dialog(const QString& name, QWidget* window) {
-        made.append(name);
-        auto* made = new QDialog(window);
-        made->setObjectName(name);
-        return made;
-    }
-};
 
 } // namespace
 
@@ -226,7 +194,6 @@ class RepositoryWindowSheetsTest : public QObject {
     // The palette is a frameless window over the top of its window, which goes as a popup does when
     // the focus goes elsewhere; the model hears it.
     void thePaletteClosesWhenItLosesTheFocus() {
-        SheetViews::shared().palette = &CommandPaletteView::sheet;
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
@@ -246,13 +213,11 @@ class RepositoryWindowSheetsTest : public QObject {
         window.activateWindow();
         QTRY_VERIFY(!model->showsPalette());
         QVERIFY(!window.sheets()->shown(Kind::palette));
-        SheetViews::shared() = SheetViews();
     }
 
     // A palette that closes while it has the focus gives it back to its window, so the window's keys
     // work at once even with no window manager to do it.
     void thePaletteGivesTheFocusBackToItsWindow() {
-        SheetViews::shared().palette = &CommandPaletteView::sheet;
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
@@ -272,13 +237,11 @@ class RepositoryWindowSheetsTest : public QObject {
         // The platform may drop the focus a turn after the hide.
         QTest::qWait(100);
         QTRY_COMPARE(QApplication::activeWindow(), &window);
-        SheetViews::shared() = SheetViews();
     }
 
     // An alert over a sheet gives the focus back to where it was in the sheet, not to the window the
     // sheet blocks, so typing, Tab and Escape go on there; the sheet's closing gives it to the window.
     void anAlertGivesTheFocusBackToItsSheet() {
-        plugInWindowSheets();
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         repo.write(QStringLiteral("a.txt"), "b\n");
@@ -311,7 +274,6 @@ class RepositoryWindowSheetsTest : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!model->asksToStash());
         QTRY_COMPARE(QApplication::activeWindow(), &window);
-        SheetViews::shared() = SheetViews();
     }
 
     // A pull started from the palette that fails shows the same alert as the toolbar's.
@@ -345,7 +307,6 @@ class RepositoryWindowSheetsTest : public QObject {
     }
 
     void eachSheetResetsItsStateWhenDismissed() {
-        PluggedSheets plugged;
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
@@ -355,40 +316,45 @@ class RepositoryWindowSheetsTest : public QObject {
             Kind kind;
             std::function<void()> ask;
             std::function<bool()> asked;
+            QString sheet; // the dialog's name
         };
         const Worktree worktree{repo.path(), {}, QStringLiteral("main"), true};
         const QList<Case> cases{
-            {Kind::palette, [&] { model->setShowsPalette(true); }, [&] { return model->showsPalette(); }},
-            {Kind::stash, [&] { model->setAsksToStash(true); }, [&] { return model->asksToStash(); }},
-            {Kind::sync, [&] { model->setAsksToSync(true); }, [&] { return model->asksToSync(); }},
+            {Kind::palette, [&] { model->setShowsPalette(true); }, [&] { return model->showsPalette(); },
+             QStringLiteral("commandPalette")},
+            {Kind::stash, [&] { model->setAsksToStash(true); }, [&] { return model->asksToStash(); },
+             QStringLiteral("stashChangesSheet")},
+            {Kind::sync, [&] { model->setAsksToSync(true); }, [&] { return model->asksToSync(); },
+             QStringLiteral("syncSheet")},
             {Kind::forcePush, [&] { model->setAsksToForcePush(true); },
-             [&] { return model->asksToForcePush(); }},
-            {Kind::newWorktree, [&] { state->setNewWorktree(true); }, [&] { return state->newWorktree(); }},
+             [&] { return model->asksToForcePush(); }, QStringLiteral("forcePushSheet")},
+            {Kind::newWorktree, [&] { state->setNewWorktree(true); }, [&] { return state->newWorktree(); },
+             QStringLiteral("newWorktreeSheet")},
             {Kind::removeWorktree, [&] { state->setRemoving(worktree); },
-             [&] { return state->removing().has_value(); }},
+             [&] { return state->removing().has_value(); }, QStringLiteral("removeWorktreeSheet")},
             {Kind::editHunk,
              [&] {
                  model->setHunkEdit(HunkEdit{QStringLiteral("a.txt"), 0, QStringLiteral("a")});
              },
-             [&] { return model->hunkEdit().has_value(); }},
+             [&] { return model->hunkEdit().has_value(); }, QStringLiteral("editHunkSheet")},
         };
         for (const Case& each : cases) {
             each.ask();
             QDialog* sheet = window.sheets()->shown(each.kind);
             QVERIFY(sheet);
+            QCOMPARE(sheet->objectName(), each.sheet);
             QVERIFY(sheet->isVisible());
-            QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+            // The palette floats over the window instead.
+            QCOMPARE(sheet->windowModality(), each.kind == Kind::palette ? Qt::NonModal : Qt::WindowModal);
+            if (each.kind == Kind::editHunk)
+                QCOMPARE(static_cast<EditHunkSheet*>(sheet)->editor()->toPlainText(), QStringLiteral("a"));
             sheet->reject(); // Escape, or the sheet's own Cancel
             QVERIFY(!each.asked());
             QVERIFY(!window.sheets()->shown(each.kind));
         }
-        QCOMPARE(plugged.made, (QStringList{"palette", "stash", "sync", "forcePush", "newWorktree",
-                                            "removeWorktree", "editHunk a.txt#0"}));
     }
 
     void windowOwnSheetsShowInTheirWindowOnly() {
-        PluggedSheets plugged;
-        Q_UNUSED(plugged);
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow first(repo.path(), model, shell->app.get());
@@ -407,7 +373,6 @@ class RepositoryWindowSheetsTest : public QObject {
     }
 
     void removeSheetKeepsTheWorktreeItWasOpenedFor() {
-        PluggedSheets plugged;
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
@@ -416,19 +381,12 @@ class RepositoryWindowSheetsTest : public QObject {
         QDialog* sheet = window.sheets()->shown(Kind::removeWorktree);
         model->setSelectedPath(QStringLiteral("/elsewhere/other"));
         QCOMPARE(window.sheets()->shown(Kind::removeWorktree), sheet);
-        QCOMPARE(plugged.removeWorktree->path, chosen.path);
+        QStringList shown;
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+            shown.append(label->text());
+        QVERIFY2(shown.contains(chosen.path), qPrintable(shown.join(QLatin1Char('|'))));
         sheet->accept();
         QCOMPARE(window.windowState()->removing(), std::nullopt);
-    }
-
-    void aSheetWithoutItsViewLeavesTheStateAsItIs() {
-        TempRepo repo;
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
-        RepositoryWindow window(repo.path(), model, shell->app.get());
-        model->setAsksToStash(true);
-        QVERIFY(!window.sheets()->shown(Kind::stash));
-        QVERIFY(model->asksToStash());
-        model->setAsksToStash(false);
     }
 
     void grabsTheAlertsInLightAndDark() {
