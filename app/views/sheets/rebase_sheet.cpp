@@ -62,11 +62,9 @@ void RebaseSheet::build(QVBoxLayout* stack) {
                 .arg(replayed == 1 ? QStringLiteral("commit") : QStringLiteral("%1 commits").arg(replayed),
                      branch, target));
         stack->addWidget(new CommitColumn(QStringLiteral("Replayed, oldest first"), preview->replayed));
-        QFont font = Font::style(TextStyle::caption);
-        font.setWeight(QFont::DemiBold);
         stack->addWidget(new TokenLabel(QStringLiteral("Comes in underneath: %1 on %2")
                                             .arg(SheetTexts::commits(preview->incoming.size()), target),
-                                        Color::inkTertiary, font));
+                                        Color::inkTertiary, Font::style(TextStyle::sectionTitle)));
         addFacts(stack, RebaseFacts::lines(preview->conflicts, uncommitted, SheetTexts::agentAtWork(*model)));
         if (model->tracking().upstream && replayed > 0)
             addFact(stack, QStringLiteral("exclamationmark.triangle"),
