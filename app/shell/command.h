@@ -1,13 +1,16 @@
 #pragma once
 
+#include "app/shell/command_inputs.h"
 #include "app/ui/key_chords.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <concepts>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace corvask {
 
@@ -153,6 +156,27 @@ struct CommandContext {
     QPointer<QWidget> window;
 };
 
+// A rule, live title or check of a command, with the inputs it reads.
+template <typename Signature> class Reading;
+
+template <typename Result, typename... Arguments> class Reading<Result(Arguments...)> {
+  public:
+    Reading() = default;
+    template <typename Function>
+    requires(!std::same_as<std::remove_cvref_t<Function>, Reading> &&
+             std::is_invocable_r_v<Result, Function, Arguments...>)
+        Reading(Function function, CommandInputs reads = {})
+        : m_function(std::move(function)), m_reads(reads) {}
+
+    Result operator()(Arguments... arguments) const { return m_function(arguments...); }
+    explicit operator bool() const { return bool(m_function); }
+    CommandInputs reads() const { return m_reads; }
+
+  private:
+    std::function<Result(Arguments...)> m_function;
+    CommandInputs m_reads;
+};
+
 // One command of the program, declared once: menus, the palette, the shortcuts window and the
 // shortcut monitor all read it.
 struct Command {
@@ -163,7 +187,7 @@ struct Command {
     // Items of one group sit between separators; items with a submenu title sit in that submenu.
     int group = 0;
     QString submenu = {};
-    std::function<bool(const CommandContext& context)> isEnabled = {};
+    Reading<bool(const CommandContext& context)> isEnabled = {};
     std::function<void(const CommandContext& context)> run = {};
     Heard heard = Heard::byMenu;
     // The palette lists the command under this title when it is not the menu's.
@@ -171,9 +195,9 @@ struct Command {
     // Whether the menu item shows the chord; off where another item answers the chord as well.
     bool chordInMenu = true;
     // A menu title that follows the repository; none keeps `title`.
-    std::function<QString(const RepositoryModel* model)> liveTitle = {};
+    Reading<QString(const RepositoryModel* model)> liveTitle = {};
     // A checkable item's state; none for a plain item.
-    std::function<bool(const RepositoryModel* model)> isChecked = {};
+    Reading<bool(const RepositoryModel* model)> isChecked = {};
     // The desktop's own editing key, for a command that takes it where no text field or terminal
     // claims it; such a command has no chord of the table.
     std::optional<QKeySequence::StandardKey> standardKey = std::nullopt;
@@ -185,6 +209,8 @@ struct Command {
 
     QString titleInPalette() const { return paletteTitle.isEmpty() ? title : paletteTitle; }
     QString titleInMenu(const RepositoryModel* model) const { return liveTitle ? liveTitle(model) : title; }
+    // What the menus and the palette follow for this command.
+    CommandInputs inputs() const { return isEnabled.reads() | liveTitle.reads() | isChecked.reads(); }
 };
 
 } // namespace corvask

@@ -4,15 +4,13 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/shell/command_registry.h"
-#include "app/shell/palette_access_rows.h"
 #include "app/ui/dialog_window.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline.h"
-#include "app/ui/painted_list.h"
+#include "app/ui/painted_list_view.h"
 #include "app/ui/tokens.h"
 #include "kit/syntax/canonical_text.h"
 
-#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -66,44 +64,33 @@ class PaletteWindow : public QDialog {
 } // namespace
 
 // The rows: painted, so only those in sight cost anything, whatever the number of changed files.
-class PaletteRows : public QAbstractScrollArea {
+// Screen readers meet each command by its title with its chord as the description, the highlighted
+// one selected; pressing one runs it, as a click does.
+class PaletteRows : public PaintedListView {
   public:
-    explicit PaletteRows(CommandPaletteView& palette)
-        : QAbstractScrollArea(&palette), m_palette(palette),
-          m_access(
-              palette, [this](int index) { return rowRect(index); }, [this](int index) { reveal(index); }),
-          m_painted(std::make_unique<PaintedList>(this, m_access)) {
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    explicit PaletteRows(CommandPaletteView& palette) : PaintedListView(&palette), m_palette(palette) {
         setFocusPolicy(Qt::NoFocus);
+        setContentMargins(QMargins(listPadding, listPadding, listPadding, listPadding));
+        m_keysFont.setFamily(Font::codeSmall().family());
     }
 
-    int rowHeight() const { return QFontMetrics(Font::style(TextStyle::body)).height() + 2 * rowVertical; }
-
-    QRect rowRect(int index) const {
-        return QRect(listPadding, listPadding + index * rowHeight() - verticalScrollBar()->value(),
-                     viewport()->width() - 2 * listPadding, rowHeight());
-    }
+    static int rowHeight() { return QFontMetrics(Font::style(TextStyle::body)).height() + 2 * rowVertical; }
 
     // As tall as its rows, up to the list's height: two matches leave no blank space under them.
-    int contentHeight() const {
-        const qsizetype rows = m_palette.commands().size();
-        if (rows == 0)
+    int neededHeight() const {
+        if (m_palette.commands().isEmpty())
             return 2 * (listPadding + emptyPadding) + QFontMetrics(Font::style(TextStyle::body)).height();
-        return 2 * listPadding + int(rows) * rowHeight();
+        return contentHeight();
     }
 
+    // Lays the rows out anew, then fits the list to them.
     void relayout() {
-        const int content = contentHeight();
-        setFixedHeight(qMin(content, CommandPaletteView::listHeight));
-        // Against the fixed height, not the viewport's passing sizes while the scroll area lays out.
-        verticalScrollBar()->setRange(0, qMax(0, content - height()));
-        verticalScrollBar()->setPageStep(height());
-        verticalScrollBar()->setSingleStep(rowHeight());
-        viewport()->update();
+        setUniformRowHeight(rowHeight());
+        setFixedHeight(qMin(neededHeight(), CommandPaletteView::listHeight));
+        setScrollStep(rowHeight());
     }
 
-    // The least scrolling that shows the row.
+    // The least scrolling that shows the row and the padding beside it.
     void reveal(int index) {
         const QRect row = rowRect(index);
         if (row.top() < 0)
@@ -114,70 +101,81 @@ class PaletteRows : public QAbstractScrollArea {
         viewport()->update();
     }
 
-    PaintedList& painted() const { return *m_painted; }
-
   protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(viewport());
-        painter.fillRect(viewport()->rect(), Tokens::color(Color::raised, this));
-        const QList<PaletteCommand>& commands = m_palette.commands();
-        if (commands.isEmpty()) {
-            painter.setFont(Font::style(TextStyle::body));
-            painter.setPen(Tokens::color(Color::inkTertiary, this));
-            painter.drawText(
-                viewport()->rect().adjusted(listPadding + emptyPadding, listPadding + emptyPadding, 0, 0),
-                Qt::AlignLeft | Qt::AlignTop, QObject::tr("No command matches."));
-            return;
-        }
-        const int first = qMax(0, (verticalScrollBar()->value() - listPadding) / rowHeight());
-        const QFont title = Font::style(TextStyle::body);
-        QFont keys = Font::style(TextStyle::callout);
-        keys.setFamily(Font::codeSmall().family());
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (int index = first; index < commands.size(); ++index) {
-            const QRect row = rowRect(index);
-            if (row.top() > viewport()->height()) break;
-            if (index == m_palette.selection()) {
-                QPainterPath shape;
-                shape.addRoundedRect(row, rowRadius, rowRadius);
-                painter.fillPath(shape, Tokens::color(Color::selectionFill, this));
-            }
-            const QRect text = row.adjusted(rowHorizontal, 0, -rowHorizontal, 0);
-            const QString chord = commands[index].keys();
-            int keysWidth = 0;
-            if (!chord.isEmpty()) {
-                painter.setFont(keys);
-                painter.setPen(Tokens::color(Color::inkTertiary, this));
-                painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, chord);
-                keysWidth = QFontMetrics(keys).horizontalAdvance(chord) + 12;
-            }
-            painter.setFont(title);
-            painter.setPen(Tokens::color(Color::ink, this));
-            painter.drawText(text.adjusted(0, 0, -keysWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetrics(title).elidedText(commands[index].title, Qt::ElideMiddle,
-                                                            text.width() - keysWidth));
-        }
+    int rowCount() const override { return int(m_palette.commands().size()); }
+
+    Row row(int index) const override {
+        const PaletteCommand& command = m_palette.commands()[index];
+        Row row;
+        row.name = command.title;
+        row.description = command.keys();
+        row.selected = index == m_palette.selection();
+        return row;
     }
 
-    void resizeEvent(QResizeEvent* event) override {
-        QAbstractScrollArea::resizeEvent(event);
-        relayout();
+    bool activateRow(int index) override {
+        if (index < 0 || index >= rowCount()) return false;
+        m_palette.setSelection(index);
+        m_palette.run(m_palette.commands());
+        return true;
+    }
+
+    void scrollToRow(int index) override { reveal(index); }
+
+    void paintBackground(QPainter& painter, const QRect& area) override {
+        painter.fillRect(area, Tokens::color(Color::raised, this));
+    }
+
+    void paintRow(QPainter& painter, int index, const QRect& row) override {
+        const PaletteCommand& command = m_palette.commands()[index];
+        const QFont& title = m_titleFont;
+        const QFont& keys = m_keysFont;
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (index == m_palette.selection()) {
+            QPainterPath shape;
+            shape.addRoundedRect(row, rowRadius, rowRadius);
+            painter.fillPath(shape, Tokens::color(Color::selectionFill, this));
+        }
+        const QRect text = row.adjusted(rowHorizontal, 0, -rowHorizontal, 0);
+        const QString chord = command.keys();
+        int keysWidth = 0;
+        if (!chord.isEmpty()) {
+            painter.setFont(keys);
+            painter.setPen(Tokens::color(Color::inkTertiary, this));
+            painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, chord);
+            keysWidth = QFontMetrics(keys).horizontalAdvance(chord) + 12;
+        }
+        painter.setFont(title);
+        painter.setPen(Tokens::color(Color::ink, this));
+        painter.drawText(
+            text.adjusted(0, 0, -keysWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(title).elidedText(command.title, Qt::ElideMiddle, text.width() - keysWidth));
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        PaintedListView::paintEvent(event);
+        if (!m_palette.commands().isEmpty()) return;
+        QPainter painter(viewport());
+        painter.setFont(Font::style(TextStyle::body));
+        painter.setPen(Tokens::color(Color::inkTertiary, this));
+        painter.drawText(
+            viewport()->rect().adjusted(listPadding + emptyPadding, listPadding + emptyPadding, 0, 0),
+            Qt::AlignLeft | Qt::AlignTop, QObject::tr("No command matches."));
     }
 
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
-        const int y = event->position().toPoint().y() + verticalScrollBar()->value() - listPadding;
-        if (y < 0) return;
-        const int index = y / rowHeight();
-        if (index >= m_palette.commands().size()) return;
+        // The padding beside a row takes its click too.
+        const int index = rowAt(QPoint(viewport()->width() / 2, event->position().toPoint().y()));
+        if (index < 0) return;
         m_palette.setSelection(index);
         m_palette.run(m_palette.commands());
     }
 
   private:
     CommandPaletteView& m_palette;
-    PaletteAccessRows m_access;
-    std::unique_ptr<PaintedList> m_painted;
+    const QFont m_titleFont = Font::style(TextStyle::body);
+    QFont m_keysFont = Font::style(TextStyle::callout);
 };
 
 CommandPaletteView::CommandPaletteView(RepositoryModel& model, QWidget* parent)
@@ -210,10 +208,13 @@ CommandPaletteView::CommandPaletteView(RepositoryModel& model, QWidget* parent)
     column->addWidget(m_rows);
 
     // The list follows what the rules and the worktree and file rows read, while it is open.
-    CommandRegistry::followInputs(&model, this, [this] {
-        rebuild();
-        setSelection(std::clamp(m_selection, 0, qMax(0, int(m_commands.size()) - 1)));
-    });
+    CommandRegistry::followInputs(
+        &model, this,
+        [this] {
+            rebuild();
+            setSelection(std::clamp(m_selection, 0, qMax(0, int(m_commands.size()) - 1)));
+        },
+        CommandInput::worktrees | CommandInput::worktree | CommandInput::changes);
     rebuild();
 }
 
@@ -225,7 +226,6 @@ void CommandPaletteView::rebuild() {
     all += fileCommands(m_model);
     m_commands = ordered(matches(m_field->text(), all), m_field->text(), recents());
     m_rows->relayout();
-    m_rows->painted().rowsChanged();
 }
 
 void CommandPaletteView::setSelection(int selection) {

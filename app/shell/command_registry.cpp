@@ -1,9 +1,7 @@
 #include "app/shell/command_registry.h"
 
 #include "app/model/front_repository.h"
-#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
-#include "app/sessions/session_store.h"
 #include "app/shell/command_tables.h"
 
 #include <QHash>
@@ -69,27 +67,20 @@ bool CommandRegistry::isEnabled(CommandId id, const CommandContext& context) {
     return command(id).isEnabled(context);
 }
 
+CommandInputs CommandRegistry::inputs() {
+    static const CommandInputs read = [] {
+        CommandInputs made;
+        for (const Command& command : all())
+            made |= command.inputs();
+        return made;
+    }();
+    return read;
+}
+
 QList<QMetaObject::Connection> CommandRegistry::followInputs(RepositoryModel* model, QObject* receiver,
-                                                             const std::function<void()>& changed) {
-    QList<QMetaObject::Connection> connections;
-    connections << QObject::connect(&Preferences::shared(), &Preferences::wrapLinesChanged, receiver,
-                                    [changed] { changed(); });
-    if (!model) return connections;
-    for (auto signal : {&RepositoryModel::worktreesChanged, &RepositoryModel::selectedPathChanged,
-                        &RepositoryModel::changesChanged, &RepositoryModel::stashCountChanged,
-                        &RepositoryModel::canUndoLastCommitChanged, &RepositoryModel::branchChanged,
-                        &RepositoryModel::trackingChanged, &RepositoryModel::recordChanged,
-                        &RepositoryModel::roundViewChanged, &RepositoryModel::isReviewingChanged,
-                        &RepositoryModel::hidesTerminalChanged, &RepositoryModel::showsHistoryChanged,
-                        &RepositoryModel::selectionChanged, &RepositoryModel::focusedFileChanged,
-                        &RepositoryModel::focusedHunkChanged, &RepositoryModel::collapsedFilesChanged,
-                        &RepositoryModel::ignoresWhitespaceChanged})
-        connections << QObject::connect(model, signal, receiver, changed);
-    SessionStore* store = &SessionStore::of(*model);
-    for (auto signal : {&SessionStore::sessionsChanged, &SessionStore::tabsChanged,
-                        &SessionStore::selectedChanged, &SessionStore::recentlyClosedChanged})
-        connections << QObject::connect(store, signal, receiver, changed);
-    return connections;
+                                                             const std::function<void()>& changed,
+                                                             CommandInputs also) {
+    return followCommandInputs(inputs() | also, model, receiver, changed);
 }
 
 void startMainActorTask(RepositoryModel& model,
@@ -106,10 +97,12 @@ bool CommandTables::hasModel(const CommandContext& context) {
     return context.model != nullptr;
 }
 
-CommandTables::Rule CommandTables::modelRule(std::function<bool(const RepositoryModel& model)> test) {
-    return [test = std::move(test)](const CommandContext& context) {
-        return context.model && test(*context.model);
-    };
+CommandTables::Rule CommandTables::modelRule(CommandInputs reads,
+                                             std::function<bool(const RepositoryModel& model)> test) {
+    return {[test = std::move(test)](const CommandContext& context) {
+                return context.model && test(*context.model);
+            },
+            reads};
 }
 
 CommandTables::Action CommandTables::onModel(std::function<void(RepositoryModel& model)> act) {

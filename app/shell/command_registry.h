@@ -23,10 +23,12 @@ const QList<CommandId>& paletteOrder();
 CommandContext front(QWidget* window = nullptr);
 bool isEnabled(CommandId id, const CommandContext& context);
 
-// Calls `changed` whenever something a rule reads of the model, its sessions or the review settings
-// changes; the connections end with `receiver` or when disconnected.
+// What the commands' rules, live titles and checks read, together.
+CommandInputs inputs();
+// Calls `changed` whenever one of `inputs()` or of `also` changes; the connections end with
+// `receiver` or when disconnected.
 QList<QMetaObject::Connection> followInputs(RepositoryModel* model, QObject* receiver,
-                                            const std::function<void()>& changed);
+                                            const std::function<void()>& changed, CommandInputs also = {});
 
 } // namespace CommandRegistry
 

@@ -19,17 +19,23 @@ QList<Command> review();
 // The palette's branch, staging, stash and remote commands.
 QList<Command> repository();
 
-using Rule = std::function<bool(const CommandContext& context)>;
+using Rule = Reading<bool(const CommandContext& context)>;
 using Action = std::function<void(const CommandContext& context)>;
 
 bool always(const CommandContext& context);
 bool hasModel(const CommandContext& context);
-// A rule of the model; false without one.
-Rule modelRule(std::function<bool(const RepositoryModel& model)> test);
+// A rule of the model that reads `reads`; false without one.
+Rule modelRule(CommandInputs reads, std::function<bool(const RepositoryModel& model)> test);
 // An action on the model; nothing without one.
 Action onModel(std::function<void(RepositoryModel& model)> act);
 // Whether the changes are shown as parts whose lines can be staged one by one.
 bool stagingShown(const RepositoryModel& model);
+// What it reads: the scope (kept in the record, per worktree), the round on show and the whitespace.
+inline constexpr CommandInputs stagingInputs =
+    CommandInput::record | CommandInput::worktree | CommandInput::roundView | CommandInput::ignoresWhitespace;
+// What a worktree's active session, and the tabs around it, read.
+inline constexpr CommandInputs activeSessionInputs =
+    CommandInput::worktree | CommandInput::sessions | CommandInput::tabs | CommandInput::selectedSession;
 // A command of a menu on the chord of the same title, which the monitor takes.
 Command onChord(CommandId id, ChordId chord, MenuId menu, int group, Rule rule, Action action);
 // The command, listed in the palette at `rank`.

@@ -41,6 +41,9 @@ Command terminalItem(CommandId id, ChordId chord, MenuId menu, int group, std::f
             .run = plain(std::move(act))};
 }
 
+// The worktree's discards are kept in the record, which announces each one kept or undone.
+constexpr CommandInputs discardsInputs = CommandInput::record | CommandInput::worktree;
+
 } // namespace
 
 QList<Command> CommandTables::program() {
@@ -67,10 +70,10 @@ QList<Command> CommandTables::program() {
          .title = QStringLiteral("Clone Repository…"),
          .menu = file,
          // The welcome window, with its clone sheet, comes up from any window.
-         .isEnabled =
-             [](const CommandContext&) {
-                 return CorvaskApp::instance() != nullptr || CloneRequest::shared().hasSheet();
-             },
+         .isEnabled = {[](const CommandContext&) {
+                           return CorvaskApp::instance() != nullptr || CloneRequest::shared().hasSheet();
+                       },
+                       CommandInput::readWhenAsked},
          .run = [](const CommandContext&) { AppCommands::cloneRepository(CorvaskApp::instance()); }},
         // The chord reaches it through the monitor, and only closes sessions: with none left it does
         // nothing, rather than closing the window.
@@ -78,9 +81,10 @@ QList<Command> CommandTables::program() {
          .title = QStringLiteral("Close Session"),
          .chord = C::closeSession,
          .menu = file,
-         .isEnabled = modelRule([](const RepositoryModel& m) {
-             return SessionStore::of(m).activeSession(m.selectedPath()) != nullptr;
-         }),
+         .isEnabled = modelRule(activeSessionInputs,
+                                [](const RepositoryModel& m) {
+                                    return SessionStore::of(m).activeSession(m.selectedPath()) != nullptr;
+                                }),
          .run = [](const CommandContext& context) { AppCommands::closeSession(context.model); },
          .heard = Heard::byMonitor,
          .shortcut = {G::sessions, 20,
@@ -131,7 +135,8 @@ QList<Command> CommandTables::program() {
          .title = QStringLiteral("Undo"),
          .menu = edit,
          .group = -1,
-         .isEnabled = modelRule([](const RepositoryModel& m) { return !m.discards().isEmpty(); }),
+         .isEnabled =
+             modelRule(discardsInputs, [](const RepositoryModel& m) { return !m.discards().isEmpty(); }),
          .run =
              [](const CommandContext& context) {
                  if (!context.model) return;
@@ -139,11 +144,11 @@ QList<Command> CommandTables::program() {
                  if (!discards.isEmpty()) context.model->undoDiscard(discards.first());
              },
          .paletteTitle = QStringLiteral("Undo Last Discard"),
-         .liveTitle =
-             [](const RepositoryModel* m) {
-                 return m && !m->discards().isEmpty() ? QStringLiteral("Undo Discard")
-                                                      : QStringLiteral("Undo");
-             },
+         .liveTitle = {[](const RepositoryModel* m) {
+                           return m && !m->discards().isEmpty() ? QStringLiteral("Undo Discard")
+                                                                : QStringLiteral("Undo");
+                       },
+                       discardsInputs},
          .standardKey = QKeySequence::Undo},
         inShortcuts({G::terminal, 10, QStringLiteral("Find")},
                     terminalItem(I::find, C::find, edit, 0, [] { TerminalFindCommands::performFind(1); })),

@@ -23,23 +23,32 @@ using G = ShortcutsGroupId;
 using namespace CommandTables;
 using Model = RepositoryModel;
 
-bool changes(const Model& model) {
-    return !model.changes().isEmpty();
+Rule anyChanges() {
+    return modelRule(CommandInput::changes, [](const Model& m) { return !m.changes().isEmpty(); });
 }
 
-bool openNotes(const Model& model) {
-    return !model.noteGroups().open.isEmpty();
+// A note is outdated once its file is no longer among the current changes of the whole diff.
+Rule anyOpenNotes() {
+    return modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes |
+                         CommandInput::changesAreCurrent | CommandInput::roundView,
+                     [](const Model& m) { return !m.noteGroups().open.isEmpty(); });
 }
 
-bool unsentNotes(const Model& model) {
-    const QList<ReviewNote> notes = model.worktreeNotes();
-    return std::any_of(notes.begin(), notes.end(),
-                       [](const ReviewNote& note) { return note.status == ReviewNote::Status::open; });
+Rule anyUnsentNotes() {
+    return modelRule(CommandInput::record | CommandInput::worktree, [](const Model& m) {
+        const QList<ReviewNote> notes = m.worktreeNotes();
+        return std::any_of(notes.begin(), notes.end(),
+                           [](const ReviewNote& note) { return note.status == ReviewNote::Status::open; });
+    });
 }
 
-bool viewedFile(const Model& model) {
-    return std::any_of(model.changes().begin(), model.changes().end(),
-                       [&model](const FileChanges& file) { return model.isViewed(file); });
+// The marks are kept in the record, against the changes' fingerprints.
+Rule anyViewedFile() {
+    return modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes,
+                     [](const Model& m) {
+                         return std::any_of(m.changes().begin(), m.changes().end(),
+                                            [&m](const FileChanges& file) { return m.isViewed(file); });
+                     });
 }
 
 Command reviewChord(CommandId id, ChordId chord, int group, Rule rule, Action action) {
@@ -63,11 +72,11 @@ QList<Command> CommandTables::review() {
          .run = onModel([](Model& m) { m.toggleReview(); }),
          .heard = Heard::byMonitor,
          .paletteTitle = QObject::tr("Open or Close Review"),
-         .liveTitle =
-             [](const Model* m) {
-                 return m && m->isReviewing() ? QStringLiteral("Close Review")
-                                              : QStringLiteral("Open Review");
-             },
+         .liveTitle = {[](const Model* m) {
+                           return m && m->isReviewing() ? QStringLiteral("Close Review")
+                                                        : QStringLiteral("Open Review");
+                       },
+                       CommandInput::reviewing},
          .paletteRank = 140,
          .shortcut = {G::review, 10, QStringLiteral("Open or close the review")}},
         {.id = I::toggleTerminal,
@@ -78,11 +87,12 @@ QList<Command> CommandTables::review() {
          .run = onModel([](Model& m) { m.toggleTerminal(); }),
          .heard = Heard::byMonitor,
          .paletteTitle = QObject::tr("Hide or Show Terminal"),
-         .liveTitle =
-             [](const Model* m) {
-                 return m && m->isReviewing() && m->hidesTerminal() ? QStringLiteral("Show Terminal")
-                                                                    : QStringLiteral("Hide Terminal");
-             },
+         .liveTitle = {[](const Model* m) {
+                           return m && m->isReviewing() && m->hidesTerminal()
+                                      ? QStringLiteral("Show Terminal")
+                                      : QStringLiteral("Hide Terminal");
+                       },
+                       CommandInput::reviewing | CommandInput::hidesTerminal},
          .paletteRank = 150,
          .shortcut = {G::review, 30, QStringLiteral("Hide or show the terminal while reviewing")}},
         {.id = I::toggleHistory,
@@ -93,11 +103,11 @@ QList<Command> CommandTables::review() {
          .run = onModel([](Model& m) { m.toggleHistory(); }),
          .heard = Heard::byMonitor,
          .paletteTitle = QObject::tr("Show or Hide History"),
-         .liveTitle =
-             [](const Model* m) {
-                 return m && m->isReviewing() && m->showsHistory() ? QStringLiteral("Hide History")
-                                                                   : QStringLiteral("Show History");
-             },
+         .liveTitle = {[](const Model* m) {
+                           return m && m->isReviewing() && m->showsHistory() ? QStringLiteral("Hide History")
+                                                                             : QStringLiteral("Show History");
+                       },
+                       CommandInput::reviewing | CommandInput::showsHistory},
          .paletteRank = 160,
          .shortcut = {G::review, 20, QStringLiteral("Show the history, or go back to what it covered")}},
         inPalette(190, inShortcuts({G::review, 40, QStringLiteral("Refresh")},
@@ -111,25 +121,25 @@ QList<Command> CommandTables::review() {
         inPalette(220, inShortcuts({G::review, 50},
                                    compare(I::compareBranch, C::compareBranch, DiffScope::branch))),
         inPalette(230, inShortcuts({G::review, 60, QStringLiteral("Next or previous file")},
-                                   reviewChord(I::nextFile, C::nextFile, 2, modelRule(changes),
+                                   reviewChord(I::nextFile, C::nextFile, 2, anyChanges(),
                                                onModel([](Model& m) { m.focusAdjacentFile(1); })))),
         inPalette(240, inShortcuts({G::review, 60},
-                                   reviewChord(I::previousFile, C::previousFile, 2, modelRule(changes),
+                                   reviewChord(I::previousFile, C::previousFile, 2, anyChanges(),
                                                onModel([](Model& m) { m.focusAdjacentFile(-1); })))),
-        inPalette(270,
-                  inShortcuts({G::review, 80, QStringLiteral("Mark the file viewed and go to the next")},
-                              reviewChord(I::markViewedAndNext, C::markViewedAndNext, 2, modelRule(changes),
-                                          onModel([](Model& m) { m.markViewedAndFocusNext(); })))),
+        inPalette(270, inShortcuts({G::review, 80, QStringLiteral("Mark the file viewed and go to the next")},
+                                   reviewChord(I::markViewedAndNext, C::markViewedAndNext, 2, anyChanges(),
+                                               onModel([](Model& m) { m.markViewedAndFocusNext(); })))),
         inPalette(250, inShortcuts({G::review, 70, QStringLiteral("Next or previous hunk")},
-                                   reviewChord(I::nextHunk, C::nextHunk, 2, modelRule(changes),
+                                   reviewChord(I::nextHunk, C::nextHunk, 2, anyChanges(),
                                                onModel([](Model& m) { m.focusAdjacentHunk(1); })))),
         inPalette(260, inShortcuts({G::review, 70},
-                                   reviewChord(I::previousHunk, C::previousHunk, 2, modelRule(changes),
+                                   reviewChord(I::previousHunk, C::previousHunk, 2, anyChanges(),
                                                onModel([](Model& m) { m.focusAdjacentHunk(-1); })))),
         inPalette(360, inShortcuts(
                            {G::review, 90, QStringLiteral("Start a note on the hunk moved to")},
                            reviewChord(I::addNoteOnHunk, C::addNoteOnHunk, 2,
-                                       modelRule([](const Model& m) { return m.focusedHunk().has_value(); }),
+                                       modelRule(CommandInput::focusedHunk,
+                                                 [](const Model& m) { return m.focusedHunk().has_value(); }),
                                        onModel([](Model& m) { m.addNoteOnFocusedHunk(); })))),
         inPalette(350, inShortcuts({G::review, 120, QStringLiteral("Find in the diff")},
                                    reviewChord(I::findInDiff, C::findInDiff, 2, always,
@@ -137,37 +147,40 @@ QList<Command> CommandTables::review() {
         inPalette(380, inShortcuts(
                            {G::review, 110, QStringLiteral("Open the file in your editor")},
                            reviewChord(I::openFileInEditor, C::openFileInEditor, 2,
-                                       modelRule([](const Model& m) { return m.focusedFile().has_value(); }),
+                                       modelRule(CommandInput::focusedFile,
+                                                 [](const Model& m) { return m.focusedFile().has_value(); }),
                                        onModel([](Model& m) { m.openFocusedFileInEditor(); })))),
         inPalette(390, inShortcuts({G::review, 100, QStringLiteral("Next or previous open note")},
-                                   reviewChord(I::nextOpenNote, C::nextOpenNote, 2, modelRule(openNotes),
+                                   reviewChord(I::nextOpenNote, C::nextOpenNote, 2, anyOpenNotes(),
                                                onModel([](Model& m) { m.focusAdjacentNote(1); })))),
-        inPalette(400, inShortcuts({G::review, 100}, reviewChord(I::previousOpenNote, C::previousOpenNote, 2,
-                                                                 modelRule(openNotes), onModel([](Model& m) {
-                                                                     m.focusAdjacentNote(-1);
-                                                                 })))),
+        inPalette(400, inShortcuts({G::review, 100},
+                                   reviewChord(I::previousOpenNote, C::previousOpenNote, 2, anyOpenNotes(),
+                                               onModel([](Model& m) { m.focusAdjacentNote(-1); })))),
         // Before the hunk's command on the same chord: selected lines go first.
         {.id = I::stageSelectedLines,
          .title = QStringLiteral("Stage or Unstage Selected Lines"),
          .chord = C::stageOrUnstage,
          .menu = menu,
          .group = 3,
-         .isEnabled = modelRule([](const Model& m) { return m.selectedLineCount() > 0 && stagingShown(m); }),
+         .isEnabled = modelRule(CommandInput::lineSelection | stagingInputs,
+                                [](const Model& m) { return m.selectedLineCount() > 0 && stagingShown(m); }),
          .run = task(&Model::stageOrUnstageSelectedLines),
          .heard = Heard::byMonitor,
          .shortcut = {G::review, 130,
                       QStringLiteral("Stage or unstage the selected lines, or else the hunk moved to")}},
         inPalette(300, inShortcuts({G::review, 140, QStringLiteral("Discard the selected lines")},
                                    reviewChord(I::discardSelectedLines, C::discardSelectedLines, 3,
-                                               modelRule([](const Model& m) {
-                                                   return m.hasSelectedLines() && stagingShown(m);
-                                               }),
+                                               modelRule(CommandInput::lineSelection | stagingInputs,
+                                                         [](const Model& m) {
+                                                             return m.hasSelectedLines() && stagingShown(m);
+                                                         }),
                                                task(&Model::discardSelectedLines)))),
         {.id = I::clearSelection,
          .title = QStringLiteral("Clear Selection"),
          .menu = menu,
          .group = 3,
-         .isEnabled = modelRule([](const Model& m) { return m.selectedLineCount() > 0; }),
+         .isEnabled =
+             modelRule(CommandInput::lineSelection, [](const Model& m) { return m.selectedLineCount() > 0; }),
          .run = onModel([](Model& m) { m.setSelection({}); }),
          .paletteTitle = QObject::tr("Clear Line Selection"),
          .paletteRank = 310},
@@ -175,7 +188,7 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Fold All Files"),
          .menu = menu,
          .group = 4,
-         .isEnabled = modelRule(changes),
+         .isEnabled = anyChanges(),
          .run = onModel([](Model& m) {
              QSet<QString> paths;
              for (const FileChanges& file : m.changes())
@@ -187,7 +200,8 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Unfold All Files"),
          .menu = menu,
          .group = 4,
-         .isEnabled = modelRule([](const Model& m) { return !m.collapsedFiles().isEmpty(); }),
+         .isEnabled = modelRule(CommandInput::collapsedFiles,
+                                [](const Model& m) { return !m.collapsedFiles().isEmpty(); }),
          .run = onModel([](Model& m) { m.setCollapsedFiles({}); }),
          .paletteRank = 330},
         {.id = I::wrapLongLines,
@@ -201,7 +215,8 @@ QList<Command> CommandTables::review() {
                  preferences.setWrapLines(!preferences.wrapLines());
              },
          .paletteTitle = QObject::tr("Toggle Wrap Long Lines"),
-         .isChecked = [](const Model*) { return Preferences::shared().wrapLines(); },
+         .isChecked = {[](const Model*) { return Preferences::shared().wrapLines(); },
+                       CommandInput::wrapLines},
          .paletteRank = 340},
         {.id = I::hideWhitespaceChanges,
          .title = QStringLiteral("Hide Whitespace Changes"),
@@ -209,7 +224,8 @@ QList<Command> CommandTables::review() {
          .group = 4,
          .isEnabled = hasModel,
          .run = onModel([](Model& m) { m.setIgnoresWhitespace(!m.ignoresWhitespace()); }),
-         .isChecked = [](const Model* m) { return m && m->ignoresWhitespace(); }},
+         .isChecked = {[](const Model* m) { return m && m->ignoresWhitespace(); },
+                       CommandInput::ignoresWhitespace}},
         inPalette(440, inShortcuts({G::review, 150, QStringLiteral("Record a round")},
                                    reviewChord(I::recordRound, C::recordRound, 5, always,
                                                task(&Model::recordRound)))),
@@ -217,7 +233,8 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Clear Rounds…"),
          .menu = menu,
          .group = 5,
-         .isEnabled = modelRule([](const Model& m) { return !m.rounds().isEmpty(); }),
+         .isEnabled = modelRule(CommandInput::record | CommandInput::worktree,
+                                [](const Model& m) { return !m.rounds().isEmpty(); }),
          .run = onModel([](Model& m) { m.askToClearRounds(); }),
          .paletteTitle = QObject::tr("Clear Rounds"),
          .paletteRank = 450},
@@ -225,17 +242,19 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Open Pull Request on GitHub"),
          .menu = menu,
          .group = 5,
-         .isEnabled = modelRule([](const Model& m) { return m.tracking().upstream.has_value(); }),
+         .isEnabled = modelRule(CommandInput::tracking,
+                                [](const Model& m) { return m.tracking().upstream.has_value(); }),
          .run = task(&Model::openPullRequestPage),
          .paletteRank = 600},
         inPalette(410, inShortcuts({G::review, 160, QStringLiteral("Send open notes to the agent")},
-                                   reviewChord(I::sendOpenNotes, C::sendOpenNotes, 5, modelRule(unsentNotes),
+                                   reviewChord(I::sendOpenNotes, C::sendOpenNotes, 5, anyUnsentNotes(),
                                                onModel([](Model& m) { m.sendOpenNotes(); })))),
 
         {.id = I::stageHunk,
          .title = QObject::tr("Stage or Unstage Hunk"),
          .chord = C::stageOrUnstage,
-         .isEnabled = modelRule([](const Model& m) { return m.focusedHunk() && stagingShown(m); }),
+         .isEnabled = modelRule(CommandInput::focusedHunk | stagingInputs,
+                                [](const Model& m) { return m.focusedHunk() && stagingShown(m); }),
          .run = onModel([](Model& model) {
              startMainActorTask(model, [](Model& target) -> QCoro::Task<> {
                  QCoro::Task<bool> staging = target.stageFocusedHunk();
@@ -246,22 +265,22 @@ QList<Command> CommandTables::review() {
          .paletteRank = 370},
         {.id = I::markAllViewed,
          .title = QObject::tr("Mark All Files as Viewed"),
-         .isEnabled = modelRule(changes),
+         .isEnabled = anyChanges(),
          .run = onModel([](Model& m) { m.setViewed(m.changes(), true); }),
          .paletteRank = 280},
         {.id = I::markAllNotViewed,
          .title = QObject::tr("Mark All Files as Not Viewed"),
-         .isEnabled = modelRule(viewedFile),
+         .isEnabled = anyViewedFile(),
          .run = onModel([](Model& m) { m.setViewed(m.changes(), false); }),
          .paletteRank = 290},
         {.id = I::resolveOpenNotes,
          .title = QObject::tr("Resolve All Open Notes"),
-         .isEnabled = modelRule(openNotes),
+         .isEnabled = anyOpenNotes(),
          .run = onModel([](Model& m) { m.resolveNotes(m.noteGroups().open); }),
          .paletteRank = 420},
         {.id = I::copyOpenNotes,
          .title = QObject::tr("Copy Open Notes as Markdown"),
-         .isEnabled = modelRule(openNotes),
+         .isEnabled = anyOpenNotes(),
          .run = onModel([](Model& m) {
              QGuiApplication::clipboard()->setText(NotesMarkdown::markdown(m.noteGroups().open));
          }),

@@ -20,14 +20,18 @@ Action onStore(std::function<void(SessionStore& store, const QString& worktree)>
         [act = std::move(act)](Model& model) { act(SessionStore::of(model), model.selectedPath()); });
 }
 
-Rule storeRule(std::function<bool(const SessionStore& store, const QString& worktree)> test) {
-    return modelRule([test = std::move(test)](const Model& model) {
+// A rule of the repository's sessions for the worktree it shows, reading `reads` of the store.
+Rule storeRule(CommandInputs reads,
+               std::function<bool(const SessionStore& store, const QString& worktree)> test) {
+    return modelRule(reads | CommandInput::worktree, [test = std::move(test)](const Model& model) {
         return test(SessionStore::of(model), model.selectedPath());
     });
 }
 
-bool activeSession(const SessionStore& store, const QString& worktree) {
-    return store.activeSession(worktree) != nullptr;
+Rule anyActiveSession() {
+    return storeRule(activeSessionInputs, [](const SessionStore& store, const QString& worktree) {
+        return store.activeSession(worktree) != nullptr;
+    });
 }
 
 int paneCount(const SessionStore& store, const QString& worktree) {
@@ -36,13 +40,18 @@ int paneCount(const SessionStore& store, const QString& worktree) {
 }
 
 // Moving between panes needs more than one of them on screen: a maximized pane hides the others.
-bool severalPanesShown(const SessionStore& store, const QString& worktree) {
-    const std::optional<TerminalTab> tab = store.currentTab(worktree);
-    return tab && !tab->zoomed && tab->tree.ids().size() > 1;
+Rule severalPanesShown() {
+    return storeRule(activeSessionInputs, [](const SessionStore& store, const QString& worktree) {
+        const std::optional<TerminalTab> tab = store.currentTab(worktree);
+        return tab && !tab->zoomed && tab->tree.ids().size() > 1;
+    });
 }
 
-bool severalTabs(const SessionStore& store, const QString& worktree) {
-    return store.worktreeTabs(worktree).size() > 1;
+Rule severalTabs() {
+    return storeRule(CommandInput::tabs | CommandInput::sessions,
+                     [](const SessionStore& store, const QString& worktree) {
+                         return store.worktreeTabs(worktree).size() > 1;
+                     });
 }
 
 Command openSession(CommandId id, const QString& title, SessionKind kind) {
@@ -54,7 +63,7 @@ Command openSession(CommandId id, const QString& title, SessionKind kind) {
 }
 
 Command paneMove(CommandId id, ChordId chord, PaneDirection direction) {
-    Command command = onChord(id, chord, MenuId::session, 4, storeRule(severalPanesShown),
+    Command command = onChord(id, chord, MenuId::session, 4, severalPanesShown(),
                               onStore([direction](SessionStore& store, const QString& worktree) {
                                   store.focusPane(direction, worktree);
                               }));
@@ -67,7 +76,7 @@ Command paneMove(CommandId id, ChordId chord, PaneDirection direction) {
 Command tabNumber(int index) {
     Command command =
         onChord(CommandId(int(I::tab1) + index), ChordId(int(C::tab1) + index), MenuId::session, 4,
-                storeRule(activeSession), onStore([index](SessionStore& store, const QString& worktree) {
+                anyActiveSession(), onStore([index](SessionStore& store, const QString& worktree) {
                     store.selectTabNumber(index, worktree);
                 }));
     command.submenu = QStringLiteral("Select Session");
@@ -79,7 +88,7 @@ Command tabNumber(int index) {
 // The menu names tabs sessions; the palette keeps their own name.
 Command tabStep(CommandId id, ChordId chord, int step, const QString& paletteTitle) {
     Command command = onChord(
-        id, chord, MenuId::session, 3, storeRule(severalTabs),
+        id, chord, MenuId::session, 3, severalTabs(),
         onStore([step](SessionStore& store, const QString& worktree) { store.cycleTab(step, worktree); }));
     command.paletteTitle = paletteTitle;
     return command;
@@ -100,26 +109,29 @@ QList<Command> CommandTables::sessions() {
                                    QStringLiteral(
                                        "Reopen the last closed session (agents resume their conversation)")},
                                   onChord(I::reopenClosedSession, C::reopenClosedSession, menu, 1,
-                                          storeRule([](const SessionStore& store, const QString& worktree) {
-                                              return store.canReopenClosed(worktree);
-                                          }),
+                                          storeRule(CommandInput::recentlyClosed,
+                                                    [](const SessionStore& store, const QString& worktree) {
+                                                        return store.canReopenClosed(worktree);
+                                                    }),
                                           onStore([](SessionStore& store, const QString& worktree) {
                                               store.reopenClosed(worktree, true);
                                           })))),
         inPalette(130, inShortcuts({G::terminal, 40,
                                     QStringLiteral("Send the selected text to the agent, in a code block")},
                                    onChord(I::sendSelectionToAgent, C::sendSelectionToAgent, menu, 1,
-                                           modelRule([](const Model& m) {
-                                               return m.terminalSelection().has_value();
-                                           }),
+                                           // The selected text of the active session.
+                                           modelRule(activeSessionInputs | CommandInput::readWhenAsked,
+                                                     [](const Model& m) {
+                                                         return m.terminalSelection().has_value();
+                                                     }),
                                            onModel([](Model& m) { m.sendSelectionToAgent(); })))),
         inPalette(50, inShortcuts({G::panes, 10, QStringLiteral("Split right")},
-                                  onChord(I::splitRight, C::splitRight, menu, 2, storeRule(activeSession),
+                                  onChord(I::splitRight, C::splitRight, menu, 2, anyActiveSession(),
                                           onStore([](SessionStore& store, const QString& worktree) {
                                               store.split(PaneAxis::horizontal, worktree, true);
                                           })))),
         inPalette(60, inShortcuts({G::panes, 20, QStringLiteral("Split down")},
-                                  onChord(I::splitDown, C::splitDown, menu, 2, storeRule(activeSession),
+                                  onChord(I::splitDown, C::splitDown, menu, 2, anyActiveSession(),
                                           onStore([](SessionStore& store, const QString& worktree) {
                                               store.split(PaneAxis::vertical, worktree, true);
                                           })))),
@@ -128,17 +140,16 @@ QList<Command> CommandTables::sessions() {
                               tabStep(I::previousTab, C::previousTab, -1, QStringLiteral("Previous Tab")))),
         inPalette(90, inShortcuts({G::sessions, 40},
                                   tabStep(I::nextTab, C::nextTab, 1, QStringLiteral("Next Tab")))),
-        inPalette(80,
-                  inShortcuts({G::panes, 30, QStringLiteral("Previous or next pane")},
-                              onChord(I::previousPane, C::previousPane, menu, 4, storeRule(severalPanesShown),
-                                      onStore([](SessionStore& store, const QString& worktree) {
-                                          store.cyclePane(-1, worktree);
-                                      })))),
-        inPalette(70, inShortcuts({G::panes, 30},
-                                  onChord(I::nextPane, C::nextPane, menu, 4, storeRule(severalPanesShown),
+        inPalette(80, inShortcuts({G::panes, 30, QStringLiteral("Previous or next pane")},
+                                  onChord(I::previousPane, C::previousPane, menu, 4, severalPanesShown(),
                                           onStore([](SessionStore& store, const QString& worktree) {
-                                              store.cyclePane(1, worktree);
+                                              store.cyclePane(-1, worktree);
                                           })))),
+        inPalette(
+            70, inShortcuts({G::panes, 30}, onChord(I::nextPane, C::nextPane, menu, 4, severalPanesShown(),
+                                                    onStore([](SessionStore& store, const QString& worktree) {
+                                                        store.cyclePane(1, worktree);
+                                                    })))),
         paneMove(I::paneLeft, C::paneLeft, PaneDirection::left),
         paneMove(I::paneRight, C::paneRight, PaneDirection::right),
         paneMove(I::paneUp, C::paneUp, PaneDirection::up),
@@ -148,19 +159,20 @@ QList<Command> CommandTables::sessions() {
          .chord = C::zoomPane,
          .menu = menu,
          .group = 4,
-         .isEnabled = storeRule([](const SessionStore& store, const QString& worktree) {
-             return paneCount(store, worktree) > 1;
-         }),
+         .isEnabled = storeRule(activeSessionInputs,
+                                [](const SessionStore& store, const QString& worktree) {
+                                    return paneCount(store, worktree) > 1;
+                                }),
          .run = onStore([](SessionStore& store, const QString& worktree) { store.toggleZoom(worktree); }),
          .heard = Heard::byMonitor,
          .paletteTitle = KeyChords::chord(C::zoomPane).title,
-         .liveTitle =
-             [](const Model* m) {
-                 const std::optional<TerminalTab> tab =
-                     m ? SessionStore::of(*m).currentTab(m->selectedPath()) : std::nullopt;
-                 return tab && tab->zoomed ? QStringLiteral("Restore Panes")
-                                           : QStringLiteral("Maximize Pane");
-             },
+         .liveTitle = {[](const Model* m) {
+                           const std::optional<TerminalTab> tab =
+                               m ? SessionStore::of(*m).currentTab(m->selectedPath()) : std::nullopt;
+                           return tab && tab->zoomed ? QStringLiteral("Restore Panes")
+                                                     : QStringLiteral("Maximize Pane");
+                       },
+                       activeSessionInputs},
          .paletteRank = 110,
          .shortcut = {G::panes, 50, QStringLiteral("Maximize or restore the pane")}},
     };
@@ -173,7 +185,7 @@ QList<Command> CommandTables::sessions() {
         inPalette(30, openSession(I::newCodexSession, QObject::tr("New Codex Session"), SessionKind::codex)),
         {.id = I::restartSession,
          .title = QObject::tr("Restart Session"),
-         .isEnabled = storeRule(activeSession),
+         .isEnabled = anyActiveSession(),
          .run = onStore([](SessionStore& store, const QString& worktree) {
              if (const auto session = store.activeSession(worktree)) session->restart();
          }),

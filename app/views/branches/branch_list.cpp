@@ -61,15 +61,13 @@ QString folderName(const QString& path) {
 } // namespace
 
 BranchList::BranchList(RepositoryModel& model, HistoryModel& history, QWidget* parent)
-    : QAbstractScrollArea(parent), m_model(model), m_history(history) {
+    : PaintedListView(parent), m_model(model), m_history(history) {
     setObjectName(QStringLiteral("branchList"));
-    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    m_painted = std::make_unique<PaintedList>(this, m_rows);
-    m_painted->setWalksRows(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
+    painted().setWalksRows(true);
+    setContentMargins(QMargins(sideMargin, 0, sideMargin, bottomMargin));
+    setRowSpacing(rowSpacing);
+    setScrollStep(rowHeight);
 
     for (auto signal : {&HistoryModel::refsChanged, &HistoryModel::mergedChanged, &HistoryModel::baseChanged,
                         &HistoryModel::stashesChanged})
@@ -142,11 +140,9 @@ void BranchList::rebuild() {
     section(Section::remote, m_lists.remote.size(), Kind::other, !m_lists.remote.isEmpty());
     section(Section::tags, m_lists.tags.size(), Kind::other, true);
     section(Section::stashes, m_lists.stashes.size(), Kind::stash, !m_lists.stashes.isEmpty());
-    layoutEntries();
     // The lists change under a still pointer (an agent commits, a stash is made): the row under it
     // keeps its hover and its buttons.
-    m_hovered = m_pointer ? entryAt(*m_pointer) : -1;
-    viewport()->update();
+    rowsChanged();
 }
 
 QString BranchList::headerText(Section section) const {
@@ -227,7 +223,8 @@ bool BranchList::isSelected(const Entry& entry) const {
 
 // --- geometry ---
 
-int BranchList::heightOf(const Entry& entry) const {
+int BranchList::heightOfRow(int index) const {
+    const Entry& entry = m_entries[index];
     const int twoLines = rowPadding + lineHeight(TextStyle::callout) + 1 + lineHeight(TextStyle::caption2);
     switch (entry.kind) {
     case Kind::header:
@@ -239,35 +236,6 @@ int BranchList::heightOf(const Entry& entry) const {
     default:
         return rowHeight;
     }
-}
-
-void BranchList::layoutEntries() {
-    m_tops.clear();
-    m_tops.reserve(m_entries.size() + 1);
-    int top = 0;
-    for (const Entry& entry : std::as_const(m_entries)) {
-        m_tops.append(top);
-        top += heightOf(entry) + rowSpacing;
-    }
-    m_tops.append(top);
-    verticalScrollBar()->setRange(0, qMax(0, top + bottomMargin - viewport()->height()));
-    verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setSingleStep(rowHeight);
-    m_painted->rowsChanged();
-}
-
-QRect BranchList::entryRect(int index) const {
-    if (index < 0 || index >= m_entries.size()) return {};
-    return QRect(sideMargin, m_tops[index] - verticalScrollBar()->value(),
-                 viewport()->width() - 2 * sideMargin, m_tops[index + 1] - m_tops[index] - rowSpacing);
-}
-
-int BranchList::entryAt(const QPoint& point) const {
-    const int y = point.y() + verticalScrollBar()->value();
-    const auto after = std::upper_bound(m_tops.begin(), m_tops.end(), y);
-    const int index = int(after - m_tops.begin()) - 1;
-    if (index < 0 || index >= m_entries.size() || !entryRect(index).contains(point)) return -1;
-    return index;
 }
 
 QList<BranchList::Button> BranchList::buttons(int index) const {
@@ -320,7 +288,7 @@ QList<BranchList::Button> BranchList::buttons(int index) const {
                  }});
         return list;
     }
-    if (index != m_hovered) return list;
+    if (index != hovered()) return list;
     if (entry.kind == Kind::local) {
         const BranchRef ref = *refOf(entry);
         menuButton(tr("More branch actions"));
@@ -386,7 +354,7 @@ QList<BranchList::Count> BranchList::counts(int index) const {
     QList<Count> list;
     int right = row.right() - rowPadding;
     // The counts stay while the pointer is over the row, so their tooltips can show: beside its buttons.
-    if (index == m_hovered)
+    if (index == hovered())
         if (const QList<Button> shown = buttons(index); !shown.isEmpty())
             right = shown.first().rect.left() - 4;
     const QList<std::pair<QString, QString>> texts = countTexts(ref);
@@ -398,30 +366,11 @@ QList<BranchList::Count> BranchList::counts(int index) const {
     return list;
 }
 
-void BranchList::setHovered(int index) {
-    if (m_hovered == index) return;
-    m_hovered = index;
-    viewport()->update();
-}
-
 // --- painting ---
 
-void BranchList::paintEvent(QPaintEvent*) {
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), Tokens::color(Color::canvas, this));
-    const int top = verticalScrollBar()->value();
-    const int first = qMax(0, int(std::upper_bound(m_tops.begin(), m_tops.end(), top) - m_tops.begin()) - 1);
-    for (int index = first; index < m_entries.size(); ++index) {
-        const QRect rect = entryRect(index);
-        if (rect.top() > viewport()->height()) break;
-        paintEntry(painter, index, rect);
-    }
-    m_painted->paintFocus(painter);
-}
-
-void BranchList::paintEntry(QPainter& painter, int index, const QRect& rect) const {
+void BranchList::paintRow(QPainter& painter, int index, const QRect& rect) {
     const Entry& entry = m_entries[index];
-    const bool hovering = index == m_hovered;
+    const bool hovering = index == hovered();
     if (entry.kind != Kind::header) RowBackground::paint(painter, rect, isSelected(entry), hovering, this);
     switch (entry.kind) {
     case Kind::header:
@@ -604,17 +553,8 @@ void BranchList::paintButtons(QPainter& painter, int index) const {
 
 // --- events ---
 
-void BranchList::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    layoutEntries();
-}
-
-void BranchList::scrollContentsBy(int, int) {
-    viewport()->update();
-}
-
 void BranchList::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return PaintedListView::mousePressEvent(event);
     const int index = entryAt(event->position().toPoint());
     if (index < 0) return;
     for (const Button& button : buttons(index))
@@ -622,25 +562,15 @@ void BranchList::mousePressEvent(QMouseEvent* event) {
     activate(index);
 }
 
-void BranchList::mouseMoveEvent(QMouseEvent* event) {
-    m_pointer = event->position().toPoint();
-    setHovered(entryAt(*m_pointer));
-    QAbstractScrollArea::mouseMoveEvent(event);
-}
-
 void BranchList::contextMenuEvent(QContextMenuEvent* event) {
-    const int index = entryAt(m_painted->menuPoint(event));
+    const int index = entryAt(painted().menuPoint(event));
     if (index < 0) return;
     QMenu menu;
     fillMenu(menu, index);
-    if (!menu.isEmpty()) menu.exec(m_painted->menuGlobalPos(event));
+    if (!menu.isEmpty()) menu.exec(painted().menuGlobalPos(event));
 }
 
 bool BranchList::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Leave) {
-        m_pointer.reset();
-        setHovered(-1);
-    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int index = entryAt(help->pos());
@@ -661,7 +591,7 @@ bool BranchList::viewportEvent(QEvent* event) {
             QToolTip::showText(help->globalPos(), plainToolTip(text), viewport(), area);
         return true;
     }
-    return QAbstractScrollArea::viewportEvent(event);
+    return PaintedListView::viewportEvent(event);
 }
 
 } // namespace corvask

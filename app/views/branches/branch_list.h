@@ -1,11 +1,9 @@
 #pragma once
 
-#include "app/ui/painted_list.h"
-#include "app/views/branches/branch_list_rows.h"
+#include "app/ui/painted_list_view.h"
 #include "app/views/branches/branch_lists.h"
 
-#include <QAbstractScrollArea>
-#include <memory>
+#include <functional>
 
 class QMenu;
 
@@ -17,7 +15,7 @@ class RepositoryModel;
 // The scrolling part of the branches column: "All branches", then the Local, remote, Tags and
 // Stashes sections with their headers. One painted view: only the rows in sight are drawn, and a
 // keystroke in the filter derives the lists again in one pass.
-class BranchList : public QAbstractScrollArea {
+class BranchList : public PaintedListView {
     Q_OBJECT
 
   public:
@@ -63,35 +61,32 @@ class BranchList : public QAbstractScrollArea {
     const BranchRef* refOf(const Entry& entry) const;
     const Stash* stashOf(const Entry& entry) const;
 
-    // In viewport coordinates at the current scroll position.
-    QRect entryRect(int index) const;
-    int entryAt(const QPoint& viewportPoint) const;
+    QRect entryRect(int index) const { return rowRect(index); }
+    int entryAt(const QPoint& viewportPoint) const { return rowAt(viewportPoint); }
     // The buttons of a row while hovered, or of a header.
     QList<Button> buttons(int index) const;
     QList<Count> counts(int index) const;
     // What a click on the row does.
     void activate(int index);
     void fillMenu(QMenu& menu, int index) const;
-    int hovered() const { return m_hovered; }
-    void setHovered(int index);
-    PaintedList& painted() const { return *m_painted; }
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    // The entries as the keyboard and screen readers meet them: section headers that fold, branches
+    // and tags with their facts, stashes.
+    int rowCount() const override;
+    Row row(int index) const override;
+    bool activateRow(int index) override;
+    int heightOfRow(int index) const override;
+    void paintRow(QPainter& painter, int index, const QRect& rect) override;
+
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
   private:
     void rebuild();
-    void layoutEntries();
-    int heightOf(const Entry& entry) const;
     QString currentOrHead() const;
     bool isCurrent(const BranchRef& ref) const;
-    void paintEntry(QPainter& painter, int index, const QRect& rect) const;
     void paintHeader(QPainter& painter, const Entry& entry, const QRect& rect) const;
     void paintRef(QPainter& painter, int index, const QRect& rect, bool hovering) const;
     void paintStash(QPainter& painter, const Stash& stash, const QRect& rect) const;
@@ -108,11 +103,6 @@ class BranchList : public QAbstractScrollArea {
 
     BranchLists m_lists;
     QList<Entry> m_entries;
-    QList<int> m_tops; // one more than entries: the end
-    int m_hovered = -1;
-    BranchListRows m_rows{*this};
-    std::unique_ptr<PaintedList> m_painted;
-    std::optional<QPoint> m_pointer; // in the viewport, while over it
 };
 
 } // namespace corvask

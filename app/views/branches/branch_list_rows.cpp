@@ -1,19 +1,18 @@
-#include "app/views/branches/branch_list_rows.h"
-
-#include "app/ui/painted_list.h"
 #include "app/views/branches/branch_list.h"
 
 namespace corvask {
 
-int BranchListRows::rowCount() const {
-    return int(m_list.entries().size());
+// The branches column's entries as the keyboard and screen readers meet them.
+
+int BranchList::rowCount() const {
+    return int(m_entries.size());
 }
 
-PaintedRows::Row BranchListRows::row(int index) const {
-    const BranchList::Entry& entry = m_list.entries()[index];
-    using Kind = BranchList::Entry::Kind;
+PaintedRows::Row BranchList::row(int index) const {
+    const Entry& entry = m_entries[index];
+    using Kind = Entry::Kind;
     Row row;
-    row.selected = m_list.isSelected(entry);
+    row.selected = isSelected(entry);
     row.level = 1;
     switch (entry.kind) {
     case Kind::allBranches:
@@ -22,21 +21,21 @@ PaintedRows::Row BranchListRows::row(int index) const {
         break;
     case Kind::header:
         row.role = QAccessible::Heading;
-        row.name = m_list.headerText(entry.section);
-        row.expanded = m_list.isOpen(entry.section);
+        row.name = headerText(entry.section);
+        row.expanded = isOpen(entry.section);
         row.level = 0;
         break;
     case Kind::local:
     case Kind::other: {
-        const BranchRef& ref = *m_list.refOf(entry);
-        QStringList parts = QStringList{ref.name} + m_list.facts(ref);
-        for (const BranchList::Count& count : m_list.counts(index))
+        const BranchRef& ref = *refOf(entry);
+        QStringList parts = QStringList{ref.name} + facts(ref);
+        for (const Count& count : counts(index))
             parts.append(count.toolTip);
         row.name = parts.join(QStringLiteral(", "));
         break;
     }
     case Kind::stash: {
-        const Stash& stash = *m_list.stashOf(entry);
+        const Stash& stash = *stashOf(entry);
         row.name = QStringLiteral("stash@{%1}, %2").arg(stash.index).arg(stash.message);
         break;
     }
@@ -44,22 +43,10 @@ PaintedRows::Row BranchListRows::row(int index) const {
     return row;
 }
 
-QRect BranchListRows::rowRect(int index) const {
-    return m_list.entryRect(index);
-}
-
-int BranchListRows::rowAt(const QPoint& viewportPoint) const {
-    return m_list.entryAt(viewportPoint);
-}
-
-bool BranchListRows::activateRow(int index) {
+bool BranchList::activateRow(int index) {
     if (index < 0 || index >= rowCount()) return false;
-    m_list.activate(index);
+    activate(index);
     return true;
-}
-
-void BranchListRows::scrollToRow(int index) {
-    PaintedList::scrollIntoView(&m_list, m_list.entryRect(index));
 }
 
 } // namespace corvask

@@ -51,16 +51,14 @@ QString relativeTime(const QDateTime& date) {
 
 } // namespace
 
-SidebarList::SidebarList(Sidebar* sidebar) : QAbstractScrollArea(sidebar), m_sidebar(sidebar) {
+SidebarList::SidebarList(Sidebar* sidebar) : PaintedListView(sidebar), m_sidebar(sidebar) {
     setObjectName(QStringLiteral("sidebarList"));
-    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    verticalScrollBar()->setSingleStep(20);
-    m_painted = std::make_unique<PaintedList>(this, static_cast<PaintedRows&>(*this));
+    setScrollStep(20);
+    // The last row's gap is part of the bottom inset.
+    setContentMargins(QMargins(inset, inset, inset, inset - gap));
+    setRowSpacing(gap);
     connect(sidebar->model(), &RepositoryModel::focusedFileChanged, this, &SidebarList::followFocusedFile);
 
     m_filterField = new QLineEdit(viewport());
@@ -96,9 +94,7 @@ SidebarList::SidebarList(Sidebar* sidebar) : QAbstractScrollArea(sidebar), m_sid
 }
 
 void SidebarList::append(Kind kind, qreal height, int index) {
-    if (!m_items.empty()) m_contentHeight += gap;
-    m_items.push_back({kind, m_contentHeight, height, index});
-    m_contentHeight += height;
+    m_items.push_back({kind, int(m_items.size()), height, index});
 }
 
 void SidebarList::rebuild() {
@@ -110,7 +106,6 @@ void SidebarList::rebuild() {
     m_commits.clear();
     m_notes.clear();
     m_discards.clear();
-    m_contentHeight = inset;
     m_items.reserve(size_t(model->changes().size()) + 16);
     m_files.reserve(model->changes().size());
 
@@ -198,33 +193,38 @@ void SidebarList::rebuild() {
         for (int i = 0; i < m_discards.size(); ++i)
             append(Kind::discard, height, i);
     }
-    m_contentHeight += inset;
-    m_hovered = -1;
 
     m_filterField->setVisible(filterShown);
     if (filterShown && m_filterField->text() != m_sidebar->filter())
         m_filterField->setText(m_sidebar->filter());
     m_sendNotes->setNotes(unsent);
-    updateScrollBar();
+    // Rounded where each row ends, so the rows lie within half a pixel of their exact heights' sum.
+    m_rowHeights.clear();
+    m_rowHeights.reserve(m_items.size());
+    qreal end = 0;
+    int laidOut = 0;
+    for (const Item& item : m_items) {
+        end += item.height + gap;
+        const int next = qRound(end);
+        m_rowHeights.push_back(next - laidOut - int(gap));
+        laidOut = next;
+    }
+    rowsChanged();
     placeFilter();
     placeSendNotes();
-    m_painted->rowsChanged();
     followFocusedFile();
-    viewport()->update();
 }
 
 qreal SidebarList::offset() const {
     return verticalScrollBar()->value();
 }
 
-void SidebarList::updateScrollBar() {
-    const int page = viewport()->height();
-    verticalScrollBar()->setPageStep(page);
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(m_contentHeight)) - page));
+QRectF SidebarList::itemRect(const Item& item) const {
+    return contentRowRect(item.row);
 }
 
-QRectF SidebarList::itemRect(const Item& item) const {
-    return QRectF(inset, item.top, viewport()->width() - 2 * inset, item.height);
+int SidebarList::heightOfRow(int index) const {
+    return m_rowHeights[size_t(index)];
 }
 
 QRectF SidebarList::fileRect(const QString& path) const {
@@ -240,11 +240,8 @@ const SectionHeader* SidebarList::header(const QString& title) const {
 }
 
 const SidebarList::Item* SidebarList::itemAt(const QPointF& point) const {
-    const auto found = std::upper_bound(m_items.cbegin(), m_items.cend(), point.y(),
-                                        [](qreal y, const Item& item) { return y < item.top; });
-    if (found == m_items.cbegin()) return nullptr;
-    const Item& item = *std::prev(found);
-    return itemRect(item).contains(point) ? &item : nullptr;
+    const int index = rowAt((point - QPointF(0, offset())).toPoint());
+    return index >= 0 ? &m_items[size_t(index)] : nullptr;
 }
 
 void SidebarList::placeFilter() {
@@ -269,22 +266,12 @@ void SidebarList::placeFilter() {
 }
 
 void SidebarList::scrollToFile(const QString& path) {
-    scrollToContent(fileRect(path));
-}
-
-void SidebarList::scrollToContent(const QRectF& row) {
-    if (row.isNull()) return;
-    const qreal top = offset();
-    const qreal page = viewport()->height();
-    if (row.top() < top)
-        verticalScrollBar()->setValue(int(std::floor(row.top())));
-    else if (row.bottom() > top + page)
-        verticalScrollBar()->setValue(int(std::ceil(row.bottom() - page)));
+    for (const Item& item : m_items)
+        if (item.kind == Kind::file && m_files[item.index].path() == path) return scrollToRow(item.row);
 }
 
 void SidebarList::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    updateScrollBar();
+    PaintedListView::resizeEvent(event);
     placeFilter();
 }
 
@@ -296,85 +283,77 @@ void SidebarList::placeSendNotes() {
     m_sendNotes->setGeometry(rect.toRect());
 }
 
-void SidebarList::scrollContentsBy(int, int) {
+void SidebarList::scrollContentsBy(int dx, int dy) {
+    PaintedListView::scrollContentsBy(dx, dy);
     placeFilter();
     placeSendNotes();
-    viewport()->update();
 }
 
-void SidebarList::paintEvent(QPaintEvent* event) {
-    QPainter painter(viewport());
-    const QRectF exposed = QRectF(event->rect()).translated(0, offset());
-    painter.translate(0, -offset());
-    const auto first = std::upper_bound(m_items.cbegin(), m_items.cend(), exposed.top(),
-                                        [](qreal y, const Item& item) { return y < item.top + item.height; });
-    for (auto item = first; item != m_items.cend() && item->top <= exposed.bottom(); ++item)
-        paintItem(&painter, *item);
-    painter.translate(0, offset());
-    m_painted->paintFocus(painter);
-}
-
-void SidebarList::paintItem(QPainter* painter, const Item& item) {
+void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
+    const Item& item = m_items[size_t(index)];
     RepositoryModel* model = m_sidebar->model();
     const QRectF rect = itemRect(item);
-    const bool isHovered = m_hovered >= 0 && &m_items[size_t(m_hovered)] == &item;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    const bool isHovered = index == hovered();
+    // Drawn where the row lies in the content, like the clicks and tooltips that read it.
+    painter.save();
+    painter.translate(0, -offset());
+    painter.setRenderHint(QPainter::Antialiasing);
     switch (item.kind) {
     case Kind::filter: {
         const QRectF well = rect.adjusted(2, 0, -2, -4);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(Tokens::color(Color::well, this));
-        painter->drawRoundedRect(well, 6, 6);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Tokens::color(Color::well, this));
+        painter.drawRoundedRect(well, 6, 6);
         const qreal symbol = 14;
-        Symbols::paint(painter,
+        Symbols::paint(&painter,
                        QRectF(well.left() + filterPaddingX, well.center().y() - symbol / 2, symbol, symbol),
                        QStringLiteral("line.3.horizontal.decrease"), Tokens::color(Color::inkTertiary, this));
         break;
     }
     case Kind::text:
-        painter->setFont(Font::style(TextStyle::callout));
-        painter->setPen(Tokens::color(Color::inkTertiary, this));
-        painter->drawText(rect.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignBottom, m_texts[item.index]);
+        painter.setFont(Font::style(TextStyle::callout));
+        painter.setPen(Tokens::color(Color::inkTertiary, this));
+        painter.drawText(rect.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignBottom, m_texts[item.index]);
         break;
     case Kind::header:
-        m_headers[item.index].paint(painter, rect, this);
+        m_headers[item.index].paint(&painter, rect, this);
         break;
     case Kind::file: {
         const FileChanges& file = m_files[item.index];
-        RowHover::paint(painter, rect, model->focusedFile() == file.path(), isHovered, this);
+        RowHover::paint(&painter, rect, model->focusedFile() == file.path(), isHovered, this);
         FileRow(*model, file)
-            .paint(painter, rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), this);
+            .paint(&painter, rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), this);
         break;
     }
     case Kind::commit: {
         const CommitSummary& commit = m_commits[item.index];
-        RowHover::paint(painter, rect, model->roundView() == RoundView::sinceCommit(commit), isHovered, this);
+        RowHover::paint(&painter, rect, model->roundView() == RoundView::sinceCommit(commit), isHovered,
+                        this);
         const QRectF inner = rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY);
         QFont hash = Font::codeSmall();
-        painter->setFont(hash);
-        painter->setPen(Tokens::color(Color::inkTertiary, this));
+        painter.setFont(hash);
+        painter.setPen(Tokens::color(Color::inkTertiary, this));
         const qreal hashWidth = QFontMetricsF(hash).horizontalAdvance(commit.hash);
-        painter->drawText(QRectF(inner.left(), inner.top(), hashWidth, inner.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, commit.hash);
+        painter.drawText(QRectF(inner.left(), inner.top(), hashWidth, inner.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, commit.hash);
         const QFont caption2 = Font::style(TextStyle::caption2);
         const QString time = relativeTime(commit.date);
         const qreal timeWidth = QFontMetricsF(caption2).horizontalAdvance(time);
-        painter->setFont(caption2);
-        painter->drawText(QRectF(inner.right() - timeWidth, inner.top(), timeWidth, inner.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, time);
+        painter.setFont(caption2);
+        painter.drawText(QRectF(inner.right() - timeWidth, inner.top(), timeWidth, inner.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, time);
         const QFont callout = Font::style(TextStyle::callout);
-        painter->setFont(callout);
-        painter->setPen(Tokens::color(Color::inkSecondary, this));
+        painter.setFont(callout);
+        painter.setPen(Tokens::color(Color::inkSecondary, this));
         const QRectF subject(inner.left() + hashWidth + 8, inner.top(),
                              std::max<qreal>(0, inner.width() - hashWidth - timeWidth - 8 - 4),
                              inner.height());
-        painter->drawText(subject, Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetricsF(callout).elidedText(commit.subject, Qt::ElideRight, subject.width()));
+        painter.drawText(subject, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(callout).elidedText(commit.subject, Qt::ElideRight, subject.width()));
         break;
     }
     case Kind::note:
-        NoteRow::paint(painter, rect, m_notes[item.index], model->focusedNote() == m_notes[item.index].id,
+        NoteRow::paint(&painter, rect, m_notes[item.index], model->focusedNote() == m_notes[item.index].id,
                        isHovered, this);
         break;
     case Kind::discard: {
@@ -383,23 +362,23 @@ void SidebarList::paintItem(QPainter* painter, const Item& item) {
         const QFont caption = Font::style(TextStyle::caption);
         const QString restore = QStringLiteral("Restore");
         const qreal restoreWidth = QFontMetricsF(caption).horizontalAdvance(restore);
-        painter->setFont(caption);
-        painter->setPen(Tokens::color(Color::accent, this));
-        painter->drawText(QRectF(inner.right() - restoreWidth, inner.top(), restoreWidth, inner.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, restore);
+        painter.setFont(caption);
+        painter.setPen(Tokens::color(Color::accent, this));
+        painter.drawText(QRectF(inner.right() - restoreWidth, inner.top(), restoreWidth, inner.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, restore);
         const QFont caption2 = Font::style(TextStyle::caption2);
         const QString time = relativeTime(record.date);
         const qreal timeWidth = QFontMetricsF(caption2).horizontalAdvance(time);
         const qreal timeRight = inner.right() - restoreWidth - 8;
-        painter->setFont(caption2);
-        painter->setPen(Tokens::color(Color::inkTertiary, this));
-        painter->drawText(QRectF(timeRight - timeWidth, inner.top(), timeWidth, inner.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, time);
+        painter.setFont(caption2);
+        painter.setPen(Tokens::color(Color::inkTertiary, this));
+        painter.drawText(QRectF(timeRight - timeWidth, inner.top(), timeWidth, inner.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, time);
         const QFont callout = Font::style(TextStyle::callout);
-        painter->setFont(callout);
-        painter->setPen(Tokens::color(Color::inkSecondary, this));
+        painter.setFont(callout);
+        painter.setPen(Tokens::color(Color::inkSecondary, this));
         const qreal nameWidth = std::max<qreal>(0, timeRight - timeWidth - 8 - inner.left());
-        painter->drawText(
+        painter.drawText(
             QRectF(inner.left(), inner.top(), nameWidth, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetricsF(callout).elidedText(FileRow::name(record.path), Qt::ElideRight, nameWidth));
         break;
@@ -407,7 +386,7 @@ void SidebarList::paintItem(QPainter* painter, const Item& item) {
     case Kind::sendNotes:
         break;
     }
-    painter->restore();
+    painter.restore();
 }
 
 void SidebarList::clickAt(const QPointF& viewportPoint) {
@@ -464,33 +443,14 @@ void SidebarList::mousePressEvent(QMouseEvent* event) {
         if (item && item->kind == Kind::file) m_sidebar->focusFile(m_files[item->index].path());
     }
     if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
+        PaintedListView::mousePressEvent(event);
         return;
     }
     clickAt(event->position());
 }
 
-void SidebarList::setHovered(const Item* item) {
-    const int index =
-        item && (item->kind == Kind::file || item->kind == Kind::commit || item->kind == Kind::note)
-            ? int(item - m_items.data())
-            : -1;
-    if (index == m_hovered) return;
-    m_hovered = index;
-    viewport()->update();
-}
-
-void SidebarList::mouseMoveEvent(QMouseEvent* event) {
-    setHovered(itemAt(event->position() + QPointF(0, offset())));
-}
-
-void SidebarList::leaveEvent(QEvent* event) {
-    QAbstractScrollArea::leaveEvent(event);
-    setHovered(nullptr);
-}
-
 void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
-    const Item* item = itemAt(QPointF(m_painted->menuPoint(event)) + QPointF(0, offset()));
+    const Item* item = itemAt(QPointF(painted().menuPoint(event)) + QPointF(0, offset()));
     if (!item) return;
     QMenu* menu = nullptr;
     if (item->kind == Kind::header && !m_headers[item->index].actions.isEmpty())
@@ -505,7 +465,7 @@ void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
         menu = NoteRow::menu(m_sidebar->model(), m_notes[item->index], this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(m_painted->menuGlobalPos(event));
+    menu->popup(painted().menuGlobalPos(event));
 }
 
 void SidebarList::keyPressEvent(QKeyEvent* event) {
@@ -520,11 +480,11 @@ void SidebarList::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain &&
-        activateRow(m_painted->focusRow())) {
+        activateRow(painted().focusRow())) {
         event->accept();
         return;
     }
-    QAbstractScrollArea::keyPressEvent(event);
+    PaintedListView::keyPressEvent(event);
 }
 
 bool SidebarList::viewportEvent(QEvent* event) {
@@ -549,7 +509,7 @@ bool SidebarList::viewportEvent(QEvent* event) {
             QToolTip::hideText();
         return true;
     }
-    return QAbstractScrollArea::viewportEvent(event);
+    return PaintedListView::viewportEvent(event);
 }
 
 } // namespace corvask

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "app/ui/painted_list.h"
+#include "app/ui/painted_list_view.h"
 #include "app/views/sidebar/section_header.h"
 #include "kit/git/commit_summary.h"
 #include "kit/git/file_changes.h"
 #include "kit/review/discard_record.h"
 #include "kit/review/review_note.h"
 
-#include <QAbstractScrollArea>
 #include <QList>
-#include <memory>
 #include <vector>
 
 class QLineEdit;
@@ -23,7 +21,7 @@ class Sidebar;
 // The scrolling list of the changes column, painted: only the rows in view are drawn, so ten
 // thousand changed files cost one pass to lay out and a screenful to paint. The filter field is the
 // one widget inside it.
-class SidebarList : public QAbstractScrollArea, private PaintedRows {
+class SidebarList : public PaintedListView {
     Q_OBJECT
 
   public:
@@ -31,7 +29,7 @@ class SidebarList : public QAbstractScrollArea, private PaintedRows {
 
     struct Item {
         Kind kind;
-        qreal top = 0;
+        int row = 0; // in the list
         qreal height = 0;
         int index = 0; // into the list of its kind
     };
@@ -63,53 +61,45 @@ class SidebarList : public QAbstractScrollArea, private PaintedRows {
     // The send button under the open notes; hidden while no open note is unsent.
     SendNotesButton* sendNotesButton() const { return m_sendNotes; }
     QToolButton* clearButton() const { return m_clearButton; }
-    PaintedList& painted() const { return *m_painted; }
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
+    // The rows as the keyboard and screen readers meet them (sidebar_list_rows.cpp).
+    int rowCount() const override;
+    Row row(int index) const override;
+    bool activateRow(int index) override;
+    int heightOfRow(int index) const override;
+    void paintRow(QPainter& painter, int index, const QRect& rect) override;
+    // The column's own background shows through.
+    void paintBackground(QPainter&, const QRect&) override {}
+
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
   private:
-    // The rows as the keyboard and screen readers meet them (sidebar_list_rows.cpp).
-    int rowCount() const override;
-    Row row(int index) const override;
-    QRect rowRect(int index) const override;
-    int rowAt(const QPoint& viewportPoint) const override;
-    bool activateRow(int index) override;
-    void scrollToRow(int index) override;
-    void scrollToContent(const QRectF& rect);
     void followFocusedFile();
     bool moveKeyboard(int step, bool everyRow);
 
     void append(Kind kind, qreal height, int index);
     void placeFilter();
     void placeSendNotes();
-    void updateScrollBar();
     qreal offset() const;
-    void setHovered(const Item* item);
-    void paintItem(QPainter* painter, const Item& item);
 
     Sidebar* m_sidebar;
     QLineEdit* m_filterField;
     QToolButton* m_clearButton;
     SendNotesButton* m_sendNotes;
     std::vector<Item> m_items;
-    qreal m_contentHeight = 0;
+    std::vector<int> m_rowHeights; // the items' heights in whole pixels
     QList<FileChanges> m_files;
     QList<SectionHeader> m_headers;
     QList<QString> m_texts;
     QList<CommitSummary> m_commits;
     QList<ReviewNote> m_notes;
     QList<DiscardRecord> m_discards;
-    int m_hovered = -1; // index into m_items
-    std::unique_ptr<PaintedList> m_painted;
 };
 
 } // namespace corvask

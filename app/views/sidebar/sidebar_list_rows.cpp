@@ -97,15 +97,6 @@ PaintedRows::Row SidebarList::row(int index) const {
     return row;
 }
 
-QRect SidebarList::rowRect(int index) const {
-    return itemRect(m_items[size_t(index)]).translated(0, -offset()).toAlignedRect();
-}
-
-int SidebarList::rowAt(const QPoint& viewportPoint) const {
-    const Item* item = itemAt(QPointF(viewportPoint) + QPointF(0, offset()));
-    return item ? int(item - m_items.data()) : -1;
-}
-
 bool SidebarList::activateRow(int index) {
     if (index < 0 || index >= rowCount()) return false;
     const Item& item = m_items[size_t(index)];
@@ -134,21 +125,17 @@ bool SidebarList::activateRow(int index) {
     return false;
 }
 
-void SidebarList::scrollToRow(int index) {
-    scrollToContent(itemRect(m_items[size_t(index)]));
-}
-
 void SidebarList::followFocusedFile() {
     const std::optional<QString>& path = m_sidebar->model()->focusedFile();
-    const int focused = m_painted->focusRow();
+    const int focused = painted().focusRow();
     if (!path) {
-        if (focused >= 0 && m_items[size_t(focused)].kind == Kind::file) m_painted->setFocusRow(-1);
+        if (focused >= 0 && m_items[size_t(focused)].kind == Kind::file) painted().setFocusRow(-1);
         return;
     }
     for (size_t index = 0; index < m_items.size(); ++index)
         if (m_items[index].kind == Kind::file && m_files[m_items[index].index].path() == *path) {
-            m_painted->setFocusRow(int(index));
-            m_painted->announceSelection(int(index));
+            painted().setFocusRow(int(index));
+            painted().announceSelection(int(index));
             return;
         }
 }
@@ -157,11 +144,11 @@ bool SidebarList::moveKeyboard(int step, bool everyRow) {
     // The arrows walk the files, as the file commands do; with Ctrl, as in Qt's item views, they move
     // the keyboard over every row with an action or a menu (headers, commits, notes, discards), and
     // Return acts on it. From such a row the plain arrows go on over every row.
-    const int focused = m_painted->focusRow();
+    const int focused = painted().focusRow();
     if (!everyRow && (focused < 0 || m_items[size_t(focused)].kind == Kind::file))
         return m_sidebar->moveFocus(step);
-    if (!m_painted->moveFocus(step)) return false;
-    const Item& item = m_items[size_t(m_painted->focusRow())];
+    if (!painted().moveFocus(step)) return false;
+    const Item& item = m_items[size_t(painted().focusRow())];
     if (!everyRow && item.kind == Kind::file) m_sidebar->focusFile(m_files[item.index].path());
     return true;
 }

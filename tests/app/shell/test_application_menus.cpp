@@ -154,6 +154,8 @@ class ApplicationMenusTest : public QObject {
         QCOMPARE(model->changes().size(), 1);
         run(model->discard(model->changes().first(), std::nullopt));
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
+        // The record announces the discard, so the undo key acts at once, before the menu is opened.
+        QVERIFY(undo->isEnabled());
         Q_EMIT edit->aboutToShow();
         QVERIFY(undo->isEnabled());
         QCOMPARE(undo->text(), QStringLiteral("Undo Discard"));
@@ -161,6 +163,7 @@ class ApplicationMenusTest : public QObject {
         QTRY_COMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
         QTRY_VERIFY(model->discards().isEmpty());
         QTRY_VERIFY(!model->operation());
+        QVERIFY(!undo->isEnabled());
         Q_EMIT edit->aboutToShow();
         QVERIFY(!undo->isEnabled());
     }

@@ -2,6 +2,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/model_fixture.h"
 #include "app/model/part_key.h"
+#include "app/model/preferences.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/command_registry.h"
@@ -144,6 +145,72 @@ class CommandRegistryTest : public QObject {
             I::openPullRequest,
         };
         QCOMPARE(CommandRegistry::paletteOrder(), expected);
+    }
+
+    // The menus follow the signals that announce what the rows read, each once and nothing more; the
+    // palette adds what its worktree and file rows read.
+    void followsWhatTheRowsRead() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "1\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        RepositoryModel* m = model.get();
+        SessionStore* store = &SessionStore::of(*m);
+        const QList<std::pair<const char*, std::function<void()>>> followed = {
+            {"selectedPath", [m] { Q_EMIT m->selectedPathChanged(); }},
+            {"changes", [m] { Q_EMIT m->changesChanged(); }},
+            {"changesAreCurrent", [m] { Q_EMIT m->changesAreCurrentChanged(); }},
+            {"stashCount", [m] { Q_EMIT m->stashCountChanged(); }},
+            {"canUndoLastCommit", [m] { Q_EMIT m->canUndoLastCommitChanged(); }},
+            {"tracking", [m] { Q_EMIT m->trackingChanged(); }},
+            {"record", [m] { Q_EMIT m->recordChanged(); }},
+            {"roundView", [m] { Q_EMIT m->roundViewChanged(); }},
+            {"isReviewing", [m] { Q_EMIT m->isReviewingChanged(); }},
+            {"hidesTerminal", [m] { Q_EMIT m->hidesTerminalChanged(); }},
+            {"showsHistory", [m] { Q_EMIT m->showsHistoryChanged(); }},
+            {"selection", [m] { Q_EMIT m->selectionChanged(); }},
+            {"focusedFile", [m] { Q_EMIT m->focusedFileChanged(); }},
+            {"focusedHunk", [m] { Q_EMIT m->focusedHunkChanged(); }},
+            {"collapsedFiles", [m] { Q_EMIT m->collapsedFilesChanged(); }},
+            {"ignoresWhitespace", [m] { Q_EMIT m->ignoresWhitespaceChanged(); }},
+            {"sessions", [store] { Q_EMIT store->sessionsChanged(); }},
+            {"tabs", [store] { Q_EMIT store->tabsChanged(); }},
+            {"selected", [store] { Q_EMIT store->selectedChanged(); }},
+            {"recentlyClosed", [store] { Q_EMIT store->recentlyClosedChanged(); }},
+            {"wrapLines", [] { Q_EMIT Preferences::shared().wrapLinesChanged(); }},
+        };
+        const auto worktrees = [m] { Q_EMIT m->worktreesChanged(); };
+
+        QObject receiver;
+        int calls = 0;
+        const QList<QMetaObject::Connection> menus =
+            CommandRegistry::followInputs(m, &receiver, [&calls] { ++calls; });
+        QCOMPARE(menus.size(), followed.size());
+        for (const auto& [name, announce] : followed) {
+            const int before = calls;
+            announce();
+            QVERIFY2(calls == before + 1, name);
+        }
+        // No rule reads the worktrees or the branch.
+        const int before = calls;
+        worktrees();
+        Q_EMIT m->branchChanged();
+        QCOMPARE(calls, before);
+        for (const QMetaObject::Connection& connection : menus)
+            QObject::disconnect(connection);
+
+        calls = 0;
+        const QList<QMetaObject::Connection> palette = CommandRegistry::followInputs(
+            m, &receiver, [&calls] { ++calls; },
+            CommandInput::worktrees | CommandInput::worktree | CommandInput::changes);
+        QCOMPARE(palette.size(), followed.size() + 1);
+        worktrees();
+        QCOMPARE(calls, 1);
+
+        // Without a repository only the settings are followed.
+        QCOMPARE(CommandRegistry::followInputs(nullptr, &receiver, [] {}).size(), 1);
+        settle(*model);
     }
 
     // One rule per command: as the state under them changes, each menu item is enabled exactly when

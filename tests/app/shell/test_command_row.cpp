@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -30,20 +31,23 @@ QAction* reviewItem(QMenuBar& bar, const QString& title) {
 
 } // namespace
 
-// A command declared in its row alone reaches every place that lists or hears commands.
+// A command declared in its row alone reaches every place that lists or hears commands, and its menu
+// item follows what its rule reads.
 class CommandRowTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
     void initTestCase() {
-        // No field hears the commit chord here, so the monitor is free to take it.
+        // No field hears the commit chord here, so the monitor is free to take it. No other row reads
+        // the worktrees, so the menu can only follow them through this row.
         CommandRegistry::addBeforeUse(
             {.id = tidy,
              .title = QStringLiteral("Tidy Worktree"),
              .chord = ChordId::commit,
              .menu = MenuId::review,
              .group = 5,
-             .isEnabled = CommandTables::hasModel,
+             .isEnabled = CommandTables::modelRule(
+                 CommandInput::worktrees, [](const RepositoryModel& m) { return m.worktrees().size() > 1; }),
              .run = [](const CommandContext&) { ++tidied; },
              .heard = Heard::byMonitor,
              .paletteRank = 15,
@@ -52,7 +56,7 @@ class CommandRowTest : public QObject {
 
     void cleanup() { FrontRepository::shared().setModel(nullptr); }
 
-    void reachesMenuPaletteShortcutsAndMonitor() {
+    void reachesEveryReaderAndFollowsItsInputs() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "1\n");
         RecordingWatchers watchers;
@@ -63,8 +67,12 @@ class CommandRowTest : public QObject {
         ApplicationMenus::build(&bar, nullptr);
         QAction* item = reviewItem(bar, QStringLiteral("Tidy Worktree"));
         QVERIFY(item);
-        QVERIFY(!item->isEnabled());
         FrontRepository::shared().setModel(model.get());
+        QVERIFY(!item->isEnabled());
+        // A second worktree is all that changes, and the item follows it without its menu opening.
+        QTemporaryDir elsewhere;
+        repo.git({"worktree", "add", "-q", "--detach", elsewhere.path() + "/wt"});
+        run(model->refresh());
         QVERIFY(item->isEnabled());
 
         // Its rank puts it between the first two of the palette.

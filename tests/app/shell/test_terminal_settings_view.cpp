@@ -244,7 +244,9 @@ class TerminalSettingsViewTest : public QObject {
                 {TerminalStyleSource::iTerm2()}, {QStringLiteral("scheme %1.toml").arg(call)}, {}};
         });
         QSignalSpy loaded(view.get(), &TerminalSettingsView::loaded);
+        // The second read starts only once the first has, so the calls' numbers follow the refreshes.
         view->refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(started.load(), 1, 20000);
         view->refresh();
         QVERIFY(!onMainThread);
         QTRY_COMPARE_WITH_TIMEOUT(started.load(), 2, 20000);

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/ui/painted_list.h"
+#include "app/ui/painted_rows.h"
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QMargins>
+#include <memory>
+#include <optional>
+
+namespace corvask {
+
+// A scrolling list that paints its rows itself. It lays the rows out top to bottom from their
+// heights, scrolls over them, finds the row under a point, keeps the hovered row and carries the
+// list's `PaintedList`; the list says how many rows it has, how high and what each one is, paints
+// one, and acts on a click.
+class PaintedListView : public QAbstractScrollArea, protected PaintedRows {
+    Q_OBJECT
+
+  public:
+    explicit PaintedListView(QWidget* parent = nullptr, QAccessible::Role role = QAccessible::List);
+    ~PaintedListView() override;
+
+    // In viewport coordinates at the current scroll position; empty for no row.
+    QRect rowRect(int row) const override;
+    // The row under a point of the viewport, or -1 between rows, in the margins and past the last.
+    int rowAt(const QPoint& viewportPoint) const override;
+    // Scrolls by the least that brings the row wholly into sight.
+    void scrollToRow(int row) override;
+    // Where the row lies in the content, before scrolling.
+    QRect contentRowRect(int row) const;
+    int contentHeight() const;
+
+    // The row under the pointer, -1 when none.
+    int hovered() const { return m_hovered; }
+    void setHovered(int row);
+
+    PaintedList& painted() const { return *m_painted; }
+
+  protected:
+    // The row's height; not asked while the rows share one height.
+    virtual int heightOfRow(int row) const;
+    virtual void paintRow(QPainter& painter, int row, const QRect& rect) = 0;
+    // Behind the rows; the canvas unless the list says otherwise.
+    virtual void paintBackground(QPainter& painter, const QRect& area);
+
+    // The rows changed: laid out again, the hover moved to the row now under the pointer, and
+    // assistive technology told.
+    void rowsChanged();
+    // Every row this high, so no table of offsets is kept; 0 asks each row.
+    void setUniformRowHeight(int height);
+    // Space around the rows: the sides narrow each row, the bottom lets the last one clear the edge.
+    void setContentMargins(const QMargins& margins);
+    // Space between one row and the next, part of neither.
+    void setRowSpacing(int spacing);
+    // What a click of the scroll bar's arrow or a notch of the wheel moves.
+    void setScrollStep(int step);
+
+    // Paints the rows that cross the area, then the keyboard's ring.
+    void paintRows(QPainter& painter, const QRegion& area);
+    // The pointer in the viewport while it is over it.
+    const std::optional<QPoint>& pointer() const { return m_pointer; }
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+
+  private:
+    // Offset of the row's top from the first row's, and of the end for the row count.
+    int offsetOf(int row) const;
+    int rowHeightOf(int row) const;
+    // The row whose slot, spacing included, holds the offset; the count past the end.
+    int rowAtOffset(int offset) const;
+    void updateScrollRange();
+    void hoverPointer();
+
+    QMargins m_margins;
+    int m_spacing = 0;
+    int m_uniformHeight = 0;
+    int m_count = 0;      // the rows laid out
+    QList<int> m_offsets; // one more than rows, only while their heights differ
+    int m_hovered = -1;
+    std::optional<QPoint> m_pointer;
+    std::unique_ptr<PaintedList> m_painted;
+};
+
+} // namespace corvask
