@@ -89,20 +89,19 @@ void SwitcherFooter::paintEvent(QPaintEvent*) {
     const QString newKey = newSessionKey();
     const QString open = openHint(*m_row);
     const QFont plain = Font::sized(12), strong = Font::sized(12, QFont::Medium);
-    const qreal returnWidth = Keycap::size(returnKey, Keycap::Look::soft).width();
+    constexpr Keycap::Look soft = Keycap::Look::soft;
+    const qreal returnWidth = Keycap::size(returnKey, soft).width();
     const qreal openWidth = QFontMetricsF(strong).horizontalAdvance(open);
-    const qreal newKeyWidth = Keycap::size(newKey, Keycap::Look::soft).width();
+    const qreal newKeyWidth = Keycap::size(newKey, soft).width();
     const qreal newWidth = QFontMetricsF(plain).horizontalAdvance(tr("New Session"));
     qreal right = width() - margin;
-    const auto keyTop = [&](const QString& key) {
-        return middle - Keycap::size(key, Keycap::Look::soft).height() / 2;
-    };
+    const auto keyTop = [&](const QString& key) { return middle - Keycap::size(key, soft).height() / 2; };
     right -= returnWidth;
-    Keycap::paint(&painter, QPointF(right, keyTop(returnKey)), returnKey, this, Keycap::Look::soft);
+    Keycap::paint(&painter, QPointF(right, keyTop(returnKey)), returnKey, this, soft);
     right -= spacing + openWidth;
     text(right, open, strong, Color::ink);
     right -= spacing + afterFirstKey + newKeyWidth;
-    Keycap::paint(&painter, QPointF(right, keyTop(newKey)), newKey, this, Keycap::Look::soft);
+    Keycap::paint(&painter, QPointF(right, keyTop(newKey)), newKey, this, soft);
     right -= spacing + newWidth;
     text(right, tr("New Session"), plain, Color::inkTertiary);
 }
