@@ -5,9 +5,9 @@
 #include "app/model/repository_model.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/window_state.h"
-#include "app/ui/busy_indicator.h"
 #include "app/ui/key_chords.h"
 #include "app/ui/segmented_control.h"
+#include "app/ui/spinner.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
 #include "app/ui/toolbar_button.h"
@@ -122,7 +122,7 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
             [](bool split) { Preferences::shared().setSplitDiff(split); });
     add(m_split);
 
-    m_busy = new BusyIndicator(this);
+    m_busy = new Spinner(Spinner::Look::ring, QSize(24, 28), this);
     add(m_busy);
 
     m_fetch = new ToolbarButton(QStringLiteral("arrow.down.circle"), this);

@@ -95,9 +95,7 @@ StashChangesSheet::StashChangesSheet(RepositoryModel& model, SheetDismiss dismis
     blockColumn->setContentsMargins(0, 0, 0, 0);
     blockColumn->setSpacing(4);
     auto* header = new QHBoxLayout;
-    QFont heading = Font::style(TextStyle::caption);
-    heading.setWeight(QFont::DemiBold);
-    header->addWidget(new TokenLabel(tr("Files"), Color::inkTertiary, heading));
+    header->addWidget(new TokenLabel(tr("Files"), Color::inkTertiary, Font::style(TextStyle::sectionTitle)));
     header->addStretch(1);
     m_select->setFlat(true);
     m_select->setFont(Font::style(TextStyle::caption));

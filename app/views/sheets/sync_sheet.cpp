@@ -4,7 +4,6 @@
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/rebase_facts.h"
-#include "app/views/sheets/rebase_sheet.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_dialog.h"
 #include "app/views/sheets/sheet_texts.h"
@@ -48,10 +47,10 @@ QCoro::Task<> SyncSheet::load() {
     m_failed = !m_preview;
     render();
     if (m_failed) co_return;
-    QCoro::Task<int> counting = countPutAside(this, worktree);
-    const int count = co_await counting;
+    QCoro::Task<QStringList> listing = m_model->autostashPaths(worktree);
+    const QStringList paths = co_await listing;
     if (!self) co_return;
-    m_uncommitted = count;
+    m_uncommitted = int(paths.size());
     render();
 }
 
