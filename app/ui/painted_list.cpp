@@ -136,10 +136,12 @@ void PaintedList::showMenu(int row) {
 
 void PaintedList::scrollIntoView(QAbstractScrollArea* view, const QRect& rect) {
     QScrollBar* bar = view->verticalScrollBar();
+    // The row's last line of pixels is at bottom(), so it is in sight only below the viewport's height.
+    const int end = rect.bottom() + 1;
     if (rect.top() < 0)
         bar->setValue(bar->value() + rect.top());
-    else if (rect.bottom() > view->viewport()->height())
-        bar->setValue(bar->value() + rect.bottom() - view->viewport()->height());
+    else if (end > view->viewport()->height())
+        bar->setValue(bar->value() + end - view->viewport()->height());
 }
 
 void PaintedList::paintFocus(QPainter& painter) const {
