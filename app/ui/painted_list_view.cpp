@@ -39,7 +39,7 @@ void PaintedListView::rowsChanged() {
     m_painted->rowsChanged();
     // The rows change under a still pointer (a reload, a filter): the row now under it is hovered.
     m_hovered = m_pointer ? rowAt(*m_pointer) : -1;
-    viewport()->update();
+    markForPaint(viewport()->rect());
 }
 
 int PaintedListView::heightOfRow(int) const {
@@ -54,7 +54,7 @@ void PaintedListView::setUniformRowHeight(int height) {
 void PaintedListView::setContentMargins(const QMargins& margins) {
     m_margins = margins;
     updateScrollRange();
-    viewport()->update();
+    markForPaint(viewport()->rect());
 }
 
 void PaintedListView::setRowSpacing(int spacing) {
@@ -119,9 +119,9 @@ void PaintedListView::scrollToRow(int row) {
 
 void PaintedListView::setHovered(int row) {
     if (row == m_hovered) return;
-    viewport()->update(rowRect(m_hovered));
+    markForPaint(rowRect(m_hovered));
     m_hovered = row;
-    viewport()->update(rowRect(m_hovered));
+    markForPaint(rowRect(m_hovered));
 }
 
 void PaintedListView::hoverPointer() {
@@ -129,6 +129,10 @@ void PaintedListView::hoverPointer() {
 }
 
 // --- painting and events ---
+
+void PaintedListView::markForPaint(const QRect& area) {
+    viewport()->update(area);
+}
 
 void PaintedListView::paintBackground(QPainter& painter, const QRect& area) {
     painter.fillRect(area, Tokens::color(Color::canvas, this));
@@ -157,7 +161,7 @@ void PaintedListView::resizeEvent(QResizeEvent* event) {
 }
 
 void PaintedListView::scrollContentsBy(int, int) {
-    viewport()->update();
+    markForPaint(viewport()->rect());
     hoverPointer();
 }
 

@@ -57,6 +57,10 @@ class PaintedListView : public QAbstractScrollArea, protected PaintedRows {
     // What a click of the scroll bar's arrow or a notch of the wheel moves.
     void setScrollStep(int step);
 
+    // Marks part of the viewport for painting; a list that keeps its last frame for a while marks
+    // nothing meanwhile.
+    virtual void markForPaint(const QRect& area);
+
     // Paints the rows that cross the area, then the keyboard's ring.
     void paintRows(QPainter& painter, const QRegion& area);
     // The pointer in the viewport while it is over it.

@@ -2,13 +2,14 @@
 
 #include "app/model/history_model.h"
 #include "app/ui/font.h"
-#include "app/ui/painted_list.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/tokens.h"
 #include "app/views/commit/commit_file_view.h"
 #include "app/views/commit/commit_hunk_view.h"
 #include "app/views/commit/commit_line_text.h"
 #include "app/views/commit/file_list.h"
+#include "app/views/common/line_text.h"
+#include "app/views/common/status_letter.h"
 #include "kit/git/display_columns.h"
 
 #include <QClipboard>
@@ -46,15 +47,20 @@ qreal statusHeight(CommitDiffView::Status status) {
     return 2 * messagePadding + std::ceil(QFontMetricsF(Font::style(TextStyle::callout)).height());
 }
 
+using Kind = CommitDiffView::Row::Kind;
+
+// "Modified, src/app.js, +3 −1", with the path as the row shows it.
+QString fileText(const FileDiff& file, const QString& path, std::pair<int, int> counts) {
+    return QStringList{StatusLetter::word(file.status), path, LineCounts::text(counts.first, counts.second)}
+        .join(QStringLiteral(", "));
+}
+
 } // namespace
 
 CommitDiffView::CommitDiffView(HistoryModel* history, QWidget* parent)
-    : QAbstractScrollArea(parent), m_history(history) {
-    setFrameShape(QFrame::NoFrame);
+    : PaintedListView(parent), m_history(history) {
     setFocusPolicy(Qt::StrongFocus);
-    m_painted = std::make_unique<PaintedList>(this, m_accessRows);
-    m_painted->setWalksRows(true);
-    viewport()->setMouseTracking(true);
+    painted().setWalksRows(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -65,7 +71,7 @@ CommitDiffView::CommitDiffView(HistoryModel* history, QWidget* parent)
     connect(&m_spinner, &QTimer::timeout, this, [this] {
         m_spinnerPhase = (m_spinnerPhase + 1) % 12;
         if (!m_rows.empty() && m_rows.back().kind == Row::Kind::status)
-            viewport()->update(rowRect(m_rows.back()).toAlignedRect());
+            markForPaint(rowRect(int(m_rows.size()) - 1));
     });
     if (history) {
         connect(history, &HistoryModel::collapsedFilesChanged, this, [this] { rebuildRows(); });
@@ -100,15 +106,17 @@ void CommitDiffView::setHeld(bool held) {
 
 // Marks the rows for drawing; nothing while held, whose end marks them all.
 void CommitDiffView::redraw() {
-    if (!m_held) viewport()->update();
+    markForPaint(viewport()->rect());
+}
+
+void CommitDiffView::markForPaint(const QRect& area) {
+    if (!m_held) PaintedListView::markForPaint(area);
 }
 
 void CommitDiffView::setFiles(const QList<FileDiff>& files, bool withFileList) {
     m_files = files;
     m_withFileList = withFileList;
     m_hunkViews.clear();
-    m_hoverHeader.reset();
-    m_hoverListRow.reset();
     m_counts.clear();
     m_counts.reserve(size_t(files.size()));
     qsizetype widest = 0;
@@ -161,53 +169,68 @@ void CommitDiffView::followCodeQuery() {
 void CommitDiffView::rebuildRows() {
     clearSelection();
     m_rows.clear();
-    qreal y = 0;
-    const auto add = [&](Row::Kind kind, int file, int hunk, int line, qreal height) {
-        m_rows.push_back({kind, file, hunk, line, y, height});
-        y += height;
+    const auto add = [&](Row::Kind kind, int file = -1, int hunk = -1, int line = -1) {
+        m_rows.push_back({kind, file, hunk, line});
     };
     const int count = int(m_files.size());
     if (m_withFileList) {
-        add(Row::Kind::divider, -1, -1, -1, 1);
-        add(Row::Kind::fileListSummary, -1, -1, -1, FileList::summaryHeight());
+        add(Row::Kind::divider);
+        add(Row::Kind::fileListSummary);
         for (int file = 0; file < count; ++file)
-            add(Row::Kind::fileListRow, file, -1, -1, FileList::spacing + FileList::rowHeight());
-        add(Row::Kind::fileListEnd, -1, -1, -1, FileList::verticalPadding);
-        add(Row::Kind::divider, -1, -1, -1, 1);
+            add(Row::Kind::fileListRow, file);
+        add(Row::Kind::fileListEnd);
+        add(Row::Kind::divider);
     }
     const QSet<QString> collapsed = m_history ? m_history->collapsedFiles() : QSet<QString>();
-    const qreal lineHeight = CommitLineText::height();
-    const qreal hunkHeight = CommitHunkView::headerHeight();
     for (int file = 0; file < count; ++file) {
         const FileDiff& diff = m_files.at(file);
-        if (m_titles.contains(file))
-            add(Row::Kind::sectionTitle, file, -1, -1,
-                titleTop + std::ceil(QFontMetricsF(Font::style(TextStyle::sectionTitle)).height()) +
-                    titleBottom);
-        add(Row::Kind::fileHeader, file, -1, -1, CommitFileView::headerHeight);
-        add(Row::Kind::divider, file, -1, -1, 1);
+        if (m_titles.contains(file)) add(Row::Kind::sectionTitle, file);
+        add(Row::Kind::fileHeader, file);
+        add(Row::Kind::divider, file);
         if (!collapsed.contains(diff.newPath)) {
             if (diff.isBinary) {
-                add(Row::Kind::binary, file, -1, -1, CommitFileView::binaryHeight());
+                add(Row::Kind::binary, file);
             } else {
                 for (int hunk = 0; hunk < diff.hunks.size(); ++hunk) {
-                    add(Row::Kind::hunkHeader, file, hunk, -1, hunkHeight);
+                    add(Row::Kind::hunkHeader, file, hunk);
                     const int lines = int(diff.hunks.at(hunk).lines.size());
                     for (int line = 0; line < lines; ++line)
-                        add(Row::Kind::line, file, hunk, line, lineHeight);
+                        add(Row::Kind::line, file, hunk, line);
                 }
             }
         }
-        add(Row::Kind::divider, file, -1, -1, 1);
+        add(Row::Kind::divider, file);
     }
-    if (m_status != Status::none) add(Row::Kind::status, -1, -1, -1, statusHeight(m_status));
+    if (m_status != Status::none) add(Row::Kind::status);
+    rowsChanged();
     updateScrollBars();
-    redraw();
-    m_painted->rowsChanged();
 }
 
-qreal CommitDiffView::contentHeight() const {
-    return m_headerHeight + (m_rows.empty() ? 0 : m_rows.back().top + m_rows.back().height);
+int CommitDiffView::heightOfRow(int index) const {
+    switch (m_rows[size_t(index)].kind) {
+    case Row::Kind::divider:
+        return 1;
+    case Row::Kind::sectionTitle:
+        return int(titleTop + std::ceil(QFontMetricsF(Font::style(TextStyle::sectionTitle)).height()) +
+                   titleBottom);
+    case Row::Kind::fileListSummary:
+        return int(FileList::summaryHeight());
+    case Row::Kind::fileListRow:
+        return int(FileList::spacing + FileList::rowHeight());
+    case Row::Kind::fileListEnd:
+        return int(FileList::verticalPadding);
+    case Row::Kind::fileHeader:
+        return int(CommitFileView::headerHeight);
+    case Row::Kind::binary:
+        return int(CommitFileView::binaryHeight());
+    case Row::Kind::hunkHeader:
+        return int(CommitHunkView::headerHeight());
+    case Row::Kind::line:
+        return int(CommitLineText::height());
+    case Row::Kind::status:
+        return int(statusHeight(m_status));
+    }
+    return 0;
 }
 
 void CommitDiffView::layoutHeader() {
@@ -221,16 +244,15 @@ void CommitDiffView::layoutHeader() {
     }
     if (height != m_headerHeight) {
         m_headerHeight = height;
+        // The header widget stands above the rows and scrolls with them.
+        setContentMargins(QMargins(0, int(height), 0, 0));
         updateScrollBars();
         redraw();
     }
 }
 
 void CommitDiffView::updateScrollBars() {
-    const int pageHeight = viewport()->height();
-    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(contentHeight())) - pageHeight));
-    verticalScrollBar()->setPageStep(pageHeight);
-    verticalScrollBar()->setSingleStep(int(CommitLineText::height() * 3));
+    setScrollStep(int(CommitLineText::height() * 3));
     const qreal textLeft = 2 * CommitHunkView::numberWidth + CommitLineText::markerWidth;
     const int pageWidth = viewport()->width();
     horizontalScrollBar()->setRange(
@@ -240,29 +262,28 @@ void CommitDiffView::updateScrollBars() {
 }
 
 void CommitDiffView::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
+    PaintedListView::resizeEvent(event);
     layoutHeader();
     updateScrollBars();
 }
 
-void CommitDiffView::scrollContentsBy(int, int) {
+void CommitDiffView::scrollContentsBy(int dx, int dy) {
     if (m_header) m_header->move(0, -verticalScrollBar()->value());
-    redraw();
+    PaintedListView::scrollContentsBy(dx, dy);
 }
 
 bool CommitDiffView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_header && event->type() == QEvent::LayoutRequest) layoutHeader();
-    return QAbstractScrollArea::eventFilter(watched, event);
+    return PaintedListView::eventFilter(watched, event);
 }
 
 void CommitDiffView::changeEvent(QEvent* event) {
-    QAbstractScrollArea::changeEvent(event);
+    PaintedListView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) redraw();
 }
 
 QRectF CommitDiffView::rowRect(const Row& row) const {
-    return {0, m_headerHeight + row.top - verticalScrollBar()->value(), qreal(viewport()->width()),
-            row.height};
+    return rowRect(int(&row - m_rows.data()));
 }
 
 int CommitDiffView::rowOf(Row::Kind kind, int file) const {
@@ -275,15 +296,20 @@ bool CommitDiffView::offersButtons() const {
     return m_history && !m_history->file();
 }
 
-int CommitDiffView::rowAt(qreal contentY) const {
-    const qreal y = contentY - m_headerHeight;
-    if (m_rows.empty() || y < 0) return -1;
-    const auto after = std::upper_bound(m_rows.cbegin(), m_rows.cend(), y,
-                                        [](qreal value, const Row& row) { return value < row.top; });
-    if (after == m_rows.cbegin()) return -1;
-    const auto row = std::prev(after);
-    if (y >= row->top + row->height) return -1;
-    return int(row - m_rows.cbegin());
+int CommitDiffView::rowUnder(const QPointF& point) const {
+    return rowAt(QPoint(int(std::floor(point.x())), int(std::floor(point.y()))));
+}
+
+std::optional<int> CommitDiffView::hoveredHeader() const {
+    if (hovered() < 0 || m_rows[size_t(hovered())].kind != Row::Kind::fileHeader) return std::nullopt;
+    return m_rows[size_t(hovered())].file;
+}
+
+std::optional<int> CommitDiffView::hoveredListRow() const {
+    if (hovered() < 0 || !pointer() || m_rows[size_t(hovered())].kind != Row::Kind::fileListRow)
+        return std::nullopt;
+    if (pointer()->y() < rowRect(hovered()).top() + FileList::spacing) return std::nullopt;
+    return m_rows[size_t(hovered())].file;
 }
 
 const CommitHunkView& CommitDiffView::hunkView(int file, int hunk) const {
@@ -297,109 +323,214 @@ const CommitHunkView& CommitDiffView::hunkView(int file, int hunk) const {
 void CommitDiffView::paintEvent(QPaintEvent* event) {
     if (m_held) return;
     QPainter painter(viewport());
-    const bool dark = Tokens::isDark(this);
-    const QRect dirty = event->rect();
-    painter.fillRect(dirty, Tokens::color(Color::raised, dark));
-    const qreal scrollY = verticalScrollBar()->value();
-    const qreal scrollX = horizontalScrollBar()->value();
-    const bool buttons = offersButtons();
-    const QSet<QString> collapsed = m_history ? m_history->collapsedFiles() : QSet<QString>();
-
-    int index = std::max(0, rowAt(scrollY + dirty.top()));
-    if (rowAt(scrollY + dirty.top()) < 0) {
-        // Above the first row (the header) or in a gap: start from the first row below the point.
-        const qreal y = scrollY + dirty.top() - m_headerHeight;
-        const auto after =
-            std::lower_bound(m_rows.cbegin(), m_rows.cend(), y,
-                             [](const Row& row, qreal value) { return row.top + row.height <= value; });
-        index = int(after - m_rows.cbegin());
-    }
+    paintBackground(painter, event->rect());
     painter.setRenderHint(QPainter::Antialiasing);
-    for (; index < int(m_rows.size()); ++index) {
-        const Row& row = m_rows[size_t(index)];
-        const QRectF rect = rowRect(row);
-        if (rect.top() > dirty.bottom() + 1) break;
-        switch (row.kind) {
-        case Row::Kind::divider:
-            if (row.file < 0) painter.fillRect(rect, Tokens::color(Color::canvas, dark));
-            painter.fillRect(rect, Tokens::color(Color::hairline, dark));
-            break;
-        case Row::Kind::sectionTitle:
-            painter.fillRect(rect, Tokens::color(Color::canvas, dark));
-            painter.setFont(Font::style(TextStyle::sectionTitle));
-            painter.setPen(Tokens::color(Color::inkTertiary, dark));
-            painter.drawText(rect.adjusted(titleInset, titleTop, -titleInset, -titleBottom),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_titles.value(row.file));
-            break;
-        case Row::Kind::fileListSummary: {
-            painter.fillRect(rect, Tokens::color(Color::canvas, dark));
-            int added = 0;
-            int removed = 0;
-            for (const auto& [plus, minus] : m_counts) {
-                added += plus;
-                removed += minus;
-            }
-            FileList::paintSummary(&painter, rect, m_files.size(), added, removed, dark);
-            break;
+    paintRows(painter, event->region());
+}
+
+void CommitDiffView::paintBackground(QPainter& painter, const QRect& area) {
+    painter.fillRect(area, Tokens::color(Color::raised, this));
+}
+
+void CommitDiffView::paintRow(QPainter& painter, int index, const QRect& box) {
+    const Row& row = m_rows[size_t(index)];
+    const QRectF rect(box);
+    const bool dark = Tokens::isDark(this);
+    switch (row.kind) {
+    case Row::Kind::divider:
+        if (row.file < 0) painter.fillRect(rect, Tokens::color(Color::canvas, dark));
+        painter.fillRect(rect, Tokens::color(Color::hairline, dark));
+        break;
+    case Row::Kind::sectionTitle:
+        painter.fillRect(rect, Tokens::color(Color::canvas, dark));
+        painter.setFont(Font::style(TextStyle::sectionTitle));
+        painter.setPen(Tokens::color(Color::inkTertiary, dark));
+        painter.drawText(rect.adjusted(titleInset, titleTop, -titleInset, -titleBottom),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_titles.value(row.file));
+        break;
+    case Row::Kind::fileListSummary: {
+        painter.fillRect(rect, Tokens::color(Color::canvas, dark));
+        int added = 0;
+        int removed = 0;
+        for (const auto& [plus, minus] : m_counts) {
+            added += plus;
+            removed += minus;
         }
-        case Row::Kind::fileListRow:
-            painter.fillRect(rect, Tokens::color(Color::canvas, dark));
-            FileListRow::paint(&painter, rect.adjusted(0, FileList::spacing, 0, 0), m_files.at(row.file),
-                               m_counts[size_t(row.file)].first, m_counts[size_t(row.file)].second,
-                               m_hoverListRow == row.file, dark);
-            break;
-        case Row::Kind::fileListEnd:
-            painter.fillRect(rect, Tokens::color(Color::canvas, dark));
-            break;
-        case Row::Kind::fileHeader: {
-            const FileDiff& file = m_files.at(row.file);
-            CommitFileView::paintHeader(&painter, rect, file, m_counts[size_t(row.file)].first,
-                                        m_counts[size_t(row.file)].second, collapsed.contains(file.newPath),
-                                        m_hoverHeader == row.file, buttons, dark);
-            break;
-        }
-        case Row::Kind::binary:
-            CommitFileView::paintBinary(&painter, rect, dark);
-            break;
-        case Row::Kind::hunkHeader:
-            CommitHunkView::paintHeader(&painter, rect, m_files.at(row.file).hunks.at(row.hunk), dark);
-            break;
-        case Row::Kind::line: {
-            const FileDiff& file = m_files.at(row.file);
-            const DiffLine& line = file.hunks.at(row.hunk).lines.at(row.line);
-            const std::optional<LineTokens> tokens =
-                m_history ? m_history->syntaxTokens(file.newPath, line) : std::nullopt;
-            hunkView(row.file, row.hunk)
-                .paintLine(&painter, rect, row.line, tokens, m_diffQuery, dark, scrollX,
-                           selectedRange(index));
-            break;
-        }
-        case Row::Kind::status:
-            if (m_status == Status::loading) {
-                const QRectF spinner(rect.center().x() - spinnerSide / 2, rect.top() + loadingPadding,
-                                     spinnerSide, spinnerSide);
-                painter.setPen(QPen(Tokens::color(Color::hairline, dark), 2));
-                painter.drawEllipse(spinner.adjusted(1, 1, -1, -1));
-                painter.setPen(QPen(Tokens::color(Color::inkTertiary, dark), 2, Qt::SolidLine, Qt::RoundCap));
-                painter.drawArc(spinner.adjusted(1, 1, -1, -1), -m_spinnerPhase * 30 * 16, 90 * 16);
-            } else {
-                painter.setFont(Font::style(TextStyle::callout));
-                painter.setPen(Tokens::color(Color::inkTertiary, dark));
-                painter.drawText(
-                    rect.adjusted(messagePadding, messagePadding, -messagePadding, -messagePadding),
-                    Qt::AlignLeft | Qt::AlignVCenter, m_message);
-            }
-            break;
-        }
+        FileList::paintSummary(&painter, rect, m_files.size(), added, removed, dark);
+        break;
     }
-    m_painted->paintFocus(painter);
+    case Row::Kind::fileListRow:
+        painter.fillRect(rect, Tokens::color(Color::canvas, dark));
+        FileListRow::paint(&painter, rect.adjusted(0, FileList::spacing, 0, 0), m_files.at(row.file),
+                           m_counts[size_t(row.file)].first, m_counts[size_t(row.file)].second,
+                           hoveredListRow() == row.file, dark);
+        break;
+    case Row::Kind::fileListEnd:
+        painter.fillRect(rect, Tokens::color(Color::canvas, dark));
+        break;
+    case Row::Kind::fileHeader: {
+        const FileDiff& file = m_files.at(row.file);
+        const bool folded = m_history && m_history->collapsedFiles().contains(file.newPath);
+        CommitFileView::paintHeader(&painter, rect, file, m_counts[size_t(row.file)].first,
+                                    m_counts[size_t(row.file)].second, folded, hovered() == index,
+                                    offersButtons(), dark);
+        break;
+    }
+    case Row::Kind::binary:
+        CommitFileView::paintBinary(&painter, rect, dark);
+        break;
+    case Row::Kind::hunkHeader:
+        CommitHunkView::paintHeader(&painter, rect, m_files.at(row.file).hunks.at(row.hunk), dark);
+        break;
+    case Row::Kind::line: {
+        const FileDiff& file = m_files.at(row.file);
+        const DiffLine& line = file.hunks.at(row.hunk).lines.at(row.line);
+        const std::optional<LineTokens> tokens =
+            m_history ? m_history->syntaxTokens(file.newPath, line) : std::nullopt;
+        hunkView(row.file, row.hunk)
+            .paintLine(&painter, rect, row.line, tokens, m_diffQuery, dark, horizontalScrollBar()->value(),
+                       selectedRange(index));
+        break;
+    }
+    case Row::Kind::status:
+        if (m_status == Status::loading) {
+            const QRectF spinner(rect.center().x() - spinnerSide / 2, rect.top() + loadingPadding,
+                                 spinnerSide, spinnerSide);
+            painter.setPen(QPen(Tokens::color(Color::hairline, dark), 2));
+            painter.drawEllipse(spinner.adjusted(1, 1, -1, -1));
+            painter.setPen(QPen(Tokens::color(Color::inkTertiary, dark), 2, Qt::SolidLine, Qt::RoundCap));
+            painter.drawArc(spinner.adjusted(1, 1, -1, -1), -m_spinnerPhase * 30 * 16, 90 * 16);
+        } else {
+            painter.setFont(Font::style(TextStyle::callout));
+            painter.setPen(Tokens::color(Color::inkTertiary, dark));
+            painter.drawText(rect.adjusted(messagePadding, messagePadding, -messagePadding, -messagePadding),
+                             Qt::AlignLeft | Qt::AlignVCenter, m_message);
+        }
+        break;
+    }
+}
+
+// --- rows ---
+
+int CommitDiffView::rowCount() const {
+    return int(m_rows.size());
+}
+
+PaintedRows::Row CommitDiffView::row(int index) const {
+    const Row& shown = m_rows[size_t(index)];
+    PaintedRows::Row row;
+    row.role = QAccessible::StaticText;
+    row.focusable = false;
+    switch (shown.kind) {
+    case Kind::divider:
+    case Kind::fileListEnd:
+        row.listed = false;
+        break;
+    case Kind::sectionTitle:
+        row.role = QAccessible::Heading;
+        row.name = m_titles.value(shown.file);
+        break;
+    case Kind::fileListSummary: {
+        int added = 0;
+        int removed = 0;
+        for (const auto& [plus, minus] : m_counts) {
+            added += plus;
+            removed += minus;
+        }
+        row.name =
+            FileList::summary(m_files.size()) + QStringLiteral(", ") + LineCounts::text(added, removed);
+        break;
+    }
+    case Kind::fileListRow:
+        row.role = QAccessible::ListItem;
+        row.focusable = true;
+        row.name =
+            fileText(m_files.at(shown.file), m_files.at(shown.file).newPath, m_counts[size_t(shown.file)]);
+        row.level = 1;
+        break;
+    case Kind::fileHeader: {
+        const FileDiff& file = m_files.at(shown.file);
+        row.role = QAccessible::Heading;
+        row.focusable = true;
+        row.name = fileText(file, CommitFileView::title(file), m_counts[size_t(shown.file)]);
+        row.expanded = !(m_history && m_history->collapsedFiles().contains(file.newPath));
+        break;
+    }
+    case Kind::binary:
+        row.name = CommitFileView::binaryText();
+        row.level = 1;
+        break;
+    case Kind::hunkHeader:
+        row.role = QAccessible::ListItem;
+        row.focusable = true;
+        row.name = m_files.at(shown.file).hunks.at(shown.hunk).header();
+        row.level = 1;
+        break;
+    case Kind::line:
+        row.role = QAccessible::ListItem;
+        row.focusable = true;
+        row.name = LineText::spoken(m_files.at(shown.file).hunks.at(shown.hunk).lines.at(shown.line));
+        row.level = 1;
+        break;
+    case Kind::status:
+        row.name = m_status == CommitDiffView::Status::loading ? QStringLiteral("Loading") : m_message;
+        break;
+    }
+    return row;
+}
+
+bool CommitDiffView::activateRow(int index) {
+    if (index < 0 || index >= rowCount() || !m_history) return false;
+    const Row& shown = m_rows[size_t(index)];
+    if (shown.kind == Kind::fileListRow) {
+        m_history->setScrollTarget(m_files.at(shown.file).newPath);
+        return true;
+    }
+    if (shown.kind == Kind::fileHeader) {
+        toggleFold(shown.file);
+        return true;
+    }
+    return false;
+}
+
+QList<PaintedRows::Control> CommitDiffView::rowControls(int index) const {
+    if (index < 0 || index >= rowCount() || m_rows[size_t(index)].kind != Kind::fileHeader) return {};
+    const FileDiff& file = m_files.at(m_rows[size_t(index)].file);
+    const CommitFileView::Geometry where =
+        CommitFileView::geometry(rowRect(m_rows[size_t(index)]), file, offersButtons());
+    const bool folded = m_history && m_history->collapsedFiles().contains(file.newPath);
+    QList<Control> controls;
+    controls.append({QAccessible::Button,
+                     (folded ? QStringLiteral("Unfold ") : QStringLiteral("Fold ")) + file.newPath,
+                     CommitFileView::foldLabel(folded), where.fold.toAlignedRect(), std::nullopt});
+    if (!where.blame.isEmpty())
+        controls.append({QAccessible::Button, QStringLiteral("Blame"), CommitFileView::blameHelp(),
+                         where.blame.toAlignedRect(), std::nullopt});
+    if (!where.history.isEmpty())
+        controls.append({QAccessible::Button, QStringLiteral("History"), CommitFileView::historyHelp(),
+                         where.history.toAlignedRect(), std::nullopt});
+    return controls;
+}
+
+void CommitDiffView::pressControl(int index, int control) {
+    const QList<Control> controls = rowControls(index);
+    if (control < 0 || control >= controls.size()) return;
+    // The same as a click at the middle of the button.
+    click(QRectF(controls[control].rect).center());
+}
+
+QString CommitDiffView::pathOf(int index) const {
+    if (index < 0 || index >= rowCount()) return {};
+    const Row& shown = m_rows[size_t(index)];
+    if (shown.kind != Kind::fileListRow && shown.kind != Kind::fileHeader) return {};
+    return m_files.at(shown.file).newPath;
 }
 
 std::optional<qreal> CommitDiffView::keyOffset(const QString& key) const {
     if (key == QLatin1String("top")) return 0;
-    for (const Row& row : m_rows)
-        if (row.kind == Row::Kind::fileHeader && m_files.at(row.file).newPath == key)
-            return m_headerHeight + row.top;
+    for (size_t index = 0; index < m_rows.size(); ++index)
+        if (m_rows[index].kind == Row::Kind::fileHeader && m_files.at(m_rows[index].file).newPath == key)
+            return contentRowRect(int(index)).top();
     return std::nullopt;
 }
 
@@ -418,30 +549,11 @@ bool CommitDiffView::scrollToKey(const QString& key, bool animated) {
     return true;
 }
 
-void CommitDiffView::hover(const QPointF& point) {
-    std::optional<int> header;
-    std::optional<int> listRow;
-    const int index = point.isNull() ? -1 : rowAt(point.y() + verticalScrollBar()->value());
-    if (index >= 0) {
-        const Row& row = m_rows[size_t(index)];
-        if (row.kind == Row::Kind::fileHeader) header = row.file;
-        if (row.kind == Row::Kind::fileListRow && point.y() >= rowRect(row).top() + FileList::spacing)
-            listRow = row.file;
-    }
-    if (header != m_hoverHeader || listRow != m_hoverListRow) {
-        m_hoverHeader = header;
-        m_hoverListRow = listRow;
-        redraw();
-    }
-    viewport()->setCursor(listRow ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
 void CommitDiffView::click(const QPointF& point) {
-    const int index = rowAt(point.y() + verticalScrollBar()->value());
+    const int index = rowUnder(point);
     if (index < 0 || !m_history) return;
     const Row& row = m_rows[size_t(index)];
-    if (row.kind == Row::Kind::fileListRow || row.kind == Row::Kind::fileHeader)
-        m_painted->setFocusRow(index);
+    if (row.kind == Row::Kind::fileListRow || row.kind == Row::Kind::fileHeader) painted().setFocusRow(index);
     if (row.kind == Row::Kind::fileListRow) {
         m_history->setScrollTarget(m_files.at(row.file).newPath);
         return;
@@ -467,7 +579,7 @@ void CommitDiffView::toggleFold(int file) {
 }
 
 QString CommitDiffView::toolTipAt(const QPointF& point) const {
-    const int index = rowAt(point.y() + verticalScrollBar()->value());
+    const int index = rowUnder(point);
     if (index < 0) return {};
     const Row& row = m_rows[size_t(index)];
     if (row.kind == Row::Kind::fileListRow) return plainToolTip(m_files.at(row.file).newPath);
@@ -490,21 +602,26 @@ QString CommitDiffView::toolTipAt(const QPointF& point) const {
 bool CommitDiffView::viewportEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseMove: {
-        auto* move = static_cast<QMouseEvent*>(event);
-        hover(move->position());
+        const int rowBefore = hovered();
+        const std::optional<int> listRowBefore = hoveredListRow();
+        const bool handled = PaintedListView::viewportEvent(event);
+        // A listed file lights up only below the spacing above it, within the same row.
+        if (hovered() == rowBefore && hoveredListRow() != listRowBefore) markForPaint(rowRect(hovered()));
+        viewport()->setCursor(hoveredListRow() ? Qt::PointingHandCursor : Qt::ArrowCursor);
         if (m_selecting) {
-            if (const std::optional<TextPoint> point = textPointAt(move->position())) {
+            if (const std::optional<TextPoint> point =
+                    textPointAt(static_cast<QMouseEvent*>(event)->position())) {
                 m_cursor = point;
                 redraw();
             }
         }
-        break;
+        return handled;
     }
     case QEvent::MouseButtonRelease:
         m_selecting = false;
         break;
     case QEvent::Leave:
-        hover({});
+        viewport()->setCursor(Qt::ArrowCursor);
         break;
     case QEvent::MouseButtonPress: {
         auto* press = static_cast<QMouseEvent*>(event);
@@ -529,11 +646,11 @@ bool CommitDiffView::viewportEvent(QEvent* event) {
     default:
         break;
     }
-    return QAbstractScrollArea::viewportEvent(event);
+    return PaintedListView::viewportEvent(event);
 }
 
 std::optional<CommitDiffView::TextPoint> CommitDiffView::textPointAt(const QPointF& point) const {
-    const int index = rowAt(point.y() + verticalScrollBar()->value());
+    const int index = rowUnder(point);
     if (index < 0 || m_rows[size_t(index)].kind != Row::Kind::line) return std::nullopt;
     const qreal x = point.x() - CommitHunkView::textLeft() + horizontalScrollBar()->value();
     return TextPoint{index, x <= 0 ? 0 : CommitLineText::offsetAt(displayText(index), x)};
@@ -583,19 +700,19 @@ void CommitDiffView::copySelection() const {
 void CommitDiffView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         // With nothing selected, the focused file's path is what there is to copy.
-        const QString path = m_accessRows.pathOf(m_painted->focusRow());
+        const QString path = pathOf(painted().focusRow());
         if (selectedText().isEmpty() && !path.isEmpty())
             QGuiApplication::clipboard()->setText(path);
         else
             copySelection();
         return;
     }
-    QAbstractScrollArea::keyPressEvent(event);
+    PaintedListView::keyPressEvent(event);
 }
 
 void CommitDiffView::contextMenuEvent(QContextMenuEvent* event) {
-    const QPoint point = m_painted->menuPoint(event);
-    const QString path = m_accessRows.pathOf(rowAt(point.y() + verticalScrollBar()->value()));
+    const QPoint point = painted().menuPoint(event);
+    const QString path = pathOf(rowUnder(point));
     if (!path.isEmpty() && selectedText().isEmpty()) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("Copy Path"), this,

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "app/views/commit/commit_diff_rows.h"
+#include "app/ui/painted_list_view.h"
 #include "kit/git/file_diff.h"
 
-#include <QAbstractScrollArea>
 #include <QHash>
 #include <QMap>
 #include <QPointer>
@@ -18,14 +17,13 @@ namespace corvask {
 
 class CommitHunkView;
 class HistoryModel;
-class PaintedList;
 
 // The scrolling body of the commit detail, the comparison, the stash detail and the file history: a
 // header widget (the message and facts, or a summary) and under it, painted, the list of changed files
 // and every file's header, hunk headers and lines, then a status row. Only what is in sight is drawn,
 // whatever the size of the diff. Folds are the history model's, shared by path; the line text scrolls
 // sideways under fixed line numbers.
-class CommitDiffView : public QAbstractScrollArea {
+class CommitDiffView : public PaintedListView {
     Q_OBJECT
 
   public:
@@ -49,8 +47,6 @@ class CommitDiffView : public QAbstractScrollArea {
         int file = -1;
         int hunk = -1;
         int line = -1;
-        qreal top = 0; // under the header widget
-        qreal height = 0;
     };
 
     explicit CommitDiffView(HistoryModel* history, QWidget* parent = nullptr);
@@ -83,15 +79,18 @@ class CommitDiffView : public QAbstractScrollArea {
     // The content offset of the keyed row.
     std::optional<qreal> keyOffset(const QString& key) const;
 
-    // For tests and the host: the rows, the header's height and where a row lies in the viewport.
+    // For tests and the host: the rows, the header's height and where a row of `rows()` lies in the
+    // viewport.
     const std::vector<Row>& rows() const { return m_rows; }
     qreal headerHeight() const { return m_headerHeight; }
+    using PaintedListView::rowRect;
     QRectF rowRect(const Row& row) const;
     // The index of the first row of the kind for the file, or -1.
     int rowOf(Row::Kind kind, int file) const;
     // Whether a file header offers "Blame" and "History" (the pane shows no single file's history).
     bool offersButtons() const;
-    std::optional<int> hoveredHeader() const { return m_hoverHeader; }
+    // The file whose header is under the pointer.
+    std::optional<int> hoveredHeader() const;
 
     // A place in the text of a line row: the row and a UTF-16 offset in its display text.
     struct TextPoint {
@@ -102,9 +101,20 @@ class CommitDiffView : public QAbstractScrollArea {
     // The lines' text between the two places, one line a text line; empty without a selection.
     QString selectedText() const;
     void clearSelection();
-    PaintedList& painted() const { return *m_painted; }
 
   protected:
+    // The file list, each file's header with its buttons, hunk headers and lines with their numbers
+    // and kind, as the keyboard and screen readers meet them.
+    int rowCount() const override;
+    PaintedRows::Row row(int index) const override;
+    bool activateRow(int index) override;
+    QList<Control> rowControls(int index) const override;
+    void pressControl(int index, int control) override;
+    int heightOfRow(int index) const override;
+    void paintRow(QPainter& painter, int index, const QRect& rect) override;
+    void paintBackground(QPainter& painter, const QRect& area) override;
+    void markForPaint(const QRect& area) override;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -120,12 +130,14 @@ class CommitDiffView : public QAbstractScrollArea {
     void layoutHeader();
     void updateScrollBars();
     const CommitHunkView& hunkView(int file, int hunk) const;
-    int rowAt(qreal contentY) const;
-    void hover(const QPointF& point);
+    int rowUnder(const QPointF& point) const;
+    // The file of the listed file under the pointer, below the spacing above its row.
+    std::optional<int> hoveredListRow() const;
     void click(const QPointF& point);
     void toggleFold(int file);
     QString toolTipAt(const QPointF& point) const;
-    qreal contentHeight() const;
+    // The path of the file a row lists or heads, else empty.
+    QString pathOf(int index) const;
     std::optional<TextPoint> textPointAt(const QPointF& point) const;
     QString displayText(int row) const;
     // The selected UTF-16 range of the row's display text.
@@ -145,8 +157,6 @@ class CommitDiffView : public QAbstractScrollArea {
     std::vector<Row> m_rows;
     qreal m_headerHeight = 0;
     qreal m_textWidth = 0;
-    std::optional<int> m_hoverHeader;
-    std::optional<int> m_hoverListRow;
     std::optional<TextPoint> m_anchor;
     std::optional<TextPoint> m_cursor;
     bool m_selecting = false;
@@ -154,10 +164,6 @@ class CommitDiffView : public QAbstractScrollArea {
     QPropertyAnimation* m_animation = nullptr;
     QTimer m_spinner;
     int m_spinnerPhase = 0;
-
-    friend class CommitDiffRows;
-    CommitDiffRows m_accessRows{*this};
-    std::unique_ptr<PaintedList> m_painted;
 };
 
 } // namespace corvask

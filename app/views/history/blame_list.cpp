@@ -47,15 +47,12 @@ int heightOf(TextStyle style) {
 } // namespace
 
 BlameList::BlameList(HistoryModel& history, QString path, QWidget* parent)
-    : QAbstractScrollArea(parent), m_history(history), m_path(std::move(path)),
+    : PaintedListView(parent), m_history(history), m_path(std::move(path)),
       m_language(SyntaxLanguage::forPath(m_path)), m_shareBar(new ShareBar(viewport())) {
     setObjectName(QStringLiteral("blameList"));
-    setFrameShape(QFrame::NoFrame);
-    m_painted = std::make_unique<PaintedList>(this, m_rows);
-    m_painted->setWalksRows(true);
+    painted().setWalksRows(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -150,19 +147,53 @@ int BlameList::noteHeight(const Run& run) const {
            (twoLines ? noteSpacing + heightOf(TextStyle::caption2) : 0);
 }
 
-int BlameList::runHeight(int runIndex) const {
-    return m_tops[runIndex + 1] - m_tops[runIndex];
+// The note's height or the lines', whichever is more, and the hairline under them.
+int BlameList::runHeight(const Run& run) const {
+    return qMax(noteHeight(run), int(run.lines.size()) * lineHeight()) + 1;
 }
 
 int BlameList::runTop(int runIndex) const {
-    return m_shareBar->height() + m_tops[runIndex];
+    return contentRowRect(m_runs[runIndex].start).top();
 }
 
 int BlameList::runIndexAt(int contentY) const {
-    const int below = contentY - m_shareBar->height();
-    const auto after = std::upper_bound(m_tops.begin(), m_tops.end(), below);
-    const int index = int(after - m_tops.begin()) - 1;
-    return index >= 0 && index < m_runs.size() ? index : -1;
+    const int line = rowAt(QPoint(0, contentY - verticalScrollBar()->value()));
+    return line < 0 ? -1 : m_runOfLine[line];
+}
+
+int BlameList::rowCount() const {
+    return int(m_runOfLine.size());
+}
+
+int BlameList::heightOfRow(int line) const {
+    const Run& run = m_runs[m_runOfLine[line]];
+    const int lines = int(run.lines.size());
+    return lineHeight() + (line == run.start + lines - 1 ? runHeight(run) - lines * lineHeight() : 0);
+}
+
+PaintedRows::Row BlameList::row(int index) const {
+    const Run& run = m_runs[m_runOfLine[index]];
+    Row row;
+    row.name = QStringLiteral("%1, %2").arg(index + 1).arg(run.lines[index - run.start]);
+    if (const Commit* commit = commitOf(run)) {
+        row.description =
+            QStringList{commit->subject, commit->author,
+                        RelativeTime::string(commit->date, MinuteTicker::shared().now(), QLocale())}
+                .join(QStringLiteral(", "));
+        const std::optional<Commit>& selected = m_history.selectedCommit();
+        row.selected = selected && selected->hash == commit->hash;
+    } else {
+        row.description = QStringLiteral("Not committed yet");
+    }
+    return row;
+}
+
+bool BlameList::activateRow(int index) {
+    if (index < 0 || index >= rowCount()) return false;
+    const Commit* commit = commitOf(m_runs[m_runOfLine[index]]);
+    if (!commit) return false;
+    m_history.select(*commit);
+    return true;
 }
 
 QPoint BlameList::contentOffset() const {
@@ -176,14 +207,14 @@ const Commit* BlameList::commitOf(const Run& run) const {
 }
 
 QRect BlameList::noteRect(int runIndex) const {
-    return QRect(QPoint(0, runTop(runIndex)) - contentOffset(), QSize(noteWidth, runHeight(runIndex) - 1));
+    return QRect(QPoint(0, runTop(runIndex)) - contentOffset(),
+                 QSize(noteWidth, runHeight(m_runs[runIndex]) - 1));
 }
 
 QRect BlameList::lineRect(int number) const {
     const int index = number - 1;
     if (index < 0 || index >= m_runOfLine.size()) return {};
-    const int run = m_runOfLine[index];
-    const int top = runTop(run) + (index - m_runs[run].start) * lineHeight();
+    const int top = contentRowRect(index).top();
     const int width = qMax(viewport()->width() + horizontalScrollBar()->value(),
                            noteWidth + numberWidth + m_widestLine + trailingPadding);
     return QRect(QPoint(noteWidth, top) - contentOffset(), QSize(width - noteWidth, lineHeight()));
@@ -197,13 +228,10 @@ void BlameList::rebuild() {
     m_shareBar->setShares(m_history.shares(), blame ? int(blame->lines.size()) : 0);
     m_shareBar->resize(m_shareBar->width(), blame ? m_shareBar->sizeHint().height() : 0);
 
-    m_tops = {0};
     m_runOfLine.clear();
     int widestText = 0;
     for (qsizetype index = 0; index < m_runs.size(); ++index) {
-        const Run& run = m_runs[index];
-        m_tops.append(m_tops.last() + qMax(noteHeight(run), int(run.lines.size()) * lineHeight()) + 1);
-        for (const QString& line : run.lines) {
+        for (const QString& line : m_runs[index].lines) {
             m_runOfLine.append(int(index));
             widestText = qMax(widestText, int(line.size() + 3 * line.count(QLatin1Char('\t'))));
         }
@@ -212,18 +240,16 @@ void BlameList::rebuild() {
     m_anchor.reset();
     m_cursor.reset();
     m_hovered = -1;
+    // The share bar stands above the lines and scrolls with them.
+    setContentMargins(QMargins(0, m_shareBar->height(), 0, blame ? bottomPadding : 0));
+    rowsChanged();
     layoutContent();
-    m_painted->rowsChanged();
-    viewport()->update();
 }
 
 void BlameList::layoutContent() {
     const QSize visible = viewport()->size();
-    const int contentHeight = m_history.blame() ? runTop(int(m_runs.size())) + bottomPadding : 0;
     const int contentWidth = noteWidth + numberWidth + m_widestLine + trailingPadding;
-    verticalScrollBar()->setRange(0, qMax(0, contentHeight - visible.height()));
-    verticalScrollBar()->setPageStep(visible.height());
-    verticalScrollBar()->setSingleStep(lineHeight());
+    setScrollStep(lineHeight());
     horizontalScrollBar()->setRange(0, m_history.blame() ? qMax(0, contentWidth - visible.width()) : 0);
     horizontalScrollBar()->setPageStep(visible.width());
     horizontalScrollBar()->setSingleStep(int(Font::codeCharacterWidth()) * 4);
@@ -283,16 +309,16 @@ void BlameList::paintEvent(QPaintEvent*) {
         qMax(viewport()->width() + offset.x(), noteWidth + numberWidth + m_widestLine + trailingPadding);
     const int bottom = offset.y() + viewport()->height();
     for (int run = qMax(0, runIndexAt(offset.y())); run < m_runs.size() && runTop(run) < bottom; ++run) {
-        const QRect row(QPoint(0, runTop(run)) - offset, QSize(contentWidth, runHeight(run)));
+        const QRect row(QPoint(0, runTop(run)) - offset, QSize(contentWidth, runHeight(m_runs[run])));
         if (const std::optional<Color> fill = runFill(m_runs[run].hash, m_history))
             painter.fillRect(row, Tokens::color(*fill, this));
         paintNote(painter, run, QRect(row.topLeft(), QSize(noteWidth, row.height() - 1)));
         const int first = qMax(0, (offset.y() - runTop(run)) / lineHeight());
         for (int k = first; k < m_runs[run].lines.size(); ++k) {
-            const QRect line(row.left() + noteWidth, row.top() + k * lineHeight(), contentWidth - noteWidth,
-                             lineHeight());
-            if (line.top() >= viewport()->height()) break;
-            paintLine(painter, m_runs[run].start + k, line);
+            const int line = m_runs[run].start + k;
+            const QRect rect = rowRect(line);
+            if (rect.top() >= viewport()->height()) break;
+            paintRow(painter, line, rect);
         }
         painter.fillRect(QRect(row.left(), row.bottom(), row.width(), 1),
                          Tokens::color(Color::hairline, this));
@@ -360,8 +386,10 @@ void BlameList::paintNote(QPainter& painter, int runIndex, const QRect& rect) co
               Color::inkTertiary);
 }
 
-void BlameList::paintLine(QPainter& painter, int lineIndex, const QRect& rect) const {
+void BlameList::paintRow(QPainter& painter, int lineIndex, const QRect&) {
+    // The row reaches down to the bottom of its run's note; the line is one line high.
     const int number = lineIndex + 1;
+    const QRect rect = lineRect(number);
     if (m_history.targetLine() == number) painter.fillRect(rect, Tokens::color(Color::pickedLineFill, this));
 
     const QFont small = Font::codeSmall();
@@ -415,17 +443,17 @@ void BlameList::paintLine(QPainter& painter, int lineIndex, const QRect& rect) c
 // --- events ---
 
 void BlameList::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
+    PaintedListView::resizeEvent(event);
     layoutContent();
 }
 
-void BlameList::scrollContentsBy(int, int) {
+void BlameList::scrollContentsBy(int dx, int dy) {
+    PaintedListView::scrollContentsBy(dx, dy);
     placeShareBar();
-    viewport()->update();
 }
 
 void BlameList::showEvent(QShowEvent* event) {
-    QAbstractScrollArea::showEvent(event);
+    PaintedListView::showEvent(event);
     layoutContent();
     scheduleTargetScroll();
 }
@@ -443,11 +471,11 @@ std::optional<BlameList::Position> BlameList::positionAt(const QPoint& viewportP
 }
 
 void BlameList::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return PaintedListView::mousePressEvent(event);
     const QPoint point = event->position().toPoint() + contentOffset();
     if (point.x() < noteWidth) {
         const int run = runIndexAt(point.y());
-        if (run >= 0 && point.y() < runTop(run) + runHeight(run) - 1)
+        if (run >= 0 && point.y() < runTop(run) + runHeight(m_runs[run]) - 1)
             if (const Commit* commit = commitOf(m_runs[run])) m_history.select(*commit);
         return;
     }
@@ -492,7 +520,7 @@ void BlameList::keyPressEvent(QKeyEvent* event) {
         viewport()->update();
         return;
     }
-    QAbstractScrollArea::keyPressEvent(event);
+    PaintedListView::keyPressEvent(event);
 }
 
 QString BlameList::selectedText() const {
@@ -527,7 +555,7 @@ bool BlameList::viewportEvent(QEvent* event) {
         m_hovered = -1;
         viewport()->update();
     }
-    return QAbstractScrollArea::viewportEvent(event);
+    return PaintedListView::viewportEvent(event);
 }
 
 } // namespace corvask

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/ui/painted_list.h"
+#include "app/ui/painted_list_view.h"
 #include "app/ui/tokens.h"
-#include "app/views/history/blame_list_rows.h"
 #include "kit/history/blame.h"
 
-#include <QAbstractScrollArea>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 
 namespace corvask {
@@ -20,8 +17,10 @@ struct SyntaxLanguage;
 // The Blame tab: the working tree's lines of one file, in runs of neighbouring lines last changed by
 // the same commit, each run with a note naming the commit. Clicking a note picks its commit in the
 // log and lights up that commit's runs. One painted view: only the rows in sight are drawn, however
-// long a run is, and the code can be selected and copied.
-class BlameList : public QAbstractScrollArea {
+// long a run is, and the code can be selected and copied. Its rows are the lines, each with its
+// number, text and commit for the keyboard and screen readers; a run's last line reaches down to the
+// bottom of its note.
+class BlameList : public PaintedListView {
     Q_OBJECT
 
   public:
@@ -58,9 +57,14 @@ class BlameList : public QAbstractScrollArea {
     QString selectedText() const;
     // The run under the pointer, for the note's hover fill; -1 for none.
     int hoveredRun() const { return m_hovered; }
-    PaintedList& painted() const { return *m_painted; }
 
   protected:
+    int rowCount() const override;
+    Row row(int index) const override;
+    bool activateRow(int index) override;
+    int heightOfRow(int line) const override;
+    void paintRow(QPainter& painter, int line, const QRect& rect) override;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -72,8 +76,6 @@ class BlameList : public QAbstractScrollArea {
     bool viewportEvent(QEvent* event) override;
 
   private:
-    friend class BlameListRows;
-
     struct Position {
         int line = 0; // index in the blame
         int column = 0;
@@ -88,7 +90,7 @@ class BlameList : public QAbstractScrollArea {
 
     int lineHeight() const;
     int noteHeight(const Run& run) const;
-    int runHeight(int runIndex) const;
+    int runHeight(const Run& run) const;
     int runTop(int runIndex) const; // in content coordinates
     int runIndexAt(int contentY) const;
     QPoint contentOffset() const;
@@ -96,7 +98,6 @@ class BlameList : public QAbstractScrollArea {
     std::optional<Position> positionAt(const QPoint& viewportPoint) const;
 
     void paintNote(QPainter& painter, int runIndex, const QRect& rect) const;
-    void paintLine(QPainter& painter, int lineIndex, const QRect& rect) const;
 
     HistoryModel& m_history;
     QString m_path;
@@ -105,7 +106,6 @@ class BlameList : public QAbstractScrollArea {
 
     QList<Run> m_runs;
     QHash<QString, double> m_weights;
-    QList<int> m_tops; // each run's top below the share bar; one more entry for the end
     QList<int> m_runOfLine;
     int m_widestLine = 0;
 
@@ -117,8 +117,6 @@ class BlameList : public QAbstractScrollArea {
     std::optional<int> m_pendingTarget;
     QTimer m_spinner;
     int m_spinnerStep = 0;
-    BlameListRows m_rows{*this};
-    std::unique_ptr<PaintedList> m_painted;
 };
 
 } // namespace corvask

@@ -32,17 +32,12 @@ constexpr int headerSpacing = 8;
 } // namespace
 
 CommitList::CommitList(RepositoryModel* model, QWidget* parent)
-    : QAbstractScrollArea(parent), m_model(model), m_history(model->history()),
+    : PaintedListView(parent), m_model(model), m_history(model->history()),
       m_actions(CommitActions::of(model)) {
     setObjectName(QStringLiteral("commitList"));
-    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
-    verticalScrollBar()->setSingleStep(rowHeight / 2);
-    m_painted = std::make_unique<PaintedList>(this, m_rows);
+    setScrollStep(rowHeight / 2);
 
     HistoryModel* history = m_history;
     for (auto changed :
@@ -126,24 +121,55 @@ void CommitList::relayout() {
                 .height() +
             2 * errorPadding;
     }
-    m_contentHeight = y + m_pageErrorHeight + bottomPadding;
-    if (m_hovered >= m_history->commits().size()) m_hovered = -1;
-    QScrollBar* bar = verticalScrollBar();
-    bar->setPageStep(viewport()->height());
-    bar->setRange(0, std::max(0, m_contentHeight - viewport()->height()));
+    // The message and the first section's header stand above the rows, a failed page below them.
+    const int above = m_messageHeight + (m_placed.isEmpty() ? 0 : m_placed.first().headerHeight);
+    setContentMargins(QMargins(0, above, 0, m_pageErrorHeight + bottomPadding));
+    // One section costs no table of offsets; a second one's header makes its first row taller. Either
+    // way the rows are laid out again.
+    setUniformRowHeight(m_placed.size() > 1 ? 0 : rowHeight);
     m_pageAsked = false;
-    m_painted->rowsChanged();
-    viewport()->update();
+}
+
+int CommitList::heightOfRow(int index) const {
+    const Placed* placed = placedOf(index);
+    return rowHeight + (placed && placed != &m_placed.first() && index == placed->section.begin
+                            ? placed->headerHeight
+                            : 0);
+}
+
+int CommitList::rowCount() const {
+    return int(m_history->commits().size());
+}
+
+PaintedRows::Row CommitList::row(int index) const {
+    const Commit& commit = m_history->commits().at(index);
+    QStringList parts{commit.subject, commit.author, age(commit.date)};
+    for (const CommitRef& ref : commit.refs)
+        parts.append(ref.name);
+    Row row;
+    row.name = parts.join(QStringLiteral(", "));
+    row.description = commit.shortHash();
+    const std::optional<Commit>& selected = m_history->selectedCommit();
+    row.selected = selected && selected->hash == commit.hash;
+    return row;
+}
+
+bool CommitList::activateRow(int index) {
+    m_history->select(m_history->commits().at(index));
+    return true;
+}
+
+int CommitList::rowAt(const QPoint& viewportPoint) const {
+    return int(indexAt(viewportPoint));
+}
+
+void CommitList::scrollToRow(int index) {
+    scrollToIndex(index);
 }
 
 void CommitList::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
+    PaintedListView::resizeEvent(event);
     relayout();
-}
-
-void CommitList::scrollContentsBy(int, int) {
-    updateHoverFromCursor();
-    viewport()->update();
 }
 
 const CommitList::Placed* CommitList::placedOf(qsizetype index) const {
@@ -152,11 +178,11 @@ const CommitList::Placed* CommitList::placedOf(qsizetype index) const {
     return nullptr;
 }
 
-QRect CommitList::rowRect(qsizetype index) const {
-    const Placed* placed = placedOf(index);
-    if (!placed) return {};
-    const int top = placed->rowsTop + int(index - placed->section.begin) * rowHeight;
-    return {0, top - verticalScrollBar()->value(), viewport()->width(), rowHeight};
+QRect CommitList::rowRect(int index) const {
+    // A section's first row below its header, which is no part of it.
+    QRect rect = PaintedListView::rowRect(index);
+    if (!rect.isEmpty()) rect.setTop(rect.bottom() + 1 - rowHeight);
+    return rect;
 }
 
 QRect CommitList::headerRect(qsizetype section) const {
@@ -216,13 +242,13 @@ void CommitList::followSelection() {
     if (selected) {
         m_followedIndex = indexOfHash(hash);
         if (m_followedIndex >= 0) scrollToIndex(m_followedIndex);
-        m_painted->setFocusRow(int(m_followedIndex));
-        m_painted->announceSelection(int(m_followedIndex));
+        painted().setFocusRow(int(m_followedIndex));
+        painted().announceSelection(int(m_followedIndex));
     }
     viewport()->update();
 }
 
-QString CommitList::age(const QDateTime& date) {
+QString CommitList::age(const QDateTime& date) const {
     const qint64 key = date.toMSecsSinceEpoch();
     const auto found = m_ages.constFind(key);
     if (found != m_ages.cend()) return *found;
@@ -253,7 +279,6 @@ void CommitList::paintEvent(QPaintEvent* event) {
     const QRect dirty = event->rect();
     painter.fillRect(dirty, Tokens::color(Color::canvas, dark));
     const int scroll = verticalScrollBar()->value();
-    const int width = viewport()->width();
 
     if (m_message) {
         const QRect box = messageRect();
@@ -266,7 +291,6 @@ void CommitList::paintEvent(QPaintEvent* event) {
         }
     }
 
-    const CommitRow::Style style(dark);
     const qsizetype last = m_history->commits().size() - 1;
     bool lastShown = false;
     for (const Placed& placed : std::as_const(m_placed)) {
@@ -276,11 +300,7 @@ void CommitList::paintEvent(QPaintEvent* event) {
         const qsizetype first = placed.section.begin + (top - placed.rowsTop) / rowHeight;
         const qsizetype end = placed.section.begin + (bottom - placed.rowsTop) / rowHeight + 1;
         for (qsizetype index = first; index < std::min(end, placed.section.end); ++index) {
-            const CommitRow row(*m_history, index, placed.section.muted);
-            if (!row.isValid()) continue;
-            const QRectF box(0, placed.rowsTop + (index - placed.section.begin) * rowHeight - scroll, width,
-                             rowHeight);
-            row.paint(&painter, box, style, index == m_hovered, age(row.commit().date));
+            paintRow(painter, int(index), rowRect(int(index)));
             if (index == last) lastShown = true;
         }
     }
@@ -297,6 +317,14 @@ void CommitList::paintEvent(QPaintEvent* event) {
     if (lastShown) askForNextPage();
 }
 
+void CommitList::paintRow(QPainter& painter, int index, const QRect& rect) {
+    const Placed* placed = placedOf(index);
+    const CommitRow row(*m_history, index, placed && placed->section.muted);
+    if (!row.isValid()) return;
+    row.paint(&painter, rect, CommitRow::Style(Tokens::isDark(this)), index == hovered(),
+              age(row.commit().date));
+}
+
 QString CommitList::pageErrorText() const {
     if (!m_history->pageError()) return {};
     return tr("Could not read more commits: %1\nClick here to try again.").arg(*m_history->pageError());
@@ -304,7 +332,7 @@ QString CommitList::pageErrorText() const {
 
 QRect CommitList::pageErrorRect() const {
     if (m_pageErrorHeight == 0) return {};
-    const int top = m_contentHeight - bottomPadding - m_pageErrorHeight - verticalScrollBar()->value();
+    const int top = contentHeight() - bottomPadding - m_pageErrorHeight - verticalScrollBar()->value();
     return QRect(0, top, viewport()->width(), m_pageErrorHeight)
         .adjusted(errorPadding, errorPadding, -errorPadding, -errorPadding);
 }
@@ -337,7 +365,7 @@ void CommitList::goOnToEnd() {
     // The keyboard waits on the last row so far, in sight as its pages come; the commit is selected at
     // the end only, so the pages on the way read no diffs. Queued: a page the walk has read already
     // comes at once, and the window paints between pages.
-    if (!commits.isEmpty()) m_painted->setFocusRow(int(commits.size() - 1));
+    if (!commits.isEmpty()) painted().setFocusRow(int(commits.size() - 1));
     QMetaObject::invokeMethod(
         this,
         [history = m_history] {
@@ -349,35 +377,12 @@ void CommitList::goOnToEnd() {
 void CommitList::stopGoingToEnd() {
     if (!std::exchange(m_toEnd, false)) return;
     // The keys go on from the row the keyboard reached.
-    const int row = m_painted->focusRow();
+    const int row = painted().focusRow();
     if (row >= 0 && row < m_history->commits().size()) m_history->select(m_history->commits().at(row));
 }
 
-void CommitList::setHovered(qsizetype index) {
-    if (index == m_hovered) return;
-    const QRect before = rowRect(m_hovered);
-    m_hovered = index;
-    viewport()->update(before);
-    viewport()->update(rowRect(m_hovered));
-}
-
-void CommitList::updateHoverFromCursor() {
-    if (!viewport()->underMouse()) return setHovered(-1);
-    setHovered(indexAt(viewport()->mapFromGlobal(QCursor::pos())));
-}
-
-void CommitList::mouseMoveEvent(QMouseEvent* event) {
-    setHovered(indexAt(event->position().toPoint()));
-    QAbstractScrollArea::mouseMoveEvent(event);
-}
-
-void CommitList::leaveEvent(QEvent* event) {
-    setHovered(-1);
-    QAbstractScrollArea::leaveEvent(event);
-}
-
 void CommitList::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return PaintedListView::mousePressEvent(event);
     if (pageErrorRect().contains(event->position().toPoint())) {
         m_history->retryPage();
         return;
@@ -437,15 +442,15 @@ void CommitList::keyPressEvent(QKeyEvent* event) {
     default:
         break;
     }
-    QAbstractScrollArea::keyPressEvent(event);
+    PaintedListView::keyPressEvent(event);
 }
 
 void CommitList::contextMenuEvent(QContextMenuEvent* event) {
-    const qsizetype index = indexAt(m_painted->menuPoint(event));
+    const qsizetype index = indexAt(painted().menuPoint(event));
     if (index < 0 || index >= m_history->commits().size()) return;
     QMenu menu(this);
     CommitMenu(m_model, m_history->commits().at(index), m_actions).addTo(&menu);
-    menu.exec(m_painted->menuGlobalPos(event));
+    menu.exec(painted().menuGlobalPos(event));
 }
 
 bool CommitList::viewportEvent(QEvent* event) {
@@ -467,11 +472,11 @@ bool CommitList::viewportEvent(QEvent* event) {
                            viewport(), box);
         return true;
     }
-    return QAbstractScrollArea::viewportEvent(event);
+    return PaintedListView::viewportEvent(event);
 }
 
 void CommitList::showEvent(QShowEvent* event) {
-    QAbstractScrollArea::showEvent(event);
+    PaintedListView::showEvent(event);
     if (m_tick) return;
     MinuteTicker& ticker = MinuteTicker::shared();
     m_tick = connect(&ticker, &MinuteTicker::ticked, this, [this] {
@@ -483,7 +488,7 @@ void CommitList::showEvent(QShowEvent* event) {
 }
 
 void CommitList::hideEvent(QHideEvent* event) {
-    QAbstractScrollArea::hideEvent(event);
+    PaintedListView::hideEvent(event);
     if (!m_tick) return;
     disconnect(m_tick);
     m_tick = {};
@@ -491,7 +496,7 @@ void CommitList::hideEvent(QHideEvent* event) {
 }
 
 void CommitList::changeEvent(QEvent* event) {
-    QAbstractScrollArea::changeEvent(event);
+    PaintedListView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) relayout();
 }
 

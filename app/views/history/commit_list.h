@@ -1,15 +1,12 @@
 #pragma once
 
-#include "app/ui/painted_list.h"
+#include "app/ui/painted_list_view.h"
 #include "app/views/common/commit_actions.h"
-#include "app/views/history/commit_list_rows.h"
 #include "app/views/history/history_log.h"
 
-#include <QAbstractScrollArea>
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
-#include <memory>
 #include <optional>
 
 namespace corvask {
@@ -23,7 +20,7 @@ class RepositoryModel;
 // commits and graph rows. A click selects, Ctrl+click compares, the context menu holds the commit's
 // actions, the arrow and page keys (and j, k) move the selection, Home and End go to the first and
 // the last commit, and showing the last loaded row asks for the next page.
-class CommitList : public QAbstractScrollArea {
+class CommitList : public PaintedListView {
     Q_OBJECT
 
   public:
@@ -45,23 +42,28 @@ class CommitList : public QAbstractScrollArea {
     const QList<HistoryLog::LogSection>& sections() const { return m_sections; }
 
     // The row of the commit at the index, in the viewport's coordinates; empty when not listed.
-    QRect rowRect(qsizetype index) const;
+    QRect rowRect(int index) const override;
     // The commit index of the row at a point of the viewport, or -1 (also under a pinned header).
     qsizetype indexAt(QPoint point) const;
     // The header of a section in the viewport, pinned at the top while its rows scroll beneath.
     QRect headerRect(qsizetype section) const;
     // Scrolls the row into view with the least movement.
     void scrollToIndex(qsizetype index);
-    qsizetype hoveredIndex() const { return m_hovered; }
-    PaintedList& painted() const { return *m_painted; }
+    qsizetype hoveredIndex() const { return hovered(); }
 
   protected:
+    // One row per loaded commit, as the keyboard and screen readers meet them.
+    int rowCount() const override;
+    Row row(int index) const override;
+    bool activateRow(int index) override;
+    int rowAt(const QPoint& viewportPoint) const override;
+    void scrollToRow(int index) override;
+    int heightOfRow(int index) const override;
+    void paintRow(QPainter& painter, int index, const QRect& rect) override;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -70,8 +72,6 @@ class CommitList : public QAbstractScrollArea {
     void changeEvent(QEvent* event) override;
 
   private:
-    friend class CommitListRows;
-
     // A section with where it lies in the content.
     struct Placed {
         HistoryLog::LogSection section;
@@ -85,15 +85,13 @@ class CommitList : public QAbstractScrollArea {
 
     void relayout();
     void followSelection();
-    void setHovered(qsizetype index);
-    void updateHoverFromCursor();
     int headerHeight() const;
     int messageHeight(int width) const;
     QRect messageRect() const;
     // The placed section whose rows hold the index, or none.
     const Placed* placedOf(qsizetype index) const;
     qsizetype indexOfHash(const QString& hash) const;
-    QString age(const QDateTime& date);
+    QString age(const QDateTime& date) const;
     void paintHeader(QPainter* painter, const QRect& box, const QString& title, bool dark) const;
     void askForNextPage();
     // End: on through the history's pages to its last commit.
@@ -112,17 +110,13 @@ class CommitList : public QAbstractScrollArea {
     std::optional<Message> m_message;
     int m_messageHeight = 0;
     int m_pageErrorHeight = 0;
-    int m_contentHeight = 0;
-    qsizetype m_hovered = -1;
     // The selected hash the list last followed, and where it was listed.
     QString m_followed;
     mutable qsizetype m_followedIndex = -1;
     bool m_pageAsked = false;
     bool m_toEnd = false;
-    QHash<qint64, QString> m_ages;
+    mutable QHash<qint64, QString> m_ages;
     QMetaObject::Connection m_tick;
-    CommitListRows m_rows{*this};
-    std::unique_ptr<PaintedList> m_painted;
 };
 
 } // namespace corvask
