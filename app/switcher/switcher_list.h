@@ -42,6 +42,7 @@ class SwitcherList : public PaintedListView {
     QRect visibleRowRect(int index) const;
 
   Q_SIGNALS:
+    // The pointer moved into the row; not the base's hovered row, which follows scrolling too.
     void hovered(const SwitcherRow::Target& target);
     void chosen(const SwitcherRow::Target& target);
 
