@@ -5,17 +5,11 @@
 #include "app/platform/appearance.h"
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
-#include "app/sessions/session_registry.h"
-#include "app/shell/command_palette_view.h"
 #include "app/shell/corvask_app.h"
-#include "app/shell/notification_router.h"
-#include "app/shell/repository_window_sheets.h"
-#include "app/shell/shortcut_monitor.h"
 #include "app/shell/switcher_wiring.h"
 #include "app/terminal/pty_shutdown.h"
 #include "app/ui/control_rim_style.h"
 #include "app/ui/tokens.h"
-#include "app/views/sheets/sheet_dialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -85,13 +79,7 @@ int main(int argc, char** argv) {
     }
 
     CorvaskApp app;
-    app.installShortcutMonitor = [] { ShortcutMonitor::shared().install(); };
-    SheetViews::shared().palette = CommandPaletteView::sheet;
-    plugInWindowSheets();
-    app.runningSessionCount = [] { return static_cast<int>(SessionRegistry::shared().running.size()); };
-    app.stopAllSessions = [] { SessionRegistry::shared().stopAll(); };
-    app.routeNotifications = [] { NotificationRouter::shared().install(); };
-    SwitcherWiring::install(app);
+    SwitcherWiring::install();
     // Windows restore their sessions from the settings, so none opens before they are read.
     QObject::connect(&instance, &SingleInstance::openRequested, &app, [&app](const QStringList& handed) {
         Preferences::shared().whenLoaded(&app, [&app, handed] { app.openFolders(handed); });

@@ -341,6 +341,9 @@ class RepositoryModel : public QObject {
     void newSession();
     // The first session of the repository, any worktree, that waits for a permission answer.
     SessionAccess::Session* sessionAwaitingPermission() const;
+    // The most urgent state of the worktree's own agents: waiting over busy; none when they are idle,
+    // unknown or absent.
+    std::optional<AgentState> worktreeAgentState(const QString& worktree) const;
 
     // --- conflicts ---
     // Each runs as a labelled operation; the side taken or the file marked resolved ends in the
@@ -461,6 +464,11 @@ class RepositoryModel : public QObject {
     void startAgent(SessionKind kind, const QString& task);
     // Off the main thread; throws the first failure of the listing or the copy.
     static QCoro::Task<> copyWorktreeIncludes(QUrl source, QUrl destination);
+    // The worktree's paths with staged, unstaged or untracked changes, untracked ones file by file;
+    // empty when git fails.
+    QCoro::Task<QStringList> uncommittedPaths(QString worktree);
+    // Of those, the tracked ones: what a rebase's autostash puts aside. Empty when git fails.
+    QCoro::Task<QStringList> autostashPaths(QString worktree);
     // Whether a worktree may go now, whether its branch is in the default base, and how many of its
     // notes are unresolved (they go with it).
     struct RemovalCheck {

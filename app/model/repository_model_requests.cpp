@@ -25,7 +25,7 @@ bool RepositoryModel::isAgentWorking() const {
     if (!d->sessions) return false;
     const QList<Session*> sessions = d->sessions->worktreeSessions(d->selectedPath);
     return std::any_of(sessions.cbegin(), sessions.cend(),
-                       [](const Session* session) { return session->state() == SessionAccess::State::busy; });
+                       [](const Session* session) { return session->state() == AgentState::busy; });
 }
 
 void RepositoryModel::sendRequest(const QString& text, const Session* source, Session* target) {
@@ -94,8 +94,8 @@ void RepositoryModel::sendSelectionToAgent() {
 void RepositoryModel::mentionInAgent(const QString& path) {
     const QString text = QLatin1Char('@') + path + QLatin1Char(' ');
     Session* agent = d->sessions ? d->sessions->agentSession(d->selectedPath, nullptr) : nullptr;
-    if (agent && agent->isRunning() && agent->state() != SessionAccess::State::busy &&
-        agent->state() != SessionAccess::State::waiting) {
+    if (agent && agent->isRunning() && agent->state() != AgentState::busy &&
+        agent->state() != AgentState::waiting) {
         d->sessions->select(d->selectedPath, agent->id());
         agent->send(text, true);
         return;
@@ -125,8 +125,19 @@ void RepositoryModel::newSession() {
 Session* RepositoryModel::sessionAwaitingPermission() const {
     if (!d->sessions) return nullptr;
     for (Session* session : d->sessions->sessions())
-        if (session->state() == SessionAccess::State::waiting) return session;
+        if (session->state() == AgentState::waiting) return session;
     return nullptr;
+}
+
+std::optional<AgentState> RepositoryModel::worktreeAgentState(const QString& worktree) const {
+    if (!d->sessions) return std::nullopt;
+    bool busy = false;
+    for (const Session* session : d->sessions->sessions()) {
+        if (session->worktree() != worktree || !SessionAccess::takesRequests(*session)) continue;
+        if (session->state() == AgentState::waiting) return AgentState::waiting;
+        busy = busy || session->state() == AgentState::busy;
+    }
+    return busy ? std::optional(AgentState::busy) : std::nullopt;
 }
 
 } // namespace corvask

@@ -3,6 +3,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
 #include "kit/git/worktree_includes.h"
+#include "kit/history/commit_count.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,6 +88,18 @@ QCoro::Task<bool> RepositoryModel::createWorktreeForBranch(QString branch) {
     co_return true;
 }
 
+QCoro::Task<QStringList> RepositoryModel::uncommittedPaths(QString worktree) {
+    auto reading =
+        onGitPool(this, [repository = Repository(worktree)] { return repository.uncommittedPaths(); });
+    co_return co_await reading;
+}
+
+QCoro::Task<QStringList> RepositoryModel::autostashPaths(QString worktree) {
+    auto reading =
+        onGitPool(this, [repository = Repository(worktree)] { return corvask::autostashPaths(repository); });
+    co_return co_await reading;
+}
+
 QCoro::Task<RepositoryModel::RemovalCheck> RepositoryModel::checkRemoval(Worktree worktree) {
     RemovalCheck check;
     for (const ReviewNote& note : d->record.notes)
@@ -101,7 +114,7 @@ QCoro::Task<RepositoryModel::RemovalCheck> RepositoryModel::checkRemoval(Worktre
     }
     const Repository repository(worktree.path);
     // A status that fails lists nothing, so it counts as clean.
-    auto reading = onGitPool(this, [repository] { return repository.uncommittedPaths(); });
+    QCoro::Task<QStringList> reading = uncommittedPaths(worktree.path);
     const QStringList uncommitted = co_await reading;
     if (!uncommitted.isEmpty()) {
         check.blocker = QString::fromUtf8(

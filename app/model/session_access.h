@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/sessions/agent_state.h"
 #include "kit/sessions/session_kind.h"
 
 #include <QList>
@@ -17,7 +18,6 @@ namespace corvask {
 class SessionAccess {
   public:
     using Kind = SessionKind;
-    enum class State { idle, busy, waiting, unknown };
     // Whether a request could be typed now, and if not, why.
     enum class Readiness { notRunning, agentBusy, unsentInput, ready };
 
@@ -32,7 +32,7 @@ class SessionAccess {
         virtual bool isRunning() const = 0;
         // A Claude Code conversation runs inside this shell session.
         virtual bool hostsClaude() const = 0;
-        virtual State state() const = 0;
+        virtual AgentState state() const = 0;
         virtual Readiness readiness() const = 0;
         virtual void start(bool resume) = 0;
         // Types the cleaned text as one bracketed paste without Return and returns true, or holds it

@@ -15,20 +15,7 @@ class StoreSessionAccess::Entry : public SessionAccess::Session {
     std::optional<QString> worktree() const override { return live() ? live()->worktree() : std::nullopt; }
     bool isRunning() const override { return live() && live()->runState().isRunning(); }
     bool hostsClaude() const override { return live() && live()->hostsClaude(); }
-    State state() const override {
-        if (!live()) return State::unknown;
-        switch (live()->state()) {
-        case AgentState::idle:
-            return State::idle;
-        case AgentState::busy:
-            return State::busy;
-        case AgentState::waiting:
-            return State::waiting;
-        case AgentState::unknown:
-            return State::unknown;
-        }
-        return State::unknown;
-    }
+    AgentState state() const override { return live() ? live()->state() : AgentState::unknown; }
     Readiness readiness() const override {
         return live() ? Readiness(int(live()->readiness())) : Readiness::notRunning;
     }

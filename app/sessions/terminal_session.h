@@ -94,10 +94,6 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     // Where "now" comes from; tests hand in their own.
     void setClock(Clock clock);
 
-    // The notifications' hook: waiting true when the agent starts waiting for permission, false when it
-    // finished its turn. Process-wide; empty until notifications are set up.
-    static inline std::function<void(bool waiting, TerminalSession& session)> notify;
-
     // --- derived ---
     // Claude Code and Codex sessions; a shell only while it runs a Claude Code conversation.
     bool hostsAgent() const;

@@ -1,6 +1,7 @@
 #include "app/sessions/terminal_session.h"
 
 #include "app/model/git_pool.h"
+#include "app/sessions/session_registry.h"
 
 #include "kit/app_support.h"
 #include "kit/error.h"
@@ -163,7 +164,7 @@ void TerminalSession::takeStatus(const QByteArray& appended) {
         // Codex reports only the ends of its turns; its state stays that of the output activity.
         setQuietState(AgentState::idle);
         if (onFinished) onFinished();
-        if (notify) notify(false, *this);
+        Q_EMIT SessionRegistry::shared().agentNotified(false, this);
         sendPending();
         return;
     }
@@ -172,11 +173,11 @@ void TerminalSession::takeStatus(const QByteArray& appended) {
     setHookState(*reading.word);
     interruptKeyPressed.reset();
     if (*reading.word == AgentState::waiting) {
-        if (old != AgentState::waiting && notify) notify(true, *this);
+        if (old != AgentState::waiting) Q_EMIT SessionRegistry::shared().agentNotified(true, this);
     } else if (*reading.word == AgentState::idle) {
         if (wasWorking) {
             if (onFinished) onFinished();
-            if (notify) notify(false, *this);
+            Q_EMIT SessionRegistry::shared().agentNotified(false, this);
         }
         sendPending();
     }

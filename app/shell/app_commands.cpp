@@ -1,7 +1,6 @@
 #include "app/shell/app_commands.h"
 
 #include "app/model/repository_model.h"
-#include "app/model/window_hooks.h"
 #include "app/model/window_opener.h"
 #include "app/sessions/session_closing.h"
 #include "app/sessions/session_store.h"
@@ -34,13 +33,12 @@ void AppCommands::cloneRepository(CorvaskApp* app) {
 }
 
 bool AppCommands::canApplyPatch(const RepositoryModel* model) {
-    return model && WindowHooks::shared().applyPatch;
+    return model != nullptr;
 }
 
 QCoro::Task<> AppCommands::applyPatch(RepositoryModel* model) {
-    const auto& operation = WindowHooks::shared().applyPatch;
-    if (!model || !operation) co_return;
-    QCoro::Task<> applying = operation(model);
+    if (!model) co_return;
+    QCoro::Task<> applying = model->applyPatch();
     co_await std::move(applying);
 }
 

@@ -1,6 +1,6 @@
 #include "app/model/history_model.h"
+#include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
-#include "app/model/window_hooks.h"
 #include "app/platform/file_manager.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/command_tables.h"
@@ -112,7 +112,7 @@ QList<Command> CommandTables::repository() {
          .title = QObject::tr("Pull"),
          .isEnabled = modelRule(CommandInput::tracking,
                                 [](const Model& m) { return hasUpstream(m) && m.tracking().behind > 0; }),
-         .run = onModel([](Model& model) { QCoro::Task<> pulling = WindowHooks::runPull(&model); }),
+         .run = onModel([](Model& model) { QCoro::Task<> pulling = RepositoryEvents::runPull(&model); }),
          .paletteRank = 580},
         {.id = I::push,
          .title = QObject::tr("Push"),

@@ -7,18 +7,21 @@
 #include "app/model/repository_registry.h"
 #include "app/model/window_opener.h"
 #include "app/platform/folder_chooser.h"
+#include "app/sessions/global_hot_key.h"
+#include "app/sessions/session_registry.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/clone_presenter.h"
 #include "app/shell/clone_request.h"
+#include "app/shell/notification_router.h"
 #include "app/shell/repository_opening.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/settings_view.h"
+#include "app/shell/shortcut_monitor.h"
 #include "app/shell/shortcuts_view.h"
 #include "app/shell/welcome_view.h"
 #include "app/terminal/pty_process.h"
 #include "app/terminal/pty_shutdown.h"
 #include "app/ui/alerts.h"
-#include "app/views/review/edit_hunk_sheet.h"
 #include "kit/process/shell_environment.h"
 
 #include <QApplication>
@@ -32,8 +35,8 @@ namespace {
 CorvaskApp* current = nullptr;
 } // namespace
 
-CorvaskApp::CorvaskApp()
-    : exitProgram([] { QCoreApplication::quit(); }), m_alerts(std::make_unique<MessageBoxAlerts>()),
+CorvaskApp::CorvaskApp(std::function<void()> exitProgram)
+    : m_exitProgram(std::move(exitProgram)), m_alerts(std::make_unique<MessageBoxAlerts>()),
       m_chooser(std::make_unique<DialogFolderChooser>()) {
     current = this;
     RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory());
@@ -48,7 +51,6 @@ CorvaskApp::CorvaskApp()
     };
     connect(this, &CorvaskApp::openSettings, this, [] { SettingsView::showShared(); });
     connect(this, &CorvaskApp::openShortcuts, this, [] { ShortcutsView::showWindow(); });
-    EditHunkSheet::install();
 }
 
 CorvaskApp::~CorvaskApp() {
@@ -74,9 +76,11 @@ void CorvaskApp::setFolderChooser(std::unique_ptr<FolderChooser> chooser) {
 
 void CorvaskApp::launch(const QStringList& folders) {
     LoginEnvironment::warmUp();
-    if (installShortcutMonitor) installShortcutMonitor();
-    if (registerHotKey) registerHotKey();
-    if (routeNotifications) routeNotifications();
+    ShortcutMonitor::shared().install();
+    // A chord another program holds leaves the program without a hot key, silently.
+    GlobalHotKey::shared().registerHotKey(GlobalHotKey::load(),
+                                          [] { GlobalHotKey::shared().toggleSwitcher(); });
+    NotificationRouter::shared().install();
 
     WindowOpener& opener = WindowOpener::shared();
     const QStringList kept = Preferences::shared().openRepositoryWindows();
@@ -133,11 +137,11 @@ void CorvaskApp::activate() {
 }
 
 void CorvaskApp::runAction(const QString& action) {
-    if (action == QStringLiteral("toggle-switcher") && toggleSwitcher) toggleSwitcher();
+    if (action == QStringLiteral("toggle-switcher")) GlobalHotKey::shared().toggleSwitcher();
 }
 
 bool CorvaskApp::confirmQuit() {
-    const int running = runningSessionCount ? runningSessionCount() : 0;
+    const auto running = SessionRegistry::shared().running.size();
     if (running == 0) return true;
     const QString message = running == 1
                                 ? QStringLiteral("1 session is still running")
@@ -146,7 +150,7 @@ bool CorvaskApp::confirmQuit() {
         m_alerts->ask(message, QStringLiteral("Quitting corvask stops the agents and shells it started."),
                       {QStringLiteral("Quit"), QStringLiteral("Cancel")});
     if (choice != 0) return false;
-    if (stopAllSessions) stopAllSessions();
+    SessionRegistry::shared().stopAll();
     return true;
 }
 
@@ -155,7 +159,7 @@ void CorvaskApp::quit() {
     m_quitting = true;
     awaitSessionsEnd();
     keepOpenWindows();
-    exitProgram();
+    m_exitProgram();
 }
 
 bool CorvaskApp::welcomeClosing() {
@@ -165,17 +169,17 @@ bool CorvaskApp::welcomeClosing() {
     keepOpenWindows();
     // After the close event, which is still being delivered.
     QMetaObject::invokeMethod(
-        this, [this] { exitProgram(); }, Qt::QueuedConnection);
+        this, [this] { m_exitProgram(); }, Qt::QueuedConnection);
     return true;
 }
 
 void CorvaskApp::terminate() {
     if (m_quitting) return;
     m_quitting = true;
-    if (stopAllSessions) stopAllSessions();
+    SessionRegistry::shared().stopAll();
     awaitSessionsEnd();
     keepOpenWindows();
-    exitProgram();
+    m_exitProgram();
 }
 
 void CorvaskApp::awaitSessionsEnd() {
@@ -204,8 +208,8 @@ void CorvaskApp::commitData(QSessionManager& manager) {
             manager.cancel();
             return;
         }
-    } else if (stopAllSessions) {
-        stopAllSessions();
+    } else {
+        SessionRegistry::shared().stopAll();
     }
     awaitSessionsEnd();
     keepOpenWindows();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -24,23 +25,12 @@ class CorvaskApp : public QObject {
     Q_OBJECT
 
   public:
-    CorvaskApp();
+    // `exitProgram` ends the program's event loop; tests count the calls instead.
+    explicit CorvaskApp(std::function<void()> exitProgram = &QCoreApplication::quit);
     ~CorvaskApp() override;
 
     // The running application object; null before one is made.
     static CorvaskApp* instance();
-
-    // What later parts of the program plug in; each may stay empty.
-    std::function<void()> installShortcutMonitor;
-    std::function<void()> registerHotKey;
-    std::function<void()> routeNotifications;
-    std::function<void()> toggleSwitcher;
-    // The running terminal sessions of all windows, and how to stop them all.
-    std::function<int()> runningSessionCount;
-    std::function<void()> stopAllSessions;
-
-    // Ends the program's event loop; tests count the calls instead.
-    std::function<void()> exitProgram;
 
     // Tests hand in fakes before launch; the program uses the desktop's dialogs.
     void setAlerts(std::unique_ptr<Alerts> alerts);
@@ -94,6 +84,7 @@ class CorvaskApp : public QObject {
     QCoro::Task<> openFolder(QString folder);
     QCoro::Task<> openThenWelcome(QStringList folders);
 
+    std::function<void()> m_exitProgram;
     std::unique_ptr<Alerts> m_alerts;
     std::unique_ptr<FolderChooser> m_chooser;
     QPointer<WelcomeView> m_welcome;

@@ -3,10 +3,10 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
-#include "app/model/window_hooks.h"
 #include "app/model/window_opener.h"
 #include "app/platform/desktop_notifications.h"
 #include "app/platform/launcher_entry.h"
+#include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 
@@ -22,11 +22,6 @@ namespace corvask {
 namespace {
 
 const QString defaultAction = QStringLiteral("default");
-
-QCoro::Task<> showOnly(QUuid id) {
-    QCoro::Task<RepositoryModel*> showing = NotificationRouter::showSession(id);
-    co_await std::move(showing);
-}
 
 QCoro::Task<> revealing(QUuid id) {
     QCoro::Task<RepositoryModel*> showing = NotificationRouter::showSession(id);
@@ -61,8 +56,10 @@ NotificationRouter::NotificationRouter() {
 }
 
 void NotificationRouter::install() {
-    TerminalSession::notify = [](bool waiting, TerminalSession& session) { shared().post(waiting, session); };
-    WindowHooks::shared().showSession = showOnly;
+    if (m_installed) return;
+    m_installed = true;
+    connect(&SessionRegistry::shared(), &SessionRegistry::agentNotified, this,
+            [this](bool waiting, TerminalSession* session) { post(waiting, *session); });
     server();
     // The launcher stops calling for attention once the user is back.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

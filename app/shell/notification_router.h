@@ -32,8 +32,7 @@ class NotificationRouter : public QObject {
         QVariantMap hints;
     };
 
-    // Sessions report their agents here, clicks come back here and the permission bar shows its
-    // session through here. Once, at launch.
+    // Sessions report their agents here and clicks come back here. Once, at launch.
     void install();
 
     // Waiting: the agent asks for permission; else it finished its turn. Nothing while the
@@ -69,6 +68,7 @@ class NotificationRouter : public QObject {
     QHash<quint32, QUuid> m_sessionOfId;
     DesktopNotifications* m_server = nullptr;
     bool m_urgent = false;
+    bool m_installed = false;
 };
 
 } // namespace corvask

@@ -1,6 +1,8 @@
 #include "app/shell/permission_bar.h"
 
+#include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
+#include "app/shell/notification_router.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
@@ -31,30 +33,27 @@ PermissionBar::PermissionBar(RepositoryModel* model, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_session) showSession(m_session->id);
+        if (m_session) QCoro::Task<RepositoryModel*> showing = NotificationRouter::showSession(m_session->id);
     });
     connect(model, &RepositoryModel::isReviewingChanged, this, &PermissionBar::follow);
     connect(model, &RepositoryModel::hidesTerminalChanged, this, &PermissionBar::follow);
-    connect(&WindowHooks::shared(), &WindowHooks::sessionsChanged, this, [this](RepositoryModel* changed) {
-        if (changed == m_model) follow();
-    });
+    connect(&RepositoryEvents::shared(), &RepositoryEvents::sessionsChanged, this,
+            [this](RepositoryModel* changed) {
+                if (changed == m_model) follow();
+            });
     follow();
 }
 
-QString PermissionBar::agentName(const QString& kind) {
-    if (kind == QStringLiteral("claude")) return QStringLiteral("Claude Code");
-    if (kind == QStringLiteral("codex")) return QStringLiteral("Codex");
-    return QStringLiteral("Shell");
-}
-
 std::optional<AwaitingSession> PermissionBar::shownSession(RepositoryModel* model) {
-    const auto& awaiting = WindowHooks::shared().sessionAwaitingPermission;
-    if (!model->isReviewing() || !model->hidesTerminal() || !awaiting) return std::nullopt;
-    return awaiting(model);
+    if (!model->isReviewing() || !model->hidesTerminal()) return std::nullopt;
+    const SessionAccess::Session* session = model->sessionAwaitingPermission();
+    if (!session) return std::nullopt;
+    return AwaitingSession{session->id(), session->kind()};
 }
 
 QString PermissionBar::text() const {
-    return m_session ? agentName(m_session->kind) + QStringLiteral(" needs permission") : QString();
+    return m_session ? SessionAccess::title(m_session->kind) + QStringLiteral(" needs permission")
+                     : QString();
 }
 
 void PermissionBar::follow() {
@@ -62,11 +61,6 @@ void PermissionBar::follow() {
     setAccessibleName(text());
     setVisible(m_session.has_value());
     update();
-}
-
-QCoro::Task<> PermissionBar::showSession(QUuid id) {
-    const auto& show = WindowHooks::shared().showSession;
-    if (show) co_await show(id);
 }
 
 QSize PermissionBar::sizeHint() const {

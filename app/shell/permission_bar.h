@@ -1,14 +1,23 @@
 #pragma once
 
-#include "app/model/window_hooks.h"
+#include "kit/sessions/session_kind.h"
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QUuid>
 #include <optional>
 
 namespace corvask {
 
 class RepositoryModel;
+
+// A session whose agent waits for a permission answer: what the permission bar shows of it.
+struct AwaitingSession {
+    QUuid id;
+    SessionKind kind;
+
+    friend bool operator==(const AwaitingSession&, const AwaitingSession&) = default;
+};
 
 // The warning bar at the top of the review column while review hides the terminal and an agent
 // waits for permission: it names the agent, and a click anywhere on it brings that session's
@@ -19,8 +28,6 @@ class PermissionBar : public QAbstractButton {
   public:
     PermissionBar(RepositoryModel* model, QWidget* parent = nullptr);
 
-    // The agent's name by the session's kind: "Claude Code", "Codex" or "Shell".
-    static QString agentName(const QString& kind);
     // The session the bar is for: one whose agent waits, while review hides the terminal.
     static std::optional<AwaitingSession> shownSession(RepositoryModel* model);
 
@@ -35,7 +42,6 @@ class PermissionBar : public QAbstractButton {
 
   private:
     void follow();
-    static QCoro::Task<> showSession(QUuid id);
 
     QPointer<RepositoryModel> m_model;
     std::optional<AwaitingSession> m_session;

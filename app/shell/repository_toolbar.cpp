@@ -1,13 +1,13 @@
 #include "app/shell/repository_toolbar.h"
 
 #include "app/model/preferences.h"
+#include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
-#include "app/model/window_hooks.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/window_state.h"
-#include "app/ui/busy_indicator.h"
 #include "app/ui/key_chords.h"
 #include "app/ui/segmented_control.h"
+#include "app/ui/spinner.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
 #include "app/ui/toolbar_button.h"
@@ -39,6 +39,11 @@ QString folderName(const QString& path) {
     while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
         trimmed.chop(1);
     return QFileInfo(trimmed).fileName();
+}
+
+std::optional<QString> agentStateText(const std::optional<AgentState>& state) {
+    if (!state) return std::nullopt;
+    return AgentStates::rawValue(*state);
 }
 
 std::optional<qint64> unreadRound(const RepositoryModel* model, const QString& worktree) {
@@ -101,7 +106,7 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
         withChord(QStringLiteral("Show the changes, or the commit history"), ChordId::toggleHistory));
     connect(m_picker, &SegmentedControl::chosen, this, [this](int index) {
         if (index == 1) {
-            if (WindowHooks::shared().showHistory) WindowHooks::shared().showHistory(m_model);
+            m_model->showHistory();
         } else {
             m_model->setShowsHistory(false);
         }
@@ -117,14 +122,12 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
             [](bool split) { Preferences::shared().setSplitDiff(split); });
     add(m_split);
 
-    m_busy = new BusyIndicator(this);
+    m_busy = new Spinner(Spinner::Look::ring, QSize(24, 28), this);
     add(m_busy);
 
     m_fetch = new ToolbarButton(QStringLiteral("arrow.down.circle"), this);
     m_fetch->setLabel(QStringLiteral("Fetch"));
-    connect(m_fetch, &QToolButton::clicked, this, [this] {
-        if (WindowHooks::shared().fetch) WindowHooks::shared().fetch(m_model);
-    });
+    connect(m_fetch, &QToolButton::clicked, this, [this] { QCoro::Task<> fetching = m_model->fetch(); });
     add(m_fetch);
 
     m_sync = new ToolbarButton(QStringLiteral("arrow.triangle.2.circlepath"), this);
@@ -139,24 +142,20 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
 
     m_pull = new ToolbarButton(QStringLiteral("arrow.down.to.line"), this);
     connect(m_pull, &QToolButton::clicked, this,
-            [this] { QCoro::Task<> pulling = WindowHooks::runPull(m_model); });
+            [this] { QCoro::Task<> pulling = RepositoryEvents::runPull(m_model); });
     // The alert shows a failed pull of this window's model, from here, the palette or a menu.
-    connect(&WindowHooks::shared(), &WindowHooks::pullEnded, this,
+    connect(&RepositoryEvents::shared(), &RepositoryEvents::pullEnded, this,
             [this](RepositoryModel* pulled, const std::optional<QString>& failure) {
                 if (pulled == m_model && m_state) m_state->setPullFailure(failure);
             });
     add(m_pull);
 
     m_push = new ToolbarButton(QStringLiteral("arrow.up.to.line"), this);
-    connect(m_push, &QToolButton::clicked, this, [this] {
-        if (WindowHooks::shared().push) WindowHooks::shared().push(m_model);
-    });
+    connect(m_push, &QToolButton::clicked, this, [this] { QCoro::Task<> pushing = m_model->push(); });
     add(m_push);
 
     m_terminal = new ToolbarButton(QStringLiteral("sidebar.left"), this);
-    connect(m_terminal, &QToolButton::clicked, this, [this] {
-        if (WindowHooks::shared().toggleTerminal) WindowHooks::shared().toggleTerminal(m_model);
-    });
+    connect(m_terminal, &QToolButton::clicked, this, [this] { m_model->toggleTerminal(); });
     add(m_terminal);
 
     m_review = new ToolbarButton(QStringLiteral("sidebar.right"), this);
@@ -171,9 +170,10 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
                          &RepositoryModel::branchChanged, &RepositoryModel::trackingChanged})
         connect(model, changed, this, &RepositoryToolbar::rebuild);
     connect(&Preferences::shared(), &Preferences::splitDiffChanged, this, &RepositoryToolbar::rebuild);
-    connect(&WindowHooks::shared(), &WindowHooks::sessionsChanged, this, [this](RepositoryModel* changed) {
-        if (changed == m_model) rebuild();
-    });
+    connect(&RepositoryEvents::shared(), &RepositoryEvents::sessionsChanged, this,
+            [this](RepositoryModel* changed) {
+                if (changed == m_model) rebuild();
+            });
     rebuild();
 }
 
@@ -195,14 +195,11 @@ QList<QWidget*> RepositoryToolbar::shownItems() const {
 }
 
 void RepositoryToolbar::rebuild() {
-    const WindowHooks& hooks = WindowHooks::shared();
     const bool reviewing = m_model->isReviewing();
     const bool history = m_model->showsHistory();
     const Repository::Tracking& tracking = m_model->tracking();
-    const bool diverged = WindowHooks::hasDiverged(tracking);
+    const bool diverged = m_model->hasDiverged();
     auto show = [this](QWidget* item, bool shown) { m_items.value(item)->setVisible(shown); };
-    // Through the item's action, which also turns a hidden item off.
-    auto enable = [this](QWidget* item, bool enabled) { m_items.value(item)->setEnabled(enabled); };
 
     rebuildWorktreeMenu();
 
@@ -215,7 +212,6 @@ void RepositoryToolbar::rebuild() {
     const qsizetype remotes = m_model->remoteNames().size();
     m_fetch->setToolTip(remotes < 2 ? QStringLiteral("Fetch")
                                     : QStringLiteral("Fetch from all %1 remotes").arg(remotes));
-    enable(m_fetch, bool(hooks.fetch));
 
     const QString branch = m_model->branch().value_or(QStringLiteral("The branch"));
     const QString upstream = tracking.upstream.value_or(QStringLiteral("origin"));
@@ -231,13 +227,11 @@ void RepositoryToolbar::rebuild() {
                                          : QStringLiteral("Pull %1").arg(tracking.behind));
     m_pull->setToolTip(tracking.behind < 1 ? QStringLiteral("Pull")
                                            : QStringLiteral("Pull %1 commits").arg(tracking.behind));
-    enable(m_pull, bool(hooks.pull));
     show(m_push, !diverged);
     m_push->setLabel(tracking.ahead < 1 ? QStringLiteral("Push")
                                         : QStringLiteral("Push %1").arg(tracking.ahead));
     m_push->setToolTip(tracking.upstream ? QStringLiteral("Push %1 commits").arg(tracking.ahead)
                                          : QStringLiteral("Push and set upstream"));
-    enable(m_push, bool(hooks.push));
 
     const bool hides = m_model->hidesTerminal();
     show(m_terminal, reviewing);
@@ -255,16 +249,14 @@ void RepositoryToolbar::rebuild() {
 }
 
 void RepositoryToolbar::rebuildWorktreeMenu() {
-    const WindowHooks& hooks = WindowHooks::shared();
     const QString selected = m_model->selectedPath();
     std::optional<Worktree> current;
     m_worktreeMenu->clear();
     for (const Worktree& worktree : m_model->worktrees()) {
         const QString title = RepositoryWindow::worktreeTitle(worktree);
-        const std::optional<QString> agent =
-            hooks.worktreeAgentState ? hooks.worktreeAgentState(m_model, worktree.path) : std::nullopt;
-        const qsizetype notes = hooks.worktreeNoteCount ? hooks.worktreeNoteCount(m_model, worktree.path) : 0;
-        const QString text = rowText(title, agent, unreadRound(m_model, worktree.path), notes);
+        const QString text =
+            rowText(title, agentStateText(m_model->worktreeAgentState(worktree.path)),
+                    unreadRound(m_model, worktree.path), m_model->worktreeNoteCount(worktree.path));
         QAction* row = m_worktreeMenu->addAction(literal(text));
         row->setData(worktree.path);
         if (worktree.path == selected) {
@@ -290,11 +282,7 @@ void RepositoryToolbar::toggleReview() {
         m_model->setIsReviewing(false);
         return;
     }
-    // Until opening review does more, it turns the review columns on.
-    if (WindowHooks::shared().openReview)
-        WindowHooks::shared().openReview(m_model);
-    else
-        m_model->setIsReviewing(true);
+    QCoro::Task<> opening = m_model->openReview();
 }
 
 void RepositoryToolbar::paintEvent(QPaintEvent*) {

@@ -10,9 +10,9 @@ class QMenu;
 
 namespace corvask {
 
-class BusyIndicator;
 class RepositoryModel;
 class SegmentedControl;
+class Spinner;
 class ToolbarButton;
 class WindowState;
 
@@ -35,7 +35,7 @@ class RepositoryToolbar : public QToolBar {
     QMenu* worktreeMenu() const { return m_worktreeMenu; }
     SegmentedControl* picker() const { return m_picker; }
     ToolbarButton* splitToggle() const { return m_split; }
-    BusyIndicator* busyIndicator() const { return m_busy; }
+    Spinner* busyIndicator() const { return m_busy; }
     ToolbarButton* fetchButton() const { return m_fetch; }
     ToolbarButton* syncButton() const { return m_sync; }
     ToolbarButton* forcePushButton() const { return m_forcePush; }
@@ -66,7 +66,7 @@ class RepositoryToolbar : public QToolBar {
     QMenu* m_worktreeMenu = nullptr;
     SegmentedControl* m_picker = nullptr;
     ToolbarButton* m_split = nullptr;
-    BusyIndicator* m_busy = nullptr;
+    Spinner* m_busy = nullptr;
     ToolbarButton* m_fetch = nullptr;
     ToolbarButton* m_sync = nullptr;
     ToolbarButton* m_forcePush = nullptr;

@@ -1,5 +1,5 @@
+#include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
-#include "app/model/window_hooks.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/repository_toolbar.h"
 #include "app/shell/repository_window.h"
@@ -19,7 +19,7 @@ void RepositoryWindow::buildChrome() {
     m_widthKeeper = new ReviewWidthKeeper(m_model, m_split);
     // The toolbar's agent states and the permission bar follow the sessions.
     RepositoryModel* model = m_model;
-    auto changed = [model] { Q_EMIT WindowHooks::shared().sessionsChanged(model); };
+    auto changed = [model] { Q_EMIT RepositoryEvents::shared().sessionsChanged(model); };
     connect(&SessionStore::of(*model), &SessionStore::sessionsChanged, this, changed);
     connect(&SessionStore::of(*model), &SessionStore::agentStatesChanged, this, changed);
 }

@@ -2,9 +2,15 @@
 
 #include "app/model/hunk_edit.h"
 #include "app/model/repository_model.h"
-#include "app/model/window_hooks.h"
+#include "app/shell/command_palette_view.h"
 #include "app/shell/window_state.h"
 #include "app/ui/alerts.h"
+#include "app/views/review/edit_hunk_sheet.h"
+#include "app/views/sheets/force_push_sheet.h"
+#include "app/views/sheets/new_worktree_sheet.h"
+#include "app/views/sheets/remove_worktree_sheet.h"
+#include "app/views/sheets/stash_changes_sheet.h"
+#include "app/views/sheets/sync_sheet.h"
 #include "kit/git/worktree.h"
 
 #include <QDialog>
@@ -32,36 +38,29 @@ RepositoryWindowSheets::RepositoryWindowSheets(QWidget* window, RepositoryModel*
     connect(state, &WindowState::pullFailureChanged, this, [this] { follow(Kind::pullAlert); });
 
     addModelFlag(Kind::palette, &RepositoryModel::showsPalette, &RepositoryModel::setShowsPalette,
-                 &RepositoryModel::showsPaletteChanged, &SheetViews::palette);
+                 &RepositoryModel::showsPaletteChanged, &CommandPaletteView::sheet);
     addModelFlag(Kind::stash, &RepositoryModel::asksToStash, &RepositoryModel::setAsksToStash,
-                 &RepositoryModel::asksToStashChanged, &SheetViews::stash);
+                 &RepositoryModel::asksToStashChanged, &StashChangesSheet::dialog);
     addModelFlag(Kind::sync, &RepositoryModel::asksToSync, &RepositoryModel::setAsksToSync,
-                 &RepositoryModel::asksToSyncChanged, &SheetViews::sync);
+                 &RepositoryModel::asksToSyncChanged, &SyncSheet::dialog);
     addModelFlag(Kind::forcePush, &RepositoryModel::asksToForcePush, &RepositoryModel::setAsksToForcePush,
-                 &RepositoryModel::asksToForcePushChanged, &SheetViews::forcePush);
+                 &RepositoryModel::asksToForcePushChanged, &ForcePushSheet::dialog);
 
     add({Kind::newWorktree, [this] { return this->state->newWorktree(); }, [] { return QString(); },
-         [this]() -> QDialog* {
-             const auto& make = SheetViews::shared().newWorktree;
-             return make ? make(this->model, this->window) : nullptr;
-         },
+         [this] { return NewWorktreeSheet::dialog(this->model, std::nullopt, this->window); },
          [this] { this->state->setNewWorktree(false); }});
     connect(state, &WindowState::newWorktreeChanged, this, [this] { follow(Kind::newWorktree); });
     presentations.append(
         {Kind::removeWorktree, [this] { return this->state->removing().has_value(); },
          [this] { return this->state->removing() ? this->state->removing()->path : QString(); },
-         [this]() -> QDialog* {
-             const auto& make = SheetViews::shared().removeWorktree;
-             return make ? make(this->model, *this->state->removing(), this->window) : nullptr;
-         },
+         [this] { return RemoveWorktreeSheet::dialog(this->model, *this->state->removing(), this->window); },
          [this] { this->state->setRemoving(std::nullopt); }});
     connect(state, &WindowState::removingChanged, this, [this] { follow(Kind::removeWorktree); });
     presentations.append(
         {Kind::editHunk, [this] { return this->model->hunkEdit().has_value(); },
          [this] { return this->model->hunkEdit() ? this->model->hunkEdit()->id() : QString(); },
          [this]() -> QDialog* {
-             const auto& make = SheetViews::shared().editHunk;
-             return make ? make(this->model, *this->model->hunkEdit(), this->window) : nullptr;
+             return new EditHunkSheet(this->model, *this->model->hunkEdit(), this->window);
          },
          [this] { this->model->setHunkEdit(std::nullopt); }});
     connect(model, &RepositoryModel::hunkEditChanged, this, [this] { follow(Kind::editHunk); });
@@ -73,15 +72,11 @@ RepositoryWindowSheets::RepositoryWindowSheets(QWidget* window, RepositoryModel*
 void RepositoryWindowSheets::addModelFlag(Kind kind, bool (RepositoryModel::*read)() const,
                                           void (RepositoryModel::*write)(bool),
                                           void (RepositoryModel::*changed)(),
-                                          SheetViews::Make SheetViews::*view) {
+                                          QDialog* (*make)(RepositoryModel*, QWidget*)) {
     RepositoryModel* flags = model;
     QWidget* owner = window;
     add({kind, [flags, read] { return (flags->*read)(); }, [] { return QString(); },
-         [flags, owner, view]() -> QDialog* {
-             const SheetViews::Make& make = SheetViews::shared().*view;
-             return make ? make(flags, owner) : nullptr;
-         },
-         [flags, write] { (flags->*write)(false); }});
+         [flags, owner, make] { return make(flags, owner); }, [flags, write] { (flags->*write)(false); }});
     connect(model, changed, this, [this, kind] { follow(kind); });
 }
 
@@ -120,7 +115,6 @@ void RepositoryWindowSheets::follow(Kind kind) {
     }
     if (!wanted || shown.dialog) return;
     QDialog* dialog = shown.make();
-    if (!dialog) return;
     shown.dialog = dialog;
     shown.dialogKey = key;
     connect(dialog, &QDialog::finished, this, [this, kind, dialog] { dismissed(kind, dialog); });
@@ -159,14 +153,10 @@ QMessageBox* RepositoryWindowSheets::pullAlert() {
     QPushButton* close = box->addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
     box->setDefaultButton(ask);
     box->setEscapeButton(close);
-    const WindowHooks& hooks = WindowHooks::shared();
-    ask->setEnabled(hooks.pullFailureRequest && hooks.sendRequest);
     // Before the box closes and the dismissal clears the failure.
     connect(box, &QMessageBox::buttonClicked, this, [this, ask](QAbstractButton* clicked) {
-        const WindowHooks& hooks = WindowHooks::shared();
         const std::optional<QString> failure = state->pullFailure();
-        if (clicked != ask || !failure || !hooks.pullFailureRequest || !hooks.sendRequest) return;
-        hooks.sendRequest(model, hooks.pullFailureRequest(model, *failure));
+        if (clicked == ask && failure && model) model->sendRequest(model->pullFailureRequest(*failure));
     });
     return box;
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "app/views/sheets/sheet_views.h"
-
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
+class QDialog;
 class QMessageBox;
 class QWidget;
 
@@ -55,7 +54,7 @@ class RepositoryWindowSheets : public QObject {
 
     void add(Presentation presentation);
     void addModelFlag(Kind kind, bool (RepositoryModel::*read)() const, void (RepositoryModel::*write)(bool),
-                      void (RepositoryModel::*changed)(), SheetViews::Make SheetViews::*view);
+                      void (RepositoryModel::*changed)(), QDialog* (*make)(RepositoryModel*, QWidget*));
     void follow(Kind kind);
     void dismissed(Kind kind, QDialog* dialog);
     QMessageBox* errorAlert();

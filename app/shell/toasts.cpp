@@ -2,7 +2,6 @@
 
 #include "app/model/repository_model.h"
 #include "app/model/resolved_notes.h"
-#include "app/model/window_hooks.h"
 #include "app/ui/toast.h"
 #include "kit/git/diff_scope.h"
 #include "kit/review/discard_record.h"
@@ -221,9 +220,8 @@ Toast* Toasts::make(Kind kind) {
     case Kind::resolved: {
         auto* made = new Toast(resolvedText(model->lastResolved()->notes.size()), this);
         QPushButton* undo = made->addButton(QStringLiteral("Undo"), true);
-        undo->setEnabled(bool(WindowHooks::shared().undoResolve));
         connect(undo, &QPushButton::clicked, this, [owner] {
-            if (owner && WindowHooks::shared().undoResolve) WindowHooks::shared().undoResolve(owner);
+            if (owner) owner->undoResolve();
         });
         connect(made, &Toast::dismissed, this, [owner] {
             if (owner) owner->setLastResolved(std::nullopt);

@@ -1,9 +1,9 @@
 #include "app/switcher/switcher_footer.h"
 
 #include "app/switcher/backdrop.h"
-#include "app/switcher/soft_key.h"
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
+#include "app/ui/keycap.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
 
@@ -89,18 +89,19 @@ void SwitcherFooter::paintEvent(QPaintEvent*) {
     const QString newKey = newSessionKey();
     const QString open = openHint(*m_row);
     const QFont plain = Font::sized(12), strong = Font::sized(12, QFont::Medium);
-    const qreal returnWidth = SoftKey::size(returnKey).width();
+    constexpr Keycap::Look soft = Keycap::Look::soft;
+    const qreal returnWidth = Keycap::size(returnKey, soft).width();
     const qreal openWidth = QFontMetricsF(strong).horizontalAdvance(open);
-    const qreal newKeyWidth = SoftKey::size(newKey).width();
+    const qreal newKeyWidth = Keycap::size(newKey, soft).width();
     const qreal newWidth = QFontMetricsF(plain).horizontalAdvance(tr("New Session"));
     qreal right = width() - margin;
-    const auto keyTop = [&](const QString& key) { return middle - SoftKey::size(key).height() / 2; };
+    const auto keyTop = [&](const QString& key) { return middle - Keycap::size(key, soft).height() / 2; };
     right -= returnWidth;
-    SoftKey::paint(&painter, QPointF(right, keyTop(returnKey)), returnKey, this);
+    Keycap::paint(&painter, QPointF(right, keyTop(returnKey)), returnKey, this, soft);
     right -= spacing + openWidth;
     text(right, open, strong, Color::ink);
     right -= spacing + afterFirstKey + newKeyWidth;
-    SoftKey::paint(&painter, QPointF(right, keyTop(newKey)), newKey, this);
+    Keycap::paint(&painter, QPointF(right, keyTop(newKey)), newKey, this, soft);
     right -= spacing + newWidth;
     text(right, tr("New Session"), plain, Color::inkTertiary);
 }

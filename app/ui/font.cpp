@@ -44,8 +44,9 @@ QFont style(TextStyle style) {
         QFont::Weight weight;
     };
     // In the order of TextStyle.
-    static constexpr Size sizes[] = {{13, QFont::Normal}, {12, QFont::Normal},   {11, QFont::Normal},
-                                     {10, QFont::Normal}, {13, QFont::DemiBold}, {15, QFont::Normal}};
+    static constexpr Size sizes[] = {{13, QFont::Normal},  {12, QFont::Normal},   {11, QFont::Normal},
+                                     {10, QFont::Normal},  {13, QFont::DemiBold}, {15, QFont::Normal},
+                                     {11, QFont::DemiBold}};
     QFont font = QGuiApplication::font();
     font.setPixelSize(sizes[int(style)].pixels);
     font.setWeight(sizes[int(style)].weight);

@@ -12,6 +12,8 @@ enum class TextStyle {
     caption2, // 10
     headline, // 13, semibold
     title3,   // 15
+    // 11, semibold: the title over a section or a column of rows, drawn in inkTertiary.
+    sectionTitle,
 };
 
 namespace Font {

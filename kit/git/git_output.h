@@ -15,4 +15,8 @@ QStringList lines(const QString& output);
 // come as they are, a line feed or a quote in them included.
 QStringList zeroSeparated(const QString& output);
 
+// The paths of `status --porcelain=v1 -z` records. A rename or copy names its source in a record of
+// its own, which is not a path with changes of its own and is left out.
+QStringList statusPaths(QStringView output);
+
 } // namespace corvask::GitOutput

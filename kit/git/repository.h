@@ -268,6 +268,9 @@ class Repository {
     // Paths with staged, unstaged or untracked changes, untracked ones file by file; empty on any
     // failure.
     QStringList uncommittedPaths() const;
+    // Paths of tracked files with staged or unstaged changes, untracked files left out. Throws
+    // GitError.
+    QStringList changedTrackedPaths() const;
     // With `stashFirst`, uncommitted changes go into a stash first; when the switch then fails, the
     // stash stays and the thrown GitError names it. Throws GitError.
     void switchBranch(const QString& name, bool stashFirst) const;

@@ -2,7 +2,6 @@
 
 #include "kit/git/git_arguments.h"
 #include "kit/git/repository.h"
-#include "kit/history/reset_preview.h"
 
 namespace corvask {
 
@@ -22,9 +21,7 @@ std::optional<int> countCommits(const Repository& repository, const QString& ran
 
 QStringList autostashPaths(const Repository& repository) {
     try {
-        return ResetPreview::changedPaths(repository.git.run(
-            {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("--renames"),
-             QStringLiteral("-z"), QStringLiteral("--untracked-files=no")}));
+        return repository.changedTrackedPaths();
     } catch (...) {
         return {};
     }

@@ -64,25 +64,6 @@ void peelUndatedTags(const Git& git, QList<BranchRef>& refs) {
     }
 }
 
-// Paths of `status --porcelain=v1 -z` records. A rename or copy names its source in a record of
-// its own, which is not a path with changes of its own.
-QStringList statusPaths(QStringView output) {
-    QStringList paths;
-    bool skipNext = false;
-    for (const QStringView record : output.tokenize(QChar(0), Qt::SkipEmptyParts)) {
-        if (skipNext) {
-            skipNext = false;
-            continue;
-        }
-        if (record.size() < 4) continue;
-        paths.append(record.sliced(3).toString());
-        // git writes the intent-to-add side of a rename in the second column (" R new\0old\0").
-        const auto isRenameOrCopy = [](QChar status) { return status == u'R' || status == u'C'; };
-        skipNext = isRenameOrCopy(record[0]) || isRenameOrCopy(record[1]);
-    }
-    return paths;
-}
-
 // merge-base exits with status 1 when it finds no common commit.
 bool sharesNoCommitWithHead(const Git& git, const QString& revision) {
     try {
@@ -94,6 +75,12 @@ bool sharesNoCommitWithHead(const Git& git, const QString& revision) {
     } catch (...) {
         return false;
     }
+}
+
+// The paths `git status` lists, untracked files as the option asks.
+QStringList changedPaths(const Git& git, const QString& untracked) {
+    return GitOutput::statusPaths(git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"),
+                                           QStringLiteral("--renames"), QStringLiteral("-z"), untracked}));
 }
 
 } // namespace
@@ -123,12 +110,14 @@ QStringList Repository::commitsOnlyOn(const QString& branch) const {
 
 QStringList Repository::uncommittedPaths() const {
     try {
-        return statusPaths(
-            git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("--renames"),
-                     QStringLiteral("-z"), QStringLiteral("--untracked-files=all")}));
+        return changedPaths(git, QStringLiteral("--untracked-files=all"));
     } catch (...) {
         return {};
     }
+}
+
+QStringList Repository::changedTrackedPaths() const {
+    return changedPaths(git, QStringLiteral("--untracked-files=no"));
 }
 
 void Repository::switchBranch(const QString& name, bool stashFirst) const {

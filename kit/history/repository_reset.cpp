@@ -66,9 +66,7 @@ ResetPreview Repository::resetPreview(const QString& target) const {
     });
     ResetPreview preview;
     try {
-        preview.uncommitted = ResetPreview::changedPaths(
-            git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("--renames"),
-                     QStringLiteral("-z"), QStringLiteral("--untracked-files=no")}));
+        preview.uncommitted = changedTrackedPaths();
         preview.uncommitted += untrackedFilesTrackedBy(git, target);
         preview.leaving = leaving.result();
     } catch (...) {

@@ -16,9 +16,6 @@ struct ResetPreview {
     int pushedLeaving = 0;   // leaving commits the upstream already has, never more than `leaving` lists
     QStringList uncommitted; // tracked files with staged or unstaged changes, then untracked files
                              // that the target tracks (a hard reset writes over them)
-
-    // Paths of `status --porcelain=v1 -z` output; a rename's or copy's source is left out.
-    static QStringList changedPaths(const QString& status);
 };
 
 } // namespace corvask

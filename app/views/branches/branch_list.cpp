@@ -399,8 +399,7 @@ void BranchList::paintRow(QPainter& painter, int index, const QRect& rect) {
 }
 
 void BranchList::paintHeader(QPainter& painter, const Entry& entry, const QRect& rect) const {
-    QFont font = Font::style(TextStyle::caption);
-    font.setWeight(QFont::DemiBold);
+    const QFont font = Font::style(TextStyle::sectionTitle);
     const QColor ink = Tokens::color(Color::inkTertiary, this);
     const int chevron = 9;
     const int middle = rect.top() + 10 + QFontMetrics(font).height() / 2;

@@ -11,7 +11,6 @@
 #include "app/views/commit/comparison_detail.h"
 #include "app/views/commit/detail_header_bar.h"
 #include "app/views/sheets/new_worktree_sheet.h"
-#include "app/views/sheets/sheet_dialog.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -138,11 +137,7 @@ CommitDetail::CommitDetail(RepositoryModel* model, QWidget* parent)
     // "New Worktree Here…" shows its sheet over the window while the commit is set.
     connect(this, &CommitDetail::newWorktreeChanged, this, [this] {
         if (!m_newWorktree || !m_model) return;
-        RepositoryModel* model = m_model;
-        QDialog* dialog = sheetDialog(window(), NewWorktreeSheet::width, QStringLiteral("newWorktreeSheet"),
-                                      [model, commit = *m_newWorktree](SheetDismiss dismiss) {
-                                          return new NewWorktreeSheet(model, commit, std::move(dismiss));
-                                      });
+        QDialog* dialog = NewWorktreeSheet::dialog(m_model, *m_newWorktree, window());
         dialog->setWindowModality(Qt::WindowModal);
         connect(dialog, &QDialog::finished, this, [this, dialog] {
             dialog->deleteLater();

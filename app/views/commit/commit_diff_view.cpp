@@ -41,12 +41,6 @@ constexpr qreal titleTop = 8;
 constexpr qreal titleBottom = 4;
 constexpr qreal titleInset = 16;
 
-QFont titleFont() {
-    QFont font = Font::style(TextStyle::caption);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 qreal statusHeight(CommitDiffView::Status status) {
     if (status == CommitDiffView::Status::loading) return 2 * loadingPadding + spinnerSide;
     return 2 * messagePadding + std::ceil(QFontMetricsF(Font::style(TextStyle::callout)).height());
@@ -188,7 +182,8 @@ void CommitDiffView::rebuildRows() {
         const FileDiff& diff = m_files.at(file);
         if (m_titles.contains(file))
             add(Row::Kind::sectionTitle, file, -1, -1,
-                titleTop + std::ceil(QFontMetricsF(titleFont()).height()) + titleBottom);
+                titleTop + std::ceil(QFontMetricsF(Font::style(TextStyle::sectionTitle)).height()) +
+                    titleBottom);
         add(Row::Kind::fileHeader, file, -1, -1, CommitFileView::headerHeight);
         add(Row::Kind::divider, file, -1, -1, 1);
         if (!collapsed.contains(diff.newPath)) {
@@ -331,7 +326,7 @@ void CommitDiffView::paintEvent(QPaintEvent* event) {
             break;
         case Row::Kind::sectionTitle:
             painter.fillRect(rect, Tokens::color(Color::canvas, dark));
-            painter.setFont(titleFont());
+            painter.setFont(Font::style(TextStyle::sectionTitle));
             painter.setPen(Tokens::color(Color::inkTertiary, dark));
             painter.drawText(rect.adjusted(titleInset, titleTop, -titleInset, -titleBottom),
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_titles.value(row.file));

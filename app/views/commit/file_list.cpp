@@ -43,13 +43,12 @@ qreal rowHeight() {
 void paintSummary(QPainter* painter, const QRectF& rect, qsizetype count, int added, int removed, bool dark) {
     const QRectF line(rect.left() + horizontalPadding + rowInset, rect.top() + verticalPadding,
                       rect.width() - 2 * (horizontalPadding + rowInset), textHeight());
-    QFont caption = Font::style(TextStyle::caption);
-    caption.setWeight(QFont::DemiBold);
-    painter->setFont(caption);
+    const QFont title = Font::style(TextStyle::sectionTitle);
+    painter->setFont(title);
     painter->setPen(Tokens::color(Color::inkTertiary, dark));
     const QString words = summary(count);
     painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, words);
-    qreal x = line.left() + QFontMetricsF(caption).horizontalAdvance(words) + itemGap;
+    qreal x = line.left() + QFontMetricsF(title).horizontalAdvance(words) + itemGap;
     const QFont code = Font::codeSmall();
     painter->setFont(code);
     const QString plus = LineCounts::added(added);

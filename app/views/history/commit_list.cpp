@@ -29,12 +29,6 @@ constexpr int headerTop = 8;
 constexpr int headerBottom = 4;
 constexpr int headerSpacing = 8;
 
-QFont headerFont() {
-    QFont font = Font::style(TextStyle::caption);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 } // namespace
 
 CommitList::CommitList(RepositoryModel* model, QWidget* parent)
@@ -94,7 +88,7 @@ std::optional<CommitList::Message> CommitList::message(const HistoryModel& histo
 }
 
 int CommitList::headerHeight() const {
-    return headerTop + QFontMetrics(headerFont()).height() + headerBottom;
+    return headerTop + QFontMetrics(Font::style(TextStyle::sectionTitle)).height() + headerBottom;
 }
 
 int CommitList::messageHeight(int width) const {
@@ -239,7 +233,7 @@ QString CommitList::age(const QDateTime& date) {
 
 void CommitList::paintHeader(QPainter* painter, const QRect& box, const QString& title, bool dark) const {
     painter->fillRect(box, Tokens::color(Color::canvas, dark));
-    const QFont font = headerFont();
+    const QFont font = Font::style(TextStyle::sectionTitle);
     const QFontMetrics metrics(font);
     const QRect text(box.left() + headerSide, box.top() + headerTop, metrics.horizontalAdvance(title),
                      metrics.height());

@@ -273,7 +273,6 @@ class DiffArea : public QAbstractScrollArea {
     };
     EmptyStateParts emptyStateParts(const QRect& rect) const;
     QString emptyTitle() const;
-    void paintButtonText(QPainter& painter, const QRect& rect, const QString& text, bool hovered);
 
     // The keyboard's current row.
     // Moves it to the next row the keyboard stops on (starting in view when it has none there); on a

@@ -1,4 +1,5 @@
 #include "app/model/repository_model.h"
+#include "app/ui/flat_button.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/views/review/diff_area.h"
@@ -164,20 +165,6 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
     }
 }
 
-void DiffArea::paintButtonText(QPainter& painter, const QRect& rect, const QString& text, bool hot) {
-    if (hot) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Tokens::color(Color::hoverFill, this));
-        painter.drawRoundedRect(rect, 5, 5);
-        painter.restore();
-    }
-    painter.setFont(Font::style(TextStyle::caption));
-    painter.setPen(Tokens::color(hot ? Color::ink : Color::inkSecondary, this));
-    painter.drawText(rect, Qt::AlignCenter, text);
-}
-
 void DiffArea::paintHunkHeader(QPainter& painter, int rowIndex, const QRect& rect) {
     const Row& row = m_rows[size_t(rowIndex)];
     painter.fillRect(rect, Tokens::color(Color::well, this));
@@ -211,14 +198,12 @@ void DiffArea::paintHunkHeader(QPainter& painter, int rowIndex, const QRect& rec
     if (opacity <= 0) return;
     painter.save();
     painter.setOpacity(opacity);
-    paintButtonText(painter, action, hunkActionText(row),
-                    m_hovered.row == rowIndex && m_hovered.target == Target::hunkAction);
-    if (menu.isValid()) {
-        const bool hot = m_hovered.row == rowIndex && m_hovered.target == Target::hunkMenu;
-        paintButtonText(painter, menu, QString(), hot);
-        Symbols::paint(&painter, QRectF(menu).adjusted(4, 3, -4, -3), QStringLiteral("ellipsis"),
-                       Tokens::color(hot ? Color::ink : Color::inkSecondary, this), SymbolWeight::medium);
-    }
+    FlatButton::paint(&painter, action, hunkActionText(row),
+                      m_hovered.row == rowIndex && m_hovered.target == Target::hunkAction, this);
+    if (menu.isValid())
+        FlatButton::paintSymbol(&painter, menu, QStringLiteral("ellipsis"),
+                                m_hovered.row == rowIndex && m_hovered.target == Target::hunkMenu, this,
+                                SymbolWeight::medium);
     painter.restore();
 }
 

@@ -5,7 +5,6 @@
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/ui/tokens.h"
-#include "app/views/sheets/sheet_views.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -13,12 +12,6 @@
 #include <QVBoxLayout>
 
 namespace corvask {
-
-void EditHunkSheet::install() {
-    SheetViews::shared().editHunk = [](RepositoryModel* model, const HunkEdit& edit, QWidget* window) {
-        return new EditHunkSheet(model, edit, window);
-    };
-}
 
 QString EditHunkSheet::title(const QString& path) {
     return QStringLiteral("Edit and stage a hunk of ") + path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);

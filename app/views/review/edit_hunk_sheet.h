@@ -22,8 +22,6 @@ class EditHunkSheet : public QDialog {
   public:
     EditHunkSheet(RepositoryModel* model, const HunkEdit& edit, QWidget* parent = nullptr);
 
-    // Makes the repository window show this sheet for the model's hunk edit.
-    static void install();
     static QString title(const QString& path);
 
     QPlainTextEdit* editor() const { return m_editor; }

@@ -1,6 +1,7 @@
 #include "app/views/review/file_header.h"
 
 #include "app/model/repository_model.h"
+#include "app/ui/flat_button.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tabular_digits.h"
@@ -380,25 +381,15 @@ void FileHeader::paint(QPainter* painter, const QRectF& rect, const QWidget* wid
     if (actions > 0) {
         painter->save();
         painter->setOpacity(actions);
-        painter->setFont(caption);
         for (const Control control :
              {Control::stage, Control::unstage, Control::blame, Control::history, Control::editor}) {
             const QRectF button = controlRect(rect, control);
             if (button.isNull()) continue;
-            const bool lit = hot == control;
-            if (lit) {
-                painter->setPen(Qt::NoPen);
-                painter->setBrush(Tokens::color(Color::hoverFill, widget));
-                painter->drawRoundedRect(button, 5, 5);
-            }
-            const QColor ink = Tokens::color(lit ? Color::ink : Color::inkSecondary, widget);
-            if (control == Control::editor) {
-                Symbols::paint(painter, button.adjusted(4, 3, -4, -3), QStringLiteral("square.and.pencil"),
-                               ink);
-                continue;
-            }
-            painter->setPen(ink);
-            painter->drawText(button, Qt::AlignCenter, buttonTitle(control));
+            if (control == Control::editor)
+                FlatButton::paintSymbol(painter, button, QStringLiteral("square.and.pencil"), hot == control,
+                                        widget);
+            else
+                FlatButton::paint(painter, button, buttonTitle(control), hot == control, widget);
         }
         painter->restore();
     }

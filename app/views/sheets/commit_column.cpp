@@ -16,9 +16,7 @@ CommitColumn::CommitColumn(const QString& title, const QList<Commit>& commits, Q
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(3);
     if (!title.isEmpty()) {
-        QFont font = Font::style(TextStyle::caption);
-        font.setWeight(QFont::DemiBold);
-        stack->addWidget(new TokenLabel(title, Color::inkTertiary, font));
+        stack->addWidget(new TokenLabel(title, Color::inkTertiary, Font::style(TextStyle::sectionTitle)));
         m_lines.append(title);
     }
     for (qsizetype i = 0; i < commits.size() && i < shown; ++i) {

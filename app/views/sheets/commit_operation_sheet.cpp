@@ -169,8 +169,7 @@ QCoro::Task<> CommitOperationSheet::load() {
     if (!self) co_return;
     m_preview = std::move(read);
     render();
-    auto listing =
-        onGitPool(this, [repository = Repository(worktree)] { return repository.uncommittedPaths(); });
+    QCoro::Task<QStringList> listing = m_model->uncommittedPaths(worktree);
     const QStringList paths = co_await listing;
     if (!self) co_return;
     m_uncommitted = paths;

@@ -60,14 +60,18 @@ class ConfirmationSheet : public QWidget {
     // Runs the read on the git pool and hands its result to `apply` on the main thread, unless the
     // sheet is gone by then.
     template <typename Read, typename Apply> void preview(Read read, Apply apply) {
-        QCoro::Task<> reading = readThenApply(QPointer<QObject>(this), std::move(read), std::move(apply));
+        QCoro::Task<> reading =
+            applyOnceRead(QPointer<QObject>(this), onGitPool(std::move(read)), std::move(apply));
+    }
+    // The same for a read the model makes.
+    template <typename T, typename Apply> void preview(QCoro::Task<T> read, Apply apply) {
+        QCoro::Task<> reading = applyOnceRead(QPointer<QObject>(this), std::move(read), std::move(apply));
     }
 
   private:
     template <typename Read, typename Apply>
-    static QCoro::Task<> readThenApply(QPointer<QObject> sheet, Read read, Apply apply) {
-        auto call = onGitPool(std::move(read));
-        auto result = co_await call;
+    static QCoro::Task<> applyOnceRead(QPointer<QObject> sheet, Read read, Apply apply) {
+        auto result = co_await read;
         if (!sheet) co_return;
         apply(std::move(result));
     }

@@ -3,6 +3,7 @@
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/sheet_buttons.h"
+#include "app/views/sheets/sheet_dialog.h"
 #include "app/views/sheets/sheet_texts.h"
 
 #include <QPointer>
@@ -10,6 +11,12 @@
 #include <QVBoxLayout>
 
 namespace corvask {
+
+QDialog* ForcePushSheet::dialog(RepositoryModel* model, QWidget* window) {
+    return sheetDialog(window, width, QStringLiteral("forcePushSheet"), [model](SheetDismiss dismiss) {
+        return new ForcePushSheet(model, std::move(dismiss));
+    });
+}
 
 ForcePushSheet::ForcePushSheet(RepositoryModel* model, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), model(model) {

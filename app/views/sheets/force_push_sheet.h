@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <optional>
 
+class QDialog;
+
 namespace corvask {
 
 // Shows which commits of the upstream a force push removes, then pushes with a lease on the
@@ -17,6 +19,8 @@ class ForcePushSheet : public OperationSheet {
     static constexpr int width = 500;
 
     ForcePushSheet(RepositoryModel* model, SheetDismiss dismiss, QWidget* parent = nullptr);
+    // The sheet in its dialog over the window.
+    static QDialog* dialog(RepositoryModel* model, QWidget* window);
 
     static QString explanation(const QString& upstream, const QString& branch, int dropped);
 

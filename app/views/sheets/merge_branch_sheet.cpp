@@ -1,6 +1,5 @@
 #include "app/views/sheets/merge_branch_sheet.h"
 
-#include "app/model/git_pool.h"
 #include "app/model/repository_model.h"
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/sheet_buttons.h"
@@ -37,8 +36,7 @@ QCoro::Task<> MergeBranchSheet::load() {
     if (!self) co_return;
     m_preview = std::move(read);
     render();
-    auto listing =
-        onGitPool(this, [repository = Repository(worktree)] { return repository.uncommittedPaths(); });
+    QCoro::Task<QStringList> listing = m_model->uncommittedPaths(worktree);
     const QStringList paths = co_await listing;
     if (!self) co_return;
     m_uncommitted = paths;

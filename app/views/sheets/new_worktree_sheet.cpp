@@ -5,6 +5,7 @@
 #include "app/ui/elided_label.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
+#include "app/views/sheets/sheet_dialog.h"
 #include "kit/review/abbreviating_home.h"
 #include "kit/sessions/session_kind.h"
 
@@ -29,6 +30,13 @@ QString NewWorktreeSheet::resolvedPath(const QString& typed, const QString& root
     if (path == QStringLiteral("~") || path.startsWith(QStringLiteral("~/"))) path = home + path.mid(1);
     if (QDir::isAbsolutePath(path)) return path;
     return QDir::cleanPath(QFileInfo(QDir::cleanPath(rootPath)).path() + QLatin1Char('/') + path);
+}
+
+QDialog* NewWorktreeSheet::dialog(RepositoryModel* model, std::optional<Commit> startingAt, QWidget* window) {
+    return sheetDialog(window, width, QStringLiteral("newWorktreeSheet"),
+                       [model, startingAt](SheetDismiss dismiss) {
+                           return new NewWorktreeSheet(model, startingAt, std::move(dismiss));
+                       });
 }
 
 NewWorktreeSheet::NewWorktreeSheet(RepositoryModel* model, std::optional<Commit> startingAt,

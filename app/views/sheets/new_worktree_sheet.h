@@ -7,6 +7,7 @@
 #include <optional>
 
 class QComboBox;
+class QDialog;
 class QFormLayout;
 class QLineEdit;
 class QPlainTextEdit;
@@ -26,6 +27,8 @@ class NewWorktreeSheet : public QWidget {
 
     NewWorktreeSheet(RepositoryModel* model, std::optional<Commit> startingAt, SheetDismiss dismiss,
                      QWidget* parent = nullptr);
+    // The sheet in its dialog over the window.
+    static QDialog* dialog(RepositoryModel* model, std::optional<Commit> startingAt, QWidget* window);
 
     // The folder beside the repository for the branch, the home folder shown as "~".
     static QString suggestedPath(const QString& rootPath, const QString& branch, const QString& home);

@@ -1,7 +1,7 @@
 #include "app/views/sheets/operation_sheet.h"
 
+#include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
-#include "app/model/window_hooks.h"
 #include "app/ui/dialog_window.h"
 #include "app/ui/font.h"
 #include "app/ui/spinner.h"
@@ -26,7 +26,7 @@ OperationSheet::OperationSheet(SheetDismiss dismiss, QWidget* parent, int spacin
 void OperationSheet::followAgents(RepositoryModel* model) {
     // Sessions coming and going, and an agent going busy, waiting or idle.
     connect(new AgentAtWork(*model, this), &AgentAtWork::changed, this, &OperationSheet::render);
-    connect(&WindowHooks::shared(), &WindowHooks::sessionsChanged, this,
+    connect(&RepositoryEvents::shared(), &RepositoryEvents::sessionsChanged, this,
             [this, model](RepositoryModel* changed) {
                 if (changed == model) render();
             });

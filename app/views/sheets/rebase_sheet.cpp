@@ -1,6 +1,5 @@
 #include "app/views/sheets/rebase_sheet.h"
 
-#include "app/model/git_pool.h"
 #include "app/model/repository_model.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
@@ -9,19 +8,12 @@
 #include "app/views/sheets/rebase_facts.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
-#include "kit/history/commit_count.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace corvask {
-
-QCoro::Task<int> countPutAside(QObject* context, QString worktree) {
-    auto counting = onGitPool(
-        context, [repository = Repository(worktree)] { return int(autostashPaths(repository).size()); });
-    co_return co_await counting;
-}
 
 RebaseSheet::RebaseSheet(RepositoryModel* model, QString target, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), model(model), target(std::move(target)) {
@@ -41,10 +33,10 @@ QCoro::Task<> RebaseSheet::load() {
     if (!self) co_return;
     preview = std::move(read);
     render();
-    QCoro::Task<int> counting = countPutAside(this, worktree);
-    const int count = co_await counting;
+    QCoro::Task<QStringList> listing = model->autostashPaths(worktree);
+    const QStringList paths = co_await listing;
     if (!self) co_return;
-    uncommitted = count;
+    uncommitted = int(paths.size());
     loaded = true;
     render();
 }
@@ -70,11 +62,9 @@ void RebaseSheet::build(QVBoxLayout* stack) {
                 .arg(replayed == 1 ? QStringLiteral("commit") : QStringLiteral("%1 commits").arg(replayed),
                      branch, target));
         stack->addWidget(new CommitColumn(QStringLiteral("Replayed, oldest first"), preview->replayed));
-        QFont font = Font::style(TextStyle::caption);
-        font.setWeight(QFont::DemiBold);
         stack->addWidget(new TokenLabel(QStringLiteral("Comes in underneath: %1 on %2")
                                             .arg(SheetTexts::commits(preview->incoming.size()), target),
-                                        Color::inkTertiary, font));
+                                        Color::inkTertiary, Font::style(TextStyle::sectionTitle)));
         addFacts(stack, RebaseFacts::lines(preview->conflicts, uncommitted, SheetTexts::agentAtWork(*model)));
         if (model->tracking().upstream && replayed > 0)
             addFact(stack, QStringLiteral("exclamationmark.triangle"),

@@ -34,7 +34,4 @@ class RebaseSheet : public OperationSheet {
     bool working = false;
 };
 
-// Counts what a rebase's autostash would put aside in the worktree; 0 when git fails.
-QCoro::Task<int> countPutAside(QObject* context, QString worktree);
-
 } // namespace corvask

@@ -7,6 +7,7 @@
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/sheet_buttons.h"
+#include "app/views/sheets/sheet_dialog.h"
 #include "kit/review/abbreviating_home.h"
 
 #include <QCheckBox>
@@ -17,6 +18,13 @@
 #include <QVBoxLayout>
 
 namespace corvask {
+
+QDialog* RemoveWorktreeSheet::dialog(RepositoryModel* model, Worktree worktree, QWidget* window) {
+    return sheetDialog(window, width, QStringLiteral("removeWorktreeSheet"),
+                       [model, worktree](SheetDismiss dismiss) {
+                           return new RemoveWorktreeSheet(model, worktree, std::move(dismiss));
+                       });
+}
 
 RemoveWorktreeSheet::RemoveWorktreeSheet(RepositoryModel* model, Worktree worktree, SheetDismiss dismiss,
                                          QWidget* parent)

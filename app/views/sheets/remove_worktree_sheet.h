@@ -8,6 +8,7 @@
 #include <optional>
 
 class QCheckBox;
+class QDialog;
 
 namespace corvask {
 
@@ -17,8 +18,12 @@ class RemoveWorktreeSheet : public OperationSheet {
     Q_OBJECT
 
   public:
+    static constexpr int width = 480;
+
     RemoveWorktreeSheet(RepositoryModel* model, Worktree worktree, SheetDismiss dismiss,
                         QWidget* parent = nullptr);
+    // The sheet in its dialog over the window.
+    static QDialog* dialog(RepositoryModel* model, Worktree worktree, QWidget* window);
 
     const std::optional<RepositoryModel::RemovalCheck>& check() const { return m_check; }
     bool deleteBranch() const { return m_deleteBranch; }

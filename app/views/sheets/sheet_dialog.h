@@ -15,7 +15,4 @@ using SheetDismiss = std::function<void()>;
 QDialog* sheetDialog(QWidget* window, int width, const QString& name,
                      const std::function<QWidget*(SheetDismiss dismiss)>& make);
 
-// Puts the repository window's sheets in place: stash, sync, force push, new and remove worktree.
-void plugInWindowSheets();
-
 } // namespace corvask

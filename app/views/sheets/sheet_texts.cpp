@@ -1,7 +1,6 @@
 #include "app/views/sheets/sheet_texts.h"
 
 #include "app/model/repository_model.h"
-#include "app/model/window_hooks.h"
 
 namespace corvask::SheetTexts {
 
@@ -40,8 +39,7 @@ QString upstream(const RepositoryModel& model) {
 }
 
 bool agentAtWork(RepositoryModel& model) {
-    const auto& state = WindowHooks::shared().worktreeAgentState;
-    return state && state(&model, model.selectedPath()).has_value();
+    return model.worktreeAgentState(model.selectedPath()).has_value();
 }
 
 QString agentWarning() {

@@ -4,6 +4,7 @@
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/token_label.h"
+#include "app/views/sheets/sheet_dialog.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -67,6 +68,12 @@ class FileRowDelegate : public QStyledItemDelegate {
 
 } // namespace
 
+QDialog* StashChangesSheet::dialog(RepositoryModel* model, QWidget* window) {
+    return sheetDialog(window, width, QStringLiteral("stashChangesSheet"), [model](SheetDismiss dismiss) {
+        return new StashChangesSheet(*model, std::move(dismiss));
+    });
+}
+
 StashChangesSheet::StashChangesSheet(RepositoryModel& model, SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet(tr("Stash the changes in %1?").arg(model.branch().value_or(tr("this worktree"))),
                         std::move(dismiss), parent),
@@ -88,9 +95,7 @@ StashChangesSheet::StashChangesSheet(RepositoryModel& model, SheetDismiss dismis
     blockColumn->setContentsMargins(0, 0, 0, 0);
     blockColumn->setSpacing(4);
     auto* header = new QHBoxLayout;
-    QFont heading = Font::style(TextStyle::caption);
-    heading.setWeight(QFont::DemiBold);
-    header->addWidget(new TokenLabel(tr("Files"), Color::inkTertiary, heading));
+    header->addWidget(new TokenLabel(tr("Files"), Color::inkTertiary, Font::style(TextStyle::sectionTitle)));
     header->addStretch(1);
     m_select->setFlat(true);
     m_select->setFont(Font::style(TextStyle::caption));

@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+class QDialog;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -23,6 +24,8 @@ class StashChangesSheet : public ConfirmationSheet {
     static constexpr int width = 460;
 
     StashChangesSheet(RepositoryModel& model, SheetDismiss dismiss, QWidget* parent = nullptr);
+    // The sheet in its dialog over the window.
+    static QDialog* dialog(RepositoryModel* model, QWidget* window);
 
     // The paths the user unticked.
     const QSet<QString>& kept() const { return m_kept; }

@@ -36,11 +36,10 @@ SwitchBranchSheet::SwitchBranchSheet(RepositoryModel& model, QString name, Sheet
     connect(m_agent, &AgentAtWork::changed, this, &SwitchBranchSheet::update);
     connect(&model, &RepositoryModel::branchChanged, this, &SwitchBranchSheet::update);
     update();
-    preview([repository = Repository(model.selectedPath())] { return repository.uncommittedPaths(); },
-            [this](QStringList paths) {
-                m_uncommitted = std::move(paths);
-                update();
-            });
+    preview(model.uncommittedPaths(model.selectedPath()), [this](QStringList paths) {
+        m_uncommitted = std::move(paths);
+        update();
+    });
 }
 
 QString SwitchBranchSheet::uncommittedText(const QStringList& paths, const QString& name) {

@@ -4,8 +4,8 @@
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/rebase_facts.h"
-#include "app/views/sheets/rebase_sheet.h"
 #include "app/views/sheets/sheet_buttons.h"
+#include "app/views/sheets/sheet_dialog.h"
 #include "app/views/sheets/sheet_texts.h"
 #include "kit/history/merge_style.h"
 
@@ -14,6 +14,11 @@
 #include <QVBoxLayout>
 
 namespace corvask {
+
+QDialog* SyncSheet::dialog(RepositoryModel* model, QWidget* window) {
+    return sheetDialog(window, width, QStringLiteral("syncSheet"),
+                       [model](SheetDismiss dismiss) { return new SyncSheet(model, std::move(dismiss)); });
+}
 
 SyncSheet::SyncSheet(RepositoryModel* model, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model) {
@@ -42,10 +47,10 @@ QCoro::Task<> SyncSheet::load() {
     m_failed = !m_preview;
     render();
     if (m_failed) co_return;
-    QCoro::Task<int> counting = countPutAside(this, worktree);
-    const int count = co_await counting;
+    QCoro::Task<QStringList> listing = m_model->autostashPaths(worktree);
+    const QStringList paths = co_await listing;
     if (!self) co_return;
-    m_uncommitted = count;
+    m_uncommitted = int(paths.size());
     render();
 }
 

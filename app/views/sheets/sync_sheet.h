@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <optional>
 
+class QDialog;
+
 namespace corvask {
 
 class RepositoryModel;
@@ -19,6 +21,8 @@ class SyncSheet : public OperationSheet {
     static constexpr int width = 500;
 
     SyncSheet(RepositoryModel* model, SheetDismiss dismiss, QWidget* parent = nullptr);
+    // The sheet in its dialog over the window.
+    static QDialog* dialog(RepositoryModel* model, QWidget* window);
 
     bool rebasing() const { return m_rebasing; }
     void setRebasing(bool rebasing);

@@ -1,5 +1,5 @@
+#include "answering_chooser.h"
 #include "app/model/commit_selection.h"
-#include "app/model/file_chooser.h"
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
 #include "model_fixture.h"
@@ -12,23 +12,6 @@ using namespace corvask;
 using namespace corvask::testing;
 
 namespace {
-
-// Answers the panels as a test tells it, and notes what they were asked.
-class AnsweringChooser : public FileChooser {
-  public:
-    std::optional<QUrl> answer;
-    QStringList asked;
-
-    // Copies: QCoro's co_return moves from a member it is handed, which would empty the next answer.
-    QCoro::Task<std::optional<QUrl>> chooseFile(QString prompt, QString message) override {
-        asked.append(QString::fromUtf8("open ") + prompt + QString::fromUtf8(": ") + message);
-        co_return std::optional<QUrl>(answer);
-    }
-    QCoro::Task<std::optional<QUrl>> chooseSaveLocation(QString fileName, QString message) override {
-        asked.append(QString::fromUtf8("save ") + fileName + QString::fromUtf8(": ") + message);
-        co_return std::optional<QUrl>(answer);
-    }
-};
 
 void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);

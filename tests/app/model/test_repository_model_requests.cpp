@@ -1,4 +1,5 @@
 #include "model_fixture.h"
+#include "scripted_sessions.h"
 #include "support/isolation.h"
 #include "support/preference_waits.h"
 
@@ -14,124 +15,7 @@ using namespace corvask::testing;
 namespace {
 
 using Kind = SessionAccess::Kind;
-using State = SessionAccess::State;
 using Readiness = SessionAccess::Readiness;
-
-// A session that behaves as request delivery does: typed only while running and ready (or forced),
-// else held as the pending request. A new agent is busy until told otherwise.
-class ScriptedSession : public SessionAccess::Session {
-  public:
-    ScriptedSession(Kind kind, std::optional<QString> worktree)
-        : m_kind(kind), m_worktree(std::move(worktree)) {}
-
-    QUuid id() const override { return m_id; }
-    Kind kind() const override { return m_kind; }
-    std::optional<QString> worktree() const override { return m_worktree; }
-    bool isRunning() const override { return running; }
-    bool hostsClaude() const override { return claudeInside; }
-    State state() const override {
-        const bool hostsAgent = m_kind != Kind::shell || claudeInside;
-        return running && hostsAgent ? agentState : State::unknown;
-    }
-    Readiness readiness() const override {
-        if (!running) return Readiness::notRunning;
-        if (state() == State::busy || state() == State::waiting) return Readiness::agentBusy;
-        return unsentInput ? Readiness::unsentInput : Readiness::ready;
-    }
-    void start(bool resume) override {
-        starts.append(resume);
-        running = startsRunning;
-        if (m_kind != Kind::shell) agentState = State::busy;
-    }
-    bool send(const QString& text, bool force) override {
-        if (running && (force || readiness() == Readiness::ready)) {
-            typed.append(AgentRequest::bracketedPaste(text));
-            unsentInput = true;
-            pending.reset();
-            return true;
-        }
-        if (!pending)
-            pending = text;
-        else if (*pending != text && !pending->endsWith(QStringLiteral("\n\n") + text))
-            pending = *pending + QStringLiteral("\n\n") + text;
-        return false;
-    }
-    std::optional<QString> selectedText() const override { return selection; }
-
-    bool running = false;
-    bool startsRunning = true;
-    bool claudeInside = false;
-    bool unsentInput = false;
-    State agentState = State::unknown;
-    std::optional<QString> selection;
-    QStringList typed;
-    std::optional<QString> pending;
-    QList<bool> starts;
-
-  private:
-    QUuid m_id = QUuid::createUuid();
-    Kind m_kind;
-    std::optional<QString> m_worktree;
-};
-
-// A running agent session in its idle state.
-std::unique_ptr<ScriptedSession> idleAgent(Kind kind, std::optional<QString> worktree) {
-    auto session = std::make_unique<ScriptedSession>(kind, std::move(worktree));
-    session->running = true;
-    session->agentState = State::idle;
-    return session;
-}
-
-class ScriptedSessions : public SessionAccess {
-  public:
-    QList<Session*> sessions() const override {
-        QList<Session*> list;
-        for (const auto& session : owned)
-            list.append(session.get());
-        return list;
-    }
-    QList<Session*> worktreeSessions(const QString& worktree) const override {
-        QList<Session*> list = sessions();
-        list.removeIf(
-            [&](const Session* session) { return session->worktree() && *session->worktree() != worktree; });
-        return list;
-    }
-    // The selected session when it takes requests, else the worktree's first agent; the one left out
-    // never.
-    Session* agentSession(const QString& worktree, const Session* leavingOut) const override {
-        QList<Session*> candidates = worktreeSessions(worktree);
-        candidates.removeIf([&](const Session* session) {
-            return !takesRequests(*session) || (leavingOut && session->id() == leavingOut->id());
-        });
-        for (Session* session : candidates)
-            if (session->id() == selected.value(worktree)) return session;
-        return candidates.isEmpty() ? nullptr : candidates.first();
-    }
-    Session* activeSession(const QString& worktree) const override {
-        for (Session* session : worktreeSessions(worktree))
-            if (session->id() == selected.value(worktree)) return session;
-        return nullptr;
-    }
-    Session* open(Kind kind, const std::optional<QString>& worktree, bool start) override {
-        ScriptedSession* session = add(std::make_unique<ScriptedSession>(kind, worktree));
-        opened.append(session);
-        if (worktree) selected.insert(*worktree, session->id());
-        if (start) session->start(false);
-        return session;
-    }
-    void select(const QString& worktree, QUuid session) override { selected.insert(worktree, session); }
-    void dropWorktree(const QString& worktree) override { dropped.append(worktree); }
-
-    ScriptedSession* add(std::unique_ptr<ScriptedSession> session) {
-        owned.push_back(std::move(session));
-        return owned.back().get();
-    }
-
-    std::vector<std::unique_ptr<ScriptedSession>> owned;
-    QHash<QString, QUuid> selected;
-    QList<ScriptedSession*> opened;
-    QStringList dropped;
-};
 
 const QString typedNotice =
     QStringLiteral("Request typed into Claude Code. Check it and press Return to send.");
@@ -173,24 +57,24 @@ class RepositoryModelRequestsTest : public QObject {
         QTest::addColumn<bool>("typed");
         QTest::addColumn<QString>("notice");
         QTest::newRow("idle Claude Code")
-            << int(Kind::claude) << int(State::idle) << true << true << false << true << typedNotice;
-        QTest::newRow("working") << int(Kind::claude) << int(State::busy) << true << true << false << false
-                                 << workingNotice;
-        QTest::newRow("waiting for permission")
-            << int(Kind::claude) << int(State::waiting) << true << true << false << false << workingNotice;
+            << int(Kind::claude) << int(AgentState::idle) << true << true << false << true << typedNotice;
+        QTest::newRow("working") << int(Kind::claude) << int(AgentState::busy) << true << true << false
+                                 << false << workingNotice;
+        QTest::newRow("waiting for permission") << int(Kind::claude) << int(AgentState::waiting) << true
+                                                << true << false << false << workingNotice;
         QTest::newRow("text in the prompt")
-            << int(Kind::claude) << int(State::idle) << true << true << true << false
+            << int(Kind::claude) << int(AgentState::idle) << true << true << true << false
             << QStringLiteral(
                    "Claude Code's input has text you have not sent. The request waits until it is empty.");
-        QTest::newRow("Codex") << int(Kind::codex) << int(State::idle) << true << true << false << true
+        QTest::newRow("Codex") << int(Kind::codex) << int(AgentState::idle) << true << true << false << true
                                << QStringLiteral(
                                       "Request typed into Codex. Check it and press Return to send.");
         QTest::newRow("exited, started again")
-            << int(Kind::codex) << int(State::idle) << false << true << false << false
+            << int(Kind::codex) << int(AgentState::idle) << false << true << false << false
             << QStringLiteral("Codex is working. The request goes in when it is "
                               "waiting for you.");
         QTest::newRow("does not start")
-            << int(Kind::codex) << int(State::idle) << false << false << false << false
+            << int(Kind::codex) << int(AgentState::idle) << false << false << false << false
             << QStringLiteral("Codex is starting. The request goes in when it is ready.");
     }
     void noticesBySessionAndReadiness() {
@@ -203,7 +87,7 @@ class RepositoryModelRequestsTest : public QObject {
         QFETCH(QString, notice);
         ScriptedSession* shell = sessions->add(idleAgent(Kind::shell, repo.path()));
         ScriptedSession* agent = sessions->add(idleAgent(Kind(kind), repo.path()));
-        agent->agentState = State(state);
+        agent->agentState = AgentState(state);
         agent->running = running;
         agent->startsRunning = startsRunning;
         agent->unsentInput = unsentInput;
@@ -301,7 +185,7 @@ class RepositoryModelRequestsTest : public QObject {
         QCOMPARE(saved.at(3).status, ReviewNote::Status::requested);
 
         // Sent again while held: every note is in the text, only open ones change, none is open now.
-        agent->agentState = State::busy;
+        agent->agentState = AgentState::busy;
         model->sendNotes(model->record().notes.mid(0, 2));
         QVERIFY(agent->pending->contains(QStringLiteral("being checked")));
         QCOMPARE(model->record().notes.at(1).status, ReviewNote::Status::verifying);
@@ -315,15 +199,15 @@ class RepositoryModelRequestsTest : public QObject {
     void mentioningAFile_data() {
         QTest::addColumn<int>("state");
         QTest::addColumn<bool>("typedAtOnce");
-        QTest::newRow("idle") << int(State::idle) << true;
-        QTest::newRow("busy") << int(State::busy) << false;
-        QTest::newRow("waiting") << int(State::waiting) << false;
+        QTest::newRow("idle") << int(AgentState::idle) << true;
+        QTest::newRow("busy") << int(AgentState::busy) << false;
+        QTest::newRow("waiting") << int(AgentState::waiting) << false;
     }
     void mentioningAFile() {
         QFETCH(int, state);
         QFETCH(bool, typedAtOnce);
         ScriptedSession* agent = sessions->add(idleAgent(Kind::claude, repo.path()));
-        agent->agentState = State(state);
+        agent->agentState = AgentState(state);
         agent->unsentInput = true; // forced: typed even over what the user typed
         model->mentionInAgent(QStringLiteral("src/a b.txt"));
         QCOMPARE(sessions->selected.value(repo.path()), agent->id());
@@ -375,17 +259,37 @@ class RepositoryModelRequestsTest : public QObject {
         QCOMPARE(model->sessionAwaitingPermission(), nullptr);
         sessions->add(idleAgent(Kind::claude, repo.path()));
         ScriptedSession* first = sessions->add(idleAgent(Kind::codex, QStringLiteral("/elsewhere")));
-        first->agentState = State::waiting;
+        first->agentState = AgentState::waiting;
         ScriptedSession* second = sessions->add(idleAgent(Kind::claude, repo.path()));
-        second->agentState = State::waiting;
+        second->agentState = AgentState::waiting;
         QCOMPARE(model->sessionAwaitingPermission(), first);
+    }
+
+    // Only the worktree's own sessions that take requests count, and a waiting one over a busy one.
+    void theWorktreesAgentStateIsItsMostUrgent() {
+        const QString here = repo.path();
+        QCOMPARE(model->worktreeAgentState(here), std::nullopt);
+        sessions->add(idleAgent(Kind::codex, std::nullopt))->agentState = AgentState::waiting;
+        sessions->add(idleAgent(Kind::claude, QStringLiteral("/elsewhere")))->agentState =
+            AgentState::waiting;
+        ScriptedSession* shell = sessions->add(idleAgent(Kind::shell, here));
+        shell->agentState = AgentState::waiting; // a plain shell hosts no agent
+        ScriptedSession* agent = sessions->add(idleAgent(Kind::claude, here));
+        QCOMPARE(model->worktreeAgentState(here), std::nullopt);
+        agent->agentState = AgentState::busy;
+        QCOMPARE(model->worktreeAgentState(here), AgentState::busy);
+        shell->claudeInside = true;
+        QCOMPARE(model->worktreeAgentState(here), AgentState::waiting);
+        agent->running = false;
+        shell->agentState = AgentState::idle;
+        QCOMPARE(model->worktreeAgentState(here), std::nullopt);
     }
 
     void aWorkingAgentBlocksDiscard() {
         QVERIFY(!model->isAgentWorking());
         ScriptedSession* agent = sessions->add(idleAgent(Kind::codex, std::nullopt));
         QVERIFY(!model->isAgentWorking());
-        agent->agentState = State::busy;
+        agent->agentState = AgentState::busy;
         QVERIFY(model->isAgentWorking());
     }
 

@@ -1,4 +1,5 @@
 #include "app/model/front_repository.h"
+#include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_registry.h"
@@ -197,7 +198,9 @@ class RealClaudeTest : public QObject {
         setUpClaude(repo.path());
         if (QTest::currentTestFailed()) return;
         QList<bool> notices;
-        TerminalSession::notify = [&](bool waiting, TerminalSession&) { notices << waiting; };
+        const QObject listening;
+        QObject::connect(&SessionRegistry::shared(), &SessionRegistry::agentNotified, &listening,
+                         [&](bool waiting, TerminalSession*) { notices << waiting; });
         ShortcutMonitor::shared().install();
 
         FakeShell shell;
@@ -339,7 +342,6 @@ class RealClaudeTest : public QObject {
         delete window;
         QCoreApplication::processEvents();
         FrontRepository::shared().setModel(nullptr);
-        TerminalSession::notify = {};
     }
 
     void cleanupTestCase() {

@@ -183,9 +183,10 @@ class RealCodexTest : public QObject {
         git.setWorkingDirectory(workDir);
         git.start(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q")});
         QVERIFY(git.waitForFinished(hang));
-        TerminalSession::notify = [this](bool waiting, TerminalSession& session) {
-            if (!waiting) notices << session.id();
-        };
+        connect(&SessionRegistry::shared(), &SessionRegistry::agentNotified, this,
+                [this](bool waiting, TerminalSession* session) {
+                    if (!waiting) notices << session->id();
+                });
     }
 
     void cleanupTestCase() {

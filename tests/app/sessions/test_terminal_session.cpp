@@ -147,12 +147,13 @@ class TerminalSessionTest : public QObject {
     QList<std::pair<bool, QUuid>> notices;
 
   private Q_SLOTS:
-    void init() {
-        notices.clear();
-        TerminalSession::notify = [this](bool waiting, TerminalSession& session) {
-            notices.append({waiting, session.id()});
-        };
+    void initTestCase() {
+        connect(&SessionRegistry::shared(), &SessionRegistry::agentNotified, this,
+                [this](bool waiting, TerminalSession* session) {
+                    notices.append({waiting, session->id()});
+                });
     }
+    void init() { notices.clear(); }
 
     void cleanup() {
         // Fake clocks read the test's locals, which are gone now.

@@ -56,14 +56,13 @@ struct FakeShell {
         QCoreApplication::setOrganizationName(QStringLiteral("corvask"));
         QCoreApplication::setApplicationName(QStringLiteral("corvask"));
         WindowOpener::shared() = WindowOpener();
-        app = std::make_unique<CorvaskApp>();
+        app = std::make_unique<CorvaskApp>([this] { ++exits; });
         auto fakeChooser = std::make_unique<FakeFolderChooser>();
         auto fakeAlerts = std::make_unique<FakeAlerts>();
         chooser = fakeChooser.get();
         alerts = fakeAlerts.get();
         app->setFolderChooser(std::move(fakeChooser));
         app->setAlerts(std::move(fakeAlerts));
-        app->exitProgram = [this] { ++exits; };
     }
 };
 

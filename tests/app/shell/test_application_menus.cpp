@@ -1,3 +1,4 @@
+#include "app/model/answering_chooser.h"
 #include "app/model/front_repository.h"
 #include "app/model/model_fixture.h"
 #include "app/model/repository_model.h"
@@ -9,7 +10,6 @@
 #include "app/shell/welcome_view.h"
 #include "app/ui/key_chords.h"
 #include "app/ui/tokens.h"
-#include "hooks_scope.h"
 #include "shell_fakes.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
@@ -110,29 +110,21 @@ class ApplicationMenusTest : public QObject {
     }
 
     void applyPatchFollowsTheFrontModel() {
-        HooksScope scope;
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         QAction* patch =
             item(menu(window.menuBar(), QStringLiteral("&File")), QStringLiteral("Apply Patch…"));
-        QList<RepositoryModel*> applied;
-        WindowHooks::shared().applyPatch = [&applied](RepositoryModel* to) {
-            applied.append(to);
-            return []() -> QCoro::Task<> { co_return; }();
-        };
+        auto chooser = std::make_shared<AnsweringChooser>();
+        model->setFileChooser(chooser);
         FrontRepository::shared().setModel(nullptr);
         QVERIFY(!patch->isEnabled());
         FrontRepository::shared().setModel(model);
         QVERIFY(patch->isEnabled());
+        // The front model asks for the patch file; the cancelled panel applies nothing.
         patch->trigger();
-        QCOMPARE(applied, QList<RepositoryModel*>{model});
-
-        // Nothing behind the item: off even with a front model.
-        WindowHooks::shared().applyPatch = {};
-        FrontRepository::shared().setModel(nullptr);
-        FrontRepository::shared().setModel(model);
-        QVERIFY(!patch->isEnabled());
+        QTRY_COMPARE(chooser->asked.size(), 1);
+        QVERIFY(chooser->asked.first().startsWith(QStringLiteral("open Apply: ")));
     }
 
     // Edit > Undo, on the desktop's undo key, takes back the newest discard; text fields and terminals

@@ -3,13 +3,18 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_opener.h"
+#include "app/sessions/global_hot_key.h"
+#include "app/sessions/session_registry.h"
+#include "app/sessions/terminal_session.h"
 #include "app/shell/corvask_app.h"
+#include "app/shell/notification_router.h"
 #include "app/shell/repository_window.h"
+#include "app/shell/settings_view.h"
 #include "app/shell/welcome_view.h"
 #include "shell_fakes.h"
 #include "support/preference_waits.h"
+#include "support/session_helpers.h"
 #include "support/temp_repo.h"
-#include "support/widgets_test_main.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +25,20 @@
 
 using namespace corvask;
 using namespace corvask::testing;
+
+namespace {
+
+QString workDir;
+
+// Real shells, each in the registry of running sessions until it is stopped.
+bool startShells(int count) {
+    for (int started = 0; started < count; ++started)
+        std::make_shared<TerminalSession>(QUuid::createUuid(), SessionKind::shell, std::nullopt, workDir)
+            ->start(false);
+    return waitFor([count] { return SessionRegistry::shared().running.size() == count; });
+}
+
+} // namespace
 
 class CorvaskAppTest : public QObject {
     Q_OBJECT
@@ -35,7 +54,10 @@ class CorvaskAppTest : public QObject {
         app = shell->app.get();
         alerts = shell->alerts;
     }
-    void cleanup() { shell.reset(); }
+    void cleanup() {
+        SessionRegistry::shared().stopAll();
+        shell.reset();
+    }
 
     void quitAsksOnlyWhileSessionsRun_data() {
         QTest::addColumn<int>("running");
@@ -55,9 +77,7 @@ class CorvaskAppTest : public QObject {
         QFETCH(int, answer);
         QFETCH(QString, message);
         QFETCH(bool, quits);
-        int stops = 0;
-        app->runningSessionCount = [running] { return running; };
-        app->stopAllSessions = [&stops] { ++stops; };
+        QVERIFY(startShells(running));
         alerts->answer = answer;
         QCOMPARE(app->confirmQuit(), quits);
         if (message.isEmpty()) {
@@ -70,18 +90,41 @@ class CorvaskAppTest : public QObject {
             QCOMPARE(alerts->shown[0].buttons,
                      (QStringList{QStringLiteral("Quit"), QStringLiteral("Cancel")}));
         }
-        // Sessions stop only after the user said Quit; with none there is nothing to stop.
-        QCOMPARE(stops, running > 0 && quits ? 1 : 0);
+        // Sessions stop only after the user said Quit.
+        QCOMPARE(SessionRegistry::shared().running.size(), qsizetype(quits ? 0 : running));
     }
 
-    void launchStepsRunInOrder() {
-        QStringList steps;
-        app->installShortcutMonitor = [&] { steps << QStringLiteral("monitor"); };
-        app->registerHotKey = [&] { steps << QStringLiteral("hot key"); };
-        app->routeNotifications = [&] { steps << QStringLiteral("notifications"); };
+    // The launch puts the program's own shortcuts, its hot key and its notifications in place.
+    void launchInstallsTheShortcutsTheHotKeyAndTheNotifications() {
+        // A stored chord on a key we have no key for is refused at once, whatever the desktop offers.
+        GlobalHotKey::save(KeyCombo{999, KeyCombo::command, QStringLiteral("?")});
+        QVERIFY(GlobalHotKey::shared().registerHotKey(std::nullopt, [] {}));
+        NotificationRouter& router = NotificationRouter::shared();
+        const std::function<bool()> kept = router.applicationIsActive;
+        int heard = 0;
+        router.applicationIsActive = [&heard] {
+            ++heard;
+            return true;
+        };
+
         app->launch();
-        QCOMPARE(steps, (QStringList{QStringLiteral("monitor"), QStringLiteral("hot key"),
-                                     QStringLiteral("notifications")}));
+        QCOMPARE(GlobalHotKey::shared().failure(), GlobalHotKey::Failure::unsupported);
+        TerminalSession session(QUuid::createUuid(), SessionKind::claude, std::nullopt, workDir);
+        Q_EMIT SessionRegistry::shared().agentNotified(true, &session);
+        QCOMPARE(heard, 1);
+        // Each launch installs it; it still hears each notification once.
+        router.install();
+        Q_EMIT SessionRegistry::shared().agentNotified(false, &session);
+        QCOMPARE(heard, 2);
+        router.applicationIsActive = kept;
+        QVERIFY(testing::writeSetting(QStringLiteral("switcherHotKey"), QVariant()));
+        // Escape closes Settings only through the monitor.
+        const QPointer<SettingsView> settings = SettingsView::showShared();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QVERIFY(settings->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!settings);
+
         QVERIFY(app->welcomeWindow()->isVisible());
         QCOMPARE(app->welcomeWindow()->windowTitle(), QStringLiteral("Welcome to corvask"));
         QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
@@ -107,21 +150,19 @@ class CorvaskAppTest : public QObject {
         // The welcome window has the program's menus.
         QVERIFY(app->welcomeWindow()->findChild<QMenuBar*>());
 
-        int stops = 0;
-        app->runningSessionCount = [] { return 2; };
-        app->stopAllSessions = [&stops] { ++stops; };
+        QVERIFY(startShells(2));
         alerts->answer = 1; // Cancel
         QVERIFY(!app->welcomeWindow()->close());
         QVERIFY(app->welcomeWindow()->isVisible());
         QCOMPARE(alerts->shown.size(), 1);
         QCOMPARE(alerts->shown[0].message, QStringLiteral("2 sessions are still running"));
-        QCOMPARE(stops, 0);
+        QCOMPARE(SessionRegistry::shared().running.size(), qsizetype(2));
         QCoreApplication::processEvents();
         QCOMPARE(shell->exits, 0);
 
         alerts->answer = 0; // Quit
         QVERIFY(app->welcomeWindow()->close());
-        QCOMPARE(stops, 1);
+        QVERIFY(SessionRegistry::shared().running.isEmpty());
         QTRY_COMPARE(shell->exits, 1);
     }
 
@@ -150,5 +191,5 @@ class CorvaskAppTest : public QObject {
     }
 };
 
-CORVASK_WIDGETS_TEST_MAIN(CorvaskAppTest)
+CORVASK_SESSIONS_TEST_MAIN(CorvaskAppTest)
 #include "test_corvask_app.moc"

@@ -1,8 +1,8 @@
 #include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_registry.h"
-#include "app/model/window_hooks.h"
 #include "app/model/window_opener.h"
+#include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
 #include "app/sessions/terminal_session.h"
@@ -162,8 +162,8 @@ class NotificationRouterTest : public QObject {
         QFETCH(QString, body);
         QFETCH(QString, hint);
         TerminalSession session(QUuid::createUuid(), SessionKind(kind), std::nullopt, directory);
-        // Through the sessions' own hook.
-        TerminalSession::notify(waiting, session);
+        // As the sessions report it.
+        Q_EMIT SessionRegistry::shared().agentNotified(waiting, &session);
         QTRY_COMPARE_WITH_TIMEOUT(server->calls.size(), 1, 30000);
         const FakeNotifications::Call& call = server->calls.first();
         QCOMPARE(call.summary, title);
@@ -313,8 +313,8 @@ class NotificationRouterTest : public QObject {
         QCOMPARE(selections, QList<QUuid>{b->id()});
         QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));
 
-        // The permission bar shows its session the same way.
-        run(WindowHooks::shared().showSession(c->id()));
+        // The permission bar shows its session the same way, without a notification.
+        QCOMPARE(run(NotificationRouter::showSession(c->id())), model);
         QCOMPARE(selectedIn(model, worktree), c->id());
     }
 

@@ -1,13 +1,29 @@
 #include "app/model/model_fixture.h"
+#include "app/model/repository_registry.h"
+#include "app/model/scripted_sessions.h"
+#include "app/sessions/session_store.h"
 #include "app/shell/permission_bar.h"
 #include "app/ui/tokens.h"
-#include "hooks_scope.h"
 #include "support/widgets_test_main.h"
 
 #include <QDir>
 
 using namespace corvask;
 using namespace corvask::testing;
+using Kind = SessionAccess::Kind;
+
+namespace {
+
+// Gives the model scripted sessions: one agent of the kind in the worktree, waiting for permission.
+ScriptedSession* giveWaitingAgent(RepositoryModel& model, Kind kind, const QString& worktree) {
+    auto sessions = std::make_unique<ScriptedSessions>();
+    ScriptedSession* agent = sessions->add(idleAgent(kind, worktree));
+    agent->agentState = AgentState::waiting;
+    model.setSessions(std::move(sessions));
+    return agent;
+}
+
+} // namespace
 
 class PermissionBarTest : public QObject {
     Q_OBJECT
@@ -30,38 +46,32 @@ class PermissionBarTest : public QObject {
         QFETCH(bool, hidesTerminal);
         QFETCH(bool, waiting);
         QFETCH(bool, shown);
-        HooksScope scope;
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
-        const AwaitingSession session{QUuid::createUuid(), QStringLiteral("claude")};
-        WindowHooks::shared().sessionAwaitingPermission =
-            [&](RepositoryModel*) -> std::optional<AwaitingSession> {
-            if (waiting) return session;
-            return std::nullopt;
-        };
+        ScriptedSession* agent = giveWaitingAgent(*model, Kind::claude, model->selectedPath());
+        if (!waiting) agent->agentState = AgentState::busy;
         PermissionBar bar(model.get());
         model->setIsReviewing(reviewing);
         model->setHidesTerminal(hidesTerminal);
         QCOMPARE(!bar.isHidden(), shown);
         QCOMPARE(bar.session().has_value(), shown);
+        if (shown) QCOMPARE(bar.session()->id, agent->id());
     }
 
     void namesTheAgent_data() {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("claude") << QStringLiteral("claude") << QStringLiteral("Claude Code needs permission");
-        QTest::newRow("codex") << QStringLiteral("codex") << QStringLiteral("Codex needs permission");
-        QTest::newRow("shell") << QStringLiteral("shell") << QStringLiteral("Shell needs permission");
+        QTest::newRow("claude") << int(Kind::claude) << QStringLiteral("Claude Code needs permission");
+        QTest::newRow("codex") << int(Kind::codex) << QStringLiteral("Codex needs permission");
+        QTest::newRow("shell") << int(Kind::shell) << QStringLiteral("Shell needs permission");
     }
     void namesTheAgent() {
-        QFETCH(QString, kind);
+        QFETCH(int, kind);
         QFETCH(QString, text);
-        HooksScope scope;
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
-        WindowHooks::shared().sessionAwaitingPermission = [kind](RepositoryModel*) {
-            return std::optional(AwaitingSession{QUuid::createUuid(), kind});
-        };
+        // A shell waits only while Claude Code runs in it.
+        giveWaitingAgent(*model, Kind(kind), model->selectedPath())->claudeInside = true;
         model->setIsReviewing(true);
         model->setHidesTerminal(true);
         PermissionBar bar(model.get());
@@ -69,48 +79,40 @@ class PermissionBarTest : public QObject {
     }
 
     void aClickAnywhereShowsTheSessionInItsWorktree() {
-        HooksScope scope;
         Linked linked;
-        auto model = makeModel(linked.repo.path(), watchers);
+        RepositoryRegistry::shared().setSessionsFactory(StoreWithScriptedSessions::factory());
+        RepositoryModel* model = RepositoryRegistry::shared().model(linked.repo.path());
         run(model->start());
-        const AwaitingSession session{QUuid::createUuid(), QStringLiteral("codex")};
-        bool waits = true;
-        WindowHooks& hooks = WindowHooks::shared();
-        hooks.sessionAwaitingPermission = [&](RepositoryModel*) -> std::optional<AwaitingSession> {
-            if (waits) return session;
-            return std::nullopt;
-        };
-        // The router: the session's worktree, its tab, and the terminal back.
-        QList<QUuid> shownSessions;
-        hooks.showSession = [&](QUuid id) -> QCoro::Task<> {
-            shownSessions.append(id);
-            model->setHidesTerminal(false);
-            return model->selectWorktree(linked.linked);
-        };
+        // A session of the store in the linked worktree, whose agent the script says waits.
+        auto* sessions = static_cast<StoreWithScriptedSessions*>(model->sessions());
+        const SessionStore::SessionPointer codex = sessions->store().open(Kind::codex, linked.linked, false);
+        ScriptedSession* agent = sessions->scripted.add(
+            std::make_unique<ScriptedSession>(Kind::codex, linked.linked, codex->id()));
+        agent->running = true;
+        agent->agentState = AgentState::waiting;
         model->setIsReviewing(true);
         model->setHidesTerminal(true);
         QWidget column;
         column.resize(600, 40);
-        auto* bar = new PermissionBar(model.get(), &column);
+        auto* bar = new PermissionBar(model, &column);
         bar->setGeometry(0, 0, 600, bar->sizeHint().height());
         column.show();
         QVERIFY(QTest::qWaitForWindowExposed(&column));
         QVERIFY(bar->isVisible());
         // The empty middle of the bar, between the texts.
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2 + 40, bar->height() / 2));
-        QCOMPARE(shownSessions, QList<QUuid>{session.id});
+        // The router: the session's worktree, its tab, and the terminal back.
         QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), linked.linked, 20000);
+        QCOMPARE(SessionStore::of(*model).selected().value(linked.linked), codex->id());
+        QVERIFY(!model->hidesTerminal());
         QVERIFY(!bar->isVisible());
         settle(*model);
     }
 
     void grabsInLightAndDark() {
-        HooksScope scope;
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
-        WindowHooks::shared().sessionAwaitingPermission = [](RepositoryModel*) {
-            return std::optional(AwaitingSession{QUuid::createUuid(), QStringLiteral("claude")});
-        };
+        giveWaitingAgent(*model, Kind::claude, model->selectedPath());
         model->setIsReviewing(true);
         model->setHidesTerminal(true);
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");

@@ -1,14 +1,14 @@
 #include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
+#include "app/model/scripted_sessions.h"
 #include "app/shell/repository_toolbar.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/window_state.h"
-#include "app/ui/busy_indicator.h"
 #include "app/ui/key_chords.h"
 #include "app/ui/segmented_control.h"
+#include "app/ui/spinner.h"
 #include "app/ui/tokens.h"
 #include "app/ui/toolbar_button.h"
-#include "hooks_scope.h"
 #include "kit/review/review_note.h"
 #include "kit/review/review_record.h"
 #include "support/widgets_test_main.h"
@@ -159,7 +159,6 @@ class RepositoryToolbarTest : public QObject {
     }
 
     void reviewItemsShowWithReviewAndHistory() {
-        HooksScope scope;
         Started started(watchers);
         RepositoryModel* model = started.model.get();
         RepositoryToolbar& toolbar = *started.toolbar;
@@ -206,7 +205,6 @@ class RepositoryToolbarTest : public QObject {
     }
 
     void itemsWriteOnlyChangedValues() {
-        HooksScope scope;
         Started started(watchers);
         RepositoryModel* model = started.model.get();
         RepositoryToolbar& toolbar = *started.toolbar;
@@ -227,7 +225,6 @@ class RepositoryToolbarTest : public QObject {
     // However Side by Side is toggled (a click, Space, assistive technology's Toggle or Press), the
     // setting follows the button, and the button follows the setting.
     void sideBySideFollowsEveryWayOfToggling() {
-        HooksScope scope;
         Started started(watchers);
         started.model->setIsReviewing(true);
         ToolbarButton* split = started.toolbar->splitToggle();
@@ -253,7 +250,6 @@ class RepositoryToolbarTest : public QObject {
     }
 
     void roundBadgeAndReviewHelp() {
-        HooksScope scope;
         Started started(watchers);
         RepositoryModel* model = started.model.get();
         RepositoryToolbar& toolbar = *started.toolbar;
@@ -301,15 +297,13 @@ class RepositoryToolbarTest : public QObject {
     }
 
     void worktreeMenuListsRowsAndRemovesOnlyLinkedOnes() {
-        HooksScope scope;
         Linked linked;
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
-        WindowHooks::shared().worktreeAgentState = [&](RepositoryModel*,
-                                                       const QString& path) -> std::optional<QString> {
-            if (path == linked.linked) return QStringLiteral("waiting");
-            return std::nullopt;
-        };
+        auto sessions = std::make_unique<ScriptedSessions>();
+        sessions->add(idleAgent(SessionAccess::Kind::codex, linked.linked))->agentState = AgentState::waiting;
+        sessions->add(idleAgent(SessionAccess::Kind::claude, model->selectedPath()));
+        model->setSessions(std::move(sessions));
         ReviewRecord record = model->record();
         for (int note = 0; note < 2; ++note)
             record.notes.append(ReviewNote::make(linked.linked, QStringLiteral("a.txt"),
@@ -354,38 +348,46 @@ class RepositoryToolbarTest : public QObject {
             QStringLiteral("detached · fix-1"));
     }
 
-    void operationsRunThroughTheirHooks() {
-        HooksScope scope;
+    void fetchPullAndPushRunOnTheRepository() {
         TempRepo repo;
-        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        std::shared_ptr<TempRepo> origin = arrange(repo, QStringLiteral("level"));
+        // Origin moves on behind the model's back.
+        repo.commitFile(QStringLiteral("b.txt"), "b\n");
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet")});
+        repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"),
+                  QStringLiteral("HEAD~1")});
+        repo.git({QStringLiteral("update-ref"), QStringLiteral("refs/remotes/origin/main"),
+                  QStringLiteral("HEAD")});
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        WindowHooks& hooks = WindowHooks::shared();
-        hooks.fetch = {};
-        hooks.pull = {};
-        hooks.push = {};
         WindowState windowState;
         RepositoryToolbar toolbar(model.get(), &windowState);
-        // Nothing behind them yet: the buttons say so by being off.
-        QVERIFY(!toolbar.fetchButton()->isEnabled());
-        QVERIFY(!toolbar.pullButton()->isEnabled());
+        QCOMPARE(toolbar.pullButton()->label(), QStringLiteral("Pull"));
 
-        int fetches = 0;
-        hooks.fetch = [&fetches](RepositoryModel*) -> QCoro::Task<> {
-            ++fetches;
-            return []() -> QCoro::Task<> { co_return; }();
-        };
-        hooks.pull = [](RepositoryModel*) -> QCoro::Task<std::optional<QString>> {
-            return []() -> QCoro::Task<std::optional<QString>> {
-                co_return QStringLiteral("fatal: Not possible to fast-forward, aborting.");
-            }();
-        };
-        toolbar.rebuild();
         toolbar.fetchButton()->click();
-        QCOMPARE(fetches, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(toolbar.pullButton()->label(), QStringLiteral("Pull 1"), 20000);
+
+        // A file of the incoming commit in the way: git refuses, and the window hears why.
+        repo.write(QStringLiteral("b.txt"), "mine\n");
         toolbar.pullButton()->click();
-        QTRY_COMPARE(windowState.pullFailure(),
-                     QStringLiteral("fatal: Not possible to fast-forward, aborting."));
+        QTRY_VERIFY_WITH_TIMEOUT(windowState.pullFailure(), 20000);
+        QVERIFY2(windowState.pullFailure()->contains(QStringLiteral("b.txt")),
+                 qPrintable(*windowState.pullFailure()));
+        settle(*model);
+        QFile::remove(repo.path() + QStringLiteral("/b.txt"));
+        toolbar.pullButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(windowState.pullFailure(), std::nullopt, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->tracking().behind, 0, 20000);
+        settle(*model);
+
+        repo.commitFile(QStringLiteral("c.txt"), "c\n");
+        run(model->refresh());
+        toolbar.pushButton()->click();
+        const QString head = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            origin->git({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), head, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->operation(), std::nullopt, 20000);
+        settle(*model);
 
         // The busy indicator shows while an operation runs.
         QVERIFY(!toolbar.shows(toolbar.busyIndicator()));
@@ -396,12 +398,6 @@ class RepositoryToolbarTest : public QObject {
     }
 
     void grabsInLightAndDark() {
-        HooksScope scope;
-        WindowHooks::shared().fetch = [](RepositoryModel*) { return []() -> QCoro::Task<> { co_return; }(); };
-        WindowHooks::shared().push = WindowHooks::shared().fetch;
-        WindowHooks::shared().pull = [](RepositoryModel*) {
-            return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
-        };
         TempRepo repo;
         std::shared_ptr<TempRepo> origin = arrange(repo, QStringLiteral("ahead 2"));
         auto model = makeModel(repo.path(), watchers);

@@ -1,17 +1,19 @@
 #include "app/model/hunk_edit.h"
+#include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
+#include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/scripted_sessions.h"
 #include "app/sessions/store_session_access.h"
-#include "app/shell/command_palette_view.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/window_state.h"
 #include "app/ui/tokens.h"
-#include "app/views/sheets/sheet_dialog.h"
+#include "app/views/review/edit_hunk_sheet.h"
 #include "app/views/sheets/stash_changes_sheet.h"
-#include "hooks_scope.h"
+#include "kit/review/agent_request.h"
 #include "kit/review/review_store.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
@@ -23,9 +25,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -39,39 +44,6 @@ QAbstractButton* button(QDialog* dialog, const QString& text) {
         if (candidate->text().remove(QLatin1Char('&')) == text) return candidate;
     qFatal("no button %s", qPrintable(text));
 }
-
-// Plugs a plain dialog in as every sheet's view, recording what each was given.
-struct PluggedSheets {
-    QStringList made;
-    std::optional<Worktree> removeWorktree;
-
-    PluggedSheets() {
-        SheetViews& views = SheetViews::shared();
-        auto make = [this](const QString& name) {
-            return [this, name](RepositoryModel*, QWidget* window) { return dialog(name, window); };
-        };
-        views.palette = make(QStringLiteral("palette"));
-        views.stash = make(QStringLiteral("stash"));
-        views.sync = make(QStringLiteral("sync"));
-        views.forcePush = make(QStringLiteral("forcePush"));
-        views.newWorktree = make(QStringLiteral("newWorktree"));
-        views.removeWorktree = [this](RepositoryModel*, const Worktree& worktree, QWidget* window) {
-            removeWorktree = worktree;
-            return dialog(QStringLiteral("removeWorktree"), window);
-        };
-        views.editHunk = [this](RepositoryModel*, const HunkEdit& edit, QWidget* window) {
-            return dialog(QStringLiteral("editHunk ") + edit.id(), window);
-        };
-    }
-    ~PluggedSheets() { SheetViews::shared() = SheetViews(); }
-
-    QDialog* dialog(const QString& name, QWidget* window) {
-        made.append(name);
-        auto* made = new QDialog(window);
-        made->setObjectName(name);
-        return made;
-    }
-};
 
 } // namespace
 
@@ -187,18 +159,13 @@ class RepositoryWindowSheetsTest : public QObject {
     }
 
     void pullAlertClosesOrAsksAnAgent() {
-        HooksScope scope;
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->rootPath());
+        ScriptedSession* agent =
+            sessions->scripted.add(idleAgent(SessionAccess::Kind::claude, model->selectedPath()));
+        model->setSessions(std::move(sessions));
         RepositoryWindow window(repo.path(), model, shell->app.get());
-        QStringList sent;
-        WindowHooks::shared().pullFailureRequest = [](RepositoryModel*, const QString& message) {
-            return QStringLiteral("please look: ") + message;
-        };
-        WindowHooks::shared().sendRequest = [&sent](RepositoryModel*, QString request) {
-            sent.append(request);
-            return []() -> QCoro::Task<> { co_return; }();
-        };
         WindowState* state = window.windowState();
         const QString git = QStringLiteral("fatal: Not possible to fast-forward, aborting.");
 
@@ -213,11 +180,13 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(!window.sheets()->shown(Kind::errorAlert)); // a failed pull is not an error alert
         button(alert, QStringLiteral("Close"))->click();
         QCOMPARE(state->pullFailure(), std::nullopt);
-        QVERIFY(sent.isEmpty());
+        QVERIFY(agent->typed.isEmpty());
 
+        // The agent of the worktree gets the request made from git's words.
         state->setPullFailure(git);
         button(window.sheets()->shown(Kind::pullAlert), QStringLiteral("Ask Agent"))->click();
-        QCOMPARE(sent, QStringList{QStringLiteral("please look: ") + git});
+        QCOMPARE(agent->typed, QStringList{AgentRequest::bracketedPaste(model->pullFailureRequest(git))});
+        QVERIFY(agent->typed.first().contains(git));
         QCOMPARE(state->pullFailure(), std::nullopt);
         QVERIFY(!window.sheets()->shown(Kind::pullAlert));
     }
@@ -225,7 +194,6 @@ class RepositoryWindowSheetsTest : public QObject {
     // The palette is a frameless window over the top of its window, which goes as a popup does when
     // the focus goes elsewhere; the model hears it.
     void thePaletteClosesWhenItLosesTheFocus() {
-        SheetViews::shared().palette = &CommandPaletteView::sheet;
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
@@ -245,13 +213,11 @@ class RepositoryWindowSheetsTest : public QObject {
         window.activateWindow();
         QTRY_VERIFY(!model->showsPalette());
         QVERIFY(!window.sheets()->shown(Kind::palette));
-        SheetViews::shared() = SheetViews();
     }
 
     // A palette that closes while it has the focus gives it back to its window, so the window's keys
     // work at once even with no window manager to do it.
     void thePaletteGivesTheFocusBackToItsWindow() {
-        SheetViews::shared().palette = &CommandPaletteView::sheet;
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
@@ -271,13 +237,11 @@ class RepositoryWindowSheetsTest : public QObject {
         // The platform may drop the focus a turn after the hide.
         QTest::qWait(100);
         QTRY_COMPARE(QApplication::activeWindow(), &window);
-        SheetViews::shared() = SheetViews();
     }
 
     // An alert over a sheet gives the focus back to where it was in the sheet, not to the window the
     // sheet blocks, so typing, Tab and Escape go on there; the sheet's closing gives it to the window.
     void anAlertGivesTheFocusBackToItsSheet() {
-        plugInWindowSheets();
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         repo.write(QStringLiteral("a.txt"), "b\n");
@@ -310,37 +274,39 @@ class RepositoryWindowSheetsTest : public QObject {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!model->asksToStash());
         QTRY_COMPARE(QApplication::activeWindow(), &window);
-        SheetViews::shared() = SheetViews();
     }
 
     // A pull started from the palette that fails shows the same alert as the toolbar's.
     void aPullFromThePaletteShowsItsFailure() {
-        HooksScope scope;
         TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        run(model->start());
         RepositoryWindow window(repo.path(), model, shell->app.get());
-        const QString git = QStringLiteral("fatal: Not possible to fast-forward, aborting.");
-        WindowHooks::shared().pull = [git](RepositoryModel*) -> QCoro::Task<std::optional<QString>> {
-            return [](QString message) -> QCoro::Task<std::optional<QString>> { co_return message; }(git);
-        };
+        QSignalSpy ended(&RepositoryEvents::shared(), &RepositoryEvents::pullEnded);
+        // Nothing to pull from: git refuses.
         CommandRegistry::command(CommandId::pull).run(CommandContext{model, &window});
-        QTRY_COMPARE(window.windowState()->pullFailure(), git);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
+        const std::optional<QString> git = window.windowState()->pullFailure();
+        QVERIFY(git && !git->isEmpty());
         auto* alert = qobject_cast<QMessageBox*>(window.sheets()->shown(Kind::pullAlert));
         QVERIFY(alert);
-        QVERIFY(alert->informativeText().startsWith(git));
+        QVERIFY(alert->informativeText().startsWith(*git));
         button(alert, QStringLiteral("Close"))->click();
 
         // One that works leaves no alert behind.
-        WindowHooks::shared().pull = [](RepositoryModel*) -> QCoro::Task<std::optional<QString>> {
-            return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
-        };
+        std::shared_ptr<TempRepo> origin = repo.addBareRemote();
+        repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("-u"),
+                  QStringLiteral("origin"), QStringLiteral("main")});
         CommandRegistry::command(CommandId::pull).run(CommandContext{model, &window});
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 20000);
+        QCOMPARE(ended.last().at(1).value<std::optional<QString>>(), std::nullopt);
         QCoreApplication::processEvents();
         QVERIFY(!window.sheets()->shown(Kind::pullAlert));
+        settle(*model);
     }
 
     void eachSheetResetsItsStateWhenDismissed() {
-        PluggedSheets plugged;
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
@@ -350,40 +316,45 @@ class RepositoryWindowSheetsTest : public QObject {
             Kind kind;
             std::function<void()> ask;
             std::function<bool()> asked;
+            QString sheet; // the dialog's name
         };
         const Worktree worktree{repo.path(), {}, QStringLiteral("main"), true};
         const QList<Case> cases{
-            {Kind::palette, [&] { model->setShowsPalette(true); }, [&] { return model->showsPalette(); }},
-            {Kind::stash, [&] { model->setAsksToStash(true); }, [&] { return model->asksToStash(); }},
-            {Kind::sync, [&] { model->setAsksToSync(true); }, [&] { return model->asksToSync(); }},
+            {Kind::palette, [&] { model->setShowsPalette(true); }, [&] { return model->showsPalette(); },
+             QStringLiteral("commandPalette")},
+            {Kind::stash, [&] { model->setAsksToStash(true); }, [&] { return model->asksToStash(); },
+             QStringLiteral("stashChangesSheet")},
+            {Kind::sync, [&] { model->setAsksToSync(true); }, [&] { return model->asksToSync(); },
+             QStringLiteral("syncSheet")},
             {Kind::forcePush, [&] { model->setAsksToForcePush(true); },
-             [&] { return model->asksToForcePush(); }},
-            {Kind::newWorktree, [&] { state->setNewWorktree(true); }, [&] { return state->newWorktree(); }},
+             [&] { return model->asksToForcePush(); }, QStringLiteral("forcePushSheet")},
+            {Kind::newWorktree, [&] { state->setNewWorktree(true); }, [&] { return state->newWorktree(); },
+             QStringLiteral("newWorktreeSheet")},
             {Kind::removeWorktree, [&] { state->setRemoving(worktree); },
-             [&] { return state->removing().has_value(); }},
+             [&] { return state->removing().has_value(); }, QStringLiteral("removeWorktreeSheet")},
             {Kind::editHunk,
              [&] {
                  model->setHunkEdit(HunkEdit{QStringLiteral("a.txt"), 0, QStringLiteral("a")});
              },
-             [&] { return model->hunkEdit().has_value(); }},
+             [&] { return model->hunkEdit().has_value(); }, QStringLiteral("editHunkSheet")},
         };
         for (const Case& each : cases) {
             each.ask();
             QDialog* sheet = window.sheets()->shown(each.kind);
             QVERIFY(sheet);
+            QCOMPARE(sheet->objectName(), each.sheet);
             QVERIFY(sheet->isVisible());
-            QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+            // The palette floats over the window instead.
+            QCOMPARE(sheet->windowModality(), each.kind == Kind::palette ? Qt::NonModal : Qt::WindowModal);
+            if (each.kind == Kind::editHunk)
+                QCOMPARE(static_cast<EditHunkSheet*>(sheet)->editor()->toPlainText(), QStringLiteral("a"));
             sheet->reject(); // Escape, or the sheet's own Cancel
             QVERIFY(!each.asked());
             QVERIFY(!window.sheets()->shown(each.kind));
         }
-        QCOMPARE(plugged.made, (QStringList{"palette", "stash", "sync", "forcePush", "newWorktree",
-                                            "removeWorktree", "editHunk a.txt#0"}));
     }
 
     void windowOwnSheetsShowInTheirWindowOnly() {
-        PluggedSheets plugged;
-        Q_UNUSED(plugged);
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow first(repo.path(), model, shell->app.get());
@@ -402,7 +373,6 @@ class RepositoryWindowSheetsTest : public QObject {
     }
 
     void removeSheetKeepsTheWorktreeItWasOpenedFor() {
-        PluggedSheets plugged;
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
@@ -411,19 +381,12 @@ class RepositoryWindowSheetsTest : public QObject {
         QDialog* sheet = window.sheets()->shown(Kind::removeWorktree);
         model->setSelectedPath(QStringLiteral("/elsewhere/other"));
         QCOMPARE(window.sheets()->shown(Kind::removeWorktree), sheet);
-        QCOMPARE(plugged.removeWorktree->path, chosen.path);
+        QStringList shown;
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+            shown.append(label->text());
+        QVERIFY2(shown.contains(chosen.path), qPrintable(shown.join(QLatin1Char('|'))));
         sheet->accept();
         QCOMPARE(window.windowState()->removing(), std::nullopt);
-    }
-
-    void aSheetWithoutItsViewLeavesTheStateAsItIs() {
-        TempRepo repo;
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
-        RepositoryWindow window(repo.path(), model, shell->app.get());
-        model->setAsksToStash(true);
-        QVERIFY(!window.sheets()->shown(Kind::stash));
-        QVERIFY(model->asksToStash());
-        model->setAsksToStash(false);
     }
 
     void grabsTheAlertsInLightAndDark() {
@@ -449,14 +412,15 @@ class RepositoryWindowSheetsTest : public QObject {
     }
 
     void grabsTheWindowWithItsChrome() {
-        HooksScope scope;
-        WindowHooks::shared().sessionAwaitingPermission = [](RepositoryModel*) {
-            return std::optional(AwaitingSession{QUuid::createUuid(), QStringLiteral("claude")});
-        };
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        // An agent that waits for permission, for the bar over the review.
+        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->rootPath());
+        sessions->scripted.add(idleAgent(SessionAccess::Kind::claude, model->selectedPath()))->agentState =
+            AgentState::waiting;
+        model->setSessions(std::move(sessions));
         for (const bool dark : {false, true}) {
             QApplication::setPalette(Tokens::palette(dark));
             RepositoryWindow window(repo.path(), model, shell->app.get());

@@ -3,7 +3,6 @@
 #include "app/shell/toasts.h"
 #include "app/ui/toast.h"
 #include "app/ui/tokens.h"
-#include "hooks_scope.h"
 #include "kit/git/diff_scope.h"
 #include "kit/review/discard_record.h"
 #include "support/widgets_test_main.h"
@@ -157,7 +156,6 @@ class ToastsTest : public QObject {
     }
 
     void resolvedTimerIsKeyedByItsId() {
-        HooksScope scope;
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
         QWidget window;
@@ -172,15 +170,15 @@ class ToastsTest : public QObject {
         QCOMPARE(model->lastResolved(), other);
 
         // Undo puts the notes back through the model.
-        int undone = 0;
-        WindowHooks::shared().undoResolve = [&undone](RepositoryModel* undoing) {
-            ++undone;
-            undoing->setLastResolved(std::nullopt);
-        };
-        model->setLastResolved(resolved(2)); // a new toast: its Undo reads the hook now
+        const ResolvedNotes taken = resolved(2);
+        model->setLastResolved(taken);
+        QVERIFY(model->record().notes.isEmpty());
         toasts.toast(Kind::resolved)->buttons().first()->click();
-        QCOMPARE(undone, 1);
+        QCOMPARE(model->record().notes.size(), 2);
+        QCOMPARE(model->record().notes.first().id, taken.notes.first().note.id);
+        QCOMPARE(model->lastResolved(), std::nullopt);
         QVERIFY(!toasts.toast(Kind::resolved));
+        QTRY_VERIFY(!model->isSavingRecord());
     }
 
     void branchFollowsACommitNotice() {

@@ -1,11 +1,11 @@
 #include "app/model/model_fixture.h"
 #include "app/sessions/session_store.h"
 #include "app/switcher/backdrop.h"
-#include "app/switcher/soft_key.h"
 #include "app/switcher/switcher_footer.h"
 #include "app/switcher/switcher_list.h"
 #include "app/switcher/switcher_row_view.h"
 #include "app/switcher/switcher_view.h"
+#include "app/ui/keycap.h"
 #include "app/ui/tokens.h"
 #include "support/accessible_rows.h"
 #include "support/artefacts.h"
@@ -219,11 +219,12 @@ class SwitcherListTest : public QObject {
     }
 
     void softKeysAreAtLeastTheirSmallestSize() {
-        QCOMPARE(SoftKey::size(QStringLiteral("\u21a9")), QSizeF(22, 20));
-        const QSizeF wide = SoftKey::size(QStringLiteral("Ctrl+Shift+\u21a9"));
+        QCOMPARE(Keycap::size(QStringLiteral("\u21a9"), Keycap::Look::soft), QSizeF(22, 20));
+        const QSizeF wide = Keycap::size(QStringLiteral("Ctrl+Shift+\u21a9"), Keycap::Look::soft);
         QVERIFY(wide.width() > 22);
         QCOMPARE(wide.width(),
-                 std::ceil(QFontMetricsF(SoftKey::font()).horizontalAdvance("Ctrl+Shift+\u21a9")));
+                 std::ceil(
+                     QFontMetricsF(Keycap::font(Keycap::Look::soft)).horizontalAdvance("Ctrl+Shift+\u21a9")));
     }
 
     void footerHintsFollowTheCurrentRow() {

@@ -318,7 +318,7 @@ class SwitcherPanelTest : public QObject {
         SingleInstance instance(bus);
         QVERIFY(instance.becomePrimary());
         CorvaskApp app;
-        SwitcherWiring::install(app);
+        SwitcherWiring::install();
         QObject::connect(&instance, &SingleInstance::actionRequested, &app, &CorvaskApp::runAction);
         SwitcherPanel::shared().hide();
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../app/corvask");

@@ -1,4 +1,3 @@
-#include "app/shell/repository_window_sheets.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/edit_hunk_sheet.h"
 #include "support/artefacts.h"
@@ -32,16 +31,12 @@ class EditHunkSheetTest : public QObject {
     void stagesExactlyTheEditedText() {
         TempRepo repo;
         auto model = editing(repo);
-        EditHunkSheet::install();
-        std::unique_ptr<QDialog> dialog(
-            SheetViews::shared().editHunk(model.get(), *model->hunkEdit(), nullptr));
-        auto* sheet = qobject_cast<EditHunkSheet*>(dialog.get());
-        QVERIFY(sheet);
+        const auto sheet = std::make_unique<EditHunkSheet>(model.get(), *model->hunkEdit());
         QCOMPARE(sheet->windowTitle(), QStringLiteral("Edit and stage a hunk of c.txt"));
         QCOMPARE(sheet->editor()->toPlainText(), QStringLiteral("1\n2\nthree\n4\n5"));
 
         sheet->editor()->setPlainText(QStringLiteral("1\n2\nby hand\n4\n5"));
-        QSignalSpy finished(sheet, &QDialog::finished);
+        QSignalSpy finished(sheet.get(), &QDialog::finished);
         sheet->show();
         QTest::mouseClick(sheet->stageButton(), Qt::LeftButton);
         // Pressed once, it stays disabled; Cancel does not.

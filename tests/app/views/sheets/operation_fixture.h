@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/model/model_fixture.h"
-#include "app/shell/hooks_scope.h"
+#include "app/model/repository_events.h"
+#include "app/model/scripted_sessions.h"
 #include "app/ui/tokens.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/operation_sheet.h"
@@ -110,14 +111,18 @@ inline void awaitOperationEnd(const RepositoryModel& model) {
     settleSheet();
 }
 
-// Makes every worktree of the model look as if its agent were busy, or not.
+// Makes an agent of the model's selected worktree busy, or idle, and tells the windows as the session
+// store would. The first call gives the model its sessions, so call it before making the sheet.
 inline void setAgentBusy(RepositoryModel& model, bool busy) {
-    WindowHooks::shared().worktreeAgentState = [busy](RepositoryModel*,
-                                                      const QString&) -> std::optional<QString> {
-        if (!busy) return std::nullopt;
-        return QStringLiteral("busy");
-    };
-    Q_EMIT WindowHooks::shared().sessionsChanged(&model);
+    auto* sessions = dynamic_cast<StoreWithScriptedSessions*>(model.sessions());
+    if (!sessions) {
+        auto made = std::make_unique<StoreWithScriptedSessions>(model.rootPath());
+        sessions = made.get();
+        made->scripted.add(idleAgent(SessionAccess::Kind::claude, model.selectedPath()));
+        model.setSessions(std::move(made));
+    }
+    sessions->scripted.owned.front()->agentState = busy ? AgentState::busy : AgentState::idle;
+    Q_EMIT RepositoryEvents::shared().sessionsChanged(&model);
     QCoreApplication::processEvents();
 }
 

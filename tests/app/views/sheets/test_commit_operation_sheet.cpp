@@ -126,7 +126,6 @@ class CommitOperationSheetTest : public QObject {
         Topic topic;
         auto model = makeModel(topic.repo.path(), watchers);
         run(model->start());
-        HooksScope hooks;
         setAgentBusy(*model, false);
 
         // Seven commits list six and "and 1 more"; a range of six lists six.

@@ -96,7 +96,6 @@ class MergeBranchSheetTest : public QObject {
         branches.repo.write(QStringLiteral("loose.txt"), "x\n");
         auto model = makeModel(branches.repo.path(), watchers);
         run(model->start());
-        HooksScope hooks;
         setAgentBusy(*model, false);
 
         Presented ahead;

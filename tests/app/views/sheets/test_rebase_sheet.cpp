@@ -105,7 +105,6 @@ class RebaseSheetTest : public QObject {
         diverged.repo.write(QStringLiteral("untracked.txt"), "u\n");
         auto model = makeModel(diverged.repo.path(), watchers);
         run(model->start());
-        HooksScope hooks;
         setAgentBusy(*model, false);
 
         // Nothing comes in: nothing to do, even with commits of its own.

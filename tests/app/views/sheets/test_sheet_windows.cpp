@@ -1,10 +1,10 @@
 #include "app/ui/dialog_window.h"
 #include "app/views/sheets/new_branch_sheet.h"
+#include "app/views/sheets/new_worktree_sheet.h"
 #include "app/views/sheets/place_picker.h"
 #include "app/views/sheets/rename_branch_sheet.h"
 #include "app/views/sheets/sheet_buttons.h"
-#include "app/views/sheets/sheet_dialog.h"
-#include "app/views/sheets/sheet_views.h"
+#include "app/views/sheets/stash_changes_sheet.h"
 #include "app/views/sheets/switch_branch_sheet.h"
 #include "sheet_fixture.h"
 #include "support/widgets_test_main.h"
@@ -100,16 +100,15 @@ class SheetWindowsTest : public QObject {
         bench.repo.git({"branch", "other"});
         bench.repo.write(QStringLiteral("a.txt"), "changed\n");
         bench.start();
-        plugInWindowSheets();
         std::unique_ptr<QDialog> windowSheet;
         if (sheet == QLatin1String("merge"))
             QVERIFY(bench.open<QWidget>(BranchSheet::merge(QStringLiteral("other"))));
         else if (sheet == QLatin1String("rebase"))
             QVERIFY(bench.open<QWidget>(BranchSheet::rebase(QStringLiteral("other"))));
         else if (sheet == QLatin1String("stash"))
-            windowSheet.reset(SheetViews::shared().stash(bench.model.get(), bench.pane.get()));
+            windowSheet.reset(StashChangesSheet::dialog(bench.model.get(), bench.pane.get()));
         else
-            windowSheet.reset(SheetViews::shared().newWorktree(bench.model.get(), bench.pane.get()));
+            windowSheet.reset(NewWorktreeSheet::dialog(bench.model.get(), std::nullopt, bench.pane.get()));
         QDialog* dialog = windowSheet ? windowSheet.get() : bench.dialog();
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));

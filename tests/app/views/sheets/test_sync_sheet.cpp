@@ -1,5 +1,3 @@
-#include "app/shell/repository_window_sheets.h"
-#include "app/views/sheets/sheet_dialog.h"
 #include "app/views/sheets/sync_sheet.h"
 #include "kit/history/log_scope.h"
 #include "operation_fixture.h"
@@ -66,10 +64,9 @@ class SyncSheetTest : public QObject {
         Diverged diverged;
         auto model = makeModel(diverged.repo.path(), watchers);
         run(model->start());
-        plugInWindowSheets();
         QWidget window;
         window.show();
-        QDialog* dialog = SheetViews::shared().sync(model.get(), &window);
+        QDialog* dialog = SyncSheet::dialog(model.get(), &window);
         dialog->open();
         QTest::keyClick(dialog, Qt::Key_Return);
         QVERIFY(dialog->isVisible());
@@ -81,7 +78,6 @@ class SyncSheetTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 60000);
         QCOMPARE(diverged.subjects().first(), QStringLiteral("mine"));
         QCOMPARE(diverged.subjects().at(1), QStringLiteral("theirs 2"));
-        SheetViews::shared() = SheetViews();
         delete dialog;
         settle(*model);
     }
