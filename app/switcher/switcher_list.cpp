@@ -2,7 +2,6 @@
 
 #include "app/switcher/switcher_row_view.h"
 #include "app/ui/font.h"
-#include "app/ui/painted_list.h"
 #include "app/ui/tokens.h"
 
 #include <QMouseEvent>
@@ -19,21 +18,16 @@ QFont headerFont() {
 }
 } // namespace
 
-SwitcherList::SwitcherList(QWidget* parent) : QAbstractScrollArea(parent) {
+SwitcherList::SwitcherList(QWidget* parent) : PaintedListView(parent) {
     setObjectName(QStringLiteral("switcherList"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    m_painted = std::make_unique<PaintedList>(this, m_accessRows);
+    setContentMargins(QMargins(padding, padding, padding, padding));
+    setScrollStep(SwitcherRowView::height);
 }
-
-SwitcherList::~SwitcherList() = default;
 
 QList<SwitcherRow::Group> SwitcherList::presentGroups(const QList<SwitcherRow>& rows) {
     QList<SwitcherRow::Group> groups;
@@ -54,25 +48,19 @@ void SwitcherList::setRows(const QList<SwitcherRow>& rows) {
     if (rows == m_rows) return;
     m_rows = rows;
     m_underPointer = -1;
-    m_rowTops.clear();
-    m_headers.clear();
-    int y = padding;
+    m_entries.clear();
+    m_entryOfRow.clear();
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (i == 0 || m_rows[i].group != m_rows[i - 1].group) {
-            m_headers.append({m_rows[i].group, y});
-            y += headerHeight;
-        }
-        m_rowTops.append(y);
-        y += SwitcherRowView::height;
+        // A header before the first row of each section.
+        if (i == 0 || m_rows[i].group != m_rows[i - 1].group) m_entries.append({m_rows[i].group});
+        m_entryOfRow.append(int(m_entries.size()));
+        m_entries.append({m_rows[i].group, i});
     }
-    m_contentHeight = y + padding;
-    const int height = estimatedHeight(m_rows);
-    setFixedHeight(height);
+    setFixedHeight(estimatedHeight(m_rows));
+    rowsChanged();
     // The scroll bar only where the list is cut off; it then shows as the desktop shows it.
-    setVerticalScrollBarPolicy(m_contentHeight > maximumHeight ? Qt::ScrollBarAsNeeded
+    setVerticalScrollBarPolicy(contentHeight() > maximumHeight ? Qt::ScrollBarAsNeeded
                                                                : Qt::ScrollBarAlwaysOff);
-    relayout();
-    m_painted->rowsChanged();
     showCurrent();
     verticalScrollBar()->setValue(0);
 }
@@ -88,86 +76,94 @@ void SwitcherList::showCurrent() {
     // The typing stays in the search field; the list still tells a screen reader which row is current.
     int current = -1;
     for (int i = 0; m_current && i < m_rows.size() && current < 0; ++i)
-        if (m_rows[i].target == *m_current) current = m_accessRows.indexOfRow(i);
-    m_painted->setFocusRow(current);
-    m_painted->announceSelection(current);
+        if (m_rows[i].target == *m_current) current = m_entryOfRow[i];
+    painted().setFocusRow(current);
+    painted().announceSelection(current);
 }
 
-QRect SwitcherList::rowRect(int index) const {
-    return QRect(padding, m_rowTops.value(index), viewport()->width() - 2 * padding, SwitcherRowView::height);
+QRect SwitcherList::switcherRowRect(int index) const {
+    return contentRowRect(m_entryOfRow.value(index, -1));
 }
 
 QRect SwitcherList::headerRect(SwitcherRow::Group group) const {
-    for (const auto& [each, top] : m_headers)
-        if (each == group) return QRect(padding, top, viewport()->width() - 2 * padding, headerHeight);
+    for (int entry = 0; entry < m_entries.size(); ++entry)
+        if (m_entries[entry].row < 0 && m_entries[entry].group == group) return contentRowRect(entry);
     return {};
 }
 
 QRect SwitcherList::visibleRowRect(int index) const {
-    return rowRect(index).translated(0, -verticalScrollBar()->value());
-}
-
-QRect SwitcherList::visibleHeaderRect(SwitcherRow::Group group) const {
-    return headerRect(group).translated(0, -verticalScrollBar()->value());
+    return rowRect(m_entryOfRow.value(index, -1));
 }
 
 void SwitcherList::scrollTo(const SwitcherRow::Target& target) {
-    const auto found = std::find_if(m_rows.begin(), m_rows.end(),
-                                    [&](const SwitcherRow& row) { return row.target == target; });
-    if (found == m_rows.end()) return;
-    const QRect row = rowRect(int(found - m_rows.begin()));
-    QScrollBar* bar = verticalScrollBar();
-    const int top = bar->value(), visible = viewport()->height();
-    if (row.top() < top)
-        bar->setValue(row.top());
-    else if (row.bottom() + 1 > top + visible)
-        bar->setValue(row.bottom() + 1 - visible);
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].target == target) {
+            scrollToRow(m_entryOfRow[i]);
+            return;
+        }
 }
 
-void SwitcherList::relayout() {
-    QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, qMax(0, m_contentHeight - viewport()->height()));
-    bar->setPageStep(viewport()->height());
-    bar->setSingleStep(SwitcherRowView::height);
-    viewport()->update();
+int SwitcherList::switcherRowAt(const QPoint& viewportPoint) const {
+    const int entry = rowAt(viewportPoint);
+    return entry < 0 ? -1 : m_entries[entry].row;
 }
 
-int SwitcherList::rowAt(const QPoint& point) const {
-    const int y = point.y() + verticalScrollBar()->value();
-    if (point.x() < padding || point.x() >= viewport()->width() - padding) return -1;
-    for (int i = 0; i < m_rowTops.size(); ++i)
-        if (y >= m_rowTops[i] && y < m_rowTops[i] + SwitcherRowView::height) return i;
-    return -1;
+// --- the painted rows ---
+
+int SwitcherList::rowCount() const {
+    return int(m_entries.size());
 }
 
-void SwitcherList::paintEvent(QPaintEvent*) {
-    QPainter painter(viewport());
-    const int scroll = verticalScrollBar()->value();
-    const int bottom = scroll + viewport()->height();
-    painter.translate(0, -scroll);
+PaintedRows::Row SwitcherList::row(int index) const {
+    const Entry& entry = m_entries[index];
+    Row shown;
+    if (entry.row < 0) {
+        shown.role = QAccessible::Heading;
+        shown.focusable = false;
+        shown.name = SwitcherRow::groupTitle(entry.group);
+        return shown;
+    }
+    const SwitcherRow& switcherRow = m_rows[entry.row];
+    QStringList texts{switcherRow.title};
+    if (!switcherRow.detail.isEmpty()) texts.append(switcherRow.detail);
+    if (switcherRow.status) texts.append(*switcherRow.status);
+    shown.name = texts.join(QStringLiteral(", "));
+    shown.selected = m_current == switcherRow.target;
+    return shown;
+}
+
+bool SwitcherList::activateRow(int index) {
+    const int row = index < 0 || index >= m_entries.size() ? -1 : m_entries[index].row;
+    if (row < 0) return false;
+    Q_EMIT chosen(m_rows[row].target);
+    return true;
+}
+
+int SwitcherList::heightOfRow(int index) const {
+    return m_entries[index].row < 0 ? headerHeight : SwitcherRowView::height;
+}
+
+void SwitcherList::paintBackground(QPainter&, const QRect&) {
+    // The card's backdrop shows through.
+}
+
+void SwitcherList::paintRow(QPainter& painter, int index, const QRect& rect) {
+    const Entry& entry = m_entries[index];
+    if (entry.row >= 0) {
+        const SwitcherRow& row = m_rows[entry.row];
+        SwitcherRowView::paint(&painter, rect, row, m_current && row.target == *m_current, this);
+        return;
+    }
     painter.setFont(headerFont());
     painter.setPen(Tokens::color(Color::inkTertiary, this));
-    for (const auto& [group, top] : m_headers) {
-        if (top > bottom || top + headerHeight < scroll) continue;
-        const QRect box = QRect(padding, top, viewport()->width() - 2 * padding, headerHeight)
-                              .adjusted(headerInset, 0, -headerInset, -headerBottom);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignBottom, SwitcherRow::groupTitle(group));
-    }
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const QRect row = rowRect(i);
-        if (row.top() > bottom) break;
-        if (row.bottom() < scroll) continue;
-        SwitcherRowView::paint(&painter, row, m_rows[i], m_current && m_rows[i].target == *m_current, this);
-    }
+    painter.drawText(rect.adjusted(headerInset, 0, -headerInset, -headerBottom),
+                     Qt::AlignLeft | Qt::AlignBottom, SwitcherRow::groupTitle(entry.group));
 }
 
-void SwitcherList::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    relayout();
-}
+// --- the pointer ---
 
 void SwitcherList::mouseMoveEvent(QMouseEvent* event) {
-    const int row = rowAt(event->position().toPoint());
+    const int row = switcherRowAt(event->position().toPoint());
     if (row == m_underPointer) return;
     m_underPointer = row;
     // Entering a row selects it; leaving one for a gap or a header keeps what was selected.
@@ -176,12 +172,12 @@ void SwitcherList::mouseMoveEvent(QMouseEvent* event) {
 
 void SwitcherList::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const int row = rowAt(event->position().toPoint());
+    const int row = switcherRowAt(event->position().toPoint());
     if (row >= 0) Q_EMIT chosen(m_rows[row].target);
 }
 
 void SwitcherList::leaveEvent(QEvent* event) {
-    QAbstractScrollArea::leaveEvent(event);
+    PaintedListView::leaveEvent(event);
     m_underPointer = -1;
 }
 

@@ -119,9 +119,9 @@ class SwitcherListTest : public QObject {
         QVERIFY(list.headerRect(Group::needsYou).isNull());
         QVERIFY(list.headerRect(Group::other).isNull());
         QCOMPARE(list.headerRect(Group::working).top(), 8);
-        QCOMPARE(list.rowRect(0).top(), 38);
+        QCOMPARE(list.switcherRowRect(0).top(), 38);
         QCOMPARE(list.headerRect(Group::repositories).top(), 118);
-        QCOMPARE(list.rowRect(2).top(), 148);
+        QCOMPARE(list.switcherRowRect(2).top(), 148);
     }
 
     // Entering a row asks for it; leaving for a header or out of the list asks nothing, and the
@@ -133,17 +133,18 @@ class SwitcherListTest : public QObject {
         list.show();
         QSignalSpy hovered(&list, &SwitcherList::hovered);
         QSignalSpy chosen(&list, &SwitcherList::chosen);
-        move(list, list.rowRect(0).center());
-        move(list, list.rowRect(0).center() + QPoint(30, 3)); // within the same row
-        move(list, list.rowRect(2).center());
+        move(list, list.switcherRowRect(0).center());
+        move(list, list.switcherRowRect(0).center() + QPoint(30, 3)); // within the same row
+        move(list, list.switcherRowRect(2).center());
         move(list, list.headerRect(Group::other).center());
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&list, &leave);
         QCOMPARE(hovered.size(), 2);
         QCOMPARE(hovered[1][0].value<SwitcherRow::Target>(), list.rows()[2].target);
-        move(list, list.rowRect(2).center());
+        move(list, list.switcherRowRect(2).center());
         QCOMPARE(hovered.size(), 3);
-        click(list, QPoint(list.rowRect(1).right() - 2, list.rowRect(1).top() + 1)); // an empty corner
+        click(list, QPoint(list.switcherRowRect(1).right() - 2,
+                           list.switcherRowRect(1).top() + 1)); // an empty corner
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen[0][0].value<SwitcherRow::Target>(), list.rows()[1].target);
         click(list, list.headerRect(Group::other).center());
