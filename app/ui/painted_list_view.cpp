@@ -101,6 +101,11 @@ int PaintedListView::rowAtOffset(int offset) const {
     return offset >= m_offsets.total() ? m_count : m_offsets.rowAt(offset);
 }
 
+int PaintedListView::nearestRowAt(int offset) const {
+    if (m_count == 0) return -1;
+    return std::clamp(rowAtOffset(std::max(0, offset)), 0, m_count - 1);
+}
+
 int PaintedListView::contentHeight() const {
     return m_margins.top() + offsetOf(m_count) + m_margins.bottom();
 }

@@ -78,10 +78,15 @@ class PaintedListView : public QAbstractScrollArea, protected PaintedRows {
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
 
-  private:
     // Offset of the row's top from the first row's, and of the end for the row count.
     int offsetOf(int row) const;
     int rowHeightOf(int row) const;
+    // The row whose slot holds an offset from the first row's top, clamped to the rows; -1 when
+    // there are none.
+    int nearestRowAt(int offset) const;
+    int laidOutRows() const { return m_count; }
+
+  private:
     // The row whose slot, spacing included, holds the offset; the count past the end.
     int rowAtOffset(int offset) const;
     void updateScrollRange();
