@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -25,21 +26,40 @@ PaintedListView::~PaintedListView() = default;
 
 void PaintedListView::rowsChanged() {
     m_count = rowCount();
-    m_offsets.clear();
+    std::vector<int> heights;
     if (m_uniformHeight == 0) {
-        m_offsets.reserve(m_count + 1);
-        int offset = 0;
-        for (int row = 0; row < m_count; ++row) {
-            m_offsets.append(offset);
-            offset += heightOfRow(row) + m_spacing;
-        }
-        m_offsets.append(offset);
+        heights.reserve(size_t(m_count));
+        for (int row = 0; row < m_count; ++row)
+            heights.push_back(heightOfRow(row) + m_spacing);
     }
+    m_offsets.reset(heights);
     updateScrollRange();
     m_painted->rowsChanged();
     // The rows change under a still pointer (a reload, a filter): the row now under it is hovered.
     m_hovered = m_pointer ? rowAt(*m_pointer) : -1;
     markForPaint(viewport()->rect());
+}
+
+void PaintedListView::rowsAppended() {
+    const int first = m_count;
+    m_count = rowCount();
+    if (m_uniformHeight == 0)
+        for (int row = first; row < m_count; ++row)
+            m_offsets.append(heightOfRow(row) + m_spacing);
+    updateScrollRange();
+    m_painted->rowsChanged();
+    markForPaint(viewport()->rect());
+}
+
+void PaintedListView::setRowHeight(int row, int height, int keptRow) {
+    if (m_uniformHeight > 0 || row < 0 || row >= m_count) return;
+    const bool keeps = keptRow >= 0 && keptRow < m_count;
+    const int keptTop = keeps ? rowRect(keptRow).top() : 0;
+    m_offsets.setHeight(row, height + m_spacing);
+    // The rows in view did not move on screen, so the scroll is no reason to paint or hover anew.
+    const QSignalBlocker block(verticalScrollBar());
+    updateScrollRange();
+    if (keeps) verticalScrollBar()->setValue(contentRowRect(keptRow).top() - keptTop);
 }
 
 int PaintedListView::heightOfRow(int) const {
@@ -68,17 +88,22 @@ void PaintedListView::setScrollStep(int step) {
 
 int PaintedListView::offsetOf(int row) const {
     if (m_uniformHeight > 0) return row * (m_uniformHeight + m_spacing);
-    return m_offsets.isEmpty() ? 0 : m_offsets[row];
+    return int(m_offsets.offset(row));
 }
 
 int PaintedListView::rowHeightOf(int row) const {
     if (m_uniformHeight > 0) return m_uniformHeight;
-    return m_offsets[row + 1] - m_offsets[row] - m_spacing;
+    return m_offsets.height(row) - m_spacing;
 }
 
 int PaintedListView::rowAtOffset(int offset) const {
     if (m_uniformHeight > 0) return offset / (m_uniformHeight + m_spacing);
-    return int(std::upper_bound(m_offsets.begin(), m_offsets.end(), offset) - m_offsets.begin()) - 1;
+    return offset >= m_offsets.total() ? m_count : m_offsets.rowAt(offset);
+}
+
+int PaintedListView::nearestRowAt(int offset) const {
+    if (m_count == 0) return -1;
+    return std::clamp(rowAtOffset(std::max(0, offset)), 0, m_count - 1);
 }
 
 int PaintedListView::contentHeight() const {

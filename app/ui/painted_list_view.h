@@ -2,9 +2,9 @@
 
 #include "app/ui/painted_list.h"
 #include "app/ui/painted_rows.h"
+#include "app/ui/row_offsets.h"
 
 #include <QAbstractScrollArea>
-#include <QList>
 #include <QMargins>
 #include <memory>
 #include <optional>
@@ -48,6 +48,13 @@ class PaintedListView : public QAbstractScrollArea, protected PaintedRows {
     // The rows changed: laid out again, the hover moved to the row now under the pointer, and
     // assistive technology told.
     void rowsChanged();
+    // Rows added at the end since the last layout: laid out after the others, which keep their places,
+    // in time that follows the new rows and not the list.
+    void rowsAppended();
+    // One row's height changed: the rows under it move and the scroll range follows. With `keptRow`,
+    // the scroll value moves so that row's top stays where it was in the viewport. Nothing is marked
+    // for painting: a list that measures rows as it paints them goes on painting.
+    void setRowHeight(int row, int height, int keptRow = -1);
     // Every row this high, so no table of offsets is kept; 0 asks each row.
     void setUniformRowHeight(int height);
     // Space around the rows: the sides narrow each row, the bottom lets the last one clear the edge.
@@ -71,10 +78,15 @@ class PaintedListView : public QAbstractScrollArea, protected PaintedRows {
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
 
-  private:
     // Offset of the row's top from the first row's, and of the end for the row count.
     int offsetOf(int row) const;
     int rowHeightOf(int row) const;
+    // The row whose slot holds an offset from the first row's top, clamped to the rows; -1 when
+    // there are none.
+    int nearestRowAt(int offset) const;
+    int laidOutRows() const { return m_count; }
+
+  private:
     // The row whose slot, spacing included, holds the offset; the count past the end.
     int rowAtOffset(int offset) const;
     void updateScrollRange();
@@ -84,7 +96,7 @@ class PaintedListView : public QAbstractScrollArea, protected PaintedRows {
     int m_spacing = 0;
     int m_uniformHeight = 0;
     int m_count = 0;      // the rows laid out
-    QList<int> m_offsets; // one more than rows, only while their heights differ
+    RowOffsets m_offsets; // each row's height and the spacing under it, only while heights differ
     int m_hovered = -1;
     std::optional<QPoint> m_pointer;
     std::unique_ptr<PaintedList> m_painted;

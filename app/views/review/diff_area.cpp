@@ -50,16 +50,12 @@ qint64 hunkKey(int file, int section, int hunk) {
 } // namespace
 
 DiffArea::DiffArea(RepositoryModel* model, QWidget* parent)
-    : QAbstractScrollArea(parent), m_model(model), m_preferSplit(Preferences::shared().splitDiff()),
+    : PaintedListView(parent), m_model(model), m_preferSplit(Preferences::shared().splitDiff()),
       m_collapseLines(Preferences::shared().collapseLines()), m_wrapLines(Preferences::shared().wrapLines()) {
     setObjectName(QStringLiteral("DiffArea"));
-    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    m_painted = std::make_unique<PaintedList>(this, m_accessRows);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
     // The layout preferences reach an open diff at once, wherever they change.
     const Preferences& preferences = Preferences::shared();
     connect(&preferences, &Preferences::splitDiffChanged, this,
@@ -179,7 +175,7 @@ void DiffArea::rebuild() {
         const int file = m_rows[size_t(first)].file;
         if (file < m_model->changes().size() && size_t(file) < m_headerRows.size()) {
             build.anchorPath = m_model->changes()[file].path();
-            build.anchorDelta = verticalScrollBar()->value() - m_offsets.offset(m_headerRows[size_t(file)]);
+            build.anchorDelta = verticalScrollBar()->value() - offsetOf(m_headerRows[size_t(file)]);
         }
     }
     if (m_build && !m_build->anchorPath.isEmpty() && build.anchorPath.isEmpty()) {
@@ -203,7 +199,6 @@ void DiffArea::rebuild() {
     m_selectedPath.clear();
     m_builtSplit = split();
     m_canvasWidth = 0;
-    m_offsets.reset({});
     m_measured.clear();
     m_build.reset();
     if (!m_model) return;
@@ -264,16 +259,20 @@ void DiffArea::continueBuild(bool inSteps) {
         if (changes.isEmpty() && m_model->hasLoaded()) m_rows.push_back({RowKind::emptyState});
         if (!changes.isEmpty()) m_rows.push_back({RowKind::bottomPadding});
     }
-    const int codeLine = QFontMetrics(Font::code()).lineSpacing();
-    for (size_t row = m_offsets.size(); row < m_rows.size(); ++row)
-        m_offsets.append(estimateHeight(m_rows[row], codeLine));
+    m_codeLine = QFontMetrics(Font::code()).lineSpacing();
     m_measured.resize(m_rows.size(), false);
+    // The first step of a build lays out anew; the later ones add their rows after it.
+    if (m_build->laidOut)
+        rowsAppended();
+    else
+        rowsChanged();
+    m_build->laidOut = true;
     if (done) {
         syncImageDiffs();
         // Image rows take the height of the pictures just handed over.
         for (size_t row = 0; row < m_rows.size(); ++row)
             if (m_rows[row].kind == RowKind::imageDiff)
-                m_offsets.setHeight(int(row), imageRowHeight(m_rows[row].file));
+                setRowHeight(int(row), imageRowHeight(m_rows[row].file));
     }
     updateScrollBars();
 
@@ -281,8 +280,8 @@ void DiffArea::continueBuild(bool inSteps) {
     if (!m_build->anchorPath.isEmpty()) {
         for (int file = 0; file < int(m_headerRows.size()); ++file) {
             if (changes[file].path() != m_build->anchorPath) continue;
-            const qint64 restored = m_offsets.offset(m_headerRows[size_t(file)]) + m_build->anchorDelta;
-            if (done || restored + viewport()->height() <= m_offsets.total()) {
+            const qint64 restored = offsetOf(m_headerRows[size_t(file)]) + m_build->anchorDelta;
+            if (done || restored + viewport()->height() <= contentHeight()) {
                 verticalScrollBar()->setValue(int(restored));
                 m_build->anchorPath.clear();
             }
@@ -302,7 +301,6 @@ void DiffArea::continueBuild(bool inSteps) {
             },
             Qt::QueuedConnection);
     }
-    m_painted->rowsChanged();
     viewport()->update();
 }
 
@@ -430,13 +428,8 @@ bool DiffArea::appendLineRows(StepBudget& budget) {
     return true;
 }
 
-std::vector<int> DiffArea::estimateHeights() const {
-    const int codeLine = QFontMetrics(Font::code()).lineSpacing();
-    std::vector<int> heights;
-    heights.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        heights.push_back(estimateHeight(row, codeLine));
-    return heights;
+int DiffArea::heightOfRow(int row) const {
+    return estimateHeight(m_rows[size_t(row)], m_codeLine);
 }
 
 int DiffArea::estimateHeight(const Row& row, int codeLine) const {
@@ -487,7 +480,7 @@ int DiffArea::estimateHeight(const Row& row, int codeLine) const {
 
 void DiffArea::updateScrollBars() {
     const int height = viewport()->height();
-    verticalScrollBar()->setRange(0, int(std::max<qint64>(0, m_offsets.total() - height)));
+    verticalScrollBar()->setRange(0, std::max(0, contentHeight() - height));
     verticalScrollBar()->setPageStep(height);
     verticalScrollBar()->setSingleStep(QFontMetrics(Font::code()).lineSpacing() * 3);
     const int width = viewport()->width();
@@ -506,15 +499,17 @@ void DiffArea::measureVisibleRows() {
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
     bool changed = false;
-    for (int row = m_offsets.rowAt(top); row < m_offsets.size() && m_offsets.offset(row) < bottom; ++row) {
+    // Only rows laid out by the build so far have their place.
+    const int laidOut = std::min(laidOutRows(), int(m_measured.size()));
+    for (int row = nearestRowAt(top); row >= 0 && row < laidOut && offsetOf(row) < bottom; ++row) {
         const RowKind kind = m_rows[size_t(row)].kind;
         if (m_measured[size_t(row)] ||
             !(isNoteRow(kind) || (isLineRow(kind) && (m_wrapLines || m_builtSplit))))
             continue;
         m_measured[size_t(row)] = true;
         const int height = measuredHeight(row);
-        if (height == m_offsets.height(row)) continue;
-        m_offsets.setHeight(row, height);
+        if (height == rowHeightOf(row)) continue;
+        setRowHeight(row, height);
         changed = true;
     }
     if (!changed) return;
@@ -689,7 +684,7 @@ QTextLayout& DiffArea::layout(int row, bool right) const {
 }
 
 int DiffArea::firstVisibleRow() const {
-    return m_offsets.rowAt(verticalScrollBar()->value());
+    return nearestRowAt(verticalScrollBar()->value());
 }
 
 int DiffArea::headerRowOf(int file) const {
@@ -702,22 +697,22 @@ int DiffArea::pinnedFile() const {
     const Row& row = m_rows[size_t(first)];
     if (row.file < 0) return -1;
     // A header that is itself at the top edge needs no pinned copy.
-    if (m_offsets.offset(headerRowOf(row.file)) >= verticalScrollBar()->value()) return -1;
+    if (offsetOf(headerRowOf(row.file)) >= verticalScrollBar()->value()) return -1;
     return row.file;
 }
 
 QRect DiffArea::rowRect(int row) const {
-    ensureRows();
-    if (row < 0 || row >= m_offsets.size()) return {};
+    // Never builds the rows: the keyboard's and screen readers' questions come here too, and the
+    // rows must not change under them.
+    if (row < 0 || row >= laidOutRows()) return {};
     const_cast<DiffArea*>(this)->measureVisibleRows();
-    return QRect(0, int(m_offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
-                 m_offsets.height(row));
+    return PaintedListView::rowRect(row);
 }
 
 // --- events ---
 
 void DiffArea::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
+    PaintedListView::resizeEvent(event);
     if (!m_dirty && m_builtSplit != split()) {
         scheduleRebuild();
         return;
@@ -731,14 +726,14 @@ void DiffArea::resizeEvent(QResizeEvent* event) {
     if (viewport()->width() != m_lastWidth && !m_rows.empty()) {
         // New widths wrap lines anew: estimate every row again, keeping the first visible one.
         const int first = firstVisibleRow();
-        const qint64 within = verticalScrollBar()->value() - m_offsets.offset(first);
+        const int within = verticalScrollBar()->value() - offsetOf(first);
         m_lastWidth = viewport()->width();
         forgetLayouts();
-        m_offsets.reset(estimateHeights());
+        m_codeLine = QFontMetrics(Font::code()).lineSpacing();
+        rowsChanged();
         m_measured.assign(m_rows.size(), false);
         updateScrollBars();
-        verticalScrollBar()->setValue(
-            int(m_offsets.offset(first) + std::min<qint64>(within, m_offsets.height(first))));
+        verticalScrollBar()->setValue(offsetOf(first) + std::min(within, rowHeightOf(first)));
     } else {
         updateScrollBars();
     }
@@ -756,12 +751,8 @@ void DiffArea::followReadingPosition() {
     if (m_model->focusedHunk() && m_model->focusedHunk()->path != path) m_model->setFocusedHunk(std::nullopt);
 }
 
-void DiffArea::scrollContentsBy(int, int) {
-    viewport()->update();
-}
-
 void DiffArea::changeEvent(QEvent* event) {
-    QAbstractScrollArea::changeEvent(event);
+    PaintedListView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         forgetStyles();
         viewport()->update();
@@ -772,7 +763,7 @@ DiffArea::Hit DiffArea::hitTest(const QPoint& point) const {
     ensureRows();
     if (m_rows.empty() || !viewport()->rect().contains(point)) return {};
     if (const std::optional<Hit> header = headerHit(point)) return *header;
-    const int row = m_offsets.rowAt(verticalScrollBar()->value() + point.y());
+    const int row = rowAt(point);
     if (row < 0) return {};
     if (m_rows[size_t(row)].kind == RowKind::conflict) return conflictHit(row, point);
     for (const Target target : {Target::noteButton, Target::oldGutter, Target::newGutter, Target::hunkAction,
@@ -793,8 +784,7 @@ QRect DiffArea::targetRect(int row, Target target, bool right) const {
     ensureRows();
     if (row < 0 || row >= int(m_rows.size())) return {};
     const Row& shape = m_rows[size_t(row)];
-    const QRect rect(0, int(m_offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
-                     m_offsets.height(row));
+    const QRect rect = PaintedListView::rowRect(row);
     const int shift = m_builtSplit ? 0 : -horizontalScrollBar()->value();
     switch (target) {
     case Target::oldGutter:
@@ -864,7 +854,7 @@ QRectF DiffArea::noNewlineMark(int row, bool right) const {
     const int shift = m_rows[size_t(row)].kind == RowKind::line ? -horizontalScrollBar()->value() : 0;
     const int size = QFontMetrics(Font::style(TextStyle::caption2)).height();
     const int lineHeight = QFontMetrics(Font::code()).lineSpacing();
-    const qreal top = m_offsets.offset(row) - verticalScrollBar()->value() + 1 + last.y();
+    const qreal top = offsetOf(row) - verticalScrollBar()->value() + 1 + last.y();
     return QRectF(textX(right) + shift + last.naturalTextWidth() + 4, top + (lineHeight - size) / 2.0, size,
                   size);
 }
@@ -931,13 +921,13 @@ void DiffArea::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void DiffArea::leaveEvent(QEvent* event) {
-    QAbstractScrollArea::leaveEvent(event);
+    PaintedListView::leaveEvent(event);
     if (!m_selecting) hoverRow(-1);
 }
 
 void DiffArea::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
+        PaintedListView::mousePressEvent(event);
         return;
     }
     const QPoint point = event->position().toPoint();
@@ -991,11 +981,11 @@ void DiffArea::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
-    QAbstractScrollArea::keyPressEvent(event);
+    PaintedListView::keyPressEvent(event);
 }
 
 bool DiffArea::viewportEvent(QEvent* event) {
-    if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+    if (event->type() != QEvent::ToolTip) return PaintedListView::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const Hit hit = hitTest(help->pos());
     QString text;
@@ -1052,7 +1042,7 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         const DiffSection& part = section(row);
         if (!line || line->kind == DiffLine::Kind::context || part.part == DiffPart::review) return;
         // The keyboard goes on from the line clicked; a Shift-click keeps where its range began.
-        m_painted->setFocusRow(hit.row);
+        painted().setFocusRow(hit.row);
         if (!modifiers.testFlag(Qt::ShiftModifier) || m_keyAnchor < 0) m_keyAnchor = hit.row;
         m_model->selectLine(LineRef{row.hunk, sideIndex(row, hit.right)}, change(row).path(), part.part,
                             modifiers.testFlag(Qt::ShiftModifier), part.diff);
@@ -1134,14 +1124,14 @@ void DiffArea::showHunkMenu(int rowIndex, const QPoint& global) {
 DiffArea::TextPoint DiffArea::textPoint(const QPoint& point) const {
     ensureRows();
     if (m_rows.empty()) return {};
-    const int row = m_offsets.rowAt(verticalScrollBar()->value() + point.y());
+    const int row = nearestRowAt(verticalScrollBar()->value() + point.y());
     if (row < 0 || !isLineRow(m_rows[size_t(row)].kind)) return {};
     const bool right = m_selecting ? m_selectionRight : m_builtSplit && point.x() > halfWidth();
     if (!sideLine(m_rows[size_t(row)], right)) return {row, 0};
     const QTextLayout& text = layout(row, right);
     const int shift = m_builtSplit ? 0 : -horizontalScrollBar()->value();
     const QPointF local(point.x() - textX(right) - shift,
-                        point.y() - (m_offsets.offset(row) - verticalScrollBar()->value()) - 1);
+                        point.y() - (offsetOf(row) - verticalScrollBar()->value()) - 1);
     int position = 0;
     if (local.y() >= 0 || text.lineCount() > 0) {
         const int lineIndex = std::clamp(int(local.y() / QFontMetrics(Font::code()).lineSpacing()), 0,

@@ -2,19 +2,16 @@
 
 #include "app/model/diff_section.h"
 #include "app/model/hunk_stop.h"
-#include "app/ui/painted_list.h"
+#include "app/ui/painted_list_view.h"
 #include "app/views/common/line_text.h"
 #include "app/views/review/conflict_rows.h"
-#include "app/views/review/diff_area_rows.h"
 #include "app/views/review/diff_body.h"
-#include "app/views/review/row_offsets.h"
 #include "app/views/review/split_row.h"
 #include "app/views/review/wrapped_line_heights.h"
 #include "kit/git/file_changes.h"
 #include "kit/git/line_ref.h"
 #include "kit/review/review_note.h"
 
-#include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
@@ -39,7 +36,7 @@ struct SyntaxLanguage;
 // prefix-sum index, so cost follows the viewport and not the diff. Wrapped lines start with an
 // estimated height and get their measured one when they come into view, the first visible row
 // staying where it is. The header of the file under the top edge is pinned there.
-class DiffArea : public QAbstractScrollArea {
+class DiffArea : public PaintedListView {
     Q_OBJECT
 
   public:
@@ -128,7 +125,7 @@ class DiffArea : public QAbstractScrollArea {
     // The body chosen for a file of the model's changes.
     DiffBody body(int file) const;
     // A row's rectangle in viewport coordinates, measured first when it is wrapped.
-    QRect rowRect(int row) const;
+    QRect rowRect(int row) const override;
     Hit hitTest(const QPoint& point) const;
     // Where a target of a row is, in viewport coordinates; empty when the row has none.
     QRect targetRect(int row, Target target, bool right = false) const;
@@ -147,12 +144,20 @@ class DiffArea : public QAbstractScrollArea {
 
     // The widget placed over a note row while it is in view; none for other rows or out of view.
     QWidget* noteWidget(int row) const;
-    PaintedList& painted() const { return *m_painted; }
 
   protected:
+    // The rows as the keyboard and screen readers meet them: file headers, part labels, hunk
+    // headers, lines with their numbers and kind, notes and a conflicted file's rows.
+    int rowCount() const override;
+    PaintedRows::Row row(int index) const override;
+    bool activateRow(int index) override;
+    void scrollToRow(int index) override;
+    QList<Control> rowControls(int index) const override;
+    void pressControl(int index, int control) override;
+    int heightOfRow(int row) const override;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -203,6 +208,7 @@ class DiffArea : public QAbstractScrollArea {
         std::optional<SplitRow::Reader> splitReader; // the side-by-side rows of the hunk being built
         QString anchorPath; // the file to put back under the top edge once it is built
         qint64 anchorDelta = 0;
+        bool laidOut = false; // the first step laid the rows out
     };
 
     void scheduleRebuild();
@@ -226,8 +232,7 @@ class DiffArea : public QAbstractScrollArea {
     void appendFileRows(int file);
     // The line rows of the file being built; false when the budget ran out first.
     bool appendLineRows(StepBudget& budget);
-    // The heights of every row before any is measured; small rows have fixed heights.
-    std::vector<int> estimateHeights() const;
+    // A row's height before it is measured; small rows have fixed heights.
     int estimateHeight(const Row& row, int codeLine) const;
     void updateScrollBars();
     // Measures wrapped rows from the first visible one down to the bottom edge.
@@ -260,7 +265,7 @@ class DiffArea : public QAbstractScrollArea {
     void followReadingPosition();
 
     // Painting.
-    void paintRow(QPainter& painter, int row, const QRect& rect);
+    void paintRow(QPainter& painter, int row, const QRect& rect) override;
     void paintFileHeader(QPainter& painter, int file, const QRect& rect);
     void paintLine(QPainter& painter, int row, const QRect& rect);
     void paintHalf(QPainter& painter, int row, bool right, const QRect& rect);
@@ -353,13 +358,13 @@ class DiffArea : public QAbstractScrollArea {
     std::vector<FileEntry> m_files;
     std::vector<Row> m_rows;
     std::vector<int> m_headerRows; // each file's header row
-    mutable RowOffsets m_offsets;
     std::vector<bool> m_measured;
     std::vector<const SyntaxLanguage*> m_languages;
     mutable std::unordered_map<qint64, std::vector<int>> m_pairCache;
     mutable std::unordered_map<qint64, LineCache> m_lines;
     mutable WrappedLineHeights m_conflictLineHeights;
     int m_canvasWidth = 0;
+    int m_codeLine = 0; // the code font's line spacing, asked once per build step
     int m_lastWidth = -1;
 
     Hit m_hovered;
@@ -373,10 +378,6 @@ class DiffArea : public QAbstractScrollArea {
     int m_keyAnchor = -1; // the row where the keyboard's line selection began
     // A file header's path, selected whole for copying.
     QString m_selectedPath;
-
-    friend class DiffAreaRows;
-    DiffAreaRows m_accessRows{*this};
-    std::unique_ptr<PaintedList> m_painted;
 
     // File headers, image diffs and scrolling to files and hunks.
     friend class DiffScroller;

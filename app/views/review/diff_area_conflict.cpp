@@ -18,9 +18,9 @@ namespace corvask {
 namespace {
 
 using ConflictRow = ConflictRows::Row;
-using Control = ConflictRows::Control;
+using ConflictControl = ConflictRows::Control;
 
-QList<Control> controlsOf(const ConflictRows& rows, const ConflictRow& row) {
+QList<ConflictControl> controlsOf(const ConflictRows& rows, const ConflictRow& row) {
     if (row.kind == ConflictRow::Kind::header) return rows.headerControls();
     if (row.kind == ConflictRow::Kind::choices) return rows.choiceControls();
     return {};
@@ -58,7 +58,7 @@ QRect DiffArea::conflictControlRect(int row, int control) const {
     const ConflictRows::Layout layout =
         m_files[size_t(shape.file)].conflict->layout(shape.line, viewport()->width(), &m_conflictLineHeights);
     if (control < 0 || control >= layout.controls.size()) return {};
-    return layout.controls[control].translated(0, int(m_offsets.offset(row) - verticalScrollBar()->value()));
+    return layout.controls[control].translated(0, int(offsetOf(row) - verticalScrollBar()->value()));
 }
 
 DiffArea::Hit DiffArea::conflictHit(int row, const QPoint& point) const {
@@ -71,7 +71,7 @@ DiffArea::Hit DiffArea::conflictHit(int row, const QPoint& point) const {
     return {Target::none, row, false};
 }
 
-QList<Control> DiffArea::conflictControls(int row) const {
+QList<ConflictControl> DiffArea::conflictControls(int row) const {
     const Row& shape = m_rows[size_t(row)];
     const ConflictRows* rows = m_files[size_t(shape.file)].conflict.get();
     if (!rows || shape.line < 0 || size_t(shape.line) >= rows->rows.size()) return {};
@@ -79,7 +79,7 @@ QList<Control> DiffArea::conflictControls(int row) const {
 }
 
 QString DiffArea::conflictHelp(const Hit& hit) const {
-    const QList<Control> controls = conflictControls(hit.row);
+    const QList<ConflictControl> controls = conflictControls(hit.row);
     return hit.control >= 0 && hit.control < controls.size() ? controls[hit.control].help : QString();
 }
 
@@ -109,27 +109,27 @@ void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
     const Row shape = m_rows[size_t(hit.row)];
     const ConflictRows& rows = *m_files[size_t(shape.file)].conflict;
     const ConflictRow& row = rows.rows[size_t(shape.line)];
-    const QList<Control> controls = controlsOf(rows, row);
+    const QList<ConflictControl> controls = controlsOf(rows, row);
     if (hit.control < 0 || hit.control >= controls.size() || !controls[hit.control].enabled) return;
-    const Control& control = controls[hit.control];
+    const ConflictControl& control = controls[hit.control];
     const QString path = change(shape).path();
     switch (control.kind) {
-    case Control::Kind::side:
+    case ConflictControl::Kind::side:
         m_model->takeConflictSide(control.side, rows.file.path, rows.file.kind);
         break;
-    case Control::Kind::askAgent:
+    case ConflictControl::Kind::askAgent:
         m_model->sendRequest(AgentRequest::conflict(path, m_model->selectedPath(), m_model->branch()));
         break;
-    case Control::Kind::menu: {
+    case ConflictControl::Kind::menu: {
         QMenu* menu = conflictMenu(shape.file);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(global);
         break;
     }
-    case Control::Kind::markResolved:
+    case ConflictControl::Kind::markResolved:
         m_model->markResolved(path);
         break;
-    case Control::Kind::choice:
+    case ConflictControl::Kind::choice:
         m_model->saveMergedText(row.hunk, path, control.choice);
         break;
     }
@@ -210,16 +210,16 @@ void DiffArea::paintConflictRow(QPainter& painter, int rowIndex, const QRect& re
         break;
     }
 
-    const QList<Control> controls = controlsOf(rows, row);
+    const QList<ConflictControl> controls = controlsOf(rows, row);
     for (int index = 0; index < controls.size() && index < layout.controls.size(); ++index) {
-        const Control& control = controls[index];
+        const ConflictControl& control = controls[index];
         const QRectF box =
             QRectF(layout.controls[index].translated(rect.topLeft())).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool hot = control.enabled && m_hovered.row == rowIndex &&
                          m_hovered.target == Target::conflictControl && m_hovered.control == index;
         QFont font = Font::style(TextStyle::caption);
         QColor text = Tokens::color(Color::ink, this);
-        if (control.kind == Control::Kind::menu) {
+        if (control.kind == ConflictControl::Kind::menu) {
             if (hot) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(Tokens::color(Color::hoverFill, this));
@@ -228,7 +228,7 @@ void DiffArea::paintConflictRow(QPainter& painter, int rowIndex, const QRect& re
             Symbols::paint(&painter, box.adjusted(6, 4, -6, -4), QStringLiteral("ellipsis"), text);
             continue;
         }
-        if (control.kind == Control::Kind::markResolved) {
+        if (control.kind == ConflictControl::Kind::markResolved) {
             QColor fill = Tokens::color(Color::accent, this);
             text = QColor(Qt::white);
             if (!control.enabled) {

@@ -30,7 +30,7 @@ DiffArea::Target targetOf(FileHeader::Control control) {
 QRect DiffArea::pinnedHeaderRect(int file) const {
     int y = 0;
     if (size_t(file + 1) < m_headerRows.size())
-        y = std::min(0, int(m_offsets.offset(m_headerRows[size_t(file + 1)]) - verticalScrollBar()->value()) -
+        y = std::min(0, int(offsetOf(m_headerRows[size_t(file + 1)]) - verticalScrollBar()->value()) -
                             fileHeaderHeight);
     return QRect(0, y, viewport()->width(), fileHeaderHeight);
 }
@@ -38,11 +38,10 @@ QRect DiffArea::pinnedHeaderRect(int file) const {
 std::optional<std::pair<int, QRect>> DiffArea::headerUnder(const QPoint& point) const {
     if (const int pinned = pinnedFile(); pinned >= 0 && pinnedHeaderRect(pinned).contains(point))
         return std::pair(pinned, pinnedHeaderRect(pinned));
-    const int row = m_offsets.rowAt(verticalScrollBar()->value() + point.y());
+    const int row = nearestRowAt(verticalScrollBar()->value() + point.y());
     if (row < 0 || m_rows[size_t(row)].kind != RowKind::fileHeader) return std::nullopt;
-    return std::pair(m_rows[size_t(row)].file,
-                     QRect(0, int(m_offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
-                           m_offsets.height(row)));
+    return std::pair(m_rows[size_t(row)].file, QRect(0, int(offsetOf(row) - verticalScrollBar()->value()),
+                                                     viewport()->width(), rowHeightOf(row)));
 }
 
 std::optional<DiffArea::Hit> DiffArea::headerHit(const QPoint& point) const {
@@ -68,7 +67,7 @@ bool DiffArea::selectHeaderPath(const QPoint& point) {
 }
 
 QString DiffArea::focusedHeaderPath() const {
-    const int row = m_painted->focusRow();
+    const int row = painted().focusRow();
     if (row < 0 || size_t(row) >= m_rows.size() || m_rows[size_t(row)].kind != RowKind::fileHeader) return {};
     return m_model->changes()[m_rows[size_t(row)].file].path();
 }
@@ -76,8 +75,8 @@ QString DiffArea::focusedHeaderPath() const {
 QRect DiffArea::headerTargetRect(int row, Target target) const {
     const Row& shape = m_rows[size_t(row)];
     if (shape.kind != RowKind::fileHeader) return {};
-    const QRect rect(0, int(m_offsets.offset(row) - verticalScrollBar()->value()), viewport()->width(),
-                     m_offsets.height(row));
+    const QRect rect(0, int(offsetOf(row) - verticalScrollBar()->value()), viewport()->width(),
+                     rowHeightOf(row));
     return FileHeader(*m_model, m_model->changes()[shape.file], lineCounts(shape.file))
         .controlRect(rect, controlOf(target))
         .toRect();
@@ -151,8 +150,7 @@ void DiffArea::placeImageDiffs() {
         const int covered = pinned >= 0 ? pinnedHeaderRect(pinned).bottom() + 1 : 0;
         const int top = verticalScrollBar()->value();
         const int bottom = top + viewport()->height();
-        for (int row = m_offsets.rowAt(top); row < m_offsets.size() && m_offsets.offset(row) < bottom;
-             ++row) {
+        for (int row = nearestRowAt(top); row < laidOutRows() && offsetOf(row) < bottom; ++row) {
             if (m_rows[size_t(row)].kind != RowKind::imageDiff) continue;
             const FileChanges& change = m_model->changes()[m_rows[size_t(row)].file];
             QPointer<ImageDiff>& shown = m_imageDiffs[change.path()];
@@ -161,7 +159,7 @@ void DiffArea::placeImageDiffs() {
                 const QString path = change.path();
                 connect(shown, &ImageDiff::loaded, this, [this, path] { imageLoaded(path); });
             }
-            const QRect rect(0, int(m_offsets.offset(row) - top), viewport()->width(), m_offsets.height(row));
+            const QRect rect(0, int(offsetOf(row) - top), viewport()->width(), rowHeightOf(row));
             if (shown->geometry() != rect) shown->setGeometry(rect);
             // A widget draws over its parent, so the part under the pinned header is cut away.
             if (rect.top() < covered)
@@ -184,12 +182,12 @@ void DiffArea::imageLoaded(const QString& path) {
         if (m_rows[row].kind != RowKind::imageDiff || m_model->changes()[m_rows[row].file].path() != path)
             continue;
         const int height = shown->heightForWidth(viewport()->width());
-        const int delta = height - m_offsets.height(int(row));
+        const int delta = height - rowHeightOf(int(row));
         if (delta == 0) return;
         // A row above the top edge that grows must not push what is shown down.
         const int value = verticalScrollBar()->value();
-        const bool above = m_offsets.offset(int(row)) < value;
-        m_offsets.setHeight(int(row), height);
+        const bool above = offsetOf(int(row)) < value;
+        setRowHeight(int(row), height);
         const QSignalBlocker block(verticalScrollBar());
         updateScrollBars();
         verticalScrollBar()->setValue(above ? value + delta : value);

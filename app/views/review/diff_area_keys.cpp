@@ -7,13 +7,13 @@ namespace corvask {
 void DiffArea::moveCurrentRow(int step, bool extend) {
     if (!m_model) return;
     ensureRows();
-    const int before = m_painted->focusRow();
+    const int before = painted().focusRow();
     if (before >= 0 && rowRect(before).intersects(viewport()->rect())) {
-        if (!m_painted->moveFocus(step)) return;
+        if (!painted().moveFocus(step)) return;
     } else if (!beginCurrentRowInView()) {
         return;
     }
-    const int current = m_painted->focusRow();
+    const int current = painted().focusRow();
     if (current < 0) return;
     if (!extend || m_keyAnchor < 0 || m_keyAnchor >= int(m_rows.size()))
         m_keyAnchor = extend && before >= 0 ? before : current;
@@ -30,10 +30,10 @@ void DiffArea::moveCurrentRow(int step, bool extend) {
 }
 
 bool DiffArea::beginCurrentRowInView() {
-    const int count = m_accessRows.rowCount();
-    for (int row = std::max(firstVisibleRow(), 0); row < count; ++row) {
-        if (!m_accessRows.row(row).focusable) continue;
-        m_painted->setFocusRow(row);
+    const int count = rowCount();
+    for (int index = std::max(firstVisibleRow(), 0); index < count; ++index) {
+        if (!row(index).focusable) continue;
+        painted().setFocusRow(index);
         return true;
     }
     return false;

@@ -13,11 +13,11 @@ namespace corvask {
 void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
     // The Menu key opens the menu of the keyboard's row, never of the row under the pointer.
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        const int current = m_painted->focusRow();
+        const int current = painted().focusRow();
         if ((current < 0 || !rowRect(current).intersects(viewport()->rect())) && !beginCurrentRowInView())
             return;
     }
-    const QPoint point = m_painted->menuPoint(event);
+    const QPoint point = painted().menuPoint(event);
     const Hit hit = hitTest(point);
     if (!m_model || hit.row < 0) return;
     const Row row = m_rows[size_t(hit.row)];
@@ -38,7 +38,7 @@ void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
     }
     if (row.kind != RowKind::line && row.kind != RowKind::splitLine) return;
     // In a side-by-side row the click's half decides the line; the keyboard's is the side that changed.
-    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard && m_painted->focusRow() == hit.row;
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard && painted().focusRow() == hit.row;
     const bool right =
         row.kind == RowKind::splitLine && (keyboard ? changedSideIsRight(row) : point.x() > halfWidth());
     const DiffLine* line = sideLine(row, right);

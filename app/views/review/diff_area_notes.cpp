@@ -217,15 +217,14 @@ void DiffArea::placeNoteWidgets() {
     if (const int file = pinnedFile(); file >= 0) {
         int y = 0;
         if (size_t(file + 1) < m_headerRows.size())
-            y = std::min(0, int(m_offsets.offset(m_headerRows[size_t(file + 1)]) - top) - fileHeaderHeight);
+            y = std::min(0, int(offsetOf(m_headerRows[size_t(file + 1)]) - top) - fileHeaderHeight);
         clip = y + fileHeaderHeight;
     }
     QSet<QString> shown;
-    for (int row = m_offsets.rowAt(top); row >= 0 && row < m_offsets.size() && m_offsets.offset(row) < bottom;
-         ++row) {
+    for (int row = nearestRowAt(top); row >= 0 && row < laidOutRows() && offsetOf(row) < bottom; ++row) {
         if (!isNoteRow(m_rows[size_t(row)].kind)) continue;
         QWidget* widget = placedNoteWidget(row);
-        const QRect rect(0, int(m_offsets.offset(row) - top), width, m_offsets.height(row));
+        const QRect rect(0, int(offsetOf(row) - top), width, rowHeightOf(row));
         if (widget->geometry() != rect) widget->setGeometry(rect);
         if (rect.top() < clip)
             widget->setMask(

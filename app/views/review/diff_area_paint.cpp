@@ -36,13 +36,13 @@ void DiffArea::paintEvent(QPaintEvent*) {
     // The focused hunk carries an accent edge down its header and lines.
     const std::optional<HunkStop>& focused = m_model->focusedHunk();
     const QColor edge = Tokens::color(Color::accent, this);
-    for (int row = m_offsets.rowAt(top); row < m_offsets.size() && m_offsets.offset(row) < bottom; ++row) {
-        const QRect rect(0, int(m_offsets.offset(row) - top), width, m_offsets.height(row));
+    for (int row = nearestRowAt(top); row < laidOutRows() && offsetOf(row) < bottom; ++row) {
+        const QRect rect(0, int(offsetOf(row) - top), width, rowHeightOf(row));
         paintRow(painter, row, rect);
         if (inFocusedHunk(m_rows[size_t(row)], focused))
             painter.fillRect(rect.x(), rect.y(), 3, rect.height(), edge);
     }
-    m_painted->paintFocus(painter);
+    painted().paintFocus(painter);
 
     const int file = pinnedFile();
     if (file >= 0) paintFileHeader(painter, file, pinnedHeaderRect(file));

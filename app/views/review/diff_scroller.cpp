@@ -81,8 +81,7 @@ std::optional<int> DiffScroller::fileTop(const QString& path) const {
     m_area->finishRows();
     const QList<FileChanges>& changes = m_area->m_model->changes();
     for (int file = 0; file < changes.size() && size_t(file) < m_area->m_headerRows.size(); ++file)
-        if (changes[file].path() == path)
-            return int(m_area->m_offsets.offset(m_area->m_headerRows[size_t(file)]));
+        if (changes[file].path() == path) return int(m_area->offsetOf(m_area->m_headerRows[size_t(file)]));
     return std::nullopt;
 }
 
@@ -104,8 +103,7 @@ std::optional<int> DiffScroller::hunkTop(const HunkStop& stop) const {
         const DiffArea::Row& shape = m_area->m_rows[size_t(row)];
         if (shape.kind == DiffArea::RowKind::hunkHeader && shape.section == section &&
             shape.hunk == stop.index)
-            return int(
-                std::max<qint64>(0, m_area->m_offsets.offset(row) - DiffArea::fileHeaderHeight - hunkGap));
+            return int(std::max<qint64>(0, m_area->offsetOf(row) - DiffArea::fileHeaderHeight - hunkGap));
     }
     return std::nullopt;
 }

@@ -26,6 +26,15 @@ class RowsOfHeights final : public PaintedListView {
         rowsChanged();
     }
 
+    void appendHeights(const QList<int>& heights) {
+        m_heights += heights;
+        rowsAppended();
+    }
+    void changeHeight(int row, int height, int keptRow) {
+        m_heights[row] = height;
+        setRowHeight(row, height, keptRow);
+    }
+
     QSet<int> painted;
     mutable int heightsAsked = 0;
 
@@ -137,6 +146,44 @@ class PaintedListViewTest : public QObject {
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(list.viewport(), &leave);
         QCOMPARE(list.hovered(), -1);
+    }
+
+    // A list that grows at its end and measures rows one at a time lays them out as a list built
+    // whole from the final heights would, asking only the new rows' heights.
+    void rowsGrowAndChangeInPlace() {
+        RowsOfHeights list(0, {10, 30, 20, 30});
+        list.resize(100, 60);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto sameAsBuiltWhole = [&](const QList<int>& heights) {
+            const RowsOfHeights whole(0, heights);
+            QCOMPARE(list.contentHeight(), whole.contentHeight());
+            for (int row = 0; row < heights.size(); ++row) {
+                QCOMPARE(list.contentRowRect(row).top(), whole.contentRowRect(row).top());
+                QCOMPARE(list.contentRowRect(row).height(), heights[row]);
+            }
+            QCOMPARE(list.verticalScrollBar()->maximum(), whole.contentHeight() - 60);
+        };
+
+        list.heightsAsked = 0;
+        list.appendHeights({40, 10});
+        QCOMPARE(list.heightsAsked, 2);
+        sameAsBuiltWhole({10, 30, 20, 30, 40, 10});
+        QCOMPARE(list.rowAt(list.rowRect(5).center()), 5);
+
+        // A row above the one kept grows: the kept row stays put on screen, the scroll value moves.
+        QScrollBar* bar = list.verticalScrollBar();
+        bar->setValue(50);
+        const QRect kept = list.rowRect(3);
+        list.changeHeight(0, 25, 3);
+        QCOMPARE(list.rowRect(3), kept);
+        QCOMPARE(bar->value(), 65);
+        sameAsBuiltWhole({25, 30, 20, 30, 40, 10});
+        // Without a kept row the value stays and the content under it moves.
+        list.changeHeight(4, 5, -1);
+        QCOMPARE(bar->value(), 65);
+        sameAsBuiltWhole({25, 30, 20, 30, 5, 10});
+        QCOMPARE(list.heightsAsked, 2);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "app/views/review/row_offsets.h"
+#include "app/ui/row_offsets.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,5 +1,3 @@
-#include "app/views/review/diff_area_rows.h"
-
 #include "app/model/repository_model.h"
 #include "app/ui/painted_list.h"
 #include "app/views/common/file_row.h"
@@ -22,23 +20,23 @@ QString noteText(const ReviewNote& note) {
 
 } // namespace
 
-int DiffAreaRows::rowCount() const {
+int DiffArea::rowCount() const {
     // Never lays the rows out here: a screen reader's question must not rebuild the list under it.
-    return int(std::min<size_t>(m_area.m_rows.size(), size_t(m_area.m_offsets.size())));
+    return int(m_rows.size());
 }
 
-PaintedRows::Row DiffAreaRows::row(int index) const {
-    const DiffArea::Row& shown = m_area.m_rows[size_t(index)];
-    const RepositoryModel& model = *m_area.m_model;
-    Row row;
+PaintedRows::Row DiffArea::row(int index) const {
+    const Row& shown = m_rows[size_t(index)];
+    const RepositoryModel& model = *m_model;
+    PaintedRows::Row row;
     row.role = QAccessible::StaticText;
     row.focusable = false;
-    using Kind = DiffArea::RowKind;
+
     switch (shown.kind) {
-    case Kind::errorText:
+    case RowKind::errorText:
         row.name = model.errorMessage().value_or(QString());
         break;
-    case Kind::fileHeader: {
+    case RowKind::fileHeader: {
         const FileChanges& file = model.changes()[shown.file];
         row.role = QAccessible::Heading;
         row.focusable = true;
@@ -49,36 +47,36 @@ PaintedRows::Row DiffAreaRows::row(int index) const {
         row.selected = model.focusedFile() == file.path();
         break;
     }
-    case Kind::notice:
-    case Kind::placeholder:
-    case Kind::conflictPlaceholder:
-        row.name = m_area.m_files[size_t(shown.file)].body.text;
-        row.focusable = shown.kind != Kind::placeholder;
+    case RowKind::notice:
+    case RowKind::placeholder:
+    case RowKind::conflictPlaceholder:
+        row.name = m_files[size_t(shown.file)].body.text;
+        row.focusable = shown.kind != RowKind::placeholder;
         break;
-    case Kind::emptyPart:
-        row.name = DiffBody::emptyPartText(m_area.section(shown).diff, model.ignoresWhitespace());
+    case RowKind::emptyPart:
+        row.name = DiffBody::emptyPartText(section(shown).diff, model.ignoresWhitespace());
         break;
-    case Kind::partLabel:
-        row.name = m_area.section(shown).part == DiffPart::staged ? QStringLiteral("Staged")
-                                                                  : QStringLiteral("Not staged");
+    case RowKind::partLabel:
+        row.name =
+            section(shown).part == DiffPart::staged ? QStringLiteral("Staged") : QStringLiteral("Not staged");
         break;
-    case Kind::hunkHeader:
+    case RowKind::hunkHeader:
         row.role = QAccessible::ListItem;
         row.focusable = true;
-        row.name = m_area.hunk(shown).header();
-        if (m_area.section(shown).part != DiffPart::review) row.description = m_area.hunkActionText(shown);
+        row.name = hunk(shown).header();
+        if (section(shown).part != DiffPart::review) row.description = hunkActionText(shown);
         break;
-    case Kind::line: {
-        const DiffLine& line = m_area.hunk(shown).lines[shown.line];
+    case RowKind::line: {
+        const DiffLine& line = hunk(shown).lines[shown.line];
         row.role = QAccessible::ListItem;
         row.focusable = true;
         row.name = LineText::spoken(line);
-        row.selected = m_area.isSelected(shown, shown.line);
+        row.selected = isSelected(shown, shown.line);
         row.level = 1;
         break;
     }
-    case Kind::splitLine: {
-        const SplitRow& split = m_area.splitRow(shown);
+    case RowKind::splitLine: {
+        const SplitRow& split = splitRow(shown);
         QStringList sides;
         if (split.left) sides.append(LineText::spoken(split.left->line));
         if (split.right && !(split.left && split.left->line.kind == DiffLine::Kind::context))
@@ -86,18 +84,17 @@ PaintedRows::Row DiffAreaRows::row(int index) const {
         row.role = QAccessible::ListItem;
         row.focusable = true;
         row.name = sides.join(QStringLiteral("; "));
-        row.selected = (split.left && m_area.isSelected(shown, split.left->index)) ||
-                       (split.right && m_area.isSelected(shown, split.right->index));
+        row.selected = (split.left && isSelected(shown, split.left->index)) ||
+                       (split.right && isSelected(shown, split.right->index));
         row.level = 1;
         break;
     }
-    case Kind::notes:
-    case Kind::orphanNotes: {
+    case RowKind::notes:
+    case RowKind::orphanNotes: {
         // The note cards over the row are widgets of their own; this names what the row holds.
-        const DiffLine* line = shown.kind == Kind::notes ? m_area.sideLine(shown, false) : nullptr;
+        const DiffLine* line = shown.kind == RowKind::notes ? sideLine(shown, false) : nullptr;
         QStringList notes;
-        const QList<ReviewNote> held =
-            line ? m_area.anchoredNotes(shown.file, *line) : m_area.orphans(shown.file);
+        const QList<ReviewNote> held = line ? anchoredNotes(shown.file, *line) : orphans(shown.file);
         for (const ReviewNote& note : held)
             notes.append(noteText(note));
         row.name = notes.join(QStringLiteral("; "));
@@ -105,8 +102,8 @@ PaintedRows::Row DiffAreaRows::row(int index) const {
         row.level = 2;
         break;
     }
-    case Kind::conflict: {
-        const ConflictRows* rows = m_area.conflictRows(shown.file);
+    case RowKind::conflict: {
+        const ConflictRows* rows = conflictRows(shown.file);
         if (rows && shown.line >= 0 && size_t(shown.line) < rows->rows.size()) {
             const ConflictRows::Row& conflict = rows->rows[size_t(shown.line)];
             switch (conflict.kind) {
@@ -130,85 +127,70 @@ PaintedRows::Row DiffAreaRows::row(int index) const {
         }
         break;
     }
-    case Kind::emptyState:
-        row.name = m_area.emptyTitle();
+    case RowKind::emptyState:
+        row.name = emptyTitle();
         break;
-    case Kind::imageDiff:
+    case RowKind::imageDiff:
         row.name = QStringLiteral("Image");
         break;
-    case Kind::bottomPadding:
+    case RowKind::bottomPadding:
         row.listed = false;
         break;
     }
     return row;
 }
 
-QRect DiffAreaRows::rowRect(int index) const {
-    // Wrapped rows far from view keep their estimated height: measuring them is the paint's job.
-    return QRect(0, int(m_area.m_offsets.offset(index) - m_area.verticalScrollBar()->value()),
-                 m_area.viewport()->width(), m_area.m_offsets.height(index));
-}
-
-int DiffAreaRows::rowAt(const QPoint& viewportPoint) const {
-    if (rowCount() == 0) return -1;
-    const int row = m_area.m_offsets.rowAt(m_area.verticalScrollBar()->value() + viewportPoint.y());
-    return row < rowCount() ? row : -1;
-}
-
-bool DiffAreaRows::activateRow(int index) {
+bool DiffArea::activateRow(int index) {
     if (index < 0 || index >= rowCount()) return false;
-    const DiffArea::Row shown = m_area.m_rows[size_t(index)];
-    using Kind = DiffArea::RowKind;
-    using Target = DiffArea::Target;
-    DiffArea::Hit hit;
+    const Row shown = m_rows[size_t(index)];
+
+    Hit hit;
     hit.row = index;
     switch (shown.kind) {
-    case Kind::fileHeader:
+    case RowKind::fileHeader:
         hit.target = Target::headerFold;
         break;
-    case Kind::notice:
+    case RowKind::notice:
         hit.target = Target::unfold;
         break;
-    case Kind::conflictPlaceholder:
+    case RowKind::conflictPlaceholder:
         hit.target = Target::askAgent;
         break;
-    case Kind::hunkHeader:
-        if (m_area.section(shown).part == DiffPart::review) return false;
+    case RowKind::hunkHeader:
+        if (section(shown).part == DiffPart::review) return false;
         hit.target = Target::hunkAction;
         break;
-    case Kind::line:
+    case RowKind::line:
         hit.target = Target::newGutter;
         break;
-    case Kind::splitLine: {
+    case RowKind::splitLine: {
         // The side that changed: a click on its gutter selects it for staging.
-        hit.right = m_area.changedSideIsRight(shown);
+        hit.right = changedSideIsRight(shown);
         hit.target = hit.right ? Target::newGutter : Target::oldGutter;
         break;
     }
     default:
         return false;
     }
-    m_area.act(hit, Qt::NoModifier, m_area.viewport()->mapToGlobal(rowRect(index).center()));
+    act(hit, Qt::NoModifier, viewport()->mapToGlobal(rowRect(index).center()));
     return true;
 }
 
-void DiffAreaRows::scrollToRow(int index) {
+void DiffArea::scrollToRow(int index) {
     // The pinned file header covers the top of the view: only a header itself may go under it.
     QRect rect = rowRect(index);
-    if (m_area.m_rows[size_t(index)].kind != DiffArea::RowKind::fileHeader)
-        rect.setTop(rect.top() - DiffArea::fileHeaderHeight);
-    PaintedList::scrollIntoView(&m_area, rect);
+    if (m_rows[size_t(index)].kind != RowKind::fileHeader) rect.setTop(rect.top() - fileHeaderHeight);
+    PaintedList::scrollIntoView(this, rect);
 }
 
-QList<PaintedRows::Control> DiffAreaRows::rowControls(int index) const {
+QList<PaintedRows::Control> DiffArea::rowControls(int index) const {
     if (index < 0 || index >= rowCount()) return {};
-    const DiffArea::Row& shown = m_area.m_rows[size_t(index)];
+    const Row& shown = m_rows[size_t(index)];
     const QRect rect = rowRect(index);
     QList<Control> controls;
     switch (shown.kind) {
-    case DiffArea::RowKind::fileHeader: {
-        const FileHeader header(*m_area.m_model, m_area.m_model->changes()[shown.file],
-                                m_area.lineCounts(shown.file));
+    case RowKind::fileHeader: {
+        const FileHeader header(*m_model, m_model->changes()[shown.file], lineCounts(shown.file));
         for (const FileHeader::Control button : header.controls()) {
             Control control;
             control.name = header.accessibleName(button);
@@ -222,18 +204,18 @@ QList<PaintedRows::Control> DiffAreaRows::rowControls(int index) const {
         }
         break;
     }
-    case DiffArea::RowKind::hunkHeader:
-        if (m_area.section(shown).part == DiffPart::review) break;
-        controls.append({QAccessible::Button, m_area.hunkActionText(shown), QString(),
-                         m_area.targetRect(index, DiffArea::Target::hunkAction), std::nullopt});
+    case RowKind::hunkHeader:
+        if (section(shown).part == DiffPart::review) break;
+        controls.append({QAccessible::Button, hunkActionText(shown), QString(),
+                         targetRect(index, Target::hunkAction), std::nullopt});
         controls.append({QAccessible::Button, QStringLiteral("More hunk actions"), QString(),
-                         m_area.targetRect(index, DiffArea::Target::hunkMenu), std::nullopt});
+                         targetRect(index, Target::hunkMenu), std::nullopt});
         break;
-    case DiffArea::RowKind::conflict: {
-        const QList<ConflictRows::Control> buttons = m_area.conflictControls(index);
+    case RowKind::conflict: {
+        const QList<ConflictRows::Control> buttons = conflictControls(index);
         for (int button = 0; button < buttons.size(); ++button)
             controls.append({QAccessible::Button, buttons[button].title, buttons[button].help,
-                             m_area.conflictControlRect(index, button), std::nullopt});
+                             conflictControlRect(index, button), std::nullopt});
         break;
     }
     default:
@@ -242,24 +224,23 @@ QList<PaintedRows::Control> DiffAreaRows::rowControls(int index) const {
     return controls;
 }
 
-void DiffAreaRows::pressControl(int index, int control) {
+void DiffArea::pressControl(int index, int control) {
     if (index < 0 || index >= rowCount()) return;
-    const DiffArea::Row shown = m_area.m_rows[size_t(index)];
-    using Target = DiffArea::Target;
-    DiffArea::Hit hit;
+    const Row shown = m_rows[size_t(index)];
+    Hit hit;
     hit.row = index;
     switch (shown.kind) {
-    case DiffArea::RowKind::fileHeader: {
+    case RowKind::fileHeader: {
         // A copy: folding or staging changes the model's list under it.
-        const FileChanges file = m_area.m_model->changes()[shown.file];
-        const QList<FileHeader::Control> buttons = FileHeader(*m_area.m_model, file).controls();
-        if (control >= 0 && control < buttons.size()) FileHeader::act(m_area.m_model, file, buttons[control]);
+        const FileChanges file = m_model->changes()[shown.file];
+        const QList<FileHeader::Control> buttons = FileHeader(*m_model, file).controls();
+        if (control >= 0 && control < buttons.size()) FileHeader::act(m_model, file, buttons[control]);
         return;
     }
-    case DiffArea::RowKind::hunkHeader:
+    case RowKind::hunkHeader:
         hit.target = control == 0 ? Target::hunkAction : Target::hunkMenu;
         break;
-    case DiffArea::RowKind::conflict:
+    case RowKind::conflict:
         hit.target = Target::conflictControl;
         hit.control = control;
         break;
@@ -268,7 +249,7 @@ void DiffAreaRows::pressControl(int index, int control) {
     }
     const QList<Control> controls = rowControls(index);
     if (control < 0 || control >= controls.size()) return;
-    m_area.act(hit, Qt::NoModifier, m_area.viewport()->mapToGlobal(controls[control].rect.center()));
+    act(hit, Qt::NoModifier, viewport()->mapToGlobal(controls[control].rect.center()));
 }
 
 } // namespace corvask
