@@ -62,6 +62,10 @@ void PaintedList::setFocusRow(int row) {
     placeFocus(row, true);
 }
 
+void PaintedList::markFocusRow(int row) {
+    placeFocus(row, false);
+}
+
 void PaintedList::placeFocus(int row, bool scroll) {
     if (row < 0 || row >= m_rows.rowCount()) row = -1;
     if (row >= 0 && scroll) m_rows.scrollToRow(row);

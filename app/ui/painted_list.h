@@ -37,6 +37,8 @@ class PaintedList : public QObject {
     int focusRow() const;
     // Moves the keyboard to the row, scrolls it into view and announces it while the view has focus.
     void setFocusRow(int row);
+    // Moves the keyboard to the row without scrolling, for a view that scrolls there itself.
+    void markFocusRow(int row);
     // Moves the keyboard to the next row it stops on in the direction; false at either end.
     bool moveFocus(int step);
     // Tells assistive technology that the row is now selected.

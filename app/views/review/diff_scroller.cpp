@@ -74,6 +74,8 @@ void DiffScroller::takeHunkTarget() {
     model->setHunkTarget(std::nullopt);
     cancel();
     if (!fileTop(target->path)) return;
+    // The arrows go on from the hunk moved to; the scroll is the animation's, not the keyboard's.
+    if (const std::optional<int> row = hunkRow(*target)) m_area->painted().markFocusRow(*row);
     start(Task{target->path, *target}, true);
 }
 
@@ -85,7 +87,7 @@ std::optional<int> DiffScroller::fileTop(const QString& path) const {
     return std::nullopt;
 }
 
-std::optional<int> DiffScroller::hunkTop(const HunkStop& stop) const {
+std::optional<int> DiffScroller::hunkRow(const HunkStop& stop) const {
     m_area->finishRows();
     const QList<FileChanges>& changes = m_area->m_model->changes();
     int file = 0;
@@ -103,9 +105,15 @@ std::optional<int> DiffScroller::hunkTop(const HunkStop& stop) const {
         const DiffArea::Row& shape = m_area->m_rows[size_t(row)];
         if (shape.kind == DiffArea::RowKind::hunkHeader && shape.section == section &&
             shape.hunk == stop.index)
-            return int(std::max<qint64>(0, m_area->offsetOf(row) - DiffArea::fileHeaderHeight - hunkGap));
+            return row;
     }
     return std::nullopt;
+}
+
+std::optional<int> DiffScroller::hunkTop(const HunkStop& stop) const {
+    const std::optional<int> row = hunkRow(stop);
+    if (!row) return std::nullopt;
+    return int(std::max<qint64>(0, m_area->offsetOf(*row) - DiffArea::fileHeaderHeight - hunkGap));
 }
 
 std::optional<int> DiffScroller::wanted() const {

@@ -37,6 +37,8 @@ class DiffScroller : public QObject {
     // The scroll value that puts the file's header, or the hunk under the pinned header, at the top;
     // absent when no row shows it.
     std::optional<int> fileTop(const QString& path) const;
+    // The row of the hunk's header, once the rows are built.
+    std::optional<int> hunkRow(const HunkStop& stop) const;
     std::optional<int> hunkTop(const HunkStop& stop) const;
 
   protected:

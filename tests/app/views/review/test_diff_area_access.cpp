@@ -274,6 +274,28 @@ class DiffAreaAccessTest : public QObject {
         QVERIFY(!cached.contains(QStringLiteral("-2\n")) && !cached.contains(QStringLiteral("THREE")));
     }
 
+    // Next Hunk puts the keyboard on the hunk it moves to, so the arrows go on from there.
+    void theArrowsGoOnFromTheHunkMovedTo() {
+        TempRepo repo;
+        auto model = twoHunks(repo);
+        auto area = areaOver(*model, {800, 900});
+        area->setPreferSplit(false);
+        area->activateWindow();
+        area->setFocus();
+        QTRY_VERIFY(area->hasFocus());
+        const auto current = [&] { return accessibleOf(area.get())->focusChild()->text(QAccessible::Name); };
+        QTest::keyClick(area.get(), Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("Modified, a.txt, +3 −3"));
+
+        model->focusAdjacentHunk(1);
+        model->focusAdjacentHunk(1);
+        QCOMPARE(current(), QStringLiteral("@@ -12,7 +12,7 @@"));
+        QTest::keyClick(area.get(), Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("old 12, new 12, unchanged: 12"));
+        QCOMPARE(model->focusedHunk(),
+                 std::optional(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 1}));
+    }
+
     void sideBySideRowsReadBothSidesAndKeepMenusOnTheKeyboard() {
         TempRepo repo;
         auto model = twoHunks(repo);
