@@ -58,6 +58,15 @@ class DiffAreaAccessTest : public QObject {
         return area;
     }
 
+    // A unified diff given the keyboard's focus.
+    std::unique_ptr<DiffArea> focusedUnified(RepositoryModel& model) {
+        auto area = areaOver(model, {800, 900});
+        area->setPreferSplit(false);
+        area->activateWindow();
+        area->setFocus();
+        return area;
+    }
+
   private Q_SLOTS:
     void linesAreStagedByTheirNames() {
         TempRepo repo;
@@ -193,10 +202,7 @@ class DiffAreaAccessTest : public QObject {
     void theKeyboardWalksSelectsAndStagesLines() {
         TempRepo repo;
         auto model = twoHunks(repo);
-        auto area = areaOver(*model, {800, 900});
-        area->setPreferSplit(false);
-        area->activateWindow();
-        area->setFocus();
+        auto area = focusedUnified(*model);
         QTRY_VERIFY(area->hasFocus());
         const PartKey unstaged{QStringLiteral("a.txt"), DiffPart::unstaged};
         const auto selected = [&] { return model->selection().value(unstaged); };
@@ -278,10 +284,7 @@ class DiffAreaAccessTest : public QObject {
     void theArrowsGoOnFromTheHunkMovedTo() {
         TempRepo repo;
         auto model = twoHunks(repo);
-        auto area = areaOver(*model, {800, 900});
-        area->setPreferSplit(false);
-        area->activateWindow();
-        area->setFocus();
+        auto area = focusedUnified(*model);
         QTRY_VERIFY(area->hasFocus());
         const auto current = [&] { return accessibleOf(area.get())->focusChild()->text(QAccessible::Name); };
         QTest::keyClick(area.get(), Qt::Key_Down);
