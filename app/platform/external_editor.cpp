@@ -22,7 +22,6 @@ constexpr Description descriptions[] = {
     {ExternalEditor::vscode, "vscode", "Visual Studio Code"},
     {ExternalEditor::cursor, "cursor", "Cursor"},
     {ExternalEditor::zed, "zed", "Zed"},
-    {ExternalEditor::xcode, "xcode", "Xcode"},
     {ExternalEditor::sublime, "sublime", "Sublime Text"},
 };
 
@@ -66,8 +65,6 @@ QStringList ExternalEditor::arguments(const QString& path, int line) const {
         return {QStringLiteral("cursor"), QStringLiteral("--goto"), at};
     case zed:
         return {QStringLiteral("zed"), at};
-    case xcode:
-        return {QStringLiteral("xed"), QStringLiteral("--line"), number, path};
     case sublime:
         return {QStringLiteral("subl"), at};
     }

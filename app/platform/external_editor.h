@@ -15,10 +15,11 @@
 namespace corvask {
 
 // An editor for "open in editor" (the user's choice is a preference, read anew at every open) and the
-// one operation that opens a file at a line in it.
+// one operation that opens a file at a line in it. Only editors that run on Linux are offered: a
+// stored name of another (Xcode, whose "xed" is another program here) reads as no editor at all.
 class ExternalEditor {
   public:
-    enum Case { system, vscode, cursor, zed, xcode, sublime };
+    enum Case { system, vscode, cursor, zed, sublime };
 
     // Told which command failed, and whether it was missing from the login shell's PATH.
     using Fallback = std::function<void(const QString& command, bool notFound)>;

@@ -7,10 +7,11 @@ bool canCheckForUpdates() {
 }
 
 Answer checkForUpdates() {
-    return {
-        QStringLiteral("Updates come from your package manager"),
-        QStringLiteral("corvask is updated with the rest of your system, by your package manager or software "
-                       "centre (for example: sudo apt upgrade). It downloads nothing itself.")};
+    // No package of corvask exists: it is built from the project's folder, and so is a newer one.
+    return {QStringLiteral("corvask does not update itself"),
+            QStringLiteral("This corvask was built from its project folder. For a newer version, bring that "
+                           "folder up to date and run make run in it again. corvask downloads nothing "
+                           "itself.")};
 }
 
 } // namespace corvask::Updater

@@ -4,7 +4,8 @@
 
 namespace corvask {
 
-// Linux programs are updated by the package manager: the update check says so and downloads nothing.
+// corvask is built from its project folder, not installed from a package: the update check says where
+// a newer version comes from and downloads nothing.
 namespace Updater {
 
 struct Answer {

@@ -53,7 +53,7 @@ GeneralSettingsView::GeneralSettingsView(QWidget* parent)
     form->addRow(tr("Open files in"), editorRow);
     form->addRow(QString(),
                  new CaptionLabel(tr("Editors other than the default app open through their command "
-                                     "line tool (code, cursor, zed, xed, subl), found on your login "
+                                     "line tool (code, cursor, zed, subl), found on your login "
                                      "shell's PATH."),
                                   this));
 

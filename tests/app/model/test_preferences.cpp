@@ -69,6 +69,7 @@ class PreferencesTest : public QObject {
         row("externalEditor absent", "", editor, "system");
         row("externalEditor zed", "externalEditor=zed", editor, "zed");
         row("externalEditor unknown", "externalEditor=emacs", editor, "system");
+        row("externalEditor xcode, which does not run here", "externalEditor=xcode", editor, "system");
         row("externalEditor unknown, as stored", "externalEditor=emacs", editorName, "emacs");
         row("terminalFontSizeDelta", "terminalFontSizeDelta=2.5", delta, 2.5);
         row("terminalFontSizeDelta not a number", "terminalFontSizeDelta=big", delta, 0.0);

@@ -80,13 +80,15 @@ class ExternalEditorTest : public QObject {
         for (const ExternalEditor editor : ExternalEditor::allCases())
             raw << editor.rawValue() + QLatin1Char('=') + editor.displayName();
         QCOMPARE(raw, (QStringList{"system=Default app", "vscode=Visual Studio Code", "cursor=Cursor",
-                                   "zed=Zed", "xcode=Xcode", "sublime=Sublime Text"}));
+                                   "zed=Zed", "sublime=Sublime Text"}));
     }
 
     void theRawNamesRoundTrip() {
         for (const ExternalEditor editor : ExternalEditor::allCases())
             QCOMPARE(ExternalEditor::fromRawValue(editor.rawValue()), std::optional<ExternalEditor>(editor));
         QCOMPARE(ExternalEditor::fromRawValue(QStringLiteral("emacs")), std::nullopt);
+        // Xcode does not run here; "xed" on Linux is another program.
+        QCOMPARE(ExternalEditor::fromRawValue(QStringLiteral("xcode")), std::nullopt);
     }
 
     void systemOpensWithTheDefaultApp() {
@@ -106,8 +108,6 @@ class ExternalEditorTest : public QObject {
             << "/r/a.swift" << 0 << QStringList{"code", "--goto", "/r/a.swift:1"};
         QTest::newRow("cursor") << "cursor"
                                 << "/r/a.c" << 9 << QStringList{"cursor", "--goto", "/r/a.c:9"};
-        QTest::newRow("xcode, line 42") << "xcode"
-                                        << "/r/a.m" << 42 << QStringList{"xed", "--line", "42", "/r/a.m"};
         QTest::newRow("zed, spaces kept")
             << "zed"
             << "/r/my folder/a b.txt" << 7 << QStringList{"zed", "/r/my folder/a b.txt:7"};

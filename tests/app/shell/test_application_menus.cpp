@@ -181,7 +181,7 @@ class ApplicationMenusTest : public QObject {
         shell->app->welcomeWindow()->close();
     }
 
-    void checkForUpdatesPointsToThePackageManager() {
+    void checkForUpdatesSaysWhereANewerVersionComesFrom() {
         TempRepo repo;
         RepositoryWindow window(repo.path(), RepositoryRegistry::shared().model(repo.path()),
                                 shell->app.get());
@@ -190,9 +190,11 @@ class ApplicationMenusTest : public QObject {
         QVERIFY(updates->isEnabled());
         updates->trigger();
         QCOMPARE(shell->alerts->shown.size(), 1);
-        QCOMPARE(shell->alerts->shown.first().message,
-                 QStringLiteral("Updates come from your package manager"));
-        QVERIFY(shell->alerts->shown.first().informative.contains(QStringLiteral("package manager")));
+        QCOMPARE(shell->alerts->shown.first().message, QStringLiteral("corvask does not update itself"));
+        // No package of corvask exists: a newer one is built as this one was.
+        const QString informative = shell->alerts->shown.first().informative;
+        QVERIFY(informative.contains(QStringLiteral("make run")));
+        QVERIFY(!informative.contains(QStringLiteral("package")));
     }
 
     void grabsTheFileMenuInLightAndDark() {

@@ -67,8 +67,8 @@ class SettingsViewTest : public QObject {
         QStringList names;
         for (int i = 0; i < editor->count(); ++i)
             names << editor->itemText(i);
-        QCOMPARE(names, (QStringList{"Default app", "Visual Studio Code", "Cursor", "Zed", "Xcode",
-                                     "Sublime Text"}));
+        // Only editors that run here: Xcode's "xed" is another program on Linux.
+        QCOMPARE(names, (QStringList{"Default app", "Visual Studio Code", "Cursor", "Zed", "Sublime Text"}));
         QVERIFY(!view.findChild<QCheckBox*>(QStringLiteral("splitDiff"))->isChecked());
         QVERIFY(view.findChild<QCheckBox*>(QStringLiteral("notifyAgents"))->isChecked());
         QVERIFY(!view.findChild<QCheckBox*>(QStringLiteral("openReviewOnFinish"))->isChecked());
