@@ -376,9 +376,9 @@ class Repository {
     // The folder in which git keeps the state of a running rebase ("rebase-merge", else
     // "rebase-apply"); absent when no rebase is in progress. Never throws.
     std::optional<QString> rebaseState() const;
-    // The branch's own commits that a rebase onto `upstream` would replay and the target's commits
-    // that HEAD lacks, at most 1000 a side, and the conflicts git expects. Throws the log reads'
-    // failures only.
+    // The commits a rebase onto `upstream` would pick, as git's to-do list will hold them, with the
+    // merges it flattens and the commits it skips, and the target's commits that HEAD lacks, at most
+    // 1000 a side listed; and the conflicts git expects. Throws the log reads' failures only.
     RebasePreview rebasePreview(const QString& upstream) const;
     // Rebases the current branch, stashing uncommitted changes for the time of the rebase. A stop at
     // a conflict throws GitError and leaves the rebase in progress.

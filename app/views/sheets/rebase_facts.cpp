@@ -29,4 +29,26 @@ QList<FactLine> lines(const std::optional<QStringList>& conflicts, int uncommitt
     return lines;
 }
 
+QList<FactLine> leftOut(const RebasePreview& preview, const QString& target) {
+    QList<FactLine> lines;
+    if (preview.flattenedMerges == 1)
+        lines.append({QStringLiteral("exclamationmark.triangle"),
+                      QStringLiteral("The merge commit is flattened: git replays the commits it brought in, "
+                                     "not the merge.")});
+    else if (preview.flattenedMerges > 1)
+        lines.append({QStringLiteral("exclamationmark.triangle"),
+                      QStringLiteral("The %1 merge commits are flattened: git replays the commits they "
+                                     "brought in, not the merges.")
+                          .arg(preview.flattenedMerges)});
+    if (preview.alreadyOnTarget == 1)
+        lines.append({QStringLiteral("checkmark"),
+                      QStringLiteral("1 commit is left out, as %1 has its change already.").arg(target)});
+    else if (preview.alreadyOnTarget > 1)
+        lines.append({QStringLiteral("checkmark"),
+                      QStringLiteral("%1 commits are left out, as %2 has their changes already.")
+                          .arg(preview.alreadyOnTarget)
+                          .arg(target)});
+    return lines;
+}
+
 } // namespace corvask::RebaseFacts

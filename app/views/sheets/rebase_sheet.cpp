@@ -55,16 +55,18 @@ void RebaseSheet::build(QVBoxLayout* stack) {
         addFact(stack, QStringLiteral("checkmark"),
                 QStringLiteral("%1 already starts from %2 as it is now.").arg(branch, target));
     } else {
-        const qsizetype replayed = preview->replayed.size();
+        const qsizetype replayed = preview->replayedCount;
         addText(
             stack,
             QStringLiteral("Replays the %1 %2 has on top of %3, so the branch starts from the latest %3.")
                 .arg(replayed == 1 ? QStringLiteral("commit") : QStringLiteral("%1 commits").arg(replayed),
                      branch, target));
-        stack->addWidget(new CommitColumn(QStringLiteral("Replayed, oldest first"), preview->replayed));
+        stack->addWidget(new CommitColumn(QStringLiteral("Replayed, oldest first"), preview->replayed,
+                                          nullptr, CommitColumn::firstShown, replayed));
         stack->addWidget(new TokenLabel(QStringLiteral("Comes in underneath: %1 on %2")
                                             .arg(SheetTexts::commits(preview->incoming.size()), target),
                                         Color::inkTertiary, Font::style(TextStyle::sectionTitle)));
+        addFacts(stack, RebaseFacts::leftOut(*preview, target));
         addFacts(stack, RebaseFacts::lines(preview->conflicts, uncommitted, SheetTexts::agentAtWork(*model)));
         if (model->tracking().upstream && replayed > 0)
             addFact(stack, QStringLiteral("exclamationmark.triangle"),

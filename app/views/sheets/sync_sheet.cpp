@@ -64,7 +64,7 @@ void SyncSheet::build(QVBoxLayout* stack) {
     } else if (!m_preview) {
         addSpinner(stack);
     } else {
-        const QString replayed = SheetTexts::commits(m_preview->replayed.size());
+        const QString replayed = SheetTexts::commits(m_preview->replayedCount);
         addText(stack,
                 QStringLiteral("You have %1 %2 does not, and it has %3 you do not, such as a push from "
                                "another computer or a fix made on GitHub.")
@@ -72,11 +72,13 @@ void SyncSheet::build(QVBoxLayout* stack) {
         stack->addWidget(
             new CommitColumn(QStringLiteral("On %1, not here").arg(upstream), m_preview->incoming));
         QList<Commit> newestFirst(m_preview->replayed.crbegin(), m_preview->replayed.crend());
-        stack->addWidget(new CommitColumn(QStringLiteral("Here, not on %1").arg(upstream), newestFirst));
+        stack->addWidget(new CommitColumn(QStringLiteral("Here, not on %1").arg(upstream), newestFirst,
+                                          nullptr, CommitColumn::firstShown, m_preview->replayedCount));
         addChoices<bool>(stack,
                          {{true, QStringLiteral("Rebase your %1 on top of %2").arg(replayed, upstream)},
                           {false, QStringLiteral("Merge %1 into %2").arg(upstream, branch)}},
                          m_rebasing, [this](bool rebasing) { setRebasing(rebasing); });
+        if (m_rebasing) addFacts(stack, RebaseFacts::leftOut(*m_preview, upstream));
         addFacts(stack,
                  RebaseFacts::lines(m_preview->conflicts, m_uncommitted, SheetTexts::agentAtWork(*m_model)));
     }

@@ -40,6 +40,18 @@ void makeFolder(const QString& path, const QMap<QString, QByteArray>& files) {
     }
 }
 
+// The hashes git's to-do list holds (picked already and still to pick) while a rebase is stopped.
+QStringList pickedByGit(const TempRepo& repo) {
+    QStringList hashes;
+    for (const char* name : {"done", "git-rebase-todo"}) {
+        const QString text =
+            QString::fromUtf8(repo.read(QStringLiteral(".git/rebase-merge/") + QLatin1String(name)));
+        for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(QStringLiteral("pick "))) hashes << line.section(QLatin1Char(' '), 1, 1);
+    }
+    return hashes;
+}
+
 } // namespace
 
 class RebaseTest : public QObject {
@@ -88,6 +100,42 @@ class RebaseTest : public QObject {
         QCOMPARE(preview.conflicts, std::optional<QStringList>(QStringList()));
     }
 
+    // The preview counts what git's to-do list will hold: a merge is flattened into the commits it
+    // brought in, a commit whose change main has already is skipped, and one that starts empty is kept
+    // even though main has an empty one too.
+    void previewPicksWhatGitsToDoListPicks() {
+        TempRepo repo;
+        divergeWithConflict(repo); // topic: "topic f" (which conflicts), "topic g"
+        repo.commit(QStringLiteral("topic empty"));
+        repo.branch(QStringLiteral("side"));
+        repo.checkout(QStringLiteral("side"));
+        repo.commitFile(QStringLiteral("s"), "s\n", QStringLiteral("side s"));
+        repo.checkout(QStringLiteral("topic"));
+        repo.git({QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("--quiet"),
+                  QStringLiteral("-m"), QStringLiteral("merge side"), QStringLiteral("side")});
+        repo.commitFile(QStringLiteral("k"), "k\n", QStringLiteral("topic k"));
+        repo.checkout(QStringLiteral("main"));
+        repo.commitFile(QStringLiteral("g"), "g\n", QStringLiteral("main g, as topic's"));
+        repo.commit(QStringLiteral("main empty"));
+        repo.checkout(QStringLiteral("topic"));
+
+        const RebasePreview preview = repo.repository().rebasePreview(QStringLiteral("main"));
+        QCOMPARE(subjects(preview.replayed),
+                 QStringList({QStringLiteral("topic f"), QStringLiteral("topic empty"),
+                              QStringLiteral("side s"), QStringLiteral("topic k")}));
+        QCOMPARE(preview.replayedCount, 4);
+        QCOMPARE(preview.flattenedMerges, 1);
+        QCOMPARE(preview.alreadyOnTarget, 1);
+
+        // git stops at the first pick's conflict, its to-do list written out.
+        QVERIFY_THROWS_EXCEPTION(GitError, repo.repository().rebase(QStringLiteral("main")));
+        const QStringList picked = pickedByGit(repo);
+        QCOMPARE(picked.size(), preview.replayedCount);
+        for (qsizetype i = 0; i < picked.size(); ++i)
+            QVERIFY2(preview.replayed[i].hash.startsWith(picked[i]), qPrintable(picked.join(u' ')));
+        repo.repository().rebaseAbort();
+    }
+
     void previewOfUnrelatedHistoriesHasNoPrediction() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("f"), "a\n");
@@ -120,6 +168,14 @@ class RebaseTest : public QObject {
         const RebasePreview preview = repo.repository().rebasePreview(QStringLiteral("long"));
         QCOMPARE(preview.incoming.size(), 1000);
         QCOMPARE(preview.incoming.first().subject, QStringLiteral("1000"));
+
+        // The other way round the newest thousand are listed, oldest first, and all are counted.
+        repo.checkout(QStringLiteral("long"));
+        const RebasePreview back = repo.repository().rebasePreview(QStringLiteral("main"));
+        QCOMPARE(back.replayed.size(), 1000);
+        QCOMPARE(back.replayedCount, 1001);
+        QCOMPARE(back.replayed.first().subject, QStringLiteral("1"));
+        QCOMPARE(back.replayed.last().subject, QStringLiteral("1000"));
     }
 
     void stopsAtAConflictAndContinuesAfterTheResolution() {

@@ -174,6 +174,58 @@ class RebaseSheetTest : public QObject {
         settle(*model);
     }
 
+    // main has a merge of its own: the sheet counts the commits git picks, says the merge is
+    // flattened, and the rebase makes exactly that many commits, none of them a merge.
+    void countsWhatGitReplaysAndSaysAMergeIsFlattened() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("base"));
+        repo.branch(QStringLiteral("feat"));
+        repo.branch(QStringLiteral("side"));
+        repo.commitFile(QStringLiteral("m.txt"), "m\n", QStringLiteral("main m"));
+        repo.checkout(QStringLiteral("side"));
+        repo.commitFile(QStringLiteral("s.txt"), "s\n", QStringLiteral("side s"));
+        repo.checkout(QStringLiteral("main"));
+        repo.git({QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("--quiet"),
+                  QStringLiteral("-m"), QStringLiteral("merge side"), QStringLiteral("side")});
+        repo.commitFile(QStringLiteral("n.txt"), "n\n", QStringLiteral("main n"));
+        repo.checkout(QStringLiteral("feat"));
+        repo.commitFile(QStringLiteral("f.txt"), "f\n", QStringLiteral("feat f"));
+        repo.checkout(QStringLiteral("main"));
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        setAgentBusy(*model, false);
+
+        Presented presented;
+        auto* sheet =
+            presented.show(new RebaseSheet(model.get(), QStringLiteral("feat"), presented.dismiss()));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            factTexts(*sheet),
+            (QStringList{
+                QStringLiteral("The merge commit is flattened: git replays the commits it brought in, "
+                               "not the merge."),
+                QStringLiteral("git expects no conflicts.")}),
+            60000);
+        QStringList shown;
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+            shown << label->text();
+        QVERIFY2(shown.contains(QStringLiteral("Replays the 3 commits main has on top of feat, so the branch "
+                                               "starts from the latest feat.")),
+                 qPrintable(shown.join(u'|')));
+        presented.grab(QStringLiteral("rebase-sheet-merge"));
+
+        sheet->action(QStringLiteral("Rebase"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
+        awaitOperationEnd(*model);
+        QCOMPARE(
+            repo.git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("feat..HEAD")})
+                .trimmed(),
+            QStringLiteral("3"));
+        QCOMPARE(repo.git({QStringLiteral("rev-list"), QStringLiteral("--merges"), QStringLiteral("HEAD")})
+                     .trimmed(),
+                 QString());
+        settle(*model);
+    }
+
     void theRouterShowsTheseSheets() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
