@@ -37,13 +37,13 @@ void RepositoryModel::sendRequest(const QString& text, const Session* source, Se
     if (!session->isRunning()) session->start(false);
     d->sessions->select(d->selectedPath, session->id());
     const QString kind = SessionAccess::title(session->kind());
-    if (session->send(text, false)) {
+    // Worded by the reading that decided, after the start, so a new agent that is still busy says so
+    // and the notice says what the tab's state says.
+    switch (session->offer(text)) {
+    case SessionAccess::Readiness::ready:
         setNotice(QStringLiteral("Request typed into ") + kind +
                   QStringLiteral(". Check it and press Return to send."));
         return;
-    }
-    // Worded by the readiness after the start, so a new agent that is still busy says so.
-    switch (session->readiness()) {
     case SessionAccess::Readiness::unsentInput:
         setNotice(kind + QStringLiteral(
                              "'s input has text you have not sent. The request waits until it is empty."));
@@ -51,8 +51,11 @@ void RepositoryModel::sendRequest(const QString& text, const Session* source, Se
     case SessionAccess::Readiness::agentBusy:
         setNotice(kind + QStringLiteral(" is working. The request goes in when it is waiting for you."));
         return;
+    case SessionAccess::Readiness::noPastes:
+        setNotice(kind +
+                  QStringLiteral(" does not take pasted text right now. The request goes in when it does."));
+        return;
     case SessionAccess::Readiness::notRunning:
-    case SessionAccess::Readiness::ready:
         break;
     }
     setNotice(kind + QStringLiteral(" is starting. The request goes in when it is ready."));

@@ -18,8 +18,9 @@ namespace corvask {
 class SessionAccess {
   public:
     using Kind = SessionKind;
-    // Whether a request could be typed now, and if not, why.
-    enum class Readiness { notRunning, agentBusy, unsentInput, ready };
+    // Whether a request could be typed now, and if not, why. An agent that is at its prompt by its
+    // state (the tab reads "Waiting for you") and takes no pasted text is not busy but pasteless.
+    enum class Readiness { notRunning, agentBusy, noPastes, unsentInput, ready };
 
     // One agent or shell session, owned by the store.
     class Session {
@@ -38,6 +39,9 @@ class SessionAccess {
         // Types the cleaned text as one bracketed paste without Return and returns true, or holds it
         // as the pending request and returns false.
         virtual bool send(const QString& text, bool force) = 0;
+        // The same unforced, decided and answered by one reading of the readiness: ready when the
+        // text was typed, else what holds it.
+        virtual Readiness offer(const QString& text) = 0;
         // The text selected in the session's terminal; absent when nothing is selected.
         virtual std::optional<QString> selectedText() const = 0;
     };

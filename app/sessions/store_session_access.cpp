@@ -23,6 +23,9 @@ class StoreSessionAccess::Entry : public SessionAccess::Session {
         if (live()) live()->start(resume);
     }
     bool send(const QString& text, bool force) override { return live() && live()->send(text, force); }
+    Readiness offer(const QString& text) override {
+        return live() ? Readiness(int(live()->offer(text))) : Readiness::notRunning;
+    }
     std::optional<QString> selectedText() const override {
         // Text is selected only in a view that a panel shows.
         if (!live() || !live()->runState().isRunning() || !live()->terminalView()) return std::nullopt;

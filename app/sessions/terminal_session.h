@@ -48,8 +48,8 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
         bool operator==(const RunState& other) const = default;
     };
 
-    // Whether a request could be typed now, and if not, why.
-    enum class Readiness { notRunning, agentBusy, unsentInput, ready };
+    // Whether a request could be typed now, and if not, why (in the order of SessionAccess's).
+    enum class Readiness { notRunning, agentBusy, noPastes, unsentInput, ready };
 
     using Clock = std::function<QDateTime()>;
 
@@ -123,6 +123,8 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     // Running, with bracketed paste on: a request can be typed at all, forced or not.
     bool takesPastes() const;
     bool send(const QString& text, bool force);
+    // An unforced send that answers the one reading of the readiness it went by.
+    Readiness offer(const QString& text);
     void sendPending();
 
     // --- status protocol ---
@@ -162,6 +164,9 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
 
   private:
     QCoro::Task<> launchWhenReady(bool resume);
+    // Types the text as one bracketed paste, or keeps it as (or after) the pending request.
+    void type(const QString& text);
+    void hold(const QString& text);
     void takeStatus(const QByteArray& appended);
     void setRunState(RunState state);
     void setHookState(AgentState state);

@@ -11,8 +11,8 @@ TerminalSession::Readiness TerminalSession::readiness() const {
     const AgentState current = state();
     if (current == AgentState::busy || current == AgentState::waiting) return Readiness::agentBusy;
     // Without bracketed paste the text would arrive as keys, its line feeds as Returns: the program is
-    // not at a prompt that can take a request.
-    if (m_emulator && !m_emulator->bracketedPasteEnabled()) return Readiness::agentBusy;
+    // not at a prompt that can take a request, though by its state it is not working either.
+    if (!takesPastes()) return Readiness::noPastes;
     {
         std::lock_guard guard(m_draft->lock);
         if (m_draft->length > 0) return Readiness::unsentInput;
@@ -26,16 +26,34 @@ bool TerminalSession::takesPastes() const {
 }
 
 bool TerminalSession::send(const QString& text, bool force) {
-    const bool typed = takesPastes() && (force || readiness() == Readiness::ready);
-    if (!typed) {
-        if (!m_pending) {
-            setPending(text);
-        } else if (*m_pending != text && !m_pending->endsWith(QStringLiteral("\n\n") + text)) {
-            setPending(*m_pending + QStringLiteral("\n\n") + text);
-        }
-        return false;
+    if (takesPastes() && (force || readiness() == Readiness::ready)) {
+        type(text);
+        return true;
     }
+    hold(text);
+    return false;
+}
 
+TerminalSession::Readiness TerminalSession::offer(const QString& text) {
+    // The mode of the program's input can change between two readings; the one that decides is the
+    // one answered.
+    const Readiness found = readiness();
+    if (found == Readiness::ready)
+        type(text);
+    else
+        hold(text);
+    return found;
+}
+
+void TerminalSession::hold(const QString& text) {
+    if (!m_pending) {
+        setPending(text);
+    } else if (*m_pending != text && !m_pending->endsWith(QStringLiteral("\n\n") + text)) {
+        setPending(*m_pending + QStringLiteral("\n\n") + text);
+    }
+}
+
+void TerminalSession::type(const QString& text) {
     int before;
     {
         std::lock_guard guard(m_draft->lock);
@@ -51,7 +69,6 @@ bool TerminalSession::send(const QString& text, bool force) {
     setPending(std::nullopt);
     AgentTerminalView* view = m_terminal;
     if (view && view->window() != view && view->window()->isVisible()) view->setFocus(Qt::OtherFocusReason);
-    return true;
 }
 
 void TerminalSession::sendPending() {

@@ -33,6 +33,7 @@ class ScriptedSession : public SessionAccess::Session {
     Readiness readiness() const override {
         if (!running) return Readiness::notRunning;
         if (state() == AgentState::busy || state() == AgentState::waiting) return Readiness::agentBusy;
+        if (!takesPastes) return Readiness::noPastes;
         return unsentInput ? Readiness::unsentInput : Readiness::ready;
     }
     void start(bool resume) override {
@@ -41,7 +42,7 @@ class ScriptedSession : public SessionAccess::Session {
         if (m_kind != Kind::shell) agentState = AgentState::busy;
     }
     bool send(const QString& text, bool force) override {
-        if (running && (force || readiness() == Readiness::ready)) {
+        if (running && takesPastes && (force || readiness() == Readiness::ready)) {
             typed.append(AgentRequest::bracketedPaste(text));
             unsentInput = true;
             pending.reset();
@@ -53,9 +54,15 @@ class ScriptedSession : public SessionAccess::Session {
             pending = *pending + QStringLiteral("\n\n") + text;
         return false;
     }
+    Readiness offer(const QString& text) override {
+        const Readiness found = readiness();
+        send(text, found == Readiness::ready);
+        return found;
+    }
     std::optional<QString> selectedText() const override { return selection; }
 
     bool running = false;
+    bool takesPastes = true;
     bool startsRunning = true;
     bool claudeInside = false;
     bool unsentInput = false;

@@ -54,27 +54,33 @@ class RepositoryModelRequestsTest : public QObject {
         QTest::addColumn<bool>("running");
         QTest::addColumn<bool>("startsRunning");
         QTest::addColumn<bool>("unsentInput");
+        QTest::addColumn<bool>("takesPastes");
         QTest::addColumn<bool>("typed");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("idle Claude Code")
-            << int(Kind::claude) << int(AgentState::idle) << true << true << false << true << typedNotice;
+        QTest::newRow("idle Claude Code") << int(Kind::claude) << int(AgentState::idle) << true << true
+                                          << false << true << true << typedNotice;
         QTest::newRow("working") << int(Kind::claude) << int(AgentState::busy) << true << true << false
-                                 << false << workingNotice;
+                                 << true << false << workingNotice;
         QTest::newRow("waiting for permission") << int(Kind::claude) << int(AgentState::waiting) << true
-                                                << true << false << false << workingNotice;
+                                                << true << false << true << false << workingNotice;
         QTest::newRow("text in the prompt")
-            << int(Kind::claude) << int(AgentState::idle) << true << true << true << false
+            << int(Kind::claude) << int(AgentState::idle) << true << true << true << true << false
             << QStringLiteral(
                    "Claude Code's input has text you have not sent. The request waits until it is empty.");
         QTest::newRow("Codex") << int(Kind::codex) << int(AgentState::idle) << true << true << false << true
+                               << true
                                << QStringLiteral(
                                       "Request typed into Codex. Check it and press Return to send.");
+        // Its tab reads "Waiting for you": the notice does not call it working.
+        QTest::newRow("Codex at its prompt without bracketed paste")
+            << int(Kind::codex) << int(AgentState::idle) << true << true << false << false << false
+            << QStringLiteral("Codex does not take pasted text right now. The request goes in when it does.");
         QTest::newRow("exited, started again")
-            << int(Kind::codex) << int(AgentState::idle) << false << true << false << false
+            << int(Kind::codex) << int(AgentState::idle) << false << true << false << true << false
             << QStringLiteral("Codex is working. The request goes in when it is "
                               "waiting for you.");
         QTest::newRow("does not start")
-            << int(Kind::codex) << int(AgentState::idle) << false << false << false << false
+            << int(Kind::codex) << int(AgentState::idle) << false << false << false << true << false
             << QStringLiteral("Codex is starting. The request goes in when it is ready.");
     }
     void noticesBySessionAndReadiness() {
@@ -83,6 +89,7 @@ class RepositoryModelRequestsTest : public QObject {
         QFETCH(bool, running);
         QFETCH(bool, startsRunning);
         QFETCH(bool, unsentInput);
+        QFETCH(bool, takesPastes);
         QFETCH(bool, typed);
         QFETCH(QString, notice);
         ScriptedSession* shell = sessions->add(idleAgent(Kind::shell, repo.path()));
@@ -91,6 +98,7 @@ class RepositoryModelRequestsTest : public QObject {
         agent->running = running;
         agent->startsRunning = startsRunning;
         agent->unsentInput = unsentInput;
+        agent->takesPastes = takesPastes;
         sessions->select(repo.path(), shell->id());
 
         model->sendRequest(QStringLiteral("look\x1b[201~ at this"));

@@ -1,6 +1,7 @@
 #include "app/model/model_fixture.h"
 #include "app/sessions/session_body.h"
 #include "app/sessions/session_store.h"
+#include "app/sessions/session_tab.h"
 #include "app/sessions/terminal_session.h"
 #include "kit/json/uuid_text.h"
 #include "support/session_helpers.h"
@@ -12,6 +13,32 @@ using namespace corvask::testing;
 
 QString workDir;
 
+// A stub agent started in a repository of its own, with bracketed paste turned off once it is up.
+struct PastelessStub {
+    TempRepo repo;
+    std::unique_ptr<RepositoryModel> model;
+    std::shared_ptr<TerminalSession> agent;
+    QString id;
+
+    PastelessStub(RecordingWatchers& watchers, SessionKind kind) {
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.write(QStringLiteral(".git/info/exclude"), "*.log\n*.commands\n");
+        model = makeModel(repo.path(), watchers);
+        run(model->start());
+        agent = SessionStore::of(*model).open(kind, repo.path(), true);
+        id = UuidText::format(agent->id());
+    }
+
+    bool started() {
+        if (!waitFor([&] { return !stubLog(repo.path(), id).isEmpty(); })) return false;
+        // The stub turns bracketed paste on as it starts: until that has been parsed, the mode is off
+        // already, and the wait below would not wait for the stub's turning it off.
+        if (!waitFor([&] { return agent->takesPastes(); })) return false;
+        stubCommand(repo.path(), id, "paste-off");
+        return waitFor([&] { return !agent->takesPastes(); });
+    }
+};
+
 // The bar over a session's terminal while a request waits, over a stub Claude Code.
 class RequestBarTest : public QObject {
     Q_OBJECT
@@ -22,20 +49,13 @@ class RequestBarTest : public QObject {
     // With bracketed paste off even Insert now holds the request: the bar says so, and types it once
     // the agent takes pastes again.
     void insertNowSaysWhyItHoldsWithoutBracketedPaste() {
-        TempRepo repo;
-        repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        repo.write(QStringLiteral(".git/info/exclude"), "*.log\n*.commands\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        PastelessStub stub(watchers, SessionKind::claude);
+        QVERIFY(stub.started());
+        TempRepo& repo = stub.repo;
+        const auto& model = stub.model;
         SessionStore& store = SessionStore::of(*model);
-        const auto agent = store.open(SessionKind::claude, repo.path(), true);
-        const QString id = UuidText::format(agent->id());
-        QVERIFY(waitFor([&] { return !stubLog(repo.path(), id).isEmpty(); }));
-        // The stub turns bracketed paste on as it starts: until that has been parsed, the mode is off
-        // already, and the wait below would not wait for the stub's turning it off.
-        QVERIFY(waitFor([&] { return agent->takesPastes(); }));
-        stubCommand(repo.path(), id, "paste-off");
-        QVERIFY(waitFor([&] { return !agent->takesPastes(); }));
+        const auto& agent = stub.agent;
+        const QString& id = stub.id;
         QVERIFY(!agent->send(QStringLiteral("please look"), false));
 
         SessionBody body(*model, store, agent, true, false, {});
@@ -64,6 +84,34 @@ class RequestBarTest : public QObject {
         body.findChild<QPushButton*>(QStringLiteral("insertRequest"))->click();
         QCOMPARE(agent->pending(), std::nullopt);
         QVERIFY(waitFor([&] { return pasted() == QStringList{QStringLiteral("please look")}; }));
+        agent->stop();
+        settle(*model);
+    }
+
+    // Codex at its prompt by its state, with bracketed paste off for the moment: the notice of a sent
+    // request says what the tab says, not that Codex is working.
+    void theNoticeOfAHeldRequestAgreesWithTheTab() {
+        PastelessStub stub(watchers, SessionKind::codex);
+        QVERIFY(stub.started());
+        const TempRepo& repo = stub.repo;
+        const auto& model = stub.model;
+        const auto& agent = stub.agent;
+        const QString& id = stub.id;
+        // The end of a turn puts Codex at its prompt.
+        stubCommand(repo.path(), id, "notify");
+        QVERIFY(waitFor([&] { return agent->state() == AgentState::idle; }));
+        const SessionTab tab(agent, QUuid::createUuid(), std::nullopt, 1, true, {});
+        QVERIFY(tab.helpText().endsWith(QStringLiteral("Waiting for you")));
+
+        model->sendRequest(QStringLiteral("please look"));
+        QCOMPARE(
+            model->notice(),
+            QStringLiteral("Codex does not take pasted text right now. The request goes in when it does."));
+        QCOMPARE(agent->pending(), QStringLiteral("please look"));
+        QVERIFY(tab.helpText().endsWith(QStringLiteral("Waiting for you")));
+
+        stubCommand(repo.path(), id, "paste-on");
+        QVERIFY(waitFor([&] { return agent->pending() == std::nullopt; }));
         agent->stop();
         settle(*model);
     }
