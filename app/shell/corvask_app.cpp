@@ -113,9 +113,18 @@ QCoro::Task<> CorvaskApp::openFolders(QStringList folders) {
 }
 
 QCoro::Task<> CorvaskApp::openFolder(QString folder) {
-    QCoro::Task<std::optional<QString>> lookUp = RepositoryOpening::topLevelAsync(folder);
-    const std::optional<QString> topLevel = co_await std::move(lookUp);
-    if (!topLevel) co_return;
+    QPointer<CorvaskApp> alive(this);
+    QCoro::Task<RepositoryOpening::Location> looking = RepositoryOpening::locate(folder);
+    const RepositoryOpening::Location location = co_await std::move(looking);
+    if (!alive) co_return;
+    const std::optional<QString> topLevel = location.topLevel;
+    if (!topLevel) {
+        // Said over the window that opened nothing: the welcome window while no repository is open.
+        if (repositoryWindows().isEmpty()) showWelcome();
+        QCoro::Task<> saying = RepositoryOpening::sayWhyNothingOpens(location, folder, m_alerts.get());
+        co_await std::move(saying);
+        co_return;
+    }
     QCoro::Task<QString> resolve = RepositoryOpening::mainWorktreeRootAsync(*topLevel);
     const QString root = co_await std::move(resolve);
     WindowOpener::shared().openRepositoryWindow(root);

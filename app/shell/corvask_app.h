@@ -43,7 +43,8 @@ class CorvaskApp : public QObject {
     void launch(const QStringList& folders = {});
 
     // Folders handed in by the desktop or the command line, each opened in turn in its
-    // repository's window with its own worktree selected; folders outside git are skipped.
+    // repository's window with its own worktree selected; a folder git opens no repository in is
+    // said over the window, and the next one is taken once the user has read it.
     QCoro::Task<> openFolders(QStringList folders);
 
     // A launcher asked for the running program: the front window comes up, else the welcome one.

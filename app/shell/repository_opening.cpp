@@ -1,13 +1,16 @@
 #include "app/shell/repository_opening.h"
 
 #include "app/model/git_pool.h"
+#include "app/model/window_opener.h"
 #include "app/platform/folder_chooser.h"
 #include "app/platform/git_installer.h"
 #include "app/ui/alerts.h"
+#include "kit/git/folder_refusal.h"
 #include "kit/git/git_installation.h"
 #include "kit/git/repository.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace corvask::RepositoryOpening {
 
@@ -25,6 +28,18 @@ Creation createRepository(const QString& folder) {
     } catch (const Error& error) {
         return {std::nullopt, error.errorDescription()};
     }
+}
+
+Location located(const QString& folder) {
+    Location location;
+    try {
+        location.topLevel = Repository::requireTopLevel(folder);
+    } catch (const std::exception& error) {
+        location.gitRuns = GitInstallation::isInstalled();
+        location.outsideGit = FolderRefusal::isOutsideGit(error);
+        location.reason = FolderRefusal::reason(error);
+    }
+    return location;
 }
 
 } // namespace
@@ -55,29 +70,56 @@ QCoro::Task<std::optional<QString>> topLevelAsync(QString folder) {
     co_return topLevel;
 }
 
+QCoro::Task<Location> locate(QString folder) {
+    auto read = onGitPool([folder] { return located(folder); });
+    const Location location = co_await read;
+    co_return location;
+}
+
+QCoro::Task<> sayWhyNothingOpens(Location location, QString folder, Alerts* alerts) {
+    if (!location.gitRuns) {
+        QCoro::Task<> alerting = showGitMissingAlert(alerts);
+        co_await alerting;
+    } else if (location.outsideGit) {
+        QCoro::Task<> informing =
+            alerts->informOpen(QString::fromUtf8("Not a Git repository"),
+                               folder + QString::fromUtf8(" is not inside a Git working tree."));
+        co_await informing;
+    } else {
+        QCoro::Task<> informing = alerts->informOpen(QString::fromUtf8("Git cannot open this folder"),
+                                                     folder + QString::fromUtf8("\n\n") + location.reason);
+        co_await informing;
+    }
+}
+
+QCoro::Task<> openRecent(QString root, Alerts* alerts) {
+    auto read = onGitPool([root] {
+        // A folder that is gone is the opener's to take out of the list.
+        return QFileInfo::exists(root) ? std::optional<Location>(located(root)) : std::nullopt;
+    });
+    const std::optional<Location> location = co_await read;
+    if (location && !location->topLevel) {
+        QCoro::Task<> saying = sayWhyNothingOpens(*location, root, alerts);
+        co_await saying;
+        co_return;
+    }
+    WindowOpener::shared().openRepositoryWindow(root);
+}
+
 QCoro::Task<std::optional<QString>> chooseRepository(FolderChooser* chooser, Alerts* alerts) {
     FolderChooser::Request request{QString::fromUtf8("Choose a Git repository"), QString::fromUtf8("Open"),
                                    false};
     QCoro::Task<std::optional<QString>> choosing = chooser->chooseFolder(request);
     const std::optional<QString> chosen = co_await choosing;
     if (!chosen) co_return std::nullopt;
-    QCoro::Task<std::optional<QString>> lookUp = topLevelAsync(*chosen);
-    const std::optional<QString> topLevel = co_await std::move(lookUp);
-    if (!topLevel) {
-        auto check = onGitPool([] { return GitInstallation::isInstalled(); });
-        const bool gitRuns = co_await check;
-        if (gitRuns) {
-            QCoro::Task<> informing =
-                alerts->informOpen(QString::fromUtf8("Not a Git repository"),
-                                   *chosen + QString::fromUtf8(" is not inside a Git working tree."));
-            co_await informing;
-        } else {
-            QCoro::Task<> alerting = showGitMissingAlert(alerts);
-            co_await alerting;
-        }
+    QCoro::Task<Location> looking = locate(*chosen);
+    const Location location = co_await std::move(looking);
+    if (!location.topLevel) {
+        QCoro::Task<> saying = sayWhyNothingOpens(location, *chosen, alerts);
+        co_await saying;
         co_return std::nullopt;
     }
-    QCoro::Task<QString> resolve = mainWorktreeRootAsync(*topLevel);
+    QCoro::Task<QString> resolve = mainWorktreeRootAsync(*location.topLevel);
     const QString root = co_await std::move(resolve);
     co_return root;
 }

@@ -23,8 +23,26 @@ QCoro::Task<QString> mainWorktreeRootAsync(QString topLevel);
 // Repository::topLevel off the main thread.
 QCoro::Task<std::optional<QString>> topLevelAsync(QString folder);
 
+// Where a folder's working tree starts, or why git names none.
+struct Location {
+    std::optional<QString> topLevel;
+    bool gitRuns = true;
+    bool outsideGit = false; // else `reason` holds git's words
+    QString reason;
+};
+// The location of the folder, read off the main thread.
+QCoro::Task<Location> locate(QString folder);
+// The alert that says why the folder opens nothing: outside git, git's reason (with the command that
+// would trust a repository another user owns; nothing is trusted here), or git missing.
+QCoro::Task<> sayWhyNothingOpens(Location location, QString folder, Alerts* alerts);
+
+// A row of the recent list: the stored root opens as it is, after git has been asked whether it
+// still opens; a root git now refuses says why and stays in the list, a folder that is gone leaves it.
+QCoro::Task<> openRecent(QString root, Alerts* alerts);
+
 // Open Repository: the folder panel, then the root of the chosen folder's repository (its
-// worktree is not selected). Alerts for a folder outside git and for git missing; absent then.
+// worktree is not selected). Alerts for a folder git opens no repository in and for git missing;
+// absent then.
 QCoro::Task<std::optional<QString>> chooseRepository(FolderChooser* chooser, Alerts* alerts);
 
 // New Repository: the folder panel (folders may be made there), then a new repository in the

@@ -204,8 +204,9 @@ void WelcomeView::setRecents(const QStringList& urls) {
     qsizetype at = 0;
     for (const QString& url : urls) {
         auto* row = new RecentRow(url, m_list->widget());
-        connect(row, &QAbstractButton::clicked, this,
-                [url] { WindowOpener::shared().openRepositoryWindow(url); });
+        connect(row, &QAbstractButton::clicked, this, [this, url] {
+            if (m_app) RepositoryOpening::openRecent(url, m_app->alerts());
+        });
         // The row goes away with the list it is removed from, so not while its menu runs.
         connect(row, &RecentRow::removeRequested, this, &WelcomeView::removeRequested, Qt::QueuedConnection);
         m_rowsLayout->insertWidget(int(at++), row);

@@ -91,6 +91,9 @@ class Repository {
     bool hasCommits() const;
     // The root of the working tree that holds the folder (a linked worktree's own root).
     static std::optional<QString> topLevel(const QString& folder);
+    // The same, or git's failure thrown: a folder outside every repository, one git will not read
+    // (a repository another user owns), a folder that is gone.
+    static QString requireTopLevel(const QString& folder);
     // The main worktree first.
     QList<Worktree> worktrees() const;
     // origin's HEAD (such as "origin/main"), else "main", else "master", when they exist.

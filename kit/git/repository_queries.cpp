@@ -34,6 +34,14 @@ std::optional<QString> Repository::topLevel(const QString& folder) {
     return answer(Git(folder), {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
 }
 
+QString Repository::requireTopLevel(const QString& folder) {
+    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
+    const QString topLevel = GitOutput::trimmingLineBreaks(Git(folder).run(arguments));
+    if (topLevel.isEmpty())
+        throw GitError(arguments, 128, QStringLiteral("fatal: not a git repository"), QString());
+    return topLevel;
+}
+
 QList<Worktree> Repository::worktrees() const {
     return Worktree::parseList(git.run({QStringLiteral("worktree"), QStringLiteral("list"),
                                         QStringLiteral("--porcelain"), QStringLiteral("-z")}));

@@ -12,6 +12,7 @@
 #include "app/shell/settings_view.h"
 #include "app/shell/welcome_view.h"
 #include "shell_fakes.h"
+#include "support/another_owner.h"
 #include "support/preference_waits.h"
 #include "support/session_helpers.h"
 #include "support/temp_repo.h"
@@ -188,6 +189,29 @@ class CorvaskAppTest : public QObject {
         QCoro::waitFor(app->openFolders({linked + QStringLiteral("/.")}));
         QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), linked, 20000);
         QCOMPARE(app->repositoryWindows().size(), 1);
+    }
+
+    // The command line, the desktop and a second corvask all hand folders in: one git opens no
+    // repository in is said over the welcome window, never passed over in silence.
+    void aHandedFolderThatOpensNothingSaysWhy() {
+        TempRepo refused;
+        refused.commitFile(QStringLiteral("a.txt"), "a\n");
+        QTemporaryDir plain;
+        const bool owned = giveToAnotherUser(refused.path());
+        QStringList folders{plain.path()};
+        if (owned) folders << refused.path();
+
+        app->launch(folders);
+        QTRY_COMPARE_WITH_TIMEOUT(alerts->shown.size(), int(folders.size()), 20000);
+        QVERIFY(app->repositoryWindows().isEmpty());
+        QVERIFY(app->welcomeWindow()->isVisible());
+        QCOMPARE(alerts->shown[0].message, QStringLiteral("Not a Git repository"));
+        QCOMPARE(alerts->shown[0].informative,
+                 plain.path() + QStringLiteral(" is not inside a Git working tree."));
+        if (!owned) QSKIP("only root can hand a folder to another user");
+        QCOMPARE(alerts->shown[1].message, QStringLiteral("Git cannot open this folder"));
+        QVERIFY(alerts->shown[1].informative.contains(
+            QStringLiteral("git config --global --add safe.directory ") + refused.path()));
     }
 };
 

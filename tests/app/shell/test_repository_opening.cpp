@@ -1,6 +1,7 @@
 #include "app/model/window_opener.h"
 #include "app/shell/repository_opening.h"
 #include "shell_fakes.h"
+#include "support/another_owner.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
@@ -76,6 +77,61 @@ class RepositoryOpeningTest : public QObject {
         QCOMPARE(alerts.shown[0].message, QStringLiteral("Not a Git repository"));
         QCOMPARE(alerts.shown[0].informative,
                  plain.path() + QStringLiteral(" is not inside a Git working tree."));
+    }
+
+    // git refuses a repository another user owns: the alert gives git's reason and the command that
+    // would trust it, and nothing is trusted. From the open panel and from the recent list alike.
+    void aRepositoryGitRefusesSaysWhyAndIsLeftAlone() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        if (!giveToAnotherUser(repo.path())) QSKIP("only root can hand a folder to another user");
+        const QString config = qEnvironmentVariable("GIT_CONFIG_GLOBAL");
+        QFile global(config);
+        QVERIFY(global.open(QIODevice::ReadOnly));
+        const QByteArray configBefore = global.readAll();
+        global.close();
+        FakeFolderChooser chooser;
+        FakeAlerts alerts;
+        QStringList opened, removed;
+        WindowOpener& opener = WindowOpener::shared();
+        opener.removeFromRecents = [&](const QString& root) { removed.append(root); };
+        opener.captureWindowActions([&](const QString& root) { opened.append(root); }, [](const QString&) {});
+
+        chooser.answers = {repo.path() + QStringLiteral("/.")};
+        QCOMPARE(wait(RepositoryOpening::chooseRepository(&chooser, &alerts)), std::nullopt);
+        wait(RepositoryOpening::openRecent(repo.path(), &alerts));
+        QCOMPARE(alerts.shown.size(), 2);
+        for (const FakeAlerts::Shown& shown : alerts.shown) {
+            QCOMPARE(shown.message, QStringLiteral("Git cannot open this folder"));
+            QVERIFY2(
+                shown.informative.contains(QStringLiteral("detected dubious ownership in repository at '") +
+                                           repo.path() + QLatin1Char('\'')),
+                qPrintable(shown.informative));
+            QVERIFY(shown.informative.contains(QStringLiteral("git config --global --add safe.directory ") +
+                                               repo.path()));
+            QVERIFY(!shown.informative.contains(QStringLiteral("fatal:")));
+        }
+        QVERIFY(alerts.shown[1].informative.startsWith(repo.path() + QStringLiteral("\n\n")));
+        QVERIFY(opened.isEmpty());
+        QVERIFY(removed.isEmpty()); // the recent row stays for when the user trusts it
+        QVERIFY(global.open(QIODevice::ReadOnly));
+        QCOMPARE(global.readAll(), configBefore);
+    }
+
+    void aRecentThatOpensOpensAsStoredAndOneThatIsGoneLeaves() {
+        TempRepo repo;
+        QTemporaryDir gone;
+        const QString missing = gone.path() + QStringLiteral("/deleted");
+        FakeAlerts alerts;
+        QStringList opened, removed;
+        WindowOpener& opener = WindowOpener::shared();
+        opener.removeFromRecents = [&](const QString& root) { removed.append(root); };
+        opener.captureWindowActions([&](const QString& root) { opened.append(root); }, [](const QString&) {});
+        wait(RepositoryOpening::openRecent(repo.path(), &alerts));
+        wait(RepositoryOpening::openRecent(missing, &alerts));
+        QCOMPARE(opened, QStringList{repo.path()});
+        QCOMPARE(removed, QStringList{missing});
+        QVERIFY(alerts.shown.isEmpty());
     }
 
     void newRepositoryOutcomes() {

@@ -63,7 +63,7 @@ class WelcomeViewTest : public QObject {
         WelcomeView view(app);
         view.setRecents({repo.path()});
         view.rows()[0]->click();
-        QCOMPARE(opened, QStringList{repo.path()});
+        QTRY_COMPARE_WITH_TIMEOUT(opened, QStringList{repo.path()}, 10000);
 
         QSignalSpy removed(&view, &WelcomeView::removeRequested);
         view.show();
