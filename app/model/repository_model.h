@@ -287,7 +287,8 @@ class RepositoryModel : public QObject {
     QCoro::Task<> openInEditor(QUrl file, std::optional<int> line);
     // The editor's fallback: says which command failed and that the default app opened the file.
     void reportEditorFallback(const QString& command, bool notFound);
-    // Stages (or unstages, in the staged part) the focused hunk; false when nothing was started.
+    // Stages (or unstages, in the staged part) the focused hunk; false when there is no hunk of the
+    // file's own to stage. A hunk that is gone since it was shown is said in the error message.
     QCoro::Task<bool> stageFocusedHunk();
     // Starts a note on the focused hunk's first changed line; false when there is none.
     bool addNoteOnFocusedHunk();
@@ -782,6 +783,8 @@ class RepositoryModel : public QObject {
                              QThreadPool* pool = nullptr);
     // Removes the part's selected lines.
     void dropSelection(const PartKey& key);
+    // "<label> failed: …" for an action on changes of the file that git no longer shows.
+    static QString goneSinceShown(const QString& label, const QString& path);
     // Takes the part's mark again, so the selection is known to describe the diff shown now.
     void markPart(const PartKey& key);
     // Appends the discard to the record, makes it the last one and saves.

@@ -124,12 +124,19 @@ QCoro::Task<bool> RepositoryModel::stageFocusedHunk() {
     // A review part and a whitespace-insensitive diff do not match the file's own hunks.
     if (showsReviewPart() || d->ignoresWhitespace || !d->focusedHunk) co_return false;
     const HunkStop stop = *d->focusedHunk;
+    if (stop.part == DiffPart::review) co_return false;
+    const QString label =
+        stop.part == DiffPart::unstaged ? QString::fromUtf8("Stage") : QString::fromUtf8("Unstage");
     const FileChanges* found = changedFile(d->changes, stop.path);
-    if (!found || stop.part == DiffPart::review) co_return false;
+    const std::optional<FileDiff>* diff =
+        found ? (stop.part == DiffPart::unstaged ? &found->unstaged : &found->staged) : nullptr;
+    if (!diff || !*diff || stop.index >= (*diff)->hunks.size()) {
+        setErrorMessage(goneSinceShown(label, stop.path));
+        setFocusedHunk(std::nullopt);
+        co_return true;
+    }
     const FileChanges file = *found;
-    const std::optional<FileDiff>& diff = stop.part == DiffPart::unstaged ? file.unstaged : file.staged;
-    if (!diff || stop.index >= diff->hunks.size()) co_return false;
-    const LineSelection lines = PatchBuilder::hunkLines(stop.index, *diff);
+    const LineSelection lines = PatchBuilder::hunkLines(stop.index, **diff);
     QCoro::Task<> running = stop.part == DiffPart::unstaged ? stage(file, lines) : unstage(file, lines);
     co_await running;
     setFocusedHunk(std::nullopt);

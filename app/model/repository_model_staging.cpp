@@ -29,6 +29,13 @@ const FileChanges* findFile(const QList<FileChanges>& changes, const QString& pa
 
 } // namespace
 
+// Why an action on lines, a hunk or a file that git no longer shows did nothing.
+QString RepositoryModel::goneSinceShown(const QString& label, const QString& path) {
+    return label + QStringLiteral(" failed: ") + path +
+           QStringLiteral(" changed after it was shown, and these changes are no longer there. Nothing was "
+                          "changed.");
+}
+
 void RepositoryModel::dropSelection(const PartKey& key) {
     if (!d->selection.contains(key)) return;
     QHash<PartKey, QSet<LineRef>> selection = d->selection;
@@ -77,9 +84,14 @@ QCoro::Task<> RepositoryModel::stageOrUnstageSelectedLines() {
     bool dropped = false;
     for (const QString& path : paths) {
         const FileChanges* file = findFile(changes, path);
-        if (!file) continue;
         const auto staged = selection.constFind(PartKey{path, DiffPart::staged});
         const auto unstaged = selection.constFind(PartKey{path, DiffPart::unstaged});
+        if (!file) {
+            setErrorMessage(goneSinceShown(staged != selection.cend() ? QString::fromUtf8("Unstage")
+                                                                      : QString::fromUtf8("Stage"),
+                                           path));
+            continue;
+        }
         if (staged != selection.cend()) {
             QCoro::Task<> unstaging = unstage(*file, *staged);
             co_await unstaging;
@@ -99,7 +111,10 @@ QCoro::Task<> RepositoryModel::stageOrUnstageSelectedLines() {
 
 QCoro::Task<> RepositoryModel::stageHunkEdit(QString path, int hunk, QString text) {
     const FileChanges* found = findFile(d->changes, path);
-    if (!found) co_return;
+    if (!found) {
+        setErrorMessage(goneSinceShown(QString::fromUtf8("Stage"), path));
+        co_return;
+    }
     const FileChanges file = *found;
     QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.last().isEmpty()) lines.removeLast();

@@ -127,6 +127,23 @@ bool standsAsShown(const QByteArray& bytes, const FileDiff& diff, const LineSele
 const QString changedSinceShown =
     QStringLiteral("The file changed after it was shown. Refresh and select the lines again.");
 
+// A whole-file action on a file whose changes went away since they were shown (a stash, a checkout,
+// an agent's own commit) would do nothing; it says so instead.
+void requireChanges(const Git& git, const QStringList& paths, bool staged, const QString& action) {
+    QStringList arguments{QStringLiteral("diff"), QStringLiteral("--quiet")};
+    if (staged) arguments << QStringLiteral("--cached");
+    arguments << QStringLiteral("--") << paths;
+    try {
+        git.run(arguments, std::nullopt, literalPathspecs());
+    } catch (const GitError&) {
+        // There are changes; any other failure is left to the action's own command.
+        return;
+    }
+    throw PlainError(
+        QStringLiteral("Nothing to %1: %2 has no %3 changes now. It changed after it was shown.")
+            .arg(action, paths.first(), staged ? QStringLiteral("staged") : QStringLiteral("unstaged")));
+}
+
 QStringList applyArguments(bool cached, bool reverse, bool withoutContext = false) {
     QStringList arguments{QStringLiteral("apply"), QStringLiteral("--recount")};
     if (withoutContext) arguments << QStringLiteral("--unidiff-zero");
@@ -197,17 +214,23 @@ void Repository::stage(const FileChanges& changes, const std::optional<LineSelec
     }
     if (!unstaged) return;
     if (lines) {
+        // The lines go from the file into the index: both must still read as the diff showed them.
         const std::optional<QByteArray> index = indexBytes(git, unstaged->oldPath);
         if (index && !standsAsShown(*index, *unstaged, *lines, Direction::forward))
+            throw PlainError(changedSinceShown);
+        const std::optional<QByteArray> file = BoundedFile::read(
+            directory() + QLatin1Char('/') + unstaged->newPath, std::numeric_limits<qint64>::max(), false);
+        if (file && !standsAsShown(*file, *unstaged, *lines, Direction::reverse))
             throw PlainError(changedSinceShown);
         applyPatchText(PatchBuilder::patch(*unstaged, *lines, Direction::forward), true, false,
                        unstaged->newPath);
         return;
     }
-    QStringList arguments{QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--"),
-                          unstaged->newPath};
-    if (unstaged->oldPath != unstaged->newPath) arguments << unstaged->oldPath;
-    git.run(arguments, std::nullopt, literalPathspecs());
+    QStringList paths{unstaged->newPath};
+    if (unstaged->oldPath != unstaged->newPath) paths << unstaged->oldPath;
+    requireChanges(git, paths, false, QStringLiteral("stage"));
+    git.run(QStringList{QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--")} + paths,
+            std::nullopt, literalPathspecs());
 }
 
 void Repository::unstage(const FileChanges& changes, const std::optional<LineSelection>& lines) const {
@@ -222,6 +245,7 @@ void Repository::unstage(const FileChanges& changes, const std::optional<LineSel
     }
     QStringList paths{staged->newPath};
     if (staged->oldPath != staged->newPath) paths << staged->oldPath;
+    requireChanges(git, paths, true, QStringLiteral("unstage"));
     const QStringList command =
         hasCommits()
             ? QStringList{QStringLiteral("restore"), QStringLiteral("--staged"), QStringLiteral("--")}
@@ -283,6 +307,7 @@ std::optional<QString> Repository::discardLines(const FileChanges& changes,
 
 Repository::DiscardedFile Repository::discardFile(const FileChanges& changes) const {
     const QString& path = changes.path();
+    requireChanges(git, {path}, false, QStringLiteral("discard"));
     const QByteArray name = ByteText::encode(directory() + QLatin1Char('/') + path);
     DiscardedFile result;
     struct stat status {};

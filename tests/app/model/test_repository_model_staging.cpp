@@ -147,13 +147,15 @@ class RepositoryModelStagingTest : public QObject {
         selectAll(QStringLiteral("plain.txt"), DiffPart::unstaged);
         selectAll(QStringLiteral("gone.txt"), DiffPart::unstaged);
         selectAll(QStringLiteral("review.txt"), DiffPart::review);
-        // Gone from the changes the command starts from; its selection stays.
+        // Gone from the changes the command starts from: said, and its selection stays.
         QList<FileChanges> changes = model->changes();
         changes.removeIf([](const FileChanges& file) { return file.path() == u"gone.txt"; });
         model->setChanges(changes);
 
         run(model->stageOrUnstageSelectedLines());
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->errorMessage(),
+                 QStringLiteral("Stage failed: gone.txt changed after it was shown, and these changes are no "
+                                "longer there. Nothing was changed."));
         QCOMPARE(model->notice(),
                  QStringLiteral(
                      "Unstaged the selected staged lines. Select the unstaged lines again to stage them."));
@@ -231,10 +233,77 @@ class RepositoryModelStagingTest : public QObject {
         QVERIFY(
             model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Stage failed: Nothing")));
 
-        // No such file: nothing at all.
+        // A file that is no longer changed: said, and nothing is staged.
         model->setErrorMessage(std::nullopt);
         run(model->stageHunkEdit(QStringLiteral("missing.txt"), 0, QStringLiteral("x")));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(
+            model->errorMessage(),
+            QStringLiteral("Stage failed: missing.txt changed after it was shown, and these changes are no "
+                           "longer there. Nothing was changed."));
+        settle(*model);
+    }
+
+    // The window shows a.txt's unstaged hunk and b.txt's staged one; then, outside the program,
+    // everything is stashed and another branch checked out. Every action on what was shown says it
+    // did nothing and why, and leaves the index and the files as git left them.
+    void anActionWhoseChangesWentAwaySaysSo_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        const QString changed =
+            QStringLiteral("The file changed after it was shown. Refresh and select the lines again.");
+        QTest::newRow("stage a hunk") << "stage hunk" << QStringLiteral("Stage failed: ") + changed;
+        QTest::newRow("stage a line") << "stage line" << QStringLiteral("Stage failed: ") + changed;
+        QTest::newRow("stage the file") << "stage file"
+                                        << "Stage failed: Nothing to stage: a.txt has no unstaged changes "
+                                           "now. It changed after it was shown.";
+        QTest::newRow("unstage a hunk") << "unstage hunk" << QStringLiteral("Unstage failed: ") + changed;
+        QTest::newRow("unstage the file") << "unstage file"
+                                          << "Unstage failed: Nothing to unstage: b.txt has no staged "
+                                             "changes now. It changed after it was shown.";
+        QTest::newRow("discard a hunk") << "discard hunk" << QStringLiteral("Discard failed: ") + changed;
+        QTest::newRow("discard the file") << "discard file" << QStringLiteral("Discard failed: ") + changed;
+        const QString gone =
+            QStringLiteral(" changed after it was shown, and these changes are no longer there. "
+                           "Nothing was changed.");
+        QTest::newRow("stage the focused hunk, refreshed")
+            << "stage focused hunk" << QStringLiteral("Stage failed: a.txt") + gone;
+    }
+    void anActionWhoseChangesWentAwaySaysSo() {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "1\n2\n3\n");
+        repo.commitFile(QStringLiteral("b.txt"), "b\n");
+        repo.write(QStringLiteral("a.txt"), "1\nTWO\n3\n");
+        repo.write(QStringLiteral("b.txt"), "B\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("b.txt")});
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        const FileChanges a = changedFile(*model, QStringLiteral("a.txt"));
+        const FileChanges b = changedFile(*model, QStringLiteral("b.txt"));
+        const QSet<LineRef> aHunk = changedLines(*a.unstaged);
+        const QSet<LineRef> bHunk = changedLines(*b.staged);
+        if (action == u"stage focused hunk")
+            model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+
+        repo.git({QStringLiteral("stash"), QStringLiteral("--quiet")});
+        repo.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"),
+                  QStringLiteral("elsewhere")});
+        if (action == u"stage hunk") run(model->stage(a, aHunk));
+        if (action == u"stage line") run(model->stage(a, QSet<LineRef>{LineRef{0, 2}}));
+        if (action == u"stage file") run(model->stage(a, std::nullopt));
+        if (action == u"unstage hunk") run(model->unstage(b, bHunk));
+        if (action == u"unstage file") run(model->unstage(b, std::nullopt));
+        if (action == u"discard hunk") run(model->discard(a, aHunk));
+        if (action == u"discard file") run(model->discard(a, std::nullopt));
+        if (action == u"stage focused hunk") {
+            // The window caught up with git before the key was pressed.
+            run(model->refresh());
+            QVERIFY(run(model->stageFocusedHunk()));
+        }
+        QCOMPARE(model->errorMessage(), std::optional<QString>(message));
+        QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
+        QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("1\n2\n3\n"));
         settle(*model);
     }
 
