@@ -65,10 +65,14 @@ void SyncSheet::build(QVBoxLayout* stack) {
         addSpinner(stack);
     } else {
         const QString replayed = SheetTexts::commits(m_preview->replayedCount);
-        addText(stack,
-                QStringLiteral("You have %1 %2 does not, and it has %3 you do not, such as a push from "
-                               "another computer or a fix made on GitHub.")
-                    .arg(replayed, upstream, SheetTexts::commits(m_preview->incoming.size())));
+        // Merges and commits upstream has already are the branch's own too; the rebase leaves them out.
+        const qsizetype own =
+            m_preview->replayedCount + m_preview->flattenedMerges + m_preview->alreadyOnTarget;
+        addText(
+            stack,
+            QStringLiteral("You have %1 %2 does not, and it has %3 you do not, such as a push from "
+                           "another computer or a fix made on GitHub.")
+                .arg(SheetTexts::commits(own), upstream, SheetTexts::commits(m_preview->incoming.size())));
         stack->addWidget(
             new CommitColumn(QStringLiteral("On %1, not here").arg(upstream), m_preview->incoming));
         QList<Commit> newestFirst(m_preview->replayed.crbegin(), m_preview->replayed.crend());
