@@ -106,9 +106,12 @@ class RepositoryModelAgentSessionsTest : public QObject {
             << int(SessionKind::claude)
             << started + QByteArrayList{"hook UserPromptSubmit", "hook Notification"}
             << int(AgentState::waiting) << true << working;
+        // Its tab reads "Waiting for you": the notice does not call it working.
         QTest::newRow("bracketed paste off")
             << int(SessionKind::claude) << started + QByteArrayList{"hook Stop", "paste-off"}
-            << int(AgentState::idle) << false << working;
+            << int(AgentState::idle) << false
+            << QStringLiteral(
+                   "Claude Code does not take pasted text right now. The request goes in when it does.");
         QTest::newRow("Codex") << int(SessionKind::codex) << QByteArrayList{} << int(AgentState::idle) << true
                                << QStringLiteral(
                                       "Request typed into Codex. Check it and press Return to send.");

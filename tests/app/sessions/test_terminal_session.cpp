@@ -668,7 +668,8 @@ class TerminalSessionTest : public QObject {
         startAgent(*session);
         QVERIFY(testing::appendStatus(*session, "idle\n"));
         QCoro::waitFor(session->readStatus());
-        QCOMPARE(session->readiness(), TerminalSession::Readiness::agentBusy);
+        // At its prompt by its state, so not busy: it takes no pastes.
+        QCOMPARE(session->readiness(), TerminalSession::Readiness::noPastes);
         QVERIFY(!session->send(QStringLiteral("one"), true));
         QVERIFY(!session->send(QStringLiteral("two"), false));
         session->checkActivity();
