@@ -6,11 +6,13 @@
 #include "kit/process/shell_environment.h"
 #include "support/commit_subjects.h"
 #include "support/isolation.h"
+#include "support/side_merge.h"
 #include "support/temp_repo.h"
 
 #include <QDir>
 
 using namespace corvask;
+using corvask::testing::mergeSideCommit;
 using corvask::testing::subjects;
 using corvask::testing::TempRepo;
 
@@ -107,12 +109,7 @@ class RebaseTest : public QObject {
         TempRepo repo;
         divergeWithConflict(repo); // topic: "topic f" (which conflicts), "topic g"
         repo.commit(QStringLiteral("topic empty"));
-        repo.branch(QStringLiteral("side"));
-        repo.checkout(QStringLiteral("side"));
-        repo.commitFile(QStringLiteral("s"), "s\n", QStringLiteral("side s"));
-        repo.checkout(QStringLiteral("topic"));
-        repo.git({QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("--quiet"),
-                  QStringLiteral("-m"), QStringLiteral("merge side"), QStringLiteral("side")});
+        mergeSideCommit(repo, QStringLiteral("side"), QStringLiteral("s"), QStringLiteral("side s"));
         repo.commitFile(QStringLiteral("k"), "k\n", QStringLiteral("topic k"));
         repo.checkout(QStringLiteral("main"));
         repo.commitFile(QStringLiteral("g"), "g\n", QStringLiteral("main g, as topic's"));

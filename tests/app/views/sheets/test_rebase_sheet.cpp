@@ -5,6 +5,7 @@
 #include "app/views/sheets/rebase_sheet.h"
 #include "app/views/sheets/reset_sheet.h"
 #include "operation_fixture.h"
+#include "support/side_merge.h"
 #include "support/widgets_test_main.h"
 
 using namespace corvask;
@@ -180,13 +181,8 @@ class RebaseSheetTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("base"));
         repo.branch(QStringLiteral("feat"));
-        repo.branch(QStringLiteral("side"));
         repo.commitFile(QStringLiteral("m.txt"), "m\n", QStringLiteral("main m"));
-        repo.checkout(QStringLiteral("side"));
-        repo.commitFile(QStringLiteral("s.txt"), "s\n", QStringLiteral("side s"));
-        repo.checkout(QStringLiteral("main"));
-        repo.git({QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("--quiet"),
-                  QStringLiteral("-m"), QStringLiteral("merge side"), QStringLiteral("side")});
+        mergeSideCommit(repo, QStringLiteral("side"), QStringLiteral("s.txt"), QStringLiteral("side s"));
         repo.commitFile(QStringLiteral("n.txt"), "n\n", QStringLiteral("main n"));
         repo.checkout(QStringLiteral("feat"));
         repo.commitFile(QStringLiteral("f.txt"), "f\n", QStringLiteral("feat f"));
