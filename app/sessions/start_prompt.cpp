@@ -3,6 +3,7 @@
 #include "app/sessions/terminal_session.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/ui/caption_label.h"
+#include "app/ui/flow_layout.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "kit/review/abbreviating_home.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,12 +42,18 @@ StartPrompt::StartPrompt(SessionPointer session, QList<SessionPointer> idleShell
     m_symbol->setAlignment(Qt::AlignCenter);
     auto* heading = centred(StartPrompt::heading(*m_session), TextStyle::headline, Color::inkSecondary, this);
     heading->setObjectName(QStringLiteral("startPromptHeading"));
-    auto* folder = centred(abbreviatingHome(m_session->directory(), QDir::homePath()), TextStyle::caption,
-                           Color::inkTertiary, this);
+    const QString directory = abbreviatingHome(m_session->directory(), QDir::homePath());
+    // A path has no spaces to wrap at: in a narrow pane it may break after any "/".
+    QString breakable = directory;
+    breakable.replace(QLatin1Char('/'), QStringLiteral("/\u200b"));
+    auto* folder = centred(breakable, TextStyle::caption, Color::inkTertiary, this);
+    folder->setObjectName(QStringLiteral("startPromptFolder"));
+    folder->setAccessibleName(directory);
     folder->setFont(Font::codeSmall());
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    // Side by side while the pane is wide enough, one under the other when not.
+    auto* buttons = new FlowLayout(nullptr, 8, 8);
+    buttons->setLineAlignment(Qt::AlignHCenter);
     auto add = [&](const QString& text, const QString& name, bool prominent, auto action) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(name);
@@ -74,7 +80,6 @@ StartPrompt::StartPrompt(SessionPointer session, QList<SessionPointer> idleShell
         add(tr("New conversation"), QStringLiteral("newConversation"), true,
             [this] { m_session->start(false); });
     }
-    buttons->addStretch();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
