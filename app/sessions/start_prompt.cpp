@@ -20,6 +20,7 @@ namespace corvask {
 namespace {
 
 constexpr int symbolSize = 30;
+constexpr int inset = 24;
 constexpr qsizetype lastWordsLimit = 400;
 
 CaptionLabel* centred(const QString& text, TextStyle style, Color color, QWidget* parent) {
@@ -27,6 +28,11 @@ CaptionLabel* centred(const QString& text, TextStyle style, Color color, QWidget
     label->setFont(Font::style(style));
     label->setColor(color);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // As high as its lines need at the pane's width, however narrow: the stretches above and below
+    // take the spare room.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 
@@ -57,6 +63,7 @@ StartPrompt::StartPrompt(SessionPointer session, QList<SessionPointer> idleShell
     auto add = [&](const QString& text, const QString& name, bool prominent, auto action) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(name);
+        button->setAccessibleName(text);
         if (prominent) makeProminent(button);
         connect(button, &QPushButton::clicked, this, action);
         buttons->addWidget(button);
@@ -82,7 +89,7 @@ StartPrompt::StartPrompt(SessionPointer session, QList<SessionPointer> idleShell
     }
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(14);
     column->addStretch();
     column->addWidget(m_symbol);
@@ -151,6 +158,31 @@ void StartPrompt::makeProminent(QPushButton* button) {
     colors.setColor(QPalette::Button, Tokens::color(Color::inverseFill, button));
     colors.setColor(QPalette::ButtonText, Tokens::color(Color::inverseInk, button));
     button->setPalette(colors);
+}
+
+void StartPrompt::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitButtons();
+}
+
+void StartPrompt::fitButtons() {
+    // A title wider than the pane goes on two lines, broken at the space nearest its middle.
+    const int room = width() - 2 * inset;
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const QString title = button->accessibleName();
+        QString shown = title;
+        button->setText(title);
+        if (button->sizeHint().width() > room) {
+            const qsizetype middle = title.size() / 2;
+            const qsizetype before = title.lastIndexOf(QLatin1Char(' '), middle);
+            const qsizetype after = title.indexOf(QLatin1Char(' '), middle);
+            const qsizetype at = before < 0                                       ? after
+                                 : after < 0 || middle - before <= after - middle ? before
+                                                                                  : after;
+            if (at > 0) shown = title.left(at) + QLatin1Char('\n') + title.mid(at + 1);
+        }
+        button->setText(shown);
+    }
 }
 
 void StartPrompt::changeEvent(QEvent* event) {

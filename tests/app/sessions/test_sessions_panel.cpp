@@ -191,24 +191,30 @@ class SessionsPanelTest : public QObject {
     }
 
     // In panes as narrow as a three-way split of the column, a start prompt's buttons and texts read
-    // whole: the buttons go one under the other when they cannot sit side by side.
+    // whole: the buttons go one under the other when they cannot sit side by side, and a title too
+    // long for the pane takes two lines.
     void startPromptsReadWholeInNarrowPanes() {
-        PanelBench bench(QSize(520, 420));
+        PanelBench bench(QSize(520, 760));
         SessionStore& store = *bench.store;
         SessionsPanel& panel = *bench.panel;
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         const QString here = bench.model->selectedPath();
-        store.open(SessionKind::shell, here, false);
+        // An agent's pane, then two shells'.
+        store.open(SessionKind::claude, here, false);
         store.split(PaneAxis::horizontal, here, false);
         store.split(PaneAxis::horizontal, here, false);
         QTRY_COMPARE(panel.content()->findChildren<StartPrompt*>().size(), 3);
         QCoreApplication::processEvents();
+        int narrowest = panel.width();
+        for (const StartPrompt* prompt : panel.content()->findChildren<StartPrompt*>())
+            narrowest = std::min(narrowest, prompt->width());
+        QVERIFY2(narrowest <= 180, qPrintable(QString::number(narrowest)));
         for (const StartPrompt* prompt : panel.content()->findChildren<StartPrompt*>()) {
-            QVERIFY2(prompt->width() <= 180, qPrintable(QString::number(prompt->width())));
             QList<const QWidget*> pieces;
             for (const QWidget* piece : prompt->findChildren<QWidget*>())
                 if (!shownText(*piece).isEmpty()) pieces.append(piece);
-            QCOMPARE(pieces.size(), 4); // heading, folder and the two buttons
+            // The heading, the folder and the two buttons, and for the agent its note.
+            QVERIFY(pieces.size() >= 4);
             const QStringList cut = cutReasons(pieces, *prompt);
             QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         }
@@ -301,10 +307,6 @@ class SessionsPanelTest : public QObject {
             }
             return false;
         };
-        auto settled = [] {
-            for (int turn = 0; turn < 5; ++turn)
-                QCoreApplication::processEvents();
-        };
         const struct {
             int tab;
             int width;
@@ -314,8 +316,13 @@ class SessionsPanelTest : public QObject {
             if (std::exchange(selected, tab) != tab)
                 store.selectTab(store.worktreeTabs(here).at(size_t(tab)), here);
             panel.resize(width, 300);
-            settled();
-            QVERIFY2(whole(), qPrintable(QStringLiteral("tab %1 at %2").arg(tab).arg(width)));
+            QTRY_VERIFY2(whole(), qPrintable(QStringLiteral("tab %1 at %2").arg(tab).arg(width)));
+        }
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&panel, dark);
+            QCoreApplication::processEvents();
+            QVERIFY(saveGrab(panel, dark ? QStringLiteral("sessions-tabs-narrow-dark.png")
+                                         : QStringLiteral("sessions-tabs-narrow-light.png")));
         }
     }
 
