@@ -5,6 +5,7 @@
 #include "app/sessions/terminal_host.h"
 #include "app/sessions/terminal_session.h"
 #include "app/terminal/terminal_look.h"
+#include "app/ui/flow_layout.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
@@ -113,27 +114,38 @@ void SessionBody::showRequest() {
         m_bar = new RequestBar(this);
         m_bar->setObjectName(QStringLiteral("requestBar"));
         m_bar->setFont(Font::style(TextStyle::caption));
-        auto* icon = new QLabel(m_bar);
+        // The text and then the buttons, side by side while they fit; in a narrow pane the text
+        // wraps and the buttons go below it, one under the other at the narrowest.
+        auto* flow = new FlowLayout(m_bar, 8, 6);
+        flow->setContentsMargins(8, 8, 8, 8);
+        auto* words = new QWidget(m_bar);
+        auto* wordsRow = new QHBoxLayout(words);
+        wordsRow->setContentsMargins(0, 0, 0, 0);
+        auto* icon = new QLabel(words);
         const int side = QFontMetrics(m_bar->font()).height();
         icon->setPixmap(Symbols::icon(QStringLiteral("tray.and.arrow.down"), Color::ink).pixmap(side, side));
-        m_barText = new QLabel(m_bar);
+        m_barText = new QLabel(words);
+        m_barText->setObjectName(QStringLiteral("requestText"));
         m_barText->setTextFormat(Qt::PlainText);
-        auto* insert = new QPushButton(tr("Insert now"), m_bar);
+        m_barText->setWordWrap(true);
+        wordsRow->addWidget(icon, 0, Qt::AlignTop);
+        wordsRow->addWidget(m_barText, 1);
+        flow->addWidget(words);
+        auto* choices = new QWidget(m_bar);
+        auto* choicesFlow = new FlowLayout(choices, 6, 6);
+        auto* insert = new QPushButton(tr("Insert now"), choices);
         insert->setObjectName(QStringLiteral("insertRequest"));
         connect(insert, &QPushButton::clicked, this, [this] {
             const std::optional<QString> text = m_session->pending();
             // Held again: the text says why.
             if (text && !m_session->send(*text, true)) showRequest();
         });
-        auto* drop = new QPushButton(tr("Drop"), m_bar);
+        auto* drop = new QPushButton(tr("Drop"), choices);
         drop->setObjectName(QStringLiteral("dropRequest"));
         connect(drop, &QPushButton::clicked, this, [this] { m_session->setPending(std::nullopt); });
-        auto* row = new QHBoxLayout(m_bar);
-        row->setContentsMargins(8, 8, 8, 8);
-        row->addWidget(icon);
-        row->addWidget(m_barText, 1);
-        row->addWidget(insert);
-        row->addWidget(drop);
+        choicesFlow->addWidget(insert);
+        choicesFlow->addWidget(drop);
+        flow->addWidget(choices);
         m_column->insertWidget(0, m_bar);
     }
     m_barText->setText(requestText());

@@ -177,8 +177,11 @@ bool SessionsPanel::eventFilter(QObject* watched, QEvent* event) {
         bar->setValue(bar->value() - steps * 40 / 120);
         return true;
     }
-    if (watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest)
-        QTimer::singleShot(0, this, &SessionsPanel::revealCurrentTab);
+    // Once the tabs are laid out anew, and whenever the strip changes width (the column was resized,
+    // or the scroll buttons came and took room), the current tab is brought back whole into sight.
+    const bool tabsMoved = watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest;
+    const bool stripResized = watched == m_scroll->viewport() && event->type() == QEvent::Resize;
+    if (tabsMoved || stripResized) QTimer::singleShot(0, this, &SessionsPanel::revealCurrentTab);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -3,6 +3,7 @@
 #include "app/sessions/terminal_session.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/ui/caption_label.h"
+#include "app/ui/flow_layout.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "kit/review/abbreviating_home.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,6 +20,7 @@ namespace corvask {
 namespace {
 
 constexpr int symbolSize = 30;
+constexpr int inset = 24;
 constexpr qsizetype lastWordsLimit = 400;
 
 CaptionLabel* centred(const QString& text, TextStyle style, Color color, QWidget* parent) {
@@ -27,6 +28,11 @@ CaptionLabel* centred(const QString& text, TextStyle style, Color color, QWidget
     label->setFont(Font::style(style));
     label->setColor(color);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // As high as its lines need at the pane's width, however narrow: the stretches above and below
+    // take the spare room.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 
@@ -42,15 +48,22 @@ StartPrompt::StartPrompt(SessionPointer session, QList<SessionPointer> idleShell
     m_symbol->setAlignment(Qt::AlignCenter);
     auto* heading = centred(StartPrompt::heading(*m_session), TextStyle::headline, Color::inkSecondary, this);
     heading->setObjectName(QStringLiteral("startPromptHeading"));
-    auto* folder = centred(abbreviatingHome(m_session->directory(), QDir::homePath()), TextStyle::caption,
-                           Color::inkTertiary, this);
+    const QString directory = abbreviatingHome(m_session->directory(), QDir::homePath());
+    // A path has no spaces to wrap at: in a narrow pane it may break after any "/".
+    QString breakable = directory;
+    breakable.replace(QLatin1Char('/'), QStringLiteral("/\u200b"));
+    auto* folder = centred(breakable, TextStyle::caption, Color::inkTertiary, this);
+    folder->setObjectName(QStringLiteral("startPromptFolder"));
+    folder->setAccessibleName(directory);
     folder->setFont(Font::codeSmall());
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    // Side by side while the pane is wide enough, one under the other when not.
+    auto* buttons = new FlowLayout(nullptr, 8, 8);
+    buttons->setLineAlignment(Qt::AlignHCenter);
     auto add = [&](const QString& text, const QString& name, bool prominent, auto action) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(name);
+        button->setAccessibleName(text);
         if (prominent) makeProminent(button);
         connect(button, &QPushButton::clicked, this, action);
         buttons->addWidget(button);
@@ -74,10 +87,9 @@ StartPrompt::StartPrompt(SessionPointer session, QList<SessionPointer> idleShell
         add(tr("New conversation"), QStringLiteral("newConversation"), true,
             [this] { m_session->start(false); });
     }
-    buttons->addStretch();
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(14);
     column->addStretch();
     column->addWidget(m_symbol);
@@ -146,6 +158,31 @@ void StartPrompt::makeProminent(QPushButton* button) {
     colors.setColor(QPalette::Button, Tokens::color(Color::inverseFill, button));
     colors.setColor(QPalette::ButtonText, Tokens::color(Color::inverseInk, button));
     button->setPalette(colors);
+}
+
+void StartPrompt::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitButtons();
+}
+
+void StartPrompt::fitButtons() {
+    // A title wider than the pane goes on two lines, broken at the space nearest its middle.
+    const int room = width() - 2 * inset;
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const QString title = button->accessibleName();
+        QString shown = title;
+        button->setText(title);
+        if (button->sizeHint().width() > room) {
+            const qsizetype middle = title.size() / 2;
+            const qsizetype before = title.lastIndexOf(QLatin1Char(' '), middle);
+            const qsizetype after = title.indexOf(QLatin1Char(' '), middle);
+            const qsizetype at = before < 0                                       ? after
+                                 : after < 0 || middle - before <= after - middle ? before
+                                                                                  : after;
+            if (at > 0) shown = title.left(at) + QLatin1Char('\n') + title.mid(at + 1);
+        }
+        button->setText(shown);
+    }
 }
 
 void StartPrompt::changeEvent(QEvent* event) {

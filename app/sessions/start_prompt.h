@@ -34,8 +34,11 @@ class StartPrompt : public QWidget {
 
   protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void fitButtons();
+
     SessionPointer m_session;
     QList<SessionPointer> m_idleShells;
     QLabel* m_symbol = nullptr;

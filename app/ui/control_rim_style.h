@@ -4,8 +4,9 @@
 
 namespace corvask {
 
-// The platform style, with the rims of check boxes, radio buttons and text fields kept visible on a
-// dark canvas: Fusion draws them a shade darker than the window, which vanishes there.
+// The platform style, with the rims of check boxes, radio buttons and text fields (one line or
+// several) kept visible on a dark canvas: Fusion draws them a shade darker than the window, which
+// vanishes there.
 class ControlRimStyle : public QProxyStyle {
   public:
     using QProxyStyle::QProxyStyle;

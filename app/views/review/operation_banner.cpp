@@ -1,6 +1,7 @@
 #include "app/views/review/operation_banner.h"
 
 #include "app/model/repository_model.h"
+#include "app/ui/flow_layout.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/token_label.h"
@@ -8,7 +9,6 @@
 #include "kit/history/pending_operation.h"
 #include "kit/history/rebase_progress.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace corvask {
@@ -25,10 +25,13 @@ QFont semibold(TextStyle style) {
 
 OperationBanner::OperationBanner(RepositoryModel* model, QWidget* parent) : QWidget(parent), model(model) {
     setObjectName(QStringLiteral("operationBanner"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 0, 0);
-    row->setSpacing(6);
+    // One line at its ideal width; where the header cannot give it that, it wraps between its pieces
+    // and never cuts one.
+    QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    flow = new FlowLayout(this, 6, 4);
+    flow->setContentsMargins(leadingPadding, 0, 0, 0);
 
     state = new TokenLabel({}, Color::warning, semibold(TextStyle::caption), this);
     stoppedAt = new TokenLabel({}, Color::inkTertiary, Font::codeSmall(), this);
@@ -42,7 +45,7 @@ OperationBanner::OperationBanner(RepositoryModel* model, QWidget* parent) : QWid
     abort = new TextButton({}, TextButton::Style::borderless, this);
     for (QWidget* child :
          std::initializer_list<QWidget*>{state, stoppedAt, continueButton, skip, conflicts, abort})
-        row->addWidget(child, 0, Qt::AlignVCenter);
+        flow->addWidget(child);
 
     // The buttons are off while an operation runs: a second Skip Commit would drop a commit unseen.
     connect(continueButton, &QPushButton::clicked, this, [this] {
@@ -112,6 +115,17 @@ void OperationBanner::follow() {
     for (QWidget* button : std::initializer_list<QWidget*>{continueButton, skip, abort})
         button->setEnabled(idle);
     adjustSize();
+}
+
+void OperationBanner::setLeading(bool leading) {
+    const int left = leading ? leadingPadding : 0;
+    if (flow->contentsMargins().left() == left) return;
+    flow->setContentsMargins(left, 0, 0, 0);
+    updateGeometry();
+}
+
+int OperationBanner::idealWidth(bool leading) const {
+    return flow->sizeHint().width() - flow->contentsMargins().left() + (leading ? leadingPadding : 0);
 }
 
 QStringList OperationBanner::shownTexts() const {

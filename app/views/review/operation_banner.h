@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace corvask {
 
+class FlowLayout;
 class PendingOperation;
 class RepositoryModel;
 class TextButton;
@@ -37,11 +38,18 @@ class OperationBanner : public QWidget {
 
     // The texts shown now, in order, buttons included; for tests and the accessible description.
     QStringList shownTexts() const;
+    // Its leading padding, which sets it off from the pills before it on the header's line; on a line
+    // of its own it starts at the header's edge.
+    void setLeading(bool leading);
+    // Its width on one line, with or without that padding.
+    int idealWidth(bool leading) const;
+    static constexpr int leadingPadding = 8;
 
   private:
     void follow();
 
     QPointer<RepositoryModel> model;
+    FlowLayout* flow = nullptr;
     TokenLabel* state = nullptr;
     TokenLabel* stoppedAt = nullptr;
     QPushButton* continueButton = nullptr;

@@ -31,6 +31,8 @@ namespace {
 constexpr int padding = 12;
 constexpr int spacing = 4;
 constexpr int minimumSpacer = 12;
+// Below a banner on a line of its own.
+constexpr int wrappedFoot = 8;
 
 void popUnder(QWidget* button, QMenu* menu) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -44,11 +46,12 @@ ReviewHeader::ReviewHeader(RepositoryModel* model, QWidget* parent) : QWidget(pa
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(Font::style(TextStyle::callout));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(padding, 0, padding, 0);
-    row->setSpacing(spacing);
-    // The bar may be narrower than its pieces; the progress then leaves, nothing squeezes.
-    row->setSizeConstraint(QLayout::SetNoConstraint);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(padding, 0, padding, 0);
+    m_row->setSpacing(spacing);
+    // The bar may be narrower than its pieces; the progress then leaves and the banner takes a line of
+    // its own below, nothing squeezes.
+    m_row->setSizeConstraint(QLayout::SetNoConstraint);
 
     m_compare = new TextButton({}, TextButton::Style::borderless, this);
     m_compare->setFont(Font::style(TextStyle::callout));
@@ -84,10 +87,10 @@ ReviewHeader::ReviewHeader(RepositoryModel* model, QWidget* parent) : QWidget(pa
 
     for (QWidget* child :
          std::initializer_list<QWidget*>{m_compare, m_dot, m_roundsLabel, m_whitespace, m_arrival, m_banner})
-        row->addWidget(child, 0, Qt::AlignVCenter);
-    row->addSpacerItem(new QSpacerItem(minimumSpacer, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    row->addWidget(m_spinnerBox, 0, Qt::AlignVCenter);
-    row->addWidget(m_progress, 0, Qt::AlignVCenter);
+        m_row->addWidget(child, 0, Qt::AlignVCenter);
+    m_row->addSpacerItem(new QSpacerItem(minimumSpacer, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_row->addWidget(m_spinnerBox, 0, Qt::AlignVCenter);
+    m_row->addWidget(m_progress, 0, Qt::AlignVCenter);
 
     connect(m_compare, &TextButton::clicked, this, [this] { popUnder(m_compare, compareMenu(this)); });
     connect(m_roundsLabel, &TextButton::clicked, this, [this] { popUnder(m_roundsLabel, roundsMenu(this)); });
@@ -223,24 +226,53 @@ void ReviewHeader::follow() {
     for (const FileChanges& file : m_model->changes())
         if (m_model->isViewed(file)) ++viewed;
     m_progress->setCounts(viewed, int(m_model->changes().size()));
-    fitProgress();
+    arrange();
 }
 
-void ReviewHeader::fitProgress() {
+void ReviewHeader::arrange() {
     if (!m_model) return;
-    const bool any = !m_model->changes().isEmpty();
-    // Everything but the progress, at its ideal width, and the spacer's least length.
+    // Everything but the banner and the progress, at its ideal width, and the spacer's least length.
     int used = 2 * padding + minimumSpacer;
     for (QWidget* child : std::initializer_list<QWidget*>{m_compare, m_dot, m_roundsLabel, m_whitespace,
-                                                          m_arrival, m_banner, m_spinnerBox})
+                                                          m_arrival, m_spinnerBox})
         if (!child->isHidden()) used += child->sizeHint().width() + spacing;
+    const bool pending = !m_banner->isHidden();
+    const int bannerWidth = m_banner->idealWidth(true) + spacing;
+    const bool inLine = !pending || used + bannerWidth <= width();
+    if (pending && inLine) used += bannerWidth;
+    placeBanner(inLine);
     const bool fits = width() - used - spacing >= m_progress->sizeHint().width();
-    m_progress->setVisible(any && fits);
+    m_progress->setVisible(!m_model->changes().isEmpty() && fits);
+}
+
+void ReviewHeader::placeBanner(bool inLine) {
+    const int bannerIndex = m_row->indexOf(m_banner);
+    if (inLine) {
+        if (bannerIndex < 0)
+            m_row->insertWidget(m_row->indexOf(m_arrival) + 1, m_banner, 0, Qt::AlignVCenter);
+        m_banner->setLeading(true);
+        m_row->setContentsMargins(padding, 0, padding, 0);
+        setFixedHeight(barHeight);
+        return;
+    }
+    // A line of its own under the menus, as wide as the bar, wrapping its pieces when even that is
+    // too narrow.
+    if (bannerIndex >= 0) m_row->removeWidget(m_banner);
+    m_banner->setLeading(false);
+    const int width = std::max(0, this->width() - 2 * padding);
+    const int height = m_banner->heightForWidth(width);
+    m_row->setContentsMargins(padding, 0, padding, height + wrappedFoot);
+    setFixedHeight(barHeight + height + wrappedFoot);
+    m_banner->setGeometry(padding, barHeight, width, height);
+}
+
+bool ReviewHeader::bannerHasOwnLine() const {
+    return !m_banner->isHidden() && m_row->indexOf(m_banner) < 0;
 }
 
 void ReviewHeader::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fitProgress();
+    arrange();
 }
 
 void ReviewHeader::showEvent(QShowEvent* event) {
@@ -250,11 +282,11 @@ void ReviewHeader::showEvent(QShowEvent* event) {
 }
 
 QSize ReviewHeader::sizeHint() const {
-    return {QWidget::sizeHint().width(), barHeight};
+    return {QWidget::sizeHint().width(), minimumHeight()};
 }
 
 QSize ReviewHeader::minimumSizeHint() const {
-    return {0, barHeight};
+    return {0, minimumHeight()};
 }
 
 void ReviewHeader::confirmClear() {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class QHBoxLayout;
 class QMenu;
 
 namespace corvask {
@@ -27,6 +28,7 @@ class ReviewHeader : public QWidget {
     Q_OBJECT
 
   public:
+    // The height of its line; a banner that does not fit beside the menus gets a line of its own below.
     static constexpr int barHeight = 36;
 
     explicit ReviewHeader(RepositoryModel* model, QWidget* parent = nullptr);
@@ -50,6 +52,8 @@ class ReviewHeader : public QWidget {
     ReadingProgress* progress() const { return m_progress; }
     // The open clear-rounds confirmation, if any.
     QMessageBox* confirmation() const { return m_confirmation; }
+    // The banner shows on a line of its own under the menus.
+    bool bannerHasOwnLine() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -61,11 +65,14 @@ class ReviewHeader : public QWidget {
 
   private:
     void follow();
-    // The progress shows only while there are changes and it fits beside everything else.
-    void fitProgress();
+    // The banner goes beside the menus when it fits there, else on a line below; the progress shows
+    // only while there are changes and it fits beside everything else.
+    void arrange();
+    void placeBanner(bool inLine);
     void confirmClear();
 
     QPointer<RepositoryModel> m_model;
+    QHBoxLayout* m_row = nullptr;
     TextButton* m_compare = nullptr;
     TokenLabel* m_dot = nullptr;
     TextButton* m_roundsLabel = nullptr;

@@ -9,8 +9,8 @@
 #include "kit/git/diff_scope.h"
 #include "kit/git/file_changes.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -114,6 +115,9 @@ CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent),
                              static_cast<QWidget*>(m_commitButton)})
         control->installEventFilter(this);
 
+    // Lines wrap anew when the column changes width.
+    connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &CommitBox::fitEditor);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         fitEditor();
         if (m_updating) return;
@@ -135,11 +139,16 @@ CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent),
 }
 
 void CommitBox::fitEditor() {
-    // Grows with the message from 56 to 120 points, the well's padding included, then scrolls.
-    const QFontMetricsF metrics(m_editor->font());
-    const qreal lines = std::max<qreal>(1, m_editor->document()->size().height());
-    const qreal text = lines * metrics.lineSpacing() + 2 * m_editor->document()->documentMargin();
-    m_editor->setFixedHeight(int(std::clamp<qreal>(std::ceil(text), 56 - 8, 120 - 8)));
+    // Grows with the message from 56 to 120 points, the well's padding included, then scrolls. The
+    // text's height is that of its laid-out lines, a wrapped line counting as the lines it takes, and
+    // the editor keeps a pixel below the last one before it scrolls.
+    constexpr int least = 56 - 8;
+    constexpr int most = 120 - 8;
+    const QTextDocument* document = m_editor->document();
+    qreal text = 2 * document->documentMargin() + 1;
+    for (QTextBlock block = document->begin(); block.isValid() && text <= most; block = block.next())
+        text += document->documentLayout()->blockBoundingRect(block).height();
+    m_editor->setFixedHeight(int(std::clamp<qreal>(std::ceil(text), least, most)));
 }
 
 bool CommitBox::isExpanded() const {

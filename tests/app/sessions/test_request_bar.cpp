@@ -3,9 +3,13 @@
 #include "app/sessions/session_store.h"
 #include "app/sessions/session_tab.h"
 #include "app/sessions/terminal_session.h"
+#include "app/ui/tokens.h"
 #include "kit/json/uuid_text.h"
+#include "support/artefacts.h"
 #include "support/session_helpers.h"
+#include "support/whole_text.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 using namespace corvask;
@@ -64,6 +68,28 @@ class RequestBarTest : public QObject {
         const QString held =
             QStringLiteral("A request is waiting: Claude Code does not take pasted text right now.");
         QCOMPARE(body.requestText(), held);
+        // The longest text reads whole at the column's width in a 1440-wide window and in a pane of
+        // a three-way split: it wraps, and the buttons go below it, one under the other at the end.
+        QWidget* bar = body.findChild<QWidget*>(QStringLiteral("requestBar"));
+        QVERIFY(bar);
+        const QList<const QWidget*> pieces{bar->findChild<QLabel*>(QStringLiteral("requestText")),
+                                           bar->findChild<QPushButton*>(QStringLiteral("insertRequest")),
+                                           bar->findChild<QPushButton*>(QStringLiteral("dropRequest"))};
+        for (const int width : {518, 300, 170, 120}) {
+            body.resize(width, 300);
+            QCoreApplication::processEvents();
+            const QStringList cut = cutReasons(pieces, body);
+            QVERIFY2(cut.isEmpty(), qPrintable(QString::number(width) + QStringLiteral(": ") +
+                                               cut.join(QStringLiteral("; "))));
+            for (const bool dark : {false, true}) {
+                Tokens::forceAppearance(&body, dark);
+                QCoreApplication::processEvents();
+                QVERIFY(saveGrab(*bar, QStringLiteral("request-bar-%1-%2.png")
+                                           .arg(width)
+                                           .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            }
+        }
+        body.resize(500, 300);
         auto* insert = body.findChild<QPushButton*>(QStringLiteral("insertRequest"));
         QVERIFY(insert);
         insert->click();

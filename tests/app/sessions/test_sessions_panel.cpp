@@ -7,6 +7,7 @@
 #include "app/sessions/session_store.h"
 #include "app/sessions/session_tab.h"
 #include "app/sessions/sessions_panel.h"
+#include "app/sessions/start_prompt.h"
 #include "app/sessions/terminal_session.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/tabular_count.h"
@@ -14,6 +15,7 @@
 #include "kit/review/agent_request.h"
 #include "support/artefacts.h"
 #include "support/isolation.h"
+#include "support/whole_text.h"
 #include "support/widgets_test_main.h"
 
 #include <QFile>
@@ -188,6 +190,42 @@ class SessionsPanelTest : public QObject {
         QTRY_COMPARE(offered(), shells(3));
     }
 
+    // In panes as narrow as a three-way split of the column, a start prompt's buttons and texts read
+    // whole: the buttons go one under the other when they cannot sit side by side, and a title too
+    // long for the pane takes two lines.
+    void startPromptsReadWholeInNarrowPanes() {
+        PanelBench bench(QSize(520, 760));
+        SessionStore& store = *bench.store;
+        SessionsPanel& panel = *bench.panel;
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QString here = bench.model->selectedPath();
+        // An agent's pane, then two shells'.
+        store.open(SessionKind::claude, here, false);
+        store.split(PaneAxis::horizontal, here, false);
+        store.split(PaneAxis::horizontal, here, false);
+        QTRY_COMPARE(panel.content()->findChildren<StartPrompt*>().size(), 3);
+        QCoreApplication::processEvents();
+        int narrowest = panel.width();
+        for (const StartPrompt* prompt : panel.content()->findChildren<StartPrompt*>())
+            narrowest = std::min(narrowest, prompt->width());
+        QVERIFY2(narrowest <= 180, qPrintable(QString::number(narrowest)));
+        for (const StartPrompt* prompt : panel.content()->findChildren<StartPrompt*>()) {
+            QList<const QWidget*> pieces;
+            for (const QWidget* piece : prompt->findChildren<QWidget*>())
+                if (!shownText(*piece).isEmpty()) pieces.append(piece);
+            // The heading, the folder and the two buttons, and for the agent its note.
+            QVERIFY(pieces.size() >= 4);
+            const QStringList cut = cutReasons(pieces, *prompt);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        }
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&panel, dark);
+            QCoreApplication::processEvents();
+            QVERIFY(
+                saveGrab(panel, dark ? "start-prompts-narrow-dark.png" : "start-prompts-narrow-light.png"));
+        }
+    }
+
     // Twelve tabs overflow the strip: it scrolls by its buttons and the wheel, the current tab is
     // always in sight, and numbers follow renames.
     void manyTabsScrollAndRenumber() {
@@ -247,6 +285,45 @@ class SessionsPanelTest : public QObject {
         // So does a title the program in a tab gives its terminal.
         store.session(store.worktreeTabs(here).at(1).tree.ids().first())->screen().feed("\x1b]0;vim\x07");
         QTRY_COMPARE(titles(panel).mid(0, 4), (QStringList{"Build", "vim", "Codex", "Shell"}));
+    }
+
+    // The current tab reads whole in the strip once the layout has settled, whatever width the
+    // column takes: narrowed, widened, or when the scroll buttons come and take room from the strip.
+    void theCurrentTabStaysWholeInSight() {
+        PanelBench bench(QSize(900, 300));
+        SessionStore& store = *bench.store;
+        SessionsPanel& panel = *bench.panel;
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QString here = bench.model->selectedPath();
+        for (int i = 0; i < 6; ++i)
+            store.open(i % 2 ? SessionKind::claude : SessionKind::shell, here, false);
+        QTRY_COMPARE(panel.tabs().size(), 6);
+        auto whole = [&panel] {
+            for (const SessionTab* tab : panel.tabs()) {
+                if (!tab->isActive()) continue;
+                const QRect shown(tab->mapTo(panel.strip()->viewport(), QPoint()), tab->size());
+                return tab->width() >= tab->sizeHint().width() &&
+                       panel.strip()->viewport()->rect().contains(shown);
+            }
+            return false;
+        };
+        const struct {
+            int tab;
+            int width;
+        } steps[] = {{5, 900}, {5, 560}, {5, 380}, {3, 380}, {3, 1000}, {3, 400}, {1, 400}, {1, 360}};
+        int selected = -1;
+        for (const auto& [tab, width] : steps) {
+            if (std::exchange(selected, tab) != tab)
+                store.selectTab(store.worktreeTabs(here).at(size_t(tab)), here);
+            panel.resize(width, 300);
+            QTRY_VERIFY2(whole(), qPrintable(QStringLiteral("tab %1 at %2").arg(tab).arg(width)));
+        }
+        for (bool dark : {false, true}) {
+            Tokens::forceAppearance(&panel, dark);
+            QCoreApplication::processEvents();
+            QVERIFY(saveGrab(panel, dark ? QStringLiteral("sessions-tabs-narrow-dark.png")
+                                         : QStringLiteral("sessions-tabs-narrow-light.png")));
+        }
     }
 
     // A new session in the selected worktree, review closed; a blank task sends nothing and a task is

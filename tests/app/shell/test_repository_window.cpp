@@ -1,3 +1,4 @@
+#include "../views/review/conflict_fixture.h"
 #include "app/model/front_repository.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_registry.h"
@@ -10,10 +11,15 @@
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/history/history_log.h"
 #include "app/views/history/history_view.h"
+#include "app/views/review/operation_banner.h"
+#include "app/views/review/review_header.h"
+#include "app/views/review/text_button.h"
+#include "kit/history/rebase_progress.h"
 #include "kit/process/byte_text.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
 #include "support/temp_repo.h"
+#include "support/whole_text.h"
 #include "support/widgets_test_main.h"
 
 #include "app/model/recent_repositories.h"
@@ -254,6 +260,50 @@ class RepositoryWindowTest : public QObject {
                 saveGrab(*detail, dark ? "detail-header-narrow-dark.png" : "detail-header-narrow-light.png"));
         }
         model->setShowsHistory(false);
+        model->setIsReviewing(false);
+    }
+
+    // At the default size, and with the review column at its narrowest, a rebase stopped at a conflict
+    // reads whole in the review header: its step, commit, buttons and count, each as wide as its text.
+    void theRebaseBannerReadsWholeAtTheDefaultSize() {
+        TempRepo repo;
+        stopRebase(repo);
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        window.resize(1440, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(model->rebaseProgress().has_value(), 20000);
+        model->setIsReviewing(true);
+        auto* header = window.reviewColumn()->findChild<ReviewHeader*>();
+        QVERIFY(header);
+        QList<const QWidget*> pieces{header->compareButton(), header->roundsButton()};
+        for (const QWidget* piece : header->banner()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!piece->isHidden()) pieces.append(piece);
+        QCOMPARE(pieces.size(), 8); // the menus, the step, the commit, the buttons and the count
+        for (const bool narrowest : {false, true}) {
+            if (narrowest) {
+                QList<int> sizes = window.splitter()->sizes();
+                const int review = window.splitter()->indexOf(window.reviewColumn());
+                sizes[0] += sizes[review] - window.reviewColumn()->minimumWidth();
+                sizes[review] = window.reviewColumn()->minimumWidth();
+                window.splitter()->setSizes(sizes);
+            }
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            const QStringList cut = cutReasons(pieces, *window.reviewColumn());
+            QVERIFY2(
+                cut.isEmpty(),
+                qPrintable(QStringLiteral("review column %1 wide: ").arg(window.reviewColumn()->width()) +
+                           cut.join(QStringLiteral("; "))));
+            for (const bool dark : {false, true}) {
+                Tokens::forceAppearance(&window, dark);
+                QVERIFY(
+                    saveGrab(window, QStringLiteral("rebase-window-%1-%2.png")
+                                         .arg(narrowest ? QStringLiteral("narrow") : QStringLiteral("1440"),
+                                              dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            }
+        }
         model->setIsReviewing(false);
     }
 

@@ -137,6 +137,30 @@ class ShortcutsViewTest : public QObject {
         QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
     }
 
+    // Scrolled to its end, the window shows its last row whole, with the list's padding below it.
+    void scrollingReachesTheLastRow() {
+        ShortcutsView* view = ShortcutsView::showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        view->resize(view->minimumSize());
+        QCoreApplication::processEvents();
+        QScrollBar* bar = view->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        const ShortcutsList* list = view->list();
+        const int group = int(ShortcutsList::groups().size()) - 1;
+        const int row = int(ShortcutsList::groups().at(group).rows.size()) - 1;
+        const QPoint bottom =
+            list->mapTo(view->viewport(), list->keysRect(group, row).bottomLeft().toPoint());
+        QVERIFY2(bottom.y() + 24 <= view->viewport()->height(),
+                 qPrintable(QStringLiteral("the last row ends at %1 in a view %2 high; the list is %3 high")
+                                .arg(bottom.y())
+                                .arg(view->viewport()->height())
+                                .arg(list->height())));
+        view->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void showWindowKeepsOneWindow() {
         ShortcutsView* first = ShortcutsView::showWindow();
         QVERIFY(first->isVisible());

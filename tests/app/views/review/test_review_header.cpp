@@ -10,6 +10,7 @@
 #include "kit/history/rebase_progress.h"
 #include "support/artefacts.h"
 #include "support/warning_symbol.h"
+#include "support/whole_text.h"
 #include "support/widgets_test_main.h"
 
 #include "../../model/model_fixture.h"
@@ -57,6 +58,14 @@ QAbstractButton* clearButton(QMessageBox& box) {
     for (QAbstractButton* button : box.buttons())
         if (box.buttonRole(button) == QMessageBox::DestructiveRole) return button;
     qFatal("no destructive button");
+}
+
+// The menus and every piece of the banner that shows.
+QList<const QWidget*> headerPieces(const ReviewHeader& header) {
+    QList<const QWidget*> pieces{header.compareButton(), header.roundsButton()};
+    for (const QWidget* piece : header.banner()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!piece->isHidden()) pieces.append(piece);
+    return pieces;
 }
 
 } // namespace
@@ -127,6 +136,49 @@ class ReviewHeaderTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!model->pendingOperation(), 60000);
         QVERIFY(banner->isHidden());
         QCOMPARE(repo.git({QStringLiteral("ls-files"), QStringLiteral("-u")}), QString());
+        settle(*model);
+    }
+
+    // However narrow the review column, the banner never cuts a piece: it sits beside the menus while
+    // they leave it room, takes a line of its own below them when not, and wraps between its pieces
+    // when even that line is too short. Widths are counted in the banner's own font.
+    void bannerReadsWholeAtAnyWidth() {
+        TempRepo repo;
+        stopRebase(repo);
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        auto header = headerOver(*model);
+        const int oneLine = 2 * 12 + header->compareButton()->sizeHint().width() +
+                            header->roundsButton()->sizeHint().width() + header->banner()->idealWidth(true);
+        const struct {
+            const char* name;
+            int width;
+        } widths[] = {{"wide", oneLine + 100}, {"a little short", oneLine - 20}, {"narrow", 260}};
+        for (const auto& [name, width] : widths) {
+            header->resize(width, header->height());
+            QCoreApplication::processEvents();
+            QTRY_COMPARE(header->width(), width);
+            const QStringList cut = cutReasons(headerPieces(*header), *header);
+            QVERIFY2(cut.isEmpty(),
+                     qPrintable(QLatin1String(name) + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
+            const bool ownLine = width < oneLine;
+            QCOMPARE(header->bannerHasOwnLine(), ownLine);
+            QCOMPARE(header->height() > ReviewHeader::barHeight, ownLine);
+            // Below the menus' line, never over it.
+            if (ownLine)
+                QVERIFY(header->banner()->geometry().top() >= header->compareButton()->geometry().bottom());
+        }
+        // In the narrow one the pieces take several lines.
+        const QWidget* first = headerPieces(*header).at(2);
+        const QWidget* last = headerPieces(*header).last();
+        QVERIFY(last->geometry().top() > first->geometry().bottom());
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(header.get(), dark);
+            header->resize(260, header->height());
+            QCoreApplication::processEvents();
+            QVERIFY(saveGrab(*header, dark ? QStringLiteral("review-header-narrow-dark.png")
+                                           : QStringLiteral("review-header-narrow-light.png")));
+        }
         settle(*model);
     }
 

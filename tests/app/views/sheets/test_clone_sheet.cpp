@@ -58,13 +58,44 @@ class CloneSheetTest : public QObject {
         CloneRequest::shared().setIsShown(true);
         CloneRequest::shared().setIsShown(true);
         QCOMPARE(changes.size(), 1); // only a change is told
-        QVERIFY(presenter->shown());
+        // Once the window it goes over has been drawn.
+        QTRY_VERIFY(presenter->shown());
         QVERIFY(presenter->shown()->isVisible());
         QVERIFY(presenter->shown()->findChild<CloneSheet*>());
         QCOMPARE(presenter->shown()->windowTitle(), QStringLiteral("Clone a Repository"));
         presenter->shown()->reject(); // Escape or Cancel
         QVERIFY(!CloneRequest::shared().isShown());
         QVERIFY(!presenter->shown());
+    }
+
+    // Asked for while the welcome window has only just been shown, the sheet opens centred on the
+    // place the window manager then gives that window, not on where it stood before it had one.
+    void opensCentredOnTheWelcomeWindowOnceItIsPlaced() {
+        QWidget welcome;
+        welcome.resize(600, 400);
+        welcome.show();
+        auto* presenter =
+            new ClonePresenter(&welcome, [this]() -> FolderChooser* { return &chooserStandIn; });
+        CloneRequest::shared().setIsShown(true);
+        // As a window manager does between mapping the window and its first draw.
+        welcome.move(180, 330);
+        QTRY_VERIFY(presenter->shown() && presenter->shown()->isVisible());
+        QCoreApplication::processEvents();
+        const QRect sheet = presenter->shown()->frameGeometry();
+        const QRect over = welcome.frameGeometry();
+        // Within the frames' few pixels, which differ between the two windows.
+        QVERIFY2((sheet.center() - over.center()).manhattanLength() <= 8,
+                 qPrintable(QStringLiteral("sheet at %1,%2 %3x%4 over %5,%6 %7x%8")
+                                .arg(sheet.x())
+                                .arg(sheet.y())
+                                .arg(sheet.width())
+                                .arg(sheet.height())
+                                .arg(over.x())
+                                .arg(over.y())
+                                .arg(over.width())
+                                .arg(over.height())));
+        presenter->shown()->reject();
+        QVERIFY(!CloneRequest::shared().isShown());
     }
 
     void folderFollowsTheUrl_data() {

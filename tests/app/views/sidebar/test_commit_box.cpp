@@ -4,12 +4,14 @@
 #include "app/ui/tokens.h"
 #include "app/views/sidebar/commit_box.h"
 #include "kit/git/diff_scope.h"
+#include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace corvask;
@@ -105,6 +107,64 @@ class CommitBoxTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!box->isExpanded(), 60000);
         QCOMPARE(f.model->commitMessage(), QString());
         QCOMPARE(box->summaryLabel()->text(), QStringLiteral("Nothing to commit"));
+    }
+
+    // The message grows with what is typed, lines and wrapped words alike, from 56 to 120 points with
+    // the well's padding, and scrolls only once it is at 120.
+    void theMessageGrowsToItsLimitBeforeItScrolls() {
+        SidebarFixture f;
+        f.repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        f.repo.write(QStringLiteral("a.txt"), "b\n");
+        f.repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
+        f.start();
+        CommitBox* box = f.sidebar->commitBox();
+        box->commitButton()->click();
+        QPlainTextEdit* editor = box->editor();
+        const QWidget* well = editor->parentWidget();
+        const QFontMetricsF metrics(editor->font());
+        const qreal margins = 2 * editor->document()->documentMargin();
+        QTRY_COMPARE(well->height(), 56);
+        const qreal padding = well->height() - editor->height();
+        const auto check = [&](const QString& what, qreal lines) {
+            QCoreApplication::processEvents();
+            const qreal needed = lines * metrics.lineSpacing() + margins;
+            const QString state = QStringLiteral("%1: %2 high for %3, scrolls to %4")
+                                      .arg(what)
+                                      .arg(editor->height())
+                                      .arg(needed)
+                                      .arg(editor->verticalScrollBar()->maximum());
+            QVERIFY2(well->height() >= 56 && well->height() <= 120, qPrintable(state));
+            if (needed + padding <= 120) {
+                QVERIFY2(editor->height() >= needed && editor->verticalScrollBar()->maximum() == 0,
+                         qPrintable(state));
+            } else {
+                QVERIFY2(well->height() == 120, qPrintable(state));
+            }
+        };
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("Subject"));
+        check(QStringLiteral("one line"), 1);
+        for (int line = 2; line <= 9; ++line) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClicks(editor, QStringLiteral("line %1").arg(line));
+            check(QStringLiteral("%1 lines").arg(line), line);
+        }
+        // Words that wrap count as the lines they take.
+        editor->clear();
+        const QString words = QStringLiteral("word ").repeated(40).trimmed();
+        QTest::keyClicks(editor, words);
+        const int wrapped = int(metrics.boundingRect(QRectF(0, 0, editor->viewport()->width() - margins, 1e6),
+                                                     Qt::TextWordWrap, words)
+                                        .height() /
+                                    metrics.lineSpacing() +
+                                0.5);
+        QVERIFY(wrapped >= 3);
+        check(QStringLiteral("wrapped"), wrapped);
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(f.sidebar.get(), dark);
+            QVERIFY(saveGrab(*box, dark ? QStringLiteral("commit-box-grown-dark.png")
+                                        : QStringLiteral("commit-box-grown-light.png")));
+        }
     }
 
     void escapeClosesOnlyAnEmptyBoxWithoutAmend() {
