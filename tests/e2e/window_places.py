@@ -25,9 +25,13 @@ class Session:
         self.options = options
         width, height = size
         self.desktop = Desktop(os.path.join(root, f"{width}x{height}"), width, height, home=home)
-        self.desktop.start_window_manager()
         self.program = None
         self.starts = 0
+        try:
+            self.desktop.start_window_manager()
+        except BaseException:
+            self.desktop.close()
+            raise
 
     def start(self, repo, arguments=None):
         self.starts += 1

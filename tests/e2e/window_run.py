@@ -138,12 +138,16 @@ class Desktop:
         """Openbox, so windows get frames, placement and maximising as on a desktop."""
         if not shutil.which("openbox"):
             raise Failure("openbox is missing (scripts/install-deps installs it)")
-        manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        log = open(os.path.join(self.root, "openbox.log"), "w")
+        manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=log, stderr=log)
         self.processes.append(manager)
         # A manager owns the screen's selection once it is running.
-        wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                 run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, check=False))
+        def running():
+            if manager.poll() is not None:
+                raise Failure(f"openbox ended with {manager.returncode}: {open(log.name).read().strip()}")
+            return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                             env=self.env, check=False)
+        wait_for("the window manager", running)
 
     def start_screen_reader(self):
         """A listener as a screen reader is; the file it writes what it hears to."""

@@ -64,6 +64,10 @@ class WelcomeViewTest : public QObject {
         view.setRecents({repo.path()});
         view.rows()[0]->click();
         QCOMPARE(opened, QStringList{repo.path()});
+        // The keyboard opens it too, with Return as with Space.
+        QTest::keyClick(view.rows()[0], Qt::Key_Return);
+        QTest::keyClick(view.rows()[0], Qt::Key_Space);
+        QCOMPARE(opened, (QStringList{repo.path(), repo.path(), repo.path()}));
 
         QSignalSpy removed(&view, &WelcomeView::removeRequested);
         view.show();

@@ -295,6 +295,13 @@ class DiffAreaAccessTest : public QObject {
             QVERIFY(notice);
             QVERIFY(notice->state().focusable);
             notice->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+            if (key == Qt::Key_Return)
+                for (const bool dark : {false, true}) {
+                    Tokens::forceAppearance(area.get(), dark);
+                    QVERIFY(saveGrab(*area, dark ? QStringLiteral("diff-keyboard-notice-dark.png")
+                                                 : QStringLiteral("diff-keyboard-notice-light.png")));
+                }
+            Tokens::forceAppearance(area.get(), false);
             QTest::keyClick(area.get(), key, Qt::ShiftModifier);
             area->rows();
             QVERIFY(!accessibleChild(area.get(), QStringLiteral("new 2, added: TWO")));
