@@ -101,13 +101,21 @@ class Desktop:
         for number in random.sample(range(200, 900), 20):
             if os.path.exists(f"/tmp/.X{number}-lock"):
                 continue
+            # Without -noreset the server starts over each time its last client goes, and a client that
+            # comes meanwhile is turned away.
             xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24",
-                                     "-nolisten", "tcp"], stderr=subprocess.DEVNULL)
+                                     "-nolisten", "tcp", "-noreset"], stderr=subprocess.DEVNULL)
             socket = f"/tmp/.X11-unix/X{number}"
             deadline = time.monotonic() + LIMIT
             while xvfb.poll() is None and not os.path.exists(socket) and time.monotonic() < deadline:
                 time.sleep(0.05)
-            if xvfb.poll() is None and os.path.exists(socket):
+            # The socket is there a moment before the server answers on it (and a dying server's
+            # socket may still be there when ours finds its number taken and ends).
+            display = dict(self.env, DISPLAY=f":{number}")
+            if xvfb.poll() is None and os.path.exists(socket) and wait_for(
+                    "the X server to answer", lambda: xvfb.poll() is not None or subprocess.run(
+                        ["xprop", "-root", "-len", "0", "RESOURCE_MANAGER"], env=display,
+                        capture_output=True).returncode == 0) and xvfb.poll() is None:
                 self.processes.append(xvfb)
                 self.env["DISPLAY"] = f":{number}"
                 return
