@@ -76,6 +76,7 @@ bool sameValue(const QVariant& one, const QVariant& other) {
 
 const QString sessionsPrefix = QStringLiteral("sessions:");
 const QString sessionLayoutPrefix = QStringLiteral("session-layout:");
+const QString windowGeometryPrefix = QStringLiteral("window-geometry:");
 
 // The file's values (a link is followed: settings kept with the user's dotfiles), none when there is
 // no file. Absent when something there is no regular file or cannot be read: that says nothing of the
@@ -537,6 +538,18 @@ void Preferences::setSessionLayout(const QString& root, const QByteArray& data) 
     const bool differs = data != sessionLayout(root);
     write(sessionLayoutKey(root), data);
     if (differs) Q_EMIT sessionLayoutChanged(root);
+}
+
+QString Preferences::windowGeometryKey(const QString& root) {
+    return windowGeometryPrefix + keyPath(root);
+}
+
+QByteArray Preferences::windowGeometry(const QString& root) const {
+    return read(windowGeometryKey(root)).toByteArray();
+}
+
+void Preferences::setWindowGeometry(const QString& root, const QByteArray& data) {
+    write(windowGeometryKey(root), data);
 }
 
 } // namespace corvask

@@ -136,6 +136,13 @@ class Preferences : public QObject {
     QByteArray sessionLayout(const QString& root) const;
     void setSessionLayout(const QString& root, const QByteArray& data);
 
+    // "window-geometry:" followed by the repository's cleaned path: where its window was on screen, as
+    // QWidget::saveGeometry gives it; empty when none. Read only as a window opens, so no change is
+    // announced.
+    static QString windowGeometryKey(const QString& root);
+    QByteArray windowGeometry(const QString& root) const;
+    void setWindowGeometry(const QString& root, const QByteArray& data);
+
   Q_SIGNALS:
     void loaded();
     // Every read and write asked for is done.

@@ -75,8 +75,8 @@ QList<Command> CommandTables::program() {
                        },
                        CommandInput::readWhenAsked},
          .run = [](const CommandContext&) { AppCommands::cloneRepository(CorvaskApp::instance()); }},
-        // The chord reaches it through the monitor, and only closes sessions: with none left it does
-        // nothing, rather than closing the window.
+        // The chord reaches it through the monitor; with no session to close it goes on to Close
+        // Window.
         {.id = I::closeSession,
          .title = QStringLiteral("Close Session"),
          .chord = C::closeSession,
@@ -113,15 +113,20 @@ QList<Command> CommandTables::program() {
          .paletteTitle = QStringLiteral("Settings"),
          .paletteRank = 540,
          .shortcut = {G::window, 50, QStringLiteral("Settings; Esc closes it")}},
+        // Close Session's chord, passed on where no session is to close: every window closes on it,
+        // the welcome, Settings and Keyboard Shortcuts windows too. The menu shows the chord once.
         {.id = I::closeWindow,
          .title = QStringLiteral("Close Window"),
+         .chord = C::closeSession,
          .menu = file,
          .group = 4,
          .isEnabled = always,
          .run =
              [](const CommandContext& context) {
                  if (context.window) context.window->close();
-             }},
+             },
+         .heard = Heard::byMonitorAnywhere,
+         .chordInMenu = false},
         {.id = I::quit,
          .title = QStringLiteral("Quit"),
          .chord = C::quit,

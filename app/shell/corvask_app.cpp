@@ -227,7 +227,10 @@ void CorvaskApp::commitData(QSessionManager& manager) {
 void CorvaskApp::keepOpenWindows() {
     QStringList roots;
     for (const QString& key : std::as_const(m_windowOrder))
-        if (RepositoryWindow* window = m_windows.value(key)) roots.append(window->root());
+        if (RepositoryWindow* window = m_windows.value(key)) {
+            roots.append(window->root());
+            window->keepPlace();
+        }
     Preferences::shared().setOpenRepositoryWindows(roots);
 }
 
@@ -287,6 +290,7 @@ void CorvaskApp::openWindow(const QString& root) {
             // welcome window, whose closing quits.
             if (!m_quitting && repositoryWindows().isEmpty()) showWelcome();
         });
+        window->takeKeptPlace();
         window->show();
     }
     m_windowOrder.removeAll(key);

@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -106,6 +107,17 @@ void RecentRow::contextMenuEvent(QContextMenuEvent* event) {
     const QString url = m_url;
     menu.addAction(QStringLiteral("Remove from Recent"), this, [this, url] { Q_EMIT removeRequested(url); });
     menu.exec(event->globalPos());
+}
+
+void RecentRow::keyPressEvent(QKeyEvent* event) {
+    // A row of a list opens on Return too; the button answers Space itself.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && !event->isAutoRepeat() &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace corvask

@@ -5,7 +5,8 @@
 namespace corvask {
 
 // One recent repository in the welcome window: the folder's name over its parent folder (home as
-// "~", shortened in the middle), the whole row one button. Its menu offers "Remove from Recent".
+// "~", shortened in the middle), the whole row one button, pressed by a click, Return or Space. Its
+// menu offers "Remove from Recent".
 class RecentRow : public QAbstractButton {
     Q_OBJECT
 
@@ -30,6 +31,7 @@ class RecentRow : public QAbstractButton {
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QString m_url;

@@ -1,6 +1,7 @@
 #include "app/shell/repository_window.h"
 
 #include "app/model/key_window_observer.h"
+#include "app/model/preferences.h"
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_opener.h"
@@ -10,6 +11,7 @@
 #include "app/shell/corvask_app.h"
 #include "app/shell/permission_bar.h"
 #include "app/shell/review_width_keeper.h"
+#include "app/shell/window_place.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline_splitter.h"
 #include "app/ui/token_panel.h"
@@ -166,6 +168,26 @@ void RepositoryWindow::showEvent(QShowEvent* event) {
     m_model->start();
 }
 
+void RepositoryWindow::closeEvent(QCloseEvent* event) {
+    keepPlace();
+    QMainWindow::closeEvent(event);
+}
+
+void RepositoryWindow::keepPlace() const {
+    Preferences::shared().setWindowGeometry(m_root, WindowPlace{normalGeometry(), isMaximized()}.data());
+}
+
+void RepositoryWindow::takeKeptPlace() {
+    const std::optional<WindowPlace> kept =
+        WindowPlace::fromData(Preferences::shared().windowGeometry(m_root));
+    if (!kept) return;
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    setGeometry(kept->fitted(screens, frameAllowance, minimumSizeHint()));
+    if (kept->maximised) setWindowState(QWidget::windowState() | Qt::WindowMaximized);
+}
+
 void RepositoryWindow::keepWithinScreen() {
     const QScreen* on = screen();
     if (!on || size() != m_openingSize) return;
@@ -174,12 +196,8 @@ void RepositoryWindow::keepWithinScreen() {
     if (available.contains(frame)) return;
     // The frame is known now: the whole window, the commit box at its foot included, goes on screen.
     const QSize margins = frame.size() - size();
-    resize(size().boundedTo(available.size() - margins).expandedTo(minimumSizeHint()));
-    QRect placed = frameGeometry();
-    placed.moveLeft(qBound(available.left(), placed.left(),
-                           qMax(available.left(), available.right() - placed.width() + 1)));
-    placed.moveTop(qBound(available.top(), placed.top(),
-                          qMax(available.top(), available.bottom() - placed.height() + 1)));
+    const QRect placed = WindowPlace{frame}.fitted({available}, 0, minimumSizeHint() + margins);
+    resize(placed.size() - margins);
     move(placed.topLeft());
 }
 

@@ -63,8 +63,15 @@ class RepositoryWindow : public QMainWindow {
     // The review toggle's help: close while reviewing, else the unread round or the plain offer.
     static QString reviewHelp(bool isReviewing, std::optional<qint64> unreadRound);
 
+    // Its size, place and maximised state, kept for the repository until its window next opens;
+    // and given back there before it shows, on a screen that is still there. Qt's restoreGeometry
+    // gives up on a screen of another size, which is when a place most needs moving.
+    void keepPlace() const;
+    void takeKeptPlace();
+
   protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     // The default size, as far as the screen's available area takes it.

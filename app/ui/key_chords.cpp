@@ -98,7 +98,7 @@ QList<KeyChord> makeTable() {
     };
 }
 
-// The key as its unshifted key: Qt reports Shift+[ as { and Shift+1 as !.
+// The key as its unshifted key: Qt reports Shift+[ as {, Shift+1 as ! and Shift+, as <.
 int unshifted(int key) {
     switch (key) {
     case Qt::Key_BraceLeft:
@@ -129,6 +129,20 @@ int unshifted(int key) {
         return Qt::Key_Equal;
     case Qt::Key_Underscore:
         return Qt::Key_Minus;
+    case Qt::Key_Less:
+        return Qt::Key_Comma;
+    case Qt::Key_Greater:
+        return Qt::Key_Period;
+    case Qt::Key_Question:
+        return Qt::Key_Slash;
+    case Qt::Key_Colon:
+        return Qt::Key_Semicolon;
+    case Qt::Key_QuoteDbl:
+        return Qt::Key_Apostrophe;
+    case Qt::Key_Bar:
+        return Qt::Key_Backslash;
+    case Qt::Key_AsciiTilde:
+        return Qt::Key_QuoteLeft;
     case Qt::Key_Backtab:
         return Qt::Key_Tab;
     default:

@@ -222,8 +222,9 @@ bool PaintedList::eventFilter(QObject* watched, QEvent* event) {
                 moveFocus(key->key() == Qt::Key_Up ? -1 : 1);
                 return true;
             }
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && focusRow() >= 0)
-                return m_rows.activateRow(focusRow());
+            const bool press =
+                key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+            if (press && focusRow() >= 0) return m_rows.activateRow(focusRow());
         }
     } else if (event->type() == QEvent::FocusIn) {
         QMetaObject::invokeMethod(this, &PaintedList::announceFocus, Qt::QueuedConnection);

@@ -30,7 +30,7 @@ class PaintedList : public QObject {
     PaintedRows& rows() const { return m_rows; }
     QAccessible::Role role() const { return m_role; }
 
-    // For a list without keys of its own: the arrows walk the rows, Return acts on the row.
+    // For a list without keys of its own: the arrows walk the rows, Return or Space acts on the row.
     void setWalksRows(bool walks) { m_walksRows = walks; }
 
     // -1 while no row has the keyboard.

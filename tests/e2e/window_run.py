@@ -48,10 +48,11 @@ def run(command, env=None, cwd=None, check=True, input=None):
 class Desktop:
     """Xvfb, a session bus and the accessibility bus, in a private home."""
 
-    def __init__(self, root, width, height, color_scheme=None):
+    def __init__(self, root, width, height, color_scheme=None, home=None):
+        """With `home`, a later session of the same user: that home as it was left, on a new screen."""
         self.root = root
-        self.home = os.path.join(root, "home")
-        os.makedirs(self.home)
+        self.home = home or os.path.join(root, "home")
+        os.makedirs(self.home, exist_ok=home is not None)
         self.env = {
             "HOME": self.home,
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -65,6 +66,11 @@ class Desktop:
             "SHELL": "/bin/bash",
         }
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+        self.processes = []
+        if home is not None:
+            self._start_x(width, height)
+            self._start_buses()
+            return
         with open(self.env["GIT_CONFIG_GLOBAL"], "w") as config:
             config.write("[user]\n\tname = Test User\n\temail = test@example.com\n"
                          "[init]\n\tdefaultBranch = main\n[commit]\n\tgpgsign = false\n")
@@ -73,7 +79,6 @@ class Desktop:
         with open(os.path.join(self.env["XDG_CONFIG_HOME"], "corvask", "corvask.conf"), "w") as settings:
             settings.write("[General]\nnewBranchPlace=nowhere\n")
         self._install_stub_agents()
-        self.processes = []
         self._start_x(width, height)
         self._start_buses()
         if color_scheme is not None:
@@ -96,13 +101,21 @@ class Desktop:
         for number in random.sample(range(200, 900), 20):
             if os.path.exists(f"/tmp/.X{number}-lock"):
                 continue
+            # Without -noreset the server starts over each time its last client goes, and a client that
+            # comes meanwhile is turned away.
             xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24",
-                                     "-nolisten", "tcp"], stderr=subprocess.DEVNULL)
+                                     "-nolisten", "tcp", "-noreset"], stderr=subprocess.DEVNULL)
             socket = f"/tmp/.X11-unix/X{number}"
             deadline = time.monotonic() + LIMIT
             while xvfb.poll() is None and not os.path.exists(socket) and time.monotonic() < deadline:
                 time.sleep(0.05)
-            if xvfb.poll() is None and os.path.exists(socket):
+            # The socket is there a moment before the server answers on it (and a dying server's
+            # socket may still be there when ours finds its number taken and ends).
+            display = dict(self.env, DISPLAY=f":{number}")
+            if xvfb.poll() is None and os.path.exists(socket) and wait_for(
+                    "the X server to answer", lambda: xvfb.poll() is not None or subprocess.run(
+                        ["xprop", "-root", "-len", "0", "RESOURCE_MANAGER"], env=display,
+                        capture_output=True).returncode == 0) and xvfb.poll() is None:
                 self.processes.append(xvfb)
                 self.env["DISPLAY"] = f":{number}"
                 return
@@ -128,6 +141,21 @@ class Desktop:
         self.processes.append(portal)
         if portal.stdout.readline().strip() != "ready":
             raise Failure("the fake portal did not start")
+
+    def start_window_manager(self):
+        """Openbox, so windows get frames, placement and maximising as on a desktop."""
+        if not shutil.which("openbox"):
+            raise Failure("openbox is missing (scripts/install-deps installs it)")
+        log = open(os.path.join(self.root, "openbox.log"), "w")
+        manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=log, stderr=log)
+        self.processes.append(manager)
+        # A manager owns the screen's selection once it is running.
+        def running():
+            if manager.poll() is not None:
+                raise Failure(f"openbox ended with {manager.returncode}: {open(log.name).read().strip()}")
+            return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                             env=self.env, check=False)
+        wait_for("the window manager", running)
 
     def start_screen_reader(self):
         """A listener as a screen reader is; the file it writes what it hears to."""
@@ -180,14 +208,16 @@ def make_repository(desktop):
 class Program:
     """The corvask process and its window."""
 
-    def __init__(self, desktop, binary, repo, stderr_path):
+    def __init__(self, desktop, binary, repo, stderr_path, arguments=None, title=None):
+        """Started with `arguments` (the repository by default), it shows the window named `title`
+        (the repository's on its branch by default)."""
         self.desktop = desktop
         self.mark = f"CORVASK_E2E_RUN={os.getpid()}-{time.monotonic_ns()}"
         env = dict(desktop.env, QT_QPA_PLATFORM="xcb", CORVASK_E2E_RUN=self.mark.split("=", 1)[1])
         self.stderr = open(stderr_path, "w")
-        self.process = subprocess.Popen([binary, repo], env=env, stdout=self.stderr, stderr=self.stderr,
-                                        start_new_session=True)
-        self.title = f"{os.path.basename(repo)} \u2014 main"
+        self.process = subprocess.Popen([binary, *([repo] if arguments is None else arguments)], env=env,
+                                        stdout=self.stderr, stderr=self.stderr, start_new_session=True)
+        self.title = title or f"{os.path.basename(repo)} \u2014 main"
         self.window = wait_for(f"the window titled {self.title!r}", self._find_window)
         self.xdo("windowfocus", "--sync", self.window)
 
@@ -227,6 +257,14 @@ class Program:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
         self.stderr.close()
+
+
+def geometry(desktop, window):
+    """The window's own area (frame left out) on the screen: x, y, width, height."""
+    said = run(["xwininfo", "-id", window], env=desktop.env)
+    fields = dict(line.strip().split(":", 1) for line in said.splitlines() if ":" in line)
+    return tuple(int(fields[name]) for name in ("Absolute upper-left X", "Absolute upper-left Y",
+                                                 "Width", "Height"))
 
 
 class Accessibility:
@@ -339,6 +377,27 @@ class Accessibility:
                         return found
             return None
         return wait_for(f"a text containing {text!r}", probe, limit)
+
+
+def e2e_main(label, steps):
+    """The main of a script of steps: `steps(options, root)` in a fresh temporary folder; 0 when every
+    step passed, else 1, with what failed said on standard error."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--artefacts", required=True)
+    options = parser.parse_args()
+    os.makedirs(options.artefacts, exist_ok=True)
+    root = tempfile.mkdtemp(prefix=f"corvask-{label}-")
+    try:
+        steps(options, root)
+    except Failure as failure:
+        print(f"{label}: {failure}", file=sys.stderr)
+        print(f"{label}: the screen and corvask's standard error are in {options.artefacts}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    print(f"{label}: every step passed")
+    return 0
 
 
 def stub_log(folder, session):

@@ -712,18 +712,19 @@ void CommitDiffView::keyPressEvent(QKeyEvent* event) {
 
 void CommitDiffView::contextMenuEvent(QContextMenuEvent* event) {
     const QPoint point = painted().menuPoint(event);
+    const QPoint global = painted().menuGlobalPos(event);
     const QString path = pathOf(rowUnder(point));
     if (!path.isEmpty() && selectedText().isEmpty()) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("Copy Path"), this,
                        [path] { QGuiApplication::clipboard()->setText(path); });
-        menu.exec(event->globalPos());
+        menu.exec(global);
         return;
     }
     if (selectedText().isEmpty()) return;
     QMenu menu(this);
     menu.addAction(QStringLiteral("Copy"), this, &CommitDiffView::copySelection, QKeySequence::Copy);
-    menu.exec(event->globalPos());
+    menu.exec(global);
 }
 
 } // namespace corvask

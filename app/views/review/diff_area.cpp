@@ -968,6 +968,15 @@ void DiffArea::keyPressEvent(QKeyEvent* event) {
         moveCurrentRow(event->key() == Qt::Key_Up ? -1 : 1, modifiers == Qt::ShiftModifier);
         return;
     }
+    // A row that is a button (a notice, the conflict placeholder, a file header's fold) answers
+    // Return and Space as a click.
+    const bool press =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (press && modifiers == Qt::NoModifier && !event->isAutoRepeat() &&
+        actsAsButton(painted().focusRow())) {
+        activateRow(painted().focusRow());
+        return;
+    }
     // Home and End (with or without Ctrl) go to the diff's start and end; the scroll area alone
     // leaves them unanswered.
     if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) &&

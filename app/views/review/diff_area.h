@@ -151,6 +151,9 @@ class DiffArea : public PaintedListView {
     int rowCount() const override;
     PaintedRows::Row row(int index) const override;
     bool activateRow(int index) override;
+    // Rows that are buttons, which Return and Space press: a notice, a conflict's placeholder, a
+    // file header.
+    bool actsAsButton(int index) const;
     void scrollToRow(int index) override;
     QList<Control> rowControls(int index) const override;
     void pressControl(int index, int control) override;

@@ -140,6 +140,12 @@ PaintedRows::Row DiffArea::row(int index) const {
     return row;
 }
 
+bool DiffArea::actsAsButton(int index) const {
+    if (index < 0 || index >= rowCount()) return false;
+    const RowKind kind = m_rows[size_t(index)].kind;
+    return kind == RowKind::notice || kind == RowKind::conflictPlaceholder || kind == RowKind::fileHeader;
+}
+
 bool DiffArea::activateRow(int index) {
     if (index < 0 || index >= rowCount()) return false;
     const Row shown = m_rows[size_t(index)];

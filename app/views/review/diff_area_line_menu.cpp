@@ -18,6 +18,8 @@ void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
             return;
     }
     const QPoint point = painted().menuPoint(event);
+    // From the keyboard the menu opens on its row, wherever the key's event says.
+    const QPoint global = painted().menuGlobalPos(event);
     const Hit hit = hitTest(point);
     if (!m_model || hit.row < 0) return;
     const Row row = m_rows[size_t(hit.row)];
@@ -27,12 +29,12 @@ void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
         const QString path = change(row).path();
         menu->addAction(QStringLiteral("Copy Path"), this,
                         [path] { QGuiApplication::clipboard()->setText(path); });
-        menu->popup(event->globalPos());
+        menu->popup(global);
         event->accept();
         return;
     }
     if (row.kind == RowKind::hunkHeader && section(row).part != DiffPart::review) {
-        showHunkMenu(hit.row, event->globalPos());
+        showHunkMenu(hit.row, global);
         event->accept();
         return;
     }
@@ -46,7 +48,7 @@ void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
     const DiffSection& part = section(row);
     QMenu* menu = LineMenu::make(m_model, change(row).path(), part.diff,
                                  LineRef{row.hunk, sideIndex(row, right)}, *line, this);
-    menu->popup(event->globalPos());
+    menu->popup(global);
     event->accept();
 }
 

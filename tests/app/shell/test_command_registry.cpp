@@ -68,15 +68,17 @@ class CommandRegistryTest : public QObject {
                 ranked.insert(command.paletteRank, command.title);
             }
 
-        // The monitor hears each chord for one command, but for the lines before the hunk.
+        // The monitor hears each chord for one command, but for the lines before the hunk and the
+        // session before the window.
         QHash<ChordId, QStringList> heard;
         for (const Command& command : CommandRegistry::all())
             if (command.heard != Heard::byMenu) heard[*command.chord].append(command.title);
         for (auto each = heard.cbegin(); each != heard.cend(); ++each)
-            if (each.key() != ChordId::stageOrUnstage)
+            if (each.key() != ChordId::stageOrUnstage && each.key() != ChordId::closeSession)
                 QVERIFY2(each.value().size() == 1, qPrintable(each.value().join(QStringLiteral(", "))));
         QCOMPARE(heard.value(ChordId::stageOrUnstage),
                  (QStringList{"Stage or Unstage Selected Lines", "Stage or Unstage Hunk"}));
+        QCOMPARE(heard.value(ChordId::closeSession), (QStringList{"Close Session", "Close Window"}));
     }
 
     // The palette lists its commands in this order; a row's rank places it.
@@ -243,7 +245,6 @@ class CommandRegistryTest : public QObject {
              {{I::tab1, false},
               {I::sendSelectionToAgent, false},
               {I::splitRight, false},
-              {I::closeSession, false},
               {I::addNoteOnHunk, false},
               {I::toggleReview, true}}},
             {"one session",

@@ -4,12 +4,15 @@
 #include "app/sessions/session_store.h"
 #include "app/shell/settings_view.h"
 #include "app/shell/shortcut_monitor.h"
+#include "app/shell/shortcuts_view.h"
+#include "app/shell/welcome_view.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/terminal/terminal_look.h"
 #include "support/widgets_test_main.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace corvask;
@@ -206,6 +209,48 @@ class ShortcutMonitorTest : public QObject {
         QTest::keyClick(window.terminal, Qt::Key_Equal, Qt::ControlModifier);
         QCOMPARE(look.baseSize() + look.sizeDelta(), TerminalLook::maximumSize + 1);
         look.setSizeDelta(0);
+        settle(*model);
+    }
+
+    // Ctrl+Shift+W closes the front repository's session while it has one, else the window it is
+    // pressed in, whichever window that is.
+    void theCloseChordClosesTheSessionElseTheWindow() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RecordingWatchers watchers;
+        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
+        run(model->start());
+        SessionStore& store = SessionStore::of(*model);
+        {
+            Window window(*model);
+            store.open(SessionKind::shell, model->selectedPath(), false);
+            QTest::keyClick(window.field, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY(store.sessions().isEmpty());
+            QVERIFY(window.widget.isVisible());
+            QTest::keyClick(window.field, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY(!window.widget.isVisible());
+        }
+
+        const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+            {"welcome",
+             [] {
+                 auto* welcome = new WelcomeView(nullptr);
+                 welcome->setAttribute(Qt::WA_DeleteOnClose);
+                 welcome->show();
+                 return welcome;
+             }},
+            {"settings", [] { return SettingsView::showShared(); }},
+            {"keyboard shortcuts", [] { return ShortcutsView::showWindow(); }},
+        };
+        for (const auto& [name, open] : windows) {
+            QPointer<QWidget> shown = open();
+            QApplication::setActiveWindow(shown);
+            QVERIFY2(QTest::qWaitForWindowActive(shown), name);
+            QWidget* receiver = shown->focusWidget() ? shown->focusWidget() : shown.data();
+            QTest::keyClick(receiver, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY2(!shown || !shown->isVisible(), name);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         settle(*model);
     }
 

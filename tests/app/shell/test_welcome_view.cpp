@@ -64,6 +64,10 @@ class WelcomeViewTest : public QObject {
         view.setRecents({repo.path()});
         view.rows()[0]->click();
         QTRY_COMPARE_WITH_TIMEOUT(opened, QStringList{repo.path()}, 10000);
+        // The keyboard opens it too, with Return as with Space.
+        QTest::keyClick(view.rows()[0], Qt::Key_Return);
+        QTest::keyClick(view.rows()[0], Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(opened, (QStringList{repo.path(), repo.path(), repo.path()}), 10000);
 
         QSignalSpy removed(&view, &WelcomeView::removeRequested);
         view.show();

@@ -109,6 +109,8 @@ class KeyChordsTest : public QObject {
         QTest::newRow("quit") << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_Q) << true;
         QTest::newRow("shifted bracket")
             << QKeyCombination(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_BraceLeft) << true;
+        QTest::newRow("settings, the comma shifted")
+            << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_Less) << true;
         QTest::newRow("keypad arrow")
             << QKeyCombination(Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier, Qt::Key_Left)
             << true;

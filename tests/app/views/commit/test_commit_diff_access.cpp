@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -89,10 +90,28 @@ class CommitDiffAccessTest : public QObject {
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(&view, Qt::Key_F10, Qt::ShiftModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("src/app.js"));
+        // The Menu key's event points at the view's middle; the menu opens on the focused row.
+        const QRect focused = view.painted().rows().rowRect(view.painted().focusRow());
+        const QPoint onRow = view.viewport()->mapToGlobal(focused.center());
+        QPoint opened;
+        QTimer::singleShot(0, [&opened] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                opened = menu->pos();
+                menu->close();
+            }
+        });
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, view.rect().center(),
+                                  view.mapToGlobal(view.rect().center()));
+        QApplication::sendEvent(&view, &menuKey);
+        QVERIFY2(std::abs(opened.y() - onRow.y()) <= focused.height(),
+                 qPrintable(QStringLiteral("%1 for %2").arg(opened.y()).arg(onRow.y())));
 
-        // Return on a file's row asks the pane to scroll to it.
-        QTest::keyClick(&view, Qt::Key_Return);
-        QCOMPARE(history.scrollTarget(), std::optional<QString>(QStringLiteral("src/app.js")));
+        // Return or Space on a file's row asks the pane to scroll to it.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            history.setScrollTarget(std::nullopt);
+            QTest::keyClick(&view, key);
+            QCOMPARE(history.scrollTarget(), std::optional<QString>(QStringLiteral("src/app.js")));
+        }
     }
 };
 

@@ -264,6 +264,7 @@ class DiffAreaAccessTest : public QObject {
         menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QCOMPARE(menu->actions().first()->text(), QStringLiteral("Open in Editor at Line 2"));
+        QVERIFY(std::abs(menu->pos().y() - shown.center().y()) <= shown.height());
         menu->close();
 
         for (const bool dark : {false, true}) {
@@ -278,6 +279,45 @@ class DiffAreaAccessTest : public QObject {
         const QString cached = repo.git({QStringLiteral("diff"), QStringLiteral("--cached")});
         QVERIFY(cached.contains(QStringLiteral("+TWO")));
         QVERIFY(!cached.contains(QStringLiteral("-2\n")) && !cached.contains(QStringLiteral("THREE")));
+    }
+
+    // The rows that are buttons answer Return and Space as a click: the large-diff notice shows the
+    // diff, a file header folds its file; with Shift they do nothing.
+    void returnAndSpacePressTheRowsThatAreButtons() {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            TempRepo repo;
+            auto model = twoHunks(repo);
+            auto area = focusedUnified(*model);
+            area->setCollapseLines(3);
+            area->rows();
+            QTRY_VERIFY(area->hasFocus());
+            QAccessibleInterface* notice = accessibleChild(area.get(), QStringLiteral("Large diff ("));
+            QVERIFY(notice);
+            QVERIFY(notice->state().focusable);
+            notice->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+            if (key == Qt::Key_Return)
+                for (const bool dark : {false, true}) {
+                    Tokens::forceAppearance(area.get(), dark);
+                    QVERIFY(saveGrab(*area, dark ? QStringLiteral("diff-keyboard-notice-dark.png")
+                                                 : QStringLiteral("diff-keyboard-notice-light.png")));
+                }
+            Tokens::forceAppearance(area.get(), false);
+            QTest::keyClick(area.get(), key, Qt::ShiftModifier);
+            area->rows();
+            QVERIFY(!accessibleChild(area.get(), QStringLiteral("new 2, added: TWO")));
+            QTest::keyClick(area.get(), key);
+            area->rows();
+            QVERIFY(accessibleChild(area.get(), QStringLiteral("new 2, added: TWO")));
+
+            const auto current = [&] {
+                return accessibleOf(area.get())->focusChild()->text(QAccessible::Name);
+            };
+            while (!current().startsWith(QStringLiteral("Modified, a.txt")))
+                QTest::keyClick(area.get(), Qt::Key_Up);
+            QTest::keyClick(area.get(), key);
+            QTRY_VERIFY(model->collapsedFiles().contains(QStringLiteral("a.txt")));
+            settle(*model);
+        }
     }
 
     // Next Hunk puts the keyboard on the hunk it moves to, so the arrows go on from there.
