@@ -113,8 +113,8 @@ QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
             } else if (c >= 0x20 && c <= 0x2f) {
                 state = State::intermediates; // parameters after these end the sequence
             } else {
-                state =
-                    State::ground; // the final byte, or one that spoils the sequence, as a leader amid them
+                // The final byte, or one that spoils the sequence, as a leader amid its parameters does.
+                state = State::ground;
             }
         }
         if (!keep)
