@@ -1,6 +1,6 @@
 # make run: install what is missing, build and start the program.
 # make test: install what is missing, build and pass the tests, then pass them once more under
-#   LeakSanitizer (make leaks), then a fuzz run of 70,000 inputs with a fixed seed.
+#   LeakSanitizer (make leaks), then a fuzz run with a fixed seed: 70,000 inputs, or 60 s if sooner.
 # make leaks: the built tests once more, under LeakSanitizer.
 # make screenshots: run the window under a private X server and write docs/screenshots.
 # make bench [QUICK=1] [NAMES="runner log-page"]: build optimized and run the benchmarks.
