@@ -1,10 +1,11 @@
 # make run: install what is missing, build and start the program.
 # make test: install what is missing, build and pass the tests, then pass them once more under
-#   LeakSanitizer (make leaks), then a short seeded fuzz run.
+#   LeakSanitizer (make leaks), then a fuzz run with a fixed seed: 70,000 inputs, or 60 s if sooner.
 # make leaks: the built tests once more, under LeakSanitizer.
 # make screenshots: run the window under a private X server and write docs/screenshots.
 # make bench [QUICK=1] [NAMES="runner log-page"]: build optimized and run the benchmarks.
-# make fuzz [FUZZ_SECONDS=n]: build the fuzz targets with clang and run them n seconds (60 unless told).
+# make fuzz [FUZZ_SECONDS=n] [FUZZ_ARGS=...]: build the fuzz targets with clang and run them n seconds
+#   (60 unless told), from the seeds in fuzz/corpus and the corpus grown in build/fuzz/corpus.
 PRESET ?= dev
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
@@ -41,16 +42,18 @@ leaks:
 		$$(command -v dbus-run-session >/dev/null 2>&1 && echo dbus-run-session --) \
 		ctest --output-on-failure -j $(JOBS)
 
-# The corpus grows in build/fuzz/corpus from run to run; a finding is written to build/fuzz/findings.
-# The tests' short run takes a fixed seed, so that it repeats what was run before it landed; new
-# ground is for long runs of make fuzz, whose findings become cases of the emulator's tests.
+# Every run starts from the seeds in fuzz/corpus (real output of a shell, git and the agents, and every
+# finding so far), which it only reads, and from build/fuzz/corpus, which grows from run to run; a
+# finding is written to build/fuzz/findings. The tests' short run takes a fixed seed, so that it repeats
+# what was run before it landed; new ground is for long runs of make fuzz, whose findings become cases
+# of the emulator's tests and seeds in fuzz/corpus.
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	@mkdir -p build/fuzz/corpus build/fuzz/findings
 	build/fuzz/fuzz/terminal-feed-fuzz -dict=fuzz/terminal_feed.dict -max_total_time=$(FUZZ_SECONDS) \
 		-timeout=10 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 \
-		-artifact_prefix=build/fuzz/findings/ $(FUZZ_ARGS) build/fuzz/corpus
+		-artifact_prefix=build/fuzz/findings/ $(FUZZ_ARGS) build/fuzz/corpus fuzz/corpus
 
 # As in the tests, leaks are not checked: a task still in flight when the benchmarks end is none.
 bench: deps

@@ -1,5 +1,7 @@
 #include "app/terminal/terminal_color_query.h"
 
+#include "app/terminal/terminal_number.h"
+
 #include <QList>
 
 #include <optional>
@@ -7,16 +9,6 @@
 namespace corvask {
 
 namespace {
-
-std::optional<int> numberOf(QByteArrayView item) {
-    if (item.isEmpty() || item.size() > 3) return std::nullopt;
-    int value = 0;
-    for (const char c : item) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
 
 quint32 paletteColor(const TerminalColorQuery::Colors& colors, int index) {
     return index < 16 ? colors.ansi[static_cast<size_t>(index)] : xtermExtendedColor(index);
@@ -32,7 +24,7 @@ template <typename Asked>
 bool eachAsked(QByteArrayView body, const TerminalColorQuery::Colors& colors, Asked asked) {
     if (body.size() > TerminalColorQuery::longestBody) return false;
     const QList<QByteArray> items = QByteArray::fromRawData(body.data(), body.size()).split(';');
-    const std::optional<int> code = numberOf(items.front());
+    const std::optional<int> code = TerminalNumber::read(items.front());
     if (!code || items.size() < 2) return false;
     const qsizetype count = items.size() - 1;
     if (*code == 10 || *code == 11 || *code == 12) {
@@ -46,11 +38,11 @@ bool eachAsked(QByteArrayView body, const TerminalColorQuery::Colors& colors, As
     }
     if (*code != 4 || count % 2 != 0) return false;
     for (qsizetype i = 1; i < items.size(); i += 2) {
-        const std::optional<int> index = numberOf(items[i]);
+        const std::optional<int> index = TerminalNumber::read(items[i]);
         if (!index || *index > 255 || items[i + 1] != "?") return false;
     }
     for (qsizetype i = 1; i < items.size(); i += 2)
-        asked("4;" + items[i], paletteColor(colors, *numberOf(items[i])));
+        asked("4;" + items[i], paletteColor(colors, *TerminalNumber::read(items[i])));
     return true;
 }
 

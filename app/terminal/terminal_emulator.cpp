@@ -958,6 +958,13 @@ void TerminalEmulator::resize(int rows, int columns) {
     columns = std::max(columns, fewestColumns);
     if (rows == rowCount && columns == columnCount) return;
     auto held = hold();
+    if (penAhead) {
+        // Our pen goes to libvterm while the cursor is within its row: a narrower screen can leave it beyond
+        // a double-width row, and there the sequence would bring it back.
+        const QByteArray pen = TerminalPenCodes::settingAll(screen->currentPen());
+        vterm_input_write(vt, pen.constData(), static_cast<size_t>(pen.size()));
+        penAhead = false;
+    }
     if (rows < rowCount) forgetScrollRegion();
     rowCount = rows;
     columnCount = columns;

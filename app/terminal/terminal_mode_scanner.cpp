@@ -1,5 +1,6 @@
 #include "app/terminal/terminal_mode_scanner.h"
 
+#include "app/terminal/terminal_number.h"
 #include "app/terminal/terminal_text_scan.h"
 
 #include <cstring>
@@ -85,7 +86,7 @@ TerminalModeScanner::Findings TerminalModeScanner::scan(const char* data, qsizet
         case State::privateParameters:
             if (c >= '0' && c <= '9') {
                 int& value = parameters[count - 1];
-                if (value < 100000) value = value * 10 + (c - '0');
+                value = TerminalNumber::withDigit(value, c - '0');
             } else if (c == ';') {
                 if (count < 8) parameters[count++] = 0;
             } else if (c >= 0x40 && c <= 0x7e) {

@@ -1,24 +1,57 @@
 #include "app/terminal/terminal_parameter_limit.h"
 
+#include "app/terminal/terminal_number.h"
 #include "app/terminal/terminal_text_scan.h"
 
 #include <cstring>
 
 namespace corvask {
 
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether every number among the parameters from `p` to `end` is below the largest.
+bool belowLargest(const char* p, const char* end) {
+    // Nine characters hold no larger number: most sequences are no longer.
+    if (end - p < 9) return true;
+    for (int number = 0; p < end; ++p) {
+        number = isDigit(*p) ? TerminalNumber::withDigit(number, *p - '0') : 0;
+        if (number == TerminalNumber::largest) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
     const char* begin = data.data();
     const char* end = begin + data.size();
     bool copying = false;
+    // From `at` on, the chunk is rewritten.
+    const auto copyFrom = [&](const char* at) {
+        if (copying) return;
+        copying = true;
+        rewritten = QByteArray(begin, at - begin);
+    };
+    if (holding) copyFrom(begin);
+    const char* numberFrom = nullptr; // where the number's digits begin in this chunk, unless it is held
+    const auto hold = [&] {
+        if (!inNumber || holding) return;
+        copyFrom(numberFrom);
+        holding = true;
+    };
     for (const char* p = begin; p < end; ++p) {
         if (state == State::ground) {
             const char* escape = static_cast<const char*>(std::memchr(p, 0x1b, static_cast<size_t>(end - p)));
             const char* upTo = escape ? escape + 1 : end;
             if (copying) rewritten.append(p, upTo - p);
             if (!escape) break;
-            // A sequence within the limit, whole, as colour codes nearly all are.
+            // A sequence within the limits, whole, as colour codes nearly all are.
             const PlainCsi csi = plainCsiAt(escape, end);
-            if (csi.end && csi.separators < mostArguments) {
+            if (csi.end && csi.separators < mostArguments && belowLargest(escape + 2, csi.end - 1)) {
                 if (copying) rewritten.append(escape + 1, csi.end - escape - 1);
                 p = csi.end - 1;
                 continue;
@@ -27,55 +60,69 @@ QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
             p = escape;
             continue;
         }
-        if (state == State::parameters && separators < mostArguments) {
-            // Parameters within the limit pass as they are.
-            const char* run = p;
-            int seen = separators;
-            for (; run < end && *run >= 0x30 && *run <= 0x3f; ++run) {
-                const bool separator = *run == ';' || *run == ':';
-                if (separator && seen + 1 >= mostArguments) break;
-                seen += separator ? 1 : 0;
-            }
-            if (run > p) {
-                separators = seen;
-                if (copying) rewritten.append(p, run - p);
-                p = run - 1;
+        if (state == State::parameters && isDigit(*p)) {
+            leading = false;
+            if (separators >= mostArguments) {
+                copyFrom(p); // a parameter libvterm has no room for
                 continue;
             }
+            if (!inNumber) {
+                inNumber = true;
+                number = 0;
+                numberFrom = p;
+            }
+            for (; p < end && isDigit(*p); ++p)
+                number = TerminalNumber::withDigit(number, *p - '0');
+            --p;
+            continue;
         }
         // The states follow libvterm's parser, so that what is counted here is what it counts.
         const auto c = static_cast<unsigned char>(*p);
         bool keep = true;
-        if (c == 0x00 || c == 0x7f) {
-            // NUL and DEL are ignored anywhere, even amid the parameters
-        } else if (c == 0x1b) {
-            state = State::escape;
-        } else if (c == 0x18 || c == 0x1a) {
-            state = State::ground; // CAN and SUB cancel the sequence
-        } else if (c < 0x20) {
-            // other C0 controls run inside a sequence
-        } else if (state == State::escape) {
-            if (c == '[') {
-                state = State::parameters; // even after intermediates
-                separators = 0;
-            } else if (c >= 0x30 && c < 0x7f) {
-                state = State::ground;
-            } // intermediates, and bytes above ASCII, which libvterm passes over, keep it open
-        } else if (state == State::parameters && c >= 0x30 && c <= 0x3f) {
-            if (c == ';' || c == ':') ++separators;
-            keep = separators < mostArguments;
-        } else if (c >= 0x20 && c <= 0x2f) {
-            state = State::intermediates; // parameters after these end the sequence
+        if (c == 0x00 || c == 0x7f || (c < 0x20 && c != 0x1b && c != 0x18 && c != 0x1a)) {
+            // NUL and DEL are ignored anywhere and other C0 controls run inside a sequence, even amid a
+            // number's digits: those go out after them.
+            hold();
         } else {
-            state = State::ground;
+            if (inNumber) {
+                if (!holding && number < TerminalNumber::largest) {
+                    if (copying) rewritten.append(numberFrom, p - numberFrom);
+                } else {
+                    hold();
+                    rewritten.append(QByteArray::number(number));
+                }
+                inNumber = holding = false;
+            }
+            if (c == 0x1b) {
+                state = State::escape;
+            } else if (c == 0x18 || c == 0x1a) {
+                state = State::ground; // CAN and SUB cancel the sequence
+            } else if (state == State::escape) {
+                if (c == '[') {
+                    state = State::parameters; // even after intermediates
+                    separators = 0;
+                    leading = true;
+                } else if (c >= 0x30 && c < 0x7f) {
+                    state = State::ground;
+                } // intermediates, and bytes above ASCII, which libvterm passes over, keep it open
+            } else if (state == State::parameters && (c == ';' || c == ':')) {
+                leading = false;
+                keep = ++separators < mostArguments;
+            } else if (state == State::parameters && c >= 0x3c && c <= 0x3f && leading) {
+                // leaders, before any parameter
+            } else if (c >= 0x20 && c <= 0x2f) {
+                state = State::intermediates; // parameters after these end the sequence
+            } else {
+                // The final byte, or one that spoils the sequence, as a leader amid its parameters does.
+                state = State::ground;
+            }
         }
-        if (!keep && !copying) {
-            copying = true;
-            rewritten = QByteArray(begin, p - begin);
-        } else if (keep && copying) {
-            rewritten.append(c);
-        }
+        if (!keep)
+            copyFrom(p);
+        else if (copying)
+            rewritten.append(static_cast<char>(c));
     }
+    hold(); // the number may go on in the next chunk
     if (!copying) return data;
     return rewritten;
 }

@@ -5,14 +5,15 @@
 
 namespace corvask {
 
-// Leaves out the parameters of a control sequence (CSI) beyond the 16 that libvterm 0.1.4 holds: it
-// writes past its array on the 17th, so a program's output could crash the terminal. Sequences may be
-// split across chunks.
+// Keeps the parameters of a control sequence (CSI) within what libvterm 0.1.4 reads safely: it leaves out
+// those beyond the 16 that libvterm holds (it writes past its array on the 17th), and writes a number
+// larger than the terminal reads as the largest (libvterm's own reading overflows, or misreads it). So a
+// program's output cannot crash the terminal. Sequences may be split across chunks.
 class TerminalParameterLimit {
   public:
     static constexpr int mostArguments = 16; // what libvterm holds of a sequence
 
-    // The chunk without the excess parameters: `data` itself when it has none, else a copy that stays
+    // The chunk within the limits: `data` itself when it needs nothing changed, else a copy that stays
     // valid until the next call.
     QByteArrayView limited(QByteArrayView data);
 
@@ -20,7 +21,14 @@ class TerminalParameterLimit {
     enum class State { ground, escape, parameters, intermediates };
 
     State state = State::ground;
-    int separators = 0; // ';' and ':' seen in the sequence open now
+    // Of the sequence open now:
+    int separators = 0;   // ';' and ':' seen
+    bool leading = false; // no parameter yet: '<' to '?' are leaders, not its end
+    // The number being read goes out once it ends, as it came or, when it is too large or was held,
+    // written anew.
+    bool inNumber = false;
+    bool holding = false; // its digits are not in what went out: a control came amid them, or a chunk's end
+    int number = 0;
     QByteArray rewritten;
 };
 

@@ -1,5 +1,6 @@
 #include "app/terminal/terminal_pen_codes.h"
 
+#include "app/terminal/terminal_number.h"
 #include "app/terminal/terminal_parameter_limit.h"
 #include "app/terminal/terminal_screen.h"
 
@@ -33,20 +34,18 @@ int indexOf(quint32 color) {
     return static_cast<int>((color >> 8) & 0xff);
 }
 
-// The arguments, or 0 when there are too many, one is too long, or one has sub-arguments.
+// The arguments, or 0 when there are too many or one has sub-arguments.
 int argumentsOf(const char* p, const char* end, int (&out)[mostArguments]) {
     for (int count = 0;; ++p) {
         if (count == mostArguments) return 0;
         int value = missing;
         if (p < end && *p != ';') {
-            const char* first = p;
             value = 0;
             do {
                 const unsigned digit = static_cast<unsigned>(*p) - '0';
                 if (digit > 9) return 0;
-                value = value * 10 + static_cast<int>(digit);
+                value = TerminalNumber::withDigit(value, static_cast<int>(digit));
             } while (++p < end && *p != ';');
-            if (p - first > 3) return 0;
         }
         out[count++] = value;
         if (p == end) return count;

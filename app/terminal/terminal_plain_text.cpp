@@ -1,7 +1,9 @@
 #include "app/terminal/terminal_plain_text.h"
 
+#include "app/terminal/terminal_number.h"
 #include "app/terminal/terminal_text_scan.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace corvask {
@@ -89,9 +91,8 @@ void TerminalPlainText::step(unsigned char c) {
             leader = 0;
             intermediates = 0;
             parameter = -1;
-            digits = 0;
             count = 0;
-            onlyFour = hasFour = hasOrigin = hasRestore = tooLong = false;
+            onlyFour = hasFour = hasOrigin = hasRestore = false;
             return;
         }
         if (c == 'P') {
@@ -140,11 +141,7 @@ void TerminalPlainText::csiByte(unsigned char c) {
             state = State::ground; // parameters after intermediates spoil the sequence
             return;
         }
-        if (parameter < 0) parameter = 0;
-        if (++digits > 6)
-            tooLong = true;
-        else
-            parameter = parameter * 10 + (c - '0');
+        parameter = TerminalNumber::withDigit(std::max(parameter, 0), c - '0');
         return;
     }
     if (c == ';' || c == ':') {
@@ -173,7 +170,6 @@ void TerminalPlainText::endParameter() {
     onlyFour = count == 0 && parameter == 4;
     ++count;
     parameter = -1;
-    digits = 0;
 }
 
 void TerminalPlainText::csiFinal(unsigned char c) {
@@ -182,10 +178,10 @@ void TerminalPlainText::csiFinal(unsigned char c) {
         if (firstIntermediate == '"' && c == 'q') never = true; // protected cells
         return;
     }
-    if (leader == 0 && c == 'h' && (hasFour || tooLong)) set(inserting);
-    if (leader == 0 && c == 'l' && onlyFour && count == 1 && !tooLong) flags &= ~unsigned(inserting);
-    if (leader == '?' && c == 'h' && (hasOrigin || tooLong)) never = true; // origin mode, margins
-    if (leader == '?' && c == 'l' && (hasRestore || tooLong)) restore();
+    if (leader == 0 && c == 'h' && hasFour) set(inserting);
+    if (leader == 0 && c == 'l' && onlyFour && count == 1) flags &= ~unsigned(inserting);
+    if (leader == '?' && c == 'h' && hasOrigin) never = true; // origin mode, margins
+    if (leader == '?' && c == 'l' && hasRestore) restore();
 }
 
 // A full reset: ASCII in G0 to G3, G0 in use, no insert mode.

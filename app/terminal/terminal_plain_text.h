@@ -64,14 +64,12 @@ class TerminalPlainText {
     unsigned char firstIntermediate = 0;
     static constexpr unsigned char severalLeaders = 0xff;
     unsigned char leader = 0;
-    int parameter = -1; // the one being read, -1 before its first digit
-    int digits = 0;
+    int parameter = -1;      // the one being read, -1 before its first digit
     int count = 0;           // parameters ended
     bool onlyFour = false;   // the last one ended was 4, and the first
     bool hasFour = false;    // a parameter 4
     bool hasOrigin = false;  // a parameter 6 or 69
     bool hasRestore = false; // a parameter 1048 or 1049
-    bool tooLong = false;    // a parameter too long to read
 };
 
 } // namespace corvask

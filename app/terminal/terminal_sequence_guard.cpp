@@ -1,5 +1,6 @@
 #include "app/terminal/terminal_sequence_guard.h"
 
+#include "app/terminal/terminal_number.h"
 #include "app/terminal/terminal_text_scan.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 namespace corvask {
 
 namespace {
-
-constexpr int largestCount = 1 << 20; // before the caller's own bound
 
 constexpr char replacement[] = "\xef\xbf\xbd"; // what libvterm shows for bytes that are no UTF-8
 
@@ -169,7 +168,7 @@ QByteArrayView TerminalSequenceGuard::guarded(QByteArrayView data, int most) {
         } else if (state == State::csiStart || state == State::repeatParameters ||
                    state == State::otherParameters) {
             if (c >= '0' && c <= '9') {
-                if (!pastFirst && count < largestCount) count = count * 10 + (c - '0');
+                if (!pastFirst) count = TerminalNumber::withDigit(count, c - '0');
                 if (state == State::csiStart) state = State::repeatParameters;
             } else if (c == ';' || c == ':') {
                 pastFirst = true;

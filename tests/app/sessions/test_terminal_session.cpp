@@ -281,6 +281,29 @@ class TerminalSessionTest : public QObject {
         QVERIFY(!session->hostsAgent());
     }
 
+    // Numbers larger than the terminal reads, printed in a shell session: it lives on, the text after each
+    // lands, and none is answered into the shell's input.
+    void aShellSessionSurvivesNumbersTooLargeToRead() {
+        auto session = newSession(SessionKind::shell);
+        session->start(false);
+        TerminalEmulator& terminal = *session->emulator();
+        QVERIFY2(testing::waitForText(terminal, QStringLiteral("READY>")),
+                 qPrintable(testing::screenText(terminal)));
+        terminal.write(
+            "printf '<a\\033[99999999999mb|a\\033[38;5;4294967297mb|a\\033[48;2;1;18446744073709551617;3mb|"
+            "a\\033[?4294969327hb|a\\033[?4294968292nb|a\\033]4;4294967297;?\\007b|"
+            "a\\033[%s9mb>\\n' \"$(printf '9%.0s' {1..5000})\"\r");
+        const QString printed = QStringLiteral("<ab|ab|ab|ab|ab|ab|ab>");
+        QVERIFY2(testing::waitForText(terminal, printed), qPrintable(testing::screenText(terminal)));
+        terminal.write("echo \"alive $((6 * 7))\"\r");
+        QVERIFY2(testing::waitForText(terminal, QStringLiteral("alive 42")),
+                 qPrintable(testing::screenText(terminal)));
+        QVERIFY(session->runState().isRunning());
+        QVERIFY(!terminal.schemeReportsEnabled());
+        session->emulator()->write("exit\r");
+        QTRY_COMPARE_WITH_TIMEOUT(session->runState(), TerminalSession::RunState::exited(0), 30000);
+    }
+
     void startWhileRunningChangesNothing() {
         auto session = newSession(SessionKind::claude);
         startAgent(*session);

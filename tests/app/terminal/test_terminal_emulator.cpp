@@ -902,6 +902,66 @@ class TerminalEmulatorTest : public QObject {
         }
     }
 
+    // A number of any length, in every place one is read, fed whole or a byte at a time: one larger than
+    // nine nines reads as nine nines, so the text after it lands where it would then, and nothing answers
+    // it. Under the sanitizers an overflow anywhere ends the test.
+    void readsNumbersOfAnyLength_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("shown");
+        const QByteArray nines = QByteArray(10000, '9');
+        const QString ab = QStringLiteral("ab");
+        QTest::newRow("pen code") << QByteArray("a\x1b[99999999999mb") << ab;
+        QTest::newRow("pen code of 2^31") << QByteArray("a\x1b[2147483648mb") << ab;
+        QTest::newRow("pen code of ten thousand digits") << "a\x1b[" + nines + "mb" << ab;
+        QTest::newRow("pen code with leading zeros") << QByteArray("a\x1b[0000000000000000000000001mb") << ab;
+        QTest::newRow("palette colour") << QByteArray("a\x1b[38;5;4294967297mb") << ab;
+        QTest::newRow("channel of a colour") << QByteArray("a\x1b[48;2;1;99999999999;3mb") << ab;
+        QTest::newRow("sub-parameter") << QByteArray("a\x1b[38:5:99999999999mb") << ab;
+        QTest::newRow("last of sixteen parameters")
+            << "a\x1b[" + QByteArray("1;").repeated(15) + nines + "mb" << ab;
+        QTest::newRow("largest count read")
+            << QByteArray("a\x1b[999999999Cb") << "a" + QString(38, u' ') + "b";
+        QTest::newRow("count") << QByteArray("a\x1b[9999999999Cb") << "a" + QString(38, u' ') + "b";
+        QTest::newRow("position") << QByteArray("a\x1b[1;4294967297Hb") << "a" + QString(38, u' ') + "b";
+        QTest::newRow("scroll region, which brings the cursor home")
+            << QByteArray("a\x1b[1;99999999999rb") << QStringLiteral("b");
+        QTest::newRow("window size") << QByteArray("a\x1b[8;99999999999;99999999999tb") << ab;
+        QTest::newRow("cursor shape") << QByteArray("a\x1b[4294967298 qb") << ab;
+        // Its low bits are 4: read as insert mode, "x" would push "b" on.
+        QTest::newRow("mode") << QByteArray("ab\x1b[D\x1b[4294967300hx") << QStringLiteral("ax");
+        QTest::newRow("mode with a control amid its digits")
+            << QByteArray("ab\x1b[D\x1b[42949\a67300hx") << QStringLiteral("ax");
+        QTest::newRow("mode with leading zeros")
+            << QByteArray("ab\x1b[D\x1b[0000000000000000000004hx") << QStringLiteral("axb");
+        QTest::newRow("private mode") << "a\x1b[?" + nines + "hb" << ab;
+        QTest::newRow("colour scheme reports") << QByteArray("a\x1b[?4294969327hb") << ab;
+        QTest::newRow("colour scheme query") << QByteArray("a\x1b[?4294968292nb") << ab;
+        QTest::newRow("palette colour asked for") << QByteArray("a\x1b]4;4294967297;?\ab") << ab;
+        QTest::newRow("dynamic colour asked for") << QByteArray("a\x1b]4294967306;?\ab") << ab;
+        QTest::newRow("device control") << QByteArray("a\x1bP99999999999$qm\x1b\\b") << ab;
+        // libvterm takes a leader after a parameter for the end of the sequence: what follows is text.
+        QTest::newRow("leader after a parameter") << "\x1b[1?" + QByteArray(18, ';') << QString(18, u';');
+    }
+    void readsNumbersOfAnyLength() {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, shown);
+        for (const bool whole : {true, false}) {
+            TerminalEmulator terminal(3, 40);
+            terminal.setScrollbackLimit(0);
+            QByteArray sent;
+            terminal.setWriteHook([&](const QByteArray& chunk) { sent += chunk; });
+            if (whole) {
+                terminal.feed(output);
+            } else {
+                for (const char c : output)
+                    terminal.feed(QByteArrayView(&c, 1));
+            }
+            QCOMPARE(screenText(terminal).trimmed(), shown);
+            QCOMPARE(sent, QByteArray());
+            QVERIFY(!terminal.schemeReportsEnabled());
+        }
+    }
+
     void showsTextAfterACancelledString_data() {
         QTest::addColumn<QByteArray>("output");
         QTest::newRow("cancelled") << QByteArray("\x1b]0;t\x18shown\r\n");

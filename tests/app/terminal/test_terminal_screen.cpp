@@ -84,6 +84,11 @@ const QList<QByteArray>& pieces() {
         "\x1b[38;5;3m",
         "\x1b[8m",
         "\x1b[38;2;300;1;1m",
+        "\x1b[99999999999m",
+        "\x1b[38;5;4294967297m",
+        "\x1b[4294967300h",
+        "\x1b[9999999999C",
+        "\x1b[000000000000000000004h",
         "\x1b[48;5m",
         "\x1b[H",
         "\x1b[3;5H",
@@ -316,6 +321,18 @@ class TestTerminalScreen : public QObject {
         // the guard, and the C1 control after it crashed libvterm's screen.
         QTest::newRow("escape left open at a resize")
             << 37 << 0 << ">\x1b\xd0" + resizeTo(0, 0) + "\xc2\x9b\x1b[K";
+        // Found by fuzzing: the pen libvterm was given before the escape brought back the cursor that the
+        // narrower screen left beyond its double-width row.
+        QTest::newRow("pen set before a narrower screen cuts a double-width row")
+            << 4 << 10 << "\x1b#6\x1b[me" + resizeTo(4, 2) + "\x1bo";
+        QTest::newRow("numbers larger than the terminal reads")
+            << 4 << 40
+            << QByteArray(
+                   "a\x1b[2147483648mb\x1b[38;5;4294967297mc\x1b[48;2;1;99999999999;3md\x1b[38:5:"
+                   "99999999999me"
+                   "\x1b[1;4294967297Hf\x1b[99999999999bg\x1b[4294967300hh\x1b[D\x1b[0000000000000000000004hi"
+                   "\x1b[9999999999C\x1b[42949\a67300hj\x1b[1;99999999999rk\x1b[") +
+                   QByteArray(5000, '9') + "ml";
     }
     void showsWhatLibvtermsScreenShows() {
         QFETCH(int, rows);
