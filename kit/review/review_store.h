@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace corvask {
@@ -26,14 +27,18 @@ class ReviewStore {
     // Writes the whole record atomically, never through a link (see OwnFile::write). Throws PlainError
     // naming the file and what to do.
     void save(const ReviewRecord& record);
+    // Where load and save moved what they could not use, since the last call.
+    QStringList takeSetAside();
 
   private:
-    // Renames the file to <name>.unreadable-<UTC time> and logs it. Where that fails, so does any save, since
-    // a save also renames within the same folder.
+    // Renames the file to <name>.unreadable-<UTC time> and logs it. Where that fails, the next save tries
+    // again and fails rather than write over the file.
     void setAside(const QString& reason);
 
     const QString fileUrl;
     QMutex lock;
+    QStringList setAsideCopies;
+    std::optional<QString> unmoved; // why the file that could not be used could not be moved either
 };
 
 } // namespace corvask

@@ -4,6 +4,7 @@
 #include "app/views/review/diff_area.h"
 #include "app/views/review/inline_notes.h"
 #include "app/views/review/note_card.h"
+#include "kit/review/note_preview.h"
 
 #include <QScrollBar>
 
@@ -150,7 +151,7 @@ int DiffArea::estimateNoteHeight(const Row& row) const {
     // A guess from the bodies' line counts; the row gets its real height once it is in view.
     const int callout = QFontMetrics(Font::style(TextStyle::callout)).lineSpacing();
     auto card = [callout](const ReviewNote& note) {
-        return 20 + 22 + 6 + int(note.body.count(u'\n') + 1) * callout;
+        return 20 + 22 + 6 + int(NotePreview::text(note.body).count(u'\n') + 1) * callout;
     };
     int height = 0;
     if (row.kind == RowKind::orphanNotes) {

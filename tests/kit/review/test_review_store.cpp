@@ -298,12 +298,16 @@ class ReviewStoreTest : public QObject {
         QVERIFY(!QFileInfo::exists(store.url()));
         const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
+        // Said once, by the copy's path.
+        QCOMPARE(store.takeSetAside(), QStringList{dir.filePath(aside.at(0))});
+        QCOMPARE(store.takeSetAside(), QStringList());
 
         ReviewRecord record;
         record.lastWorktree = QStringLiteral("/w");
         store.save(record);
         QCOMPARE(readFile(dir.filePath(aside.at(0))), damaged);
         QCOMPARE(store.load().lastWorktree, record.lastWorktree);
+        QCOMPARE(store.takeSetAside(), QStringList());
     }
 
     void failedSaveIsThrownAndLeavesTheOldFile_data() {
