@@ -8,14 +8,21 @@ namespace {
 
 // Where the preview ends: after lineLimit lines or characterLimit characters, whichever comes first.
 qsizetype previewEnd(const QString& body) {
-    qsizetype end = std::min(body.size(), NotePreview::characterLimit);
-    qsizetype lines = 0;
-    for (qsizetype at = 0; at < end; ++at)
-        if (body.at(at) == QLatin1Char('\n') && ++lines == NotePreview::lineLimit) return at;
-    return end;
+    const QStringView start = QStringView(body).first(std::min(body.size(), NotePreview::characterLimit));
+    qsizetype at = -1;
+    for (qsizetype lines = 0; lines < NotePreview::lineLimit; ++lines) {
+        at = start.indexOf(QLatin1Char('\n'), at + 1);
+        if (at < 0) return start.size();
+    }
+    return at;
 }
 
 } // namespace
+
+qsizetype NotePreview::lineCount(const QString& body) {
+    const qsizetype end = previewEnd(body);
+    return QStringView(body).first(end).count(QLatin1Char('\n')) + 1;
+}
 
 bool NotePreview::isCut(const QString& body) {
     return previewEnd(body) < body.size();

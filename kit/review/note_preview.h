@@ -16,6 +16,8 @@ constexpr qsizetype lineLimit = 40;
 bool isCut(const QString& body);
 // The body, or its cut start.
 QString text(const QString& body);
+// How many lines text(body) has, counted without making it.
+qsizetype lineCount(const QString& body);
 
 } // namespace NotePreview
 

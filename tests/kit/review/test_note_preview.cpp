@@ -40,6 +40,7 @@ class NotePreviewTest : public QObject {
         QFETCH(QString, preview);
         QCOMPARE(NotePreview::text(body), preview);
         QCOMPARE(NotePreview::isCut(body), preview != body);
+        QCOMPARE(NotePreview::lineCount(body), preview.count(QLatin1Char('\n')) + 1);
         QVERIFY(NotePreview::text(body).size() <= NotePreview::characterLimit + 1);
     }
 };
