@@ -116,15 +116,16 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
     runUntil([] { return true; }, 100);
 }
 
-// Opens a review whose record holds many short notes or a few long ones, at growing sizes, and
-// measures the longest stall of the window, the save of one more note, and a screen reader's walk.
+// Opens a review whose record holds many short notes or a few long ones, at growing sizes up to the
+// largest record the store loads (32 MB), and measures the longest stall of the window, the save of
+// one more note, and a screen reader's walk.
 void reviewRecordSize(const Context& context) {
     const PrivateHome home;
     CorvaskApp app;
-    for (const int notes : {context.size(1'000, 20), context.size(10'000, 40), context.size(100'000, 60)})
+    for (const int notes : {context.size(1'000, 20), context.size(10'000, 40), context.size(25'000, 60)})
         measure(app, QStringLiteral("%1 notes of 1 KB").arg(notes), notes, 1000);
     for (const int length :
-         {context.size(100'000, 2'000), context.size(1'000'000, 4'000), context.size(10'000'000, 8'000)})
+         {context.size(100'000, 2'000), context.size(1'000'000, 4'000), context.size(3'000'000, 8'000)})
         measure(app, QStringLiteral("10 notes of %1 KB").arg(length / 1000), 10, length);
 }
 

@@ -15,8 +15,9 @@ namespace corvask {
 
 namespace {
 
-// Far beyond any record of notes and rounds; a larger file is damage, not a record.
-constexpr qint64 recordLimit = qint64(256) << 20;
+// Far beyond any record of notes and rounds, and as far as the window stays responsive with tens of
+// thousands of notes (the review-record-size benchmark): a larger file is set aside, not loaded.
+constexpr qint64 recordLimit = qint64(32) << 20;
 
 } // namespace
 

@@ -21,8 +21,8 @@ class ReviewStore {
     const QString& url() const { return fileUrl; }
 
     // The record in the file, without discard records older than their lifetime; the empty record when
-    // there is no file. A file that cannot be read or decoded is moved aside (and logged) so that no later
-    // save can overwrite the user's notes and rounds.
+    // there is no file. A file that cannot be read or decoded, or is larger than 32 MB, is
+    // moved aside (and logged) so that no later save can overwrite the user's notes and rounds.
     ReviewRecord load();
     // Writes the whole record atomically, never through a link (see OwnFile::write). Throws PlainError
     // naming the file and what to do.

@@ -310,6 +310,19 @@ class ReviewStoreTest : public QObject {
         QCOMPARE(store.takeSetAside(), QStringList());
     }
 
+    // A record larger than the window can work with is set aside whole, not loaded.
+    void aRecordOverTheLimitIsSetAside() {
+        QTemporaryDir dir;
+        ReviewStore store(QStringLiteral("/tmp/repo"), dir.path());
+        const QByteArray large = "{\"notes\":[]}" + QByteArray((32 << 20) + 1, ' ');
+        writeFile(store.url(), large);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("larger than .*moved it to")));
+        QVERIFY(isEmpty(store.load()));
+        const QStringList copies = store.takeSetAside();
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(readFile(copies.at(0)) == large);
+    }
+
     void failedSaveIsThrownAndLeavesTheOldFile_data() {
         QTest::addColumn<QString>("blocker");
         QTest::newRow("folder blocked by a file") << QStringLiteral("file");
