@@ -33,22 +33,6 @@ namespace {
 
 constexpr double stallBudgetMs = 50;
 constexpr double frameMs = 16;
-constexpr int hangLimitMs = 600'000;
-
-// Runs the event loop until the condition holds, then a little longer so that what it set off
-// (paints, highlighting) runs too.
-void runUntil(const std::function<bool()>& done, int settleMs = 300) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > hangLimitMs) qFatal("gui-stall: a step never ended");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < settleMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 void step(const QString& name, const std::function<void()>& body) {
     Heartbeat heartbeat;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace corvask::bench {
 
@@ -36,5 +38,22 @@ class Heartbeat {
     qint64 m_last = 0;
     qint64 m_longest = 0;
 };
+
+// Runs the event loop until the condition holds, then a little longer so that what it set off
+// (paints, highlighting) runs too; a step that never ends stops the benchmark, named by `what`.
+inline void runUntil(const std::function<bool()>& done, int settleMs = 300,
+                     const char* what = "a benchmark") {
+    constexpr int hangLimitMs = 600'000;
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > hangLimitMs) qFatal("%s: a step never ended", what);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < settleMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 } // namespace corvask::bench

@@ -2,6 +2,7 @@
 
 #include "kit/app_support.h"
 #include "kit/error.h"
+#include "kit/git/bounded_file.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -38,6 +39,19 @@ const char* kindText(mode_t mode) {
     return "not a regular file";
 }
 
+// Why what is at the path (found by lstat as `entry`) could not be read whole.
+QString unreadableReason(const QByteArray& name, const struct stat& entry, qint64 limit) {
+    struct stat target {};
+    const bool link = S_ISLNK(entry.st_mode);
+    if (link && ::stat(name.constData(), &target) != 0) return QStringLiteral("a symbolic link to nothing");
+    const struct stat& file = link ? target : entry;
+    if (!S_ISREG(file.st_mode))
+        return link ? QStringLiteral("a symbolic link to ") + QString::fromUtf8(kindText(file.st_mode))
+                    : QString::fromUtf8(kindText(file.st_mode));
+    if (file.st_size > limit) return QStringLiteral("larger than %1 bytes").arg(limit);
+    return QStringLiteral("could not be read");
+}
+
 bool writeAll(int fd, const QByteArray& bytes) {
     qsizetype written = 0;
     while (written < bytes.size()) {
@@ -70,6 +84,22 @@ QString OwnFile::setAside(const QString& path, const QString& reason) {
     return target;
 }
 
+OwnFile::Reading OwnFile::read(const QString& path, qint64 limit) {
+    const QByteArray name = QFile::encodeName(path);
+    for (int look = 0;; ++look) {
+        struct stat before {};
+        if (::lstat(name.constData(), &before) != 0 && (errno == ENOENT || errno == ENOTDIR)) return {};
+        if (std::optional<QByteArray> bytes = BoundedFile::readWhole(path, limit))
+            return {std::move(bytes), {}};
+        const QString reason = unreadableReason(name, before, limit);
+        // Another reader may have moved it meanwhile and saved a new file there: that one is read.
+        struct stat now {};
+        if (::lstat(name.constData(), &now) != 0 && errno == ENOENT) return {};
+        if ((now.st_dev != before.st_dev || now.st_ino != before.st_ino) && look < 3) continue;
+        return {std::nullopt, setAside(path, reason)};
+    }
+}
+
 void OwnFile::empty(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
@@ -97,7 +127,7 @@ QString OwnFile::failureText(const QString& path, const QString& cause) {
         .arg(path, cause);
 }
 
-void OwnFile::write(const QString& path, const QByteArray& bytes) {
+std::optional<QString> OwnFile::write(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
     try {
         AppSupport::createFolder(info.path());
@@ -106,12 +136,13 @@ void OwnFile::write(const QString& path, const QByteArray& bytes) {
     }
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
+    std::optional<QString> copy;
     // A read-only file is the user's choice: kept, and the save fails. Root passes access() on any
     // file, so the mode bits count too.
     if (::lstat(name.constData(), &status) == 0) {
         if (!S_ISREG(status.st_mode)) {
             try {
-                setAside(path, QString::fromUtf8(kindText(status.st_mode)));
+                copy = setAside(path, QString::fromUtf8(kindText(status.st_mode)));
             } catch (const Error& error) {
                 throw saveFailure(path, error.errorDescription());
             }
@@ -138,6 +169,7 @@ void OwnFile::write(const QString& path, const QByteArray& bytes) {
         ::unlink(temporary.constData());
         throw saveFailure(path, systemText(error));
     }
+    return copy;
 }
 
 } // namespace corvask

@@ -2,7 +2,6 @@
 
 #include "app/model/git_pool.h"
 #include "kit/error.h"
-#include "kit/git/bounded_file.h"
 #include "kit/ini_text.h"
 #include "kit/own_file.h"
 
@@ -78,18 +77,15 @@ const QString sessionsPrefix = QStringLiteral("sessions:");
 const QString sessionLayoutPrefix = QStringLiteral("session-layout:");
 const QString windowGeometryPrefix = QStringLiteral("window-geometry:");
 
-// The file's values (a link is followed: settings kept with the user's dotfiles), none when there is
-// no file. Absent when something there is no regular file or cannot be read: that says nothing of the
-// settings. Opened without waiting for a writer, should a FIFO be there.
-std::optional<QVariantMap> readValues(const QString& fileName) {
-    const std::optional<QByteArray> bytes = BoundedFile::readWhole(fileName, settingsLimit);
-    if (bytes) return IniText::decode(*bytes);
-    if (!QFileInfo::exists(fileName)) return QVariantMap();
-    return std::nullopt;
-}
+// What a read of the file found: its values, none when there is no file. Absent when something there
+// is no regular file or cannot be read: that says nothing of the settings, and it is set aside.
+struct FileValues {
+    std::optional<QVariantMap> values;
+    std::optional<QString> copy; // where what could not be read was moved
+};
 
 // Empty when written, else the text that says what failed and what to do.
-QString writeValues(const QString& fileName, const QVariantMap& values) {
+QString writeValues(const QString& fileName, const QVariantMap& values, std::optional<QString>& copy) {
     QByteArray text;
     try {
         text = IniText::encode(values);
@@ -97,7 +93,7 @@ QString writeValues(const QString& fileName, const QVariantMap& values) {
         return OwnFile::failureText(fileName, error.errorDescription());
     }
     try {
-        OwnFile::write(fileName, text);
+        copy = OwnFile::write(fileName, text);
     } catch (const Error& error) {
         return error.errorDescription();
     }
@@ -106,18 +102,51 @@ QString writeValues(const QString& fileName, const QVariantMap& values) {
 
 } // namespace
 
-// The file as the pool writes it: one write at a time, and never one older than the last, so the
-// last write of a closing program is not undone by one still queued on the pool.
+// The file as the pool reads and writes it: one read or write at a time, and never a write older than
+// the last, so the last write of a closing program is not undone by one still queued on the pool.
 struct Preferences::Disk {
-    QMutex writing;
+    QMutex oneAtATime;
     quint64 written = 0; // the number of the last change written
+    // Why a file that could not be read could not be moved aside either: it is not written over.
+    std::optional<QString> unmoved;
 
-    QString write(const QString& fileName, const QVariantMap& values, quint64 change) {
-        const QMutexLocker locked(&writing);
+    FileValues read(const QString& fileName) {
+        const QMutexLocker locked(&oneAtATime);
+        try {
+            const OwnFile::Reading reading = OwnFile::read(fileName, settingsLimit);
+            if (reading.bytes) return {IniText::decode(*reading.bytes), std::nullopt};
+            if (reading.copy) return {std::nullopt, reading.copy};
+            return {QVariantMap(), std::nullopt};
+        } catch (const Error& error) {
+            unmoved = error.errorDescription();
+            return {};
+        }
+    }
+
+    struct Written {
+        QString failure; // empty when written
+        std::optional<QString> copy;
+    };
+
+    Written write(const QString& fileName, const QVariantMap& values, quint64 change) {
+        const QMutexLocker locked(&oneAtATime);
         if (change <= written) return {};
-        const QString failure = writeValues(fileName, values);
-        if (failure.isEmpty()) written = change;
-        return failure;
+        Written result;
+        if (unmoved) {
+            const QFileInfo there(fileName);
+            try {
+                if (there.exists() || there.isSymLink())
+                    result.copy = OwnFile::setAside(fileName, QStringLiteral("could not be read"));
+                unmoved.reset();
+            } catch (const Error& error) {
+                return {OwnFile::failureText(fileName, error.errorDescription()), std::nullopt};
+            }
+        }
+        std::optional<QString> replaced;
+        result.failure = writeValues(fileName, values, replaced);
+        if (replaced) result.copy = replaced;
+        if (result.failure.isEmpty()) written = change;
+        return result;
     }
 };
 
@@ -141,8 +170,8 @@ Preferences::~Preferences() {
     // The event loop is over or this object is going: nothing is left to wait for the pool. Before
     // the first read is done, memory holds only the changes made here, which go over the file's values.
     const QVariantMap values =
-        m_loaded ? m_values : withUnwritten(readValues(m_fileName).value_or(QVariantMap()));
-    const QString failure = m_disk->write(m_fileName, values, m_changes);
+        m_loaded ? m_values : withUnwritten(m_disk->read(m_fileName).values.value_or(QVariantMap()));
+    const QString failure = m_disk->write(m_fileName, values, m_changes).failure;
     if (!failure.isEmpty()) qWarning("%s", qPrintable(failure));
 }
 
@@ -179,9 +208,10 @@ QCoro::Task<> Preferences::draining() {
         while (true) {
             if (m_readWanted) {
                 m_readWanted = false;
-                auto reading = onGitPool(this, [fileName] { return readValues(fileName); });
-                std::optional<QVariantMap> values = co_await reading;
-                if (values) adopt(std::move(*values));
+                auto reading = onGitPool(this, [fileName, disk] { return disk->read(fileName); });
+                FileValues read = co_await reading;
+                if (read.values) adopt(std::move(*read.values));
+                if (read.copy) keepAfterSetAside(*read.copy);
                 watch();
                 if (!m_loaded) {
                     m_loaded = true;
@@ -193,7 +223,9 @@ QCoro::Task<> Preferences::draining() {
                 auto writing = onGitPool(this, [fileName, disk, values = m_values, written] {
                     return disk->write(fileName, values, written);
                 });
-                const QString failure = co_await writing;
+                const Disk::Written done = co_await writing;
+                const QString& failure = done.failure;
+                if (done.copy) tellSetAside(replacedText(*done.copy));
                 if (failure.isEmpty()) {
                     m_unwritten.removeIf([written](const auto& key) { return key.value() <= written; });
                     watch();
@@ -210,6 +242,41 @@ QCoro::Task<> Preferences::draining() {
     if (!alive) co_return;
     m_draining = false;
     Q_EMIT settled();
+}
+
+void Preferences::keepAfterSetAside(const QString& copy) {
+    // What was read before goes into a new file; a first read leaves the defaults.
+    for (auto value = m_values.cbegin(); value != m_values.cend(); ++value)
+        m_unwritten.insert(value.key(), ++m_changes);
+    if (!m_values.isEmpty()) m_writeWanted = true;
+    tellSetAside(m_loaded ? unreadableText(copy) : unreadableAtStartText(copy));
+}
+
+void Preferences::tellSetAside(const QString& message) {
+    m_setAside.append(message);
+    Q_EMIT setAsideChanged();
+}
+
+QStringList Preferences::takeSetAside() {
+    return std::exchange(m_setAside, {});
+}
+
+QString Preferences::unreadableAtStartText(const QString& copy) {
+    return QStringLiteral("Your settings could not be read, so corvask set them aside as %1. Settings start "
+                          "from their defaults; that file keeps the old ones.")
+        .arg(copy);
+}
+
+QString Preferences::unreadableText(const QString& copy) {
+    return QStringLiteral("Your settings file was replaced by one corvask cannot read, so it set that aside "
+                          "as %1 and keeps the settings it had.")
+        .arg(copy);
+}
+
+QString Preferences::replacedText(const QString& copy) {
+    return QStringLiteral("Your settings file was not a plain file, so corvask set it aside as %1 and saved "
+                          "your settings in a new file.")
+        .arg(copy);
 }
 
 QVariantMap Preferences::withUnwritten(QVariantMap fileValues) const {

@@ -30,8 +30,10 @@ namespace corvask {
 // order, and replace the file atomically as a file of its own (OwnFile), so a FIFO or a link in its
 // place neither hangs the program nor is written through. A change of the file on disk is read again
 // and announced like a change made here; values set here and not yet written stay as set, and so do
-// all values when something that cannot be read takes the file's place. A failed write is said by
-// saveFailed() and tried again at the next change. Main thread only.
+// all values when something that cannot be read takes the file's place. What cannot be read (too
+// large, unreadable, no regular file) is set aside before anything is written, never written over,
+// and said once through takeSetAside(). A failed write is said by saveFailed() and tried again at the
+// next change. Main thread only.
 class Preferences : public QObject {
     Q_OBJECT
 
@@ -57,6 +59,13 @@ class Preferences : public QObject {
     void reload();
     // No read or write is under way or waiting: the file holds every value set here.
     bool isSettled() const { return !m_draining; }
+    // What was set aside and not yet said, each in words for the user that name the copy; the next
+    // call gives only what was set aside since.
+    QStringList takeSetAside();
+    bool hasSetAside() const { return !m_setAside.isEmpty(); }
+    static QString unreadableAtStartText(const QString& copy);
+    static QString unreadableText(const QString& copy);
+    static QString replacedText(const QString& copy);
 
     // "splitDiff": side-by-side diffs where the diff is wide enough; false.
     bool splitDiff() const;
@@ -150,6 +159,8 @@ class Preferences : public QObject {
     // A change could not be written; the text names the file and what to do. The next change tries
     // again with every value.
     void saveFailed(const QString& message);
+    // Something was set aside; takeSetAside() says what.
+    void setAsideChanged();
     void splitDiffChanged();
     void collapseLinesChanged();
     void wrapLinesChanged();
@@ -193,6 +204,9 @@ class Preferences : public QObject {
     void adopt(QVariantMap fileValues);
     void announce(const QString& key);
     void watch();
+    // The file was set aside: values read before are written anew, and the user is told.
+    void keepAfterSetAside(const QString& copy);
+    void tellSetAside(const QString& message);
 
     QString m_fileName;
     std::shared_ptr<Disk> m_disk;
@@ -205,6 +219,7 @@ class Preferences : public QObject {
     bool m_writeWanted = false;
     bool m_draining = false;
     QPointer<QFileSystemWatcher> m_watcher;
+    QStringList m_setAside;
 };
 
 } // namespace corvask

@@ -32,6 +32,7 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     d->selectedPath = rootPath();
     d->store = std::make_shared<ReviewStore>(rootPath());
     d->record = d->store->load();
+    tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordUnreadableText);
     if (sessionsFactory) setSessions(sessionsFactory(rootPath()));
     // Resolved notes leave the record in memory only; the file keeps them until the next save.
     d->record.notes.removeIf([](const ReviewNote& note) { return !note.isUnresolved(); });
@@ -151,13 +152,42 @@ QCoro::Task<> RepositoryModel::writeRecord() {
             d->saveError = failure;
             d->recordUnsaved = true;
             setErrorMessage(failure);
-            break;
+        } else {
+            if (d->saveError && d->errorMessage == d->saveError) setErrorMessage(std::nullopt);
+            d->saveError.reset();
         }
-        if (d->saveError && d->errorMessage == d->saveError) setErrorMessage(std::nullopt);
-        d->saveError.reset();
+        tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordReplacedText);
+        if (failure) break;
     }
     d->savingRecord = false;
     Q_EMIT recordSaved();
+}
+
+QString RepositoryModel::recordUnreadableText(const QString& copy) {
+    return QStringLiteral("Your review notes could not be read, so corvask set them aside as %1. New notes "
+                          "start a fresh record.")
+        .arg(copy);
+}
+
+QString RepositoryModel::recordReplacedText(const QString& copy) {
+    return QStringLiteral("The review record was not a plain file, so corvask set it aside as %1 and saved "
+                          "your notes in a new file.")
+        .arg(copy);
+}
+
+void RepositoryModel::tellSetAside(const QStringList& copies, QString (*text)(const QString&)) {
+    QStringList messages;
+    for (const QString& copy : copies)
+        messages.append(text(copy));
+    tellSetAside(messages);
+}
+
+void RepositoryModel::tellSetAside(const QStringList& messages) {
+    if (messages.isEmpty()) return;
+    QStringList shown;
+    if (d->errorMessage) shown.append(*d->errorMessage);
+    shown.append(messages);
+    setErrorMessage(shown.join(QStringLiteral("\n\n")));
 }
 
 std::optional<QString> RepositoryModel::headOf(const QString& worktreePath) const {

@@ -656,6 +656,11 @@ class RepositoryModel : public QObject {
     // For the program's end, once the pools are drained and no event loop is left to finish a save:
     // writes the record here when a change of it may not have reached the file.
     void finishSavingRecord();
+    // Shows what a file the program keeps was set aside as, after any error already shown, so each
+    // is said once; the texts name the copies.
+    void tellSetAside(const QStringList& messages);
+    static QString recordUnreadableText(const QString& copy);
+    static QString recordReplacedText(const QString& copy);
     // The current watcher; none before start. Tells observers on every replacement.
     const void* watcher() const;
     // The running refresh loop, by its number; absent while no load is wanted.
@@ -794,6 +799,8 @@ class RepositoryModel : public QObject {
     // Writes the record on the pool until the file has the latest; a failure becomes the error and is
     // tried again at the next change.
     QCoro::Task<> writeRecord();
+    // Each copy of the record the store made, said in the text made for it.
+    void tellSetAside(const QStringList& copies, QString (*text)(const QString& copy));
     // One recording of a round, in the worktree's turn; nothing for an unchanged working state.
     struct RoundRecording;
     QCoro::Task<RoundRecording> recordRoundIn(QString label, QString worktree, bool unread);

@@ -110,9 +110,11 @@ void RepositoryModel::undoResolve() {
 }
 
 qsizetype RepositoryModel::fileNoteCount(const QString& path) const {
-    const QList<ReviewNote> notes = notesOnFile(path);
-    return std::count_if(notes.cbegin(), notes.cend(),
-                         [](const ReviewNote& note) { return note.isUnresolved(); });
+    // Asked for each file row a screen reader reads: counted in place, nothing copied.
+    return std::count_if(
+        d->record.notes.cbegin(), d->record.notes.cend(), [this, &path](const ReviewNote& note) {
+            return note.worktree == d->selectedPath && note.path == path && note.isUnresolved();
+        });
 }
 
 qsizetype RepositoryModel::worktreeNoteCount(const QString& worktree) const {

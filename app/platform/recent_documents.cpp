@@ -1,5 +1,7 @@
 #include "app/platform/recent_documents.h"
 
+#include "kit/git/bounded_file.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
@@ -15,6 +17,8 @@ namespace corvask::RecentDocuments {
 namespace {
 
 const QString applicationName = QStringLiteral("corvask");
+// Far beyond any list of recent files.
+constexpr qint64 listLimit = qint64(64) << 20;
 const QString bookmarkNamespace = QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
 const QString mimeNamespace = QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info");
 
@@ -80,9 +84,11 @@ void note(const QUrl& folder) {
     const std::lock_guard lock(oneAtATime);
     const QString file = path();
     QDomDocument document;
-    if (QFile existing(file); existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly)) return;
-        if (!document.setContent(&existing, false)) return;
+    if (const QFileInfo existing(file); existing.exists() || existing.isSymLink()) {
+        // The desktop's list, shared with every program: one we cannot read (a FIFO, a huge or broken
+        // file) is left as it is, and never waited for.
+        const std::optional<QByteArray> bytes = BoundedFile::readWhole(file, listLimit);
+        if (!bytes || !document.setContent(*bytes, false)) return;
         if (document.documentElement().tagName() != QLatin1String("xbel")) return;
     } else {
         document = emptyList();

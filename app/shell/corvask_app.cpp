@@ -49,6 +49,7 @@ CorvaskApp::CorvaskApp(std::function<void()> exitProgram)
     opener.removeFromRecents = [](const QString& root) {
         RecentRepositories::shared().remove(QUrl::fromLocalFile(root));
     };
+    connect(&Preferences::shared(), &Preferences::setAsideChanged, this, &CorvaskApp::sayWhatWasSetAside);
     connect(this, &CorvaskApp::openSettings, this, [] { SettingsView::showShared(); });
     connect(this, &CorvaskApp::openShortcuts, this, [] { ShortcutsView::showWindow(); });
 }
@@ -258,6 +259,19 @@ void CorvaskApp::showWelcome() {
     view->show();
     view->raise();
     view->activateWindow();
+    sayWhatWasSetAside();
+}
+
+void CorvaskApp::sayWhatWasSetAside() {
+    RepositoryWindow* front = repositoryWindows().isEmpty() ? nullptr : repositoryWindows().last();
+    const bool welcomes = m_welcome && m_welcome->isVisible();
+    if ((!front && !welcomes) || !Preferences::shared().hasSetAside()) return;
+    const QStringList messages = Preferences::shared().takeSetAside();
+    if (front)
+        front->model()->tellSetAside(messages);
+    else
+        m_alerts->informOpen(QStringLiteral("Your settings were set aside"),
+                             messages.join(QStringLiteral("\n\n")));
 }
 
 RepositoryWindow* CorvaskApp::repositoryWindow(const QString& root) const {
@@ -297,6 +311,7 @@ void CorvaskApp::openWindow(const QString& root) {
     m_windowOrder.append(key);
     window->raise();
     window->activateWindow();
+    sayWhatWasSetAside();
 }
 
 void CorvaskApp::dismissWindow(const QString& identifier) {

@@ -76,6 +76,8 @@ class CorvaskApp : public QObject {
     void openShortcuts();
 
   private:
+    // Says, in the front window, what the settings' reads and writes set aside; waits for a window.
+    void sayWhatWasSetAside();
     void openWindow(const QString& root);
     void dismissWindow(const QString& identifier);
     void keepOpenWindows();

@@ -3,7 +3,10 @@
 #include "app/ui/tokens.h"
 
 #include <QPainter>
+
 #include <QStyleOptionButton>
+#include <algorithm>
+#include <cmath>
 
 namespace corvask {
 
@@ -20,11 +23,35 @@ void ProminentButton::setColors(Color fill, Color ink) {
     update();
 }
 
+QFont ProminentButton::titleFont() const {
+    QFont font = this->font();
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 QSize ProminentButton::sizeHint() const {
     const QSize plain = QPushButton::sizeHint();
     if (!prominent) return plain;
     const int icon = this->icon().isNull() ? 0 : iconSize().width() + 5;
-    return {fontMetrics().horizontalAdvance(text()) + icon + 28, plain.height()};
+    const int title = int(std::ceil(QFontMetricsF(titleFont()).horizontalAdvance(text())));
+    return {title + icon + 2 + 2 * padding, plain.height()};
+}
+
+QSize ProminentButton::minimumSizeHint() const {
+    if (!prominent) return QPushButton::minimumSizeHint();
+    // Room for the symbol and the ellipsis: a narrower place cuts the title rather than the button.
+    const int icon = this->icon().isNull() ? 0 : iconSize().width() + 5;
+    return {QFontMetrics(titleFont()).horizontalAdvance(QStringLiteral("…")) + icon + 2 + 2 * padding,
+            sizeHint().height()};
+}
+
+QString ProminentButton::shownTitle() const {
+    if (!prominent) return text();
+    const int symbol = icon().isNull() ? 0 : iconSize().width() + 5;
+    const int room = width() - 2 - 2 * padding - symbol;
+    const QFontMetricsF metrics(titleFont());
+    if (metrics.horizontalAdvance(text()) <= room) return text();
+    return metrics.elidedText(text(), Qt::ElideRight, std::max(room, 0));
 }
 
 void ProminentButton::paintEvent(QPaintEvent* event) {
@@ -51,22 +78,21 @@ void ProminentButton::paintEvent(QPaintEvent* event) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 0.5), 6.5, 6.5);
     }
-    QFont font = this->font();
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
+    painter.setFont(titleFont());
     painter.setPen(ink);
+    const QString title = shownTitle();
     if (icon().isNull()) {
-        painter.drawText(box, Qt::AlignCenter, text());
+        painter.drawText(box, Qt::AlignCenter, title);
         return;
     }
     // The symbol sits before the title, the pair centred.
     const QSize symbol = iconSize();
-    const int width = symbol.width() + 5 + painter.fontMetrics().horizontalAdvance(text());
-    const qreal left = box.center().x() - width / 2.0;
+    const int width = symbol.width() + 5 + painter.fontMetrics().horizontalAdvance(title);
+    const qreal left = std::max(box.left() + padding, box.center().x() - width / 2.0);
     const QPixmap pixmap = icon().pixmap(symbol, devicePixelRatio());
     painter.drawPixmap(QPointF(left, box.center().y() - symbol.height() / 2.0), pixmap);
     painter.drawText(QRectF(left + symbol.width() + 5, box.top(), width, box.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, text());
+                     Qt::AlignLeft | Qt::AlignVCenter, title);
 }
 
 } // namespace corvask

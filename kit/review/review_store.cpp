@@ -2,22 +2,22 @@
 
 #include "kit/app_support.h"
 #include "kit/error.h"
-#include "kit/git/bounded_file.h"
 #include "kit/git/fnv1a.h"
 #include "kit/own_file.h"
 #include "kit/review/review_record_coding.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
-#include <QtDebug>
+
+#include <utility>
 
 namespace corvask {
 
 namespace {
 
-// Far beyond any record of notes and rounds; a larger file is damage, not a record.
-constexpr qint64 recordLimit = qint64(256) << 20;
+// Far beyond any record of notes and rounds, and as far as the window stays responsive with tens of
+// thousands of notes (the review-record-size benchmark): a larger file is set aside, not loaded.
+constexpr qint64 recordLimit = qint64(32) << 20;
 
 } // namespace
 
@@ -27,18 +27,17 @@ ReviewStore::ReviewStore(const QString& repositoryPath, const std::optional<QStr
 
 ReviewRecord ReviewStore::load() {
     QMutexLocker locker(&lock);
-    if (!QFile::exists(fileUrl)) return ReviewRecord();
-    // A FIFO or device in the record's place must not hang the load.
-    const std::optional<QByteArray> data = BoundedFile::readWhole(fileUrl, recordLimit);
-    if (!data) {
-        const QFileInfo info(fileUrl);
-        setAside(!info.isFile()              ? QStringLiteral("not a regular file")
-                 : info.size() > recordLimit ? QStringLiteral("larger than %1 bytes").arg(recordLimit)
-                                             : QStringLiteral("could not be read"));
+    OwnFile::Reading reading;
+    try {
+        reading = OwnFile::read(fileUrl, recordLimit);
+    } catch (const Error& error) {
+        unmoved = error.errorDescription();
         return ReviewRecord();
     }
+    if (reading.copy) setAsideCopies.append(*reading.copy);
+    if (!reading.bytes) return ReviewRecord();
     try {
-        ReviewRecord record = ReviewRecordCoding::decode(*data);
+        ReviewRecord record = ReviewRecordCoding::decode(*reading.bytes);
         record.pruneDiscards(QDateTime::currentDateTimeUtc());
         return record;
     } catch (const Error& error) {
@@ -49,15 +48,28 @@ ReviewRecord ReviewStore::load() {
 
 void ReviewStore::setAside(const QString& reason) {
     try {
-        OwnFile::setAside(fileUrl, reason);
-    } catch (const Error&) {
-        // Logged; the next save fails and says so.
+        setAsideCopies.append(OwnFile::setAside(fileUrl, reason));
+    } catch (const Error& error) {
+        unmoved = error.errorDescription();
     }
 }
 
 void ReviewStore::save(const ReviewRecord& record) {
     QMutexLocker locker(&lock);
-    OwnFile::write(fileUrl, ReviewRecordCoding::encode(record));
+    // The file that could not be moved is still there: it is moved now or kept, never written over.
+    if (unmoved) {
+        unmoved.reset();
+        const QFileInfo there(fileUrl);
+        if (there.exists() || there.isSymLink()) setAside(QStringLiteral("could not be used"));
+        if (unmoved) throw PlainError(OwnFile::failureText(fileUrl, *unmoved));
+    }
+    if (std::optional<QString> copy = OwnFile::write(fileUrl, ReviewRecordCoding::encode(record)))
+        setAsideCopies.append(*copy);
+}
+
+QStringList ReviewStore::takeSetAside() {
+    QMutexLocker locker(&lock);
+    return std::exchange(setAsideCopies, {});
 }
 
 } // namespace corvask

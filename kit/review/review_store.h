@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace corvask {
@@ -20,20 +21,24 @@ class ReviewStore {
     const QString& url() const { return fileUrl; }
 
     // The record in the file, without discard records older than their lifetime; the empty record when
-    // there is no file. A file that cannot be read or decoded is moved aside (and logged) so that no later
-    // save can overwrite the user's notes and rounds.
+    // there is no file. A file that cannot be read or decoded, or is larger than 32 MB, is
+    // moved aside (and logged) so that no later save can overwrite the user's notes and rounds.
     ReviewRecord load();
     // Writes the whole record atomically, never through a link (see OwnFile::write). Throws PlainError
     // naming the file and what to do.
     void save(const ReviewRecord& record);
+    // Where load and save moved what they could not use, since the last call.
+    QStringList takeSetAside();
 
   private:
-    // Renames the file to <name>.unreadable-<UTC time> and logs it. Where that fails, so does any save, since
-    // a save also renames within the same folder.
+    // Renames the file to <name>.unreadable-<UTC time> and logs it. Where that fails, the next save tries
+    // again and fails rather than write over the file.
     void setAside(const QString& reason);
 
     const QString fileUrl;
     QMutex lock;
+    QStringList setAsideCopies;
+    std::optional<QString> unmoved; // why the file that could not be used could not be moved either
 };
 
 } // namespace corvask

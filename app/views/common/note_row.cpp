@@ -7,6 +7,7 @@
 #include "app/ui/tokens.h"
 #include "app/views/common/status_pill.h"
 #include "kit/review/inline_markdown.h"
+#include "kit/review/note_preview.h"
 
 #include <QCache>
 
@@ -42,26 +43,28 @@ QString location(const ReviewNote& note) {
 
 namespace {
 
-// Rows paint on every hover and scroll; a body is parsed once.
-std::optional<QList<InlineMarkdown::Run>> parsedBody(const QString& body) {
+// Rows paint on every hover and scroll; a preview is parsed once.
+std::optional<QList<InlineMarkdown::Run>> parsedPreview(const QString& preview) {
     using Runs = std::optional<QList<InlineMarkdown::Run>>;
     static QCache<QString, Runs> known(512);
-    if (const Runs* runs = known.object(body)) return *runs;
-    Runs runs = InlineMarkdown::parse(body);
-    known.insert(body, new Runs(runs));
+    if (const Runs* runs = known.object(preview)) return *runs;
+    Runs runs = InlineMarkdown::parse(preview);
+    known.insert(preview, new Runs(runs));
     return runs;
 }
 
 } // namespace
 
 QString bodyText(const QString& body) {
-    const std::optional<QList<InlineMarkdown::Run>> runs = parsedBody(body);
-    return runs ? InlineMarkdown::plainText(*runs) : body;
+    const QString preview = NotePreview::text(body);
+    const std::optional<QList<InlineMarkdown::Run>> runs = parsedPreview(preview);
+    return runs ? InlineMarkdown::plainText(*runs) : preview;
 }
 
 StyledBody styledBody(const QString& body, const QWidget* widget) {
-    const std::optional<QList<InlineMarkdown::Run>> runs = parsedBody(body);
-    if (!runs) return {body, {}};
+    const QString preview = NotePreview::text(body);
+    const std::optional<QList<InlineMarkdown::Run>> runs = parsedPreview(preview);
+    if (!runs) return {preview, {}};
     StyledBody styled;
     for (const InlineMarkdown::Run& run : *runs) {
         QTextCharFormat format;

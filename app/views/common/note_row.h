@@ -24,14 +24,14 @@ inline constexpr qreal paddingY = 4;
 qreal height();
 // "readme.md:12".
 QString location(const ReviewNote& note);
-// The body as it reads without its Markdown markers, with the styles the markers give: bold,
-// italic, code and links, as the note cards render them.
+// The body's preview (NotePreview) as it reads without its Markdown markers, with the styles the
+// markers give: bold, italic, code and links, as the note cards render them.
 struct StyledBody {
     QString text;
     QList<QTextLayout::FormatRange> formats;
 };
 StyledBody styledBody(const QString& body, const QWidget* widget);
-// The body as it reads, for a screen reader.
+// The body's preview as it reads, for a screen reader.
 QString bodyText(const QString& body);
 void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool focused, bool hovering,
            const QWidget* widget);

@@ -29,6 +29,8 @@ SendNotesButton::SendNotesButton(RepositoryModel* model, const QList<ReviewNote>
     m_send->setIconSize(QSize(12, 12));
     m_send->setFont(Font::style(TextStyle::caption));
     m_send->setCursor(Qt::PointingHandCursor);
+    // A narrow sidebar cuts the title at its end rather than the button at its sides.
+    m_send->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(m_send);
     connect(m_send, &QPushButton::clicked, this, [this] { send(nullptr); });
 

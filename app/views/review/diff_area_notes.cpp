@@ -4,6 +4,7 @@
 #include "app/views/review/diff_area.h"
 #include "app/views/review/inline_notes.h"
 #include "app/views/review/note_card.h"
+#include "kit/review/note_preview.h"
 
 #include <QScrollBar>
 
@@ -147,23 +148,26 @@ QString DiffArea::noteKey(const Row& row) const {
 }
 
 int DiffArea::estimateNoteHeight(const Row& row) const {
-    // A guess from the bodies' line counts; the row gets its real height once it is in view.
+    // A guess from the bodies' line counts; the row gets its real height once it is in view. Every
+    // row is guessed at each build, so no note is copied here.
     const int callout = QFontMetrics(Font::style(TextStyle::callout)).lineSpacing();
     auto card = [callout](const ReviewNote& note) {
-        return 20 + 22 + 6 + int(note.body.count(u'\n') + 1) * callout;
+        return 20 + 22 + 6 + int(NotePreview::lineCount(note.body)) * callout;
     };
+    const FileNotes& entry = m_fileNotes[size_t(row.file)];
     int height = 0;
     if (row.kind == RowKind::orphanNotes) {
         height = 24 + 16;
-        for (const ReviewNote& note : orphans(row.file))
-            height += 8 + 16 + 4 + card(note);
+        for (int i = 0; i < entry.notes.size(); ++i)
+            if (!entry.anchored[size_t(i)]) height += 8 + 16 + 4 + card(entry.notes[i]);
         return height;
     }
     const DiffLine& line = hunk(row).lines[row.line];
     height = 16;
-    const QList<ReviewNote> notes = anchoredNotes(row.file, line);
-    for (const ReviewNote& note : notes)
-        height += card(note) + 8;
+    if (const std::optional<qint64> key = anchorKey(line))
+        if (const auto found = entry.byLine.constFind(*key); found != entry.byLine.cend())
+            for (const int index : *found)
+                if (entry.notes[index].lineText == line.text) height += card(entry.notes[index]) + 8;
     if (draftAnchored(row.file, line)) height += 60 + 8 + 26 + 8;
     return height - 8;
 }

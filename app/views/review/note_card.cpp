@@ -1,6 +1,7 @@
 #include "app/views/review/note_card.h"
 
 #include "app/model/repository_model.h"
+#include "app/ui/dialog_window.h"
 #include "app/ui/font.h"
 #include "app/ui/relative_time_text.h"
 #include "app/ui/symbol_button.h"
@@ -10,13 +11,16 @@
 #include "app/views/review/note_text_well.h"
 #include "app/views/review/pen_rule.h"
 #include "kit/review/inline_markdown.h"
+#include "kit/review/note_preview.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
@@ -101,6 +105,9 @@ NoteCard::NoteCard(RepositoryModel* model, const ReviewNote& note, QWidget* pare
     });
     m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     stack->addWidget(m_body);
+    m_whole = borderless(QStringLiteral("Show Whole Note"), this);
+    connect(m_whole, &QPushButton::clicked, this, &NoteCard::showWholeNote);
+    stack->addWidget(m_whole, 0, Qt::AlignLeft);
 
     m_rule = new PenRule(this);
     applyColors();
@@ -122,6 +129,7 @@ void NoteCard::refresh() {
     const bool check = m_note.status == ReviewNote::Status::requested;
     m_primary->setText(check ? QStringLiteral("Check the fix") : QStringLiteral("Resolve"));
     m_primary->setAccessibleName(m_primary->text());
+    m_whole->setVisible(!m_editing && NotePreview::isCut(m_note.body));
     applyColors();
     fillMenu();
 }
@@ -170,6 +178,7 @@ void NoteCard::startEditing() {
     m_editor->editor()->moveCursor(QTextCursor::End);
     m_editing = true;
     m_body->hide();
+    m_whole->hide();
     m_editor->show();
     m_editRow->show();
     m_editor->editor()->setFocus();
@@ -180,6 +189,29 @@ void NoteCard::cancelEditing() {
     if (m_editor) m_editor->hide();
     if (m_editRow) m_editRow->hide();
     m_body->show();
+    m_whole->setVisible(NotePreview::isCut(m_note.body));
+}
+
+void NoteCard::showWholeNote() {
+    auto* window = new QDialog(this);
+    window->setObjectName(QStringLiteral("wholeNote"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(window);
+    // Plain text lays out only what is in view, so a note of megabytes opens at once.
+    auto* text = new QPlainTextEdit(window);
+    text->setReadOnly(true);
+    text->setAccessibleName(QStringLiteral("Note"));
+    text->setFont(Font::style(TextStyle::callout));
+    text->setPlainText(m_note.body);
+    column->addWidget(text);
+    auto* close = new QPushButton(QStringLiteral("Close"), window);
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, window, &QDialog::accept);
+    column->addWidget(close, 0, Qt::AlignRight);
+    window->resize(640, 480);
+    DialogWindow::prepare(*window, QStringLiteral("Note on ") + m_note.path + QLatin1Char(':') +
+                                       QString::number(m_note.line));
+    window->open();
 }
 
 void NoteCard::saveEditing() {
@@ -226,7 +258,9 @@ void NoteCard::applyColors() {
     tint(m_body, QPalette::Link, Color::accent, this);
     const bool check = m_note.status == ReviewNote::Status::requested;
     tint(m_primary, QPalette::ButtonText, check ? Color::accent : Color::positive, this);
-    const QString body = InlineMarkdown::html(m_note.body, Tokens::color(Color::accent, this).name());
+    tint(m_whole, QPalette::ButtonText, Color::accent, this);
+    const QString body =
+        InlineMarkdown::html(NotePreview::text(m_note.body), Tokens::color(Color::accent, this).name());
     if (body != m_body->text()) m_body->setText(body);
 }
 

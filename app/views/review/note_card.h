@@ -44,6 +44,10 @@ class NoteCard : public QWidget {
     // The actions menu as it reads for the note now.
     QMenu* actionsMenu() const { return m_menu; }
     QLabel* bodyLabel() const { return m_body; }
+    // Shown under a body too long for the card to show whole (NotePreview); it opens the whole note.
+    QPushButton* wholeNoteButton() const { return m_whole; }
+    // The whole note in a window of its own, to read; what "Show Whole Note" opens.
+    void showWholeNote();
     // None until the first edit.
     NoteTextWell* editor() const { return m_editor; }
 
@@ -73,6 +77,7 @@ class NoteCard : public QWidget {
     QToolButton* m_menuButton;
     QMenu* m_menu;
     QLabel* m_body;
+    QPushButton* m_whole;
     QWidget* m_editRow = nullptr;
     NoteTextWell* m_editor = nullptr;
     QWidget* m_rule;

@@ -212,51 +212,97 @@ class PreferencesTest : public QObject {
         QCOMPARE(stored.value(QStringLiteral("wrapLines")).toString(), QStringLiteral("false"));
     }
 
-    // Whatever sits in the file's place is neither waited for nor written through: the next change
-    // sets it aside and writes a file of its own there.
-    void anythingButAFileIsSetAside_data() {
-        QTest::addColumn<QString>("occupant");
-        QTest::newRow("fifo") << QStringLiteral("fifo");
-        QTest::newRow("link to a file") << QStringLiteral("link");
-        QTest::newRow("folder") << QStringLiteral("folder");
+    QStringList copies() const {
+        return QDir(dir.path())
+            .entryList({QFileInfo(file()).fileName() + QStringLiteral(".unreadable-*")},
+                       QDir::AllEntries | QDir::System);
     }
-    void anythingButAFileIsSetAside() {
+
+    // Whatever sits in the file's place and cannot be read (no file, too large, unreadable) is moved
+    // aside as it is before anything is written, and said once by its new name; the settings start
+    // from their defaults. A link is read through, and set aside by the first save, which never
+    // writes through it. A second reader finds the new file and moves nothing.
+    void whatCannotBeReadIsSetAsideAndSaid_data() {
+        QTest::addColumn<QString>("occupant");
+        QTest::newRow("too large") << QStringLiteral("large");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("unreadable") << QStringLiteral("unreadable");
+        QTest::newRow("link to a file") << QStringLiteral("link");
+    }
+    void whatCannotBeReadIsSetAsideAndSaid() {
         QFETCH(QString, occupant);
+        if (occupant == QLatin1String("unreadable") && ::geteuid() == 0) QSKIP("root reads any file");
         const QByteArray name = QFile::encodeName(file());
         const QString target = file() + QStringLiteral(".target");
-        if (occupant == QLatin1String("fifo")) {
+        QByteArray settings("[General]\nexternalEditor=zed\nwrapLines=false\n");
+        if (occupant == QLatin1String("large")) {
+            // A file a little over the limit, as a runaway list of recent folders makes it.
+            settings += "recentRepositories=" + QByteArray((16 << 20) + 1, 'a') + "\n";
+            writeFile(settings);
+        } else if (occupant == QLatin1String("unreadable")) {
+            writeFile(settings);
+            QVERIFY(QFile::setPermissions(file(), {}));
+        } else if (occupant == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(name.constData(), 0600), 0);
         } else if (occupant == QLatin1String("link")) {
             QFile out(target);
             QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write("[General]\nwrapLines=false\n");
+            out.write(settings);
             out.close();
             QCOMPARE(::symlink(QFile::encodeName(target).constData(), name.constData()), 0);
         } else {
             QVERIFY(QDir().mkpath(file()));
         }
-        // Read through a link; never waited for, nor read, when a FIFO or a folder.
+        const bool link = occupant == QLatin1String("link");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("moved it to .*unreadable-")));
+
         Preferences preferences(file());
         QVERIFY(testing::settle(preferences));
-        QCOMPARE(preferences.wrapLines(), occupant != QLatin1String("link"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("moved it to .*unreadable-")));
+        QCOMPARE(preferences.externalEditor().rawValue(),
+                 link ? QStringLiteral("zed") : QStringLiteral("system"));
+        QStringList aside = copies();
+        QCOMPARE(aside.size(), link ? 0 : 1);
+        if (!link) {
+            const QString copy = dir.filePath(aside.at(0));
+            QCOMPARE(preferences.takeSetAside(), QStringList{Preferences::unreadableAtStartText(copy)});
+            if (occupant == QLatin1String("large")) {
+                QFile kept(copy);
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                QCOMPARE(kept.size(), qint64(settings.size()));
+                QVERIFY(kept.readAll() == settings);
+            }
+            if (occupant == QLatin1String("fifo")) QVERIFY(!QFileInfo(copy).isFile());
+        }
+        QCOMPARE(preferences.takeSetAside(), QStringList());
+
         preferences.setSplitDiff(true);
         QVERIFY(testing::settle(preferences));
-        QVERIFY(preferences.splitDiff());
         QVERIFY(QFileInfo(file()).isFile() && !QFileInfo(file()).isSymLink());
-        if (occupant == QLatin1String("link"))
-            QCOMPARE(QSettings(target, QSettings::IniFormat).allKeys(),
-                     QStringList{QStringLiteral("wrapLines")});
-        QCOMPARE(QDir(dir.path())
-                     .entryList({QFileInfo(file()).fileName() + QStringLiteral(".unreadable-*")},
-                                QDir::AllEntries | QDir::System)
-                     .size(),
-                 1);
+        const QSettings stored(file(), QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("splitDiff")).toString(), QStringLiteral("true"));
+        QCOMPARE(stored.contains(QStringLiteral("externalEditor")), link);
+        aside = copies();
+        QCOMPARE(aside.size(), 1);
+        if (link) {
+            QCOMPARE(preferences.takeSetAside(),
+                     QStringList{Preferences::replacedText(dir.filePath(aside.at(0)))});
+            QCOMPARE(QSettings(target, QSettings::IniFormat).value(QStringLiteral("wrapLines")).toString(),
+                     QStringLiteral("false"));
+        } else {
+            QCOMPARE(preferences.takeSetAside(), QStringList());
+        }
+
+        Preferences second(file());
+        QVERIFY(testing::settle(second));
+        QVERIFY(second.splitDiff());
+        QCOMPARE(second.takeSetAside(), QStringList());
+        QCOMPARE(copies(), aside);
     }
 
-    // Something put in the file's place while the program runs is no news of the settings: the values
-    // read before stay, and the next change writes them all in a file of its own there. A file
-    // removed is: its values go back to their defaults.
+    // Something put in the file's place while the program runs is no news of the settings: it is set
+    // aside and said, and the values read before are written in a file of their own there at once. A
+    // file removed is news: its values go back to their defaults.
     void valuesStayWhenTheFileTurnsUnreadable_data() {
         QTest::addColumn<QString>("occupant");
         QTest::newRow("fifo") << QStringLiteral("fifo");
@@ -274,13 +320,18 @@ class PreferencesTest : public QObject {
             QCOMPARE(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
         else if (occupant == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(file()));
-        QVERIFY(testing::reload(preferences));
         const bool kept = !occupant.isEmpty();
-        QCOMPARE(preferences.wrapLines(), !kept);
-
         if (kept)
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression(QStringLiteral("moved it to .*unreadable-")));
+        QVERIFY(testing::reload(preferences));
+        QCOMPARE(preferences.wrapLines(), !kept);
+        QCOMPARE(copies().size(), kept ? 1 : 0);
+        QCOMPARE(preferences.takeSetAside(),
+                 kept ? QStringList{Preferences::unreadableText(dir.filePath(copies().at(0)))}
+                      : QStringList());
+        QCOMPARE(QSettings(file(), QSettings::IniFormat).contains(QStringLiteral("wrapLines")), kept);
+
         preferences.setSplitDiff(true);
         QVERIFY(testing::settle(preferences));
         const QSettings stored(file(), QSettings::IniFormat);

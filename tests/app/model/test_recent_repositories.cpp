@@ -5,10 +5,14 @@
 #include "support/isolation.h"
 #include "support/preference_waits.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
+
+#include <sys/stat.h>
 
 using namespace corvask;
 
@@ -188,13 +192,30 @@ class RecentRepositoriesTest : public QObject {
         QCOMPARE(application.attribute(QStringLiteral("count")), QStringLiteral("2"));
     }
 
-    void leavesARecentFilesListThatDoesNotParseAlone() {
+    // The desktop's list is shared with every program: one that does not parse, or a FIFO in its
+    // place, is left as it is and never waited for.
+    void leavesARecentFilesListItCannotReadAlone_data() {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("does not parse") << false;
+        QTest::newRow("fifo") << true;
+    }
+    void leavesARecentFilesListItCannotReadAlone() {
+        QFETCH(bool, fifo);
         const QByteArray broken = "<xbel version=\"1.0\"><bookmark href=\"file:///x\"></xbel";
-        writeFile(RecentDocuments::path(), broken);
+        if (fifo) {
+            QVERIFY(QDir().mkpath(QFileInfo(RecentDocuments::path()).path()));
+            QCOMPARE(::mkfifo(QFile::encodeName(RecentDocuments::path()).constData(), 0600), 0);
+        } else {
+            writeFile(RecentDocuments::path(), broken);
+        }
         RecentRepositories recents;
         recents.add(folder(QStringLiteral("/r/a")));
-        gitPool().waitForDone();
-        QCOMPARE(readFile(RecentDocuments::path()), broken);
+        QVERIFY(gitPool().waitForDone(120000));
+        if (fifo)
+            QVERIFY(!QFileInfo(RecentDocuments::path()).isFile() &&
+                    QFileInfo::exists(RecentDocuments::path()));
+        else
+            QCOMPARE(readFile(RecentDocuments::path()), broken);
         QCOMPARE(stored(), QStringList{QStringLiteral("/r/a")});
     }
 };

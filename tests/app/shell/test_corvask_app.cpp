@@ -19,7 +19,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -165,6 +167,62 @@ class CorvaskAppTest : public QObject {
         QVERIFY(app->welcomeWindow()->close());
         QVERIFY(SessionRegistry::shared().running.isEmpty());
         QTRY_COMPARE(shell->exits, 1);
+    }
+
+    // Settings that cannot be read are set aside as they are, and the first window on screen says so
+    // once, naming the copy: the welcome window in an alert, a repository window in its error alert.
+    void setAsideSettingsAreSaidOnceInTheFrontWindow_data() {
+        QTest::addColumn<bool>("repositoryWindow");
+        QTest::newRow("welcome window") << false;
+        QTest::newRow("repository window") << true;
+    }
+    void setAsideSettingsAreSaidOnceInTheFrontWindow() {
+        QFETCH(bool, repositoryWindow);
+        QVERIFY(testing::settle());
+        const QString file = Preferences::standardFileName();
+        const QByteArray settings =
+            "[General]\nexternalEditor=zed\nrecentRepositories=" + QByteArray((16 << 20) + 1, 'a') + "\n";
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(out.write(settings), qint64(settings.size()));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("moved it to .*unreadable-")));
+        QVERIFY(testing::reload());
+        const QStringList copies =
+            QDir(QFileInfo(file).path())
+                .entryList({QFileInfo(file).fileName() + QStringLiteral(".unreadable-*")});
+        QCOMPARE(copies.size(), 1);
+        const QString copy = QFileInfo(file).path() + QLatin1Char('/') + copies.at(0);
+        const QString said = Preferences::unreadableText(copy);
+        // No window yet: it waits for one.
+        QVERIFY(alerts->shown.isEmpty());
+
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        if (repositoryWindow) {
+            app->captureWindowActions();
+            WindowOpener::shared().openRepositoryWindow(repo.path());
+            RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+            QVERIFY(model->errorMessage());
+            QVERIFY2(model->errorMessage()->endsWith(said), qPrintable(*model->errorMessage()));
+            model->setErrorMessage(std::nullopt);
+        } else {
+            app->showWelcome();
+            QCOMPARE(alerts->shown.size(), 1);
+            QCOMPARE(alerts->shown[0].informative, said);
+        }
+        // Once: the next window to show says nothing of it.
+        app->showWelcome();
+        QCOMPARE(alerts->shown.size(), repositoryWindow ? 0 : 1);
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll() == settings);
+        QVERIFY(testing::settle());
+        QVERIFY(QFileInfo(file).size() < settings.size());
+        QVERIFY(QFile::remove(copy));
+        if (repositoryWindow) app->repositoryWindows().first()->close();
+        QTRY_VERIFY(app->repositoryWindows().isEmpty());
     }
 
     void aFolderInALinkedWorktreeOpensTheMainWindow() {

@@ -1,3 +1,4 @@
+#include "app/model/draft_note.h"
 #include "app/model/hunk_edit.h"
 #include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
@@ -30,6 +31,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace corvask;
@@ -156,6 +158,61 @@ class RepositoryWindowSheetsTest : public QObject {
         if (!settings) QVERIFY(!window.sheets()->shown(Kind::errorAlert));
         model->setErrorMessage(std::nullopt);
         QFile::remove(file);
+    }
+
+    // A review record that cannot be read is set aside as it is, and its window says where, once and
+    // in words; new notes go into a fresh record, never over the copy.
+    void anUnreadableRecordIsSaidInItsWindow() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        const QString url = ReviewStore(repo.path()).url();
+        ReviewRecord record;
+        record.notes.append(ReviewNote::make(repo.path(), QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                             QStringLiteral("a"), QString(),
+                                             QStringLiteral("Keep this note.")));
+        ReviewStore(repo.path()).save(record);
+        QByteArray half;
+        {
+            QFile file(url);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            half = file.readAll().left(file.size() / 2);
+            QVERIFY(file.resize(half.size()));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("moved it to .*unreadable-")));
+
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        const QStringList copies =
+            QDir(QFileInfo(url).path())
+                .entryList({QFileInfo(url).fileName() + QStringLiteral(".unreadable-*")});
+        QCOMPARE(copies.size(), 1);
+        const QString copy = QFileInfo(url).path() + QLatin1Char('/') + copies.at(0);
+        auto* alert = qobject_cast<QMessageBox*>(window.sheets()->shown(Kind::errorAlert));
+        QVERIFY(alert);
+        QCOMPARE(alert->informativeText(), RepositoryModel::recordUnreadableText(copy));
+        for (const bool dark : {false, true}) {
+            QApplication::setPalette(Tokens::palette(dark));
+            Tokens::forceAppearance(alert, dark);
+            QVERIFY(QTest::qWaitForWindowExposed(alert));
+            QVERIFY(saveGrab(*alert, QStringLiteral("record-set-aside-%1.png")
+                                         .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+        }
+        QApplication::setPalette(Tokens::palette(false));
+        button(alert, QStringLiteral("OK"))->click();
+        QTRY_VERIFY(!window.sheets()->shown(Kind::errorAlert));
+
+        model->setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, QStringLiteral("a"),
+                                      QString(), QStringLiteral("A new note.")});
+        model->saveDraftNote();
+        QTRY_VERIFY(!model->isSavingRecord());
+        QVERIFY(!window.sheets()->shown(Kind::errorAlert));
+        QCOMPARE(ReviewStore(repo.path()).load().notes.size(), 1);
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), half);
+        QCOMPARE(QDir(QFileInfo(url).path())
+                     .entryList({QFileInfo(url).fileName() + QStringLiteral(".unreadable-*")}),
+                 copies);
     }
 
     void pullAlertClosesOrAsksAnAgent() {

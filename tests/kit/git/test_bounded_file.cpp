@@ -65,8 +65,7 @@ class BoundedFileTest : public QObject {
             return;
         }
         // Not a record: moved aside like any unreadable one, so a save cannot end up inside it.
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("not a regular file.*moved it to")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("\\(a .*\\); moved it to")));
         QCOMPARE(store.load().lastWorktree, std::nullopt);
         QVERIFY(!QFileInfo(store.url()).exists() && !QFileInfo(store.url()).isSymLink());
         store.save(record);

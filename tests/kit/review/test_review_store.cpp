@@ -298,12 +298,29 @@ class ReviewStoreTest : public QObject {
         QVERIFY(!QFileInfo::exists(store.url()));
         const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
+        // Said once, by the copy's path.
+        QCOMPARE(store.takeSetAside(), QStringList{dir.filePath(aside.at(0))});
+        QCOMPARE(store.takeSetAside(), QStringList());
 
         ReviewRecord record;
         record.lastWorktree = QStringLiteral("/w");
         store.save(record);
         QCOMPARE(readFile(dir.filePath(aside.at(0))), damaged);
         QCOMPARE(store.load().lastWorktree, record.lastWorktree);
+        QCOMPARE(store.takeSetAside(), QStringList());
+    }
+
+    // A record larger than the window can work with is set aside whole, not loaded.
+    void aRecordOverTheLimitIsSetAside() {
+        QTemporaryDir dir;
+        ReviewStore store(QStringLiteral("/tmp/repo"), dir.path());
+        const QByteArray large = "{\"notes\":[]}" + QByteArray((32 << 20) + 1, ' ');
+        writeFile(store.url(), large);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("larger than .*moved it to")));
+        QVERIFY(isEmpty(store.load()));
+        const QStringList copies = store.takeSetAside();
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(readFile(copies.at(0)) == large);
     }
 
     void failedSaveIsThrownAndLeavesTheOldFile_data() {

@@ -1,6 +1,7 @@
 #include "app/model/draft_note.h"
 #include "app/ui/prominent_button.h"
 #include "app/ui/tokens.h"
+#include "app/views/common/note_row.h"
 #include "app/views/common/send_notes_button.h"
 #include "app/views/common/status_pill.h"
 #include "app/views/review/diff_area.h"
@@ -8,14 +9,17 @@
 #include "app/views/review/inline_notes.h"
 #include "app/views/review/note_card.h"
 #include "app/views/review/note_text_well.h"
+#include "kit/review/note_preview.h"
 #include "kit/review/review_record.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include "../../model/model_fixture.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -491,6 +495,46 @@ class DiffAreaNotesTest : public QObject {
         QVERIFY(card);
         QVERIFY(card->bodyLabel()->text().contains(
             QStringLiteral("&lt;img src=x&gt; &amp; &lt;b&gt;bold&lt;/b&gt;")));
+        settle(*model);
+    }
+
+    // A note of megabytes shows its start, like a screen reader reads it, and opens whole on demand; a
+    // note of ordinary length shows all of itself and offers nothing more.
+    void aLongNoteShowsItsStartAndOpensWhole() {
+        TempRepo repo;
+        auto model = changed(repo);
+        const QString body =
+            QStringLiteral("Please explain why this value is computed twice here.\n").repeated(20000);
+        addNote(*model, Side::new_, 5, QStringLiteral("5"), body);
+        addNote(*model, Side::new_, 2, QStringLiteral("two"), QStringLiteral("Short."));
+        auto area = areaOver(*model);
+        settleArea(*area);
+        NoteCard* longCard = nullptr;
+        NoteCard* shortCard = nullptr;
+        for (int i = 0; i < int(area->rows().size()); ++i)
+            if (QWidget* widget = area->noteWidget(i))
+                for (NoteCard* card : widget->findChildren<NoteCard*>())
+                    (card->note().body == body ? longCard : shortCard) = card;
+        QVERIFY(longCard && shortCard);
+        QVERIFY(longCard->bodyLabel()->text().size() < 20 * NotePreview::characterLimit);
+        QVERIFY(longCard->bodyLabel()->text().contains(QStringLiteral("…")));
+        QVERIFY(longCard->wholeNoteButton()->isVisible());
+        QVERIFY(!shortCard->wholeNoteButton()->isVisible());
+        QVERIFY(NoteRow::bodyText(body).size() <= NotePreview::characterLimit + 1);
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(area.get(), dark);
+            settleArea(*area);
+            QVERIFY(saveGrab(*longCard, dark ? QStringLiteral("long-note-dark.png")
+                                             : QStringLiteral("long-note-light.png")));
+        }
+
+        longCard->wholeNoteButton()->click();
+        auto* whole = longCard->findChild<QDialog*>(QStringLiteral("wholeNote"));
+        QVERIFY(whole && whole->isVisible());
+        auto* text = whole->findChild<QPlainTextEdit*>();
+        QVERIFY(text && text->isReadOnly());
+        QCOMPARE(text->toPlainText(), body);
+        whole->close();
         settle(*model);
     }
 

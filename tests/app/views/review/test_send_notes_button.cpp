@@ -1,11 +1,13 @@
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/ui/prominent_button.h"
+#include "app/ui/tokens.h"
 #include "app/views/common/send_notes_button.h"
 #include "app/views/sidebar/sidebar.h"
 #include "app/views/sidebar/sidebar_list.h"
 #include "kit/review/review_record.h"
 #include "kit/sessions/session_kind.h"
+#include "support/artefacts.h"
 #include "support/session_helpers.h"
 
 #include "../../model/model_fixture.h"
@@ -96,6 +98,33 @@ class SendNotesButtonTest : public QObject {
         QCOMPARE(SessionStore::of(*model).sessions().size(), 1);
         QCOMPARE(SessionStore::of(*model).sessions()[0]->kind(), SessionKind::claude);
         stopSessions(*model);
+        settle(*model);
+    }
+
+    // The title shows whole at the width the button asks for; a narrower place cuts it at its end,
+    // never on both sides.
+    void theTitleFitsOrIsCutAtItsEnd() {
+        TempRepo repo;
+        auto model = changed(repo);
+        const QList<ReviewNote> notes = addNotes(*model, {"one"});
+        SendNotesButton one(model.get(), notes);
+        one.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&one));
+        ProminentButton* send = one.sendButton();
+        QTRY_COMPARE(send->width(), send->sizeHint().width());
+        QCOMPARE(send->shownTitle(), send->text());
+
+        one.resize(send->sizeHint().width() * 2 / 3, one.height());
+        QTRY_VERIFY(send->width() < send->sizeHint().width());
+        QVERIFY(send->geometry().right() < one.width());
+        const QString shown = send->shownTitle();
+        QVERIFY2(shown.endsWith(QStringLiteral("…")) && send->text().startsWith(shown.chopped(1)),
+                 qPrintable(shown));
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(&one, dark);
+            QVERIFY(saveGrab(one, dark ? QStringLiteral("send-notes-narrow-dark.png")
+                                       : QStringLiteral("send-notes-narrow-light.png")));
+        }
         settle(*model);
     }
 
