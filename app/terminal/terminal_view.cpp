@@ -215,7 +215,7 @@ void TerminalView::scrollToBottom() {
 
 void TerminalView::scrollContentsBy(int, int) {
     m_followOutput = verticalScrollBar()->value() == verticalScrollBar()->maximum();
-    viewport()->update();
+    if (!m_movedByOutput) viewport()->update();
 }
 
 void TerminalView::resizeEvent(QResizeEvent* event) {
@@ -301,8 +301,12 @@ void TerminalView::followDroppedLines() {
         m_currentMatch->line -= by;
         if (m_currentMatch->line < 0) m_currentMatch.reset();
     }
-    if (!m_followOutput) verticalScrollBar()->setValue(std::max(0, verticalScrollBar()->value() - by));
-    viewport()->update();
+    // Painted when the output's frame comes (see outputArrived), not on every chunk of a flood.
+    if (!m_followOutput) {
+        m_movedByOutput = true;
+        verticalScrollBar()->setValue(std::max(0, verticalScrollBar()->value() - by));
+        m_movedByOutput = false;
+    }
 }
 
 void TerminalView::paintEvent(QPaintEvent* event) {
