@@ -8,14 +8,16 @@
 
 namespace corvask::bench {
 
-// The longest time the GUI thread went without coming back to its event loop, seen by a zero
-// timer that fires on every pass of the loop. With it, how much of that gap the thread itself ran: the
-// rest it waited, for a lock or for a processor (a busy machine puts it off the processor now and then,
-// which is load, not work of ours).
+// The longest time the GUI thread went without coming back to its event loop, seen by a timer that
+// fires on every pass of the loop (interval 0) or every few milliseconds. With it, how much of that gap the
+// thread itself ran: the rest it waited, for a lock or for a processor. A timer of zero keeps the thread
+// busy, and a busy machine then takes the processor from it as from any other busy thread, which is load,
+// not work of ours; one of a few milliseconds lets it sleep between beats as a window's thread does.
 class Heartbeat {
   public:
-    Heartbeat() {
-        m_timer.setInterval(0);
+    explicit Heartbeat(int intervalMs = 0) {
+        m_timer.setInterval(intervalMs);
+        m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             const qint64 ran = threadNs();

@@ -28,6 +28,8 @@ namespace corvask::bench {
 namespace {
 
 constexpr int sessionCount = 8;
+// The stall probe's beat: the window's thread sleeps between beats, as it does while it waits for events.
+constexpr int stallProbeMs = 2;
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -178,7 +180,7 @@ void sessionsStall(const Context& context) {
     std::vector<double> stalls;
     QString each;
     for (int run = 0; run < runs; ++run) {
-        Heartbeat heartbeat;
+        Heartbeat heartbeat(stallProbeMs);
         throughSessions(feeder.directory(), sessionCount, &heartbeat);
         stalls.push_back(heartbeat.stopMs());
         each += QStringLiteral(" %1 (ran %2)")
@@ -220,7 +222,7 @@ void sessionsStream(const Context& context) {
             std::vector<double> stalls;
             QString each;
             for (int run = 0; run < runs; ++run) {
-                Heartbeat heartbeat;
+                Heartbeat heartbeat(stallProbeMs);
                 ours.push_back(throughSessions(feeder.directory(), count, &heartbeat));
                 stalls.push_back(heartbeat.stopMs());
                 each += QStringLiteral(" %1 (ran %2)")
