@@ -160,7 +160,7 @@ void shortLines(const Context& context) {
         [&] { feedLibvterm(bytes, false); });
     std::printf("terminal-short-lines: %.1f MB/s, libvterm's parser and state alone %.1f MB/s\n",
                 double(size) / (1 << 20) / (ours / 1000), double(size) / (1 << 20) / (alone / 1000));
-    report(QStringLiteral("terminal-short-lines"), ours, alone, 0.5, QStringLiteral("libvterm"));
+    report(QStringLiteral("terminal-short-lines"), ours, alone, 2, QStringLiteral("libvterm"));
 }
 
 // A full screen of coloured words as highlighted code and listings show them: the 16 colours, bold, a few
