@@ -297,6 +297,14 @@ class TerminalViewTest : public QObject {
         QCOMPARE(terminal.lineText(view->verticalScrollBar()->value()).text,
                  scrolledBack ? QStringLiteral("line 2007") : QStringLiteral("line 2037"));
         QCOMPARE(view->scrolledBack(), scrolledBack ? 30 : 0);
+        for (const bool dark : {false, true}) {
+            view->applyColors(AgentTerminalView::viewColors(TerminalColors::defaults(dark)));
+            const QString name =
+                QStringLiteral("terminal-flood-%1-%2.png")
+                    .arg(scrolledBack ? QLatin1String("scrolled-back") : QLatin1String("following"),
+                         dark ? QLatin1String("dark") : QLatin1String("light"));
+            QVERIFY(view->viewport()->grab().toImage().save(artefactPath(name)));
+        }
     }
 
     void doubleAndTripleClicksSelectWordsAndLines() {
