@@ -5,38 +5,60 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace corvask::bench {
 
-// The longest time the GUI thread went without coming back to its event loop, seen by a zero
-// timer that fires on every pass of the loop.
+// The longest time the GUI thread went without coming back to its event loop, seen by a timer that
+// fires on every pass of the loop (interval 0) or every few milliseconds. With it, how much of that gap the
+// thread itself ran: the rest it waited, for a lock or for a processor. A timer of zero keeps the thread
+// busy, and a busy machine then takes the processor from it as from any other busy thread, which is load,
+// not work of ours; one of a few milliseconds lets it sleep between beats as a window's thread does.
 class Heartbeat {
   public:
-    Heartbeat() {
-        m_timer.setInterval(0);
+    explicit Heartbeat(int intervalMs = 0) {
+        m_timer.setInterval(intervalMs);
+        m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
+            const qint64 ran = threadNs();
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_longestRan = ran - m_lastRan;
+            }
             m_last = now;
+            m_lastRan = ran;
         });
     }
     void start() {
         m_clock.start();
         m_last = 0;
+        m_lastRan = threadNs();
         m_longest = 0;
+        m_longestRan = 0;
         m_timer.start();
     }
     double stopMs() {
         m_timer.stop();
         return double(m_longest) / 1e6;
     }
+    // Of the longest gap, the time the thread ran.
+    double longestRanMs() const { return double(m_longestRan) / 1e6; }
 
   private:
+    static qint64 threadNs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_lastRan = 0;
     qint64 m_longest = 0;
+    qint64 m_longestRan = 0;
 };
 
 // Runs the event loop until the condition holds, then a little longer so that what it set off

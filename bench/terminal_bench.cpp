@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <pty.h>
 #include <sys/wait.h>
@@ -138,6 +139,30 @@ void throughput(const Context& context) {
     report(QStringLiteral("terminal-throughput"), ours, plain, 2, QStringLiteral("pty-read"));
 }
 
+// Short lines as `yes` prints them, once the pty has made each line feed CR LF, fed to the terminal in the
+// slices its parse takes: what a line scrolled in costs the terminal, without the pty, whose line
+// discipline costs a short line more than the terminal does. Against libvterm's parser and state by
+// themselves, over a screen that keeps nothing, fed the same: the least a line costs that libvterm sees.
+void shortLines(const Context& context) {
+    const qsizetype size = context.size(25 << 20, 64 << 10);
+    QByteArray bytes;
+    bytes.reserve(size + 3);
+    while (bytes.size() < size)
+        bytes += "y\r\n";
+    constexpr qsizetype slice = 1 << 14;
+    const auto [ours, alone] = medianPairMs(
+        context.quick ? 1 : 3,
+        [&] {
+            TerminalEmulator terminal(24, 80);
+            for (qsizetype at = 0; at < bytes.size(); at += slice)
+                terminal.feed(QByteArrayView(bytes).sliced(at, std::min(slice, bytes.size() - at)));
+        },
+        [&] { feedLibvterm(bytes, false); });
+    std::printf("terminal-short-lines: %.1f MB/s, libvterm's parser and state alone %.1f MB/s\n",
+                double(size) / (1 << 20) / (ours / 1000), double(size) / (1 << 20) / (alone / 1000));
+    report(QStringLiteral("terminal-short-lines"), ours, alone, 2, QStringLiteral("libvterm"));
+}
+
 // A full screen of coloured words as highlighted code and listings show them: the 16 colours, bold, a few
 // 256-colour and true colours of a theme, underlined and highlighted stretches. Each row is placed with
 // a cursor move, so feeding it never scrolls.
@@ -227,5 +252,6 @@ void paint(const Context& context) {
 CORVASK_BENCHMARK("terminal-throughput", throughput);
 CORVASK_BENCHMARK("terminal-libvterm", libvtermThroughput);
 CORVASK_BENCHMARK("terminal-paint", paint);
+CORVASK_BENCHMARK("terminal-short-lines", shortLines);
 
 } // namespace corvask::bench

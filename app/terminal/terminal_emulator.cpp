@@ -824,10 +824,14 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
     };
     const char* piece = data;
     for (const char* p = nextBreak(piece); p; p = nextBreak(piece)) {
-        writeVterm(piece, p + 1 - piece);
+        if (!scrollLineHere(piece, p + 1)) {
+            endLinesScrolledHere();
+            writeVterm(piece, p + 1 - piece);
+            resyncCursor();
+        }
         piece = p + 1;
-        resyncCursor();
     }
+    endLinesScrolledHere();
     if (piece < end) writeVterm(piece, end - piece);
     resyncCursor();
     takeScreenDamage();
@@ -835,6 +839,46 @@ void TerminalEmulator::feedVterm(const char* unlimited, qsizetype unlimitedSize)
     reply(std::exchange(outgoing, {}));
     for (int i = 0; i < findings.schemeQueries; ++i)
         reportScheme();
+}
+
+// A line of printable ASCII ended by CR LF on the bottom row of a screen that scrolls whole, written and
+// scrolled here as libvterm would: a flood of short lines cost a pass through libvterm's parser and state
+// for each line, and now costs what the line changes. libvterm is told only at the end of a run of such
+// lines (endLinesScrolledHere), when its cursor goes to the start of the row the scrolls left it on.
+bool TerminalEmulator::scrollLineHere(const char* from, const char* end) {
+    const qsizetype length = end - from - 2;
+    if (length < 0 || end[-2] != '\r' || plainAsciiEnd(from, end - 2) != end - 2) return false;
+    int column = cursorColumn;
+    if (!scrollingHere) {
+        if (!screen->regionIsWholeScreen() || !plainText.printsPlainLines()) return false;
+        VTermPos cursor{};
+        vterm_state_get_cursorpos(state, &cursor);
+        if (cursor.row != rowCount - 1 || cursor.col < 0) return false;
+        // libvterm moves its rows' line information with a scroll; on plain rows that changes nothing.
+        for (int row = 0; row < rowCount; ++row) {
+            const VTermLineInfo* line = vterm_state_get_lineinfo(state, row);
+            if (line->doublewidth || line->doubleheight) return false;
+        }
+        column = cursor.col;
+    }
+    // Text reaching the last column may wrap, which libvterm keeps to itself.
+    if (column + length > columnCount - 1) return false;
+    scrollingHere = true;
+    if (tap.input) tap.input(QByteArrayView(from, end - from));
+    if (length > 0) screen->writePlain(rowCount - 1, column, from, static_cast<int>(length));
+    screen->scrollWholeScreenUp();
+    cursorColumn = 0;
+    return true;
+}
+
+void TerminalEmulator::endLinesScrolledHere() {
+    if (!scrollingHere) return;
+    scrollingHere = false;
+    plainText.passedPlainLines();
+    // The carriage return brings libvterm's cursor where the last line break left it, and ends a wrap
+    // it held pending; it has no other effect.
+    vterm_input_write(vt, "\r", 1);
+    resyncCursor();
 }
 
 void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
@@ -857,11 +901,16 @@ void TerminalEmulator::writeVterm(const char* data, qsizetype size) {
         }
         if (moves.empty()) {
             if (count > 0) vterm_input_write(vt, from, static_cast<size_t>(count));
-            return;
+        } else {
+            if (count > 0) moves.append(from, static_cast<size_t>(count));
+            vterm_input_write(vt, moves.data(), moves.size());
+            moves.clear();
         }
-        if (count > 0) moves.append(from, static_cast<size_t>(count));
-        vterm_input_write(vt, moves.data(), moves.size());
-        moves.clear();
+        // Any sequence may set a scroll region, C1 controls among them (which come as bytes above ASCII).
+        if (count > 0 && screen->regionIsWholeScreen() &&
+            (std::memchr(from, 0x1b, static_cast<size_t>(count)) ||
+             asciiEnd(from, from + count) != from + count))
+            screen->forgetRegion();
     };
     std::array<char, 16> move{};
     VTermColor defaultForeground;

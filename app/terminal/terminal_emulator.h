@@ -213,6 +213,8 @@ class TerminalEmulator : public QObject {
     void processExited(PtyProcess* process, int status);
     void feedVterm(const char* data, qsizetype size);
     void writeVterm(const char* data, qsizetype size);
+    bool scrollLineHere(const char* from, const char* end);
+    void endLinesScrolledHere();
     // libvterm's cursor is on the screen and within its row's width.
     bool cursorWithinRow() const;
     void takeScreenDamage();
@@ -268,6 +270,7 @@ class TerminalEmulator : public QObject {
     bool penAhead = false;        // pen codes carried out here that libvterm's own pen lacks
     bool feedingText = false;     // only printable text is being fed: a move to a later row is a wrap
     std::string unfedMoves;       // cursor moves over text written here, for libvterm's next call
+    bool scrollingHere = false;   // lines are scrolled here, and libvterm's cursor waits for the end
     Damage pendingDamage;
     Damage announcedDamage; // main thread
     bool titleChangedHere = false;

@@ -14,7 +14,7 @@ TerminalOutputAnnouncer::TerminalOutputAnnouncer(TerminalView* view) : QObject(v
 }
 
 void TerminalOutputAnnouncer::outputShown() {
-    if (!m_timer.isActive()) m_timer.start();
+    if (!m_timer.isActive()) m_timer.start(intervalMs);
 }
 
 namespace {
@@ -64,6 +64,16 @@ void TerminalOutputAnnouncer::restart() {
 
 void TerminalOutputAnnouncer::announce() {
     if (!m_view) return;
+    // While a parse has the terminal, what it changes is told a little later rather than waited for: a
+    // flood's parse may be off the processor with the terminal held, and the window would wait with it.
+    std::unique_lock<std::recursive_mutex> held;
+    if (TerminalEmulator* emulator = m_view->emulator()) {
+        held = emulator->tryHold();
+        if (!held.owns_lock()) {
+            m_timer.start(intervalMs / 8);
+            return;
+        }
+    }
     const QString text = screenText();
     if (text == m_announced) return;
     const int start = changeStart(m_announced, text);

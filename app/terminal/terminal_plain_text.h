@@ -29,6 +29,11 @@ class TerminalPlainText {
 
     // No origin mode, margins or protection was ever set: nothing but the screen bounds the cursor.
     bool screenBoundsCursor() const { return !never; }
+    // Printable ASCII would print as it is and CR and LF move as they do on their own: the parser is
+    // between sequences, and nothing changes how text prints or bounds the cursor. Such bytes leave
+    // everything here as it is, so a caller that does not hand them to next() only says it passed them.
+    bool printsPlainLines() const { return state == State::ground && plain() && !singleShift; }
+    void passedPlainLines() { previousHigh = false; }
 
   private:
     enum class State { ground, escape, csi, deviceControl, string, stringEscape };

@@ -49,8 +49,13 @@ struct TerminalScreen::StateCallbacks {
     }
 
     static int scrollRect(VTermRect rect, int down, int right, void* user) {
+        TerminalScreen* self = of(user);
+        // Nothing but a region of the whole screen scrolls all of it.
+        if (rect.start_row == 0 && rect.end_row == self->rowCount && rect.start_col == 0 &&
+            rect.end_col == self->columnCount)
+            self->wholeScreenRegion = true;
         vterm_scroll_rect(rect, down, right, &moveRect, &erase, user);
-        of(user)->damage(rect.start_row, rect.end_row);
+        self->damage(rect.start_row, rect.end_row);
         return 1;
     }
 
@@ -193,6 +198,10 @@ void TerminalScreen::writePlain(int rowIndex, int column, const char* text, int 
         cell[i].width = 0; // not protected
     }
     damage(rowIndex, rowIndex + 1);
+}
+
+void TerminalScreen::scrollWholeScreenUp() {
+    StateCallbacks::scrollRect(VTermRect{0, rowCount, 0, columnCount}, 1, 0, this);
 }
 
 TerminalScreen::Rows TerminalScreen::takeDamage() {
@@ -381,6 +390,7 @@ void TerminalScreen::resize(int rows, int columns, VTermPos* delta) {
         for (int more = rows - oldRows; more > 0 && popIntoTop(); --more)
             ++delta->row;
     damageAll();
+    wholeScreenRegion = false; // learnt afresh on the new screen
 }
 
 void TerminalScreen::setLineInfo(int rowIndex, const VTermLineInfo* now, const VTermLineInfo* before) {

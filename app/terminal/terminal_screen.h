@@ -47,6 +47,15 @@ class TerminalScreen {
     // libvterm's; what follows a cell's last character is left as it was.
     void readRow(int row, TerminalCell* out) const;
     bool reachesLastColumn(int row) const;
+    // Whether libvterm's scroll region is known to be the whole screen: it scrolled the whole screen since
+    // the last resize, and its owner has fed it nothing since that may set a region (see forgetRegion).
+    bool regionIsWholeScreen() const { return wholeScreenRegion; }
+    void forgetRegion() { wholeScreenRegion = false; }
+    // A line feed on the bottom row while the region is the whole screen, carried out as libvterm carries
+    // it out (the top row goes into the scroll-back): the cursor stays, and libvterm's line information
+    // is left as it is, which the caller makes sure is plain on every row.
+    void scrollWholeScreenUp();
+
     // Rows changed since the last call ({-1, -1} when none).
     struct Rows {
         int first = -1;
@@ -125,6 +134,7 @@ class TerminalScreen {
     Buffer* current = &primary;
     TerminalCell pen; // the attributes and colours glyphs are written with
     bool reverseScreen = false;
+    bool wholeScreenRegion = false;
     Rows damaged;
 };
 

@@ -215,7 +215,7 @@ void TerminalView::scrollToBottom() {
 
 void TerminalView::scrollContentsBy(int, int) {
     m_followOutput = verticalScrollBar()->value() == verticalScrollBar()->maximum();
-    viewport()->update();
+    if (!m_movedByOutput) viewport()->update();
 }
 
 void TerminalView::resizeEvent(QResizeEvent* event) {
@@ -301,8 +301,12 @@ void TerminalView::followDroppedLines() {
         m_currentMatch->line -= by;
         if (m_currentMatch->line < 0) m_currentMatch.reset();
     }
-    if (!m_followOutput) verticalScrollBar()->setValue(std::max(0, verticalScrollBar()->value() - by));
-    viewport()->update();
+    // Painted when the output's frame comes (see outputArrived), not on every chunk of a flood.
+    if (!m_followOutput) {
+        m_movedByOutput = true;
+        verticalScrollBar()->setValue(std::max(0, verticalScrollBar()->value() - by));
+        m_movedByOutput = false;
+    }
 }
 
 void TerminalView::paintEvent(QPaintEvent* event) {
@@ -333,18 +337,25 @@ void TerminalView::paintEvent(QPaintEvent* event) {
 
 // One paint shows one state of the screen, however much output is parsed meanwhile: the rows are copied
 // under the terminal's lock and painted without it. While a parse has the terminal, a view that follows the
-// output paints the copy the parse's last pause left, so the window never waits for a parse.
+// output paints the copy the parse's last pause left, so the window never waits for a parse (which may be
+// off the processor with the terminal held): a copy of another size, or none yet, is shown until the next
+// frame brings one of this size.
 void TerminalView::copyShown(int firstRow, int lastRow) {
     TerminalEmulator* emulator = m_emulator;
     auto held = emulator->tryHold();
-    if (!held.owns_lock()) {
+    if (!held.owns_lock() && m_followOutput) {
         const auto copy = emulator->screenCopy();
         emulator->askForScreenCopy();
-        if (copy && m_followOutput && copy->rows == emulator->rows() &&
-            copy->columns == emulator->columns()) {
+        if (!copy || copy->rows != emulator->rows() || copy->columns != emulator->columns())
+            QTimer::singleShot(frameMs, viewport(), qOverload<>(&QWidget::update));
+        if (copy)
             copyShown(*copy, firstRow, lastRow);
-            return;
-        }
+        else
+            startShown(0, 0, firstRow, lastRow); // the background alone
+        return;
+    }
+    if (!held.owns_lock()) {
+        emulator->askForScreenCopy();
         held = emulator->hold();
     }
     Shown& shown = m_shown;

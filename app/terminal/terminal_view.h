@@ -157,7 +157,8 @@ class TerminalView : public QAbstractScrollArea {
     QString m_preedit;
     bool m_colorsApplied = false;
     TerminalPosition m_paintedCursor;
-    bool m_followOutput = true; // the view sits at the bottom and stays there as output arrives
+    bool m_followOutput = true;   // the view sits at the bottom and stays there as output arrives
+    bool m_movedByOutput = false; // the scroll position follows lines the output dropped: no paint yet
     bool m_cursorOn = true;
     QTimer m_blink;
     QTimer m_repaint; // coalesces output into frames

@@ -58,6 +58,8 @@ TerminalViewAccessible::Screen TerminalViewAccessible::screen() const {
     Screen screen;
     const TerminalEmulator* emulator = view()->emulator();
     if (!emulator) return screen;
+    // One state of the screen, as a paint shows one: a parse waits for the whole read, not between rows.
+    const auto held = emulator->hold();
     screen.top = std::max(0, std::min(view()->verticalScrollBar()->value(), emulator->lineCount() - 1));
     const int end = std::min(emulator->lineCount(), screen.top + emulator->rows());
     const TerminalPosition cursor = emulator->cursor();

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 
@@ -211,6 +212,56 @@ class TerminalEmulatorTest : public QObject {
         QCOMPARE(count, QFileInfo(path).size());
         QCOMPARE(received.result(), sent.result());
         QVERIFY(terminal.scrollbackLines() == terminal.scrollbackLimit());
+    }
+
+    // A flood of lines through a real pty leaves exactly its last lines, in order and whole: as many as the
+    // scroll-back keeps, then the screen, the cursor on the row after the last.
+    void aFloodOfLinesLeavesItsLastLinesInOrder_data() {
+        QTest::addColumn<QString>("script"); // prints lines 1 to 100000
+        QTest::addColumn<QString>("tail");   // what follows each line's number on it
+        const QString words = QStringLiteral(" and words enough to run past the edge of the screen onto "
+                                             "the next row of it, and on");
+        QTest::newRow("numbers") << QStringLiteral("seq 1 100000") << QString();
+        QTest::newRow("numbers in colour")
+            << QStringLiteral("awk 'BEGIN { for (i = 1; i <= 100000; i++) printf \"\\033[3%dm%d\\033[m\\n\", "
+                              "i % 8, i }'")
+            << QString();
+        QTest::newRow("lines that wrap")
+            << QStringLiteral("awk 'BEGIN { for (i = 1; i <= 100000; i++) print i \"%1\" }'").arg(words)
+            << words;
+    }
+    void aFloodOfLinesLeavesItsLastLinesInOrder() {
+        QFETCH(QString, script);
+        QFETCH(QString, tail);
+        TerminalEmulator terminal(24, 80);
+        QSignalSpy finished(&terminal, &TerminalEmulator::finished);
+        terminal.start(bash(script));
+        QCOMPARE(finishedStatus(finished, 300000), 0);
+        // The rows the last lines fill, newest last, each with whether it runs on into the next.
+        std::vector<std::pair<QString, bool>> rows{{QString(), false}};
+        const int kept = terminal.scrollbackLimit() + terminal.rows();
+        for (int line = 100000; line >= 1 && int(rows.size()) < kept; --line) {
+            const QString text = QString::number(line) + tail;
+            for (qsizetype start = (text.size() - 1) / 80 * 80; start >= 0 && int(rows.size()) < kept;
+                 start -= 80)
+                rows.emplace_back(text.mid(start, 80), start + 80 < text.size());
+        }
+        std::reverse(rows.begin(), rows.end());
+        QString expected;
+        for (const auto& [text, runsOn] : rows)
+            expected += text + (runsOn ? QString() : QStringLiteral("\n"));
+        expected.chop(1);
+        QCOMPARE(terminal.scrollbackLines(), terminal.scrollbackLimit());
+        const QString shown = screenText(terminal);
+        if (shown != expected) {
+            const qsizetype at =
+                std::mismatch(shown.begin(), shown.end(), expected.begin(), expected.end()).first -
+                shown.begin();
+            const qsizetype from = std::max<qsizetype>(0, at - 40);
+            QFAIL(qPrintable(QStringLiteral("shows \"%1\" where \"%2\" was due")
+                                 .arg(shown.mid(from, 80), expected.mid(from, 80))));
+        }
+        QCOMPARE(terminal.cursor(), (TerminalPosition{terminal.lineCount() - 1, 0}));
     }
 
     // The output is parsed off the main thread: a busy main thread still finds it on the screen, and only

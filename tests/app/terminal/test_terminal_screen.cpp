@@ -287,6 +287,24 @@ class TestTerminalScreen : public QObject {
                    resizeTo(6, 12) + "\x1b[2;5r\x1b[?6h\x1b[3;1Horigin mode text" + resizeTo(6, 12) +
                    "\x1b[?6l\x1b[r\x1b[1;31mpen\x1b[44m and more\x1b[m\x1b[6;9Hedge text" + resizeTo(6, 12) +
                    "\r\ncombining" + acute + "\xcc\x81 after" + resizeTo(6, 12) + "\x1b" + "cplain again";
+        // Short lines at the bottom of the screen are scrolled without libvterm while nothing else can
+        // change how a line feed scrolls; each part is compared before the next.
+        const QByteArray compare = resizeTo(4, 10);
+        QTest::newRow("lines scrolled at the bottom, up to the edge and past it")
+            << 4 << 10
+            << lines(6) + "123456789\r\n" + compare + "1234567890\r\n" + compare + "12345678901234\r\n" +
+                   lines(2) + compare + "prompt$ ab\r\n" + lines(2) + compare + "\x1b[1;1H" + lines(6) +
+                   compare + "\x1b[44m" + lines(3) + "\x1b[m" + compare + "\x1b[?5h" + lines(3) + "\x1b[?5l" +
+                   compare + "1234567890\r\r\n\r\n" + compare + "\r\n\r\n\r\nend";
+        QTest::newRow("lines scrolled at the bottom under what changes how they scroll")
+            << 4 << 10
+            << lines(6) + "\x1b[2;3r" + compare + lines(5, "region ") + compare + "\x1b[r\x1b[4H" + lines(3) +
+                   compare + "\x1b#6wide\r\n" + lines(2) + compare + lines(3) + compare + "\x1b[4h" +
+                   lines(3, "ins") + "\x1b[4l" + compare + "\x1b(0" + lines(3, "q") + "\x1b(B" + compare +
+                   "\x1bNq\r\n" + lines(2) + compare + "\x1b[?1049h\x1b[4;1H" + lines(5, "alt") +
+                   "\x1b[?1049l" + compare + "\x1b[?6h" + lines(3) + compare + "\x1b[?6l" + lines(3);
+        QTest::newRow("lines scrolled at the bottom of a screen of two columns")
+            << 3 << 2 << QByteArray("x\r\nab\r\n\r\nxy\r\nz\r\n\r\n");
         QTest::newRow("marks after plain text and colour codes")
             << 3 << 40
             << QByteArray("plain\x1b[31m\xcc\x81 "

@@ -109,6 +109,19 @@ QRect areaOf(const QImage& image, const QColor& color) {
     return area;
 }
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 } // namespace
 
 class TerminalViewTest : public QObject {
@@ -246,6 +259,52 @@ class TerminalViewTest : public QObject {
         QCOMPARE(terminal.lineText(view->verticalScrollBar()->value()).text, QStringLiteral("line 2"));
         terminal.feed("line 9\r\nline 10\r\nline 11\r\n"); // and the selected line with it
         QCOMPARE(view->selectedText(), QString());
+    }
+
+    // Output reaches the screen a frame at a time: however many chunks arrive, with the events handled
+    // between them, the view paints only when its frame comes, following the output or scrolled back,
+    // lines falling off the top of the scroll-back meanwhile.
+    void aFloodPaintsOnlyWhenItsFrameComes_data() {
+        QTest::addColumn<bool>("scrolledBack");
+        QTest::newRow("following the output") << false;
+        QTest::newRow("scrolled back") << true;
+    }
+    void aFloodPaintsOnlyWhenItsFrameComes() {
+        QFETCH(bool, scrolledBack);
+        auto view = shownView(20, 4);
+        TerminalEmulator& terminal = *view->emulator();
+        terminal.setScrollbackLimit(30);
+        int line = 0;
+        const auto chunk = [&] {
+            QByteArray out;
+            for (int i = 0; i < 10; ++i)
+                out += "line " + QByteArray::number(line++) + "\r\n";
+            return out;
+        };
+        terminal.feed(chunk() + chunk() + chunk() + chunk());
+        QTRY_COMPARE(view->verticalScrollBar()->maximum(), 30);
+        if (scrolledBack) view->verticalScrollBar()->setValue(10);
+        QTest::qWait(100);
+        PaintCounter counter(view->viewport());
+        for (int i = 0; i < 200; ++i) {
+            terminal.feed(chunk());
+            // Posted events only: no timer fires, so no frame comes.
+            QCoreApplication::sendPostedEvents();
+        }
+        QCOMPARE(counter.paints, 0);
+        QTRY_VERIFY(counter.paints > 0);
+        // The lines a view scrolled back showed fell off the top: it shows the oldest left.
+        QCOMPARE(terminal.lineText(view->verticalScrollBar()->value()).text,
+                 scrolledBack ? QStringLiteral("line 2007") : QStringLiteral("line 2037"));
+        QCOMPARE(view->scrolledBack(), scrolledBack ? 30 : 0);
+        for (const bool dark : {false, true}) {
+            view->applyColors(AgentTerminalView::viewColors(TerminalColors::defaults(dark)));
+            const QString name =
+                QStringLiteral("terminal-flood-%1-%2.png")
+                    .arg(scrolledBack ? QLatin1String("scrolled-back") : QLatin1String("following"),
+                         dark ? QLatin1String("dark") : QLatin1String("light"));
+            QVERIFY(view->viewport()->grab().toImage().save(artefactPath(name)));
+        }
     }
 
     void doubleAndTripleClicksSelectWordsAndLines() {
