@@ -1,5 +1,7 @@
 #include "app/model/file_fingerprints.h"
 
+#include "kit/process/parallel_loop.h"
+
 namespace corvask {
 
 namespace {
@@ -31,10 +33,10 @@ void FileFingerprints::seed(const QList<FileChanges>& files, const QStringList& 
 }
 
 FileFingerprints FileFingerprints::madeFor(const QList<FileChanges>& files) {
-    QStringList fingerprints;
-    fingerprints.reserve(files.size());
-    for (const FileChanges& file : files)
-        fingerprints.append(file.fingerprint());
+    // Hashing every changed line is the work; the pool spreads it over the cores.
+    QStringList fingerprints(files.size());
+    QString* const places = fingerprints.data();
+    ParallelLoop::run(files.size(), [&](qsizetype i) { places[i] = files[i].fingerprint(); });
     FileFingerprints made;
     made.m_entries.reserve(files.size());
     made.seed(files, fingerprints);

@@ -106,6 +106,7 @@ QCoro::Task<> RepositoryModel::load() {
     const std::optional<QString> base = this->base();
     Repository repository(worktree);
     repository.ignoresWhitespace = d->ignoresWhitespace;
+    repository.untrackedReads = d->untrackedReads;
 
     // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
     if (!d->anchors.contains(worktree)) d->anchors.insert(worktree, FolderAnchor(worktree));

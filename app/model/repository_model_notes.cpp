@@ -132,13 +132,17 @@ QList<ReviewNote> RepositoryModel::notesOnFile(const QString& path) const {
 
 NoteGroups RepositoryModel::noteGroups() const {
     // A round's or a commit's part of the diff says nothing about whether a note is outdated.
+    const QList<ReviewNote> notes = worktreeNotes();
+    // Without notes, tens of thousands of changed paths need not be gathered.
+    if (notes.isEmpty()) return {};
     std::optional<QSet<QString>> paths;
     if (d->changesAreCurrent && d->roundView.isAll()) {
         paths.emplace();
+        paths->reserve(d->changes.size());
         for (const FileChanges& file : d->changes)
             paths->insert(file.path());
     }
-    return NoteGroups::make(worktreeNotes(), paths);
+    return NoteGroups::make(notes, paths);
 }
 
 } // namespace corvask

@@ -17,6 +17,7 @@
 #include "kit/git/file_changes.h"
 #include "kit/git/file_syntax.h"
 #include "kit/git/line_ref.h"
+#include "kit/git/untracked_reads.h"
 #include "kit/git/worktree.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/conflict_sides.h"
@@ -101,6 +102,8 @@ struct RepositoryModel::State {
     Watcher watcher{nullptr, [](void*) {}};
     // Each worktree loaded, held by identity: a folder moved while open can say where it went.
     QHash<QString, FolderAnchor> anchors;
+    // What the last load made of the untracked files, shared with the load running on the pool.
+    std::shared_ptr<UntrackedReads> untrackedReads = std::make_shared<UntrackedReads>();
     std::optional<quint64> refreshLoop;
     bool refreshRequested = false;
     QHash<PartKey, DiffSyntax> syntax;

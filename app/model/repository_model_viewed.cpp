@@ -44,15 +44,18 @@ bool RepositoryModel::isViewedPath(const QString& path) const {
 }
 
 void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
-    for (const FileChanges& file : files) {
+    if (!files.isEmpty()) {
         QMap<QString, QString>& marks = d->record.viewed[d->selectedPath];
-        if (viewed)
-            marks.insert(file.path(), d->fingerprints.of(file));
-        else
-            marks.remove(file.path());
+        for (const FileChanges& file : files) {
+            if (viewed)
+                marks.insert(file.path(), d->fingerprints.of(file));
+            else
+                marks.remove(file.path());
+        }
+        // Told once: each view rebuilds on it, and Mark All can cover tens of thousands of files.
         Q_EMIT recordChanged();
     }
-    // Saved as saveRecord() does; observers were told above.
+    // Saved as saveRecord() does.
     d->recordUnsaved = true;
     if (!d->savingRecord) writeRecord(); // finished by the event loop
 }

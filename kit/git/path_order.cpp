@@ -3,9 +3,11 @@
 #include "kit/process/parallel_loop.h"
 
 #include <QCollator>
+#include <QHash>
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace corvask {
@@ -45,33 +47,23 @@ Component componentAt(QStringView path, qsizetype& position) {
     return component;
 }
 
-// A component with its collation key, for sorting many paths.
-struct KeyedComponent {
-    QCollatorSortKey key;
-    QStringView text;
+// A path's component as an index into the distinct components of the paths being sorted.
+struct ComponentIndex {
+    qsizetype distinct;
     bool isLast;
 };
 
-std::vector<KeyedComponent> keyedComponents(QStringView path) {
-    std::vector<KeyedComponent> components;
-    qsizetype position = 0;
-    while (true) {
-        const Component component = componentAt(path, position);
-        components.push_back(
-            {collator().sortKey(component.text.toString()), component.text, component.isLast});
-        if (component.isLast) return components;
-    }
-}
-
-// The same order as areInIncreasingOrder, from keys made beforehand.
-bool keyedBefore(const std::vector<KeyedComponent>& a, const std::vector<KeyedComponent>& b) {
+// The same order as areInIncreasingOrder, from keys made beforehand: equal indices are equal texts.
+bool keyedBefore(const std::vector<ComponentIndex>& a, const std::vector<ComponentIndex>& b,
+                 const std::vector<QStringView>& texts,
+                 const std::vector<std::optional<QCollatorSortKey>>& keys) {
     for (size_t i = 0;; ++i) {
-        const KeyedComponent& left = a[i];
-        const KeyedComponent& right = b[i];
+        const ComponentIndex& left = a[i];
+        const ComponentIndex& right = b[i];
         if (left.isLast != right.isLast) return right.isLast;
-        if (left.text != right.text) {
-            const int order = left.key.compare(right.key);
-            return order != 0 ? order < 0 : left.text < right.text;
+        if (left.distinct != right.distinct) {
+            const int order = keys[size_t(left.distinct)]->compare(*keys[size_t(right.distinct)]);
+            return order != 0 ? order < 0 : texts[size_t(left.distinct)] < texts[size_t(right.distinct)];
         }
         if (left.isLast) return false;
     }
@@ -80,19 +72,38 @@ bool keyedBefore(const std::vector<KeyedComponent>& a, const std::vector<KeyedCo
 } // namespace
 
 QList<qsizetype> PathOrder::sortedPositions(const QList<QStringView>& paths) {
-    // Making the keys is most of the work; a long list spreads it over the cores.
-    std::vector<std::vector<KeyedComponent>> keys(size_t(paths.size()));
-    const auto makeKeys = [&](qsizetype i) { keys[size_t(i)] = keyedComponents(paths[i]); };
-    if (paths.size() < 512) {
-        for (qsizetype i = 0; i < paths.size(); ++i)
-            makeKeys(i);
+    // Paths share most of their folders, so each distinct component gets its collation key once.
+    QHash<QStringView, qsizetype> known;
+    std::vector<QStringView> texts;
+    std::vector<std::vector<ComponentIndex>> components(size_t(paths.size()));
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        qsizetype position = 0;
+        while (true) {
+            const Component component = componentAt(paths[i], position);
+            auto found = known.constFind(component.text);
+            if (found == known.cend()) {
+                found = known.insert(component.text, qsizetype(texts.size()));
+                texts.push_back(component.text);
+            }
+            components[size_t(i)].push_back({*found, component.isLast});
+            if (component.isLast) break;
+        }
+    }
+    // Making the keys is most of the work; many of them spread over the cores.
+    std::vector<std::optional<QCollatorSortKey>> keys(texts.size());
+    const auto makeKey = [&](qsizetype i) {
+        keys[size_t(i)] = collator().sortKey(texts[size_t(i)].toString());
+    };
+    if (texts.size() < 512) {
+        for (qsizetype i = 0; i < qsizetype(texts.size()); ++i)
+            makeKey(i);
     } else {
-        ParallelLoop::run(paths.size(), makeKeys);
+        ParallelLoop::run(qsizetype(texts.size()), makeKey);
     }
     QList<qsizetype> positions(paths.size());
     std::iota(positions.begin(), positions.end(), 0);
-    std::stable_sort(positions.begin(), positions.end(), [&keys](qsizetype a, qsizetype b) {
-        return keyedBefore(keys[size_t(a)], keys[size_t(b)]);
+    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+        return keyedBefore(components[size_t(a)], components[size_t(b)], texts, keys);
     });
     return positions;
 }

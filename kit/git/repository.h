@@ -14,9 +14,12 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace corvask {
+
+class UntrackedReads;
 
 // The history's value types, declared only: a change to one of them rebuilds the files that use it,
 // not every file that holds a Repository.
@@ -56,6 +59,9 @@ class Repository {
 
     Git git;
     bool ignoresWhitespace = false;
+    // Kept by the caller from read to read, so that untracked files that did not change are not
+    // read again; without it every read reads them all.
+    std::shared_ptr<UntrackedReads> untrackedReads;
 
     const QString& directory() const { return git.directory(); }
 

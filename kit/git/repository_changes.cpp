@@ -10,6 +10,7 @@
 #include "kit/git/git_output.h"
 #include "kit/git/path_order.h"
 #include "kit/git/shared_lines.h"
+#include "kit/git/untracked_reads.h"
 #include "kit/process/parallel_loop.h"
 
 #include <QFile>
@@ -228,7 +229,29 @@ QList<FileChanges> Repository::untrackedChanges() const {
     for (const QString& path : paths)
         entries.append(FileChanges(path));
     FileChanges* const places = entries.data();
-    ParallelLoop::run(entries.size(), [&](qsizetype i) { places[i] = untrackedChange(places[i].path()); });
+    UntrackedReads* const last = untrackedReads.get();
+    std::vector<std::optional<UntrackedReads::Stamp>> stamps(last ? size_t(entries.size()) : 0);
+    // A file that is as it was at the last read takes that read's entry; only the others are read.
+    std::vector<qsizetype> unread;
+    unread.reserve(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (last) {
+            // Looked at before it is read: a write in between leaves a stamp older than the file.
+            std::optional<UntrackedReads::Stamp>& stamp = stamps[size_t(i)];
+            stamp = last->stampOf(directory() + QLatin1Char('/') + places[i].path());
+            if (stamp)
+                if (std::optional<FileChanges> kept = last->reuse(directory(), places[i].path(), *stamp)) {
+                    places[i] = std::move(*kept);
+                    continue;
+                }
+        }
+        unread.push_back(i);
+    }
+    ParallelLoop::run(qsizetype(unread.size()), [&](qsizetype n) {
+        const qsizetype i = unread[size_t(n)];
+        places[i] = untrackedChange(places[i].path());
+    });
+    if (last) last->keep(directory(), entries, stamps);
     return entries;
 }
 

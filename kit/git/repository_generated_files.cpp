@@ -1,6 +1,9 @@
 #include "kit/git/repository.h"
 
 #include "kit/git/bounded_file.h"
+#include "kit/process/parallel_loop.h"
+
+#include <vector>
 
 namespace corvask {
 
@@ -44,20 +47,26 @@ QSet<QString> Repository::generatedFiles(const QStringList& paths) const {
         // Without the attributes, names and contents still decide.
     }
 
-    for (const QString& path : paths) {
+    // Reading the heads of the files is most of the work; the pool spreads it over the cores, each
+    // answer written in its own place.
+    std::vector<char> isGenerated(size_t(paths.size()), 0);
+    ParallelLoop::run(paths.size(), [&](qsizetype i) {
+        const QString& path = paths[i];
         const QString value = values.value(path, QStringLiteral("unspecified"));
         if (value == u"set" || value == u"true") {
-            generated.insert(path);
-            continue;
+            isGenerated[size_t(i)] = 1;
+            return;
         }
-        if (value != u"unspecified") continue; // unset, false or any other value: an explicit no
+        if (value != u"unspecified") return; // unset, false or any other value: an explicit no
 
         QStringView name = path;
         while (name.endsWith(u'/'))
             name.chop(1);
         name = name.sliced(name.lastIndexOf(u'/') + 1);
-        if (lockFileNames().contains(name.toString()) || hasGeneratedHeader(path)) generated.insert(path);
-    }
+        if (lockFileNames().contains(name.toString()) || hasGeneratedHeader(path)) isGenerated[size_t(i)] = 1;
+    });
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (isGenerated[size_t(i)]) generated.insert(paths[i]);
     return generated;
 }
 

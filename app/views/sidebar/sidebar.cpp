@@ -61,7 +61,7 @@ Sidebar::Sidebar(RepositoryModel* model, QWidget* parent) : QWidget(parent), m_m
                          &RepositoryModel::hasLoadedChanged, &RepositoryModel::roundViewChanged,
                          &RepositoryModel::commitsChanged, &RepositoryModel::ignoresWhitespaceChanged,
                          &RepositoryModel::selectedPathChanged, &RepositoryModel::changesAreCurrentChanged})
-        connect(model, changed, m_list, &SidebarList::rebuild);
+        connect(model, changed, m_list, &SidebarList::scheduleRebuild);
     for (auto changed : {&RepositoryModel::recordChanged, &RepositoryModel::roundViewChanged,
                          &RepositoryModel::ignoresWhitespaceChanged, &RepositoryModel::selectedPathChanged})
         connect(model, changed, this, &Sidebar::updateCommitBox);

@@ -97,7 +97,19 @@ void SidebarList::append(Kind kind, qreal height, int index) {
     m_items.push_back({kind, int(m_items.size()), height, index});
 }
 
+void SidebarList::scheduleRebuild() {
+    if (m_dirty) return;
+    m_dirty = true;
+    QMetaObject::invokeMethod(this, &SidebarList::ensureRows, Qt::QueuedConnection);
+    viewport()->update();
+}
+
+void SidebarList::ensureRows() const {
+    if (m_dirty) const_cast<SidebarList*>(this)->rebuild();
+}
+
 void SidebarList::rebuild() {
+    m_dirty = false;
     RepositoryModel* model = m_sidebar->model();
     m_items.clear();
     m_files.clear();
@@ -228,18 +240,21 @@ int SidebarList::heightOfRow(int index) const {
 }
 
 QRectF SidebarList::fileRect(const QString& path) const {
+    ensureRows();
     for (const Item& item : m_items)
         if (item.kind == Kind::file && m_files[item.index].path() == path) return itemRect(item);
     return {};
 }
 
 const SectionHeader* SidebarList::header(const QString& title) const {
+    ensureRows();
     for (const SectionHeader& header : m_headers)
         if (header.title == title) return &header;
     return nullptr;
 }
 
 const SidebarList::Item* SidebarList::itemAt(const QPointF& point) const {
+    ensureRows();
     const int index = rowAt((point - QPointF(0, offset())).toPoint());
     return index >= 0 ? &m_items[size_t(index)] : nullptr;
 }
@@ -266,6 +281,7 @@ void SidebarList::placeFilter() {
 }
 
 void SidebarList::scrollToFile(const QString& path) {
+    ensureRows();
     for (const Item& item : m_items)
         if (item.kind == Kind::file && m_files[item.index].path() == path) return scrollToRow(item.row);
 }
@@ -390,6 +406,7 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
 }
 
 void SidebarList::clickAt(const QPointF& viewportPoint) {
+    ensureRows();
     const QPointF point = viewportPoint + QPointF(0, offset());
     const Item* item = itemAt(point);
     if (!item) return;
@@ -437,6 +454,7 @@ void SidebarList::clickAt(const QPointF& viewportPoint) {
 }
 
 void SidebarList::mousePressEvent(QMouseEvent* event) {
+    ensureRows();
     if (event->button() == Qt::RightButton) {
         // The file whose menu opens is the one the keys go on from, as a left click makes it.
         const Item* item = itemAt(event->position() + QPointF(0, offset()));
@@ -450,6 +468,7 @@ void SidebarList::mousePressEvent(QMouseEvent* event) {
 }
 
 void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
+    ensureRows();
     const Item* item = itemAt(QPointF(painted().menuPoint(event)) + QPointF(0, offset()));
     if (!item) return;
     QMenu* menu = nullptr;
@@ -469,6 +488,7 @@ void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void SidebarList::keyPressEvent(QKeyEvent* event) {
+    ensureRows();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool plain = modifiers == Qt::NoModifier;
     if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
@@ -488,6 +508,7 @@ void SidebarList::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SidebarList::viewportEvent(QEvent* event) {
+    ensureRows();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QPointF point = QPointF(help->pos()) + QPointF(0, offset());

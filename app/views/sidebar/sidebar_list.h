@@ -38,14 +38,18 @@ class SidebarList : public PaintedListView {
 
     // Lays the list out again from the model and the sidebar's view state.
     void rebuild();
+    // Lays it out once the model's signals of one change have all been heard (a load announces its
+    // changes and more in one go, each a full pass over tens of thousands of files), or as soon as
+    // anything asks for the rows.
+    void scheduleRebuild();
 
-    const std::vector<Item>& items() const { return m_items; }
-    const QList<FileChanges>& files() const { return m_files; }
-    const QList<SectionHeader>& headers() const { return m_headers; }
-    const QList<QString>& texts() const { return m_texts; }
-    const QList<CommitSummary>& commits() const { return m_commits; }
-    const QList<ReviewNote>& notes() const { return m_notes; }
-    const QList<DiscardRecord>& discards() const { return m_discards; }
+    const std::vector<Item>& items() const { return ensureRows(), m_items; }
+    const QList<FileChanges>& files() const { return ensureRows(), m_files; }
+    const QList<SectionHeader>& headers() const { return ensureRows(), m_headers; }
+    const QList<QString>& texts() const { return ensureRows(), m_texts; }
+    const QList<CommitSummary>& commits() const { return ensureRows(), m_commits; }
+    const QList<ReviewNote>& notes() const { return ensureRows(), m_notes; }
+    const QList<DiscardRecord>& discards() const { return ensureRows(), m_discards; }
     // Where the file's row is, in content coordinates; null when it is not listed.
     QRectF fileRect(const QString& path) const;
     QRectF itemRect(const Item& item) const;
@@ -80,6 +84,7 @@ class SidebarList : public PaintedListView {
     bool viewportEvent(QEvent* event) override;
 
   private:
+    void ensureRows() const;
     void followFocusedFile();
     bool moveKeyboard(int step, bool everyRow);
 
@@ -92,6 +97,7 @@ class SidebarList : public PaintedListView {
     QLineEdit* m_filterField;
     QToolButton* m_clearButton;
     SendNotesButton* m_sendNotes;
+    bool m_dirty = false; // a rebuild is on its way
     std::vector<Item> m_items;
     std::vector<int> m_rowHeights; // the items' heights in whole pixels
     QList<FileChanges> m_files;

@@ -25,10 +25,12 @@ QString joined(const QStringList& parts) {
 } // namespace
 
 int SidebarList::rowCount() const {
+    ensureRows();
     return int(m_items.size());
 }
 
 PaintedRows::Row SidebarList::row(int index) const {
+    ensureRows();
     const Item& item = m_items[size_t(index)];
     const RepositoryModel& model = *m_sidebar->model();
     Row row;
@@ -98,6 +100,7 @@ PaintedRows::Row SidebarList::row(int index) const {
 }
 
 bool SidebarList::activateRow(int index) {
+    ensureRows();
     if (index < 0 || index >= rowCount()) return false;
     const Item& item = m_items[size_t(index)];
     switch (item.kind) {

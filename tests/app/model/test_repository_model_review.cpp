@@ -248,6 +248,13 @@ class RepositoryModelReviewTest : public QObject {
         model->setViewed({}, true);
         QTRY_VERIFY(!model->isSavingRecord());
         QVERIFY(QFile::exists(model->store().url()));
+
+        // Marking every file is one change of the record, so each view lays its rows out once.
+        QSignalSpy told(model.get(), &RepositoryModel::recordChanged);
+        model->setViewed(model->changes(), true);
+        QCOMPARE(told.size(), 1);
+        for (const FileChanges& file : model->changes())
+            QVERIFY(model->isViewed(file));
         settle(*model);
     }
 

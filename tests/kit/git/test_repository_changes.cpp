@@ -1,4 +1,5 @@
 #include "kit/git/repository.h"
+#include "kit/git/untracked_reads.h"
 #include "support/diff_records.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -203,6 +205,52 @@ class RepositoryChangesTest : public QObject {
             const FileChanges* file = entryOf(changes, path);
             QVERIFY(file && file->unstaged && file->unstaged->additions() == 1);
         }
+    }
+
+    // A window keeps what the last read made of each untracked file and reads again only what
+    // changed: after any edit the kept read answers as a read from nothing would.
+    void untrackedReadsKeepOnlyWhatDidNotChange() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("tracked"), "x\n");
+        repo.write(QStringLiteral("grows.txt"), "one\n");
+        repo.write(QStringLiteral("goes.txt"), "gone soon\n");
+        repo.write(QStringLiteral("swapped.txt"), "aaaa\n");
+        repo.write(QStringLiteral("becomes/a folder"), "x\n");
+        repo.write(QStringLiteral("stays.txt"), "kept\n");
+        Repository kept = repo.repository();
+        kept.untrackedReads = std::make_shared<UntrackedReads>(0); // every file counts as settled
+        const Repository fresh = repo.repository();
+        QCOMPARE(kept.untrackedChanges(), fresh.untrackedChanges());
+        QCOMPARE(kept.untrackedChanges(), fresh.untrackedChanges());
+
+        repo.write(QStringLiteral("grows.txt"), "one\ntwo\n");
+        QVERIFY(QFile::remove(repo.file(QStringLiteral("goes.txt"))));
+        // The same size, put in place by a rename: only the inode tells it apart.
+        repo.write(QStringLiteral("swap.tmp"), "bbbb\n");
+        QVERIFY(::rename(QFile::encodeName(repo.file(QStringLiteral("swap.tmp"))).constData(),
+                         QFile::encodeName(repo.file(QStringLiteral("swapped.txt"))).constData()) == 0);
+        QVERIFY(QDir(repo.file(QStringLiteral("becomes"))).removeRecursively());
+        repo.write(QStringLiteral("becomes"), "now a file\n");
+        repo.write(QStringLiteral("new.txt"), "new\n");
+        const QList<FileChanges> after = kept.untrackedChanges();
+        QCOMPARE(after, fresh.untrackedChanges());
+        QCOMPARE(pathsOf(after), QStringList({QStringLiteral("becomes"), QStringLiteral("grows.txt"),
+                                              QStringLiteral("new.txt"), QStringLiteral("stays.txt"),
+                                              QStringLiteral("swapped.txt")}));
+        QCOMPARE(entryOf(after, QStringLiteral("swapped.txt"))->unstaged->hunks[0].lines[0].text,
+                 QStringLiteral("bbbb"));
+    }
+
+    // A file rewritten within the clock's grain can keep its size and times; one written just now is
+    // therefore read again, so a quick same-size edit is never missed.
+    void untrackedReadsReadRecentFilesAgain() {
+        TempRepo repo;
+        repo.write(QStringLiteral("f"), "aaaa\n");
+        Repository repository = repo.repository();
+        repository.untrackedReads = std::make_shared<UntrackedReads>();
+        QCOMPARE(repository.untrackedChanges()[0].unstaged->hunks[0].lines[0].text, QStringLiteral("aaaa"));
+        repo.write(QStringLiteral("f"), "bbbb\n");
+        QCOMPARE(repository.untrackedChanges()[0].unstaged->hunks[0].lines[0].text, QStringLiteral("bbbb"));
     }
 
     void untrackedSpecialFilesAreNotRead() {
