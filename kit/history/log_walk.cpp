@@ -77,7 +77,6 @@ void LogWalk::read(const QString& directory, const QStringList& arguments, const
         failure = std::current_exception();
     }
     const std::lock_guard lock(m_mutex);
-    m_ready.squeeze();
     m_failure = failure;
     m_ended = true;
     m_changed.notify_all();

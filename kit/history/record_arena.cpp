@@ -6,49 +6,70 @@
 
 namespace corvask {
 
+namespace {
+
+// Records a buffer holds before the next ones go into a new one; a pipe's read is far less than the
+// room kept beyond it.
+constexpr qsizetype bufferBytes = 1 << 20;
+constexpr qsizetype bufferRoom = bufferBytes + (256 << 10);
+
+} // namespace
+
 void RecordArena::append(QByteArrayView bytes) {
-    const qsizetype offset = m_bytes.size();
-    m_bytes.append(bytes);
-    const char* begin = m_bytes.constData();
+    if (m_buffers.empty() ||
+        (!m_buffers.back().ends.isEmpty() && m_buffers.back().ends.last() >= bufferBytes)) {
+        Buffer next;
+        next.bytes.reserve(bufferRoom);
+        if (!m_buffers.empty()) {
+            // The record not ended yet moves on with the rest of it.
+            Buffer& full = m_buffers.back();
+            next.bytes.append(QByteArrayView(full.bytes).sliced(full.ends.last()));
+            full.bytes.truncate(full.ends.last());
+            // Only the last buffer stays once its records are all taken.
+            if (full.taken == full.ends.size()) m_buffers.pop_back();
+        }
+        m_buffers.push_back(std::move(next));
+    }
+    Buffer& buffer = m_buffers.back();
+    const qsizetype offset = buffer.bytes.size();
+    buffer.bytes.append(bytes);
+    const char* begin = buffer.bytes.constData();
     const char* cursor = begin + offset;
-    const char* end = begin + m_bytes.size();
+    const char* end = begin + buffer.bytes.size();
     while (const char* ending =
                static_cast<const char*>(std::memchr(cursor, RecordReader::fieldEnd, size_t(end - cursor)))) {
         cursor = ending + 1;
         if (++m_fields < RecordReader::fieldCount) continue;
         m_fields = 0;
-        m_ends.append(cursor - begin);
+        buffer.ends.append(cursor - begin);
+        ++m_count;
     }
 }
 
 QByteArrayView RecordArena::front() const {
-    if (count() == 0) return {};
-    return QByteArrayView(m_bytes).sliced(m_start, m_ends.at(m_taken) - m_start);
+    if (m_count == 0) return {};
+    // Buffers whose records are all taken are gone, but for the last.
+    const Buffer& buffer = m_buffers.front();
+    const qsizetype from = buffer.taken ? buffer.ends.at(buffer.taken - 1) : 0;
+    return QByteArrayView(buffer.bytes).sliced(from, buffer.ends.at(buffer.taken) - from);
 }
 
 QByteArray RecordArena::takeFront(qsizetype count) {
-    count = std::min(count, this->count());
-    if (count <= 0) return {};
-    const qsizetype stop = m_ends.at(m_taken + count - 1);
-    QByteArray taken = m_bytes.sliced(m_start, stop - m_start);
-    m_start = stop;
-    m_taken += count;
-    // What was taken goes once it is the larger part, so paging through a long log moves each byte
-    // only a few times.
-    if (m_start > m_bytes.size() / 2) {
-        m_bytes.remove(0, m_start);
-        m_ends.remove(0, m_taken);
-        for (qsizetype& each : m_ends)
-            each -= m_start;
-        m_start = 0;
-        m_taken = 0;
+    QByteArray taken;
+    while (count > 0 && m_count > 0) {
+        Buffer& buffer = m_buffers.front();
+        const qsizetype records = std::min(count, buffer.ends.size() - buffer.taken);
+        if (records > 0) {
+            const qsizetype from = buffer.taken ? buffer.ends.at(buffer.taken - 1) : 0;
+            const qsizetype to = buffer.ends.at(buffer.taken + records - 1);
+            taken.append(QByteArrayView(buffer.bytes).sliced(from, to - from));
+            buffer.taken += records;
+            count -= records;
+            m_count -= records;
+        }
+        if (buffer.taken == buffer.ends.size() && m_buffers.size() > 1) m_buffers.pop_front();
     }
     return taken;
-}
-
-void RecordArena::squeeze() {
-    m_bytes.squeeze();
-    m_ends.squeeze();
 }
 
 } // namespace corvask

@@ -8,14 +8,14 @@ using namespace corvask;
 namespace {
 
 // `count` records as a log prints them, each of eight fields ended by a zero byte and the next one
-// after a line feed; the fifth of them has a long message.
-QList<QByteArray> records(int count) {
+// after a line feed, with messages of `length` bytes; the fifth of them has a long one.
+QList<QByteArray> records(int count, int length = 3) {
     QList<QByteArray> list;
     for (int i = 0; i < count; ++i) {
         QByteArray text = (i ? "\n" : "") + QByteArray::number(i).rightJustified(40, 'a') + '\0';
         for (const QByteArray& field :
              {QByteArray("p"), QByteArray("Ann"), QByteArray("ann@x"), QByteArray("1700000000"), QByteArray(),
-              QByteArray("Subject"), QByteArray(i == 4 ? 5000 : 3, 'm')})
+              QByteArray("Subject"), QByteArray(i == 4 ? 5000 : length, 'm')})
             text += field + '\0';
         list << text;
     }
@@ -33,34 +33,43 @@ class RecordArenaTest : public QObject {
     void takesWholeRecordsInOrder_data() {
         QTest::addColumn<int>("piece");
         QTest::addColumn<int>("page");
-        QTest::newRow("byte by byte, one at a time") << 1 << 1;
-        QTest::newRow("odd pieces, pages of three") << 7 << 3;
-        QTest::newRow("large pieces, pages of seven") << 4096 << 7;
-        QTest::newRow("the whole output, taken in one") << 1000000 << 1000;
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("length");
+        QTest::newRow("byte by byte, one at a time") << 1 << 1 << 40 << 3;
+        QTest::newRow("odd pieces, pages of three") << 7 << 3 << 40 << 3;
+        QTest::newRow("large pieces, pages of seven") << 4096 << 7 << 40 << 3;
+        QTest::newRow("megabytes, in pipe reads and pages") << 65536 << 300 << 8000 << 400;
+        QTest::newRow("the whole output, taken in one") << 1000000 << 1000000 << 40 << 3;
     }
     void takesWholeRecordsInOrder() {
         QFETCH(int, piece);
         QFETCH(int, page);
-        const QList<QByteArray> expected = records(40);
+        QFETCH(int, count);
+        QFETCH(int, length);
+        const QList<QByteArray> expected = records(count, length);
         const QByteArray output = expected.join();
+        QVERIFY(count < 1000 || output.size() > 3 << 20);
         RecordArena arena;
         QByteArray taken;
         qsizetype whole = 0;
+        qsizetype fields = 0;
         for (qsizetype at = 0; at < output.size(); at += piece) {
-            arena.append(QByteArrayView(output).sliced(at, std::min<qsizetype>(piece, output.size() - at)));
+            const QByteArrayView bytes =
+                QByteArrayView(output).sliced(at, std::min<qsizetype>(piece, output.size() - at));
+            arena.append(bytes);
             // Every whole record appended so far, and none more, is held or taken.
-            const qsizetype ended = output.first(std::min(output.size(), at + piece)).count('\0') / 8;
-            QCOMPARE(whole + arena.count(), ended);
+            fields += bytes.count('\0');
+            QCOMPARE(whole + arena.count(), fields / 8);
             if (arena.count() >= page) {
                 QCOMPARE(arena.front(), QByteArrayView(expected.at(whole)));
                 taken += arena.takeFront(page);
                 whole += page;
             }
         }
-        taken += arena.takeFront(1000);
+        taken += arena.takeFront(count);
         QCOMPARE(arena.count(), 0);
         QVERIFY(arena.front().isEmpty());
-        QCOMPARE(taken, output);
+        QVERIFY(taken == output);
     }
 
     // A record cut short at the output's end stays out.
