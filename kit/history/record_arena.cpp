@@ -1,6 +1,7 @@
 #include "kit/history/record_arena.h"
 
 #include "kit/history/record_reader.h"
+#include "kit/process/heap_policy.h"
 
 #include <cstring>
 
@@ -8,10 +9,11 @@ namespace corvask {
 
 namespace {
 
-// Records a buffer holds before the next ones go into a new one; a pipe's read is far less than the
-// room kept beyond it.
-constexpr qsizetype bufferBytes = 1 << 20;
-constexpr qsizetype bufferRoom = bufferBytes + (256 << 10);
+// A buffer has a mapping of its own: only the pages its records fill are resident, and all of them go
+// back to the system with it, never left in the heap once the log is read. A pipe's read is far less
+// than the room kept beyond the records that fill it.
+constexpr qsizetype bufferRoom = HeapPolicy::ownMappingBytes;
+constexpr qsizetype bufferBytes = bufferRoom - (1 << 20);
 
 } // namespace
 
@@ -68,6 +70,14 @@ QByteArray RecordArena::takeFront(qsizetype count) {
             m_count -= records;
         }
         if (buffer.taken == buffer.ends.size() && m_buffers.size() > 1) m_buffers.pop_front();
+    }
+    // The last buffer goes too once it is all taken and no record has begun after its last one: what
+    // may follow it is the line feed that ends every record, which a reader skips.
+    if (m_buffers.size() == 1) {
+        const Buffer& last = m_buffers.back();
+        const QByteArrayView after =
+            QByteArrayView(last.bytes).sliced(last.ends.isEmpty() ? 0 : last.ends.last());
+        if (last.taken == last.ends.size() && after.count('\n') == after.size()) m_buffers.clear();
     }
     return taken;
 }

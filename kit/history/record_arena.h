@@ -6,9 +6,9 @@
 
 namespace corvask {
 
-// Log records as git printed them, in buffers of about a megabyte with where each record ends, until
-// they are read into commits: a log read ahead costs the bytes of its records, not an object per
-// commit, and a buffer goes as soon as its records are taken. A record is RecordReader's: eight fields,
+// Log records as git printed them, in large buffers with where each record ends, until they are read
+// into commits: a log read ahead costs the bytes of its records, not an object per commit, and a
+// buffer goes as soon as its records are taken. A record is RecordReader's: eight fields,
 // each ended by a zero byte.
 class RecordArena {
   public:
