@@ -59,10 +59,11 @@ std::pair<double, double> medianPairMs(int runs, const std::function<void()>& fi
     return {median(std::move(firstTimes)), median(std::move(secondTimes))};
 }
 
-void report(const QString& name, double oursMs, double peerMs, double target, const QString& peer) {
+void report(const QString& name, double oursMs, double peerMs, double target, const QString& peer,
+            const QString& unit) {
     const double ratio = peerMs > 0 ? oursMs / peerMs : 0;
-    std::printf("%s: ours=%.2f ms %s=%.2f ms ratio=%.2f target<=%.2f\n", qPrintable(name), oursMs,
-                qPrintable(peer), peerMs, ratio, target);
+    std::printf("%s: ours=%.2f %s %s=%.2f %s ratio=%.2f target<=%.2f\n", qPrintable(name), oursMs,
+                qPrintable(unit), qPrintable(peer), peerMs, qPrintable(unit), ratio, target);
     std::fflush(stdout);
 }
 

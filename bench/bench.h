@@ -32,9 +32,9 @@ double medianMs(int runs, const std::function<void()>& body);
 std::pair<double, double> medianPairMs(int runs, const std::function<void()>& first,
                                        const std::function<void()>& second);
 
-// Prints "NAME: ours=… ms git=… ms ratio=… target<=…".
+// Prints "NAME: ours=… ms git=… ms ratio=… target<=…", in another unit when given.
 void report(const QString& name, double oursMs, double peerMs, double target,
-            const QString& peer = QStringLiteral("git"));
+            const QString& peer = QStringLiteral("git"), const QString& unit = QStringLiteral("ms"));
 
 // Runs a command (no shell) to completion with its output thrown away; fails loudly.
 void runQuietly(const QString& directory, const QStringList& command, const QByteArray& input = {});

@@ -2,8 +2,10 @@
 
 #include "bench/bench.h"
 #include "bench/merge_history.h"
+#include "bench/process_memory.h"
 #include "bench/repo_generator.h"
 
+#include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_model.h"
 #include "app/ui/minute_ticker.h"
@@ -23,6 +25,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -63,6 +67,14 @@ struct ShownLog {
         column.show();
     }
     void paint() { column.list()->viewport()->repaint(); }
+    // As the History button shows it: until its first page is painted.
+    void showHistory() {
+        HistoryModel& history = *model.history();
+        model.showHistory();
+        while (history.commits().size() < HistoryModel::pageSize || history.isLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        paint();
+    }
 
     RepositoryModel model;
     HistoryLog column;
@@ -214,18 +226,12 @@ double gitFirstCommit(const QString& repo, const QString& path) {
     return first;
 }
 
-// The history of a file with 16 commits, all recent, in a long merge-heavy history: until its commits
-// are listed, against `git log --follow` on it; and until its first rows show, against git printing
-// the first of them.
-void fileHistory(const Context& context) {
-    const QString bare = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
-    removeCommitGraph(bare);
-    QTemporaryDir folder;
+// A clone of the history with a file that 16 recent commits changed, on top of the history's own.
+QString cloneWithRareFile(const QString& bare, const QTemporaryDir& folder, const QString& path) {
     const QString repo = folder.filePath(QStringLiteral("clone"));
     runQuietly(folder.path(), {QStringLiteral("git"), QStringLiteral("clone"), QStringLiteral("--quiet"),
                                QStringLiteral("--shared"), bare, repo});
-    const QString path = QStringLiteral("docs/rare.txt");
-    QDir(repo).mkpath(QStringLiteral("docs"));
+    QDir(repo).mkpath(QFileInfo(path).path());
     for (int i = 0; i < 16; ++i) {
         QFile file(repo + QLatin1Char('/') + path);
         if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(file.fileName()));
@@ -237,45 +243,124 @@ void fileHistory(const Context& context) {
                           QStringLiteral("--quiet"), QStringLiteral("-m"),
                           QStringLiteral("Change the rare file, take %1").arg(i)});
     }
-    const PrivateHome home;
-    const Repository repository(repo);
-    const QStringList gitLog{QStringLiteral("git"), QStringLiteral("log"), QStringLiteral("--follow"),
-                             QStringLiteral("--"), path};
-    qsizetype listed = 0;
-    QList<double> ours;
-    QList<double> git;
-    QList<double> oursFirst;
-    QList<double> gitFirst;
-    for (int run = 0; run < context.size(5, 3); ++run) {
-        // The window's history is open before the file's is asked for.
-        ShownLog shown(repo);
-        HistoryModel& history = *shown.model.history();
-        QCoro::waitFor(history.load(repository, repo, std::nullopt));
-        QElapsedTimer timer;
-        timer.start();
-        QCoro::Task<> showing = history.showFile(path, HistoryModel::FileTab::changes, std::nullopt);
-        double first = -1;
-        while (history.isLoading() || history.commits().isEmpty()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            if (first < 0 && !history.commits().isEmpty()) {
+    return repo;
+}
+
+// A file's history as the History button opens it: the window's history shows its first page, then
+// the file is picked. Until its first rows show, against git printing the first of them; and until
+// its commits are all listed, against `git log --follow` on it. In long merge-heavy histories, for a
+// file changed all along (as diff.c is in git's own) and for one with 16 recent commits.
+void fileHistory(const Context& context) {
+    const QString rare = QStringLiteral("docs/rare.txt");
+    const QString busy = QStringLiteral("src/file7.txt");
+    MergeHistoryShape large = MergeHistoryShape::busyProject(context);
+    large.commits = context.size(500000, 3000);
+    for (const auto& [shape, size] : {std::pair{MergeHistoryShape::busyProject(context), QString()},
+                                      std::pair{large, QStringLiteral("500k")}}) {
+        const QString bare = generatedMergeHistory(context, shape);
+        removeCommitGraph(bare);
+        QTemporaryDir folder;
+        const QString repo = cloneWithRareFile(bare, folder, rare);
+        const PrivateHome home;
+        for (const QString& path : {rare, busy}) {
+            const QStringList gitLog{QStringLiteral("git"), QStringLiteral("log"), QStringLiteral("--follow"),
+                                     QStringLiteral("--"), path};
+            qsizetype listed = 0;
+            QList<double> ours, git, oursFirst, gitFirst, late;
+            for (int run = 0; run < context.size(size.isEmpty() ? 5 : 3, 2); ++run) {
+                ShownLog shown(repo);
+                HistoryModel& history = *shown.model.history();
+                shown.showHistory();
+                QElapsedTimer timer;
+                timer.start();
+                shown.model.showFileHistory(path, HistoryFileTab::changes, std::nullopt);
+                const auto showsFile = [&] { return history.file() == path && !history.commits().isEmpty(); };
+                while (!showsFile())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 shown.paint();
-                first = double(timer.nsecsElapsed()) / 1e6;
+                const double first = double(timer.nsecsElapsed()) / 1e6;
+                while (history.isLoading())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                shown.paint();
+                ours.append(double(timer.nsecsElapsed()) / 1e6);
+                oursFirst.append(first);
+                listed = history.commits().size();
+                gitPool().waitForDone();
+                git.append(medianMs(1, [&] { runQuietly(repo, gitLog); }));
+                gitFirst.append(gitFirstCommit(repo, path));
+                late.append(first - gitFirst.last());
             }
+            QStringList about;
+            if (!size.isEmpty()) about << size;
+            if (path == busy) about << QStringLiteral("busy file");
+            const QString name =
+                QStringLiteral("file-history") +
+                (about.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(about.join(u' ')));
+            report(name, median(ours), median(git), 1.3);
+            std::printf("%s: first rows shown after %.1f ms, git printed the first commit after %.1f ms; "
+                        "later than git by %.1f ms (bar 50 ms), %lld commits\n",
+                        qPrintable(name), median(oursFirst), median(gitFirst), median(late),
+                        (long long)listed);
+            std::fflush(stdout);
+            if (path == rare && listed != 16)
+                std::fprintf(stderr, "%s: %lld commits\n", qPrintable(name), (long long)listed);
         }
-        shown.paint();
-        ours.append(double(timer.nsecsElapsed()) / 1e6);
-        oursFirst.append(first);
-        listed = history.commits().size();
-        QCoro::waitFor(std::move(showing));
-        git.append(medianMs(1, [&] { runQuietly(repo, gitLog); }));
-        gitFirst.append(gitFirstCommit(repo, path));
     }
-    report(QStringLiteral("file-history"), median(ours), median(git), 1.3);
-    std::printf("file-history: first rows shown after %.1f ms, git printed the first commit after %.1f ms "
-                "(bar: 300 ms later)\n",
-                median(oursFirst), median(gitFirst));
+}
+
+// What the history costs the machine while it shows, its git children counted: with the first page of
+// the log shown and idle, against a bar of 100 MB; and after End has paged through the whole log,
+// against git's own peak while it walks that log whole. A history without a commit-graph file, where
+// git holds the whole walk in memory until it has printed it.
+void historyMemory(const Context& context) {
+    const QString repo = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
+    removeCommitGraph(repo);
+    const PrivateHome home;
+    const QStringList gitLog = QStringList{QStringLiteral("git")} + Git::fixedPrefix().mid(1) +
+                               LogWalk::arguments(LogScope::head(), std::nullopt);
+    QList<double> gitPeaks;
+    for (int run = 0; run < 3; ++run)
+        gitPeaks.append(peakMemoryMB(repo, gitLog));
+    const double gitPeak = median(gitPeaks);
+
+    ShownLog shown(repo);
+    HistoryModel& history = *shown.model.history();
+    shown.showHistory();
+    // The user looks at the page: whatever the history still reads goes on meanwhile, or waits.
+    QElapsedTimer idle;
+    idle.start();
+    double childrenEnded = -1;
+    while (idle.elapsed() < 3000 || (childrenEnded < 0 && idle.elapsed() < 30000)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (childrenEnded < 0 && ProcessMemory::now().children == 0) childrenEnded = double(idle.elapsed());
+        QThread::msleep(20);
+    }
+    const ProcessMemory shownIdle = ProcessMemory::now();
+    report(QStringLiteral("history-memory (first page, idle)"), shownIdle.totalMB(), 100, 1.0,
+           QStringLiteral("bar"), QStringLiteral("MB"));
+    std::printf("history-memory (first page, idle): program %.0f MB, %d children with %.0f MB; git ended "
+                "%s\n",
+                shownIdle.programMB, shownIdle.children, shownIdle.childrenMB,
+                childrenEnded < 0 ? "never"
+                                  : qPrintable(QStringLiteral("%1 ms after the page").arg(childrenEnded)));
+
+    // End, as the keyboard asks it: page on until the log's last commit is listed.
+    QElapsedTimer toEnd;
+    toEnd.start();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QCoreApplication::sendEvent(shown.column.list(), &end);
+    while (history.hasMore() || history.isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    shown.paint();
+    const double endMs = double(toEnd.nsecsElapsed()) / 1e6;
+    const ProcessMemory atEnd = ProcessMemory::now();
+    report(QStringLiteral("history-memory (after End)"), atEnd.totalMB(), gitPeak, 1.0, QStringLiteral("git"),
+           QStringLiteral("MB"));
+    std::printf("history-memory (after End): %lld commits listed in %.0f ms; program %.0f MB, %d children "
+                "with %.0f MB; git's own whole walk peaks at %.0f MB\n",
+                (long long)history.commits().size(), endMs, atEnd.programMB, atEnd.children, atEnd.childrenMB,
+                gitPeak);
     std::fflush(stdout);
-    if (listed != 16) std::fprintf(stderr, "file-history: %lld commits\n", (long long)listed);
 }
 
 // The same two lines a row shows, as text, for the peer list.
@@ -362,6 +447,7 @@ CORVASK_BENCHMARK("history-first-page", historyFirstPage);
 CORVASK_BENCHMARK("history-scroll", historyScroll);
 CORVASK_BENCHMARK("history-page-next", historyPageNext);
 CORVASK_BENCHMARK("file-history", fileHistory);
+CORVASK_BENCHMARK("history-memory", historyMemory);
 
 } // namespace corvask::bench
 

@@ -112,6 +112,12 @@ void HistoryModel::setGraphRows(QList<GraphRow> rows, GraphLanes lanes) {
 }
 
 QCoro::Task<> HistoryModel::load(Repository repository, QString worktreePath, std::optional<QString> base) {
+    pointAt(std::move(repository), std::move(worktreePath), std::move(base));
+    QCoro::Task<> loading = reloadWithBlame();
+    co_await loading;
+}
+
+void HistoryModel::pointAt(Repository repository, QString worktreePath, std::optional<QString> base) {
     if (m_worktree != worktreePath) {
         m_worktree = worktreePath;
         ++m_loadGeneration;
@@ -128,14 +134,13 @@ QCoro::Task<> HistoryModel::load(Repository repository, QString worktreePath, st
     }
     m_repository = std::move(repository);
     assign(m_base, std::move(base), &HistoryModel::baseChanged);
-    QCoro::Task<> loading = reloadWithBlame();
-    co_await loading;
 }
 
 QCoro::Task<> HistoryModel::reload() {
     if (!m_repository) co_return;
     QPointer<HistoryModel> self(this);
     const Repository repository = *m_repository;
+    const quint64 reloadGeneration = ++m_reloadGeneration;
     setIsLoading(true);
     const Scope scope = m_scope;
     const QString query = m_query;
@@ -199,7 +204,7 @@ QCoro::Task<> HistoryModel::reload() {
     if (failure || stopped || loadGeneration != m_loadGeneration || scope != m_scope || query != m_query ||
         file != m_file || target != m_searchTarget) {
         dropWalk(std::move(page.walk));
-        setIsLoading(false);
+        if (reloadGeneration == m_reloadGeneration) setIsLoading(false);
         co_return;
     }
     QSet<QString> notInBase = co_await reachableRead;
@@ -266,6 +271,7 @@ QCoro::Task<> HistoryModel::reload() {
 QCoro::Task<bool> HistoryModel::appendArrivals(int limit) {
     QPointer<HistoryModel> self(this);
     const quint64 publishGeneration = m_publishGeneration;
+    const quint64 reloadGeneration = m_reloadGeneration;
     const LogWalk* reading = m_walk.get();
     while (m_walk && m_commits.size() < limit) {
         // Only the pool holds the walk, so it never ends on this thread.
@@ -283,8 +289,8 @@ QCoro::Task<bool> HistoryModel::appendArrivals(int limit) {
         }
         if (!self || publishGeneration != m_publishGeneration) co_return false;
         if (m_walk.get() != reading) {
-            // Stopped: the history went out of sight.
-            setIsLoading(false);
+            // Stopped: the history went out of sight, or shows another file's log now.
+            if (reloadGeneration == m_reloadGeneration) setIsLoading(false);
             co_return false;
         }
         if (failure) {

@@ -61,6 +61,8 @@ class HistoryModel : public QObject {
     // Points the history at a worktree (a new path resets scope, search, file, log and selection) and
     // reloads; with a file open, its blame too.
     QCoro::Task<> load(Repository repository, QString worktreePath, std::optional<QString> base);
+    // Points the history at a worktree as `load` does, without reading anything.
+    void pointAt(Repository repository, QString worktreePath, std::optional<QString> base);
     // Reads the log of the scope, search and file (at least as many commits as are loaded) with the
     // commits not in the base and publishes it; then reads and publishes the branch facts and the
     // stashes. `isLoading` ends with the log. A failed log read sets `errorMessage` only.
@@ -111,6 +113,7 @@ class HistoryModel : public QObject {
     std::optional<LineTokens> syntaxTokens(const QString& path, const DiffLine& line) const;
 
     // --- file history and blame ---
+    // Shows the file's own log, read at once: a log still being read for the list it replaces stops.
     QCoro::Task<> showFile(QString path, FileTab tab, std::optional<int> line);
     // Reads the open file's blame and shares; reports through `blame`, `shares` and `blameError`.
     QCoro::Task<> loadBlame();
@@ -298,6 +301,8 @@ class HistoryModel : public QObject {
     quint64 m_searchGeneration = 0;
     // Moves on with each worktree switch, so a read of another worktree never publishes here.
     quint64 m_loadGeneration = 0;
+    // Moves on with each reload begun: only the latest one ends the loading.
+    quint64 m_reloadGeneration = 0;
     // Moves on with each published reload, so a page read before it is not appended onto its list.
     quint64 m_publishGeneration = 0;
     bool m_isPaging = false;

@@ -9,6 +9,8 @@
 namespace corvask {
 
 QCoro::Task<> HistoryModel::showFile(QString path, FileTab tab, std::optional<int> line) {
+    // The list that log was read for goes: its git would only slow the file's own.
+    stopReading();
     assign(m_file, std::optional<QString>(std::move(path)), &HistoryModel::fileChanged);
     assign(m_fileTab, tab, &HistoryModel::fileTabChanged);
     assign(m_targetLine, line, &HistoryModel::targetLineChanged);

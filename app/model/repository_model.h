@@ -764,6 +764,8 @@ class RepositoryModel : public QObject {
     // is assigned at once, so no observer meets half of one load and half of the last.
     QCoro::Task<> load();
     QCoro::Task<> runRefreshLoop();
+    // The selected worktree as the history reads it.
+    Repository historyRepository() const;
     // Reads all a load shows besides the changes, which it is given; blocking, for the git pool. The
     // commits ahead are read only with a base.
     static Snapshot readSnapshot(const Repository& repository, const QString& root,

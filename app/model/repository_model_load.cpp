@@ -217,10 +217,14 @@ void RepositoryModel::publish(Snapshot snapshot) {
         Q_EMIT(this->*signal)();
 }
 
-QCoro::Task<> RepositoryModel::loadHistory() {
+Repository RepositoryModel::historyRepository() const {
     Repository repository(d->selectedPath);
     repository.ignoresWhitespace = d->ignoresWhitespace;
-    QCoro::Task<> loading = d->history->load(repository, d->selectedPath, base());
+    return repository;
+}
+
+QCoro::Task<> RepositoryModel::loadHistory() {
+    QCoro::Task<> loading = d->history->load(historyRepository(), d->selectedPath, base());
     co_await loading;
 }
 

@@ -7,19 +7,6 @@
 
 namespace corvask {
 
-namespace {
-
-QCoro::Task<> loadHistoryThenShowFile(QPointer<RepositoryModel> model, QString path,
-                                      HistoryModel::FileTab tab, std::optional<int> line) {
-    QCoro::Task<> loading = model->loadHistory();
-    co_await loading;
-    if (!model) co_return;
-    QCoro::Task<> showing = model->history()->showFile(path, tab, line);
-    co_await showing;
-}
-
-} // namespace
-
 void RepositoryModel::toggleReview() {
     if (d->isReviewing) {
         setIsReviewing(false);
@@ -60,7 +47,10 @@ void RepositoryModel::showFileHistory(const QString& path, HistoryFileTab tab, s
     setHistoryOpenedOverReview(d->isReviewing);
     setIsReviewing(true);
     setShowsHistory(true);
-    loadHistoryThenShowFile(this, path, tab, line);
+    // The file's own log starts at once: the whole log's walk, which the file's list never shows, is
+    // not waited for, nor read at all.
+    d->history->pointAt(historyRepository(), d->selectedPath, base());
+    d->history->showFile(path, tab, line);
 }
 
 void RepositoryModel::compare(DiffScope scope) {

@@ -3,7 +3,6 @@
 #include "kit/git/git_request.h"
 #include "kit/git/repository.h"
 #include "kit/history/log_scope.h"
-#include "kit/history/log_stream.h"
 
 #include <algorithm>
 #include <iterator>
@@ -56,16 +55,16 @@ void LogWalk::stop() {
 }
 
 void LogWalk::read(const QString& directory, const QStringList& arguments, const Environment& environment) {
-    LogStream stream;
     const auto onOutput = [&](QByteArrayView bytes) {
-        stream.feed(bytes);
-        QList<Commit> commits = stream.take();
-        std::unique_lock lock(m_mutex);
-        if (!m_first && !commits.isEmpty()) m_first = commits.first();
-        m_ready.append(std::move(commits));
+        const std::lock_guard lock(m_mutex);
+        const qsizetype before = m_ready.count();
+        m_ready.append(bytes);
+        if (m_ready.count() == before) return;
+        if (!m_firstRead) {
+            m_firstRead = true;
+            m_first = RecordReader().read(m_ready.front());
+        }
         m_changed.notify_all();
-        // Far enough ahead: git waits on the full pipe until a page is taken.
-        m_changed.wait(lock, [this] { return m_stop || m_ready.size() < m_wanted; });
     };
     std::exception_ptr failure;
     try {
@@ -77,10 +76,7 @@ void LogWalk::read(const QString& directory, const QStringList& arguments, const
     } catch (...) {
         failure = std::current_exception();
     }
-    QList<Commit> rest = stream.finish();
     const std::lock_guard lock(m_mutex);
-    if (!m_first && !rest.isEmpty()) m_first = rest.first();
-    m_ready.append(std::move(rest));
     m_failure = failure;
     m_ended = true;
     m_changed.notify_all();
@@ -95,51 +91,43 @@ QList<Commit> LogWalk::takeArrived(int count) {
 }
 
 QList<Commit> LogWalk::takeOnce(int count, int least) {
-    QList<Commit> page;
+    QByteArray records;
     {
         std::unique_lock lock(m_mutex);
-        if (!m_ended && m_ready.size() < least) {
-            m_wanted = std::max<qsizetype>(m_wanted, count);
-            m_changed.notify_all();
-            m_changed.wait(lock, [&] { return m_ended || m_ready.size() >= least; });
-        }
-        if (m_failure && m_ready.size() < least) std::rethrow_exception(m_failure);
-        // Moved out, not copied: what is ready is a page, or little more.
-        if (m_ready.size() <= count) {
-            page.swap(m_ready);
-        } else {
-            page.reserve(count);
-            std::move(m_ready.begin(), m_ready.begin() + count, std::back_inserter(page));
-            m_ready.remove(0, count);
-        }
-        m_wanted = count;
+        m_changed.wait(lock, [&] { return m_ended || m_ready.count() >= least; });
+        if (m_failure && m_ready.count() < least) std::rethrow_exception(m_failure);
+        records = m_ready.takeFront(count);
     }
-    // The next page is read while this one is shown; the reader is woken once the lock is free.
-    m_changed.notify_all();
+    // Read outside the lock: the reader goes on taking git's output meanwhile.
+    QList<Commit> page;
+    page.reserve(count);
+    m_records.readAll(records, page);
     return page;
 }
 
 bool LogWalk::atEnd() {
     const std::lock_guard lock(m_mutex);
-    return m_ended && m_ready.isEmpty();
+    return m_ended && m_ready.count() == 0;
 }
 
 bool LogWalk::hasPage(int count) {
     const std::lock_guard lock(m_mutex);
-    return m_ready.size() >= count || (m_ended && !m_failure);
+    return m_ready.count() >= count || (m_ended && !m_failure);
 }
 
 qsizetype LogWalk::readAhead() {
     const std::lock_guard lock(m_mutex);
-    return m_ready.size();
+    return m_ready.count();
+}
+
+bool LogWalk::gitEnded() {
+    const std::lock_guard lock(m_mutex);
+    return m_ended;
 }
 
 std::optional<Commit> LogWalk::first() {
     std::unique_lock lock(m_mutex);
-    // The reader may be waiting for someone to want a commit.
-    m_wanted = std::max<qsizetype>(m_wanted, 1);
-    m_changed.notify_all();
-    m_changed.wait(lock, [this] { return m_first || m_ended; });
+    m_changed.wait(lock, [this] { return m_firstRead || m_ended; });
     return m_first;
 }
 

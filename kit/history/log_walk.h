@@ -1,6 +1,8 @@
 #pragma once
 
 #include "kit/history/commit.h"
+#include "kit/history/record_arena.h"
+#include "kit/history/record_reader.h"
 #include "kit/process/environment.h"
 
 #include <QList>
@@ -20,9 +22,10 @@ class Repository;
 
 // One `git log` read as a stream of pages. Without a commit-graph file, git walks the whole history
 // before it prints a date-ordered log's first commit, so a fresh `git log --skip` for every page
-// would walk it again each time. A walk keeps git running on a thread of its own and reads one page
-// ahead of what was taken; git itself waits on the full pipe beyond that. Taking runs from any one
-// thread at a time; the walk stops git when it goes.
+// would walk it again each time. A walk reads git's whole output on a thread of its own, as fast as git
+// prints it, into records held as their bytes, and lets git end: a git kept waiting on a full pipe
+// would hold its whole walk in memory for as long as the log is shown. Pages are read into commits as
+// they are taken. Taking runs from any one thread at a time; the walk stops git when it goes.
 class LogWalk {
   public:
     // The log of the scope, newest first (date order), from its first commit on; with a path, only
@@ -50,8 +53,10 @@ class LogWalk {
     bool atEnd();
     // `take(count)` would answer at once, without waiting on git or throwing.
     bool hasPage(int count);
-    // Commits read and not taken yet.
+    // Records read and not taken yet.
     qsizetype readAhead();
+    // git has ended (or was stopped), and its output is all read.
+    bool gitEnded();
     // Stops git and the reading; what was read stays to be taken, and the log ends there. Never waits.
     void stop();
     bool stopped() const { return m_stop; }
@@ -66,12 +71,14 @@ class LogWalk {
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    QList<Commit> m_ready;
+    RecordArena m_ready;
     std::optional<Commit> m_first;
-    qsizetype m_wanted = 0; // the reader reads on until this many are ready
+    bool m_firstRead = false; // the first record is whole, whether it could be read or not
     bool m_ended = false;
     std::exception_ptr m_failure;
     std::atomic<bool> m_stop{false};
+    // Only the taking thread reads records, so names and parents stay shared from page to page.
+    RecordReader m_records;
     std::thread m_reader;
 };
 

@@ -9,7 +9,7 @@ void keepFreedMemory() {
     // the heap too, where freed ones are used again. Larger blocks keep their own mappings, so a
     // growing output buffer is still moved by remapping, not by copying.
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, ownMappingBytes);
 }
 
 } // namespace corvask::HeapPolicy

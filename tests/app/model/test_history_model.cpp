@@ -228,13 +228,14 @@ class HistoryModelTest : public QObject {
             gate.open();
             run(std::move(first));
         }
-        QVERIFY(!model.isLoading());
         settle();
         // Only a reload for the new values published anything.
         if (change == QStringLiteral("query") || change == QStringLiteral("target")) {
             QVERIFY(published.logs.isEmpty());
         }
         if (changing) run(std::move(*changing));
+        // The dropped read never ended the loading of the one after it; the last one ends it.
+        QVERIFY(!model.isLoading());
     }
 
     // A slow reload of the first worktree ends after a load pointed the history at a second one with the

@@ -3,12 +3,14 @@
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
 #include "kit/history/log_walk.h"
+#include "support/child_processes.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
 #include <QTest>
 
 using namespace corvask;
+using corvask::testing::childProcesses;
 using corvask::testing::TempRepo;
 
 namespace {
@@ -88,14 +90,19 @@ class LogWalkTest : public QObject {
         QVERIFY(walk->take(300).isEmpty());
     }
 
-    // The reader stays a page ahead of what was taken, and no further than one read of the pipe beyond.
-    void readsOnePageAhead() {
+    // The reader reads git's log to its end, whether or not pages are taken, and git ends: no git waits
+    // on a full pipe holding its walk. What was read is taken as it would have been from git.
+    void readsGitToItsEndAndLetsItGo() {
+        const QList<Commit> whole = repo.repository().log(LogScope::all(), std::nullopt, 10000, 0);
         const std::unique_ptr<LogWalk> walk =
             LogWalk::start(repo.repository(), LogScope::all(), std::nullopt);
         QCOMPARE(walk->take(100).size(), 100);
-        QTRY_VERIFY(walk->readAhead() >= 100);
-        QTest::qWait(100);
-        QVERIFY2(walk->readAhead() < 620, QByteArray::number(walk->readAhead()));
+        QTRY_VERIFY_WITH_TIMEOUT(walk->gitEnded(), 60000);
+        QCOMPARE(childProcesses(), QStringList());
+        QCOMPARE(walk->readAhead(), whole.size() - 100);
+        QVERIFY(walk->hasPage(300));
+        QCOMPARE(hashes(walk->take(10000)), hashes(whole.mid(100)));
+        QVERIFY(walk->atEnd());
     }
 
     // The first commit is there before any page is taken, and stays there after.

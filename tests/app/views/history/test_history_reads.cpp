@@ -4,11 +4,14 @@
 #include "app/ui/spinner.h"
 #include "app/ui/tokens.h"
 #include "app/views/history/history_log.h"
+#include "kit/process/shell_environment.h"
 #include "support/artefacts.h"
 #include "support/child_processes.h"
 #include "support/widgets_test_main.h"
 
 #include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -78,6 +81,71 @@ class HistoryReadsTest : public QObject {
         importCommits(repo, 40000, clock, "docs/notes.txt", 16);
     }
 
+    // With the first page shown and nothing asked of it, the history holds no git: the walk read
+    // git's log to its end and let it go, and the next page comes from what it read.
+    void anIdleHistoryHoldsNoGit() {
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        HistoryModel& history = *model->history();
+        model->toggleHistory();
+        QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() == HistoryModel::pageSize && !history.isLoading(),
+                                 60000);
+        settle(*model);
+        settlePools();
+        QTRY_COMPARE_WITH_TIMEOUT(childProcesses(), QStringList(), 60000);
+        QVERIFY(history.hasMore());
+        run(history.loadMore());
+        QCOMPARE(childProcesses(), QStringList());
+        const QList<Commit> whole = repo.repository().log(LogScope::head(), std::nullopt, 600, 0);
+        QCOMPARE(hashes(history.commits()), hashes(whole));
+        model->toggleHistory();
+        settle(*model);
+        settlePools();
+    }
+
+    // The History button on a file reads the file's own log at once: its rows come while the whole
+    // log, held back here before git starts, has printed nothing.
+    void aFileHistoryDoesNotWaitForTheWholeLog() {
+        QTemporaryDir bin;
+        const QString gate = bin.filePath(QStringLiteral("open"));
+        QFile wrapper(bin.filePath(QStringLiteral("git")));
+        QVERIFY(wrapper.open(QIODevice::WriteOnly));
+        // The whole log is the one log of HEAD in date order; the file's follows renames in git's order.
+        wrapper.write("#!/bin/sh\n"
+                      "case \" $* \" in *\" --date-order \"*\" HEAD -- \") while [ ! -e '" +
+                      gate.toUtf8() +
+                      "' ]; do sleep 0.05; done ;; esac\n"
+                      "exec '" +
+                      QStandardPaths::findExecutable(QStringLiteral("git")).toUtf8() + "' \"$@\"\n");
+        wrapper.close();
+        wrapper.setPermissions(wrapper.permissions() | QFileDevice::ExeOwner);
+        const Environment login = ShellEnvironment::current();
+        Environment held = login;
+        held.insert(QStringLiteral("PATH"),
+                    bin.path() + QLatin1Char(':') + login.value(QStringLiteral("PATH")));
+        ShellEnvironment::useFixed(held);
+
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        HistoryModel& history = *model->history();
+        model->toggleHistory();
+        QTRY_VERIFY_WITH_TIMEOUT(childRuns("--date-order"), 60000);
+        model->showFileHistory(QStringLiteral("docs/notes.txt"), HistoryFileTab::changes, std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(history.file() && history.commits().size() == 16 && !history.isLoading(),
+                                 60000);
+        QVERIFY(!QFile::exists(gate));
+        const QStringList followed = repo.git({"log", "--follow", "--format=%H", "--", "docs/notes.txt"})
+                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(hashes(history.commits()), followed);
+        // The whole log, which the file's list replaced, was stopped rather than left waiting.
+        QTRY_VERIFY_WITH_TIMEOUT(!childRuns("--date-order"), 60000);
+        QFile(gate).open(QIODevice::WriteOnly);
+        model->toggleHistory();
+        settle(*model);
+        settlePools();
+        ShellEnvironment::useFixed(login);
+    }
+
     // Closed, the history holds no git: the log read ahead, or still reading its first page, stops, and
     // the history opened again pages on through the same log.
     void aClosedHistoryStopsItsGit_data() {
@@ -93,10 +161,6 @@ class HistoryReadsTest : public QObject {
         model->toggleHistory();
         if (firstPageRead) {
             QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), qsizetype(HistoryModel::pageSize), 60000);
-            settle(*model);
-            settlePools();
-            // All else read, the walk's git waits on a full pipe for the next page.
-            QCOMPARE(childProcesses().size(), 1);
             QVERIFY(history.hasMore());
         }
         model->toggleHistory();

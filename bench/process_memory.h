@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace corvask::bench {
+
+// Resident memory of this process and of every process below it (git among them), in megabytes: what
+// the program costs the machine, children counted.
+struct ProcessMemory {
+    double programMB = 0;
+    double childrenMB = 0;
+    int children = 0;
+
+    double totalMB() const { return programMB + childrenMB; }
+    static ProcessMemory now();
+};
+
+// The peak resident memory of one command run to its end with its output thrown away, in megabytes.
+double peakMemoryMB(const QString& directory, const QStringList& command);
+
+} // namespace corvask::bench
