@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -33,7 +34,7 @@ namespace {
 std::unique_ptr<TerminalView> shownView(int columns, int rows, TerminalEmulator* terminal = nullptr) {
     auto view = std::make_unique<TerminalView>(terminal ? terminal : new TerminalEmulator);
     if (!terminal) view->emulator()->setParent(view.get());
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(14);
     view->setTerminalFont(font);
     const QSizeF cell = view->cellSize();
@@ -512,7 +513,7 @@ class TerminalViewTest : public QObject {
         TerminalView view(new TerminalEmulator);
         TerminalEmulator& terminal = *view.emulator();
         terminal.setParent(&view);
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPixelSize(int(std::lround(size)));
         view.setTerminalFont(font, size);
         TerminalViewColors colors;
