@@ -486,7 +486,7 @@ class TerminalViewTest : public QObject {
         std::thread parse([&] {
             const auto held = terminal->hold();
             holding.set_value();
-            release.get_future().wait_for(std::chrono::seconds(5));
+            release.get_future().wait_for(std::chrono::seconds(120));
         });
         holding.get_future().wait();
         QElapsedTimer clock;
@@ -495,7 +495,8 @@ class TerminalViewTest : public QObject {
         const qint64 took = clock.elapsed();
         release.set_value();
         parse.join();
-        QVERIFY2(took < 2000, "the paint waited for the parse");
+        // A paint that waited for the parse would wait the two minutes the parse holds on.
+        QVERIFY2(took < 60000, "the paint waited for the parse");
         QCOMPARE(whileHeld, free);
     }
 
