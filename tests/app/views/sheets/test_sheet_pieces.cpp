@@ -6,6 +6,7 @@
 #include "app/views/sheets/confirmation_sheet.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/sheet_buttons.h"
+#include "app/views/sheets/sheet_dialog.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
@@ -67,18 +68,24 @@ class SheetPiecesTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
+    // In a sheet's dialog, as every sheet sits, whatever lines the font wraps the text onto.
     void aFactWrapsWholeAndWarnsOnlyByColour() {
-        QWidget sheet;
-        sheet.setFixedWidth(300);
-        auto* column = new QVBoxLayout(&sheet);
         const QString longText =
             QStringLiteral("A sentence long enough to need several lines in a narrow sheet, "
                            "shown whole and never cut at its end.");
         auto* plain = new Fact(QStringLiteral("doc"), longText);
         auto* warning =
             new Fact(QStringLiteral("exclamationmark.triangle"), QStringLiteral("At risk."), true);
-        column->addWidget(plain);
-        column->addWidget(warning);
+        const std::unique_ptr<QDialog> dialog(
+            sheetDialog(nullptr, 300, QStringLiteral("facts"), [&](SheetDismiss) {
+                auto* sheet = new QWidget;
+                auto* column = new QVBoxLayout(sheet);
+                column->setContentsMargins(0, 0, 0, 0);
+                column->addWidget(plain);
+                column->addWidget(warning);
+                return sheet;
+            }));
+        QWidget& sheet = *dialog;
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
 
