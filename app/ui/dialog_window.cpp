@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -37,17 +38,75 @@ bool takesFocus(const QWidget* widget) {
            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
 }
 
+// Whether `dialog` is modal to `window`: the window is its parent's or further up.
+bool blocks(const QWidget& dialog, const QWidget* window) {
+    for (const QWidget* over = dialog.parentWidget(); over; over = over->window()->parentWidget())
+        if (over->window() == window) return true;
+    return false;
+}
+
 // Activates the window later (the platform settles the hide after it) and puts the focus back on the
-// widget that had it there, when it still can take it.
+// widget that had it there, when it still can take it. A dialog that has come over the window since
+// keeps the keyboard: activating the window it blocks would leave the keys going nowhere.
 void activateLater(const QPointer<QWidget>& window, const QPointer<QWidget>& field) {
     if (!window) return;
     QTimer::singleShot(0, window, [window, field] {
         if (!window->isVisible()) return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != window && blocks(*modal, window)) {
+            modal->activateWindow();
+            return;
+        }
         window->activateWindow();
         if (field && field->window() == window && takesFocus(field))
             field->setFocus(Qt::ActiveWindowFocusReason);
     });
 }
+
+// Keeps the keyboard with a dialog while it shows, however late the platform maps it: it asks to be
+// activated once its window is exposed, and again whenever a window it blocks takes the activation
+// (a window manager may hand it to the window under the dialog, or an earlier request may land late).
+class KeyboardKeeper : public QObject {
+  public:
+    explicit KeyboardKeeper(QDialog& dialog) : QObject(&dialog), m_dialog(&dialog) {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+            if (!focused || !m_dialog->isVisible() || focused == m_dialog->windowHandle()) return;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->windowHandle() == focused && blocks(*m_dialog, window)) takeKeyboardLater();
+        });
+    }
+
+    // The window exists once the dialog is about to show.
+    void watchWindow() {
+        QWindow* window = m_dialog->windowHandle();
+        if (window && window != m_watched) {
+            window->installEventFilter(this);
+            m_watched = window;
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_watched && event->type() == QEvent::Expose && m_watched->isExposed())
+            takeKeyboardLater();
+        return false;
+    }
+
+  private:
+    void takeKeyboardLater() {
+        QTimer::singleShot(0, this, [this] {
+            // A dialog under another one (a sheet under its alert) leaves the keyboard to that one.
+            if (!m_dialog->isVisible() || m_dialog->isActiveWindow() ||
+                QApplication::activeModalWidget() != m_dialog)
+                return;
+            m_dialog->activateWindow();
+            m_dialog->raise();
+        });
+    }
+
+    QDialog* m_dialog;
+    QPointer<QWindow> m_watched;
+};
 
 // Gives the dialog its heading as title and its first field the focus each time it shows, and the
 // focus back to where it was when it goes: an alert over a sheet hands it to the sheet, not to the
@@ -55,7 +114,7 @@ void activateLater(const QPointer<QWidget>& window, const QPointer<QWidget>& fie
 class DialogShowing : public QObject {
   public:
     DialogShowing(QDialog& dialog, bool titleFromHeading)
-        : QObject(&dialog), m_titleFromHeading(titleFromHeading) {
+        : QObject(&dialog), m_titleFromHeading(titleFromHeading), m_keeper(new KeyboardKeeper(dialog)) {
         dialog.installEventFilter(this);
     }
 
@@ -76,6 +135,7 @@ class DialogShowing : public QObject {
         // it there, where a focused Cancel would take Space and Return.
         QWidget* field = DialogWindow::firstField(*dialog);
         (field ? field : dialog)->setFocus(Qt::OtherFocusReason);
+        m_keeper->watchWindow();
         return false;
     }
 
@@ -96,6 +156,7 @@ class DialogShowing : public QObject {
     }
 
     bool m_titleFromHeading;
+    KeyboardKeeper* m_keeper;
     bool m_active = false;
     QPointer<QWidget> m_returnWindow;
     QPointer<QWidget> m_returnField;

@@ -355,16 +355,17 @@ class Accessibility:
                     return text.getText(0, text.characterCount)
         return None
 
-    def wait_for_focus(self, role, limit=LIMIT):
-        """Waits until a widget of that role holds the keyboard focus."""
+    def wait_for_focus(self, role, limit=LIMIT, name=None):
+        """Waits until a widget of that role (and name, when given) holds the keyboard focus."""
         def match(node):
-            return node.getRoleName() == role and node.getState().contains(self.pyatspi.STATE_FOCUSED)
+            return node.getRoleName() == role and (name is None or node.name == name) and \
+                node.getState().contains(self.pyatspi.STATE_FOCUSED)
         def probe():
             for app in self.pyatspi.Registry.getDesktop(0):
                 if app is not None and app.name == "corvask" and self._walk(app, match):
                     return True
             return False
-        return wait_for(f"a {role} to take the focus", probe, limit)
+        return wait_for(f"a {role}{f' named {name!r}' if name else ''} to take the focus", probe, limit)
 
     def text_containing(self, text, limit=LIMIT):
         def match(node):
@@ -532,17 +533,31 @@ def steps(desktop, program, repo, shot=None):
 
     # 6. New Branch from the palette: the name is typed at once, with no click, and Return creates it.
     branch = "e2e/from-palette"
-    program.xdo("windowfocus", "--sync", program.window)
-    program.key("ctrl+shift+p")
-    a11y.find("Run a command", "text")
-    program.xdo("type", "--delay", "20", "New Branch")
-    program.key("Return")
-    a11y.find("New Branch", "label")
-    program.xdo("type", "--delay", "20", branch)
-    program.key("Return")
+    def new_branch_named(name):
+        program.xdo("windowfocus", "--sync", program.window)
+        program.key("ctrl+shift+p")
+        a11y.find("Run a command", "text")
+        program.xdo("type", "--delay", "20", "New Branch")
+        program.key("Return")
+        a11y.find("New Branch", "label")
+        program.xdo("type", "--delay", "20", name)
+        program.key("Return")
+    new_branch_named(branch)
     wait_for("git to list the new branch",
              lambda: git(desktop, repo, "branch", "--list", branch).strip().lstrip("*+ ") == branch)
     # The sheet is modal to its window until it has closed: keys sent before then go nowhere.
+    a11y.gone("New Branch", "label")
+
+    # 6b. The same name again: git refuses it, and the alert over the sheet takes the keyboard by itself,
+    # however late it is mapped; Return closes it and leaves the sheet, Escape closes that.
+    new_branch_named(branch)
+    a11y.find("Something went wrong", "label")
+    a11y.wait_for_focus("push button", name="OK")
+    program.key("Return")
+    a11y.gone("Something went wrong", "label")
+    a11y.find("New Branch", "label")
+    a11y.wait_for_focus("text")
+    program.key("Escape")
     a11y.gone("New Branch", "label")
 
     # 7. Quit asks while sessions run, then ends the program and everything it started.

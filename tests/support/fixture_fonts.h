@@ -9,17 +9,23 @@
 
 namespace corvask::testing {
 
-// The fonts of tests/data/fonts, which fontconfig leaves without its spacing flag: monospaced in ASCII
-// with a wider dash and arrow, the same with wide icons in the private use area (as Nerd Fonts patch
-// them), and a proportional one. Their outlines lean, so a grab tells them from the system's fonts.
+// The fonts of tests/data/fonts, the same on every machine. Three leave fontconfig's spacing flag unset:
+// monospaced in ASCII with a wider dash and arrow, the same with wide icons in the private use area (as
+// Nerd Fonts patch them), and a proportional one (with a bold face). Their outlines lean, so a grab tells
+// them from the system's fonts.
 inline const QString fixtureMono = QStringLiteral("Fixture Mono");
 inline const QString fixtureNerd = QStringLiteral("FixtureMono Nerd Font");
 inline const QString fixtureSans = QStringLiteral("Fixture Sans");
+// Monospaced throughout (regular and bold), flagged so. It claims to be upright, so an italic of it is
+// slanted on top of its leaning letters and reaches past their cells; its block elements are boxes
+// short of the cell's edges, which a painter that leaves blocks to the font shows as seams.
+inline const QString fixtureCode = QStringLiteral("Fixture Code");
 
 // Adds them to this process's fonts (header-only: the support library does not link Qt's GUI module);
 // false when one does not load.
 inline bool loadFixtureFonts() {
-    for (const char* file : {"FixtureMono.ttf", "FixtureMonoNerdFont.ttf", "FixtureSans.ttf"})
+    for (const char* file : {"FixtureMono.ttf", "FixtureMonoNerdFont.ttf", "FixtureSans.ttf",
+                             "FixtureSans-Bold.ttf", "FixtureCode.ttf", "FixtureCode-Bold.ttf"})
         if (QFontDatabase::addApplicationFont(QStringLiteral(CORVASK_TEST_DATA "/fonts/") +
                                               QLatin1String(file)) < 0)
             return false;

@@ -6,6 +6,8 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
+
 namespace corvask {
 
 namespace {
@@ -38,11 +40,12 @@ QList<QRect> inRow(const QList<ConflictRows::Control>& controls, int x, int midd
 }
 
 // Lays the controls out in rows from (`x`, `top`), starting a new row where one would pass `right`;
-// gives the bottom of the last row.
+// gives the bottom of the last row. A control wider than the whole row is narrowed to it (its title is
+// elided where it is drawn), so none reaches past the column's edge whatever the font.
 int flow(const QList<ConflictRows::Control>& controls, int x, int top, int right, QList<QRect>& rects) {
     int left = x;
     for (const ConflictRows::Control& control : controls) {
-        const int width = controlWidth(control);
+        const int width = std::min(controlWidth(control), std::max(1, right - x));
         if (left > x && left + width > right) {
             left = x;
             top += controlHeight + 6;
@@ -197,11 +200,11 @@ ConflictRows::Layout ConflictRows::layout(int row, int width, WrappedLineHeights
             out.controls = inRow(controls, horizontalPadding, out.height / 2);
             return out;
         }
+        // Narrow: as many to a row as fit, in their order.
         out.stacked = true;
-        out.height = 2 * controlHeight + 6 + 2 * headerPadding;
-        out.controls = inRow(controls.mid(0, 2), horizontalPadding, headerPadding + controlHeight / 2);
-        out.controls.append(
-            inRow(controls.mid(2), horizontalPadding, headerPadding + controlHeight + 6 + controlHeight / 2));
+        out.height =
+            flow(controls, horizontalPadding, headerPadding, horizontalPadding + inner, out.controls) +
+            headerPadding;
         return out;
     }
     }

@@ -7,6 +7,7 @@
 #include "kit/history/conflict_choice.h"
 #include "kit/review/agent_request.h"
 
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -247,7 +248,9 @@ void DiffArea::paintConflictRow(QPainter& painter, int rowIndex, const QRect& re
         painter.drawRoundedRect(box, 5, 5);
         painter.setFont(font);
         painter.setPen(text);
-        painter.drawText(box, Qt::AlignCenter, control.title);
+        // A narrow column may have narrowed the control below its title.
+        painter.drawText(box, Qt::AlignCenter,
+                         QFontMetrics(font).elidedText(control.title, Qt::ElideMiddle, int(box.width()) - 8));
     }
     painter.restore();
 }

@@ -6,6 +6,7 @@
 #include "app/ui/font.h"
 #include "app/ui/spinner.h"
 #include "app/ui/token_label.h"
+#include "app/ui/wrapping_radio_button.h"
 #include "app/views/sheets/agent_at_work.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/sheet_buttons.h"
@@ -111,7 +112,7 @@ void OperationSheet::addChoices(QVBoxLayout* stack, const QStringList& titles, i
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     for (int i = 0; i < titles.size(); ++i) {
-        auto* radio = new QRadioButton(literalTitle(titles[i]));
+        auto* radio = new WrappingRadioButton(literalTitle(titles[i]));
         radio->setChecked(i == checked);
         group->addButton(radio);
         column->addWidget(radio);

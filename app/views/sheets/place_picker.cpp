@@ -2,6 +2,7 @@
 
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
+#include "app/ui/wrapping_radio_button.h"
 #include "app/views/sheets/agent_at_work.h"
 #include "app/views/sheets/confirmation_sheet.h"
 #include "app/views/sheets/sheet_buttons.h"
@@ -16,8 +17,8 @@ namespace corvask {
 
 PlacePicker::PlacePicker(RepositoryModel& model, Place place, bool offersNowhere, QWidget* parent)
     : QWidget(parent), m_model(model), m_place(place), m_agent(new AgentAtWork(model, this)),
-      m_worktree(new QRadioButton(tr("Open it in a new worktree"), this)), m_here(new QRadioButton(this)),
-      m_caption(ConfirmationSheet::caption({})) {
+      m_worktree(new WrappingRadioButton(tr("Open it in a new worktree"), this)),
+      m_here(new WrappingRadioButton({}, this)), m_caption(ConfirmationSheet::caption({})) {
     setObjectName(QStringLiteral("placePicker"));
     m_caption->setObjectName(QStringLiteral("placeCaption"));
     auto* group = new QButtonGroup(this);
@@ -37,7 +38,7 @@ PlacePicker::PlacePicker(RepositoryModel& model, Place place, bool offersNowhere
     add(m_worktree, Place::worktree);
     add(m_here, Place::here);
     if (offersNowhere) {
-        m_nowhere = new QRadioButton(tr("Only create it"), this);
+        m_nowhere = new WrappingRadioButton(tr("Only create it"), this);
         add(m_nowhere, Place::nowhere);
     }
     connect(&model, &RepositoryModel::worktreesChanged, this, &PlacePicker::showNames);

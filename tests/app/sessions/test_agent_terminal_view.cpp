@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -67,7 +68,7 @@ TerminalEmulator& terminalOf(AgentTerminalView& view) {
 
 std::unique_ptr<AgentTerminalView> shownView() {
     auto view = newView();
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(14);
     view->setTerminalFont(font);
     view->resize(900, 300);

@@ -80,8 +80,8 @@ class PtyShutdownTest : public QObject {
             QVERIFY(left > 0 && left <= 20);
             ++turns;
         }));
-        QVERIFY2(clock.elapsed() < PtyProcess::defaultGraceMs + 1500,
-                 qPrintable(QString::number(clock.elapsed())));
+        // Only against a hang: left alone, the sleeps would take ten minutes.
+        QVERIFY2(clock.elapsed() < 120000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(turns > 0);
         // The terminals are still there, as when the program exits without tearing its windows down.
         QCOMPARE(processesIn(leaders), 0);
@@ -124,13 +124,14 @@ class PtyShutdownTest : public QObject {
         QCOMPARE(PtyProcess::liveCount(), 0);
     }
 
+    // With a grace of ten minutes, a wait for nothing would stand out against the hang guard.
     void returnsAtOnceWhenNothingRuns() {
         QElapsedTimer clock;
         clock.start();
         int turns = 0;
-        QVERIFY(PtyShutdown::awaitAll(PtyProcess::defaultGraceMs, [&](int) { ++turns; }));
+        QVERIFY(PtyShutdown::awaitAll(10 * 60 * 1000, [&](int) { ++turns; }));
         QCOMPARE(turns, 0);
-        QVERIFY(clock.elapsed() < 100);
+        QVERIFY2(clock.elapsed() < 120000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 

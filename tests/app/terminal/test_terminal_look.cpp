@@ -179,19 +179,19 @@ class TerminalLookTest : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("family"); // empty: the system's fixed font
         QTest::addColumn<bool>("bold");
-        QTest::newRow("family") << "DejaVu Sans Mono"
-                                << "DejaVu Sans Mono" << false;
-        QTest::newRow("PostScript name of a face") << "DejaVuSansMono-Bold"
-                                                   << "DejaVu Sans Mono" << true;
+        QTest::newRow("family") << testing::fixtureCode << testing::fixtureCode << false;
+        QTest::newRow("PostScript name of a face") << "FixtureCode-Bold" << testing::fixtureCode << true;
         QTest::newRow("monospaced without the spacing flag")
             << testing::fixtureMono << testing::fixtureMono << false;
         QTest::newRow("wide icons") << testing::fixtureNerd << testing::fixtureNerd << false;
         QTest::newRow("PostScript name with wide icons")
             << "FixtureMonoNerdFont-Regular" << testing::fixtureNerd << false;
-        QTest::newRow("proportional face") << "DejaVuSans-Bold" << QString() << false;
-        QTest::newRow("proportional family") << "DejaVu Sans" << QString() << false;
+        QTest::newRow("proportional face") << "FixtureSans-Bold" << QString() << false;
+        QTest::newRow("proportional family")
+            << QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family() << QString()
+            << false;
         QTest::newRow("proportional without the spacing flag") << testing::fixtureSans << QString() << false;
-        QTest::newRow("hidden name") << ".DejaVu Sans Mono" << QString() << false;
+        QTest::newRow("hidden name") << QLatin1Char('.') + testing::fixtureCode << QString() << false;
         QTest::newRow("missing") << "No Such Font Anywhere" << QString() << false;
     }
     void usesOnlyFixedPitchFonts() {

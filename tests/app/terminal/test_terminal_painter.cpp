@@ -1,8 +1,10 @@
 #include "app/terminal/color_contrast.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/terminal/terminal_painter.h"
+#include "support/fixture_fonts.h"
 #include "support/widgets_test_main.h"
 
+#include <QFontDatabase>
 #include <QImage>
 
 using namespace corvask;
@@ -11,8 +13,9 @@ namespace {
 
 const QRgb unpainted = qRgb(255, 0, 255);
 
+// The system's fixed font, whichever it is.
 QFont testFont() {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(13);
     return font;
 }
@@ -49,7 +52,7 @@ QRect cellPixels(const TerminalPainter& painter, int row, int column, int width 
 // Sets a face whose own block glyphs leave a line of the cell blank at its top and its bottom, so a
 // painter leaving them to the font shows the seams; colours are drawn as given.
 void useBlockFont(TerminalPainter& painter, qreal ratio) {
-    QFont font(QStringLiteral("Noto Sans Mono"));
+    QFont font(testing::fixtureCode);
     font.setPixelSize(15);
     painter.setFont(font);
     painter.setDevicePixelRatio(ratio);
@@ -76,6 +79,8 @@ class TerminalPainterTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
+    void initTestCase() { QVERIFY(testing::loadFixtureFonts()); }
+
     // Rows of coloured blanks cover the grid exactly, device pixel by device pixel, at any scale.
     void cellsFillWholeDevicePixels_data() {
         QTest::addColumn<qreal>("ratio");
@@ -160,7 +165,8 @@ class TerminalPainterTest : public QObject {
             int freeHeight = 0; // of the same glyphs drawn free of any cell
         };
         auto drawnAt = [ratio](qreal shown) {
-            QFont font = testFont();
+            // Unhinted, so that its whole sizes grow evenly, as a hinted face need not.
+            QFont font(testing::fixtureCode);
             font.setPixelSize(int(std::lround(shown)));
             TerminalPainter painter;
             painter.setDevicePixelRatio(ratio);
@@ -234,8 +240,7 @@ class TerminalPainterTest : public QObject {
         QFETCH(QByteArray, attributes);
         QFETCH(QString, letter);
         QFETCH(QByteArray, after);
-        QFont font(QStringLiteral("monospace")); // the default face, whose slanted letters overhang
-        font.setStyleHint(QFont::TypeWriter);
+        QFont font(testing::fixtureCode); // a face whose slanted letters overhang
         font.setPixelSize(15);
         TerminalPainter painter;
         painter.setFont(font);

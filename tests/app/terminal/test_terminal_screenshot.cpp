@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QScreen>
 #include <QSet>
@@ -35,7 +36,7 @@ class TerminalScreenshotTest : public QObject {
 
         TerminalEmulator terminal;
         TerminalView view(&terminal);
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPixelSize(15);
         view.setTerminalFont(font);
         view.resize(760, 420);

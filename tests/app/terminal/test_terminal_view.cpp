@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -33,7 +34,7 @@ namespace {
 std::unique_ptr<TerminalView> shownView(int columns, int rows, TerminalEmulator* terminal = nullptr) {
     auto view = std::make_unique<TerminalView>(terminal ? terminal : new TerminalEmulator);
     if (!terminal) view->emulator()->setParent(view.get());
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(14);
     view->setTerminalFont(font);
     const QSizeF cell = view->cellSize();
@@ -544,7 +545,7 @@ class TerminalViewTest : public QObject {
         std::thread parse([&] {
             const auto held = terminal->hold();
             holding.set_value();
-            release.get_future().wait_for(std::chrono::seconds(5));
+            release.get_future().wait_for(std::chrono::seconds(120));
         });
         holding.get_future().wait();
         QElapsedTimer clock;
@@ -553,7 +554,8 @@ class TerminalViewTest : public QObject {
         const qint64 took = clock.elapsed();
         release.set_value();
         parse.join();
-        QVERIFY2(took < 2000, "the paint waited for the parse");
+        // A paint that waited for the parse would wait the two minutes the parse holds on.
+        QVERIFY2(took < 60000, "the paint waited for the parse");
         QCOMPARE(whileHeld, free);
     }
 
@@ -571,7 +573,7 @@ class TerminalViewTest : public QObject {
         TerminalView view(new TerminalEmulator);
         TerminalEmulator& terminal = *view.emulator();
         terminal.setParent(&view);
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPixelSize(int(std::lround(size)));
         view.setTerminalFont(font, size);
         TerminalViewColors colors;

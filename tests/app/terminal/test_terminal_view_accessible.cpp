@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QScrollBar>
 #include <cmath>
 
@@ -15,7 +16,7 @@ namespace {
 std::unique_ptr<TerminalView> shownView(int columns, int rows) {
     auto view = std::make_unique<TerminalView>(new TerminalEmulator);
     view->emulator()->setParent(view.get());
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(14);
     view->setTerminalFont(font);
     const QSizeF cell = view->cellSize();

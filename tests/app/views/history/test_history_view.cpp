@@ -48,7 +48,8 @@ class HistoryViewTest : public QObject {
     void theScopeTitleFollowsTheWidth() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        const QString branch = QStringLiteral("feature/a-branch-name-far-too-long-for-a-narrow-history-log");
+        // Whole in the widest log whatever the font, cut in a narrow one.
+        const QString branch = QStringLiteral("feature/a-name-too-long-for-a-narrow-log");
         repo.git({"checkout", "-q", "-b", branch});
         RecordingWatchers watchers;
         std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);

@@ -444,26 +444,36 @@ class ConflictViewTest : public QObject {
         settle(*model);
     }
 
+    // However wide the font draws the titles, a narrow column wraps the controls onto rows that stay
+    // inside it, in reading order, none over another, all within the row's height.
     void narrowColumnsStackTheHeaderAndChoices() {
-        const ConflictRows rows({QStringLiteral("f"), K::bothModified},
-                                ConflictText(QStringLiteral("<<<<<<< a\nx\n=======\ny\n>>>>>>> b\n")),
-                                {QStringLiteral("main"), QStringLiteral("feature/long-branch-name")});
+        const ConflictRows rows(
+            {QStringLiteral("f"), K::bothModified},
+            ConflictText(QStringLiteral("<<<<<<< a\nx\n=======\ny\n>>>>>>> b\n")),
+            {QStringLiteral("main"), QStringLiteral("feature/a-rather-long-branch-name")});
         const int choices = int(rows.rows.size()) - 2;
         QCOMPARE(rows.rows[size_t(choices)].kind, RowKind::choices);
         for (const int row : {0, choices}) {
             const ConflictRows::Layout wide = rows.layout(row, 1200);
-            const ConflictRows::Layout narrow = rows.layout(row, 360);
             QVERIFY(!wide.stacked);
-            QVERIFY(narrow.stacked);
-            QVERIFY(narrow.height > wide.height);
-            for (const QRect& rect : narrow.controls)
-                QVERIFY(rect.right() < 360);
+            for (const int width : {360, 240, 120}) {
+                const ConflictRows::Layout narrow = rows.layout(row, width);
+                const QString at = QStringLiteral("row %1 at %2").arg(row).arg(width);
+                QVERIFY2(narrow.stacked, qPrintable(at));
+                QVERIFY2(narrow.height > wide.height, qPrintable(at));
+                for (qsizetype index = 0; index < narrow.controls.size(); ++index) {
+                    const QRect& rect = narrow.controls[index];
+                    QVERIFY2(rect.left() >= 0 && rect.right() < width && rect.bottom() < narrow.height,
+                             qPrintable(at));
+                    if (index == 0) continue;
+                    const QRect& before = narrow.controls[index - 1];
+                    QVERIFY2(rect.top() == before.top()
+                                 ? rect.left() > before.right()
+                                 : rect.top() > before.bottom() && rect.left() == narrow.controls[0].left(),
+                             qPrintable(at));
+                }
+            }
         }
-        // Two rows of choices: the two Take buttons, then the two Both buttons.
-        const ConflictRows::Layout narrow = rows.layout(choices, 360);
-        QCOMPARE(narrow.controls[0].top(), narrow.controls[1].top());
-        QVERIFY(narrow.controls[2].top() > narrow.controls[1].bottom());
-        QCOMPARE(narrow.controls[2].left(), narrow.controls[0].left());
     }
 
     // Code lines' heights are kept across rebuilds, but only for the width and font they were

@@ -2,10 +2,12 @@
 #include "app/model/model_fixture.h"
 #include "app/ui/token_label.h"
 #include "app/ui/tokens.h"
+#include "app/ui/wrapping_radio_button.h"
 #include "app/views/sheets/branch_sheet_view.h"
 #include "app/views/sheets/confirmation_sheet.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/sheet_buttons.h"
+#include "app/views/sheets/sheet_dialog.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
@@ -67,18 +69,24 @@ class SheetPiecesTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
+    // In a sheet's dialog, as every sheet sits, whatever lines the font wraps the text onto.
     void aFactWrapsWholeAndWarnsOnlyByColour() {
-        QWidget sheet;
-        sheet.setFixedWidth(300);
-        auto* column = new QVBoxLayout(&sheet);
         const QString longText =
             QStringLiteral("A sentence long enough to need several lines in a narrow sheet, "
                            "shown whole and never cut at its end.");
         auto* plain = new Fact(QStringLiteral("doc"), longText);
         auto* warning =
             new Fact(QStringLiteral("exclamationmark.triangle"), QStringLiteral("At risk."), true);
-        column->addWidget(plain);
-        column->addWidget(warning);
+        const std::unique_ptr<QDialog> dialog(
+            sheetDialog(nullptr, 300, QStringLiteral("facts"), [&](SheetDismiss) {
+                auto* sheet = new QWidget;
+                auto* column = new QVBoxLayout(sheet);
+                column->setContentsMargins(0, 0, 0, 0);
+                column->addWidget(plain);
+                column->addWidget(warning);
+                return sheet;
+            }));
+        QWidget& sheet = *dialog;
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
 
@@ -98,6 +106,29 @@ class SheetPiecesTest : public QObject {
         plain->set(QStringLiteral("checkmark"), QStringLiteral("Nothing is lost."), true);
         QCOMPARE(plain->text(), QStringLiteral("Nothing is lost."));
         QCOMPARE(plainText->color(), Color::warning);
+    }
+
+    // A choice too long for its sheet wraps inside it, whole, and its later lines choose it too.
+    void aChoiceWrapsWithinItsSheet() {
+        auto* choice = new WrappingRadioButton(QStringLiteral(
+            "Hard: throw their changes away, and every uncommitted change, in this narrow sheet"));
+        const std::unique_ptr<QDialog> dialog(
+            sheetDialog(nullptr, 260, QStringLiteral("choices"), [&](SheetDismiss) {
+                auto* sheet = new QWidget;
+                auto* column = new QVBoxLayout(sheet);
+                column->setContentsMargins(0, 0, 0, 0);
+                column->addWidget(new WrappingRadioButton(QStringLiteral("Soft")));
+                column->addWidget(choice);
+                return sheet;
+            }));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(choice->mapTo(dialog.get(), QPoint(choice->width(), 0)).x() <= dialog->width() - 20);
+        QVERIFY(choice->height() > 2 * choice->fontMetrics().height());
+        QCOMPARE(choice->height(), choice->heightForWidth(choice->width()));
+        QVERIFY(saveGrab(*dialog, QStringLiteral("sheet-choices.png")));
+        QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(choice->width() / 2, choice->height() - 3));
+        QVERIFY(choice->isChecked());
     }
 
     void returnPressesOnlyTheEnabledDefaultAndEscapeCancels() {

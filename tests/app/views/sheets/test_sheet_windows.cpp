@@ -1,3 +1,4 @@
+#include "app/ui/alerts.h"
 #include "app/ui/dialog_window.h"
 #include "app/views/sheets/new_branch_sheet.h"
 #include "app/views/sheets/new_worktree_sheet.h"
@@ -13,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -142,6 +144,39 @@ class SheetWindowsTest : public QObject {
         QVERIFY(bench.localBranches().contains(QStringLiteral("typed/at-once")));
         // The window's keys work again at once: nobody else hands the focus back without a window manager.
         QTRY_COMPARE(QApplication::activeWindow(), bench.pane.get());
+    }
+
+    // An alert shown while a sheet is up keeps the keyboard, whichever window it blocks takes the
+    // activation meanwhile (a window manager, or a request that lands late): Return reaches the alert,
+    // and the keys go back to the sheet after it.
+    void anAlertOverASheetKeepsTheKeyboard_data() {
+        QTest::addColumn<bool>("overSheet"); // the alert's parent: the sheet, else the window
+        QTest::addColumn<bool>("window");    // the window takes the activation, else the sheet
+        QTest::newRow("the window's alert, the window activated") << false << true;
+        QTest::newRow("the sheet's alert, the window activated") << true << true;
+        QTest::newRow("the sheet's alert, the sheet activated") << true << false;
+    }
+    void anAlertOverASheetKeepsTheKeyboard() {
+        QFETCH(bool, overSheet);
+        QFETCH(bool, window);
+        SheetBench bench;
+        bench.start();
+        QVERIFY(bench.open<NewBranchSheet>(
+            BranchSheet::newBranch(QStringLiteral("main"), QStringLiteral("main"))));
+        QDialog* sheet = bench.dialog();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QMessageBox alert(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok,
+                          overSheet ? static_cast<QWidget*>(sheet) : bench.pane.get());
+        preparePlainMessageBox(alert, QStringLiteral("Something went wrong"), QStringLiteral("fatal: no"));
+        alert.show();
+        QVERIFY(QTest::qWaitForWindowActive(&alert));
+
+        (window ? static_cast<QWidget*>(bench.pane.get()) : sheet)->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &alert);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(alert.clickedButton(), alert.button(QMessageBox::Ok));
+        QVERIFY(alert.isHidden());
+        QTRY_COMPARE(QApplication::activeWindow(), sheet);
     }
 
     void firstFieldSkipsButtonsAndHiddenFields() {
