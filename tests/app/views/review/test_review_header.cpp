@@ -150,10 +150,11 @@ class ReviewHeaderTest : public QObject {
         auto header = headerOver(*model);
         const int oneLine = 2 * 12 + header->compareButton()->sizeHint().width() +
                             header->roundsButton()->sizeHint().width() + header->banner()->idealWidth(true);
+        // "narrow" is the review column at its least width, where the menus keep their ideal sizes.
         const struct {
             const char* name;
             int width;
-        } widths[] = {{"wide", oneLine + 100}, {"a little short", oneLine - 20}, {"narrow", 260}};
+        } widths[] = {{"wide", oneLine + 100}, {"a little short", oneLine - 20}, {"narrow", 420}};
         for (const auto& [name, width] : widths) {
             header->resize(width, header->height());
             QCoreApplication::processEvents();
