@@ -15,6 +15,7 @@ namespace corvask::ShellEnvironment {
 namespace {
 
 std::once_flag captureOnce;
+std::mutex lock;
 std::optional<Environment> fixedEnvironment;
 Environment captured;
 std::atomic<bool> capturedYet{false};
@@ -67,19 +68,28 @@ Environment capture() {
     return capture(shell(), captureLimitMs);
 }
 
-const Environment& current() {
+Environment current() {
+    {
+        const std::lock_guard hold(lock);
+        if (fixedEnvironment) return *fixedEnvironment;
+    }
     std::call_once(captureOnce, [] {
-        captured = fixedEnvironment ? *fixedEnvironment : capture();
+        Environment environment = capture();
+        const std::lock_guard hold(lock);
+        captured = std::move(environment);
         capturedYet = true;
     });
-    return captured;
+    const std::lock_guard hold(lock);
+    return fixedEnvironment ? *fixedEnvironment : captured;
 }
 
 bool isReady() {
+    const std::lock_guard hold(lock);
     return capturedYet || fixedEnvironment;
 }
 
 void useFixed(std::optional<Environment> environment) {
+    const std::lock_guard hold(lock);
     fixedEnvironment = std::move(environment);
 }
 

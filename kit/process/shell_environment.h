@@ -8,7 +8,7 @@ namespace corvask::ShellEnvironment {
 
 // This process's environment overlaid with the login shell's, captured once per process.
 // A reader that comes while the capture runs waits for it.
-const Environment& current();
+Environment current();
 
 // Whether current() would answer at once: the capture is over, or a fixed environment is in use.
 bool isReady();
@@ -23,8 +23,9 @@ Environment capture(const QString& shell, int timeoutMs);
 
 Environment parse(const QString& output, const QString& marker, const Environment& base);
 
-// Makes current() return this without starting a login shell (nullopt: capture after all); must
-// come before the first read. Tests use it so no test ever reads the developer's shell start-up files.
+// Makes current() return this from now on, without starting a login shell (nullopt: the capture,
+// made on the next read if it has not run). Tests use it so no test ever reads the developer's shell
+// start-up files.
 void useFixed(std::optional<Environment> environment);
 
 inline constexpr const char* marker = "__CORVASK_ENV__";
