@@ -4,7 +4,22 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+
 namespace corvask::testing {
+
+namespace {
+
+void removeWhole(const std::filesystem::path& top) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    for (fs::recursive_directory_iterator it(top, ignored), end; it != end; it.increment(ignored))
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(top, ignored);
+}
+
+} // namespace
 
 TempRepo::TempRepo() : TempRepo(Options{}) {}
 
@@ -16,6 +31,19 @@ TempRepo::TempRepo(const Options& options)
     if (options.bare) arguments << QStringLiteral("--bare");
     arguments << options.initArguments;
     git(arguments);
+}
+
+TempRepo::~TempRepo() {
+    // QTemporaryDir removes by QString names, which a name that is not UTF-8 does not survive, and
+    // leaves what lies in a folder a test made read-only. Worktrees added beside the repository are
+    // named after it.
+    namespace fs = std::filesystem;
+    const fs::path top(QFile::encodeName(folder.path()).toStdString());
+    const std::string sibling = top.filename().string() + '-';
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(top.parent_path(), ignored))
+        if (entry.path() == top || entry.path().filename().string().starts_with(sibling))
+            removeWhole(entry.path());
 }
 
 QString TempRepo::git(const QStringList& arguments, const std::optional<QString>& input) const {

@@ -19,6 +19,9 @@ class TempRepo {
     };
     TempRepo();
     explicit TempRepo(const Options& options);
+    ~TempRepo();
+    TempRepo(const TempRepo&) = delete;
+    TempRepo& operator=(const TempRepo&) = delete;
 
     QString path() const { return root; }
     QString file(const QString& relative) const { return root + QLatin1Char('/') + relative; }
