@@ -16,7 +16,7 @@ class RepositoryModel;
 // shown beside it, whether it can run now, and what it does.
 struct PaletteCommand {
     QString title;
-    std::optional<ChordId> chord;
+    std::optional<ActionId> chord;
     std::function<bool(RepositoryModel& model)> isAvailable;
     std::function<void(RepositoryModel& model)> run;
 
