@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app/shell/command_inputs.h"
-#include "app/ui/key_chords.h"
+#include "app/ui/action_id.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QString>
 #include <QWidget>

@@ -3,6 +3,7 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_model.h"
 #include "app/shell/command_tables.h"
+#include "app/ui/key_chords.h"
 
 #include <QHash>
 

@@ -1,6 +1,7 @@
 #include "app/shell/palette_command.h"
 
 #include "app/shell/command_registry.h"
+#include "app/ui/key_chords.h"
 
 namespace corvask {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/key_chords.h"
+#include "app/ui/action_id.h"
 
 #include <QList>
 #include <QString>

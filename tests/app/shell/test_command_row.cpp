@@ -6,6 +6,7 @@
 #include "app/shell/command_tables.h"
 #include "app/shell/shortcut_monitor.h"
 #include "app/shell/shortcuts_view.h"
+#include "app/ui/key_chords.h"
 #include "support/widgets_test_main.h"
 
 #include <QKeyEvent>
