@@ -1,6 +1,9 @@
 #include "app/model/window_opener.h"
 
+#include "app/model/recent_repositories.h"
+
 #include <QFileInfo>
+#include <QUrl>
 
 namespace corvask {
 
@@ -15,11 +18,11 @@ void WindowOpener::openRepositoryWindow(const QString& root) {
         return;
     }
     if (QFileInfo::exists(root)) {
-        if (addToRecents) addToRecents(root);
+        RecentRepositories::shared().add(QUrl::fromLocalFile(root));
         capturedOpenWindow(root);
         capturedDismissWindow(QStringLiteral("welcome"));
-    } else if (removeFromRecents) {
-        removeFromRecents(root);
+    } else {
+        RecentRepositories::shared().remove(QUrl::fromLocalFile(root));
     }
 }
 

@@ -15,13 +15,9 @@ class WindowOpener {
 
     static WindowOpener& shared();
 
-    // What the opener does to the recent list; the program wires in the shared list.
-    std::function<void(const QString& root)> addToRecents;
-    std::function<void(const QString& root)> removeFromRecents;
-
-    // Opens (or brings to the front) the window of a repository root, closing the welcome window;
-    // a folder that is gone leaves the recents instead. Waits in the queue while no window has
-    // handed over its actions.
+    // Opens (or brings to the front) the window of a repository root, closing the welcome window,
+    // and puts it first in the recents; a folder that is gone leaves the recents instead. Waits in the queue
+    // while no window has handed over its actions.
     void openRepositoryWindow(const QString& root);
 
     // Keeps the actions (replacing earlier ones) and opens every queued root in order.

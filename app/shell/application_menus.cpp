@@ -3,6 +3,7 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_model.h"
 #include "app/shell/command_registry.h"
+#include "app/ui/key_chords.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -41,7 +42,7 @@ class MenuBarItems : public QObject {
             // key only outside them.
             if (command.standardKey) action->setShortcuts(*command.standardKey);
             action->setCheckable(bool(command.isChecked));
-            const CommandId commandId = command.id;
+            const ActionId commandId = command.id;
             connect(action, &QAction::triggered, this, [this, commandId] {
                 CommandRegistry::command(commandId).run(CommandRegistry::front(m_window));
             });
@@ -73,7 +74,7 @@ class MenuBarItems : public QObject {
     }
 
     QPointer<QWidget> m_window;
-    QList<std::pair<QAction*, CommandId>> m_items;
+    QList<std::pair<QAction*, ActionId>> m_items;
     QList<QMenu*> m_submenus;
     QList<QMetaObject::Connection> m_inputs;
 };

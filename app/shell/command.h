@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app/shell/command_inputs.h"
-#include "app/ui/key_chords.h"
+#include "app/ui/action_id.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,111 +16,6 @@
 namespace corvask {
 
 class RepositoryModel;
-
-enum class CommandId {
-    // File
-    newRepository,
-    openRepository,
-    cloneRepository,
-    closeSession,
-    applyPatch,
-    welcomeWindow,
-    settings,
-    closeWindow,
-    quit,
-    // Edit
-    undo,
-    find,
-    findNext,
-    findPrevious,
-    clearBuffer,
-    // View
-    biggerFont,
-    smallerFont,
-    actualFontSize,
-    // Session
-    commandPalette,
-    newSession,
-    reopenClosedSession,
-    sendSelectionToAgent,
-    splitRight,
-    splitDown,
-    previousTab,
-    nextTab,
-    previousPane,
-    nextPane,
-    paneLeft,
-    paneRight,
-    paneUp,
-    paneDown,
-    zoomPane,
-    tab1,
-    tab2,
-    tab3,
-    tab4,
-    tab5,
-    tab6,
-    tab7,
-    tab8,
-    lastTab,
-    newShellSession,
-    newClaudeSession,
-    newCodexSession,
-    restartSession,
-    // Review
-    toggleReview,
-    toggleTerminal,
-    toggleHistory,
-    refresh,
-    compareUncommitted,
-    compareStaged,
-    compareBranch,
-    nextFile,
-    previousFile,
-    markViewedAndNext,
-    nextHunk,
-    previousHunk,
-    addNoteOnHunk,
-    findInDiff,
-    openFileInEditor,
-    nextOpenNote,
-    previousOpenNote,
-    stageSelectedLines,
-    discardSelectedLines,
-    clearSelection,
-    foldAllFiles,
-    unfoldAllFiles,
-    wrapLongLines,
-    hideWhitespaceChanges,
-    recordRound,
-    clearRounds,
-    openPullRequest,
-    sendOpenNotes,
-    stageHunk,
-    markAllViewed,
-    markAllNotViewed,
-    resolveOpenNotes,
-    copyOpenNotes,
-    // The repository
-    newBranch,
-    cleanUpMergedBranches,
-    stageAll,
-    unstageAll,
-    stashChanges,
-    popStash,
-    undoLastCommit,
-    showWorktreeInFiles,
-    copyWorktreePath,
-    fetch,
-    sync,
-    forcePush,
-    pull,
-    push,
-    // Help
-    keyboardShortcuts,
-    checkForUpdates,
-    about,
-};
 
 // The menus of the menu bar, in their order.
 enum class MenuId : quint8 { none, file, edit, view, session, review, help };
@@ -180,9 +76,11 @@ template <typename Result, typename... Arguments> class Reading<Result(Arguments
 // One command of the program, declared once: menus, the palette, the shortcuts window and the
 // shortcut monitor all read it.
 struct Command {
-    CommandId id = {};
+    ActionId id = {};
     QString title = {};
-    std::optional<ChordId> chord = std::nullopt;
+    // The chord it is heard on: its own, where the key table has one, or the one of another action
+    // it shares.
+    std::optional<ActionId> chord = std::nullopt;
     MenuId menu = MenuId::none;
     // Items of one group sit between separators; items with a submenu title sit in that submenu.
     int group = 0;

@@ -3,6 +3,7 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_model.h"
 #include "app/shell/command_tables.h"
+#include "app/ui/key_chords.h"
 
 #include <QHash>
 
@@ -12,9 +13,20 @@ namespace corvask {
 
 namespace {
 
+// A command is heard on its own chord, where the key table has one, unless its row names another's.
+Command heardOnItsChord(Command command) {
+    if (!command.chord && KeyChords::has(command.id)) command.chord = command.id;
+    return command;
+}
+
 QList<Command>& table() {
-    static QList<Command> commands = CommandTables::program() + CommandTables::sessions() +
-                                     CommandTables::review() + CommandTables::repository();
+    static QList<Command> commands = [] {
+        QList<Command> made;
+        for (Command& command : CommandTables::program() + CommandTables::sessions() +
+                                    CommandTables::review() + CommandTables::repository())
+            made.append(heardOnItsChord(std::move(command)));
+        return made;
+    }();
     return commands;
 }
 
@@ -30,12 +42,12 @@ const QList<Command>& CommandRegistry::all() {
 
 void CommandRegistry::addBeforeUse(Command command) {
     Q_ASSERT(!tableRead);
-    table().append(std::move(command));
+    table().append(heardOnItsChord(std::move(command)));
 }
 
-const Command& CommandRegistry::command(CommandId id) {
-    static const QHash<CommandId, qsizetype> index = [] {
-        QHash<CommandId, qsizetype> made;
+const Command& CommandRegistry::command(ActionId id) {
+    static const QHash<ActionId, qsizetype> index = [] {
+        QHash<ActionId, qsizetype> made;
         for (qsizetype at = 0; at < all().size(); ++at)
             made.insert(all()[at].id, at);
         return made;
@@ -44,14 +56,14 @@ const Command& CommandRegistry::command(CommandId id) {
     return all()[index.value(id)];
 }
 
-const QList<CommandId>& CommandRegistry::paletteOrder() {
-    static const QList<CommandId> order = [] {
+const QList<ActionId>& CommandRegistry::paletteOrder() {
+    static const QList<ActionId> order = [] {
         QList<const Command*> listed;
         for (const Command& command : all())
             if (command.paletteRank > 0) listed.append(&command);
         std::stable_sort(listed.begin(), listed.end(),
                          [](const Command* a, const Command* b) { return a->paletteRank < b->paletteRank; });
-        QList<CommandId> ids;
+        QList<ActionId> ids;
         for (const Command* command : listed)
             ids.append(command->id);
         return ids;
@@ -63,7 +75,7 @@ CommandContext CommandRegistry::front(QWidget* window) {
     return {FrontRepository::shared().model(), window};
 }
 
-bool CommandRegistry::isEnabled(CommandId id, const CommandContext& context) {
+bool CommandRegistry::isEnabled(ActionId id, const CommandContext& context) {
     return command(id).isEnabled(context);
 }
 
@@ -121,11 +133,10 @@ Command CommandTables::inShortcuts(ShortcutLine line, Command command) {
     return command;
 }
 
-Command CommandTables::onChord(CommandId id, ChordId chord, MenuId menu, int group, Rule rule,
+Command CommandTables::onChord(ActionId id, const QString& title, MenuId menu, int group, Rule rule,
                                Action action) {
     return {.id = id,
-            .title = KeyChords::chord(chord).title,
-            .chord = chord,
+            .title = title,
             .menu = menu,
             .group = group,
             .isEnabled = std::move(rule),

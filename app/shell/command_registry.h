@@ -14,14 +14,14 @@ namespace CommandRegistry {
 
 // In menu order within each menu; where two commands share a chord, the first enabled one acts.
 const QList<Command>& all();
-const Command& command(CommandId id);
+const Command& command(ActionId id);
 // Tests add a command of their own, before anything reads the table.
 void addBeforeUse(Command command);
 // The commands the palette lists, in its order.
-const QList<CommandId>& paletteOrder();
+const QList<ActionId>& paletteOrder();
 // The context the menus and the monitor act in: the front repository.
 CommandContext front(QWidget* window = nullptr);
-bool isEnabled(CommandId id, const CommandContext& context);
+bool isEnabled(ActionId id, const CommandContext& context);
 
 // What the commands' rules, live titles and checks read, together.
 CommandInputs inputs();

@@ -36,8 +36,8 @@ inline constexpr CommandInputs stagingInputs =
 // What a worktree's active session, and the tabs around it, read.
 inline constexpr CommandInputs activeSessionInputs =
     CommandInput::worktree | CommandInput::sessions | CommandInput::tabs | CommandInput::selectedSession;
-// A command of a menu on the chord of the same title, which the monitor takes.
-Command onChord(CommandId id, ChordId chord, MenuId menu, int group, Rule rule, Action action);
+// A command of a menu on its own chord, which the monitor takes.
+Command onChord(ActionId id, const QString& title, MenuId menu, int group, Rule rule, Action action);
 // The command, listed in the palette at `rank`.
 Command inPalette(int rank, Command command);
 // The command, shown on `line` of the shortcuts window.

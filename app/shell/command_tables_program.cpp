@@ -14,8 +14,7 @@ namespace corvask {
 
 namespace {
 
-using I = CommandId;
-using C = ChordId;
+using I = ActionId;
 using G = ShortcutsGroupId;
 using namespace CommandTables;
 
@@ -30,11 +29,10 @@ Action plain(std::function<void()> act) {
     return [act = std::move(act)](const CommandContext&) { act(); };
 }
 
-// A terminal item on the chord of the same title, which the menu's shortcut hears.
-Command terminalItem(CommandId id, ChordId chord, MenuId menu, int group, std::function<void()> act) {
+// A terminal item on its own chord, which the menu's shortcut hears.
+Command terminalItem(ActionId id, const QString& title, MenuId menu, int group, std::function<void()> act) {
     return {.id = id,
-            .title = KeyChords::chord(chord).title,
-            .chord = chord,
+            .title = title,
             .menu = menu,
             .group = group,
             .isEnabled = always,
@@ -54,14 +52,12 @@ QList<Command> CommandTables::program() {
     return {
         {.id = I::newRepository,
          .title = QStringLiteral("New Repository…"),
-         .chord = C::newRepository,
          .menu = file,
          .isEnabled = always,
          .run = onApp([](CorvaskApp& app) { AppCommands::newRepository(&app); }),
          .shortcut = {G::window, 20, QStringLiteral("Make a new repository")}},
         {.id = I::openRepository,
          .title = QStringLiteral("Open Repository…"),
-         .chord = C::openRepository,
          .menu = file,
          .isEnabled = always,
          .run = onApp([](CorvaskApp& app) { AppCommands::openRepository(&app); }),
@@ -79,7 +75,6 @@ QList<Command> CommandTables::program() {
         // Window.
         {.id = I::closeSession,
          .title = QStringLiteral("Close Session"),
-         .chord = C::closeSession,
          .menu = file,
          .isEnabled = modelRule(activeSessionInputs,
                                 [](const RepositoryModel& m) {
@@ -97,7 +92,6 @@ QList<Command> CommandTables::program() {
          .run = [](const CommandContext& context) { AppCommands::applyPatch(context.model); }},
         {.id = I::welcomeWindow,
          .title = QStringLiteral("Welcome Window"),
-         .chord = C::welcomeWindow,
          .menu = file,
          .group = 2,
          .isEnabled = always,
@@ -105,7 +99,6 @@ QList<Command> CommandTables::program() {
          .shortcut = {G::window, 40, QStringLiteral("Welcome window")}},
         {.id = I::settings,
          .title = QStringLiteral("Settings…"),
-         .chord = C::settings,
          .menu = file,
          .group = 3,
          .isEnabled = always,
@@ -117,7 +110,7 @@ QList<Command> CommandTables::program() {
         // the welcome, Settings and Keyboard Shortcuts windows too. The menu shows the chord once.
         {.id = I::closeWindow,
          .title = QStringLiteral("Close Window"),
-         .chord = C::closeSession,
+         .chord = I::closeSession,
          .menu = file,
          .group = 4,
          .isEnabled = always,
@@ -129,7 +122,6 @@ QList<Command> CommandTables::program() {
          .chordInMenu = false},
         {.id = I::quit,
          .title = QStringLiteral("Quit"),
-         .chord = C::quit,
          .menu = file,
          .group = 4,
          .isEnabled = always,
@@ -156,27 +148,27 @@ QList<Command> CommandTables::program() {
                        discardsInputs},
          .standardKey = QKeySequence::Undo},
         inShortcuts({G::terminal, 10, QStringLiteral("Find")},
-                    terminalItem(I::find, C::find, edit, 0, [] { TerminalFindCommands::performFind(1); })),
-        inShortcuts(
-            {G::terminal, 20, QStringLiteral("Find next or previous")},
-            terminalItem(I::findNext, C::findNext, edit, 0, [] { TerminalFindCommands::performFind(2); })),
-        inShortcuts({G::terminal, 20}, terminalItem(I::findPrevious, C::findPrevious, edit, 0,
+                    terminalItem(I::find, QStringLiteral("Find…"), edit, 0,
+                                 [] { TerminalFindCommands::performFind(1); })),
+        inShortcuts({G::terminal, 20, QStringLiteral("Find next or previous")},
+                    terminalItem(I::findNext, QStringLiteral("Find Next"), edit, 0,
+                                 [] { TerminalFindCommands::performFind(2); })),
+        inShortcuts({G::terminal, 20}, terminalItem(I::findPrevious, QStringLiteral("Find Previous"), edit, 0,
                                                     [] { TerminalFindCommands::performFind(3); })),
         inShortcuts({G::terminal, 30, QStringLiteral("Clear the buffer")},
-                    terminalItem(I::clearBuffer, C::clearBuffer, edit, 1,
+                    terminalItem(I::clearBuffer, QStringLiteral("Clear Buffer"), edit, 1,
                                  [] { TerminalFindCommands::clearBuffer(); })),
         // Heard in every window: the font is every terminal's.
         {.id = I::biggerFont,
-         .title = KeyChords::chord(C::biggerFont).title,
-         .chord = C::biggerFont,
+         .title = QStringLiteral("Bigger"),
          .menu = view,
          .isEnabled = always,
          .run = plain([] { TerminalFontCommands::bigger(); }),
          .heard = Heard::byMonitorAnywhere,
          .shortcut = {G::terminal, 50, QStringLiteral("Bigger, smaller, or default font size")}},
-        inShortcuts({G::terminal, 50}, terminalItem(I::smallerFont, C::smallerFont, view, 0,
+        inShortcuts({G::terminal, 50}, terminalItem(I::smallerFont, QStringLiteral("Smaller"), view, 0,
                                                     [] { TerminalFontCommands::smaller(); })),
-        inShortcuts({G::terminal, 50}, terminalItem(I::actualFontSize, C::actualFontSize, view, 0,
+        inShortcuts({G::terminal, 50}, terminalItem(I::actualFontSize, QStringLiteral("Actual Size"), view, 0,
                                                     [] { TerminalFontCommands::actualSize(); })),
 
         {.id = I::keyboardShortcuts,

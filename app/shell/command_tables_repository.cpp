@@ -15,7 +15,7 @@ namespace corvask {
 
 namespace {
 
-using I = CommandId;
+using I = ActionId;
 using namespace CommandTables;
 using Model = RepositoryModel;
 

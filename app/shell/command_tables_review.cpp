@@ -17,8 +17,7 @@ namespace corvask {
 
 namespace {
 
-using I = CommandId;
-using C = ChordId;
+using I = ActionId;
 using G = ShortcutsGroupId;
 using namespace CommandTables;
 using Model = RepositoryModel;
@@ -51,12 +50,12 @@ Rule anyViewedFile() {
                      });
 }
 
-Command reviewChord(CommandId id, ChordId chord, int group, Rule rule, Action action) {
-    return onChord(id, chord, MenuId::review, group, std::move(rule), std::move(action));
+Command reviewChord(ActionId id, const QString& title, int group, Rule rule, Action action) {
+    return onChord(id, title, MenuId::review, group, std::move(rule), std::move(action));
 }
 
-Command compare(CommandId id, ChordId chord, DiffScope scope) {
-    return reviewChord(id, chord, 1, always, onModel([scope](Model& m) { m.compare(scope); }));
+Command compare(ActionId id, const QString& title, DiffScope scope) {
+    return reviewChord(id, title, 1, always, onModel([scope](Model& m) { m.compare(scope); }));
 }
 
 } // namespace
@@ -66,7 +65,6 @@ QList<Command> CommandTables::review() {
     return {
         {.id = I::toggleReview,
          .title = QStringLiteral("Open Review"),
-         .chord = C::toggleReview,
          .menu = menu,
          .isEnabled = hasModel,
          .run = onModel([](Model& m) { m.toggleReview(); }),
@@ -81,7 +79,6 @@ QList<Command> CommandTables::review() {
          .shortcut = {G::review, 10, QStringLiteral("Open or close the review")}},
         {.id = I::toggleTerminal,
          .title = QStringLiteral("Hide Terminal"),
-         .chord = C::toggleTerminal,
          .menu = menu,
          .isEnabled = hasModel,
          .run = onModel([](Model& m) { m.toggleTerminal(); }),
@@ -97,7 +94,6 @@ QList<Command> CommandTables::review() {
          .shortcut = {G::review, 30, QStringLiteral("Hide or show the terminal while reviewing")}},
         {.id = I::toggleHistory,
          .title = QStringLiteral("Show History"),
-         .chord = C::toggleHistory,
          .menu = menu,
          .isEnabled = hasModel,
          .run = onModel([](Model& m) { m.toggleHistory(); }),
@@ -111,55 +107,65 @@ QList<Command> CommandTables::review() {
          .paletteRank = 160,
          .shortcut = {G::review, 20, QStringLiteral("Show the history, or go back to what it covered")}},
         inPalette(190, inShortcuts({G::review, 40, QStringLiteral("Refresh")},
-                                   reviewChord(I::refresh, C::refresh, 0, always, task(&Model::refresh)))),
+                                   reviewChord(I::refresh, QStringLiteral("Refresh"), 0, always,
+                                               task(&Model::refresh)))),
         inPalette(
             200,
             inShortcuts({G::review, 50, QStringLiteral("Compare uncommitted, staged, or the whole branch")},
-                        compare(I::compareUncommitted, C::compareUncommitted, DiffScope::uncommitted))),
+                        compare(I::compareUncommitted, QStringLiteral("Compare Uncommitted Changes"),
+                                DiffScope::uncommitted))),
         inPalette(210, inShortcuts({G::review, 50},
-                                   compare(I::compareStaged, C::compareStaged, DiffScope::staged))),
+                                   compare(I::compareStaged, QStringLiteral("Compare Staged Changes"),
+                                           DiffScope::staged))),
         inPalette(220, inShortcuts({G::review, 50},
-                                   compare(I::compareBranch, C::compareBranch, DiffScope::branch))),
+                                   compare(I::compareBranch, QStringLiteral("Compare Whole Branch"),
+                                           DiffScope::branch))),
         inPalette(230, inShortcuts({G::review, 60, QStringLiteral("Next or previous file")},
-                                   reviewChord(I::nextFile, C::nextFile, 2, anyChanges(),
+                                   reviewChord(I::nextFile, QStringLiteral("Next File"), 2, anyChanges(),
                                                onModel([](Model& m) { m.focusAdjacentFile(1); })))),
-        inPalette(240, inShortcuts({G::review, 60},
-                                   reviewChord(I::previousFile, C::previousFile, 2, anyChanges(),
-                                               onModel([](Model& m) { m.focusAdjacentFile(-1); })))),
-        inPalette(270, inShortcuts({G::review, 80, QStringLiteral("Mark the file viewed and go to the next")},
-                                   reviewChord(I::markViewedAndNext, C::markViewedAndNext, 2, anyChanges(),
-                                               onModel([](Model& m) { m.markViewedAndFocusNext(); })))),
+        inPalette(240,
+                  inShortcuts({G::review, 60},
+                              reviewChord(I::previousFile, QStringLiteral("Previous File"), 2, anyChanges(),
+                                          onModel([](Model& m) { m.focusAdjacentFile(-1); })))),
+        inPalette(
+            270,
+            inShortcuts({G::review, 80, QStringLiteral("Mark the file viewed and go to the next")},
+                        reviewChord(I::markViewedAndNext, QStringLiteral("Mark as Viewed and Go to Next"), 2,
+                                    anyChanges(), onModel([](Model& m) { m.markViewedAndFocusNext(); })))),
         inPalette(250, inShortcuts({G::review, 70, QStringLiteral("Next or previous hunk")},
-                                   reviewChord(I::nextHunk, C::nextHunk, 2, anyChanges(),
+                                   reviewChord(I::nextHunk, QStringLiteral("Next Hunk"), 2, anyChanges(),
                                                onModel([](Model& m) { m.focusAdjacentHunk(1); })))),
-        inPalette(260, inShortcuts({G::review, 70},
-                                   reviewChord(I::previousHunk, C::previousHunk, 2, anyChanges(),
-                                               onModel([](Model& m) { m.focusAdjacentHunk(-1); })))),
+        inPalette(260,
+                  inShortcuts({G::review, 70},
+                              reviewChord(I::previousHunk, QStringLiteral("Previous Hunk"), 2, anyChanges(),
+                                          onModel([](Model& m) { m.focusAdjacentHunk(-1); })))),
         inPalette(360, inShortcuts(
                            {G::review, 90, QStringLiteral("Start a note on the hunk moved to")},
-                           reviewChord(I::addNoteOnHunk, C::addNoteOnHunk, 2,
+                           reviewChord(I::addNoteOnHunk, QStringLiteral("Add Note on Hunk"), 2,
                                        modelRule(CommandInput::focusedHunk,
                                                  [](const Model& m) { return m.focusedHunk().has_value(); }),
                                        onModel([](Model& m) { m.addNoteOnFocusedHunk(); })))),
         inPalette(350, inShortcuts({G::review, 120, QStringLiteral("Find in the diff")},
-                                   reviewChord(I::findInDiff, C::findInDiff, 2, always,
+                                   reviewChord(I::findInDiff, QStringLiteral("Find in Diff"), 2, always,
                                                onModel([](Model& m) { m.findInDiff(); })))),
         inPalette(380, inShortcuts(
                            {G::review, 110, QStringLiteral("Open the file in your editor")},
-                           reviewChord(I::openFileInEditor, C::openFileInEditor, 2,
+                           reviewChord(I::openFileInEditor, QStringLiteral("Open File in Editor"), 2,
                                        modelRule(CommandInput::focusedFile,
                                                  [](const Model& m) { return m.focusedFile().has_value(); }),
                                        onModel([](Model& m) { m.openFocusedFileInEditor(); })))),
-        inPalette(390, inShortcuts({G::review, 100, QStringLiteral("Next or previous open note")},
-                                   reviewChord(I::nextOpenNote, C::nextOpenNote, 2, anyOpenNotes(),
-                                               onModel([](Model& m) { m.focusAdjacentNote(1); })))),
+        inPalette(
+            390, inShortcuts({G::review, 100, QStringLiteral("Next or previous open note")},
+                             reviewChord(I::nextOpenNote, QStringLiteral("Next Open Note"), 2, anyOpenNotes(),
+                                         onModel([](Model& m) { m.focusAdjacentNote(1); })))),
         inPalette(400, inShortcuts({G::review, 100},
-                                   reviewChord(I::previousOpenNote, C::previousOpenNote, 2, anyOpenNotes(),
+                                   reviewChord(I::previousOpenNote, QStringLiteral("Previous Open Note"), 2,
+                                               anyOpenNotes(),
                                                onModel([](Model& m) { m.focusAdjacentNote(-1); })))),
         // Before the hunk's command on the same chord: selected lines go first.
         {.id = I::stageSelectedLines,
          .title = QStringLiteral("Stage or Unstage Selected Lines"),
-         .chord = C::stageOrUnstage,
+         .chord = I::stageOrUnstage,
          .menu = menu,
          .group = 3,
          .isEnabled = modelRule(CommandInput::lineSelection | stagingInputs,
@@ -168,13 +174,14 @@ QList<Command> CommandTables::review() {
          .heard = Heard::byMonitor,
          .shortcut = {G::review, 130,
                       QStringLiteral("Stage or unstage the selected lines, or else the hunk moved to")}},
-        inPalette(300, inShortcuts({G::review, 140, QStringLiteral("Discard the selected lines")},
-                                   reviewChord(I::discardSelectedLines, C::discardSelectedLines, 3,
-                                               modelRule(CommandInput::lineSelection | stagingInputs,
-                                                         [](const Model& m) {
-                                                             return m.hasSelectedLines() && stagingShown(m);
-                                                         }),
-                                               task(&Model::discardSelectedLines)))),
+        inPalette(
+            300, inShortcuts({G::review, 140, QStringLiteral("Discard the selected lines")},
+                             reviewChord(I::discardSelectedLines, QStringLiteral("Discard Selected Lines"), 3,
+                                         modelRule(CommandInput::lineSelection | stagingInputs,
+                                                   [](const Model& m) {
+                                                       return m.hasSelectedLines() && stagingShown(m);
+                                                   }),
+                                         task(&Model::discardSelectedLines)))),
         {.id = I::clearSelection,
          .title = QStringLiteral("Clear Selection"),
          .menu = menu,
@@ -227,7 +234,7 @@ QList<Command> CommandTables::review() {
          .isChecked = {[](const Model* m) { return m && m->ignoresWhitespace(); },
                        CommandInput::ignoresWhitespace}},
         inPalette(440, inShortcuts({G::review, 150, QStringLiteral("Record a round")},
-                                   reviewChord(I::recordRound, C::recordRound, 5, always,
+                                   reviewChord(I::recordRound, QStringLiteral("Record Round"), 5, always,
                                                task(&Model::recordRound)))),
         {.id = I::clearRounds,
          .title = QStringLiteral("Clear Rounds…"),
@@ -246,13 +253,14 @@ QList<Command> CommandTables::review() {
                                 [](const Model& m) { return m.tracking().upstream.has_value(); }),
          .run = task(&Model::openPullRequestPage),
          .paletteRank = 600},
-        inPalette(410, inShortcuts({G::review, 160, QStringLiteral("Send open notes to the agent")},
-                                   reviewChord(I::sendOpenNotes, C::sendOpenNotes, 5, anyUnsentNotes(),
-                                               onModel([](Model& m) { m.sendOpenNotes(); })))),
+        inPalette(410,
+                  inShortcuts({G::review, 160, QStringLiteral("Send open notes to the agent")},
+                              reviewChord(I::sendOpenNotes, QStringLiteral("Send Open Notes to Agent"), 5,
+                                          anyUnsentNotes(), onModel([](Model& m) { m.sendOpenNotes(); })))),
 
         {.id = I::stageHunk,
          .title = QObject::tr("Stage or Unstage Hunk"),
-         .chord = C::stageOrUnstage,
+         .chord = I::stageOrUnstage,
          .isEnabled = modelRule(CommandInput::focusedHunk | stagingInputs,
                                 [](const Model& m) { return m.focusedHunk() && stagingShown(m); }),
          .run = onModel([](Model& model) {

@@ -8,8 +8,7 @@ namespace corvask {
 
 namespace {
 
-using I = CommandId;
-using C = ChordId;
+using I = ActionId;
 using G = ShortcutsGroupId;
 using namespace CommandTables;
 using Model = RepositoryModel;
@@ -54,7 +53,7 @@ Rule severalTabs() {
                      });
 }
 
-Command openSession(CommandId id, const QString& title, SessionKind kind) {
+Command openSession(ActionId id, const QString& title, SessionKind kind) {
     return {.id = id,
             .title = title,
             .isEnabled = always,
@@ -62,8 +61,8 @@ Command openSession(CommandId id, const QString& title, SessionKind kind) {
                 [kind](SessionStore& store, const QString& worktree) { store.open(kind, worktree, true); })};
 }
 
-Command paneMove(CommandId id, ChordId chord, PaneDirection direction) {
-    Command command = onChord(id, chord, MenuId::session, 4, severalPanesShown(),
+Command paneMove(ActionId id, const QString& title, PaneDirection direction) {
+    Command command = onChord(id, title, MenuId::session, 4, severalPanesShown(),
                               onStore([direction](SessionStore& store, const QString& worktree) {
                                   store.focusPane(direction, worktree);
                               }));
@@ -75,8 +74,10 @@ Command paneMove(CommandId id, ChordId chord, PaneDirection direction) {
 // Session 1 to 8 and the last one; the store takes an index past its tabs as nothing, and 8 as the last.
 Command tabNumber(int index) {
     Command command =
-        onChord(CommandId(int(I::tab1) + index), ChordId(int(C::tab1) + index), MenuId::session, 4,
-                anyActiveSession(), onStore([index](SessionStore& store, const QString& worktree) {
+        onChord(ActionId(int(I::tab1) + index),
+                index < 8 ? QStringLiteral("Session %1").arg(index + 1) : QStringLiteral("Last Session"),
+                MenuId::session, 4, anyActiveSession(),
+                onStore([index](SessionStore& store, const QString& worktree) {
                     store.selectTabNumber(index, worktree);
                 }));
     command.submenu = QStringLiteral("Select Session");
@@ -86,9 +87,9 @@ Command tabNumber(int index) {
 }
 
 // The menu names tabs sessions; the palette keeps their own name.
-Command tabStep(CommandId id, ChordId chord, int step, const QString& paletteTitle) {
+Command tabStep(ActionId id, const QString& title, int step, const QString& paletteTitle) {
     Command command = onChord(
-        id, chord, MenuId::session, 3, severalTabs(),
+        id, title, MenuId::session, 3, severalTabs(),
         onStore([step](SessionStore& store, const QString& worktree) { store.cycleTab(step, worktree); }));
     command.paletteTitle = paletteTitle;
     return command;
@@ -100,63 +101,67 @@ QList<Command> CommandTables::sessions() {
     const MenuId menu = MenuId::session;
     QList<Command> commands = {
         inShortcuts({G::window, 10, QStringLiteral("Command palette: run any command by name")},
-                    onChord(I::commandPalette, C::commandPalette, menu, 0, always,
+                    onChord(I::commandPalette, QStringLiteral("Command Palette…"), menu, 0, always,
                             onModel([](Model& m) { m.setShowsPalette(true); }))),
         inShortcuts({G::sessions, 10, QStringLiteral("New session of the same kind")},
-                    onChord(I::newSession, C::newSession, menu, 1, hasModel,
+                    onChord(I::newSession, QStringLiteral("New Session"), menu, 1, hasModel,
                             onModel([](Model& m) { m.newSession(); }))),
-        inPalette(40, inShortcuts({G::sessions, 30,
-                                   QStringLiteral(
-                                       "Reopen the last closed session (agents resume their conversation)")},
-                                  onChord(I::reopenClosedSession, C::reopenClosedSession, menu, 1,
-                                          storeRule(CommandInput::recentlyClosed,
-                                                    [](const SessionStore& store, const QString& worktree) {
-                                                        return store.canReopenClosed(worktree);
-                                                    }),
-                                          onStore([](SessionStore& store, const QString& worktree) {
-                                              store.reopenClosed(worktree, true);
-                                          })))),
-        inPalette(130, inShortcuts({G::terminal, 40,
-                                    QStringLiteral("Send the selected text to the agent, in a code block")},
-                                   onChord(I::sendSelectionToAgent, C::sendSelectionToAgent, menu, 1,
-                                           // The selected text of the active session.
-                                           modelRule(activeSessionInputs | CommandInput::readWhenAsked,
-                                                     [](const Model& m) {
-                                                         return m.terminalSelection().has_value();
-                                                     }),
-                                           onModel([](Model& m) { m.sendSelectionToAgent(); })))),
-        inPalette(50, inShortcuts({G::panes, 10, QStringLiteral("Split right")},
-                                  onChord(I::splitRight, C::splitRight, menu, 2, anyActiveSession(),
-                                          onStore([](SessionStore& store, const QString& worktree) {
-                                              store.split(PaneAxis::horizontal, worktree, true);
-                                          })))),
-        inPalette(60, inShortcuts({G::panes, 20, QStringLiteral("Split down")},
-                                  onChord(I::splitDown, C::splitDown, menu, 2, anyActiveSession(),
-                                          onStore([](SessionStore& store, const QString& worktree) {
-                                              store.split(PaneAxis::vertical, worktree, true);
-                                          })))),
-        inPalette(100,
-                  inShortcuts({G::sessions, 40, QStringLiteral("Previous or next tab")},
-                              tabStep(I::previousTab, C::previousTab, -1, QStringLiteral("Previous Tab")))),
-        inPalette(90, inShortcuts({G::sessions, 40},
-                                  tabStep(I::nextTab, C::nextTab, 1, QStringLiteral("Next Tab")))),
+        inPalette(
+            40,
+            inShortcuts({G::sessions, 30,
+                         QStringLiteral("Reopen the last closed session (agents resume their conversation)")},
+                        onChord(I::reopenClosedSession, QStringLiteral("Reopen Closed Session"), menu, 1,
+                                storeRule(CommandInput::recentlyClosed,
+                                          [](const SessionStore& store, const QString& worktree) {
+                                              return store.canReopenClosed(worktree);
+                                          }),
+                                onStore([](SessionStore& store, const QString& worktree) {
+                                    store.reopenClosed(worktree, true);
+                                })))),
+        inPalette(
+            130,
+            inShortcuts(
+                {G::terminal, 40, QStringLiteral("Send the selected text to the agent, in a code block")},
+                onChord(I::sendSelectionToAgent, QStringLiteral("Send Selection to Agent"), menu, 1,
+                        // The selected text of the active session.
+                        modelRule(activeSessionInputs | CommandInput::readWhenAsked,
+                                  [](const Model& m) { return m.terminalSelection().has_value(); }),
+                        onModel([](Model& m) { m.sendSelectionToAgent(); })))),
+        inPalette(
+            50, inShortcuts({G::panes, 10, QStringLiteral("Split right")},
+                            onChord(I::splitRight, QStringLiteral("Split Right"), menu, 2, anyActiveSession(),
+                                    onStore([](SessionStore& store, const QString& worktree) {
+                                        store.split(PaneAxis::horizontal, worktree, true);
+                                    })))),
+        inPalette(60,
+                  inShortcuts({G::panes, 20, QStringLiteral("Split down")},
+                              onChord(I::splitDown, QStringLiteral("Split Down"), menu, 2, anyActiveSession(),
+                                      onStore([](SessionStore& store, const QString& worktree) {
+                                          store.split(PaneAxis::vertical, worktree, true);
+                                      })))),
+        inPalette(100, inShortcuts({G::sessions, 40, QStringLiteral("Previous or next tab")},
+                                   tabStep(I::previousTab, QStringLiteral("Previous Session"), -1,
+                                           QStringLiteral("Previous Tab")))),
+        inPalette(90, inShortcuts({G::sessions, 40}, tabStep(I::nextTab, QStringLiteral("Next Session"), 1,
+                                                             QStringLiteral("Next Tab")))),
         inPalette(80, inShortcuts({G::panes, 30, QStringLiteral("Previous or next pane")},
-                                  onChord(I::previousPane, C::previousPane, menu, 4, severalPanesShown(),
+                                  onChord(I::previousPane, QStringLiteral("Previous Pane"), menu, 4,
+                                          severalPanesShown(),
                                           onStore([](SessionStore& store, const QString& worktree) {
                                               store.cyclePane(-1, worktree);
                                           })))),
-        inPalette(
-            70, inShortcuts({G::panes, 30}, onChord(I::nextPane, C::nextPane, menu, 4, severalPanesShown(),
-                                                    onStore([](SessionStore& store, const QString& worktree) {
-                                                        store.cyclePane(1, worktree);
-                                                    })))),
-        paneMove(I::paneLeft, C::paneLeft, PaneDirection::left),
-        paneMove(I::paneRight, C::paneRight, PaneDirection::right),
-        paneMove(I::paneUp, C::paneUp, PaneDirection::up),
-        paneMove(I::paneDown, C::paneDown, PaneDirection::down),
+        inPalette(70,
+                  inShortcuts({G::panes, 30},
+                              onChord(I::nextPane, QStringLiteral("Next Pane"), menu, 4, severalPanesShown(),
+                                      onStore([](SessionStore& store, const QString& worktree) {
+                                          store.cyclePane(1, worktree);
+                                      })))),
+        paneMove(I::paneLeft, QStringLiteral("Pane on the Left"), PaneDirection::left),
+        paneMove(I::paneRight, QStringLiteral("Pane on the Right"), PaneDirection::right),
+        paneMove(I::paneUp, QStringLiteral("Pane Above"), PaneDirection::up),
+        paneMove(I::paneDown, QStringLiteral("Pane Below"), PaneDirection::down),
         {.id = I::zoomPane,
          .title = QStringLiteral("Maximize Pane"),
-         .chord = C::zoomPane,
          .menu = menu,
          .group = 4,
          .isEnabled = storeRule(activeSessionInputs,
@@ -165,7 +170,7 @@ QList<Command> CommandTables::sessions() {
                                 }),
          .run = onStore([](SessionStore& store, const QString& worktree) { store.toggleZoom(worktree); }),
          .heard = Heard::byMonitor,
-         .paletteTitle = KeyChords::chord(C::zoomPane).title,
+         .paletteTitle = QStringLiteral("Maximize or Restore Pane"),
          .liveTitle = {[](const Model* m) {
                            const std::optional<TerminalTab> tab =
                                m ? SessionStore::of(*m).currentTab(m->selectedPath()) : std::nullopt;

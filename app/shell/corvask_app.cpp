@@ -42,13 +42,6 @@ CorvaskApp::CorvaskApp(std::function<void()> exitProgram)
     RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory());
     QGuiApplication::setQuitOnLastWindowClosed(false);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &CorvaskApp::commitData);
-    WindowOpener& opener = WindowOpener::shared();
-    opener.addToRecents = [](const QString& root) {
-        RecentRepositories::shared().add(QUrl::fromLocalFile(root));
-    };
-    opener.removeFromRecents = [](const QString& root) {
-        RecentRepositories::shared().remove(QUrl::fromLocalFile(root));
-    };
     connect(&Preferences::shared(), &Preferences::setAsideChanged, this, &CorvaskApp::sayWhatWasSetAside);
     connect(this, &CorvaskApp::openSettings, this, [] { SettingsView::showShared(); });
     connect(this, &CorvaskApp::openShortcuts, this, [] { ShortcutsView::showWindow(); });

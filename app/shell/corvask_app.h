@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/shell/window_host.h"
+
 #include <QCoreApplication>
 #include <QHash>
-#include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -13,15 +14,13 @@ class QSessionManager;
 
 namespace corvask {
 
-class Alerts;
-class FolderChooser;
 class RepositoryWindow;
 class WelcomeView;
 
 // The program's one application object: starts the process up, keeps the welcome window and the
 // repository windows, takes folders handed in by the desktop or the command line, and asks before
 // quitting while sessions run.
-class CorvaskApp : public QObject {
+class CorvaskApp : public WindowHost {
     Q_OBJECT
 
   public:
@@ -35,8 +34,8 @@ class CorvaskApp : public QObject {
     // Tests hand in fakes before launch; the program uses the desktop's dialogs.
     void setAlerts(std::unique_ptr<Alerts> alerts);
     void setFolderChooser(std::unique_ptr<FolderChooser> chooser);
-    Alerts* alerts() const { return m_alerts.get(); }
-    FolderChooser* folderChooser() const { return m_chooser.get(); }
+    Alerts* alerts() const override { return m_alerts.get(); }
+    FolderChooser* folderChooser() const override { return m_chooser.get(); }
 
     // The launch steps, then the windows kept at the last quit and the folders asked for; the
     // welcome window unless a repository window opens.
@@ -58,17 +57,14 @@ class CorvaskApp : public QObject {
     // The desktop or a signal ends the program: sessions stop unasked.
     void terminate();
 
-    // The welcome window is closing: with a repository window open it only goes; as the last
-    // window it quits, asking first while sessions run. False when the user kept it.
-    bool welcomeClosing();
+    bool welcomeClosing() override;
 
     WelcomeView* welcomeWindow();
     void showWelcome();
     RepositoryWindow* repositoryWindow(const QString& root) const;
     QList<RepositoryWindow*> repositoryWindows() const;
 
-    // The window actions every window hands to the opener when it comes on screen.
-    void captureWindowActions();
+    void captureWindowActions() override;
 
   Q_SIGNALS:
     // Asked for by the palette's commands; every repository window answers.

@@ -1,6 +1,7 @@
 #include "app/shell/palette_command.h"
 
 #include "app/shell/command_registry.h"
+#include "app/ui/key_chords.h"
 
 namespace corvask {
 
@@ -11,7 +12,7 @@ QString PaletteCommand::keys() const {
 const QList<PaletteCommand>& PaletteCommand::all() {
     static const QList<PaletteCommand> rows = [] {
         QList<PaletteCommand> made;
-        for (const CommandId id : CommandRegistry::paletteOrder()) {
+        for (const ActionId id : CommandRegistry::paletteOrder()) {
             const Command& command = CommandRegistry::command(id);
             made.append({command.titleInPalette(), command.chord,
                          [id](RepositoryModel& model) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/key_chords.h"
+#include "app/ui/action_id.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +16,7 @@ class RepositoryModel;
 // shown beside it, whether it can run now, and what it does.
 struct PaletteCommand {
     QString title;
-    std::optional<ChordId> chord;
+    std::optional<ActionId> chord;
     std::function<bool(RepositoryModel& model)> isAvailable;
     std::function<void(RepositoryModel& model)> run;
 

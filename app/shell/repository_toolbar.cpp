@@ -30,7 +30,7 @@ QString literal(QString text) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-QString withChord(const QString& text, ChordId chord) {
+QString withChord(const QString& text, ActionId chord) {
     return text + QStringLiteral(" (") + KeyChords::text(chord) + QLatin1Char(')');
 }
 
@@ -61,11 +61,11 @@ QString RepositoryWindow::worktreeTitle(const Worktree& worktree) {
 }
 
 QString RepositoryWindow::reviewHelp(bool isReviewing, std::optional<qint64> unreadRound) {
-    if (isReviewing) return withChord(QStringLiteral("Close the review"), ChordId::toggleReview);
+    if (isReviewing) return withChord(QStringLiteral("Close the review"), ActionId::toggleReview);
     if (!unreadRound)
-        return withChord(QStringLiteral("Review the changes beside the terminal"), ChordId::toggleReview);
+        return withChord(QStringLiteral("Review the changes beside the terminal"), ActionId::toggleReview);
     return withChord(QStringLiteral("Round %1 arrived. Review what changed").arg(*unreadRound),
-                     ChordId::toggleReview);
+                     ActionId::toggleReview);
 }
 
 QString RepositoryToolbar::rowText(const QString& title, const std::optional<QString>& agentState,
@@ -103,7 +103,7 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     m_picker = new SegmentedControl({QStringLiteral("Changes"), QStringLiteral("History")}, this);
     m_picker->setAccessibleName(QStringLiteral("Show"));
     m_picker->setToolTip(
-        withChord(QStringLiteral("Show the changes, or the commit history"), ChordId::toggleHistory));
+        withChord(QStringLiteral("Show the changes, or the commit history"), ActionId::toggleHistory));
     connect(m_picker, &SegmentedControl::chosen, this, [this](int index) {
         if (index == 1) {
             m_model->showHistory();
@@ -237,9 +237,9 @@ void RepositoryToolbar::rebuild() {
     show(m_terminal, reviewing);
     m_terminal->setSymbol(hides ? QStringLiteral("sidebar.left") : QStringLiteral("sidebar.left.fill"));
     m_terminal->setAccessibleName(hides ? QStringLiteral("Show Terminal") : QStringLiteral("Hide Terminal"));
-    m_terminal->setToolTip(hides ? withChord(QStringLiteral("Show the terminal"), ChordId::toggleTerminal)
+    m_terminal->setToolTip(hides ? withChord(QStringLiteral("Show the terminal"), ActionId::toggleTerminal)
                                  : withChord(QStringLiteral("Hide the terminal to focus on the review"),
-                                             ChordId::toggleTerminal));
+                                             ActionId::toggleTerminal));
 
     const std::optional<qint64> unread = unreadRound(m_model, m_model->selectedPath());
     m_review->setSymbol(reviewing ? QStringLiteral("sidebar.right.fill") : QStringLiteral("sidebar.right"));

@@ -8,9 +8,9 @@
 #include "app/sessions/session_store.h"
 #include "app/sessions/sessions_panel.h"
 #include "app/shell/application_menus.h"
-#include "app/shell/corvask_app.h"
 #include "app/shell/permission_bar.h"
 #include "app/shell/review_width_keeper.h"
+#include "app/shell/window_host.h"
 #include "app/shell/window_place.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline_splitter.h"
@@ -33,9 +33,9 @@
 
 namespace corvask {
 
-RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, CorvaskApp* app,
+RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, WindowHost* host,
                                    QWidget* parent)
-    : QMainWindow(parent), m_root(root), m_model(model), m_app(app) {
+    : QMainWindow(parent), m_root(root), m_model(model), m_host(host) {
     setAttribute(Qt::WA_DeleteOnClose);
     m_openingSize = openingSize();
     resize(m_openingSize);
@@ -160,7 +160,7 @@ void RepositoryWindow::updateTitle() {
 
 void RepositoryWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (m_app) m_app->captureWindowActions();
+    if (m_host) m_host->captureWindowActions();
     if (m_shownOnce) return;
     m_shownOnce = true;
     keepWithinScreen();

@@ -11,7 +11,7 @@ class QSplitter;
 
 namespace corvask {
 
-class CorvaskApp;
+class WindowHost;
 class DiffArea;
 class RepositoryModel;
 class RepositoryToolbar;
@@ -32,7 +32,8 @@ class RepositoryWindow : public QMainWindow {
     // Kept free under the window for its title bar until the frame is known.
     static constexpr int frameAllowance = 40;
 
-    RepositoryWindow(const QString& root, RepositoryModel* model, CorvaskApp* app, QWidget* parent = nullptr);
+    RepositoryWindow(const QString& root, RepositoryModel* model, WindowHost* host,
+                     QWidget* parent = nullptr);
 
     QString root() const { return m_root; }
     RepositoryModel* model() const { return m_model; }
@@ -86,7 +87,7 @@ class RepositoryWindow : public QMainWindow {
 
     QString m_root;
     QPointer<RepositoryModel> m_model;
-    QPointer<CorvaskApp> m_app;
+    QPointer<WindowHost> m_host;
     bool m_shownOnce = false;
     // The size the window was made with; one given to it since (a kept or a test's size) stands.
     QSize m_openingSize;

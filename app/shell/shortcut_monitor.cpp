@@ -4,6 +4,7 @@
 #include "app/sessions/keystroke_from_key_event.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/settings_view.h"
+#include "app/shell/switcher_hot_key_row.h"
 #include "app/ui/key_chords.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ namespace {
 // Far longer than the accessibility bridge waits for a screen reader's answer before it posts a key on.
 constexpr quint64 copyWait = 1000; // ms
 
-bool pressed(const QKeyEvent& event, ChordId id) {
+bool pressed(const QKeyEvent& event, ActionId id) {
     return KeyChords::matches(event.keyCombination(), id);
 }
 
@@ -32,6 +33,8 @@ AgentTerminalView* agentTerminal(QWidget* widget) {
 }
 
 } // namespace
+
+bool& ShortcutMonitor::isRecordingHotKey = SwitcherHotKeyRow::isRecordingHotKey;
 
 ShortcutMonitor::ShortcutMonitor() {
     // X11 reports Lock in the key's native state; other platforms report nothing.

@@ -21,8 +21,8 @@ class ShortcutMonitor : public QObject {
     Q_OBJECT
 
   public:
-    // True while the hot-key row records a chord: every key passes untouched.
-    static inline bool isRecordingHotKey = false;
+    // The hot-key row's own flag: while it records a chord, every key passes untouched.
+    static bool& isRecordingHotKey;
 
     static ShortcutMonitor& shared();
     // Installs the filter on the application, once.

@@ -40,7 +40,7 @@ QString chordText(const Command* command) {
 }
 
 // The modifiers once, then each arrow as its own cap.
-QList<Piece> arrows(ChordId chord) {
+QList<Piece> arrows(ActionId chord) {
     const QString key = QKeySequence(KeyChords::keys(chord)[0].key()).toString(QKeySequence::NativeText);
     QString modifiers = KeyChords::text(chord);
     modifiers.chop(key.size() + 1);
@@ -98,7 +98,7 @@ QList<ShortcutsGroup> makeGroups() {
         }
         // The commit and note fields hear this chord themselves; no command stands behind it.
         if (id == ShortcutsGroupId::review)
-            group.rows.append({{{KeyChords::text(ChordId::commit)}},
+            group.rows.append({{{KeyChords::text(ActionId::commit)}},
                                QStringLiteral("Commit, or save the note being written")});
         groups.append(group);
     }

@@ -1,6 +1,5 @@
 #include "app/shell/switcher_hot_key_row.h"
 
-#include "app/shell/shortcut_monitor.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/captioned_row.h"
 
@@ -92,7 +91,7 @@ void SwitcherHotKeyRow::startRecording() {
     m_warning.reset();
     m_before.reset();
     m_recording = true;
-    ShortcutMonitor::isRecordingHotKey = true;
+    isRecordingHotKey = true;
     // The current hot key reaches the row instead of opening the switcher.
     registerCombo(std::nullopt);
     if (!m_monitoring) {
@@ -109,7 +108,7 @@ void SwitcherHotKeyRow::stopRecording() {
         m_monitoring = false;
     }
     m_recording = false;
-    ShortcutMonitor::isRecordingHotKey = false;
+    isRecordingHotKey = false;
     registerCombo(m_combo);
     present();
 }

@@ -151,8 +151,8 @@ void TerminalSettingsView::build() {
     column->addWidget(new CaptionLabel(
         tr("corvask reads the other app's settings again each time it starts and when this window opens. "
            "%1 and %2 change the size from there; %3 goes back to it.")
-            .arg(KeyChords::text(ChordId::biggerFont), KeyChords::text(ChordId::smallerFont),
-                 KeyChords::text(ChordId::actualFontSize)),
+            .arg(KeyChords::text(ActionId::biggerFont), KeyChords::text(ActionId::smallerFont),
+                 KeyChords::text(ActionId::actualFontSize)),
         this));
 
     column->addSpacing(sectionSpacing);

@@ -4,9 +4,9 @@
 #include "app/model/window_opener.h"
 #include "app/platform/git_installer.h"
 #include "app/shell/application_menus.h"
-#include "app/shell/corvask_app.h"
 #include "app/shell/recent_row.h"
 #include "app/shell/repository_opening.h"
+#include "app/shell/window_host.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/token_panel.h"
@@ -49,8 +49,8 @@ QPushButton* largeButton(const QString& title, QWidget* parent) {
 
 } // namespace
 
-WelcomeView::WelcomeView(CorvaskApp* app, QWidget* parent)
-    : QWidget(parent, Qt::Window), gitCheck(&GitInstallation::isInstalled), m_app(app) {
+WelcomeView::WelcomeView(WindowHost* host, QWidget* parent)
+    : QWidget(parent, Qt::Window), gitCheck(&GitInstallation::isInstalled), m_host(host) {
     setWindowTitle(QStringLiteral("Welcome to corvask"));
     setObjectName(QStringLiteral("welcome"));
     setAutoFillBackground(true);
@@ -205,7 +205,7 @@ void WelcomeView::setRecents(const QStringList& urls) {
     for (const QString& url : urls) {
         auto* row = new RecentRow(url, m_list->widget());
         connect(row, &QAbstractButton::clicked, this, [this, url] {
-            if (m_app) RepositoryOpening::openRecent(url, m_app->alerts());
+            if (m_host) RepositoryOpening::openRecent(url, m_host->alerts());
         });
         // The row goes away with the list it is removed from, so not while its menu runs.
         connect(row, &RecentRow::removeRequested, this, &WelcomeView::removeRequested, Qt::QueuedConnection);
@@ -238,7 +238,7 @@ void WelcomeView::styleProminentButton() {
 }
 
 void WelcomeView::closeEvent(QCloseEvent* event) {
-    if (m_app && !m_app->welcomeClosing()) return event->ignore();
+    if (m_host && !m_host->welcomeClosing()) return event->ignore();
     QWidget::closeEvent(event);
 }
 
@@ -253,7 +253,7 @@ void WelcomeView::changeEvent(QEvent* event) {
 
 void WelcomeView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_app) m_app->captureWindowActions();
+    if (m_host) m_host->captureWindowActions();
     if (!m_checkedOnce) {
         m_checkedOnce = true;
         checkGit();
@@ -275,17 +275,17 @@ void WelcomeView::setGitMissing(bool missing) {
 }
 
 QCoro::Task<> WelcomeView::openRepository() {
-    if (!m_app) co_return;
+    if (!m_host) co_return;
     QCoro::Task<std::optional<QString>> choice =
-        RepositoryOpening::chooseRepository(m_app->folderChooser(), m_app->alerts());
+        RepositoryOpening::chooseRepository(m_host->folderChooser(), m_host->alerts());
     const std::optional<QString> root = co_await std::move(choice);
     if (root) WindowOpener::shared().openRepositoryWindow(*root);
 }
 
 QCoro::Task<> WelcomeView::newRepository() {
-    if (!m_app) co_return;
+    if (!m_host) co_return;
     QCoro::Task<std::optional<QString>> choice =
-        RepositoryOpening::chooseNewRepository(m_app->folderChooser(), m_app->alerts());
+        RepositoryOpening::chooseNewRepository(m_host->folderChooser(), m_host->alerts());
     const std::optional<QString> root = co_await std::move(choice);
     if (root) WindowOpener::shared().openRepositoryWindow(*root);
 }

@@ -15,7 +15,7 @@ class QVBoxLayout;
 
 namespace corvask {
 
-class CorvaskApp;
+class WindowHost;
 class RecentRow;
 
 // The welcome window: open, clone or make a repository, or reopen a recent one. Says first when
@@ -27,7 +27,7 @@ class WelcomeView : public QWidget {
     static constexpr int fixedWidth = 520;
     static constexpr int fixedHeight = 460;
 
-    explicit WelcomeView(CorvaskApp* app, QWidget* parent = nullptr);
+    explicit WelcomeView(WindowHost* host, QWidget* parent = nullptr);
 
     // The recent repositories, newest first.
     void setRecents(const QStringList& urls);
@@ -72,7 +72,7 @@ class WelcomeView : public QWidget {
     QList<Tint> m_tints;
     QWidget* makeNotice();
 
-    QPointer<CorvaskApp> m_app;
+    QPointer<WindowHost> m_host;
     bool m_gitMissing = false;
     bool m_checkedOnce = false;
     std::function<void()> m_cloneAction;

@@ -41,7 +41,7 @@ void SwitcherFooter::setCurrentRow(const std::optional<SwitcherRow>& row) {
 }
 
 QString SwitcherFooter::newSessionKey() {
-    const QKeyCombination chord = KeyChords::keys(ChordId::switcherNewSession)[0];
+    const QKeyCombination chord = KeyChords::keys(ActionId::switcherNewSession)[0];
     const QString modifiers =
         QKeySequence(chord.keyboardModifiers() | Qt::Key_A).toString(QKeySequence::NativeText);
     return modifiers.left(modifiers.size() - 1) + returnKey;

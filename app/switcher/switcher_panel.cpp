@@ -79,7 +79,7 @@ class SwitcherWindow : public QWidget {
 
     // Ctrl+Return, or Ctrl with the keypad's Enter, and no other modifier.
     static bool isNewSessionChord(const QKeyEvent& key) {
-        const QKeyCombination chord = KeyChords::keys(ChordId::switcherNewSession)[0];
+        const QKeyCombination chord = KeyChords::keys(ActionId::switcherNewSession)[0];
         const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
         return held == chord.keyboardModifiers() &&
                (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);

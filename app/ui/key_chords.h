@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/action_id.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QString>
@@ -19,75 +21,9 @@ enum class ChordContext {
     switcher,   // the switcher's search field
 };
 
-enum class ChordId {
-    newSession,
-    closeSession,
-    reopenClosedSession,
-    previousTab,
-    nextTab,
-    tab1,
-    tab2,
-    tab3,
-    tab4,
-    tab5,
-    tab6,
-    tab7,
-    tab8,
-    lastTab,
-    splitRight,
-    splitDown,
-    previousPane,
-    nextPane,
-    paneLeft,
-    paneRight,
-    paneUp,
-    paneDown,
-    zoomPane,
-    find,
-    findNext,
-    findPrevious,
-    clearBuffer,
-    copy,
-    paste,
-    sendSelectionToAgent,
-    biggerFont,
-    smallerFont,
-    actualFontSize,
-    toggleReview,
-    toggleHistory,
-    toggleTerminal,
-    refresh,
-    compareUncommitted,
-    compareStaged,
-    compareBranch,
-    nextFile,
-    previousFile,
-    nextHunk,
-    previousHunk,
-    markViewedAndNext,
-    addNoteOnHunk,
-    nextOpenNote,
-    previousOpenNote,
-    openFileInEditor,
-    findInDiff,
-    stageOrUnstage,
-    discardSelectedLines,
-    recordRound,
-    sendOpenNotes,
-    commit,
-    saveNote,
-    switcherNewSession,
-    commandPalette,
-    newRepository,
-    openRepository,
-    welcomeWindow,
-    settings,
-    quit,
-};
-
+// The keys of an action heard on a chord. Its title is the command's, where a command stands behind it.
 struct KeyChord {
-    ChordId id;
-    QString title;
+    ActionId id;
     ChordContext context;
     QKeySequence keys;
     // A second chord that does the same, where Linux programs have taught one (none for most).
@@ -98,18 +34,20 @@ struct KeyChord {
 // shortcuts window and the palette all show and act on the same chord.
 namespace KeyChords {
 
-// In the order of ChordId.
+// In the order of the actions' ids.
 const QList<KeyChord>& all();
-const KeyChord& chord(ChordId id);
-QKeySequence keys(ChordId id);
+// Whether the action is heard on a chord of its own.
+bool has(ActionId id);
+const KeyChord& chord(ActionId id);
+QKeySequence keys(ActionId id);
 // The chord and its alternative, if any: what a menu item answers.
-QList<QKeySequence> allKeys(ChordId id);
+QList<QKeySequence> allKeys(ActionId id);
 // The chord as the desktop writes it ("Ctrl+Shift+T").
-QString text(ChordId id);
+QString text(ActionId id);
 // The key press as chords are written: brackets and digits by their unshifted key (Qt reports
 // Shift+[ as {), and only Ctrl, Alt, Shift and Super held.
 QKeyCombination normalized(QKeyCombination pressed);
-bool matches(QKeyCombination pressed, ChordId id);
+bool matches(QKeyCombination pressed, ActionId id);
 // Whether the press sends what a message field holds (the commit box, a note, a tag's message): the
 // commit chord, from the keypad's Enter too and with Shift held or not.
 bool sendsMessage(QKeyCombination pressed);

@@ -60,7 +60,7 @@ DraftEditor::DraftEditor(RepositoryModel* model, QWidget* parent) : QWidget(pare
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(new KeycapView(KeyChords::text(ChordId::saveNote), this), 0, Qt::AlignVCenter);
+    row->addWidget(new KeycapView(KeyChords::text(ActionId::saveNote), this), 0, Qt::AlignVCenter);
     auto* hint = new CaptionLabel(QStringLiteral("adds the note"), this);
     hint->setColor(Color::inkTertiary);
     hint->setWordWrap(false);
@@ -81,7 +81,7 @@ DraftEditor::DraftEditor(RepositoryModel* model, QWidget* parent) : QWidget(pare
     m_add->setColors(Color::note, Color::onNote);
     m_add->setFont(Font::style(TextStyle::caption));
     m_add->setAccessibleName(QStringLiteral("Add note"));
-    m_add->setToolTip(QStringLiteral("Add note (%1)").arg(KeyChords::text(ChordId::saveNote)));
+    m_add->setToolTip(QStringLiteral("Add note (%1)").arg(KeyChords::text(ActionId::saveNote)));
     row->addWidget(m_add);
     stack->addLayout(row);
 

@@ -206,7 +206,7 @@ void CommitBox::refresh() {
     if (expanded) {
         m_commitButton->setText(m_model->amend() ? QStringLiteral("Amend") : QStringLiteral("Commit"));
         m_commitButton->setEnabled(canCommit());
-        m_commitButton->setToolTip(KeyChords::text(ChordId::commit));
+        m_commitButton->setToolTip(KeyChords::text(ActionId::commit));
     } else {
         m_commitButton->setText(QStringLiteral("Commit\u2026"));
         m_commitButton->setEnabled(m_model->hasStagedChanges());

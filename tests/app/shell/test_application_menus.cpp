@@ -76,20 +76,20 @@ class ApplicationMenusTest : public QObject {
                  (QStringList{"Bigger", "Smaller", "Actual Size"}));
         QCOMPARE(texts(menu(window.menuBar(), QStringLiteral("&Help"))->actions()),
                  (QStringList{"Keyboard Shortcuts", "Check for Updates…", "---", "About Corvask"}));
-        const std::pair<const char*, ChordId> chords[] = {
-            {"New Repository…", ChordId::newRepository},
-            {"Welcome Window", ChordId::welcomeWindow},
-            {"Quit", ChordId::quit},
+        const std::pair<const char*, ActionId> chords[] = {
+            {"New Repository…", ActionId::newRepository},
+            {"Welcome Window", ActionId::welcomeWindow},
+            {"Quit", ActionId::quit},
         };
         QMenu* file = menu(window.menuBar(), QStringLiteral("&File"));
         for (const auto& [title, id] : chords)
             QCOMPARE(item(file, QString::fromUtf8(title))->shortcut(), KeyChords::keys(id));
         QMenu* edit = menu(window.menuBar(), QStringLiteral("&Edit"));
         QCOMPARE(item(edit, QStringLiteral("Clear Buffer"))->shortcut(),
-                 KeyChords::keys(ChordId::clearBuffer));
+                 KeyChords::keys(ActionId::clearBuffer));
         QMenu* view = menu(window.menuBar(), QStringLiteral("&View"));
         QCOMPARE(item(view, QStringLiteral("Actual Size"))->shortcut(),
-                 KeyChords::keys(ChordId::actualFontSize));
+                 KeyChords::keys(ActionId::actualFontSize));
     }
 
     // Before any repository opens, the welcome window reaches Settings, the shortcuts and a new

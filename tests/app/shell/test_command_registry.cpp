@@ -7,6 +7,7 @@
 #include "app/shell/application_menus.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/shortcut_monitor.h"
+#include "app/ui/key_chords.h"
 #include "kit/git/line_ref.h"
 #include "support/widgets_test_main.h"
 
@@ -33,7 +34,7 @@ QAction* menuItem(QMenuBar& bar, const Command& command, const RepositoryModel* 
     qFatal("no item %s", qPrintable(title));
 }
 
-QKeyEvent press(ChordId chord) {
+QKeyEvent press(ActionId chord) {
     const QKeyCombination keys = KeyChords::keys(chord)[0];
     return QKeyEvent(QEvent::KeyPress, keys.key(), keys.keyboardModifiers());
 }
@@ -47,10 +48,12 @@ class CommandRegistryTest : public QObject {
     void cleanup() { FrontRepository::shared().setModel(nullptr); }
 
     void everyCommandIsDeclaredOnce() {
-        QSet<CommandId> ids;
+        QSet<ActionId> ids;
         for (const Command& command : CommandRegistry::all()) {
             QVERIFY2(!ids.contains(command.id), qPrintable(command.title));
             ids.insert(command.id);
+            // The title is the row's own; no other table gives it.
+            QVERIFY2(!command.title.isEmpty(), qPrintable(QString::number(int(command.id))));
             QVERIFY2(command.isEnabled && command.run, qPrintable(command.title));
             QVERIFY2(command.heard == Heard::byMenu || command.chord, qPrintable(command.title));
             QVERIFY2(command.shortcut.group == ShortcutsGroupId::none || command.chord,
@@ -59,7 +62,13 @@ class CommandRegistryTest : public QObject {
             QVERIFY2(!command.standardKey || (!command.chord && command.heard == Heard::byMenu),
                      qPrintable(command.title));
         }
-        QCOMPARE(ids.size(), int(CommandId::about) + 1);
+        // Every action is a command, but the chords that fields and the switcher hear themselves.
+        const QSet<ActionId> chordsAlone = {ActionId::copy,           ActionId::paste,
+                                            ActionId::stageOrUnstage, ActionId::commit,
+                                            ActionId::saveNote,       ActionId::switcherNewSession};
+        for (int at = 0; at <= int(ActionId::about); ++at)
+            QVERIFY2(ids.contains(ActionId(at)) != chordsAlone.contains(ActionId(at)),
+                     qPrintable(QString::number(at)));
         // Two commands of one rank would sit in the palette by table order, not by choice.
         QHash<int, QString> ranked;
         for (const Command& command : CommandRegistry::all())
@@ -70,21 +79,21 @@ class CommandRegistryTest : public QObject {
 
         // The monitor hears each chord for one command, but for the lines before the hunk and the
         // session before the window.
-        QHash<ChordId, QStringList> heard;
+        QHash<ActionId, QStringList> heard;
         for (const Command& command : CommandRegistry::all())
             if (command.heard != Heard::byMenu) heard[*command.chord].append(command.title);
         for (auto each = heard.cbegin(); each != heard.cend(); ++each)
-            if (each.key() != ChordId::stageOrUnstage && each.key() != ChordId::closeSession)
+            if (each.key() != ActionId::stageOrUnstage && each.key() != ActionId::closeSession)
                 QVERIFY2(each.value().size() == 1, qPrintable(each.value().join(QStringLiteral(", "))));
-        QCOMPARE(heard.value(ChordId::stageOrUnstage),
+        QCOMPARE(heard.value(ActionId::stageOrUnstage),
                  (QStringList{"Stage or Unstage Selected Lines", "Stage or Unstage Hunk"}));
-        QCOMPARE(heard.value(ChordId::closeSession), (QStringList{"Close Session", "Close Window"}));
+        QCOMPARE(heard.value(ActionId::closeSession), (QStringList{"Close Session", "Close Window"}));
     }
 
     // The palette lists its commands in this order; a row's rank places it.
     void paletteKeepsItsOrder() {
-        using I = CommandId;
-        const QList<CommandId> expected = {
+        using I = ActionId;
+        const QList<ActionId> expected = {
             I::newShellSession,
             I::newClaudeSession,
             I::newCodexSession,
@@ -234,11 +243,11 @@ class CommandRegistryTest : public QObject {
         SessionStore& store = SessionStore::of(*model);
         const QString worktree = model->selectedPath();
 
-        using I = CommandId;
+        using I = ActionId;
         const struct {
             const char* state;
             std::function<void()> change;
-            QList<std::pair<CommandId, bool>> enabled; // in the order they are tried
+            QList<std::pair<ActionId, bool>> enabled; // in the order they are tried
         } steps[] = {
             {"no session",
              [] {},
@@ -283,7 +292,7 @@ class CommandRegistryTest : public QObject {
         // Without a front repository the monitor takes nothing, and the items that need one are off.
         FrontRepository::shared().setModel(nullptr);
         QVERIFY(!menuItem(bar, CommandRegistry::command(I::toggleReview), nullptr)->isEnabled());
-        QVERIFY(!ShortcutMonitor::shared().dispatchShortcut(field, press(ChordId::toggleReview)));
+        QVERIFY(!ShortcutMonitor::shared().dispatchShortcut(field, press(ActionId::toggleReview)));
         QVERIFY(menuItem(bar, CommandRegistry::command(I::refresh), nullptr)->isEnabled());
         model->setIgnoresWhitespace(false);
         const QList<SessionStore::SessionPointer> open = store.sessions();

@@ -6,6 +6,7 @@
 #include "app/shell/command_tables.h"
 #include "app/shell/shortcut_monitor.h"
 #include "app/shell/shortcuts_view.h"
+#include "app/ui/key_chords.h"
 #include "support/widgets_test_main.h"
 
 #include <QKeyEvent>
@@ -18,7 +19,7 @@ using namespace corvask::testing;
 
 namespace {
 
-const CommandId tidy = CommandId(int(CommandId::about) + 1);
+const ActionId tidy = ActionId(int(ActionId::about) + 1);
 int tidied = 0;
 
 QAction* reviewItem(QMenuBar& bar, const QString& title) {
@@ -43,7 +44,7 @@ class CommandRowTest : public QObject {
         CommandRegistry::addBeforeUse(
             {.id = tidy,
              .title = QStringLiteral("Tidy Worktree"),
-             .chord = ChordId::commit,
+             .chord = ActionId::commit,
              .menu = MenuId::review,
              .group = 5,
              .isEnabled = CommandTables::modelRule(
@@ -76,7 +77,7 @@ class CommandRowTest : public QObject {
         QVERIFY(item->isEnabled());
 
         // Its rank puts it between the first two of the palette.
-        const QList<CommandId>& order = CommandRegistry::paletteOrder();
+        const QList<ActionId>& order = CommandRegistry::paletteOrder();
         QCOMPARE(order.indexOf(tidy), 1);
         CommandPaletteView palette(*model);
         QStringList listed;
@@ -88,13 +89,13 @@ class CommandRowTest : public QObject {
         const ShortcutsGroup& review = ShortcutsList::groups()[3];
         QCOMPARE(review.rows[4].action, QStringLiteral("Tidy the worktree"));
         QCOMPARE(review.rows[4].keys.size(), 1);
-        QCOMPARE(review.rows[4].keys[0].text, KeyChords::text(ChordId::commit));
+        QCOMPARE(review.rows[4].keys[0].text, KeyChords::text(ActionId::commit));
 
         QWidget window;
         auto* focus = new QWidget(&window);
         window.show();
         QApplication::setActiveWindow(&window);
-        const QKeyCombination keys = KeyChords::keys(ChordId::commit)[0];
+        const QKeyCombination keys = KeyChords::keys(ActionId::commit)[0];
         const QKeyEvent press(QEvent::KeyPress, keys.key(), keys.keyboardModifiers());
         QVERIFY(ShortcutMonitor::shared().dispatchShortcut(focus, press));
         QCOMPARE(tidied, 1);

@@ -1,3 +1,4 @@
+#include "app/model/recent_repositories.h"
 #include "app/model/window_opener.h"
 #include "app/shell/repository_opening.h"
 #include "shell_fakes.h"
@@ -15,6 +16,14 @@ using namespace corvask::testing;
 namespace {
 template <typename T> T wait(QCoro::Task<T> task) {
     return QCoro::waitFor(std::move(task));
+}
+
+// The recent list's folders, newest first.
+QStringList recentPaths() {
+    QStringList paths;
+    for (const QUrl& url : RecentRepositories::shared().urls())
+        paths.append(url.toLocalFile());
+    return paths;
 }
 
 // A repository with one commit and a linked worktree beside it.
@@ -37,7 +46,10 @@ class RepositoryOpeningTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    void init() { WindowOpener::shared() = WindowOpener(); }
+    void init() {
+        WindowOpener::shared() = WindowOpener();
+        RecentRepositories::shared().setUrls({});
+    }
 
     void mainWorktreeRootOfEachKindOfFolder() {
         LinkedWorktrees fixture;
@@ -92,9 +104,9 @@ class RepositoryOpeningTest : public QObject {
         global.close();
         FakeFolderChooser chooser;
         FakeAlerts alerts;
-        QStringList opened, removed;
+        QStringList opened;
+        RecentRepositories::shared().setUrls({QUrl::fromLocalFile(repo.path())});
         WindowOpener& opener = WindowOpener::shared();
-        opener.removeFromRecents = [&](const QString& root) { removed.append(root); };
         opener.captureWindowActions([&](const QString& root) { opened.append(root); }, [](const QString&) {});
 
         chooser.answers = {repo.path() + QStringLiteral("/.")};
@@ -113,7 +125,8 @@ class RepositoryOpeningTest : public QObject {
         }
         QVERIFY(alerts.shown[1].informative.startsWith(repo.path() + QStringLiteral("\n\n")));
         QVERIFY(opened.isEmpty());
-        QVERIFY(removed.isEmpty()); // the recent row stays for when the user trusts it
+        // The recent row stays for when the user trusts it.
+        QCOMPARE(recentPaths(), QStringList{repo.path()});
         QVERIFY(global.open(QIODevice::ReadOnly));
         QCOMPARE(global.readAll(), configBefore);
     }
@@ -123,14 +136,15 @@ class RepositoryOpeningTest : public QObject {
         QTemporaryDir gone;
         const QString missing = gone.path() + QStringLiteral("/deleted");
         FakeAlerts alerts;
-        QStringList opened, removed;
+        QStringList opened;
+        RecentRepositories::shared().setUrls({QUrl::fromLocalFile(missing)});
         WindowOpener& opener = WindowOpener::shared();
-        opener.removeFromRecents = [&](const QString& root) { removed.append(root); };
         opener.captureWindowActions([&](const QString& root) { opened.append(root); }, [](const QString&) {});
         wait(RepositoryOpening::openRecent(repo.path(), &alerts));
         wait(RepositoryOpening::openRecent(missing, &alerts));
         QCOMPARE(opened, QStringList{repo.path()});
-        QCOMPARE(removed, QStringList{missing});
+        // The gone one left the list; the one that opened heads it.
+        QCOMPARE(recentPaths(), QStringList{repo.path()});
         QVERIFY(alerts.shown.isEmpty());
     }
 
@@ -200,22 +214,22 @@ class RepositoryOpeningTest : public QObject {
         QTemporaryDir gone;
         const QString missing = gone.path() + QStringLiteral("/deleted");
         WindowOpener& opener = WindowOpener::shared();
-        QStringList recents, removed, opened, dismissed;
-        opener.addToRecents = [&](const QString& root) { recents.append(root); };
-        opener.removeFromRecents = [&](const QString& root) { removed.append(root); };
+        QStringList opened, dismissed;
+        RecentRepositories::shared().setUrls({QUrl::fromLocalFile(missing)});
 
         opener.openRepositoryWindow(second.path());
         opener.openRepositoryWindow(missing);
         opener.openRepositoryWindow(first.path());
         QCOMPARE(opener.pendingRepositoryURLs(), (QStringList{second.path(), missing, first.path()}));
-        QVERIFY(opened.isEmpty() && recents.isEmpty() && removed.isEmpty());
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(recentPaths(), QStringList{missing});
 
         opener.captureWindowActions([&](const QString& root) { opened.append(root); },
                                     [&](const QString& identifier) { dismissed.append(identifier); });
         QVERIFY(opener.pendingRepositoryURLs().isEmpty());
         QCOMPARE(opened, (QStringList{second.path(), first.path()}));
-        QCOMPARE(recents, opened);
-        QCOMPARE(removed, QStringList{missing});
+        // Each opened one went first in turn; the gone one left.
+        QCOMPARE(recentPaths(), (QStringList{first.path(), second.path()}));
         QCOMPARE(dismissed, (QStringList{QStringLiteral("welcome"), QStringLiteral("welcome")}));
 
         // Once a window has handed over its actions, opening is immediate.

@@ -24,7 +24,7 @@ using namespace corvask::testing;
 
 namespace {
 
-QString chordText(ChordId id) {
+QString chordText(ActionId id) {
     return QStringLiteral(" (") + KeyChords::text(id) + QLatin1Char(')');
 }
 
@@ -178,14 +178,14 @@ class RepositoryToolbarTest : public QObject {
         QCOMPARE(toolbar.terminalToggle()->accessibleName(), QStringLiteral("Hide Terminal"));
         QCOMPARE(toolbar.terminalToggle()->toolTip(),
                  QStringLiteral("Hide the terminal to focus on the review") +
-                     chordText(ChordId::toggleTerminal));
+                     chordText(ActionId::toggleTerminal));
 
         toolbar.terminalToggle()->click();
         QVERIFY(model->hidesTerminal());
         QCOMPARE(toolbar.terminalToggle()->accessibleName(), QStringLiteral("Show Terminal"));
         QCOMPARE(toolbar.terminalToggle()->symbol(), QStringLiteral("sidebar.left"));
         QCOMPARE(toolbar.terminalToggle()->toolTip(),
-                 QStringLiteral("Show the terminal") + chordText(ChordId::toggleTerminal));
+                 QStringLiteral("Show the terminal") + chordText(ActionId::toggleTerminal));
 
         // History: the picker stays, the layout toggle goes.
         toolbar.picker()->click(1);
@@ -253,7 +253,7 @@ class RepositoryToolbarTest : public QObject {
         Started started(watchers);
         RepositoryModel* model = started.model.get();
         RepositoryToolbar& toolbar = *started.toolbar;
-        const QString reviewChord = chordText(ChordId::toggleReview);
+        const QString reviewChord = chordText(ActionId::toggleReview);
         QCOMPARE(toolbar.reviewToggle()->badge(), std::nullopt);
         QCOMPARE(toolbar.reviewToggle()->toolTip(),
                  QStringLiteral("Review the changes beside the terminal") + reviewChord);

@@ -342,7 +342,7 @@ class RepositoryWindowSheetsTest : public QObject {
         RepositoryWindow window(repo.path(), model, shell->app.get());
         QSignalSpy ended(&RepositoryEvents::shared(), &RepositoryEvents::pullEnded);
         // Nothing to pull from: git refuses.
-        CommandRegistry::command(CommandId::pull).run(CommandContext{model, &window});
+        CommandRegistry::command(ActionId::pull).run(CommandContext{model, &window});
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 20000);
         const std::optional<QString> git = window.windowState()->pullFailure();
         QVERIFY(git && !git->isEmpty());
@@ -355,7 +355,7 @@ class RepositoryWindowSheetsTest : public QObject {
         std::shared_ptr<TempRepo> origin = repo.addBareRemote();
         repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("-u"),
                   QStringLiteral("origin"), QStringLiteral("main")});
-        CommandRegistry::command(CommandId::pull).run(CommandContext{model, &window});
+        CommandRegistry::command(ActionId::pull).run(CommandContext{model, &window});
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 2, 20000);
         QCOMPARE(ended.last().at(1).value<std::optional<QString>>(), std::nullopt);
         QCoreApplication::processEvents();

@@ -174,13 +174,13 @@ class ReviewMenuTest : public QObject {
         QMenuBar bar;
         ApplicationMenus::build(&bar, nullptr);
         QMenu& menu = *reviewMenu(bar);
-        const std::pair<const char*, ChordId> chords[] = {
-            {"Open Review", ChordId::toggleReview},
-            {"Refresh", ChordId::refresh},
-            {"Compare Whole Branch", ChordId::compareBranch},
-            {"Next File", ChordId::nextFile},
-            {"Record Round", ChordId::recordRound},
-            {"Send Open Notes to Agent", ChordId::sendOpenNotes},
+        const std::pair<const char*, ActionId> chords[] = {
+            {"Open Review", ActionId::toggleReview},
+            {"Refresh", ActionId::refresh},
+            {"Compare Whole Branch", ActionId::compareBranch},
+            {"Next File", ActionId::nextFile},
+            {"Record Round", ActionId::recordRound},
+            {"Send Open Notes to Agent", ActionId::sendOpenNotes},
         };
         for (const auto& [title, id] : chords)
             QCOMPARE(item(menu, QString::fromUtf8(title))->shortcut(), KeyChords::keys(id));

@@ -107,38 +107,38 @@ class SessionMenuTest : public QObject {
                               "Session 7", "Session 8", "Last Session"}));
 
         // Each item's chord is the one of the shortcut table, with its title.
-        const QList<std::pair<QString, ChordId>> chords = {
-            {"Command Palette…", ChordId::commandPalette},
-            {"New Session", ChordId::newSession},
-            {"Reopen Closed Session", ChordId::reopenClosedSession},
-            {"Send Selection to Agent", ChordId::sendSelectionToAgent},
-            {"Split Right", ChordId::splitRight},
-            {"Split Down", ChordId::splitDown},
-            {"Previous Session", ChordId::previousTab},
-            {"Next Session", ChordId::nextTab},
-            {"Previous Pane", ChordId::previousPane},
-            {"Next Pane", ChordId::nextPane},
-            {"Maximize Pane", ChordId::zoomPane},
+        const QList<std::pair<QString, ActionId>> chords = {
+            {"Command Palette…", ActionId::commandPalette},
+            {"New Session", ActionId::newSession},
+            {"Reopen Closed Session", ActionId::reopenClosedSession},
+            {"Send Selection to Agent", ActionId::sendSelectionToAgent},
+            {"Split Right", ActionId::splitRight},
+            {"Split Down", ActionId::splitDown},
+            {"Previous Session", ActionId::previousTab},
+            {"Next Session", ActionId::nextTab},
+            {"Previous Pane", ActionId::previousPane},
+            {"Next Pane", ActionId::nextPane},
+            {"Maximize Pane", ActionId::zoomPane},
         };
         for (const auto& [title, id] : chords)
             QCOMPARE(item(session, title)->shortcut(), KeyChords::keys(id));
         QMenu* panes = item(session, QStringLiteral("Select Pane"))->menu();
-        const std::pair<const char*, ChordId> directions[] = {{"Pane on the Left", ChordId::paneLeft},
-                                                              {"Pane on the Right", ChordId::paneRight},
-                                                              {"Pane Above", ChordId::paneUp},
-                                                              {"Pane Below", ChordId::paneDown}};
+        const std::pair<const char*, ActionId> directions[] = {{"Pane on the Left", ActionId::paneLeft},
+                                                               {"Pane on the Right", ActionId::paneRight},
+                                                               {"Pane Above", ActionId::paneUp},
+                                                               {"Pane Below", ActionId::paneDown}};
         for (const auto& [title, id] : directions)
             QCOMPARE(item(panes, QString::fromUtf8(title))->shortcut(), KeyChords::keys(id));
         QMenu* numbers = item(session, QStringLiteral("Select Session"))->menu();
         for (QAction* action : numbers->actions())
-            QCOMPARE(action->shortcut(),
-                     KeyChords::keys(ChordId(int(ChordId::tab1) + int(numbers->actions().indexOf(action)))));
+            QCOMPARE(action->shortcut(), KeyChords::keys(ActionId(int(ActionId::tab1) +
+                                                                  int(numbers->actions().indexOf(action)))));
         QCOMPARE(item(numbers, QStringLiteral("Last Session"))->shortcut(),
                  QKeySequence(Qt::ALT | Qt::Key_9));
         // One meaning for the chord: it closes sessions, never the window.
         QMenu* file = menu(bar, QStringLiteral("&File"));
         QCOMPARE(item(file, QStringLiteral("Close Session"))->shortcut(),
-                 KeyChords::keys(ChordId::closeSession));
+                 KeyChords::keys(ActionId::closeSession));
         QVERIFY(item(file, QStringLiteral("Close Window"))->shortcut().isEmpty());
     }
 

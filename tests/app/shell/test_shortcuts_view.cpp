@@ -92,16 +92,16 @@ class ShortcutsViewTest : public QObject {
                     }
             return QStringList();
         };
-        QCOMPARE(keysOf("Refresh"), QStringList({KeyChords::text(ChordId::refresh)}));
+        QCOMPARE(keysOf("Refresh"), QStringList({KeyChords::text(ActionId::refresh)}));
         QCOMPARE(keysOf("Hide or show the terminal while reviewing"),
-                 QStringList({KeyChords::text(ChordId::toggleTerminal)}));
+                 QStringList({KeyChords::text(ActionId::toggleTerminal)}));
         QCOMPARE(keysOf("Next or previous file"),
-                 QStringList({KeyChords::text(ChordId::nextFile), KeyChords::text(ChordId::previousFile)}));
+                 QStringList({KeyChords::text(ActionId::nextFile), KeyChords::text(ActionId::previousFile)}));
         QCOMPARE(keysOf("Go to a tab (Alt+9 is the last)"), QStringList({"Alt+1", "…", "Alt+9"}));
         QCOMPARE(keysOf("Pane in that direction"), QStringList({"Alt+Shift", "←", "↑", "→", "↓"}));
         QCOMPARE(keysOf("Commit, or save the note being written"),
-                 QStringList({KeyChords::text(ChordId::commit)}));
-        QCOMPARE(KeyChords::text(ChordId::commit), KeyChords::text(ChordId::saveNote));
+                 QStringList({KeyChords::text(ActionId::commit)}));
+        QCOMPARE(KeyChords::text(ActionId::commit), KeyChords::text(ActionId::saveNote));
     }
 
     void keysLineUpOnTheirTrailingEdgeAndHeadersSpaceGroups() {

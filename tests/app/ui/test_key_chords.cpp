@@ -10,7 +10,7 @@ using namespace corvask;
 namespace {
 
 QString name(const KeyChord& chord) {
-    return chord.title + QStringLiteral(" (") + chord.keys.toString() + QLatin1Char(')');
+    return QStringLiteral("action %1 (").arg(int(chord.id)) + chord.keys.toString() + QLatin1Char(')');
 }
 
 } // namespace
@@ -21,14 +21,15 @@ class KeyChordsTest : public QObject {
   private Q_SLOTS:
     void everyIdHasOneRowAndOneChord() {
         const QList<KeyChord>& all = KeyChords::all();
-        QCOMPARE(all.size(), static_cast<int>(ChordId::quit) + 1);
+        QCOMPARE(all.size(), static_cast<int>(ActionId::quit) + 1);
         for (int i = 0; i < all.size(); ++i) {
-            const auto id = static_cast<ChordId>(i);
+            const auto id = static_cast<ActionId>(i);
             QCOMPARE(KeyChords::chord(id).id, id);
             QCOMPARE(all[i].keys.count(), 1);
-            QVERIFY2(!all[i].title.isEmpty(), qPrintable(name(all[i])));
+            QVERIFY(KeyChords::has(id));
             QVERIFY2(!KeyChords::text(id).isEmpty(), qPrintable(name(all[i])));
         }
+        QVERIFY(!KeyChords::has(static_cast<ActionId>(all.size())));
     }
 
     void noTwoCommandsShareAChordWhereBothCanHearIt() {
@@ -44,11 +45,11 @@ class KeyChordsTest : public QObject {
 
     // The palette also answers the chord Linux editors give it; the table's own chord stays first.
     void thePaletteAnswersControlShiftPToo() {
-        QVERIFY(KeyChords::matches(Qt::CTRL | Qt::SHIFT | Qt::Key_P, ChordId::commandPalette));
-        QVERIFY(KeyChords::matches(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_P, ChordId::commandPalette));
+        QVERIFY(KeyChords::matches(Qt::CTRL | Qt::SHIFT | Qt::Key_P, ActionId::commandPalette));
+        QVERIFY(KeyChords::matches(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_P, ActionId::commandPalette));
         QVERIFY(KeyChords::isProgramChord(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-        QCOMPARE(KeyChords::allKeys(ChordId::commandPalette).size(), 2);
-        QCOMPARE(KeyChords::text(ChordId::commandPalette), QStringLiteral("Ctrl+Alt+Shift+P"));
+        QCOMPARE(KeyChords::allKeys(ActionId::commandPalette).size(), 2);
+        QCOMPARE(KeyChords::text(ActionId::commandPalette), QStringLiteral("Ctrl+Alt+Shift+P"));
     }
 
     // Plain Ctrl with a letter belongs to the shells and agents in the terminal.
@@ -78,25 +79,25 @@ class KeyChordsTest : public QObject {
 
     // The chords already settled for this desktop, as the user reads them.
     void settledChordsReadAsTheDesktopWritesThem() {
-        const QList<std::pair<ChordId, QString>> cases = {
-            {ChordId::newSession, QStringLiteral("Ctrl+Shift+T")},
-            {ChordId::closeSession, QStringLiteral("Ctrl+Shift+W")},
-            {ChordId::tab1, QStringLiteral("Alt+1")},
-            {ChordId::lastTab, QStringLiteral("Alt+9")},
-            {ChordId::nextPane, QStringLiteral("Ctrl+Shift+]")},
-            {ChordId::previousTab, QStringLiteral("Ctrl+Alt+Shift+[")},
-            {ChordId::paneLeft, QStringLiteral("Alt+Shift+Left")},
-            {ChordId::toggleTerminal, QStringLiteral("Ctrl+Alt+J")},
-            {ChordId::nextFile, QStringLiteral("Ctrl+Alt+PgDown")},
-            {ChordId::previousFile, QStringLiteral("Ctrl+Alt+PgUp")},
-            {ChordId::previousOpenNote, QStringLiteral("Ctrl+Alt+P")},
-            {ChordId::sendOpenNotes, QStringLiteral("Ctrl+Alt+Shift+N")},
-            {ChordId::recordRound, QStringLiteral("Ctrl+Alt+Shift+O")},
-            {ChordId::biggerFont, QStringLiteral("Ctrl+=")},
-            {ChordId::smallerFont, QStringLiteral("Ctrl+-")},
-            {ChordId::actualFontSize, QStringLiteral("Ctrl+0")},
-            {ChordId::copy, QStringLiteral("Ctrl+Shift+C")},
-            {ChordId::quit, QStringLiteral("Ctrl+Shift+Q")},
+        const QList<std::pair<ActionId, QString>> cases = {
+            {ActionId::newSession, QStringLiteral("Ctrl+Shift+T")},
+            {ActionId::closeSession, QStringLiteral("Ctrl+Shift+W")},
+            {ActionId::tab1, QStringLiteral("Alt+1")},
+            {ActionId::lastTab, QStringLiteral("Alt+9")},
+            {ActionId::nextPane, QStringLiteral("Ctrl+Shift+]")},
+            {ActionId::previousTab, QStringLiteral("Ctrl+Alt+Shift+[")},
+            {ActionId::paneLeft, QStringLiteral("Alt+Shift+Left")},
+            {ActionId::toggleTerminal, QStringLiteral("Ctrl+Alt+J")},
+            {ActionId::nextFile, QStringLiteral("Ctrl+Alt+PgDown")},
+            {ActionId::previousFile, QStringLiteral("Ctrl+Alt+PgUp")},
+            {ActionId::previousOpenNote, QStringLiteral("Ctrl+Alt+P")},
+            {ActionId::sendOpenNotes, QStringLiteral("Ctrl+Alt+Shift+N")},
+            {ActionId::recordRound, QStringLiteral("Ctrl+Alt+Shift+O")},
+            {ActionId::biggerFont, QStringLiteral("Ctrl+=")},
+            {ActionId::smallerFont, QStringLiteral("Ctrl+-")},
+            {ActionId::actualFontSize, QStringLiteral("Ctrl+0")},
+            {ActionId::copy, QStringLiteral("Ctrl+Shift+C")},
+            {ActionId::quit, QStringLiteral("Ctrl+Shift+Q")},
         };
         for (const auto& [id, text] : cases)
             QCOMPARE(KeyChords::text(id), text);
