@@ -14,10 +14,8 @@ namespace corvask {
 
 namespace {
 
-// A diff with more lines is built in steps between events, so the window keeps answering: each
-// step takes at most so many lines, or so long.
+// A diff with more lines is built in steps between events, so the window keeps answering.
 constexpr int stepLines = 50'000;
-constexpr int linesPerStep = 20'000;
 // Side-by-side rows made at a time while a hunk is built.
 constexpr int splitRowsPerRead = 256;
 constexpr int stepBudgetMs = 12;
@@ -41,7 +39,7 @@ DiffRows::~DiffRows() = default;
 
 bool DiffRows::StepBudget::spent() {
     if (!limited) return false;
-    if (++lines >= linesPerStep) return true;
+    if (++lines >= lineLimit) return true;
     if (++calls % 64) return false;
     return clock.elapsed() >= stepBudgetMs;
 }

@@ -78,8 +78,11 @@ class DiffRows {
 
     // What one step of a build may take; an unlimited one builds to the end.
     struct StepBudget {
+        // A step takes at most so many lines, or so long.
+        static constexpr int linesPerStep = 20'000;
         bool limited = false;
         QElapsedTimer clock;
+        int lineLimit = linesPerStep;
         int lines = 0;
         int calls = 0;
         // Counts one more row; true once the step has taken its lines or its time.
