@@ -1,5 +1,6 @@
 #include "app/model/repository_model.h"
 #include "app/views/review/diff_rows.h"
+#include "support/numbered_lines.h"
 #include "support/widgets_test_main.h"
 
 #include "../../model/model_fixture.h"
@@ -8,13 +9,6 @@ using namespace corvask;
 using namespace corvask::testing;
 
 namespace {
-
-QByteArray numbered(int count, const QHash<int, QByteArray>& replaced = {}) {
-    QByteArray text;
-    for (int i = 1; i <= count; ++i)
-        text += replaced.value(i, QByteArray::number(i)) + '\n';
-    return text;
-}
 
 QStringList described(const DiffRows& rows) {
     QStringList out;
@@ -58,15 +52,15 @@ class DiffRowsTest : public QObject {
         QFETCH(bool, wrapLines);
         QFETCH(DiffRows::RowKind, lineKind);
         TempRepo repo;
-        repo.commitFile(QStringLiteral("a.txt"), numbered(40));
-        repo.commitFile(QStringLiteral("b.txt"), numbered(12));
-        repo.write(QStringLiteral("a.txt"), numbered(40, {{2, "TWO"}}));
+        repo.commitFile(QStringLiteral("a.txt"), numberedLines(40));
+        repo.commitFile(QStringLiteral("b.txt"), numberedLines(12));
+        repo.write(QStringLiteral("a.txt"), numberedLines(40, {{2, "TWO"}}));
         repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
         // Staged and not: lines 10 to 12 become two, and 30 changes, in a second hunk.
         repo.write(QStringLiteral("a.txt"),
-                   numbered(40, {{2, "TWO"}, {10, "TEN"}, {11, "ELEVEN"}, {12, ""}, {30, "THIRTY"}})
+                   numberedLines(40, {{2, "TWO"}, {10, "TEN"}, {11, "ELEVEN"}, {12, ""}, {30, "THIRTY"}})
                        .replace("\n\n", "\n"));
-        repo.write(QStringLiteral("b.txt"), numbered(12, {{5, "FIVE"}, {6, "SIX"}}));
+        repo.write(QStringLiteral("b.txt"), numberedLines(12, {{5, "FIVE"}, {6, "SIX"}}));
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         QCOMPARE(model->changes().size(), 2);
