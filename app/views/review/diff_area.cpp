@@ -8,8 +8,6 @@
 #include "app/views/review/diff_scroller.h"
 #include "app/views/review/image_diff.h"
 #include "kit/git/diff_scope.h"
-#include "kit/git/display_columns.h"
-#include "kit/git/inline_change.h"
 #include "kit/git/patch_builder.h"
 #include "kit/review/agent_request.h"
 #include "kit/syntax/syntax_language.h"
@@ -19,7 +17,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QToolTip>
 
 namespace corvask {
