@@ -26,11 +26,16 @@ PaintedListView::~PaintedListView() = default;
 
 void PaintedListView::rowsChanged() {
     m_count = rowCount();
+    // Rows of one height cost no table, unless a header stands between two of them.
+    m_tabled = m_uniformHeight == 0 ||
+               std::any_of(m_sections.cbegin(), m_sections.cend(), [](const RowSection& section) {
+                   return section.firstRow > 0 && section.headerHeight > 0;
+               });
     std::vector<int> heights;
-    if (m_uniformHeight == 0) {
+    if (m_tabled) {
         heights.reserve(size_t(m_count));
         for (int row = 0; row < m_count; ++row)
-            heights.push_back(heightOfRow(row) + m_spacing);
+            heights.push_back(heightOfRow(row) + m_spacing + headerAbove(row));
     }
     m_offsets.reset(heights);
     updateScrollRange();
@@ -43,19 +48,19 @@ void PaintedListView::rowsChanged() {
 void PaintedListView::rowsAppended() {
     const int first = m_count;
     m_count = rowCount();
-    if (m_uniformHeight == 0)
+    if (m_tabled)
         for (int row = first; row < m_count; ++row)
-            m_offsets.append(heightOfRow(row) + m_spacing);
+            m_offsets.append(heightOfRow(row) + m_spacing + headerAbove(row));
     updateScrollRange();
     m_painted->rowsChanged();
     markForPaint(viewport()->rect());
 }
 
 void PaintedListView::setRowHeight(int row, int height, int keptRow) {
-    if (m_uniformHeight > 0 || row < 0 || row >= m_count) return;
+    if (!m_tabled || row < 0 || row >= m_count) return;
     const bool keeps = keptRow >= 0 && keptRow < m_count;
     const int keptTop = keeps ? rowRect(keptRow).top() : 0;
-    m_offsets.setHeight(row, height + m_spacing);
+    m_offsets.setHeight(row, height + m_spacing + headerAbove(row));
     // The rows in view did not move on screen, so the scroll is no reason to paint or hover anew.
     const QSignalBlocker block(verticalScrollBar());
     updateScrollRange();
@@ -77,6 +82,10 @@ void PaintedListView::setContentMargins(const QMargins& margins) {
     markForPaint(viewport()->rect());
 }
 
+void PaintedListView::setSections(std::vector<RowSection> sections) {
+    m_sections = std::move(sections);
+}
+
 void PaintedListView::setRowSpacing(int spacing) {
     m_spacing = spacing;
     rowsChanged();
@@ -87,17 +96,17 @@ void PaintedListView::setScrollStep(int step) {
 }
 
 int PaintedListView::offsetOf(int row) const {
-    if (m_uniformHeight > 0) return row * (m_uniformHeight + m_spacing);
+    if (!m_tabled) return row * (m_uniformHeight + m_spacing);
     return int(m_offsets.offset(row));
 }
 
 int PaintedListView::rowHeightOf(int row) const {
-    if (m_uniformHeight > 0) return m_uniformHeight;
-    return m_offsets.height(row) - m_spacing;
+    if (!m_tabled) return m_uniformHeight;
+    return m_offsets.height(row) - m_spacing - headerAbove(row);
 }
 
 int PaintedListView::rowAtOffset(int offset) const {
-    if (m_uniformHeight > 0) return offset / (m_uniformHeight + m_spacing);
+    if (!m_tabled) return offset / (m_uniformHeight + m_spacing);
     return offset >= m_offsets.total() ? m_count : m_offsets.rowAt(offset);
 }
 
@@ -106,8 +115,35 @@ int PaintedListView::nearestRowAt(int offset) const {
     return std::clamp(rowAtOffset(std::max(0, offset)), 0, m_count - 1);
 }
 
+int PaintedListView::headerAbove(int row) const {
+    if (row <= 0 || m_sections.empty()) return 0;
+    auto section =
+        std::lower_bound(m_sections.cbegin(), m_sections.cend(), row,
+                         [](const RowSection& section, int row) { return section.firstRow < row; });
+    int height = 0;
+    for (; section != m_sections.cend() && section->firstRow == row; ++section)
+        height += section->headerHeight;
+    return height;
+}
+
+int PaintedListView::rowsTop() const {
+    int top = m_margins.top();
+    for (const RowSection& section : m_sections) {
+        if (section.firstRow > 0) break;
+        top += section.headerHeight;
+    }
+    return top;
+}
+
+int PaintedListView::sectionOf(int row) const {
+    const auto after =
+        std::upper_bound(m_sections.cbegin(), m_sections.cend(), row,
+                         [](int row, const RowSection& section) { return row < section.firstRow; });
+    return int(after - m_sections.cbegin()) - 1;
+}
+
 int PaintedListView::contentHeight() const {
-    return m_margins.top() + offsetOf(m_count) + m_margins.bottom();
+    return rowsTop() + offsetOf(m_count) + m_margins.bottom();
 }
 
 void PaintedListView::updateScrollRange() {
@@ -120,7 +156,7 @@ void PaintedListView::updateScrollRange() {
 
 QRect PaintedListView::contentRowRect(int row) const {
     if (row < 0 || row >= m_count) return {};
-    return QRect(m_margins.left(), m_margins.top() + offsetOf(row),
+    return QRect(m_margins.left(), rowsTop() + offsetOf(row) + headerAbove(row),
                  viewport()->width() - m_margins.left() - m_margins.right(), rowHeightOf(row));
 }
 
@@ -129,15 +165,39 @@ QRect PaintedListView::rowRect(int row) const {
 }
 
 int PaintedListView::rowAt(const QPoint& viewportPoint) const {
-    const int y = viewportPoint.y() + verticalScrollBar()->value() - m_margins.top();
+    const int y = viewportPoint.y() + verticalScrollBar()->value() - rowsTop();
     if (y < 0) return -1;
+    // A pinned header covers the rows passing beneath it.
+    for (int section = 0; section < int(m_sections.size()); ++section)
+        if (sectionHeaderRect(section).contains(viewportPoint)) return -1;
     const int row = rowAtOffset(y);
     // Past the last row, in a gap between two or beside one in the margins.
     return rowRect(row).contains(viewportPoint) ? row : -1;
 }
 
 void PaintedListView::scrollToRow(int row) {
-    PaintedList::scrollIntoView(this, rowRect(row));
+    QRect rect = rowRect(row);
+    // Its section's header, pinned, covers the top of the viewport.
+    const int section = sectionOf(row);
+    if (section >= 0 && !rect.isEmpty()) rect.setTop(rect.top() - m_sections[size_t(section)].headerHeight);
+    PaintedList::scrollIntoView(this, rect);
+}
+
+QRect PaintedListView::sectionHeaderRect(int section) const {
+    if (section < 0 || section >= int(m_sections.size())) return {};
+    const RowSection& placed = m_sections[size_t(section)];
+    if (placed.headerHeight == 0) return {};
+    const int first = std::min(placed.firstRow, m_count);
+    const int end = section + 1 < int(m_sections.size())
+                        ? std::min(m_sections[size_t(section) + 1].firstRow, m_count)
+                        : m_count;
+    const int top = rowsTop() + offsetOf(first) + headerAbove(first);
+    const int bottom = end > first ? contentRowRect(end - 1).bottom() + 1 : top;
+    const int scroll = verticalScrollBar()->value();
+    const int pinned =
+        std::min(std::max(top - placed.headerHeight - scroll, 0), bottom - scroll - placed.headerHeight);
+    return QRect(m_margins.left(), pinned, viewport()->width() - m_margins.left() - m_margins.right(),
+                 placed.headerHeight);
 }
 
 // --- hover ---
@@ -159,25 +219,31 @@ void PaintedListView::markForPaint(const QRect& area) {
     viewport()->update(area);
 }
 
+void PaintedListView::paintSectionHeader(QPainter&, int, const QRect&) {}
+
 void PaintedListView::paintBackground(QPainter& painter, const QRect& area) {
     painter.fillRect(area, Tokens::color(Color::canvas, this));
 }
 
 void PaintedListView::paintRows(QPainter& painter, const QRegion& area) {
     const QRect bounds = area.boundingRect();
-    const int top = bounds.top() + verticalScrollBar()->value() - m_margins.top();
+    const int top = bounds.top() + verticalScrollBar()->value() - rowsTop();
     for (int row = std::max(0, rowAtOffset(std::max(0, top))); row < m_count; ++row) {
         const QRect rect = rowRect(row);
         if (rect.top() > bounds.bottom()) break;
         if (area.intersects(rect)) paintRow(painter, row, rect);
     }
-    m_painted->paintFocus(painter);
+    for (int section = 0; section < int(m_sections.size()); ++section) {
+        const QRect rect = sectionHeaderRect(section);
+        if (!rect.isEmpty() && area.intersects(rect)) paintSectionHeader(painter, section, rect);
+    }
 }
 
 void PaintedListView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     paintBackground(painter, event->rect());
     paintRows(painter, event->region());
+    m_painted->paintFocus(painter);
 }
 
 void PaintedListView::resizeEvent(QResizeEvent* event) {

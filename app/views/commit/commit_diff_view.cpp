@@ -326,6 +326,7 @@ void CommitDiffView::paintEvent(QPaintEvent* event) {
     paintBackground(painter, event->rect());
     painter.setRenderHint(QPainter::Antialiasing);
     paintRows(painter, event->region());
+    painted().paintFocus(painter);
 }
 
 void CommitDiffView::paintBackground(QPainter& painter, const QRect& area) {

@@ -99,18 +99,11 @@ void CommitList::relayout() {
     m_sections = HistoryLog::sections(*m_history);
     m_message = message(*m_history);
     m_messageHeight = messageHeight(viewport()->width());
-    m_placed.clear();
-    int y = m_messageHeight;
+    std::vector<RowSection> sections;
     const int header = headerHeight();
-    for (const HistoryLog::LogSection& section : std::as_const(m_sections)) {
-        Placed placed;
-        placed.section = section;
-        placed.headerTop = y;
-        placed.headerHeight = section.title.isEmpty() ? 0 : header;
-        placed.rowsTop = y + placed.headerHeight;
-        m_placed.append(placed);
-        y = placed.bottom();
-    }
+    for (const HistoryLog::LogSection& section : std::as_const(m_sections))
+        sections.push_back({int(section.begin), section.title.isEmpty() ? 0 : header});
+    setSections(std::move(sections));
     m_pageErrorHeight = 0;
     if (m_history->pageError()) {
         const QFontMetrics metrics(Font::style(TextStyle::caption));
@@ -121,20 +114,10 @@ void CommitList::relayout() {
                 .height() +
             2 * errorPadding;
     }
-    // The message and the first section's header stand above the rows, a failed page below them.
-    const int above = m_messageHeight + (m_placed.isEmpty() ? 0 : m_placed.first().headerHeight);
-    setContentMargins(QMargins(0, above, 0, m_pageErrorHeight + bottomPadding));
-    // One section costs no table of offsets; a second one's header makes its first row taller. Either
-    // way the rows are laid out again.
-    setUniformRowHeight(m_placed.size() > 1 ? 0 : rowHeight);
+    // The message stands above the rows, a failed page below them.
+    setContentMargins(QMargins(0, m_messageHeight, 0, m_pageErrorHeight + bottomPadding));
+    setUniformRowHeight(rowHeight);
     m_pageAsked = false;
-}
-
-int CommitList::heightOfRow(int index) const {
-    const Placed* placed = placedOf(index);
-    return rowHeight + (placed && placed != &m_placed.first() && index == placed->section.begin
-                            ? placed->headerHeight
-                            : 0);
 }
 
 int CommitList::rowCount() const {
@@ -159,66 +142,13 @@ bool CommitList::activateRow(int index) {
     return true;
 }
 
-int CommitList::rowAt(const QPoint& viewportPoint) const {
-    return int(indexAt(viewportPoint));
-}
-
-void CommitList::scrollToRow(int index) {
-    scrollToIndex(index);
-}
-
 void CommitList::resizeEvent(QResizeEvent* event) {
     PaintedListView::resizeEvent(event);
     relayout();
 }
 
-const CommitList::Placed* CommitList::placedOf(qsizetype index) const {
-    for (const Placed& placed : m_placed)
-        if (index >= placed.section.begin && index < placed.section.end) return &placed;
-    return nullptr;
-}
-
-QRect CommitList::rowRect(int index) const {
-    // A section's first row below its header, which is no part of it.
-    QRect rect = PaintedListView::rowRect(index);
-    if (!rect.isEmpty()) rect.setTop(rect.bottom() + 1 - rowHeight);
-    return rect;
-}
-
-QRect CommitList::headerRect(qsizetype section) const {
-    if (section < 0 || section >= m_placed.size()) return {};
-    const Placed& placed = m_placed.at(section);
-    if (placed.headerHeight == 0) return {};
-    const int scroll = verticalScrollBar()->value();
-    // Pinned at the top while the section's rows pass beneath, pushed up by the section after it.
-    const int top =
-        std::min(std::max(placed.headerTop - scroll, 0), placed.bottom() - scroll - placed.headerHeight);
-    return {0, top, viewport()->width(), placed.headerHeight};
-}
-
 qsizetype CommitList::indexAt(QPoint point) const {
-    if (!viewport()->rect().contains(point)) return -1;
-    for (qsizetype i = 0; i < m_placed.size(); ++i)
-        if (headerRect(i).contains(point)) return -1;
-    const int y = point.y() + verticalScrollBar()->value();
-    for (const Placed& placed : m_placed) {
-        if (y < placed.rowsTop || y >= placed.bottom()) continue;
-        return placed.section.begin + (y - placed.rowsTop) / rowHeight;
-    }
-    return -1;
-}
-
-void CommitList::scrollToIndex(qsizetype index) {
-    const Placed* placed = placedOf(index);
-    if (!placed) return;
-    const int top = placed->rowsTop + int(index - placed->section.begin) * rowHeight;
-    QScrollBar* bar = verticalScrollBar();
-    // A pinned header covers the top of its section's rows.
-    const int covered = placed->headerHeight;
-    if (top - covered < bar->value())
-        bar->setValue(top - covered);
-    else if (top + rowHeight > bar->value() + viewport()->height())
-        bar->setValue(top + rowHeight - viewport()->height());
+    return viewport()->rect().contains(point) ? rowAt(point) : -1;
 }
 
 qsizetype CommitList::indexOfHash(const QString& hash) const {
@@ -257,28 +187,11 @@ QString CommitList::age(const QDateTime& date) const {
     return text;
 }
 
-void CommitList::paintHeader(QPainter* painter, const QRect& box, const QString& title, bool dark) const {
-    painter->fillRect(box, Tokens::color(Color::canvas, dark));
-    const QFont font = Font::style(TextStyle::sectionTitle);
-    const QFontMetrics metrics(font);
-    const QRect text(box.left() + headerSide, box.top() + headerTop, metrics.horizontalAdvance(title),
-                     metrics.height());
-    painter->setFont(font);
-    painter->setPen(Tokens::color(Color::inkTertiary, dark));
-    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title);
-    const int lineLeft = text.right() + 1 + headerSpacing;
-    const int lineRight = box.right() - headerSide;
-    if (lineRight > lineLeft)
-        painter->fillRect(QRect(lineLeft, text.center().y(), lineRight - lineLeft + 1, 1),
-                          Tokens::color(Color::hairline, dark));
-}
-
 void CommitList::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const bool dark = Tokens::isDark(this);
     const QRect dirty = event->rect();
     painter.fillRect(dirty, Tokens::color(Color::canvas, dark));
-    const int scroll = verticalScrollBar()->value();
 
     if (m_message) {
         const QRect box = messageRect();
@@ -290,39 +203,41 @@ void CommitList::paintEvent(QPaintEvent* event) {
             painter.drawText(box, flags, m_message->text);
         }
     }
-
-    const qsizetype last = m_history->commits().size() - 1;
-    bool lastShown = false;
-    for (const Placed& placed : std::as_const(m_placed)) {
-        const int top = std::max(dirty.top() + scroll, placed.rowsTop);
-        const int bottom = std::min(dirty.bottom() + scroll, placed.bottom() - 1);
-        if (top > bottom) continue;
-        const qsizetype first = placed.section.begin + (top - placed.rowsTop) / rowHeight;
-        const qsizetype end = placed.section.begin + (bottom - placed.rowsTop) / rowHeight + 1;
-        for (qsizetype index = first; index < std::min(end, placed.section.end); ++index) {
-            paintRow(painter, int(index), rowRect(int(index)));
-            if (index == last) lastShown = true;
-        }
-    }
-    for (qsizetype i = 0; i < m_placed.size(); ++i) {
-        const QRect box = headerRect(i);
-        if (!box.isEmpty() && box.intersects(dirty))
-            paintHeader(&painter, box, m_placed.at(i).section.title, dark);
-    }
+    m_lastShown = false;
+    paintRows(painter, dirty);
     if (const QRect box = pageErrorRect(); !box.isEmpty() && box.intersects(dirty)) {
         painter.setFont(Font::style(TextStyle::caption));
         painter.setPen(Tokens::color(Color::negative, dark));
         painter.drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, pageErrorText());
     }
-    if (lastShown) askForNextPage();
+    if (m_lastShown) askForNextPage();
 }
 
 void CommitList::paintRow(QPainter& painter, int index, const QRect& rect) {
-    const Placed* placed = placedOf(index);
-    const CommitRow row(*m_history, index, placed && placed->section.muted);
+    const int section = sectionOf(index);
+    const CommitRow row(*m_history, index, section >= 0 && m_sections.at(section).muted);
     if (!row.isValid()) return;
     row.paint(&painter, rect, CommitRow::Style(Tokens::isDark(this)), index == hovered(),
               age(row.commit().date));
+    if (index == m_history->commits().size() - 1) m_lastShown = true;
+}
+
+void CommitList::paintSectionHeader(QPainter& painter, int section, const QRect& box) {
+    const bool dark = Tokens::isDark(this);
+    const QString& title = m_sections.at(section).title;
+    painter.fillRect(box, Tokens::color(Color::canvas, dark));
+    const QFont font = Font::style(TextStyle::sectionTitle);
+    const QFontMetrics metrics(font);
+    const QRect text(box.left() + headerSide, box.top() + headerTop, metrics.horizontalAdvance(title),
+                     metrics.height());
+    painter.setFont(font);
+    painter.setPen(Tokens::color(Color::inkTertiary, dark));
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, title);
+    const int lineLeft = text.right() + 1 + headerSpacing;
+    const int lineRight = box.right() - headerSide;
+    if (lineRight > lineLeft)
+        painter.fillRect(QRect(lineLeft, text.center().y(), lineRight - lineLeft + 1, 1),
+                         Tokens::color(Color::hairline, dark));
 }
 
 QString CommitList::pageErrorText() const {

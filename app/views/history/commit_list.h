@@ -41,14 +41,12 @@ class CommitList : public PaintedListView {
     static std::optional<Message> message(const HistoryModel& history);
     const QList<HistoryLog::LogSection>& sections() const { return m_sections; }
 
-    // The row of the commit at the index, in the viewport's coordinates; empty when not listed.
-    QRect rowRect(int index) const override;
     // The commit index of the row at a point of the viewport, or -1 (also under a pinned header).
     qsizetype indexAt(QPoint point) const;
     // The header of a section in the viewport, pinned at the top while its rows scroll beneath.
-    QRect headerRect(qsizetype section) const;
+    QRect headerRect(qsizetype section) const { return sectionHeaderRect(int(section)); }
     // Scrolls the row into view with the least movement.
-    void scrollToIndex(qsizetype index);
+    void scrollToIndex(qsizetype index) { scrollToRow(int(index)); }
     qsizetype hoveredIndex() const { return hovered(); }
 
   protected:
@@ -56,10 +54,8 @@ class CommitList : public PaintedListView {
     int rowCount() const override;
     Row row(int index) const override;
     bool activateRow(int index) override;
-    int rowAt(const QPoint& viewportPoint) const override;
-    void scrollToRow(int index) override;
-    int heightOfRow(int index) const override;
     void paintRow(QPainter& painter, int index, const QRect& rect) override;
+    void paintSectionHeader(QPainter& painter, int section, const QRect& rect) override;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -72,14 +68,6 @@ class CommitList : public PaintedListView {
     void changeEvent(QEvent* event) override;
 
   private:
-    // A section with where it lies in the content.
-    struct Placed {
-        HistoryLog::LogSection section;
-        int headerTop = 0;
-        int headerHeight = 0;
-        int rowsTop = 0;
-        int bottom() const { return rowsTop + int(section.size()) * rowHeight; }
-    };
     static constexpr int rowHeight = 46;
     static constexpr int bottomPadding = 12;
 
@@ -88,11 +76,8 @@ class CommitList : public PaintedListView {
     int headerHeight() const;
     int messageHeight(int width) const;
     QRect messageRect() const;
-    // The placed section whose rows hold the index, or none.
-    const Placed* placedOf(qsizetype index) const;
     qsizetype indexOfHash(const QString& hash) const;
     QString age(const QDateTime& date) const;
-    void paintHeader(QPainter* painter, const QRect& box, const QString& title, bool dark) const;
     void askForNextPage();
     // End: on through the history's pages to its last commit.
     void goOnToEnd();
@@ -106,10 +91,10 @@ class CommitList : public PaintedListView {
     QPointer<HistoryModel> m_history;
     CommitActions m_actions;
     QList<HistoryLog::LogSection> m_sections;
-    QList<Placed> m_placed;
     std::optional<Message> m_message;
     int m_messageHeight = 0;
     int m_pageErrorHeight = 0;
+    bool m_lastShown = false; // the last loaded row was painted
     // The selected hash the list last followed, and where it was listed.
     QString m_followed;
     mutable qsizetype m_followedIndex = -1;

@@ -8,8 +8,6 @@
 #include "app/views/review/diff_scroller.h"
 #include "app/views/review/image_diff.h"
 #include "kit/git/diff_scope.h"
-#include "kit/git/display_columns.h"
-#include "kit/git/inline_change.h"
 #include "kit/git/patch_builder.h"
 #include "kit/review/agent_request.h"
 #include "kit/syntax/syntax_language.h"
@@ -19,7 +17,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QToolTip>
 
 namespace corvask {
@@ -29,22 +26,9 @@ namespace {
 constexpr int fadeMs = 120;
 constexpr int fadeTick = 16;
 constexpr int bottomPadding = 80;
-// A diff with more lines is built in steps between events, so the window keeps answering: each
-// step takes at most so many lines, or so long.
-constexpr int stepLines = 50'000;
-constexpr int linesPerStep = 20'000;
-// Side-by-side rows made at a time while a hunk is built.
-constexpr int splitRowsPerRead = 256;
-constexpr int stepBudgetMs = 12;
-// A file's header and body cost about as much as this many lines.
-constexpr int linesPerFile = 20;
 
 qint64 cacheKey(int row, bool right) {
     return qint64(row) * 2 + (right ? 1 : 0);
-}
-
-qint64 hunkKey(int file, int section, int hunk) {
-    return (qint64(file) << 32) | (qint64(section) << 24) | qint64(hunk);
 }
 
 } // namespace
@@ -145,23 +129,22 @@ void DiffArea::ensureRows() const {
 void DiffArea::finishRows() const {
     ensureRows();
     auto* self = const_cast<DiffArea*>(this);
-    while (self->m_build)
+    while (self->m_built.isBuilding())
         self->continueBuild(false);
 }
 
 const std::vector<DiffArea::Row>& DiffArea::rows() const {
     finishRows();
-    return m_rows;
+    return m_built.rows();
 }
 
 DiffBody DiffArea::body(int file) const {
     finishRows();
-    return m_files[size_t(file)].body;
+    return m_built.entry(file).body;
 }
 
 double DiffArea::buildProgress() const {
-    if (!m_build || m_build->lines == 0) return 1;
-    return double(m_build->linesDone) / double(m_build->lines);
+    return m_built.progress();
 }
 
 // --- building the rows ---
@@ -169,27 +152,23 @@ double DiffArea::buildProgress() const {
 void DiffArea::rebuild() {
     m_dirty = false;
     // Keep the file under the top edge where it is.
-    Build build;
-    const int first = m_rows.empty() ? -1 : firstVisibleRow();
-    if (first >= 0 && m_rows[size_t(first)].file >= 0 && m_model) {
-        const int file = m_rows[size_t(first)].file;
-        if (file < m_model->changes().size() && size_t(file) < m_headerRows.size()) {
-            build.anchorPath = m_model->changes()[file].path();
-            build.anchorDelta = verticalScrollBar()->value() - offsetOf(m_headerRows[size_t(file)]);
+    QString anchorPath;
+    qint64 anchorDelta = 0;
+    const int first = m_built.empty() ? -1 : firstVisibleRow();
+    if (first >= 0 && m_built.row(first).file >= 0 && m_model) {
+        const int file = m_built.row(first).file;
+        if (file < m_model->changes().size() && size_t(file) < m_built.headerRows().size()) {
+            anchorPath = m_model->changes()[file].path();
+            anchorDelta = verticalScrollBar()->value() - offsetOf(m_built.headerRow(file));
         }
     }
-    if (m_build && !m_build->anchorPath.isEmpty() && build.anchorPath.isEmpty()) {
-        // A build cut short keeps the place the one before it was to restore.
-        build.anchorPath = m_build->anchorPath;
-        build.anchorDelta = m_build->anchorDelta;
+    // A build cut short keeps the place the one before it was to restore.
+    if (!anchorPath.isEmpty() || !m_built.isBuilding()) {
+        m_anchorPath = anchorPath;
+        m_anchorDelta = anchorDelta;
     }
 
-    releaseFiles();
-    clearNoteRows();
-    m_rows.clear();
-    m_headerRows.clear();
-    m_languages.clear();
-    m_pairCache.clear();
+    ++m_notesGeneration;
     m_lines.clear();
     m_hovered = {};
     m_keyAnchor = -1;
@@ -198,98 +177,58 @@ void DiffArea::rebuild() {
     m_selectionStart = m_selectionEnd = {};
     m_selectedPath.clear();
     m_builtSplit = split();
-    m_canvasWidth = 0;
     m_measured.clear();
-    m_build.reset();
-    if (!m_model) return;
-
-    const QList<FileChanges>& changes = m_model->changes();
-    if (m_model->errorMessage() && changes.isEmpty()) m_rows.push_back({RowKind::errorText});
-    m_files.reserve(size_t(changes.size()));
-    for (const FileChanges& change : changes)
-        build.lines += (change.staged ? change.staged->lineCount() : 0) +
-                       (change.unstaged ? change.unstaged->lineCount() : 0);
-    // A row per line at most, and a few per file: a huge diff's rows are never moved as they grow.
-    m_rows.reserve(size_t(build.lines + qint64(changes.size()) * 4 + 2));
-    m_build = std::move(build);
+    m_laidOut = false;
+    if (!m_model) {
+        m_built.clear();
+        return;
+    }
+    m_built.start(*m_model, {m_builtSplit, m_wrapLines, m_collapseLines, m_expanded});
     m_lastWidth = viewport()->width();
     updateScrollBars();
-    if (m_build->anchorPath.isEmpty()) verticalScrollBar()->setValue(0);
+    if (m_anchorPath.isEmpty()) verticalScrollBar()->setValue(0);
     // A diff of ordinary size is built at once; only a huge one is built in steps between events.
-    continueBuild(m_build->lines + qint64(changes.size()) * linesPerFile > stepLines);
-}
-
-void DiffArea::releaseFiles() {
-    if (m_files.empty()) return;
-    // The side-by-side rows of a huge diff hold a million strings; they are let go on the pool.
-    auto released = std::make_shared<std::vector<FileEntry>>(std::move(m_files));
-    m_files = {};
-    QThreadPool::globalInstance()->start([released = std::move(released)]() mutable { released.reset(); });
-}
-
-bool DiffArea::StepBudget::spent() {
-    if (!limited) return false;
-    if (++lines >= linesPerStep) return true;
-    if (++calls % 64) return false;
-    return clock.elapsed() >= stepBudgetMs;
+    continueBuild(m_built.needsSteps());
 }
 
 void DiffArea::continueBuild(bool inSteps) {
-    if (!m_build || !m_model) return;
-    StepBudget budget;
+    if (!m_built.isBuilding() || !m_model) return;
+    DiffRows::StepBudget budget;
     budget.limited = inSteps;
     budget.clock.start();
-    const QList<FileChanges>& changes = m_model->changes();
-    while (m_build->file < changes.size()) {
-        if (m_build->file == int(m_files.size())) appendFileRows(m_build->file);
-        if (!appendLineRows(budget)) break;
-        const FileChanges& done = changes[m_build->file];
-        m_build->linesBefore +=
-            (done.staged ? done.staged->lineCount() : 0) + (done.unstaged ? done.unstaged->lineCount() : 0);
-        m_build->linesDone = m_build->linesBefore;
-        ++m_build->file;
-        m_build->section = m_build->hunk = m_build->line = 0;
-        m_build->partStarted = m_build->hunkStarted = false;
-        m_build->widest = 0;
-        budget.lines += linesPerFile - 1;
-        if (budget.spent()) break;
-    }
-    const bool done = m_build->file >= changes.size();
-    if (done) {
-        if (changes.isEmpty() && m_model->hasLoaded()) m_rows.push_back({RowKind::emptyState});
-        if (!changes.isEmpty()) m_rows.push_back({RowKind::bottomPadding});
-    }
+    const bool done = m_built.build(budget);
     m_codeLine = QFontMetrics(Font::code()).lineSpacing();
-    m_measured.resize(m_rows.size(), false);
+    m_measured.resize(m_built.size(), false);
     // The first step of a build lays out anew; the later ones add their rows after it.
-    if (m_build->laidOut)
+    if (m_laidOut)
         rowsAppended();
     else
         rowsChanged();
-    m_build->laidOut = true;
+    m_laidOut = true;
     if (done) {
         syncImageDiffs();
         // Image rows take the height of the pictures just handed over.
-        for (size_t row = 0; row < m_rows.size(); ++row)
-            if (m_rows[row].kind == RowKind::imageDiff)
-                setRowHeight(int(row), imageRowHeight(m_rows[row].file));
+        for (int row = 0; row < int(m_built.size()); ++row)
+            if (m_built.row(row).kind == RowKind::imageDiff)
+                setRowHeight(row, imageRowHeight(m_built.row(row).file));
     }
     updateScrollBars();
 
     // The file that was under the top edge goes back there once its rows are in.
-    if (!m_build->anchorPath.isEmpty()) {
-        for (int file = 0; file < int(m_headerRows.size()); ++file) {
-            if (changes[file].path() != m_build->anchorPath) continue;
-            const qint64 restored = offsetOf(m_headerRows[size_t(file)]) + m_build->anchorDelta;
+    if (!m_anchorPath.isEmpty()) {
+        const QList<FileChanges>& changes = m_model->changes();
+        for (int file = 0; file < int(m_built.headerRows().size()); ++file) {
+            if (changes[file].path() != m_anchorPath) continue;
+            const qint64 restored = offsetOf(m_built.headerRow(file)) + m_anchorDelta;
             if (done || restored + viewport()->height() <= contentHeight()) {
                 verticalScrollBar()->setValue(int(restored));
-                m_build->anchorPath.clear();
+                m_anchorPath.clear();
             }
             break;
         }
     }
     if (done) {
-        m_build.reset();
+        m_anchorPath.clear();
     } else if (!m_stepQueued) {
         // One step waits in the queue at a time, whichever build it finds there.
         m_stepQueued = true;
@@ -304,132 +243,8 @@ void DiffArea::continueBuild(bool inSteps) {
     viewport()->update();
 }
 
-void DiffArea::appendFileRows(int file) {
-    const FileChanges& change = m_model->changes()[file];
-    m_headerRows.push_back(int(m_rows.size()));
-    m_rows.push_back({RowKind::fileHeader, -1, file});
-    beginFileNotes(file);
-    m_languages.push_back(SyntaxLanguage::forPath(change.path()));
-
-    DiffBody::Facts facts;
-    facts.collapsed = m_model->collapsedFiles().contains(change.path());
-    facts.viewed = m_model->isViewed(change);
-    facts.generated = m_model->generatedFiles().contains(change.path());
-    facts.showsReviewPart = m_model->showsReviewPart();
-    facts.wrapLines = m_wrapLines;
-    facts.split = m_builtSplit;
-    facts.collapseLines = m_collapseLines;
-    facts.expanded = m_expanded;
-    m_files.emplace_back();
-    FileEntry& entry = m_files.back();
-    entry.body = DiffBody::choose(change, facts);
-
-    switch (entry.body.kind) {
-    case DiffBody::Kind::none:
-        break;
-    case DiffBody::Kind::viewedNotice:
-    case DiffBody::Kind::generatedNotice:
-    case DiffBody::Kind::largeDiff:
-        m_rows.push_back({RowKind::notice, -1, file});
-        break;
-    case DiffBody::Kind::image:
-        m_rows.push_back({RowKind::imageDiff, -1, file});
-        break;
-    case DiffBody::Kind::conflictView:
-        appendConflictRows(file, entry);
-        break;
-    case DiffBody::Kind::conflictPlaceholder:
-        m_rows.push_back({RowKind::conflictPlaceholder, -1, file});
-        break;
-    case DiffBody::Kind::placeholder:
-        m_rows.push_back({RowKind::placeholder, -1, file});
-        break;
-    case DiffBody::Kind::sections:
-    case DiffBody::Kind::canvas:
-        entry.sections = m_model->sections(change);
-        if (m_builtSplit) entry.splitRows.resize(entry.sections.size());
-        break;
-    }
-}
-
-bool DiffArea::appendLineRows(StepBudget& budget) {
-    Build& build = *m_build;
-    const int file = build.file;
-    FileEntry& entry = m_files.back();
-    if (entry.body.kind != DiffBody::Kind::sections && entry.body.kind != DiffBody::Kind::canvas) return true;
-    const bool canvas = entry.body.kind == DiffBody::Kind::canvas;
-    const int count = int(entry.sections.size());
-    for (; build.section < count; ++build.section, build.hunk = 0, build.partStarted = false) {
-        const int s = build.section;
-        const DiffSection& part = entry.sections[s];
-        if (!build.partStarted) {
-            build.partStarted = true;
-            if (DiffBody::showsPartLabel(part.part, count))
-                m_rows.push_back({RowKind::partLabel, qint8(s), file});
-            if (part.diff.hunks.isEmpty()) m_rows.push_back({RowKind::emptyPart, qint8(s), file});
-        }
-        for (; build.hunk < part.diff.hunks.size(); ++build.hunk, build.line = 0, build.hunkStarted = false) {
-            const int h = build.hunk;
-            const DiffHunk& hunk = part.diff.hunks[h];
-            const bool starts = !build.hunkStarted;
-            build.hunkStarted = true;
-            if (starts) m_rows.push_back({RowKind::hunkHeader, qint8(s), file, h});
-            if (m_builtSplit) {
-                if (starts) {
-                    entry.splitRows[s].append(QList<SplitRow>());
-                    entry.splitRows[s].back().reserve(SplitRow::count(hunk));
-                    build.splitReader.emplace(hunk);
-                }
-                QList<SplitRow>& rows = entry.splitRows[s].back();
-                for (;; ++build.line) {
-                    // The hunk's side-by-side rows are made as the build reaches them.
-                    if (build.line == rows.size()) {
-                        if (build.splitReader->atEnd()) break;
-                        build.linesDone += build.splitReader->read(rows, splitRowsPerRead);
-                        if (build.line == rows.size()) break;
-                    }
-                    if (budget.spent()) return false;
-                    m_rows.push_back({RowKind::splitLine, qint8(s), file, h, build.line});
-                    appendSplitNoteRows(file, s, h, std::as_const(rows)[build.line]);
-                }
-            } else {
-                if (starts) {
-                    build.heldNotes.clear();
-                    build.removedRunEnd = 0;
-                }
-                const int count = int(hunk.lines.size());
-                for (; build.line < count; ++build.line) {
-                    if (budget.spent()) return false;
-                    const DiffLine& line = hunk.lines[build.line];
-                    m_rows.push_back({RowKind::line, qint8(s), file, h, build.line});
-                    if (holdsNotes(hunk, build)) {
-                        build.heldNotes.append(build.line);
-                    } else {
-                        appendNoteRow(file, s, h, build.line, line);
-                    }
-                    const bool replacementEnds =
-                        line.kind == DiffLine::Kind::added &&
-                        (build.line + 1 == count || hunk.lines[build.line + 1].kind != DiffLine::Kind::added);
-                    if (replacementEnds) {
-                        for (const int held : std::as_const(build.heldNotes))
-                            appendNoteRow(file, s, h, held, hunk.lines[held]);
-                        build.heldNotes.clear();
-                    }
-                    ++build.linesDone;
-                    if (canvas) build.widest = std::max(build.widest, DisplayColumns::width(line.text));
-                }
-            }
-        }
-    }
-    appendOrphanRow(file);
-    if (canvas)
-        m_canvasWidth = std::max(
-            m_canvasWidth, int(std::ceil(build.widest * Font::codeCharacterWidth() + DiffBody::canvasExtra)));
-    return true;
-}
-
 int DiffArea::heightOfRow(int row) const {
-    return estimateHeight(m_rows[size_t(row)], m_codeLine);
+    return estimateHeight(m_built.row(row), m_codeLine);
 }
 
 int DiffArea::estimateHeight(const Row& row, int codeLine) const {
@@ -439,7 +254,7 @@ int DiffArea::estimateHeight(const Row& row, int codeLine) const {
     case RowKind::fileHeader:
         return fileHeaderHeight;
     case RowKind::notice:
-        if (m_files[size_t(row.file)].body.kind == DiffBody::Kind::largeDiff)
+        if (m_built.entry(row.file).body.kind == DiffBody::Kind::largeDiff)
             return QFontMetrics(Font::style(TextStyle::callout)).height() + 28;
         return QFontMetrics(Font::style(TextStyle::caption)).height() + 12;
     case RowKind::placeholder:
@@ -472,37 +287,34 @@ int DiffArea::estimateHeight(const Row& row, int codeLine) const {
     auto linesOf = [&](const DiffLine* line) {
         return line ? std::max(1, int(std::ceil(line->text.size() / perLine))) : 1;
     };
-    const int count = row.kind == RowKind::line
-                          ? linesOf(sideLine(row, false))
-                          : std::max(linesOf(sideLine(row, false)), linesOf(sideLine(row, true)));
+    const int count = row.kind == RowKind::line ? linesOf(m_built.sideLine(row, false))
+                                                : std::max(linesOf(m_built.sideLine(row, false)),
+                                                           linesOf(m_built.sideLine(row, true)));
     return count * codeLine + 2;
 }
 
 void DiffArea::updateScrollBars() {
-    const int height = viewport()->height();
-    verticalScrollBar()->setRange(0, std::max(0, contentHeight() - height));
-    verticalScrollBar()->setPageStep(height);
-    verticalScrollBar()->setSingleStep(QFontMetrics(Font::code()).lineSpacing() * 3);
+    setScrollStep(QFontMetrics(Font::code()).lineSpacing() * 3);
     const int width = viewport()->width();
-    horizontalScrollBar()->setRange(0, std::max(0, m_canvasWidth - width));
+    horizontalScrollBar()->setRange(0, std::max(0, m_built.canvasWidth() - width));
     horizontalScrollBar()->setPageStep(width);
     horizontalScrollBar()->setSingleStep(int(Font::codeCharacterWidth() * 4));
 }
 
 int DiffArea::canvasWidth() const {
     finishRows();
-    return m_canvasWidth;
+    return m_built.canvasWidth();
 }
 
 void DiffArea::measureVisibleRows() {
-    if ((!(m_wrapLines || m_builtSplit) && m_noteRows.isEmpty()) || m_rows.empty()) return;
+    if ((!(m_wrapLines || m_builtSplit) && m_built.noteRows().isEmpty()) || m_built.empty()) return;
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
     bool changed = false;
     // Only rows laid out by the build so far have their place.
     const int laidOut = std::min(laidOutRows(), int(m_measured.size()));
     for (int row = nearestRowAt(top); row >= 0 && row < laidOut && offsetOf(row) < bottom; ++row) {
-        const RowKind kind = m_rows[size_t(row)].kind;
+        const RowKind kind = m_built.row(row).kind;
         if (m_measured[size_t(row)] ||
             !(isNoteRow(kind) || (isLineRow(kind) && (m_wrapLines || m_builtSplit))))
             continue;
@@ -520,7 +332,7 @@ void DiffArea::measureVisibleRows() {
 }
 
 int DiffArea::measuredHeight(int row) {
-    const Row& shape = m_rows[size_t(row)];
+    const Row& shape = m_built.row(row);
     if (isNoteRow(shape.kind)) return noteRowHeight(row);
     const int codeLine = QFontMetrics(Font::code()).lineSpacing();
     int count = 1;
@@ -528,7 +340,7 @@ int DiffArea::measuredHeight(int row) {
         count = layout(row, false).lineCount();
     else
         for (const bool right : {false, true})
-            if (sideLine(shape, right)) count = std::max(count, layout(row, right).lineCount());
+            if (m_built.sideLine(shape, right)) count = std::max(count, layout(row, right).lineCount());
     return count * codeLine + 2;
 }
 
@@ -545,67 +357,16 @@ void DiffArea::forgetStyles() {
 
 // --- what rows show ---
 
-const FileChanges& DiffArea::change(const Row& row) const {
-    return m_model->changes()[row.file];
-}
-
-const DiffSection& DiffArea::section(const Row& row) const {
-    return m_files[size_t(row.file)].sections[row.section];
-}
-
-const DiffHunk& DiffArea::hunk(const Row& row) const {
-    return section(row).diff.hunks[row.hunk];
-}
-
-const SplitRow& DiffArea::splitRow(const Row& row) const {
-    return m_files[size_t(row.file)].splitRows[row.section][row.hunk][row.line];
-}
-
-const DiffLine* DiffArea::sideLine(const Row& row, bool right) const {
-    if (row.kind == RowKind::line) return &hunk(row).lines[row.line];
-    if (row.kind != RowKind::splitLine) return nullptr;
-    const SplitRow& split = splitRow(row);
-    const std::optional<SplitRow::Side>& side = right ? split.right : split.left;
-    return side ? &side->line : nullptr;
-}
-
-int DiffArea::sideIndex(const Row& row, bool right) const {
-    if (row.kind == RowKind::line) return row.line;
-    const SplitRow& split = splitRow(row);
-    const std::optional<SplitRow::Side>& side = right ? split.right : split.left;
-    return side ? side->index : -1;
-}
-
-const std::vector<int>& DiffArea::partners(const Row& row) const {
-    const qint64 key = hunkKey(row.file, row.section, row.hunk);
-    auto found = m_pairCache.find(key);
-    if (found == m_pairCache.end()) found = m_pairCache.emplace(key, InlineChange::partners(hunk(row))).first;
-    return found->second;
-}
-
-std::optional<QString> DiffArea::counterpart(const Row& row, bool right) const {
-    if (row.kind == RowKind::line) {
-        const int partner = partners(row)[size_t(row.line)];
-        if (partner < 0) return std::nullopt;
-        return hunk(row).lines[partner].text;
-    }
-    const SplitRow& split = splitRow(row);
-    const std::optional<SplitRow::Side>& self = right ? split.right : split.left;
-    const std::optional<SplitRow::Side>& other = right ? split.left : split.right;
-    if (!self || !other || self->line.kind == DiffLine::Kind::context ||
-        other->line.kind == DiffLine::Kind::context)
-        return std::nullopt;
-    return other->line.text;
-}
-
 bool DiffArea::isSelected(const Row& row, int line) const {
-    const auto entry = m_model->selection().constFind(PartKey{change(row).path(), section(row).part});
+    const auto entry =
+        m_model->selection().constFind(PartKey{m_built.change(row).path(), m_built.section(row).part});
     return entry != m_model->selection().cend() && entry->contains(LineRef{row.hunk, line});
 }
 
 QSet<LineRef> DiffArea::hunkSelection(const Row& row) const {
     QSet<LineRef> selected;
-    const auto entry = m_model->selection().constFind(PartKey{change(row).path(), section(row).part});
+    const auto entry =
+        m_model->selection().constFind(PartKey{m_built.change(row).path(), m_built.section(row).part});
     if (entry == m_model->selection().cend()) return selected;
     for (const LineRef& ref : *entry)
         if (ref.hunk == row.hunk) selected.insert(ref);
@@ -614,7 +375,8 @@ QSet<LineRef> DiffArea::hunkSelection(const Row& row) const {
 
 bool DiffArea::hunkActionsShown(const Row& row) const {
     const std::optional<HunkStop>& focused = m_model->focusedHunk();
-    if (focused && *focused == HunkStop{change(row).path(), section(row).part, row.hunk}) return true;
+    if (focused && *focused == HunkStop{m_built.change(row).path(), m_built.section(row).part, row.hunk})
+        return true;
     return !hunkSelection(row).isEmpty();
 }
 
@@ -639,12 +401,12 @@ DiffArea::LineCache& DiffArea::lineCache(int row, bool right) const {
     if (found != m_lines.end()) return found->second;
     // Only rows near the viewport are styled; a long scroll leaves many behind.
     if (m_lines.size() > 4096) m_lines.clear();
-    const Row& shape = m_rows[size_t(row)];
-    const DiffLine& line = *sideLine(shape, right);
+    const Row& shape = m_built.row(row);
+    const DiffLine& line = *m_built.sideLine(shape, right);
     LineCache cache;
-    cache.styled =
-        LineText::buildRuns(line, counterpart(shape, right), m_languages[size_t(shape.file)],
-                            m_model->lineSyntax(change(shape).path(), section(shape).part, line), m_query);
+    cache.styled = LineText::buildRuns(
+        line, m_built.counterpart(shape, right), m_built.language(shape.file),
+        m_model->lineSyntax(m_built.change(shape).path(), m_built.section(shape).part, line), m_query);
     return m_lines.emplace(cacheKey(row, right), std::move(cache)).first->second;
 }
 
@@ -688,13 +450,13 @@ int DiffArea::firstVisibleRow() const {
 }
 
 int DiffArea::headerRowOf(int file) const {
-    return m_headerRows[size_t(file)];
+    return m_built.headerRow(file);
 }
 
 int DiffArea::pinnedFile() const {
     const int first = firstVisibleRow();
     if (first < 0) return -1;
-    const Row& row = m_rows[size_t(first)];
+    const Row& row = m_built.row(first);
     if (row.file < 0) return -1;
     // A header that is itself at the top edge needs no pinned copy.
     if (offsetOf(headerRowOf(row.file)) >= verticalScrollBar()->value()) return -1;
@@ -717,13 +479,13 @@ void DiffArea::resizeEvent(QResizeEvent* event) {
         scheduleRebuild();
         return;
     }
-    const bool widthMatters = m_wrapLines || m_builtSplit || !m_noteRows.isEmpty() ||
-                              !m_imageDiffs.isEmpty() ||
-                              std::any_of(m_files.cbegin(), m_files.cend(),
-                                          [](const FileEntry& entry) { return entry.conflict != nullptr; });
-    if (viewport()->width() != m_lastWidth && !m_rows.empty() && !widthMatters)
+    const bool widthMatters =
+        m_wrapLines || m_builtSplit || !m_built.noteRows().isEmpty() || !m_imageDiffs.isEmpty() ||
+        std::any_of(m_built.files().cbegin(), m_built.files().cend(),
+                    [](const DiffRows::FileEntry& entry) { return entry.conflict != nullptr; });
+    if (viewport()->width() != m_lastWidth && !m_built.empty() && !widthMatters)
         m_lastWidth = viewport()->width();
-    if (viewport()->width() != m_lastWidth && !m_rows.empty()) {
+    if (viewport()->width() != m_lastWidth && !m_built.empty()) {
         // New widths wrap lines anew: estimate every row again, keeping the first visible one.
         const int first = firstVisibleRow();
         const int within = verticalScrollBar()->value() - offsetOf(first);
@@ -731,7 +493,7 @@ void DiffArea::resizeEvent(QResizeEvent* event) {
         forgetLayouts();
         m_codeLine = QFontMetrics(Font::code()).lineSpacing();
         rowsChanged();
-        m_measured.assign(m_rows.size(), false);
+        m_measured.assign(m_built.size(), false);
         updateScrollBars();
         verticalScrollBar()->setValue(offsetOf(first) + std::min(within, rowHeightOf(first)));
     } else {
@@ -740,10 +502,10 @@ void DiffArea::resizeEvent(QResizeEvent* event) {
 }
 
 void DiffArea::followReadingPosition() {
-    if (m_scroller->isRunning() || m_rows.empty()) return;
+    if (m_scroller->isRunning() || m_built.empty()) return;
     const int first = firstVisibleRow();
     if (first < 0) return;
-    const int file = m_rows[size_t(first)].file;
+    const int file = m_built.row(first).file;
     if (file < 0 || file >= m_model->changes().size()) return;
     const QString path = m_model->changes()[file].path();
     if (m_model->focusedFile() == path) return;
@@ -761,36 +523,37 @@ void DiffArea::changeEvent(QEvent* event) {
 
 DiffArea::Hit DiffArea::hitTest(const QPoint& point) const {
     ensureRows();
-    if (m_rows.empty() || !viewport()->rect().contains(point)) return {};
+    if (m_built.empty() || !viewport()->rect().contains(point)) return {};
     if (const std::optional<Hit> header = headerHit(point)) return *header;
     const int row = rowAt(point);
     if (row < 0) return {};
-    if (m_rows[size_t(row)].kind == RowKind::conflict) return conflictHit(row, point);
+    if (m_built.row(row).kind == RowKind::conflict) return conflictHit(row, point);
     for (const Target target : {Target::noteButton, Target::oldGutter, Target::newGutter, Target::hunkAction,
                                 Target::hunkMenu, Target::unfold, Target::askAgent, Target::readBranch})
         for (const bool right : {false, true}) {
             const QRect rect = targetRect(row, target, right);
             if (rect.contains(point)) return {target, row, right};
         }
-    const Row& shape = m_rows[size_t(row)];
+    const Row& shape = m_built.row(row);
     if (isLineRow(shape.kind)) {
         const bool right = m_builtSplit && point.x() > halfWidth();
-        if (sideLine(shape, right)) return {Target::text, row, right};
+        if (m_built.sideLine(shape, right)) return {Target::text, row, right};
     }
     return {Target::none, row, false};
 }
 
 QRect DiffArea::targetRect(int row, Target target, bool right) const {
     ensureRows();
-    if (row < 0 || row >= int(m_rows.size())) return {};
-    const Row& shape = m_rows[size_t(row)];
+    if (row < 0 || row >= int(m_built.size())) return {};
+    const Row& shape = m_built.row(row);
     const QRect rect = PaintedListView::rowRect(row);
     const int shift = m_builtSplit ? 0 : -horizontalScrollBar()->value();
     switch (target) {
     case Target::oldGutter:
     case Target::newGutter:
     case Target::noteButton: {
-        if (!isLineRow(shape.kind) || (shape.kind == RowKind::line && right) || !sideLine(shape, right))
+        if (!isLineRow(shape.kind) || (shape.kind == RowKind::line && right) ||
+            !m_built.sideLine(shape, right))
             return {};
         int x = 0;
         if (shape.kind == RowKind::splitLine) {
@@ -807,7 +570,7 @@ QRect DiffArea::targetRect(int row, Target target, bool right) const {
     case Target::hunkAction:
     case Target::hunkMenu: {
         if (shape.kind != RowKind::hunkHeader || right) return {};
-        const DiffPart part = section(shape).part;
+        const DiffPart part = m_built.section(shape).part;
         if (part == DiffPart::review) return {};
         const int menuWidth = part == DiffPart::unstaged ? 22 : 0;
         const QRect menu(rect.right() - 14 - menuWidth + 1, rect.y() + (rect.height() - 20) / 2, menuWidth,
@@ -851,7 +614,7 @@ QRectF DiffArea::noNewlineMark(int row, bool right) const {
     const QTextLayout& text = layout(row, right);
     if (text.lineCount() == 0) return {};
     const QTextLine last = text.lineAt(text.lineCount() - 1);
-    const int shift = m_rows[size_t(row)].kind == RowKind::line ? -horizontalScrollBar()->value() : 0;
+    const int shift = m_built.row(row).kind == RowKind::line ? -horizontalScrollBar()->value() : 0;
     const int size = QFontMetrics(Font::style(TextStyle::caption2)).height();
     const int lineHeight = QFontMetrics(Font::code()).lineSpacing();
     const qreal top = offsetOf(row) - verticalScrollBar()->value() + 1 + last.y();
@@ -861,7 +624,7 @@ QRectF DiffArea::noNewlineMark(int row, bool right) const {
 
 QString DiffArea::hunkActionText(const Row& row) const {
     const bool some = !hunkSelection(row).isEmpty();
-    if (section(row).part == DiffPart::staged)
+    if (m_built.section(row).part == DiffPart::staged)
         return some ? QStringLiteral("Unstage lines") : QStringLiteral("Unstage hunk");
     return some ? QStringLiteral("Stage lines") : QStringLiteral("Stage hunk");
 }
@@ -870,9 +633,8 @@ void DiffArea::hoverRow(int row, bool right) {
     ensureRows();
     const int previous = m_hovered.row;
     m_hovered = {Target::none, row, right};
-    if (row >= 0 && row < int(m_rows.size()) &&
-        (m_rows[size_t(row)].kind == RowKind::hunkHeader ||
-         m_rows[size_t(row)].kind == RowKind::fileHeader) &&
+    if (row >= 0 && row < int(m_built.size()) &&
+        (m_built.row(row).kind == RowKind::hunkHeader || m_built.row(row).kind == RowKind::fileHeader) &&
         !m_headerOpacity.contains(row))
         m_headerOpacity.insert(row, 0);
     if (previous != row || !m_fade.isActive()) {
@@ -1001,9 +763,9 @@ bool DiffArea::viewportEvent(QEvent* event) {
     switch (hit.target) {
     case Target::oldGutter:
     case Target::newGutter: {
-        const Row& row = m_rows[size_t(hit.row)];
-        const DiffLine* line = sideLine(row, hit.right);
-        if (line && line->kind != DiffLine::Kind::context && section(row).part != DiffPart::review)
+        const Row& row = m_built.row(hit.row);
+        const DiffLine* line = m_built.sideLine(row, hit.right);
+        if (line && line->kind != DiffLine::Kind::context && m_built.section(row).part != DiffPart::review)
             text = QStringLiteral("Select for staging (Shift-click to extend)");
         break;
     }
@@ -1022,8 +784,8 @@ bool DiffArea::viewportEvent(QEvent* event) {
         text = conflictHelp(hit);
         break;
     case Target::text: {
-        const Row& row = m_rows[size_t(hit.row)];
-        const DiffLine* line = sideLine(row, hit.right);
+        const Row& row = m_built.row(hit.row);
+        const DiffLine* line = m_built.sideLine(row, hit.right);
         if (line && line->noNewlineAtEnd && noNewlineMark(hit.row, hit.right).contains(help->pos()))
             text = QStringLiteral("No newline at end of file");
         break;
@@ -1043,43 +805,43 @@ bool DiffArea::viewportEvent(QEvent* event) {
 
 void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint& global) {
     if (!m_model || hit.row < 0) return;
-    const Row row = m_rows[size_t(hit.row)];
+    const Row row = m_built.row(hit.row);
     switch (hit.target) {
     case Target::oldGutter:
     case Target::newGutter: {
-        const DiffLine* line = sideLine(row, hit.right);
-        const DiffSection& part = section(row);
+        const DiffLine* line = m_built.sideLine(row, hit.right);
+        const DiffSection& part = m_built.section(row);
         if (!line || line->kind == DiffLine::Kind::context || part.part == DiffPart::review) return;
         // The keyboard goes on from the line clicked; a Shift-click keeps where its range began.
         painted().setFocusRow(hit.row);
         if (!modifiers.testFlag(Qt::ShiftModifier) || m_keyAnchor < 0) m_keyAnchor = hit.row;
-        m_model->selectLine(LineRef{row.hunk, sideIndex(row, hit.right)}, change(row).path(), part.part,
-                            modifiers.testFlag(Qt::ShiftModifier), part.diff);
+        m_model->selectLine(LineRef{row.hunk, m_built.sideIndex(row, hit.right)}, m_built.change(row).path(),
+                            part.part, modifiers.testFlag(Qt::ShiftModifier), part.diff);
         break;
     }
     case Target::noteButton:
-        m_model->beginNote(section(row).diff, row.hunk, sideIndex(row, hit.right));
+        m_model->beginNote(m_built.section(row).diff, row.hunk, m_built.sideIndex(row, hit.right));
         break;
     case Target::hunkAction: {
         const QSet<LineRef> selected = hunkSelection(row);
-        const DiffSection& part = section(row);
+        const DiffSection& part = m_built.section(row);
         const QSet<LineRef> lines =
             selected.isEmpty() ? PatchBuilder::hunkLines(row.hunk, part.diff) : selected;
         if (part.part == DiffPart::staged)
-            m_model->unstage(change(row), lines);
+            m_model->unstage(m_built.change(row), lines);
         else if (part.part == DiffPart::unstaged)
-            m_model->stage(change(row), lines);
+            m_model->stage(m_built.change(row), lines);
         break;
     }
     case Target::hunkMenu:
         showHunkMenu(hit.row, global);
         break;
     case Target::unfold:
-        expand(m_files[size_t(row.file)].body.unfolds);
+        expand(m_built.entry(row.file).body.unfolds);
         break;
     case Target::askAgent:
         m_model->sendRequest(
-            AgentRequest::conflict(change(row).path(), m_model->selectedPath(), m_model->branch()));
+            AgentRequest::conflict(m_built.change(row).path(), m_model->selectedPath(), m_model->branch()));
         break;
     case Target::readBranch:
         m_model->setScope(DiffScope::branch);
@@ -1103,9 +865,9 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
 }
 
 void DiffArea::showHunkMenu(int rowIndex, const QPoint& global) {
-    const Row row = m_rows[size_t(rowIndex)];
-    const FileChanges file = change(row);
-    const DiffSection& part = section(row);
+    const Row row = m_built.row(rowIndex);
+    const FileChanges file = m_built.change(row);
+    const DiffSection& part = m_built.section(row);
     const QSet<LineRef> selected = hunkSelection(row);
     const QSet<LineRef> lines = selected.isEmpty() ? PatchBuilder::hunkLines(row.hunk, part.diff) : selected;
     const int index = row.hunk;
@@ -1132,11 +894,11 @@ void DiffArea::showHunkMenu(int rowIndex, const QPoint& global) {
 
 DiffArea::TextPoint DiffArea::textPoint(const QPoint& point) const {
     ensureRows();
-    if (m_rows.empty()) return {};
+    if (m_built.empty()) return {};
     const int row = nearestRowAt(verticalScrollBar()->value() + point.y());
-    if (row < 0 || !isLineRow(m_rows[size_t(row)].kind)) return {};
+    if (row < 0 || !isLineRow(m_built.row(row).kind)) return {};
     const bool right = m_selecting ? m_selectionRight : m_builtSplit && point.x() > halfWidth();
-    if (!sideLine(m_rows[size_t(row)], right)) return {row, 0};
+    if (!m_built.sideLine(m_built.row(row), right)) return {row, 0};
     const QTextLayout& text = layout(row, right);
     const int shift = m_builtSplit ? 0 : -horizontalScrollBar()->value();
     const QPointF local(point.x() - textX(right) - shift,
@@ -1159,9 +921,9 @@ QString DiffArea::selectedText() const {
         });
     QStringList parts;
     for (int row = from.row; row <= to.row; ++row) {
-        const Row& shape = m_rows[size_t(row)];
-        if (!isLineRow(shape.kind) || !sideLine(shape, m_selectionRight)) continue;
-        const QString text = LineText::displayText(sideLine(shape, m_selectionRight)->text);
+        const Row& shape = m_built.row(row);
+        if (!isLineRow(shape.kind) || !m_built.sideLine(shape, m_selectionRight)) continue;
+        const QString text = LineText::displayText(m_built.sideLine(shape, m_selectionRight)->text);
         const int start = row == from.row ? from.position : 0;
         const int end = row == to.row ? to.position : int(text.size());
         parts.append(text.mid(start, std::max(0, end - start)));

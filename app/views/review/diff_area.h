@@ -1,12 +1,9 @@
 #pragma once
 
-#include "app/model/diff_section.h"
 #include "app/model/hunk_stop.h"
 #include "app/ui/painted_list_view.h"
 #include "app/views/common/line_text.h"
-#include "app/views/review/conflict_rows.h"
-#include "app/views/review/diff_body.h"
-#include "app/views/review/split_row.h"
+#include "app/views/review/diff_rows.h"
 #include "app/views/review/wrapped_line_heights.h"
 #include "kit/git/file_changes.h"
 #include "kit/git/line_ref.h"
@@ -28,11 +25,10 @@ namespace corvask {
 class DiffScroller;
 class ImageDiff;
 class RepositoryModel;
-struct SyntaxLanguage;
 
 // The review diff: every changed file of the selected worktree as a header and a body, in one
-// painted list. The list is flat (headers, notices, part labels, hunk headers and line rows) and
-// only the rows inside the viewport are styled, laid out and painted; row offsets live in a
+// painted list. The rows come from `DiffRows` (headers, notices, part labels, hunk headers and line
+// rows) and only those inside the viewport are styled, laid out and painted; row offsets live in a
 // prefix-sum index, so cost follows the viewport and not the diff. Wrapped lines start with an
 // estimated height and get their measured one when they come into view, the first visible row
 // staying where it is. The header of the file under the top edge is pinned there.
@@ -40,32 +36,8 @@ class DiffArea : public PaintedListView {
     Q_OBJECT
 
   public:
-    enum class RowKind : quint8 {
-        errorText,           // the model's error while nothing changed
-        fileHeader,          // a file's header
-        notice,              // a folded body; a click unfolds it
-        placeholder,         // a reason the body is not shown (or an image or conflict body to come)
-        conflictPlaceholder, // a conflicted diff, with the button that asks the agent to resolve it
-        partLabel,           // "Staged" or "Not staged"
-        hunkHeader,          // a hunk's ranges, selection count and actions
-        line,                // one unified line
-        splitLine,           // one side-by-side row
-        emptyPart,           // a part without hunks
-        emptyState,          // nothing changed
-        bottomPadding,       // room under the last file
-        imageDiff,           // a binary image's old and new pictures
-        notes,               // the notes and the draft under a line; `line` indexes the hunk's lines
-        orphanNotes,         // a file's notes that match none of its lines, after its hunks
-        conflict,            // a row of a conflicted file's resolution view; `line` indexes its rows
-    };
-
-    struct Row {
-        RowKind kind = RowKind::bottomPadding;
-        qint8 section = -1; // index into the file's sections
-        int file = -1;      // index into the model's changes
-        int hunk = -1;
-        int line = -1; // index into the hunk's lines (unified) or its split rows
-    };
+    using RowKind = DiffRows::RowKind;
+    using Row = DiffRows::Row;
 
     // What a point of the viewport would act on.
     enum class Target : quint8 {
@@ -120,7 +92,7 @@ class DiffArea : public PaintedListView {
     // between events, and this finishes the build.
     const std::vector<Row>& rows() const;
     // While a huge diff is being built, and how far it got (0 to 1).
-    bool isBuilding() const { return m_build.has_value(); }
+    bool isBuilding() const { return m_built.isBuilding(); }
     double buildProgress() const;
     // The body chosen for a file of the model's changes.
     DiffBody body(int file) const;
@@ -171,13 +143,6 @@ class DiffArea : public PaintedListView {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    struct FileEntry {
-        DiffBody body;
-        QList<DiffSection> sections;
-        QList<QList<QList<SplitRow>>> splitRows; // [section][hunk], only side by side
-        std::shared_ptr<const ConflictRows> conflict;
-        mutable std::optional<std::pair<int, int>> counts; // added and removed lines, once counted
-    };
     // A line's styled text and its layout at the width it was laid out for.
     struct LineCache {
         StyledText styled;
@@ -191,52 +156,16 @@ class DiffArea : public PaintedListView {
         friend bool operator==(const TextPoint&, const TextPoint&) = default;
     };
 
-    // Where a build in steps has got to; the rows of files before `file` are complete.
-    struct Build {
-        int file = 0;
-        int section = 0;
-        int hunk = 0;
-        int line = 0;
-        bool partStarted = false;
-        bool hunkStarted = false;
-        int widest = 0; // display columns of the widest line so far of the file
-        qint64 lines = 0;
-        qint64 linesBefore = 0; // lines of the files already built
-        qint64 linesDone = 0;
-        // Notes of removed lines held until the added lines that replace them, so a note never
-        // stands between a change's two halves.
-        QList<int> heldNotes;
-        int removedRunEnd = 0; // the first line after the removed run being built
-        bool removedRunReplaced = false;
-        std::optional<SplitRow::Reader> splitReader; // the side-by-side rows of the hunk being built
-        QString anchorPath; // the file to put back under the top edge once it is built
-        qint64 anchorDelta = 0;
-        bool laidOut = false; // the first step laid the rows out
-    };
-
     void scheduleRebuild();
-    // Lets go of the files' rows without waiting for them to be destroyed.
-    void releaseFiles();
     // Starts a build when what the rows show changed; the rows built so far are consistent.
     void ensureRows() const;
     void finishRows() const;
     void rebuild();
-    // What one step of a build may take; an unlimited one builds to the end.
-    struct StepBudget {
-        bool limited = false;
-        QElapsedTimer clock;
-        int lines = 0;
-        int calls = 0;
-        // Counts one more row; true once the step has taken its lines or its time.
-        bool spent();
-    };
-    // Builds one step, or to the end, then schedules the next step.
+    // Builds one step, or to the end, lays the new rows out, then schedules the next step.
     void continueBuild(bool inSteps);
-    void appendFileRows(int file);
-    // The line rows of the file being built; false when the budget ran out first.
-    bool appendLineRows(StepBudget& budget);
     // A row's height before it is measured; small rows have fixed heights.
     int estimateHeight(const Row& row, int codeLine) const;
+    // The horizontal range and both bars' steps; the vertical range is the list's own.
     void updateScrollBars();
     // Measures wrapped rows from the first visible one down to the bottom edge.
     void measureVisibleRows();
@@ -245,15 +174,6 @@ class DiffArea : public PaintedListView {
     void forgetStyles();
 
     // Rows and their content.
-    const FileChanges& change(const Row& row) const;
-    const DiffSection& section(const Row& row) const;
-    const DiffHunk& hunk(const Row& row) const;
-    const SplitRow& splitRow(const Row& row) const;
-    const DiffLine* sideLine(const Row& row, bool right) const;
-    int sideIndex(const Row& row, bool right) const;
-    std::optional<QString> counterpart(const Row& row, bool right) const;
-    // Each line's paired line in the row's hunk, or -1.
-    const std::vector<int>& partners(const Row& row) const;
     bool isSelected(const Row& row, int line) const;
     QSet<LineRef> hunkSelection(const Row& row) const;
     bool hunkActionsShown(const Row& row) const;
@@ -306,39 +226,17 @@ class DiffArea : public PaintedListView {
     void animateHeaders();
 
     // Note rows.
-    struct FileNotes {
-        QList<ReviewNote> notes;          // the file's notes in record order
-        QHash<qint64, QList<int>> byLine; // (side, number) to indices into notes
-        std::vector<bool> anchored;       // shown under some line
-    };
-    void clearNoteRows();
-    void beginFileNotes(int file);
-    // Appends a notes row after a line when notes or the draft are anchored at it.
-    void appendNoteRow(int file, int section, int hunk, int line, const DiffLine& text);
-    // Whether the notes of the line being built wait for the added lines that replace it.
-    static bool holdsNotes(const DiffHunk& hunk, Build& build);
-    void appendSplitNoteRows(int file, int section, int hunk, const SplitRow& split);
-    void appendOrphanRow(int file);
-    QList<ReviewNote> anchoredNotes(int file, const DiffLine& line) const;
-    bool draftAnchored(int file, const DiffLine& line) const;
-    QList<ReviewNote> orphans(int file) const;
-    static bool isNoteRow(RowKind kind) { return kind == RowKind::notes || kind == RowKind::orphanNotes; }
-    static bool isLineRow(RowKind kind) { return kind == RowKind::line || kind == RowKind::splitLine; }
+    static bool isNoteRow(RowKind kind) { return DiffRows::isNoteRow(kind); }
+    static bool isLineRow(RowKind kind) { return DiffRows::isLineRow(kind); }
     int estimateNoteHeight(const Row& row) const;
-    QString noteKey(const Row& row) const;
     QWidget* placedNoteWidget(int row);
     int noteRowHeight(int row);
     void placeNoteWidgets();
     void draftChanged();
 
-    QHash<QString, QList<ReviewNote>> m_notesByPath; // the worktree's notes, read once per rebuild
-    std::vector<FileNotes> m_fileNotes;
     QHash<QString, QPointer<QWidget>> m_noteWidgets; // by noteKey
-    QHash<QString, int> m_noteRows;                  // noteKey to row
-    QString m_draftAnchor;
     int m_notesGeneration = 0;
     // Conflicted files.
-    void appendConflictRows(int file, FileEntry& entry);
     int conflictRowHeight(const Row& row) const;
     void paintConflictRow(QPainter& painter, int row, const QRect& rect);
     Hit conflictHit(int row, const QPoint& point) const;
@@ -355,18 +253,16 @@ class DiffArea : public PaintedListView {
     QString m_query;
 
     mutable bool m_dirty = true;
-    std::optional<Build> m_build;
+    DiffRows m_built;
     bool m_stepQueued = false;
     bool m_builtSplit = false;
-    std::vector<FileEntry> m_files;
-    std::vector<Row> m_rows;
-    std::vector<int> m_headerRows; // each file's header row
+    // The file to put back under the top edge once its rows are built, and the rows laid out yet.
+    QString m_anchorPath;
+    qint64 m_anchorDelta = 0;
+    bool m_laidOut = false;
     std::vector<bool> m_measured;
-    std::vector<const SyntaxLanguage*> m_languages;
-    mutable std::unordered_map<qint64, std::vector<int>> m_pairCache;
     mutable std::unordered_map<qint64, LineCache> m_lines;
     mutable WrappedLineHeights m_conflictLineHeights;
-    int m_canvasWidth = 0;
     int m_codeLine = 0; // the code font's line spacing, asked once per build step
     int m_lastWidth = -1;
 
@@ -385,8 +281,6 @@ class DiffArea : public PaintedListView {
     // File headers, image diffs and scrolling to files and hunks.
     friend class DiffScroller;
     QRect pinnedHeaderRect(int file) const;
-    // The file's added and removed lines, counted once per build.
-    std::pair<int, int> lineCounts(int file) const;
     std::optional<Hit> headerHit(const QPoint& point) const;
     // The file whose header (pinned or in the list) is under the point, with that header's rectangle.
     std::optional<std::pair<int, QRect>> headerUnder(const QPoint& point) const;

@@ -22,11 +22,11 @@ QString noteText(const ReviewNote& note) {
 
 int DiffArea::rowCount() const {
     // Never lays the rows out here: a screen reader's question must not rebuild the list under it.
-    return int(m_rows.size());
+    return int(m_built.size());
 }
 
 PaintedRows::Row DiffArea::row(int index) const {
-    const Row& shown = m_rows[size_t(index)];
+    const Row& shown = m_built.row(index);
     const RepositoryModel& model = *m_model;
     PaintedRows::Row row;
     row.role = QAccessible::StaticText;
@@ -50,24 +50,24 @@ PaintedRows::Row DiffArea::row(int index) const {
     case RowKind::notice:
     case RowKind::placeholder:
     case RowKind::conflictPlaceholder:
-        row.name = m_files[size_t(shown.file)].body.text;
+        row.name = m_built.entry(shown.file).body.text;
         row.focusable = shown.kind != RowKind::placeholder;
         break;
     case RowKind::emptyPart:
-        row.name = DiffBody::emptyPartText(section(shown).diff, model.ignoresWhitespace());
+        row.name = DiffBody::emptyPartText(m_built.section(shown).diff, model.ignoresWhitespace());
         break;
     case RowKind::partLabel:
-        row.name =
-            section(shown).part == DiffPart::staged ? QStringLiteral("Staged") : QStringLiteral("Not staged");
+        row.name = m_built.section(shown).part == DiffPart::staged ? QStringLiteral("Staged")
+                                                                   : QStringLiteral("Not staged");
         break;
     case RowKind::hunkHeader:
         row.role = QAccessible::ListItem;
         row.focusable = true;
-        row.name = hunk(shown).header();
-        if (section(shown).part != DiffPart::review) row.description = hunkActionText(shown);
+        row.name = m_built.hunk(shown).header();
+        if (m_built.section(shown).part != DiffPart::review) row.description = hunkActionText(shown);
         break;
     case RowKind::line: {
-        const DiffLine& line = hunk(shown).lines[shown.line];
+        const DiffLine& line = m_built.hunk(shown).lines[shown.line];
         row.role = QAccessible::ListItem;
         row.focusable = true;
         row.name = LineText::spoken(line);
@@ -76,7 +76,7 @@ PaintedRows::Row DiffArea::row(int index) const {
         break;
     }
     case RowKind::splitLine: {
-        const SplitRow& split = splitRow(shown);
+        const SplitRow& split = m_built.splitRow(shown);
         QStringList sides;
         if (split.left) sides.append(LineText::spoken(split.left->line));
         if (split.right && !(split.left && split.left->line.kind == DiffLine::Kind::context))
@@ -92,9 +92,10 @@ PaintedRows::Row DiffArea::row(int index) const {
     case RowKind::notes:
     case RowKind::orphanNotes: {
         // The note cards over the row are widgets of their own; this names what the row holds.
-        const DiffLine* line = shown.kind == RowKind::notes ? sideLine(shown, false) : nullptr;
+        const DiffLine* line = shown.kind == RowKind::notes ? m_built.sideLine(shown, false) : nullptr;
         QStringList notes;
-        const QList<ReviewNote> held = line ? anchoredNotes(shown.file, *line) : orphans(shown.file);
+        const QList<ReviewNote> held =
+            line ? m_built.anchoredNotes(shown.file, *line) : m_built.orphans(shown.file);
         for (const ReviewNote& note : held)
             notes.append(noteText(note));
         row.name = notes.join(QStringLiteral("; "));
@@ -142,13 +143,13 @@ PaintedRows::Row DiffArea::row(int index) const {
 
 bool DiffArea::actsAsButton(int index) const {
     if (index < 0 || index >= rowCount()) return false;
-    const RowKind kind = m_rows[size_t(index)].kind;
+    const RowKind kind = m_built.row(index).kind;
     return kind == RowKind::notice || kind == RowKind::conflictPlaceholder || kind == RowKind::fileHeader;
 }
 
 bool DiffArea::activateRow(int index) {
     if (index < 0 || index >= rowCount()) return false;
-    const Row shown = m_rows[size_t(index)];
+    const Row shown = m_built.row(index);
 
     Hit hit;
     hit.row = index;
@@ -163,7 +164,7 @@ bool DiffArea::activateRow(int index) {
         hit.target = Target::askAgent;
         break;
     case RowKind::hunkHeader:
-        if (section(shown).part == DiffPart::review) return false;
+        if (m_built.section(shown).part == DiffPart::review) return false;
         hit.target = Target::hunkAction;
         break;
     case RowKind::line:
@@ -185,18 +186,18 @@ bool DiffArea::activateRow(int index) {
 void DiffArea::scrollToRow(int index) {
     // The pinned file header covers the top of the view: only a header itself may go under it.
     QRect rect = rowRect(index);
-    if (m_rows[size_t(index)].kind != RowKind::fileHeader) rect.setTop(rect.top() - fileHeaderHeight);
+    if (m_built.row(index).kind != RowKind::fileHeader) rect.setTop(rect.top() - fileHeaderHeight);
     PaintedList::scrollIntoView(this, rect);
 }
 
 QList<PaintedRows::Control> DiffArea::rowControls(int index) const {
     if (index < 0 || index >= rowCount()) return {};
-    const Row& shown = m_rows[size_t(index)];
+    const Row& shown = m_built.row(index);
     const QRect rect = rowRect(index);
     QList<Control> controls;
     switch (shown.kind) {
     case RowKind::fileHeader: {
-        const FileHeader header(*m_model, m_model->changes()[shown.file], lineCounts(shown.file));
+        const FileHeader header(*m_model, m_model->changes()[shown.file], m_built.lineCounts(shown.file));
         for (const FileHeader::Control button : header.controls()) {
             Control control;
             control.name = header.accessibleName(button);
@@ -211,7 +212,7 @@ QList<PaintedRows::Control> DiffArea::rowControls(int index) const {
         break;
     }
     case RowKind::hunkHeader:
-        if (section(shown).part == DiffPart::review) break;
+        if (m_built.section(shown).part == DiffPart::review) break;
         controls.append({QAccessible::Button, hunkActionText(shown), QString(),
                          targetRect(index, Target::hunkAction), std::nullopt});
         controls.append({QAccessible::Button, QStringLiteral("More hunk actions"), QString(),
@@ -232,7 +233,7 @@ QList<PaintedRows::Control> DiffArea::rowControls(int index) const {
 
 void DiffArea::pressControl(int index, int control) {
     if (index < 0 || index >= rowCount()) return;
-    const Row shown = m_rows[size_t(index)];
+    const Row shown = m_built.row(index);
     Hit hit;
     hit.row = index;
     switch (shown.kind) {

@@ -29,43 +29,32 @@ QList<ConflictControl> controlsOf(const ConflictRows& rows, const ConflictRow& r
 
 } // namespace
 
-void DiffArea::appendConflictRows(int file, FileEntry& entry) {
-    const FileChanges& change = m_model->changes()[file];
-    const auto text = m_model->conflictTexts().constFind(change.path());
-    entry.conflict = std::make_shared<const ConflictRows>(
-        *change.conflict,
-        text == m_model->conflictTexts().cend() ? std::nullopt : std::optional<ConflictText>(*text),
-        m_model->conflictSides());
-    for (int index = 0; index < int(entry.conflict->rows.size()); ++index)
-        m_rows.push_back({RowKind::conflict, -1, file, -1, index});
-}
-
 const ConflictRows* DiffArea::conflictRows(int file) const {
     ensureRows();
-    if (file < 0 || size_t(file) >= m_files.size()) return nullptr;
-    return m_files[size_t(file)].conflict.get();
+    if (file < 0 || size_t(file) >= m_built.files().size()) return nullptr;
+    return m_built.entry(file).conflict.get();
 }
 
 int DiffArea::conflictRowHeight(const Row& row) const {
-    return m_files[size_t(row.file)]
+    return m_built.entry(row.file)
         .conflict->layout(row.line, viewport()->width(), &m_conflictLineHeights)
         .height;
 }
 
 QRect DiffArea::conflictControlRect(int row, int control) const {
     ensureRows();
-    if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].kind != RowKind::conflict) return {};
-    const Row& shape = m_rows[size_t(row)];
+    if (row < 0 || row >= int(m_built.size()) || m_built.row(row).kind != RowKind::conflict) return {};
+    const Row& shape = m_built.row(row);
     const ConflictRows::Layout layout =
-        m_files[size_t(shape.file)].conflict->layout(shape.line, viewport()->width(), &m_conflictLineHeights);
+        m_built.entry(shape.file).conflict->layout(shape.line, viewport()->width(), &m_conflictLineHeights);
     if (control < 0 || control >= layout.controls.size()) return {};
     return layout.controls[control].translated(0, int(offsetOf(row) - verticalScrollBar()->value()));
 }
 
 DiffArea::Hit DiffArea::conflictHit(int row, const QPoint& point) const {
-    const Row& shape = m_rows[size_t(row)];
+    const Row& shape = m_built.row(row);
     const ConflictRows::Layout layout =
-        m_files[size_t(shape.file)].conflict->layout(shape.line, viewport()->width(), &m_conflictLineHeights);
+        m_built.entry(shape.file).conflict->layout(shape.line, viewport()->width(), &m_conflictLineHeights);
     for (int control = 0; control < layout.controls.size(); ++control)
         if (conflictControlRect(row, control).contains(point))
             return {Target::conflictControl, row, false, control};
@@ -73,8 +62,8 @@ DiffArea::Hit DiffArea::conflictHit(int row, const QPoint& point) const {
 }
 
 QList<ConflictControl> DiffArea::conflictControls(int row) const {
-    const Row& shape = m_rows[size_t(row)];
-    const ConflictRows* rows = m_files[size_t(shape.file)].conflict.get();
+    const Row& shape = m_built.row(row);
+    const ConflictRows* rows = m_built.entry(shape.file).conflict.get();
     if (!rows || shape.line < 0 || size_t(shape.line) >= rows->rows.size()) return {};
     return controlsOf(*rows, rows->rows[size_t(shape.line)]);
 }
@@ -107,13 +96,13 @@ QMenu* DiffArea::conflictMenu(int file) {
 }
 
 void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
-    const Row shape = m_rows[size_t(hit.row)];
-    const ConflictRows& rows = *m_files[size_t(shape.file)].conflict;
+    const Row shape = m_built.row(hit.row);
+    const ConflictRows& rows = *m_built.entry(shape.file).conflict;
     const ConflictRow& row = rows.rows[size_t(shape.line)];
     const QList<ConflictControl> controls = controlsOf(rows, row);
     if (hit.control < 0 || hit.control >= controls.size() || !controls[hit.control].enabled) return;
     const ConflictControl& control = controls[hit.control];
-    const QString path = change(shape).path();
+    const QString path = m_built.change(shape).path();
     switch (control.kind) {
     case ConflictControl::Kind::side:
         m_model->takeConflictSide(control.side, rows.file.path, rows.file.kind);
@@ -137,8 +126,8 @@ void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
 }
 
 void DiffArea::paintConflictRow(QPainter& painter, int rowIndex, const QRect& rect) {
-    const Row& shape = m_rows[size_t(rowIndex)];
-    const ConflictRows& rows = *m_files[size_t(shape.file)].conflict;
+    const Row& shape = m_built.row(rowIndex);
+    const ConflictRows& rows = *m_built.entry(shape.file).conflict;
     const ConflictRow& row = rows.rows[size_t(shape.line)];
     // The kept heights are for the viewport's width; a row painted at another is measured apart.
     const ConflictRows::Layout layout = rows.layout(

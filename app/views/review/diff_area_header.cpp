@@ -29,8 +29,8 @@ DiffArea::Target targetOf(FileHeader::Control control) {
 // The header of the file under the top edge, pushed up by the next file's header as it arrives.
 QRect DiffArea::pinnedHeaderRect(int file) const {
     int y = 0;
-    if (size_t(file + 1) < m_headerRows.size())
-        y = std::min(0, int(offsetOf(m_headerRows[size_t(file + 1)]) - verticalScrollBar()->value()) -
+    if (size_t(file + 1) < m_built.headerRows().size())
+        y = std::min(0, int(offsetOf(m_built.headerRow(file + 1)) - verticalScrollBar()->value()) -
                             fileHeaderHeight);
     return QRect(0, y, viewport()->width(), fileHeaderHeight);
 }
@@ -39,9 +39,9 @@ std::optional<std::pair<int, QRect>> DiffArea::headerUnder(const QPoint& point) 
     if (const int pinned = pinnedFile(); pinned >= 0 && pinnedHeaderRect(pinned).contains(point))
         return std::pair(pinned, pinnedHeaderRect(pinned));
     const int row = nearestRowAt(verticalScrollBar()->value() + point.y());
-    if (row < 0 || m_rows[size_t(row)].kind != RowKind::fileHeader) return std::nullopt;
-    return std::pair(m_rows[size_t(row)].file, QRect(0, int(offsetOf(row) - verticalScrollBar()->value()),
-                                                     viewport()->width(), rowHeightOf(row)));
+    if (row < 0 || m_built.row(row).kind != RowKind::fileHeader) return std::nullopt;
+    return std::pair(m_built.row(row).file, QRect(0, int(offsetOf(row) - verticalScrollBar()->value()),
+                                                  viewport()->width(), rowHeightOf(row)));
 }
 
 std::optional<DiffArea::Hit> DiffArea::headerHit(const QPoint& point) const {
@@ -49,7 +49,7 @@ std::optional<DiffArea::Hit> DiffArea::headerHit(const QPoint& point) const {
     if (!under) return std::nullopt;
     const auto [file, rect] = *under;
     const FileHeader header(*m_model, m_model->changes()[file]);
-    return Hit{targetOf(header.controlAt(rect, point)), m_headerRows[size_t(file)], false};
+    return Hit{targetOf(header.controlAt(rect, point)), m_built.headerRow(file), false};
 }
 
 bool DiffArea::selectHeaderPath(const QPoint& point) {
@@ -68,16 +68,16 @@ bool DiffArea::selectHeaderPath(const QPoint& point) {
 
 QString DiffArea::focusedHeaderPath() const {
     const int row = painted().focusRow();
-    if (row < 0 || size_t(row) >= m_rows.size() || m_rows[size_t(row)].kind != RowKind::fileHeader) return {};
-    return m_model->changes()[m_rows[size_t(row)].file].path();
+    if (row < 0 || size_t(row) >= m_built.size() || m_built.row(row).kind != RowKind::fileHeader) return {};
+    return m_model->changes()[m_built.row(row).file].path();
 }
 
 QRect DiffArea::headerTargetRect(int row, Target target) const {
-    const Row& shape = m_rows[size_t(row)];
+    const Row& shape = m_built.row(row);
     if (shape.kind != RowKind::fileHeader) return {};
     const QRect rect(0, int(offsetOf(row) - verticalScrollBar()->value()), viewport()->width(),
                      rowHeightOf(row));
-    return FileHeader(*m_model, m_model->changes()[shape.file], lineCounts(shape.file))
+    return FileHeader(*m_model, m_model->changes()[shape.file], m_built.lineCounts(shape.file))
         .controlRect(rect, controlOf(target))
         .toRect();
 }
@@ -85,35 +85,26 @@ QRect DiffArea::headerTargetRect(int row, Target target) const {
 QString DiffArea::headerHelp(const Hit& hit) const {
     const FileHeader::Control control = controlOf(hit.target);
     if (control == FileHeader::Control::none || hit.row < 0) return {};
-    return FileHeader(*m_model, m_model->changes()[m_rows[size_t(hit.row)].file],
-                      lineCounts(m_rows[size_t(hit.row)].file))
+    return FileHeader(*m_model, m_model->changes()[m_built.row(hit.row).file],
+                      m_built.lineCounts(m_built.row(hit.row).file))
         .helpText(control);
 }
 
 void DiffArea::actOnHeader(const Hit& hit) {
     // A copy: folding or staging changes the model's list under it.
-    const FileChanges file = m_model->changes()[m_rows[size_t(hit.row)].file];
+    const FileChanges file = m_model->changes()[m_built.row(hit.row).file];
     FileHeader::act(m_model, file, controlOf(hit.target));
 }
 
-std::pair<int, int> DiffArea::lineCounts(int file) const {
-    const FileEntry& entry = m_files[size_t(file)];
-    if (!entry.counts) {
-        const FileChanges& change = m_model->changes()[file];
-        entry.counts = std::pair(change.additions(), change.deletions());
-    }
-    return *entry.counts;
-}
-
 void DiffArea::paintFileHeader(QPainter& painter, int file, const QRect& rect) {
-    const int row = m_headerRows[size_t(file)];
+    const int row = m_built.headerRow(file);
     qreal opacity = 0;
     if (m_headerOpacity.contains(row))
         opacity = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_headerOpacity.value(row));
     const FileHeader::Control hot =
         m_hovered.row == row ? controlOf(m_hovered.target) : FileHeader::Control::none;
     const FileChanges& change = m_model->changes()[file];
-    FileHeader(*m_model, change, lineCounts(file))
+    FileHeader(*m_model, change, m_built.lineCounts(file))
         .paint(&painter, rect, this, opacity, hot,
                !m_selectedPath.isEmpty() && m_selectedPath == change.path());
 }
@@ -123,8 +114,8 @@ void DiffArea::paintFileHeader(QPainter& painter, int file, const QRect& rect) {
 void DiffArea::syncImageDiffs() {
     if (m_imageDiffs.isEmpty()) return;
     QHash<QString, int> images;
-    for (size_t file = 0; file < m_files.size(); ++file)
-        if (m_files[file].body.kind == DiffBody::Kind::image)
+    for (int file = 0; file < int(m_built.files().size()); ++file)
+        if (m_built.entry(file).body.kind == DiffBody::Kind::image)
             images.insert(m_model->changes()[int(file)].path(), int(file));
     for (auto it = m_imageDiffs.begin(); it != m_imageDiffs.end();) {
         const auto found = images.constFind(it.key());
@@ -145,14 +136,14 @@ int DiffArea::imageRowHeight(int file) const {
 
 void DiffArea::placeImageDiffs() {
     QSet<QString> visible;
-    if (!m_rows.empty() && m_model) {
+    if (!m_built.empty() && m_model) {
         const int pinned = pinnedFile();
         const int covered = pinned >= 0 ? pinnedHeaderRect(pinned).bottom() + 1 : 0;
         const int top = verticalScrollBar()->value();
         const int bottom = top + viewport()->height();
         for (int row = nearestRowAt(top); row < laidOutRows() && offsetOf(row) < bottom; ++row) {
-            if (m_rows[size_t(row)].kind != RowKind::imageDiff) continue;
-            const FileChanges& change = m_model->changes()[m_rows[size_t(row)].file];
+            if (m_built.row(row).kind != RowKind::imageDiff) continue;
+            const FileChanges& change = m_model->changes()[m_built.row(row).file];
             QPointer<ImageDiff>& shown = m_imageDiffs[change.path()];
             if (!shown) {
                 shown = new ImageDiff(m_model, change, viewport());
@@ -178,8 +169,9 @@ void DiffArea::imageLoaded(const QString& path) {
     ensureRows();
     const ImageDiff* shown = m_imageDiffs.value(path);
     if (!shown) return;
-    for (size_t row = 0; row < m_rows.size(); ++row) {
-        if (m_rows[row].kind != RowKind::imageDiff || m_model->changes()[m_rows[row].file].path() != path)
+    for (size_t row = 0; row < m_built.size(); ++row) {
+        if (m_built.row(int(row)).kind != RowKind::imageDiff ||
+            m_model->changes()[m_built.row(int(row)).file].path() != path)
             continue;
         const int height = shown->heightForWidth(viewport()->width());
         const int delta = height - rowHeightOf(int(row));

@@ -15,17 +15,17 @@ void DiffArea::moveCurrentRow(int step, bool extend) {
     }
     const int current = painted().focusRow();
     if (current < 0) return;
-    if (!extend || m_keyAnchor < 0 || m_keyAnchor >= int(m_rows.size()))
+    if (!extend || m_keyAnchor < 0 || m_keyAnchor >= int(m_built.size()))
         m_keyAnchor = extend && before >= 0 ? before : current;
     selectRange(m_keyAnchor, current);
 
     // The sidebar and the hunk commands follow the keyboard.
-    const Row& row = m_rows[size_t(current)];
+    const Row& row = m_built.row(current);
     if (row.file < 0) return;
-    const QString path = change(row).path();
+    const QString path = m_built.change(row).path();
     m_model->setFocusedFile(path);
     m_model->setFocusedHunk(row.hunk >= 0 && row.section >= 0
-                                ? std::optional<HunkStop>(HunkStop{path, section(row).part, row.hunk})
+                                ? std::optional<HunkStop>(HunkStop{path, m_built.section(row).part, row.hunk})
                                 : std::nullopt);
 }
 
@@ -41,29 +41,29 @@ bool DiffArea::beginCurrentRowInView() {
 
 void DiffArea::selectRange(int anchor, int current) {
     // The range stays in the part where it began: lines of two parts are never staged together.
-    const Row& from = m_rows[size_t(anchor)];
-    const Row& part = from.section >= 0 ? from : m_rows[size_t(current)];
-    if (part.file < 0 || part.section < 0 || section(part).part == DiffPart::review) {
+    const Row& from = m_built.row(anchor);
+    const Row& part = from.section >= 0 ? from : m_built.row(current);
+    if (part.file < 0 || part.section < 0 || m_built.section(part).part == DiffPart::review) {
         m_model->setSelection({});
         return;
     }
     QSet<LineRef> lines;
     for (int index = std::min(anchor, current); index <= std::max(anchor, current); ++index) {
-        const Row& row = m_rows[size_t(index)];
+        const Row& row = m_built.row(index);
         if (row.file == part.file && row.section == part.section && isLineRow(row.kind))
             lines.unite(changedLines(row));
     }
-    m_model->selectOnly(change(part).path(), section(part).part, lines);
+    m_model->selectOnly(m_built.change(part).path(), m_built.section(part).part, lines);
 }
 
 QSet<LineRef> DiffArea::changedLines(const Row& row) const {
     QSet<LineRef> lines;
     if (row.kind == RowKind::line) {
-        if (hunk(row).lines[row.line].kind != DiffLine::Kind::context)
+        if (m_built.hunk(row).lines[row.line].kind != DiffLine::Kind::context)
             lines.insert(LineRef{row.hunk, row.line});
         return lines;
     }
-    const SplitRow& split = splitRow(row);
+    const SplitRow& split = m_built.splitRow(row);
     for (const std::optional<SplitRow::Side>* side : {&split.left, &split.right})
         if (*side && (*side)->line.kind != DiffLine::Kind::context)
             lines.insert(LineRef{row.hunk, (*side)->index});
@@ -71,14 +71,14 @@ QSet<LineRef> DiffArea::changedLines(const Row& row) const {
 }
 
 bool DiffArea::changedSideIsRight(const Row& row) const {
-    const SplitRow& split = splitRow(row);
+    const SplitRow& split = m_built.splitRow(row);
     return split.right && split.right->line.kind != DiffLine::Kind::context;
 }
 
 bool DiffArea::inFocusedHunk(const Row& row, const std::optional<HunkStop>& focused) const {
     if (!focused || row.hunk != focused->index || row.section < 0) return false;
     if (row.kind != RowKind::hunkHeader && !isLineRow(row.kind) && !isNoteRow(row.kind)) return false;
-    return section(row).part == focused->part && change(row).path() == focused->path;
+    return m_built.section(row).part == focused->part && m_built.change(row).path() == focused->path;
 }
 
 } // namespace corvask

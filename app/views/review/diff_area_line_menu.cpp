@@ -22,18 +22,18 @@ void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
     const QPoint global = painted().menuGlobalPos(event);
     const Hit hit = hitTest(point);
     if (!m_model || hit.row < 0) return;
-    const Row row = m_rows[size_t(hit.row)];
+    const Row row = m_built.row(hit.row);
     if (row.kind == RowKind::fileHeader) {
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        const QString path = change(row).path();
+        const QString path = m_built.change(row).path();
         menu->addAction(QStringLiteral("Copy Path"), this,
                         [path] { QGuiApplication::clipboard()->setText(path); });
         menu->popup(global);
         event->accept();
         return;
     }
-    if (row.kind == RowKind::hunkHeader && section(row).part != DiffPart::review) {
+    if (row.kind == RowKind::hunkHeader && m_built.section(row).part != DiffPart::review) {
         showHunkMenu(hit.row, global);
         event->accept();
         return;
@@ -43,11 +43,11 @@ void DiffArea::contextMenuEvent(QContextMenuEvent* event) {
     const bool keyboard = event->reason() == QContextMenuEvent::Keyboard && painted().focusRow() == hit.row;
     const bool right =
         row.kind == RowKind::splitLine && (keyboard ? changedSideIsRight(row) : point.x() > halfWidth());
-    const DiffLine* line = sideLine(row, right);
+    const DiffLine* line = m_built.sideLine(row, right);
     if (!line) return;
-    const DiffSection& part = section(row);
-    QMenu* menu = LineMenu::make(m_model, change(row).path(), part.diff,
-                                 LineRef{row.hunk, sideIndex(row, right)}, *line, this);
+    const DiffSection& part = m_built.section(row);
+    QMenu* menu = LineMenu::make(m_model, m_built.change(row).path(), part.diff,
+                                 LineRef{row.hunk, m_built.sideIndex(row, right)}, *line, this);
     menu->popup(global);
     event->accept();
 }

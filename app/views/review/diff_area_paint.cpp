@@ -29,7 +29,7 @@ void DiffArea::paintEvent(QPaintEvent*) {
     placeNoteWidgets();
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Tokens::color(Color::raised, this));
-    if (m_rows.empty()) return;
+    if (m_built.empty()) return;
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
     const int width = viewport()->width();
@@ -39,7 +39,7 @@ void DiffArea::paintEvent(QPaintEvent*) {
     for (int row = nearestRowAt(top); row < laidOutRows() && offsetOf(row) < bottom; ++row) {
         const QRect rect(0, int(offsetOf(row) - top), width, rowHeightOf(row));
         paintRow(painter, row, rect);
-        if (inFocusedHunk(m_rows[size_t(row)], focused))
+        if (inFocusedHunk(m_built.row(row), focused))
             painter.fillRect(rect.x(), rect.y(), 3, rect.height(), edge);
     }
     painted().paintFocus(painter);
@@ -67,7 +67,7 @@ void DiffArea::paintBuildProgress(QPainter& painter) {
 }
 
 void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
-    const Row& row = m_rows[size_t(rowIndex)];
+    const Row& row = m_built.row(rowIndex);
     switch (row.kind) {
     case RowKind::errorText:
         painter.setFont(Font::style(TextStyle::body));
@@ -79,7 +79,7 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
         paintFileHeader(painter, row.file, rect);
         break;
     case RowKind::notice: {
-        const DiffBody& body = m_files[size_t(row.file)].body;
+        const DiffBody& body = m_built.entry(row.file).body;
         const bool hot = m_hovered.row == rowIndex;
         if (body.kind == DiffBody::Kind::largeDiff) {
             painter.fillRect(rect, Tokens::color(hot ? Color::hoverFill : Color::well, this));
@@ -97,9 +97,10 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
     case RowKind::placeholder:
     case RowKind::emptyPart:
     case RowKind::conflictPlaceholder: {
-        const QString text = row.kind == RowKind::emptyPart
-                                 ? DiffBody::emptyPartText(section(row).diff, m_model->ignoresWhitespace())
-                                 : m_files[size_t(row.file)].body.text;
+        const QString text =
+            row.kind == RowKind::emptyPart
+                ? DiffBody::emptyPartText(m_built.section(row).diff, m_model->ignoresWhitespace())
+                : m_built.entry(row.file).body.text;
         const int height = QFontMetrics(Font::style(TextStyle::callout)).height() + 28;
         const QRect box(rect.x(), rect.y(), rect.width(), height);
         painter.fillRect(box, Tokens::color(Color::well, this));
@@ -121,7 +122,7 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
         break;
     }
     case RowKind::partLabel: {
-        const bool staged = section(row).part == DiffPart::staged;
+        const bool staged = m_built.section(row).part == DiffPart::staged;
         const QColor color = Tokens::color(staged ? Color::positive : Color::inkTertiary, this);
         const QRect content = rect.adjusted(14, 10, -14, -4);
         const QFont font = weighted(TextStyle::caption, QFont::DemiBold);
@@ -166,9 +167,9 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
 }
 
 void DiffArea::paintHunkHeader(QPainter& painter, int rowIndex, const QRect& rect) {
-    const Row& row = m_rows[size_t(rowIndex)];
+    const Row& row = m_built.row(rowIndex);
     painter.fillRect(rect, Tokens::color(Color::well, this));
-    const DiffPart part = section(row).part;
+    const DiffPart part = m_built.section(row).part;
     const QRect action = targetRect(rowIndex, Target::hunkAction);
     const QRect menu = targetRect(rowIndex, Target::hunkMenu);
     int right = rect.right() - 14;
@@ -188,8 +189,9 @@ void DiffArea::paintHunkHeader(QPainter& painter, int rowIndex, const QRect& rec
     painter.setFont(Font::codeSmall());
     painter.setPen(Tokens::color(Color::inkTertiary, this));
     const QRect text(rect.x() + 14, rect.y(), std::max(0, right - rect.x() - 14), rect.height());
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                     painter.fontMetrics().elidedText(hunk(row).header(), Qt::ElideRight, text.width()));
+    painter.drawText(
+        text, Qt::AlignVCenter | Qt::AlignLeft,
+        painter.fontMetrics().elidedText(m_built.hunk(row).header(), Qt::ElideRight, text.width()));
 
     if (!action.isValid()) return;
     qreal opacity = hunkActionsShown(row) ? 1.0 : 0.0;
@@ -212,17 +214,17 @@ void DiffArea::paintLine(QPainter& painter, int rowIndex, const QRect& rect) {
 }
 
 void DiffArea::paintHalf(QPainter& painter, int rowIndex, bool right, const QRect& rect) {
-    const Row& row = m_rows[size_t(rowIndex)];
+    const Row& row = m_built.row(rowIndex);
     const bool unified = row.kind == RowKind::line;
     const int left = unified ? 0 : right ? halfWidth() + 1 : 0;
     const QRect cell =
         unified ? rect : QRect(left, rect.y(), right ? rect.width() - left : halfWidth(), rect.height());
-    const DiffLine* line = sideLine(row, right);
+    const DiffLine* line = m_built.sideLine(row, right);
     if (!line) {
         painter.fillRect(cell, Tokens::color(Color::well, this));
         return;
     }
-    const int index = sideIndex(row, right);
+    const int index = m_built.sideIndex(row, right);
     const bool selected = isSelected(row, index);
     // The rows lie on the raised fill of the whole viewport: their tints are filled opaque, which
     // costs far less than blending them over it.

@@ -82,8 +82,8 @@ void DiffScroller::takeHunkTarget() {
 std::optional<int> DiffScroller::fileTop(const QString& path) const {
     m_area->finishRows();
     const QList<FileChanges>& changes = m_area->m_model->changes();
-    for (int file = 0; file < changes.size() && size_t(file) < m_area->m_headerRows.size(); ++file)
-        if (changes[file].path() == path) return int(m_area->offsetOf(m_area->m_headerRows[size_t(file)]));
+    for (int file = 0; file < changes.size() && size_t(file) < m_area->m_built.headerRows().size(); ++file)
+        if (changes[file].path() == path) return int(m_area->offsetOf(m_area->m_built.headerRow(file)));
     return std::nullopt;
 }
 
@@ -93,16 +93,17 @@ std::optional<int> DiffScroller::hunkRow(const HunkStop& stop) const {
     int file = 0;
     while (file < changes.size() && changes[file].path() != stop.path)
         ++file;
-    if (file >= changes.size() || size_t(file) >= m_area->m_headerRows.size()) return std::nullopt;
-    const QList<DiffSection>& sections = m_area->m_files[size_t(file)].sections;
+    if (file >= changes.size() || size_t(file) >= m_area->m_built.headerRows().size()) return std::nullopt;
+    const QList<DiffSection>& sections = m_area->m_built.entry(file).sections;
     int section = 0;
     while (section < sections.size() && sections[section].part != stop.part)
         ++section;
     if (section >= sections.size()) return std::nullopt;
-    const int end = size_t(file + 1) < m_area->m_headerRows.size() ? m_area->m_headerRows[size_t(file + 1)]
-                                                                   : int(m_area->m_rows.size());
-    for (int row = m_area->m_headerRows[size_t(file)] + 1; row < end; ++row) {
-        const DiffArea::Row& shape = m_area->m_rows[size_t(row)];
+    const int end = size_t(file + 1) < m_area->m_built.headerRows().size()
+                        ? m_area->m_built.headerRow(file + 1)
+                        : int(m_area->m_built.size());
+    for (int row = m_area->m_built.headerRow(file) + 1; row < end; ++row) {
+        const DiffArea::Row& shape = m_area->m_built.row(row);
         if (shape.kind == DiffArea::RowKind::hunkHeader && shape.section == section &&
             shape.hunk == stop.index)
             return row;

@@ -54,6 +54,10 @@ QRect ReflogRow::actionRect(const QRect& rect, Part part, const QWidget*) {
     return {};
 }
 
+QString ReflogRow::title(Part part) {
+    return part == Part::resetHere ? resetTitle() : part == Part::newBranch ? newBranchTitle() : QString();
+}
+
 ReflogRow::Part ReflogRow::hit(const QRect& rect, const QPoint& point, const QWidget* widget) {
     for (Part part : {Part::newBranch, Part::resetHere})
         if (actionRect(rect, part, widget).adjusted(-3, 0, 3, 0).contains(point)) return part;

@@ -20,6 +20,8 @@ struct ReflogRow {
     // The action under the point of a hovered row.
     static Part hit(const QRect& rect, const QPoint& point, const QWidget* widget);
     static QRect actionRect(const QRect& rect, Part part, const QWidget* widget);
+    // The action's text: "New Branch…" or "Reset Here…".
+    static QString title(Part part);
     static QString shortHash(const ReflogEntry& entry) { return entry.hash.left(7); }
 };
 

@@ -9,12 +9,6 @@
 #include "app/views/sheets/reflog_row.h"
 #include "kit/history/pending_operation.h"
 
-#include <QHelpEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QScrollArea>
-#include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace corvask {
@@ -25,101 +19,10 @@ constexpr int listHeight = 360;
 
 } // namespace
 
-ReflogList::ReflogList(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("reflogList"));
-    setMouseTracking(true);
-    // The ages move on.
-    auto* ticking = new QTimer(this);
-    ticking->setInterval(60 * 1000);
-    connect(ticking, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    ticking->start();
-}
-
-void ReflogList::setEntries(QList<ReflogEntry> entries) {
-    m_entries = std::move(entries);
-    m_hovered = -1;
-    setFixedHeight(sizeHint().height());
-    update();
-}
-
-void ReflogList::setCanReset(bool canReset) {
-    if (m_canReset == canReset) return;
-    m_canReset = canReset;
-    update();
-}
-
-QSize ReflogList::sizeHint() const {
-    return {400, int(m_entries.size()) * ReflogRow::height(this)};
-}
-
-QRect ReflogList::rowRect(int row) const {
-    const int height = ReflogRow::height(this);
-    return {0, row * height, width(), height};
-}
-
-int ReflogList::rowAt(const QPoint& point) const {
-    const int row = point.y() / ReflogRow::height(this);
-    return point.y() >= 0 && row < m_entries.size() ? row : -1;
-}
-
-void ReflogList::setHovered(int row) {
-    if (m_hovered == row) return;
-    m_hovered = row;
-    update();
-}
-
-bool ReflogList::event(QEvent* event) {
-    if (event->type() == QEvent::Leave) setHovered(-1);
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const int row = rowAt(help->pos());
-        if (row >= 0)
-            QToolTip::showText(help->globalPos(), m_entries[row].selector, this, rowRect(row));
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-void ReflogList::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    const int height = ReflogRow::height(this);
-    const int first = std::max(0, event->rect().top() / height);
-    const int last = std::min(int(m_entries.size()) - 1, event->rect().bottom() / height);
-    for (int row = first; row <= last; ++row) {
-        const QRect rect = rowRect(row);
-        ReflogRow::paint(painter, rect, m_entries[row], row == m_hovered, m_canReset, this);
-        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1),
-                         Tokens::color(Color::hairline, this));
-    }
-}
-
-void ReflogList::mouseMoveEvent(QMouseEvent* event) {
-    setHovered(rowAt(event->position().toPoint()));
-}
-
-void ReflogList::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint point = event->position().toPoint();
-    const int row = rowAt(point);
-    if (row < 0 || event->button() != Qt::LeftButton) return;
-    setHovered(row);
-    switch (ReflogRow::hit(rowRect(row).adjusted(0, 6, 0, -6), point, this)) {
-    case ReflogRow::Part::newBranch:
-        Q_EMIT newBranch(m_entries[row]);
-        break;
-    case ReflogRow::Part::resetHere:
-        if (m_canReset) Q_EMIT resetHere(m_entries[row]);
-        break;
-    case ReflogRow::Part::none:
-        break;
-    }
-}
-
 ReflogSheet::ReflogSheet(RepositoryModel& model, HistoryModel& history, SheetDismiss dismiss, QWidget* parent)
     : QWidget(parent), m_model(model), m_history(history), m_loading(new Spinner(14)),
       m_empty(new TokenLabel(tr("Nothing yet."), Color::inkTertiary, Font::style(TextStyle::body))),
-      m_scroll(new QScrollArea), m_list(new ReflogList), m_done(new DoneButton(std::move(dismiss))) {
+      m_list(new ReflogList), m_done(new DoneButton(std::move(dismiss))) {
     setObjectName(QStringLiteral("reflogSheet"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -137,16 +40,11 @@ ReflogSheet::ReflogSheet(RepositoryModel& model, HistoryModel& history, SheetDis
     column->addWidget(hint);
     column->addWidget(m_loading, 0, Qt::AlignLeft);
     column->addWidget(m_empty);
-    m_scroll->setWidget(m_list);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFixedHeight(listHeight);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(m_scroll);
+    m_list->setFixedHeight(listHeight);
+    column->addWidget(m_list);
     column->addWidget(m_done);
     m_empty->hide();
-    m_scroll->hide();
+    m_list->hide();
 
     const auto pending = [this] { m_list->setCanReset(!m_model.pendingOperation()); };
     connect(&m_model, &RepositoryModel::pendingOperationChanged, this, pending);
@@ -165,7 +63,7 @@ void ReflogSheet::showEntries(QList<ReflogEntry> entries) {
     m_entries = std::move(entries);
     m_loading->hide();
     m_empty->setVisible(m_entries->isEmpty());
-    m_scroll->setVisible(!m_entries->isEmpty());
+    m_list->setVisible(!m_entries->isEmpty());
     m_list->setEntries(*m_entries);
 }
 
