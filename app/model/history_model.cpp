@@ -39,7 +39,7 @@ void HistoryModel::dropWalk(std::shared_ptr<LogWalk> walk) {
 
 void HistoryModel::placeRows(LogPage& page, GraphLanes lanes) {
     page.rows.reserve(page.commits.size());
-    for (const Commit& commit : std::as_const(page.commits))
+    for (const Commit& commit : page.commits)
         page.rows.append(GraphRow::next(commit, lanes));
     page.lanes = std::move(lanes);
 }
@@ -66,7 +66,7 @@ bool HistoryModel::isSearching() const {
     return !trimmedSpaces(m_query).isEmpty();
 }
 
-void HistoryModel::setCommits(const QList<Commit>& commits) {
+void HistoryModel::setCommits(const CommitLog& commits) {
     assign(m_commits, commits, &HistoryModel::commitsChanged);
 }
 
@@ -301,7 +301,7 @@ QCoro::Task<bool> HistoryModel::appendArrivals(int limit) {
             break;
         }
         if (arrived.isEmpty()) break;
-        m_commits.append(std::move(arrived));
+        m_commits.append(arrived);
         m_walkTaken = m_commits.size();
         Q_EMIT commitsChanged();
         takeKeptForFile();
@@ -312,13 +312,10 @@ QCoro::Task<bool> HistoryModel::appendArrivals(int limit) {
 void HistoryModel::reconcileCommitSelection() {
     const std::optional<Commit> first =
         m_commits.isEmpty() ? std::nullopt : std::optional<Commit>(m_commits.first());
-    const auto listed =
-        m_selectedCommit
-            ? std::find_if(m_commits.cbegin(), m_commits.cend(),
-                           [&](const Commit& commit) { return commit.hash == m_selectedCommit->hash; })
-            : m_commits.cend();
-    if (listed != m_commits.cend())
-        assign(m_selectedCommit, std::optional<Commit>(*listed), &HistoryModel::selectedCommitChanged);
+    const qsizetype listed = m_selectedCommit ? m_commits.indexOf(m_selectedCommit->hash) : -1;
+    if (listed >= 0)
+        assign(m_selectedCommit, std::optional<Commit>(m_commits.at(listed)),
+               &HistoryModel::selectedCommitChanged);
     else if (!m_selectedCommit && !m_selectedStash)
         select(first);
     else if (isSearching())
@@ -338,12 +335,10 @@ void HistoryModel::takeKeptForFile() {
         m_keptForFile.reset(); // the history moved on, or the user chose
         return;
     }
-    const auto wanted = std::find_if(m_commits.cbegin(), m_commits.cend(), [&](const Commit& commit) {
-        return commit.hash == m_keptForFile->wanted;
-    });
-    if (wanted == m_commits.cend()) return;
+    const qsizetype wanted = m_commits.indexOf(m_keptForFile->wanted);
+    if (wanted < 0) return;
     m_keptForFile.reset();
-    select(*wanted);
+    select(m_commits.at(wanted));
 }
 
 void HistoryModel::clearStashSelection() {

@@ -10,6 +10,7 @@
 #include "kit/history/branch_ref.h"
 #include "kit/history/commit.h"
 #include "kit/history/commit_comparison.h"
+#include "kit/history/commit_log.h"
 #include "kit/history/commit_signature.h"
 #include "kit/history/graph_lanes.h"
 #include "kit/history/graph_row.h"
@@ -120,9 +121,9 @@ class HistoryModel : public QObject {
 
     // --- fields ---
     const Scope& scope() const { return m_scope; }
-    const QList<Commit>& commits() const { return m_commits; }
+    const CommitLog& commits() const { return m_commits; }
     // Empties or replaces the log, as an operation does before it reloads.
-    void setCommits(const QList<Commit>& commits);
+    void setCommits(const CommitLog& commits);
     const QList<GraphRow>& rows() const { return m_rows; }
     int graphLanes() const { return m_graphLanes; }
     const QSet<QString>& notInBase() const { return m_notInBase; }
@@ -227,7 +228,7 @@ class HistoryModel : public QObject {
     QCoro::Task<> reloadWithBlame();
     // A page of the log with its graph rows, and the lanes after them.
     struct LogPage {
-        QList<Commit> commits;
+        CommitLog commits;
         QList<GraphRow> rows;
         GraphLanes lanes;
         std::shared_ptr<LogWalk> walk;
@@ -253,7 +254,7 @@ class HistoryModel : public QObject {
     QCoro::Task<> runSearch(quint64 generation);
 
     Scope m_scope = Scope::head();
-    QList<Commit> m_commits;
+    CommitLog m_commits;
     QList<GraphRow> m_rows;
     int m_graphLanes = 1;
     QSet<QString> m_notInBase;

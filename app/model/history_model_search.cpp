@@ -88,7 +88,7 @@ QCoro::Task<> HistoryModel::loadMore() {
         co_return;
     }
     const qsizetype pageLength = page->commits.size();
-    m_commits.append(std::move(page->commits));
+    m_commits.append(page->commits);
     if (walk) m_walkTaken = m_commits.size();
     Q_EMIT commitsChanged();
     if (withGraph && continuesGraph) {
