@@ -37,13 +37,6 @@ void HistoryModel::dropWalk(std::shared_ptr<LogWalk> walk) {
     if (walk) gitPool().start([walk = std::move(walk)]() mutable { walk.reset(); });
 }
 
-void HistoryModel::placeRows(LogPage& page, GraphLanes lanes) {
-    page.rows.reserve(page.commits.size());
-    for (const Commit& commit : page.commits)
-        page.rows.append(GraphRow::next(commit, lanes));
-    page.lanes = std::move(lanes);
-}
-
 HistoryModel::HistoryModel(QObject* parent) : QObject(parent) {
     m_searchTimer.setSingleShot(true);
     m_searchTimer.setTimerType(Qt::PreciseTimer);
@@ -97,10 +90,7 @@ void HistoryModel::setIsLoading(bool value) {
 
 void HistoryModel::setGraph(bool withGraph) {
     LogPage page;
-    if (withGraph) {
-        page.commits = m_commits;
-        placeRows(page, {});
-    }
+    if (withGraph) placeRows(page, m_commits, {});
     setGraphRows(std::move(page.rows), std::move(page.lanes));
 }
 
@@ -164,8 +154,9 @@ QCoro::Task<> HistoryModel::reload() {
             } else {
                 page.walk = walk;
                 // A file's commits lie far apart in the walk: the first of them shows at once.
-                page.commits = file ? walk->takeArrived(limit) : walk->take(limit);
-                if (withGraph) placeRows(page, {});
+                const QList<Commit> commits = file ? walk->takeArrived(limit) : walk->take(limit);
+                if (withGraph) placeRows(page, commits, {});
+                page.commits = commits;
             }
             return page;
         });

@@ -233,8 +233,15 @@ class HistoryModel : public QObject {
         GraphLanes lanes;
         std::shared_ptr<LogWalk> walk;
     };
-    // Lays the page's rows out on the lanes (on a worker: a long page's rows take a while).
-    static void placeRows(LogPage& page, GraphLanes lanes);
+    // Lays the rows of the page's commits out on the lanes (on a worker: a long page's rows take a
+    // while), from the commits as read when they are at hand rather than from the page's log.
+    template <typename Commits>
+    static void placeRows(LogPage& page, const Commits& commits, GraphLanes lanes) {
+        page.rows.reserve(commits.size());
+        for (const Commit& commit : commits)
+            page.rows.append(GraphRow::next(commit, lanes));
+        page.lanes = std::move(lanes);
+    }
     // Lets a walk go where stopping its git keeps no one waiting.
     static void dropWalk(std::shared_ptr<LogWalk> walk);
     // Columns the widest row needs; 1 for none.

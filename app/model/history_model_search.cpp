@@ -45,8 +45,10 @@ QCoro::Task<> HistoryModel::loadMore() {
 
     const auto read = [repository, scope, file, skip, walk, withGraph, continuesGraph, lanes] {
         LogPage page;
-        page.commits = walk ? walk->take(pageSize) : repository.log(scope.logScope(), file, pageSize, skip);
-        if (withGraph && continuesGraph) placeRows(page, lanes);
+        const QList<Commit> commits =
+            walk ? walk->take(pageSize) : repository.log(scope.logScope(), file, pageSize, skip);
+        if (withGraph && continuesGraph) placeRows(page, commits, lanes);
+        page.commits = commits;
         return page;
     };
     std::optional<LogPage> page;

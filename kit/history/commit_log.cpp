@@ -1,5 +1,6 @@
 #include "kit/history/commit_log.h"
 
+#include <array>
 #include <cstring>
 
 namespace corvask {
@@ -8,10 +9,17 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
+// The value of each lower-case hexadecimal digit below 128; -1 for any other character.
+constexpr std::array<qint8, 128> hexValues = [] {
+    std::array<qint8, 128> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 16; ++digit)
+        values[size_t(hexDigits[digit])] = qint8(digit);
+    return values;
+}();
+
 int hexValue(char16_t character) {
-    if (character >= u'0' && character <= u'9') return character - u'0';
-    if (character >= u'a' && character <= u'f') return character - u'a' + 10;
-    return -1;
+    return character < hexValues.size() ? hexValues[character] : -1;
 }
 
 } // namespace
@@ -75,8 +83,10 @@ void CommitLog::append(const Commit& commit) {
     entry.subject = qint32(subject.size());
     m_text.append(subject);
     m_text.append(commit.body.toUtf8());
-    entry.author = name(commit.author);
-    entry.email = name(commit.authorEmail);
+    // The commits of one author often come together, their names shared as read.
+    const Entry* previous = m_entries.isEmpty() ? nullptr : &m_entries.constLast();
+    entry.author = name(commit.author, previous ? previous->author : -1);
+    entry.email = name(commit.authorEmail, previous ? previous->email : -1);
     if (!commit.refs.isEmpty()) {
         entry.refs = qint32(m_refs.size());
         m_refs.append(commit.refs);
@@ -88,7 +98,7 @@ void CommitLog::append(const Commit& commit) {
 }
 
 void CommitLog::append(const QList<Commit>& commits) {
-    m_entries.reserve(size() + commits.size());
+    if (isEmpty()) m_entries.reserve(commits.size());
     for (const Commit& commit : commits)
         append(commit);
 }
@@ -100,12 +110,15 @@ void CommitLog::append(const CommitLog& other) {
     }
     const qsizetype textBase = m_text.size();
     const qsizetype parentsBase = m_parents.size();
-    m_entries.reserve(size() + other.size());
+    QList<qint32> names;
+    names.reserve(other.m_names.size());
+    for (const QString& text : other.m_names)
+        names.append(name(text));
     for (Entry entry : other.m_entries) {
         entry.text += textBase;
         entry.parents += parentsBase;
-        entry.author = name(other.m_names.at(entry.author));
-        entry.email = name(other.m_names.at(entry.email));
+        entry.author = names.at(entry.author);
+        entry.email = names.at(entry.email);
         if (entry.refs >= 0) {
             m_refs.append(other.m_refs.at(entry.refs));
             entry.refs = qint32(m_refs.size() - 1);
@@ -125,7 +138,11 @@ qsizetype CommitLog::parentsEnd(qsizetype index) const {
     return index + 1 < m_entries.size() ? m_entries.at(index + 1).parents : m_parents.size();
 }
 
-qint32 CommitLog::name(const QString& text) {
+qint32 CommitLog::name(const QString& text, qint32 hint) {
+    if (hint >= 0) {
+        const QString& named = m_names.at(hint);
+        if (text.constData() == named.constData() && text.size() == named.size()) return hint;
+    }
     const auto found = m_nameIndex.constFind(text);
     if (found != m_nameIndex.cend()) return *found;
     const auto index = qint32(m_names.size());
@@ -173,24 +190,24 @@ QString CommitLog::Hashes::at(qsizetype index) const {
     return hash;
 }
 
-std::optional<QByteArray> CommitLog::Hashes::packed(const QString& hash) const {
-    if (hash.size() != qsizetype(m_width) * 2) return std::nullopt;
-    QByteArray bytes(m_width, Qt::Uninitialized);
+bool CommitLog::Hashes::pack(const QString& hash, char* bytes) const {
+    if (hash.size() != qsizetype(m_width) * 2) return false;
+    const QChar* text = hash.constData();
     for (int byte = 0; byte < m_width; ++byte) {
-        const int high = hexValue(hash[2 * byte].unicode());
-        const int low = hexValue(hash[2 * byte + 1].unicode());
-        if (high < 0 || low < 0) return std::nullopt;
+        const int high = hexValue(text[2 * byte].unicode());
+        const int low = hexValue(text[2 * byte + 1].unicode());
+        if (high < 0 || low < 0) return false;
         bytes[byte] = char(high << 4 | low);
     }
-    return bytes;
+    return true;
 }
 
 void CommitLog::Hashes::append(const QString& hash) {
     // SHA-1 or SHA-256; anything else takes the common width and is kept as text.
     if (m_count == 0) m_width = hash.size() == 64 ? 32 : 20;
-    const std::optional<QByteArray> bytes = packed(hash);
-    if (bytes) {
-        m_bytes.append(*bytes);
+    char bytes[maxWidth];
+    if (pack(hash, bytes)) {
+        m_bytes.append(bytes, m_width);
     } else {
         m_bytes.append(m_width, '\0');
         m_texts.insert(m_count, hash);
@@ -216,11 +233,10 @@ void CommitLog::Hashes::append(const Hashes& other) {
 
 qsizetype CommitLog::Hashes::indexOf(const QString& hash, qsizetype from) const {
     from = std::max<qsizetype>(from, 0);
-    if (const std::optional<QByteArray> bytes = packed(hash)) {
+    if (char bytes[maxWidth]; pack(hash, bytes)) {
         const char* start = m_bytes.constData();
         for (qsizetype index = from; index < m_count; ++index)
-            if (std::memcmp(start + index * m_width, bytes->constData(), size_t(m_width)) == 0 &&
-                !m_texts.contains(index))
+            if (std::memcmp(start + index * m_width, bytes, size_t(m_width)) == 0 && !m_texts.contains(index))
                 return index;
         return -1;
     }

@@ -98,8 +98,9 @@ class CommitLog {
         bool same(qsizetype index, const Hashes& other, qsizetype otherIndex) const;
 
       private:
-        // The hash's bytes at the width, or none when it is not such a hash.
-        std::optional<QByteArray> packed(const QString& hash) const;
+        static constexpr int maxWidth = 32;
+        // Writes the hash's bytes at the width; false when it is not such a hash.
+        bool pack(const QString& hash, char* bytes) const;
 
         int m_width = 0; // bytes of each hash; set by the first one appended
         qsizetype m_count = 0;
@@ -121,7 +122,8 @@ class CommitLog {
 
     qsizetype textEnd(qsizetype index) const;
     qsizetype parentsEnd(qsizetype index) const;
-    qint32 name(const QString& text);
+    // The name's index, added when new; `hint` is one to try first.
+    qint32 name(const QString& text, qint32 hint = -1);
     bool same(qsizetype index, const CommitLog& other, qsizetype otherIndex) const;
 
     QList<Entry> m_entries;
