@@ -366,7 +366,7 @@ void historyMemory(const Context& context) {
 // The same two lines a row shows, as text, for the peer list.
 class PlainLog : public QAbstractListModel {
   public:
-    explicit PlainLog(const QList<Commit>& commits) : commits(commits) {}
+    explicit PlainLog(const CommitLog& commits) : commits(commits) {}
     int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : int(commits.size());
     }
@@ -386,7 +386,7 @@ class PlainLog : public QAbstractListModel {
         if (found != ages.cend()) return *found;
         return *ages.insert(key, RelativeTime::string(date, MinuteTicker::shared().now(), QLocale()));
     }
-    const QList<Commit>& commits;
+    const CommitLog& commits;
     mutable QHash<qint64, QString> ages;
 };
 

@@ -37,13 +37,6 @@ void HistoryModel::dropWalk(std::shared_ptr<LogWalk> walk) {
     if (walk) gitPool().start([walk = std::move(walk)]() mutable { walk.reset(); });
 }
 
-void HistoryModel::placeRows(LogPage& page, GraphLanes lanes) {
-    page.rows.reserve(page.commits.size());
-    for (const Commit& commit : std::as_const(page.commits))
-        page.rows.append(GraphRow::next(commit, lanes));
-    page.lanes = std::move(lanes);
-}
-
 HistoryModel::HistoryModel(QObject* parent) : QObject(parent) {
     m_searchTimer.setSingleShot(true);
     m_searchTimer.setTimerType(Qt::PreciseTimer);
@@ -66,7 +59,7 @@ bool HistoryModel::isSearching() const {
     return !trimmedSpaces(m_query).isEmpty();
 }
 
-void HistoryModel::setCommits(const QList<Commit>& commits) {
+void HistoryModel::setCommits(const CommitLog& commits) {
     assign(m_commits, commits, &HistoryModel::commitsChanged);
 }
 
@@ -97,10 +90,7 @@ void HistoryModel::setIsLoading(bool value) {
 
 void HistoryModel::setGraph(bool withGraph) {
     LogPage page;
-    if (withGraph) {
-        page.commits = m_commits;
-        placeRows(page, {});
-    }
+    if (withGraph) placeRows(page, m_commits, {});
     setGraphRows(std::move(page.rows), std::move(page.lanes));
 }
 
@@ -164,8 +154,9 @@ QCoro::Task<> HistoryModel::reload() {
             } else {
                 page.walk = walk;
                 // A file's commits lie far apart in the walk: the first of them shows at once.
-                page.commits = file ? walk->takeArrived(limit) : walk->take(limit);
-                if (withGraph) placeRows(page, {});
+                const QList<Commit> commits = file ? walk->takeArrived(limit) : walk->take(limit);
+                if (withGraph) placeRows(page, commits, {});
+                page.commits = commits;
             }
             return page;
         });
@@ -301,7 +292,7 @@ QCoro::Task<bool> HistoryModel::appendArrivals(int limit) {
             break;
         }
         if (arrived.isEmpty()) break;
-        m_commits.append(std::move(arrived));
+        m_commits.append(arrived);
         m_walkTaken = m_commits.size();
         Q_EMIT commitsChanged();
         takeKeptForFile();
@@ -312,13 +303,10 @@ QCoro::Task<bool> HistoryModel::appendArrivals(int limit) {
 void HistoryModel::reconcileCommitSelection() {
     const std::optional<Commit> first =
         m_commits.isEmpty() ? std::nullopt : std::optional<Commit>(m_commits.first());
-    const auto listed =
-        m_selectedCommit
-            ? std::find_if(m_commits.cbegin(), m_commits.cend(),
-                           [&](const Commit& commit) { return commit.hash == m_selectedCommit->hash; })
-            : m_commits.cend();
-    if (listed != m_commits.cend())
-        assign(m_selectedCommit, std::optional<Commit>(*listed), &HistoryModel::selectedCommitChanged);
+    const qsizetype listed = m_selectedCommit ? m_commits.indexOf(m_selectedCommit->hash) : -1;
+    if (listed >= 0)
+        assign(m_selectedCommit, std::optional<Commit>(m_commits.at(listed)),
+               &HistoryModel::selectedCommitChanged);
     else if (!m_selectedCommit && !m_selectedStash)
         select(first);
     else if (isSearching())
@@ -338,12 +326,10 @@ void HistoryModel::takeKeptForFile() {
         m_keptForFile.reset(); // the history moved on, or the user chose
         return;
     }
-    const auto wanted = std::find_if(m_commits.cbegin(), m_commits.cend(), [&](const Commit& commit) {
-        return commit.hash == m_keptForFile->wanted;
-    });
-    if (wanted == m_commits.cend()) return;
+    const qsizetype wanted = m_commits.indexOf(m_keptForFile->wanted);
+    if (wanted < 0) return;
     m_keptForFile.reset();
-    select(*wanted);
+    select(m_commits.at(wanted));
 }
 
 void HistoryModel::clearStashSelection() {

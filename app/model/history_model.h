@@ -10,6 +10,7 @@
 #include "kit/history/branch_ref.h"
 #include "kit/history/commit.h"
 #include "kit/history/commit_comparison.h"
+#include "kit/history/commit_log.h"
 #include "kit/history/commit_signature.h"
 #include "kit/history/graph_lanes.h"
 #include "kit/history/graph_row.h"
@@ -120,9 +121,9 @@ class HistoryModel : public QObject {
 
     // --- fields ---
     const Scope& scope() const { return m_scope; }
-    const QList<Commit>& commits() const { return m_commits; }
+    const CommitLog& commits() const { return m_commits; }
     // Empties or replaces the log, as an operation does before it reloads.
-    void setCommits(const QList<Commit>& commits);
+    void setCommits(const CommitLog& commits);
     const QList<GraphRow>& rows() const { return m_rows; }
     int graphLanes() const { return m_graphLanes; }
     const QSet<QString>& notInBase() const { return m_notInBase; }
@@ -227,13 +228,20 @@ class HistoryModel : public QObject {
     QCoro::Task<> reloadWithBlame();
     // A page of the log with its graph rows, and the lanes after them.
     struct LogPage {
-        QList<Commit> commits;
+        CommitLog commits;
         QList<GraphRow> rows;
         GraphLanes lanes;
         std::shared_ptr<LogWalk> walk;
     };
-    // Lays the page's rows out on the lanes (on a worker: a long page's rows take a while).
-    static void placeRows(LogPage& page, GraphLanes lanes);
+    // Lays the rows of the page's commits out on the lanes (on a worker: a long page's rows take a
+    // while), from the commits as read when they are at hand rather than from the page's log.
+    template <typename Commits>
+    static void placeRows(LogPage& page, const Commits& commits, GraphLanes lanes) {
+        page.rows.reserve(commits.size());
+        for (const Commit& commit : commits)
+            page.rows.append(GraphRow::next(commit, lanes));
+        page.lanes = std::move(lanes);
+    }
     // Lets a walk go where stopping its git keeps no one waiting.
     static void dropWalk(std::shared_ptr<LogWalk> walk);
     // Columns the widest row needs; 1 for none.
@@ -253,7 +261,7 @@ class HistoryModel : public QObject {
     QCoro::Task<> runSearch(quint64 generation);
 
     Scope m_scope = Scope::head();
-    QList<Commit> m_commits;
+    CommitLog m_commits;
     QList<GraphRow> m_rows;
     int m_graphLanes = 1;
     QSet<QString> m_notInBase;

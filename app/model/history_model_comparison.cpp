@@ -116,10 +116,8 @@ QCoro::Task<> HistoryModel::loadStash(Repository repository, Stash stash, quint6
 }
 
 QCoro::Task<> HistoryModel::showCommit(QString hash) {
-    const auto listed = std::find_if(m_commits.cbegin(), m_commits.cend(),
-                                     [&](const Commit& commit) { return commit.hash == hash; });
-    if (listed != m_commits.cend()) {
-        select(*listed);
+    if (const qsizetype listed = m_commits.indexOf(hash); listed >= 0) {
+        select(m_commits.at(listed));
         co_return;
     }
     if (!m_repository) co_return;
@@ -135,12 +133,8 @@ QCoro::Task<> HistoryModel::showCommit(QString hash) {
 void HistoryModel::moveSelection(int delta) {
     if (m_commits.isEmpty()) return;
     qsizetype current = -delta;
-    if (m_selectedCommit) {
-        const auto listed = std::find_if(m_commits.cbegin(), m_commits.cend(), [&](const Commit& commit) {
-            return commit.hash == m_selectedCommit->hash;
-        });
-        if (listed != m_commits.cend()) current = listed - m_commits.cbegin();
-    }
+    if (m_selectedCommit)
+        if (const qsizetype listed = m_commits.indexOf(m_selectedCommit->hash); listed >= 0) current = listed;
     const qsizetype target = std::clamp<qsizetype>(current + delta, 0, m_commits.size() - 1);
     select(m_commits.at(target));
 }

@@ -45,8 +45,10 @@ QCoro::Task<> HistoryModel::loadMore() {
 
     const auto read = [repository, scope, file, skip, walk, withGraph, continuesGraph, lanes] {
         LogPage page;
-        page.commits = walk ? walk->take(pageSize) : repository.log(scope.logScope(), file, pageSize, skip);
-        if (withGraph && continuesGraph) placeRows(page, lanes);
+        const QList<Commit> commits =
+            walk ? walk->take(pageSize) : repository.log(scope.logScope(), file, pageSize, skip);
+        if (withGraph && continuesGraph) placeRows(page, commits, lanes);
+        page.commits = commits;
         return page;
     };
     std::optional<LogPage> page;
@@ -88,7 +90,7 @@ QCoro::Task<> HistoryModel::loadMore() {
         co_return;
     }
     const qsizetype pageLength = page->commits.size();
-    m_commits.append(std::move(page->commits));
+    m_commits.append(page->commits);
     if (walk) m_walkTaken = m_commits.size();
     Q_EMIT commitsChanged();
     if (withGraph && continuesGraph) {

@@ -152,13 +152,11 @@ qsizetype CommitList::indexAt(QPoint point) const {
 }
 
 qsizetype CommitList::indexOfHash(const QString& hash) const {
-    const QList<Commit>& commits = m_history->commits();
+    const CommitLog& commits = m_history->commits();
     // A move by a key lands next to the row followed last: look there first.
     for (qsizetype near = m_followedIndex - 2; near <= m_followedIndex + 2; ++near)
-        if (near >= 0 && near < commits.size() && commits.at(near).hash == hash) return near;
-    for (qsizetype i = 0; i < commits.size(); ++i)
-        if (commits.at(i).hash == hash) return i;
-    return -1;
+        if (near >= 0 && near < commits.size() && commits.hash(near) == hash) return near;
+    return commits.indexOf(hash);
 }
 
 void CommitList::followSelection() {
@@ -270,7 +268,7 @@ void CommitList::askForNextPage() {
 
 void CommitList::goOnToEnd() {
     if (!m_toEnd || !m_history) return;
-    const QList<Commit>& commits = m_history->commits();
+    const CommitLog& commits = m_history->commits();
     const bool more = m_history->hasMore() && !m_history->pageError() && !m_history->isSearching();
     if (!more) {
         m_toEnd = false;
@@ -318,7 +316,7 @@ void CommitList::keyPressEvent(QKeyEvent* event) {
     const bool plain = modifiers == Qt::NoModifier;
     const bool plainOrCtrl = plain || modifiers == Qt::ControlModifier;
     if (event->key() != Qt::Key_End) stopGoingToEnd();
-    const QList<Commit>& commits = m_history->commits();
+    const CommitLog& commits = m_history->commits();
     switch (event->key()) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:

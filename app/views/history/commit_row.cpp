@@ -45,7 +45,7 @@ CommitRow::Style::Style(bool dark)
 
 CommitRow::CommitRow(const HistoryModel& history, qsizetype index, bool muted)
     : m_history(history), m_index(index), m_muted(muted) {
-    if (index >= 0 && index < history.commits().size()) m_commit = &history.commits().at(index);
+    if (index >= 0 && index < history.commits().size()) m_commit = history.commits().at(index);
 }
 
 const GraphRow* CommitRow::graphRow() const {

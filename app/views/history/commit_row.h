@@ -59,7 +59,7 @@ class CommitRow {
     CommitRow(const HistoryModel& history, qsizetype index, bool muted);
 
     // The index names a loaded commit; a row that does not draws nothing.
-    bool isValid() const { return m_commit != nullptr; }
+    bool isValid() const { return m_commit.has_value(); }
     const Commit& commit() const { return *m_commit; }
     // The graph row of the commit, or none while the log has no graph (a search, a file's history).
     const GraphRow* graphRow() const;
@@ -93,7 +93,7 @@ class CommitRow {
     const HistoryModel& m_history;
     qsizetype m_index;
     bool m_muted;
-    const Commit* m_commit = nullptr;
+    std::optional<Commit> m_commit;
 };
 
 } // namespace corvask

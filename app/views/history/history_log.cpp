@@ -224,7 +224,7 @@ QWidget* HistoryLog::makeFooter() {
 }
 
 QList<HistoryLog::LogSection> HistoryLog::sections(const HistoryModel& history) {
-    const QList<Commit>& commits = history.commits();
+    const CommitLog& commits = history.commits();
     const qsizetype n = commits.size();
     const QList<LogSection> plain{{QString(), 0, n, false}};
     const QSet<QString>& notInBase = history.notInBase();
@@ -232,12 +232,12 @@ QList<HistoryLog::LogSection> HistoryLog::sections(const HistoryModel& history) 
         history.file() || !history.base() || notInBase.isEmpty())
         return plain;
     qsizetype k = 0;
-    while (k < n && notInBase.contains(commits.at(k).hash))
+    while (k < n && notInBase.contains(commits.hash(k)))
         ++k;
     // When every commit not in the base is among the leading ones, none can follow them.
     if (notInBase.size() > k)
         for (qsizetype i = k; i < n; ++i)
-            if (notInBase.contains(commits.at(i).hash)) return plain;
+            if (notInBase.contains(commits.hash(i))) return plain;
     const QString& base = *history.base();
     QList<LogSection> split;
     if (k > 0)

@@ -24,7 +24,7 @@ inline void settle() {
     }
 }
 
-inline QStringList hashes(const QList<Commit>& commits) {
+template <typename Commits> inline QStringList hashes(const Commits& commits) {
     QStringList list;
     for (const Commit& commit : commits)
         list.append(commit.hash);

@@ -144,7 +144,7 @@ class HistoryModelTest : public QObject {
         run(model.loadMore());
         QCOMPARE(model.commits().size(), 450);
         QVERIFY(!model.hasMore());
-        QCOMPARE(model.rows(), GraphRow::rows(model.commits()));
+        QCOMPARE(model.rows(), GraphRow::rows(model.commits().toList()));
         QSignalSpy reads(&model, &HistoryModel::isLoadingChanged);
         run(model.loadMore());
         QCOMPARE(reads.count(), 0);
@@ -161,7 +161,7 @@ class HistoryModelTest : public QObject {
         QCOMPARE(model.graphLanes(), 2);
         run(model.loadMore());
         QCOMPARE(model.commits().size(), 451);
-        QCOMPARE(model.rows(), GraphRow::rows(model.commits()));
+        QCOMPARE(model.rows(), GraphRow::rows(model.commits().toList()));
         QCOMPARE(model.graphLanes(), 2);
     }
 
@@ -270,7 +270,7 @@ class HistoryModelTest : public QObject {
         HistoryModel model;
         run(loadModel(model, repo));
         run(model.setScope(HistoryModel::Scope::branch(QStringLiteral("gone"))));
-        const QList<Commit> listed = model.commits();
+        const CommitLog listed = model.commits();
         QCOMPARE(listed.size(), 1);
         repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("gone")});
         run(model.reload());
@@ -360,7 +360,7 @@ class HistoryModelTest : public QObject {
         QVERIFY(model.hasMore());
         // A page the walk has read is taken at once; a list changed since reads its page on the pool.
         model.setCommits(model.commits().mid(0, 299));
-        const QList<Commit> before = model.commits();
+        const CommitLog before = model.commits();
         PublishedLogs published(model);
         std::optional<QCoro::Task<>> changing;
         {
@@ -415,7 +415,7 @@ class HistoryModelTest : public QObject {
         run(model.retryPage());
         QVERIFY(!model.pageError());
         QCOMPARE(model.commits().size(), 450);
-        QCOMPARE(model.rows(), GraphRow::rows(model.commits()));
+        QCOMPARE(model.rows(), GraphRow::rows(model.commits().toList()));
 
         // A reload forgets a failure, and its walk goes on giving pages after the branch is gone.
         run(model.reload());
@@ -432,7 +432,7 @@ class HistoryModelTest : public QObject {
         run(model.loadMore());
         QVERIFY(!model.pageError());
         QCOMPARE(model.commits().size(), 450);
-        QCOMPARE(model.rows(), GraphRow::rows(model.commits()));
+        QCOMPARE(model.rows(), GraphRow::rows(model.commits().toList()));
         QCOMPARE(hashes(model.commits()),
                  hashes(repo.repository().log(LogScope::head(), std::nullopt, 1000, 0)));
     }
@@ -461,7 +461,7 @@ class HistoryModelTest : public QObject {
         const auto all = repo.repository().log(LogScope::head(), std::nullopt, 1000, 0);
         QVERIFY(model.commits().size() >= 300);
         QCOMPARE(hashes(model.commits()), hashes(all.mid(0, model.commits().size())));
-        QCOMPARE(model.rows(), GraphRow::rows(model.commits()));
+        QCOMPARE(model.rows(), GraphRow::rows(model.commits().toList()));
         QVERIFY(!model.isLoading());
         // Paging goes on from there.
         while (model.hasMore())

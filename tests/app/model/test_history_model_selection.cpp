@@ -37,7 +37,7 @@ struct Published {
     QList<qsizetype> blames;
 };
 
-const Commit& byHash(const HistoryModel& model, const QString& hash) {
+Commit byHash(const HistoryModel& model, const QString& hash) {
     for (const Commit& commit : model.commits())
         if (commit.hash == hash) return commit;
     qFatal("commit %s is not listed", qPrintable(hash));

@@ -27,7 +27,7 @@ struct DetailModel {
     }
 };
 
-inline const Commit& commitOf(const HistoryModel& history, const QString& hash) {
+inline Commit commitOf(const HistoryModel& history, const QString& hash) {
     for (const Commit& commit : history.commits())
         if (commit.hash == hash) return commit;
     qFatal("commit %s is not listed", qPrintable(hash));

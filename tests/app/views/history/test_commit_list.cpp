@@ -195,7 +195,7 @@ class CommitListTest : public QObject {
         list.resize(420, 300);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        const QList<Commit>& commits = history.commits();
+        const CommitLog& commits = history.commits();
 
         click(list, 4);
         QCOMPARE(history.selectedCommit()->hash, commits.at(4).hash);
@@ -285,7 +285,7 @@ class CommitListTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const int screenful = list.viewport()->height() / 46;
         const auto selected = [&] {
-            const QList<Commit>& commits = history.commits();
+            const CommitLog& commits = history.commits();
             for (qsizetype i = 0; i < commits.size(); ++i)
                 if (history.selectedCommit() && commits.at(i).hash == history.selectedCommit()->hash)
                     return i;

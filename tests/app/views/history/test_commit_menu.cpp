@@ -57,12 +57,12 @@ class CommitMenuTest : public QObject {
     std::unique_ptr<LogRepo> log;
     std::unique_ptr<RepositoryModel> model;
 
-    const Commit& commitOf(Which which) const {
+    Commit commitOf(Which which) const {
         const QString hash = which == Which::root    ? log->root
                              : which == Which::merge ? log->merge
                              : which == Which::fix   ? log->fix
                                                      : model->history()->selectedCommit()->hash;
-        const QList<Commit>& commits = model->history()->commits();
+        const CommitLog& commits = model->history()->commits();
         return commits.at(hashes(commits).indexOf(hash));
     }
 

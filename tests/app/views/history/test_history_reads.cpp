@@ -41,7 +41,7 @@ void importCommits(const TempRepo& repo, int count, qint64& clock, const QByteAr
     repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
 }
 
-QStringList hashes(const QList<Commit>& commits) {
+template <typename Commits> QStringList hashes(const Commits& commits) {
     QStringList list;
     for (const Commit& commit : commits)
         list << commit.hash;
