@@ -1,5 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/window_presentation.h"
 #include "bench/bench.h"
 
 #include "app/model/repository_model.h"
@@ -201,7 +202,7 @@ void diffJump(const Context& context) {
         area->grab();
         QElapsedTimer timer;
         timer.start();
-        views.model.setScrollTarget(last);
+        views.model.presentation()->setScrollTarget(last);
         area->viewport()->grab();
         ours.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (area->verticalScrollBar()->value() != area->verticalScrollBar()->maximum())

@@ -1,5 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/window_presentation.h"
 #include "bench/bench.h"
 #include "bench/heartbeat.h"
 #include "bench/merge_history.h"
@@ -195,7 +196,7 @@ void guiStall(const Context& context) {
     RepositoryWindow* historyWindow = nullptr;
     step(QStringLiteral("open a merge-heavy history"), [&] {
         historyWindow = openWindow(app, worktree, true);
-        historyWindow->model()->setShowsHistory(true);
+        historyWindow->model()->presentation()->setShowsHistory(true);
         runUntil([&] {
             return loaded(*historyWindow->model()) && !historyWindow->model()->history()->isLoading() &&
                    !historyWindow->model()->history()->commits().isEmpty();

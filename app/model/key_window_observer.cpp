@@ -2,6 +2,7 @@
 
 #include "app/model/front_repository.h"
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -52,7 +53,7 @@ KeyWindowObserver::KeyWindowObserver(QWidget* window, RepositoryModel* model)
     Q_UNUSED(following);
     observed().insert(window, model);
     window->installEventFilter(this);
-    model->setWindow(window);
+    model->presentation()->setWindow(window);
     if (window->isActiveWindow()) FrontRepository::shared().setModel(model);
 }
 

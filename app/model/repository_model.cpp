@@ -3,11 +3,11 @@
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/preferences.h"
+#include "app/model/window_presentation.h"
 #include "kit/error.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QWidget>
 
 namespace corvask {
 
@@ -18,6 +18,9 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
                                  SessionAccessFactory sessionsFactory, QObject* parent)
     : QObject(parent), d(std::make_unique<State>(root, std::move(watcherFactory))) {
     d->history = new HistoryModel(this);
+    d->presentation = new WindowPresentation(this);
+    // What the history no longer shows costs nothing: its log in git least of all.
+    connect(d->presentation, &WindowPresentation::historyHidden, d->history, &HistoryModel::stopReading);
     d->roundTurns = TurnQueue(this);
     d->ignoresWhitespace = Preferences::shared().ignoresWhitespace();
     // A choice made in any window applies to every repository.
@@ -66,12 +69,8 @@ HistoryModel* RepositoryModel::history() const {
     return d->history;
 }
 
-QWidget* RepositoryModel::window() const {
-    return d->window;
-}
-
-void RepositoryModel::setWindow(QWidget* window) {
-    d->window = window;
+WindowPresentation* RepositoryModel::presentation() const {
+    return d->presentation;
 }
 
 ReviewStore& RepositoryModel::store() const {
@@ -96,7 +95,7 @@ bool RepositoryModel::isReviewing() const {
 
 void RepositoryModel::setIsReviewing(bool reviewing) {
     assignChanged(this, d->isReviewing, reviewing, &RepositoryModel::isReviewingChanged);
-    if (!reviewing && d->hidesTerminal) setHidesTerminal(false);
+    if (!reviewing) d->presentation->setHidesTerminal(false);
     if (!reviewing) d->history->stopReading();
 }
 

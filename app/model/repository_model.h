@@ -23,8 +23,6 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
-
 class QThreadPool;
 
 namespace corvask {
@@ -40,6 +38,7 @@ class HistoryModel;
 class PendingOperation;
 class ReviewStore;
 class RoundView;
+class WindowPresentation;
 struct BisectStatus;
 struct CommitSummary;
 struct ConflictSides;
@@ -598,13 +597,6 @@ class RepositoryModel : public QObject {
     // Turning review off shows the terminal again, on every assignment.
     bool isReviewing() const;
     void setIsReviewing(bool reviewing);
-    bool hidesTerminal() const;
-    void setHidesTerminal(bool hides);
-    // Kept by the window's width keeper. Not observed.
-    std::optional<double> terminalWidth() const;
-    void setTerminalWidth(std::optional<double> width);
-    std::optional<double> sidebarWidth() const;
-    void setSidebarWidth(std::optional<double> width);
     const std::optional<DiscardRecord>& lastDiscard() const;
     void setLastDiscard(const std::optional<DiscardRecord>& discard);
     // Tells observers on every assignment.
@@ -620,35 +612,17 @@ class RepositoryModel : public QObject {
     void setAmend(bool amend);
     const std::optional<DraftNote>& draftNote() const;
     void setDraftNote(const std::optional<DraftNote>& note);
-    const std::optional<QString>& scrollTarget() const;
-    void setScrollTarget(const std::optional<QString>& target);
     const std::optional<QString>& focusedFile() const;
     void setFocusedFile(const std::optional<QString>& path);
     const std::optional<QUuid>& focusedNote() const;
     void setFocusedNote(const std::optional<QUuid>& id);
     const std::optional<HunkStop>& hunkTarget() const;
     void setHunkTarget(const std::optional<HunkStop>& stop);
-    bool isFindingInDiff() const;
-    void setIsFindingInDiff(bool finding);
-    bool showsPalette() const;
-    void setShowsPalette(bool shows);
-    bool confirmsClearRounds() const;
-    void setConfirmsClearRounds(bool confirms);
-    const QSet<QString>& collapsedFiles() const;
-    void setCollapsedFiles(const QSet<QString>& paths);
-    const QString& diffQuery() const;
-    void setDiffQuery(const QString& query);
     const std::optional<HunkStop>& focusedHunk() const;
     void setFocusedHunk(const std::optional<HunkStop>& stop);
     HistoryModel* history() const;
-    bool showsHistory() const;
-    void setShowsHistory(bool shows);
-    // Whether review was on when the history was opened. Not observed.
-    bool historyOpenedOverReview() const;
-    void setHistoryOpenedOverReview(bool overReview);
-    // A window that shows this model, to bring to the front. Not observed.
-    QWidget* window() const;
-    void setWindow(QWidget* window);
+    // How the model's windows present it.
+    WindowPresentation* presentation() const;
     ReviewStore& store() const;
     // Whether a save of the record is on its way to the file (saves are coalesced and written off the
     // main thread). Not observed; recordSaved() tells when the file has caught up.
@@ -680,14 +654,8 @@ class RepositoryModel : public QObject {
     // Tells observers on every assignment.
     const std::optional<HunkEdit>& hunkEdit() const;
     void setHunkEdit(const std::optional<HunkEdit>& edit);
-    bool asksToStash() const;
-    void setAsksToStash(bool asks);
     const std::optional<QSet<QString>>& remoteTags() const;
     void setRemoteTags(const std::optional<QSet<QString>>& tags);
-    bool asksToSync() const;
-    void setAsksToSync(bool asks);
-    bool asksToForcePush() const;
-    void setAsksToForcePush(bool asks);
     const std::optional<RebaseProgress>& rebaseProgress() const;
     void setRebaseProgress(const std::optional<RebaseProgress>& progress);
 
@@ -723,7 +691,6 @@ class RepositoryModel : public QObject {
     void errorMessageChanged();
     void noticeChanged();
     void isReviewingChanged();
-    void hidesTerminalChanged();
     void lastDiscardChanged();
     void lastResolvedChanged();
     void selectionChanged();
@@ -731,27 +698,17 @@ class RepositoryModel : public QObject {
     void commitMessageChanged();
     void amendChanged();
     void draftNoteChanged();
-    void scrollTargetChanged();
     void focusedFileChanged();
     void focusedNoteChanged();
     void hunkTargetChanged();
-    void isFindingInDiffChanged();
-    void showsPaletteChanged();
-    void confirmsClearRoundsChanged();
-    void collapsedFilesChanged();
-    void diffQueryChanged();
     void focusedHunkChanged();
-    void showsHistoryChanged();
     void watcherChanged();
     void refreshLoopChanged();
     void refreshRequestedChanged();
     void syntaxChanged();
     void ignoresWhitespaceChanged();
     void hunkEditChanged();
-    void asksToStashChanged();
     void remoteTagsChanged();
-    void asksToSyncChanged();
-    void asksToForcePushChanged();
     void rebaseProgressChanged();
 
   private:

@@ -2,15 +2,14 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
+#include "app/model/window_presentation.h"
+#include "app/platform/clipboard.h"
 #include "app/platform/workspace.h"
 #include "kit/git/github_remote.h"
 #include "kit/history/branch_ref.h"
 #include "kit/history/merge_preview.h"
 #include "kit/history/merge_style.h"
 #include "kit/review/git_request.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 namespace corvask {
 
@@ -56,9 +55,7 @@ QCoro::Task<> RepositoryModel::openPullRequestPage() {
 }
 
 void RepositoryModel::copyBranchName(const QString& name) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(name);
+    Clipboard::copy(name);
     setNotice(QStringLiteral("Copied ") + name + QLatin1Char('.'));
 }
 
@@ -186,7 +183,7 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
     if (failure && !stopped) setErrorMessage(failure);
     clearOperation();
     if (squash && (!failure || conflictCount() > 0)) {
-        setShowsHistory(false);
+        d->presentation->setShowsHistory(false);
         setIsReviewing(true);
         QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
         co_await scoping;
@@ -203,7 +200,7 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
         co_return;
     }
     if (!merging) co_return;
-    setShowsHistory(false);
+    d->presentation->setShowsHistory(false);
     setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;

@@ -2,6 +2,7 @@
 
 #include "app/model/commit_selection.h"
 #include "app/model/git_pool.h"
+#include "app/model/window_presentation.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
 #include "kit/review/git_request.h"
@@ -44,7 +45,7 @@ QCoro::Task<> RepositoryModel::runCommitOperation(CommitOperation operation, Com
         co_return;
     }
     if (!leftPending && (failure || commit)) co_return;
-    setShowsHistory(false);
+    d->presentation->setShowsHistory(false);
     setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;

@@ -223,30 +223,6 @@ void RepositoryModel::setNotice(const std::optional<QString>& value) {
     assignChanged(this, d->notice, value, &RepositoryModel::noticeChanged);
 }
 
-bool RepositoryModel::hidesTerminal() const {
-    return d->hidesTerminal;
-}
-
-void RepositoryModel::setHidesTerminal(bool value) {
-    assignChanged(this, d->hidesTerminal, value, &RepositoryModel::hidesTerminalChanged);
-}
-
-std::optional<double> RepositoryModel::terminalWidth() const {
-    return d->terminalWidth;
-}
-
-void RepositoryModel::setTerminalWidth(std::optional<double> value) {
-    d->terminalWidth = value;
-}
-
-std::optional<double> RepositoryModel::sidebarWidth() const {
-    return d->sidebarWidth;
-}
-
-void RepositoryModel::setSidebarWidth(std::optional<double> value) {
-    d->sidebarWidth = value;
-}
-
 const std::optional<DiscardRecord>& RepositoryModel::lastDiscard() const {
     return d->lastDiscard;
 }
@@ -304,14 +280,6 @@ void RepositoryModel::setDraftNote(const std::optional<DraftNote>& value) {
     assignChanged(this, d->draftNote, value, &RepositoryModel::draftNoteChanged);
 }
 
-const std::optional<QString>& RepositoryModel::scrollTarget() const {
-    return d->scrollTarget;
-}
-
-void RepositoryModel::setScrollTarget(const std::optional<QString>& value) {
-    assignChanged(this, d->scrollTarget, value, &RepositoryModel::scrollTargetChanged);
-}
-
 const std::optional<QString>& RepositoryModel::focusedFile() const {
     return d->focusedFile;
 }
@@ -336,70 +304,12 @@ void RepositoryModel::setHunkTarget(const std::optional<HunkStop>& value) {
     assignChanged(this, d->hunkTarget, value, &RepositoryModel::hunkTargetChanged);
 }
 
-bool RepositoryModel::isFindingInDiff() const {
-    return d->isFindingInDiff;
-}
-
-void RepositoryModel::setIsFindingInDiff(bool value) {
-    assignChanged(this, d->isFindingInDiff, value, &RepositoryModel::isFindingInDiffChanged);
-}
-
-bool RepositoryModel::showsPalette() const {
-    return d->showsPalette;
-}
-
-void RepositoryModel::setShowsPalette(bool value) {
-    assignChanged(this, d->showsPalette, value, &RepositoryModel::showsPaletteChanged);
-}
-
-bool RepositoryModel::confirmsClearRounds() const {
-    return d->confirmsClearRounds;
-}
-
-void RepositoryModel::setConfirmsClearRounds(bool value) {
-    assignChanged(this, d->confirmsClearRounds, value, &RepositoryModel::confirmsClearRoundsChanged);
-}
-
-const QSet<QString>& RepositoryModel::collapsedFiles() const {
-    return d->collapsedFiles;
-}
-
-void RepositoryModel::setCollapsedFiles(const QSet<QString>& value) {
-    assignChanged(this, d->collapsedFiles, value, &RepositoryModel::collapsedFilesChanged);
-}
-
-const QString& RepositoryModel::diffQuery() const {
-    return d->diffQuery;
-}
-
-void RepositoryModel::setDiffQuery(const QString& value) {
-    assignChanged(this, d->diffQuery, value, &RepositoryModel::diffQueryChanged);
-}
-
 const std::optional<HunkStop>& RepositoryModel::focusedHunk() const {
     return d->focusedHunk;
 }
 
 void RepositoryModel::setFocusedHunk(const std::optional<HunkStop>& value) {
     assignChanged(this, d->focusedHunk, value, &RepositoryModel::focusedHunkChanged);
-}
-
-bool RepositoryModel::showsHistory() const {
-    return d->showsHistory;
-}
-
-void RepositoryModel::setShowsHistory(bool value) {
-    assignChanged(this, d->showsHistory, value, &RepositoryModel::showsHistoryChanged);
-    // What the history no longer shows costs nothing: its log in git least of all.
-    if (!value) d->history->stopReading();
-}
-
-bool RepositoryModel::historyOpenedOverReview() const {
-    return d->historyOpenedOverReview;
-}
-
-void RepositoryModel::setHistoryOpenedOverReview(bool value) {
-    d->historyOpenedOverReview = value;
 }
 
 bool RepositoryModel::refreshRequested() const {
@@ -428,36 +338,12 @@ void RepositoryModel::setHunkEdit(const std::optional<HunkEdit>& value) {
     Q_EMIT hunkEditChanged();
 }
 
-bool RepositoryModel::asksToStash() const {
-    return d->asksToStash;
-}
-
-void RepositoryModel::setAsksToStash(bool value) {
-    assignChanged(this, d->asksToStash, value, &RepositoryModel::asksToStashChanged);
-}
-
 const std::optional<QSet<QString>>& RepositoryModel::remoteTags() const {
     return d->remoteTags;
 }
 
 void RepositoryModel::setRemoteTags(const std::optional<QSet<QString>>& value) {
     assignChanged(this, d->remoteTags, value, &RepositoryModel::remoteTagsChanged);
-}
-
-bool RepositoryModel::asksToSync() const {
-    return d->asksToSync;
-}
-
-void RepositoryModel::setAsksToSync(bool value) {
-    assignChanged(this, d->asksToSync, value, &RepositoryModel::asksToSyncChanged);
-}
-
-bool RepositoryModel::asksToForcePush() const {
-    return d->asksToForcePush;
-}
-
-void RepositoryModel::setAsksToForcePush(bool value) {
-    assignChanged(this, d->asksToForcePush, value, &RepositoryModel::asksToForcePushChanged);
 }
 
 const std::optional<RebaseProgress>& RepositoryModel::rebaseProgress() const {

@@ -1,6 +1,7 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/git_pool.h"
+#include "app/platform/clipboard.h"
 #include "app/platform/workspace.h"
 #include "kit/git/github_remote.h"
 #include "kit/history/commit.h"
@@ -8,8 +9,6 @@
 #include "kit/history/rebase_step.h"
 #include "kit/history/reflog_entry.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <algorithm>
 
 namespace corvask {
@@ -43,9 +42,7 @@ QCoro::Task<> RepositoryModel::checkOutCommit(Commit commit) {
 }
 
 void RepositoryModel::copyCommitID(const Commit& commit) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(commit.hash);
+    Clipboard::copy(commit.hash);
     setNotice(QStringLiteral("Copied ") + commit.shortHash() + QLatin1Char('.'));
 }
 

@@ -4,6 +4,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/operation_failure_message.h"
+#include "app/model/window_presentation.h"
 #include "kit/process/child_process.h"
 
 namespace corvask {
@@ -161,7 +162,7 @@ QCoro::Task<> RepositoryModel::load() {
     publish(std::move(snapshot));
     highlightSyntax(d->changes);
 
-    if (d->isReviewing && d->showsHistory) {
+    if (d->isReviewing && d->presentation->showsHistory()) {
         QCoro::Task<> historyRead = loadHistory();
         co_await historyRead;
     }

@@ -3,6 +3,7 @@
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
+#include "app/model/window_presentation.h"
 #include "app/model/worktree_file.h"
 
 namespace corvask {
@@ -16,37 +17,37 @@ void RepositoryModel::toggleReview() {
 }
 
 void RepositoryModel::toggleTerminal() {
-    if (d->hidesTerminal) {
-        setHidesTerminal(false);
+    if (d->presentation->hidesTerminal()) {
+        d->presentation->setHidesTerminal(false);
         return;
     }
     if (!d->isReviewing) {
         setIsReviewing(true);
         openReview();
     }
-    setHidesTerminal(true);
+    d->presentation->setHidesTerminal(true);
 }
 
 void RepositoryModel::toggleHistory() {
-    if (d->isReviewing && d->showsHistory) {
-        setShowsHistory(false);
-        if (!d->historyOpenedOverReview) setIsReviewing(false);
+    if (d->isReviewing && d->presentation->showsHistory()) {
+        d->presentation->setShowsHistory(false);
+        if (!d->presentation->historyOpenedOverReview()) setIsReviewing(false);
         return;
     }
-    setHistoryOpenedOverReview(d->isReviewing);
+    d->presentation->setHistoryOpenedOverReview(d->isReviewing);
     showHistory();
 }
 
 void RepositoryModel::showHistory() {
     setIsReviewing(true);
-    setShowsHistory(true);
+    d->presentation->setShowsHistory(true);
     loadHistory();
 }
 
 void RepositoryModel::showFileHistory(const QString& path, HistoryFileTab tab, std::optional<int> line) {
-    setHistoryOpenedOverReview(d->isReviewing);
+    d->presentation->setHistoryOpenedOverReview(d->isReviewing);
     setIsReviewing(true);
-    setShowsHistory(true);
+    d->presentation->setShowsHistory(true);
     // The file's own log starts at once: the whole log's walk, which the file's list never shows, is
     // not waited for, nor read at all.
     d->history->pointAt(historyRepository(), d->selectedPath, base());
@@ -55,12 +56,12 @@ void RepositoryModel::showFileHistory(const QString& path, HistoryFileTab tab, s
 
 void RepositoryModel::compare(DiffScope scope) {
     setIsReviewing(true);
-    setShowsHistory(false);
+    d->presentation->setShowsHistory(false);
     setScope(scope);
 }
 
 QCoro::Task<> RepositoryModel::reviewSinceCommit(Commit commit) {
-    setShowsHistory(false);
+    d->presentation->setShowsHistory(false);
     setIsReviewing(true);
     QCoro::Task<> choosing =
         setRoundView(RoundView::sinceCommit(CommitSummary{commit.shortHash(), commit.subject, commit.date}));
@@ -74,7 +75,7 @@ QList<Round> RepositoryModel::rounds() const {
 void RepositoryModel::askToClearRounds() {
     if (rounds().isEmpty()) return;
     setIsReviewing(true);
-    setConfirmsClearRounds(true);
+    d->presentation->setConfirmsClearRounds(true);
 }
 
 bool RepositoryModel::showsReviewPart() const {

@@ -3,6 +3,7 @@
 #include "app/model/diff_section.h"
 #include "app/model/login_environment.h"
 #include "app/model/preferences.h"
+#include "app/model/window_presentation.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 #include "kit/git/file_navigation.h"
@@ -30,13 +31,13 @@ void RepositoryModel::focusAdjacentFile(int step) {
     if (!path) return;
     setFocusedFile(path);
     setFocusedHunk(std::nullopt);
-    setScrollTarget(path);
+    d->presentation->setScrollTarget(path);
 }
 
 void RepositoryModel::focusAdjacentHunk(int step) {
     QList<HunkStop> stops;
     for (const FileChanges& file : d->changes) {
-        if (isViewed(file) || d->collapsedFiles.contains(file.path()) ||
+        if (isViewed(file) || d->presentation->collapsedFiles().contains(file.path()) ||
             d->generatedFiles.contains(file.path()) || file.unreadableReason)
             continue;
         for (const DiffSection& section : sections(file))
@@ -79,7 +80,7 @@ void RepositoryModel::focusAdjacentNote(int step) {
     setFocusedNote(note.id);
     setFocusedFile(note.path);
     setFocusedHunk(std::nullopt);
-    setScrollTarget(note.path);
+    d->presentation->setScrollTarget(note.path);
 }
 
 void RepositoryModel::openFocusedFileInEditor() {

@@ -1,9 +1,10 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/commit_selection.h"
-#include "app/model/file_chooser.h"
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
+#include "app/model/window_presentation.h"
+#include "app/platform/file_chooser.h"
 #include "kit/history/patch_application.h"
 
 #include <QFileInfo>
@@ -27,7 +28,7 @@ QCoro::Task<> RepositoryModel::applyPatchFile(QUrl file) {
                             QString::fromUtf8(" patches to ") + branch + QLatin1Char('.'));
         co_return;
     }
-    setShowsHistory(false);
+    d->presentation->setShowsHistory(false);
     setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
@@ -65,7 +66,7 @@ void RepositoryModel::setFileChooser(std::shared_ptr<FileChooser> chooser) {
 
 std::shared_ptr<FileChooser> RepositoryModel::fileChooser() const {
     if (d->fileChooser) return d->fileChooser;
-    return std::make_shared<DialogFileChooser>(window());
+    return std::make_shared<DialogFileChooser>(d->presentation->window());
 }
 
 QCoro::Task<> RepositoryModel::applyPatch() {

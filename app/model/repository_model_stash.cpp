@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/window_presentation.h"
 #include "kit/history/stash.h"
 
 namespace corvask {
@@ -115,7 +116,7 @@ QCoro::Task<> RepositoryModel::showStashCollision() {
     co_await scoping;
     if (conflictCount() == 0) co_return;
     setErrorMessage(std::nullopt);
-    setShowsHistory(false);
+    d->presentation->setShowsHistory(false);
     setIsReviewing(true);
     setNotice(QString::fromUtf8("The stash collided with changes here. Resolve the conflicts, or ask an "
                                 "agent. The stash stays in the list."));

@@ -2,6 +2,7 @@
 
 // The fields of RepositoryModel, for its own source files only.
 
+#include "app/model/assign_changed.h"
 #include "app/model/draft_note.h"
 #include "app/model/file_fingerprints.h"
 #include "app/model/hunk_edit.h"
@@ -70,9 +71,6 @@ struct RepositoryModel::State {
     std::optional<QString> loadError;
     std::optional<QString> notice;
     bool isReviewing = false;
-    bool hidesTerminal = false;
-    std::optional<double> terminalWidth;
-    std::optional<double> sidebarWidth;
     std::optional<DiscardRecord> lastDiscard;
     std::optional<ResolvedNotes> lastResolved;
     QHash<PartKey, QSet<LineRef>> selection;
@@ -80,20 +78,13 @@ struct RepositoryModel::State {
     QString commitMessage;
     bool amend = false;
     std::optional<DraftNote> draftNote;
-    std::optional<QString> scrollTarget;
     std::optional<QString> focusedFile;
     std::optional<QUuid> focusedNote;
     std::optional<HunkStop> hunkTarget;
-    bool isFindingInDiff = false;
-    bool showsPalette = false;
-    bool confirmsClearRounds = false;
-    QSet<QString> collapsedFiles;
-    QString diffQuery;
     std::optional<HunkStop> focusedHunk;
-    HistoryModel* history = nullptr; // a child of the model
-    bool showsHistory = false;
-    bool historyOpenedOverReview = true;
-    QPointer<QWidget> window;
+    // Children of the model.
+    HistoryModel* history = nullptr;
+    WindowPresentation* presentation = nullptr;
     // Shared with a save running on the pool, which may outlive the model.
     std::shared_ptr<ReviewStore> store;
     bool recordUnsaved = false;
@@ -110,10 +101,7 @@ struct RepositoryModel::State {
     QHash<QString, FileSyntax> syntaxCache;
     bool ignoresWhitespace = false;
     std::optional<HunkEdit> hunkEdit;
-    bool asksToStash = false;
     std::optional<QSet<QString>> remoteTags;
-    bool asksToSync = false;
-    bool asksToForcePush = false;
     std::optional<RebaseProgress> rebaseProgress;
     std::unique_ptr<SessionAccess> sessions;
     // The highlighting pass started last, and the versions parsed so far.
@@ -135,14 +123,5 @@ struct RepositoryModel::State {
     quint64 refreshLoopsStarted = 0;
     QList<std::coroutine_handle<>> refreshWaiters;
 };
-
-// Stores the value and tells observers, only when it differs from the stored one.
-template <typename T, typename U>
-bool assignChanged(RepositoryModel* model, T& field, U&& value, void (RepositoryModel::*changed)()) {
-    if (field == value) return false;
-    field = std::forward<U>(value);
-    Q_EMIT(model->*changed)();
-    return true;
-}
 
 } // namespace corvask

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/window_presentation.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 #include "kit/git/file_navigation.h"
@@ -78,7 +79,7 @@ void RepositoryModel::markViewedAndFocusNext() {
     if (const std::optional<QString> next = FileNavigation::next(current, paths, viewed)) {
         setFocusedFile(next);
         setFocusedHunk(std::nullopt);
-        setScrollTarget(next);
+        d->presentation->setScrollTarget(next);
         return;
     }
     setFocusedFile(current);
@@ -114,14 +115,15 @@ QCoro::Task<> RepositoryModel::discardSelectedLines() {
 
 void RepositoryModel::findInDiff() {
     setIsReviewing(true);
-    setIsFindingInDiff(true);
+    d->presentation->setIsFindingInDiff(true);
 }
 
 QStringList RepositoryModel::diffMatches() const {
-    if (d->diffQuery.isEmpty()) return {};
+    if (d->presentation->diffQuery().isEmpty()) return {};
     QStringList matches;
     for (const FileChanges& file : d->changes)
-        if (diffContains(file.staged, d->diffQuery) || diffContains(file.unstaged, d->diffQuery))
+        if (diffContains(file.staged, d->presentation->diffQuery()) ||
+            diffContains(file.unstaged, d->presentation->diffQuery()))
             matches.append(file.path());
     return matches;
 }
@@ -138,7 +140,7 @@ void RepositoryModel::focusAdjacentMatch(int step) {
         target = step >= 0 ? matches.first() : matches.last();
     setFocusedFile(target);
     setFocusedHunk(std::nullopt);
-    setScrollTarget(target);
+    d->presentation->setScrollTarget(target);
 }
 
 } // namespace corvask

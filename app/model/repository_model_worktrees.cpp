@@ -1,5 +1,7 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/window_presentation.h"
+
 namespace corvask {
 
 QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
@@ -15,7 +17,7 @@ QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
     setChanges({});
     setGeneratedFiles({});
     setCommits({});
-    setCollapsedFiles({});
+    d->presentation->setCollapsedFiles({});
     setChangesAreCurrent(false);
     setDraftNote(std::nullopt);
     startWatching();

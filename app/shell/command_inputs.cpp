@@ -2,6 +2,7 @@
 
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
 
 namespace corvask {
@@ -9,12 +10,14 @@ namespace corvask {
 namespace {
 
 using ModelSignal = void (RepositoryModel::*)();
+using PresentationSignal = void (WindowPresentation::*)();
 using StoreSignal = void (SessionStore::*)();
 using PreferenceSignal = void (Preferences::*)();
 
 // The one signal that announces each input.
 struct Announcer {
     ModelSignal model = nullptr;
+    PresentationSignal presentation = nullptr;
     StoreSignal store = nullptr;
     PreferenceSignal preference = nullptr;
 };
@@ -44,9 +47,9 @@ Announcer announcer(CommandInput input) {
     case CommandInput::reviewing:
         return {.model = &M::isReviewingChanged};
     case CommandInput::hidesTerminal:
-        return {.model = &M::hidesTerminalChanged};
+        return {.presentation = &WindowPresentation::hidesTerminalChanged};
     case CommandInput::showsHistory:
-        return {.model = &M::showsHistoryChanged};
+        return {.presentation = &WindowPresentation::showsHistoryChanged};
     case CommandInput::lineSelection:
         return {.model = &M::selectionChanged};
     case CommandInput::focusedFile:
@@ -54,7 +57,7 @@ Announcer announcer(CommandInput input) {
     case CommandInput::focusedHunk:
         return {.model = &M::focusedHunkChanged};
     case CommandInput::collapsedFiles:
-        return {.model = &M::collapsedFilesChanged};
+        return {.presentation = &WindowPresentation::collapsedFilesChanged};
     case CommandInput::ignoresWhitespace:
         return {.model = &M::ignoresWhitespaceChanged};
     case CommandInput::sessions:
@@ -85,6 +88,8 @@ QList<QMetaObject::Connection> followCommandInputs(CommandInputs inputs, Reposit
             connections << QObject::connect(&Preferences::shared(), each.preference, receiver, call);
         if (!model) continue;
         if (each.model) connections << QObject::connect(model, each.model, receiver, call);
+        if (each.presentation)
+            connections << QObject::connect(model->presentation(), each.presentation, receiver, call);
         if (each.store)
             connections << QObject::connect(&SessionStore::of(*model), each.store, receiver, call);
     }

@@ -3,6 +3,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/shell/command_registry.h"
 #include "app/ui/dialog_window.h"
 #include "app/ui/font.h"
@@ -264,7 +265,7 @@ QList<PaletteCommand> CommandPaletteView::fileCommands(const RepositoryModel& mo
                              target.setIsReviewing(true);
                              target.setFocusedFile(path);
                              target.setFocusedHunk(std::nullopt);
-                             target.setScrollTarget(path);
+                             target.presentation()->setScrollTarget(path);
                          }});
     }
     return commands;
@@ -322,7 +323,7 @@ void CommandPaletteView::run(const QList<PaletteCommand>& commands) {
     if (m_selection < 0 || m_selection >= commands.size()) return;
     const PaletteCommand command = commands[m_selection];
     Preferences::shared().setPaletteRecents(remember(command.title, recents()));
-    m_model.setShowsPalette(false);
+    m_model.presentation()->setShowsPalette(false);
     QPointer<RepositoryModel> model(&m_model);
     QTimer::singleShot(0, &m_model, [model, command] {
         if (model) command.run(*model);
@@ -341,7 +342,7 @@ bool CommandPaletteView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key->key() == Qt::Key_Escape) {
-            m_model.setShowsPalette(false);
+            m_model.presentation()->setShowsPalette(false);
             return true;
         }
     }

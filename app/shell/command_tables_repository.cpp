@@ -1,6 +1,7 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/platform/file_manager.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/command_tables.h"
@@ -70,7 +71,7 @@ QList<Command> CommandTables::repository() {
          .isEnabled = modelRule(
              CommandInput::record | CommandInput::worktree | CommandInput::changes,
              [](const Model& m) { return m.scope() == DiffScope::uncommitted && !m.changes().isEmpty(); }),
-         .run = onModel([](Model& m) { m.setAsksToStash(true); }),
+         .run = onModel([](Model& m) { m.presentation()->setAsksToStash(true); }),
          .paletteRank = 480},
         {.id = I::popStash,
          .title = QObject::tr("Pop Stash"),
@@ -101,12 +102,12 @@ QList<Command> CommandTables::repository() {
         {.id = I::sync,
          .title = QObject::tr("Sync\u2026"),
          .isEnabled = modelRule(CommandInput::tracking, [](const Model& m) { return m.hasDiverged(); }),
-         .run = onModel([](Model& m) { m.setAsksToSync(true); }),
+         .run = onModel([](Model& m) { m.presentation()->setAsksToSync(true); }),
          .paletteRank = 560},
         {.id = I::forcePush,
          .title = QObject::tr("Force Push\u2026"),
          .isEnabled = modelRule(CommandInput::tracking, [](const Model& m) { return m.hasDiverged(); }),
-         .run = onModel([](Model& m) { m.setAsksToForcePush(true); }),
+         .run = onModel([](Model& m) { m.presentation()->setAsksToForcePush(true); }),
          .paletteRank = 570},
         {.id = I::pull,
          .title = QObject::tr("Pull"),

@@ -2,6 +2,7 @@
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/command_tables.h"
 #include "kit/git/diff_scope.h"
@@ -85,7 +86,7 @@ QList<Command> CommandTables::review() {
          .heard = Heard::byMonitor,
          .paletteTitle = QObject::tr("Hide or Show Terminal"),
          .liveTitle = {[](const Model* m) {
-                           return m && m->isReviewing() && m->hidesTerminal()
+                           return m && m->isReviewing() && m->presentation()->hidesTerminal()
                                       ? QStringLiteral("Show Terminal")
                                       : QStringLiteral("Hide Terminal");
                        },
@@ -100,8 +101,9 @@ QList<Command> CommandTables::review() {
          .heard = Heard::byMonitor,
          .paletteTitle = QObject::tr("Show or Hide History"),
          .liveTitle = {[](const Model* m) {
-                           return m && m->isReviewing() && m->showsHistory() ? QStringLiteral("Hide History")
-                                                                             : QStringLiteral("Show History");
+                           return m && m->isReviewing() && m->presentation()->showsHistory()
+                                      ? QStringLiteral("Hide History")
+                                      : QStringLiteral("Show History");
                        },
                        CommandInput::reviewing | CommandInput::showsHistory},
          .paletteRank = 160,
@@ -200,7 +202,7 @@ QList<Command> CommandTables::review() {
              QSet<QString> paths;
              for (const FileChanges& file : m.changes())
                  paths.insert(file.path());
-             m.setCollapsedFiles(paths);
+             m.presentation()->setCollapsedFiles(paths);
          }),
          .paletteRank = 320},
         {.id = I::unfoldAllFiles,
@@ -208,8 +210,8 @@ QList<Command> CommandTables::review() {
          .menu = menu,
          .group = 4,
          .isEnabled = modelRule(CommandInput::collapsedFiles,
-                                [](const Model& m) { return !m.collapsedFiles().isEmpty(); }),
-         .run = onModel([](Model& m) { m.setCollapsedFiles({}); }),
+                                [](const Model& m) { return !m.presentation()->collapsedFiles().isEmpty(); }),
+         .run = onModel([](Model& m) { m.presentation()->setCollapsedFiles({}); }),
          .paletteRank = 330},
         {.id = I::wrapLongLines,
          .title = QStringLiteral("Wrap Long Lines"),

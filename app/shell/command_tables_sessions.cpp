@@ -1,4 +1,5 @@
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/shell/command_tables.h"
@@ -102,7 +103,7 @@ QList<Command> CommandTables::sessions() {
     QList<Command> commands = {
         inShortcuts({G::window, 10, QStringLiteral("Command palette: run any command by name")},
                     onChord(I::commandPalette, QStringLiteral("Command Palette…"), menu, 0, always,
-                            onModel([](Model& m) { m.setShowsPalette(true); }))),
+                            onModel([](Model& m) { m.presentation()->setShowsPalette(true); }))),
         inShortcuts({G::sessions, 10, QStringLiteral("New session of the same kind")},
                     onChord(I::newSession, QStringLiteral("New Session"), menu, 1, hasModel,
                             onModel([](Model& m) { m.newSession(); }))),

@@ -4,6 +4,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_opener.h"
+#include "app/model/window_presentation.h"
 #include "app/platform/desktop_notifications.h"
 #include "app/platform/launcher_entry.h"
 #include "app/sessions/session_registry.h"
@@ -27,7 +28,7 @@ QCoro::Task<> revealing(QUuid id) {
     QCoro::Task<RepositoryModel*> showing = NotificationRouter::showSession(id);
     RepositoryModel* model = co_await std::move(showing);
     if (!model) co_return;
-    QWidget* window = model->window();
+    QWidget* window = model->presentation()->window();
     if (window && window->isVisible()) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->raise();
@@ -100,7 +101,7 @@ void NotificationRouter::post(bool waiting, const TerminalSession& session) {
 
 void NotificationRouter::requestAttention(const TerminalSession& session) {
     if (RepositoryModel* model = RepositoryRegistry::shared().modelForSession(session.id()))
-        if (QWidget* window = model->window()) QApplication::alert(window);
+        if (QWidget* window = model->presentation()->window()) QApplication::alert(window);
     m_urgent = true;
     LauncherEntry::update(QDBusConnection::sessionBus(), {{QStringLiteral("urgent"), true}});
 }
@@ -149,7 +150,7 @@ QCoro::Task<RepositoryModel*> NotificationRouter::showSession(QUuid id) {
     const SessionStore::SessionPointer session = SessionStore::of(*found).session(id);
     if (!session) co_return nullptr;
     QPointer<RepositoryModel> model(found);
-    found->setHidesTerminal(false);
+    found->presentation()->setHidesTerminal(false);
     if (session->worktree() && *session->worktree() != found->selectedPath()) {
         QCoro::Task<> selecting = found->selectWorktree(*session->worktree());
         co_await std::move(selecting);

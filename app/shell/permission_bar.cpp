@@ -2,6 +2,7 @@
 
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/shell/notification_router.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
@@ -36,7 +37,7 @@ PermissionBar::PermissionBar(RepositoryModel* model, QWidget* parent)
         if (m_session) QCoro::Task<RepositoryModel*> showing = NotificationRouter::showSession(m_session->id);
     });
     connect(model, &RepositoryModel::isReviewingChanged, this, &PermissionBar::follow);
-    connect(model, &RepositoryModel::hidesTerminalChanged, this, &PermissionBar::follow);
+    connect(model->presentation(), &WindowPresentation::hidesTerminalChanged, this, &PermissionBar::follow);
     connect(&RepositoryEvents::shared(), &RepositoryEvents::sessionsChanged, this,
             [this](RepositoryModel* changed) {
                 if (changed == m_model) follow();
@@ -45,7 +46,7 @@ PermissionBar::PermissionBar(RepositoryModel* model, QWidget* parent)
 }
 
 std::optional<AwaitingSession> PermissionBar::shownSession(RepositoryModel* model) {
-    if (!model->isReviewing() || !model->hidesTerminal()) return std::nullopt;
+    if (!model->isReviewing() || !model->presentation()->hidesTerminal()) return std::nullopt;
     const SessionAccess::Session* session = model->sessionAwaitingPermission();
     if (!session) return std::nullopt;
     return AwaitingSession{session->id(), session->kind()};

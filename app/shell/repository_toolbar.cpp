@@ -3,6 +3,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/window_state.h"
 #include "app/ui/key_chords.h"
@@ -108,7 +109,7 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
         if (index == 1) {
             m_model->showHistory();
         } else {
-            m_model->setShowsHistory(false);
+            m_model->presentation()->setShowsHistory(false);
         }
     });
     add(m_picker);
@@ -132,12 +133,13 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
 
     m_sync = new ToolbarButton(QStringLiteral("arrow.triangle.2.circlepath"), this);
     m_sync->setLabel(QStringLiteral("Sync…"));
-    connect(m_sync, &QToolButton::clicked, this, [this] { m_model->setAsksToSync(true); });
+    connect(m_sync, &QToolButton::clicked, this, [this] { m_model->presentation()->setAsksToSync(true); });
     add(m_sync);
 
     m_forcePush = new ToolbarButton(QStringLiteral("arrow.up.to.line"), this);
     m_forcePush->setLabel(QStringLiteral("Force Push…"));
-    connect(m_forcePush, &QToolButton::clicked, this, [this] { m_model->setAsksToForcePush(true); });
+    connect(m_forcePush, &QToolButton::clicked, this,
+            [this] { m_model->presentation()->setAsksToForcePush(true); });
     add(m_forcePush);
 
     m_pull = new ToolbarButton(QStringLiteral("arrow.down.to.line"), this);
@@ -165,10 +167,11 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
 
     for (auto changed : {&RepositoryModel::worktreesChanged, &RepositoryModel::selectedPathChanged,
                          &RepositoryModel::recordChanged, &RepositoryModel::isReviewingChanged,
-                         &RepositoryModel::showsHistoryChanged, &RepositoryModel::hidesTerminalChanged,
                          &RepositoryModel::operationChanged, &RepositoryModel::remoteNamesChanged,
                          &RepositoryModel::branchChanged, &RepositoryModel::trackingChanged})
         connect(model, changed, this, &RepositoryToolbar::rebuild);
+    for (auto changed : {&WindowPresentation::showsHistoryChanged, &WindowPresentation::hidesTerminalChanged})
+        connect(model->presentation(), changed, this, &RepositoryToolbar::rebuild);
     connect(&Preferences::shared(), &Preferences::splitDiffChanged, this, &RepositoryToolbar::rebuild);
     connect(&RepositoryEvents::shared(), &RepositoryEvents::sessionsChanged, this,
             [this](RepositoryModel* changed) {
@@ -196,7 +199,7 @@ QList<QWidget*> RepositoryToolbar::shownItems() const {
 
 void RepositoryToolbar::rebuild() {
     const bool reviewing = m_model->isReviewing();
-    const bool history = m_model->showsHistory();
+    const bool history = m_model->presentation()->showsHistory();
     const Repository::Tracking& tracking = m_model->tracking();
     const bool diverged = m_model->hasDiverged();
     auto show = [this](QWidget* item, bool shown) { m_items.value(item)->setVisible(shown); };
@@ -233,7 +236,7 @@ void RepositoryToolbar::rebuild() {
     m_push->setToolTip(tracking.upstream ? QStringLiteral("Push %1 commits").arg(tracking.ahead)
                                          : QStringLiteral("Push and set upstream"));
 
-    const bool hides = m_model->hidesTerminal();
+    const bool hides = m_model->presentation()->hidesTerminal();
     show(m_terminal, reviewing);
     m_terminal->setSymbol(hides ? QStringLiteral("sidebar.left") : QStringLiteral("sidebar.left.fill"));
     m_terminal->setAccessibleName(hides ? QStringLiteral("Show Terminal") : QStringLiteral("Hide Terminal"));

@@ -5,6 +5,7 @@
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_opener.h"
+#include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/sessions_panel.h"
 #include "app/shell/application_menus.h"
@@ -76,10 +77,11 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     buildMenus();
     buildChrome();
     new KeyWindowObserver(this, model);
-    for (auto changed : {&RepositoryModel::isReviewingChanged, &RepositoryModel::hidesTerminalChanged,
-                         &RepositoryModel::showsHistoryChanged, &RepositoryModel::bisectChanged,
-                         &RepositoryModel::isFindingInDiffChanged})
+    for (auto changed : {&RepositoryModel::isReviewingChanged, &RepositoryModel::bisectChanged})
         connect(model, changed, this, &RepositoryWindow::updateFromModel);
+    for (auto changed : {&WindowPresentation::hidesTerminalChanged, &WindowPresentation::showsHistoryChanged,
+                         &WindowPresentation::isFindingInDiffChanged})
+        connect(model->presentation(), changed, this, &RepositoryWindow::updateFromModel);
     connect(model, &RepositoryModel::worktreesChanged, this, &RepositoryWindow::updateTitle);
     connect(model, &RepositoryModel::selectedPathChanged, this, &RepositoryWindow::updateTitle);
     updateFromModel();
@@ -129,15 +131,16 @@ QString RepositoryWindow::subtitle() const {
 }
 
 void RepositoryWindow::updateFromModel() {
-    const RepositoryWindowLayout::Columns shown = RepositoryWindowLayout::columns(
-        m_model->isReviewing(), m_model->hidesTerminal(), m_model->showsHistory());
+    const RepositoryWindowLayout::Columns shown =
+        RepositoryWindowLayout::columns(m_model->isReviewing(), m_model->presentation()->hidesTerminal(),
+                                        m_model->presentation()->showsHistory());
     const bool historyComing = shown.history && m_history->isHidden();
     m_sessions->setVisible(shown.sessions);
     m_history->setVisible(shown.history);
     m_sidebar->setVisible(shown.sidebar);
     m_review->setVisible(shown.review);
     m_bisect->setVisible(m_model->bisect().has_value());
-    m_findBar->setVisible(m_model->isFindingInDiff());
+    m_findBar->setVisible(m_model->presentation()->isFindingInDiff());
     // The history beside the sessions takes the width its log's subjects need, as far as the
     // sessions' least width allows; once the split has laid the pane out.
     if (historyComing && shown.sessions)

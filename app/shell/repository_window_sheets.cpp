@@ -2,6 +2,7 @@
 
 #include "app/model/hunk_edit.h"
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/shell/command_palette_view.h"
 #include "app/shell/window_state.h"
 #include "app/ui/alerts.h"
@@ -37,14 +38,15 @@ RepositoryWindowSheets::RepositoryWindowSheets(QWidget* window, RepositoryModel*
          [this] { this->state->setPullFailure(std::nullopt); }});
     connect(state, &WindowState::pullFailureChanged, this, [this] { follow(Kind::pullAlert); });
 
-    addModelFlag(Kind::palette, &RepositoryModel::showsPalette, &RepositoryModel::setShowsPalette,
-                 &RepositoryModel::showsPaletteChanged, &CommandPaletteView::sheet);
-    addModelFlag(Kind::stash, &RepositoryModel::asksToStash, &RepositoryModel::setAsksToStash,
-                 &RepositoryModel::asksToStashChanged, &StashChangesSheet::dialog);
-    addModelFlag(Kind::sync, &RepositoryModel::asksToSync, &RepositoryModel::setAsksToSync,
-                 &RepositoryModel::asksToSyncChanged, &SyncSheet::dialog);
-    addModelFlag(Kind::forcePush, &RepositoryModel::asksToForcePush, &RepositoryModel::setAsksToForcePush,
-                 &RepositoryModel::asksToForcePushChanged, &ForcePushSheet::dialog);
+    addWindowFlag(Kind::palette, &WindowPresentation::showsPalette, &WindowPresentation::setShowsPalette,
+                  &WindowPresentation::showsPaletteChanged, &CommandPaletteView::sheet);
+    addWindowFlag(Kind::stash, &WindowPresentation::asksToStash, &WindowPresentation::setAsksToStash,
+                  &WindowPresentation::asksToStashChanged, &StashChangesSheet::dialog);
+    addWindowFlag(Kind::sync, &WindowPresentation::asksToSync, &WindowPresentation::setAsksToSync,
+                  &WindowPresentation::asksToSyncChanged, &SyncSheet::dialog);
+    addWindowFlag(Kind::forcePush, &WindowPresentation::asksToForcePush,
+                  &WindowPresentation::setAsksToForcePush, &WindowPresentation::asksToForcePushChanged,
+                  &ForcePushSheet::dialog);
 
     add({Kind::newWorktree, [this] { return this->state->newWorktree(); }, [] { return QString(); },
          [this] { return NewWorktreeSheet::dialog(this->model, std::nullopt, this->window); },
@@ -69,15 +71,16 @@ RepositoryWindowSheets::RepositoryWindowSheets(QWidget* window, RepositoryModel*
         follow(shown.kind);
 }
 
-void RepositoryWindowSheets::addModelFlag(Kind kind, bool (RepositoryModel::*read)() const,
-                                          void (RepositoryModel::*write)(bool),
-                                          void (RepositoryModel::*changed)(),
-                                          QDialog* (*make)(RepositoryModel*, QWidget*)) {
-    RepositoryModel* flags = model;
+void RepositoryWindowSheets::addWindowFlag(Kind kind, bool (WindowPresentation::*read)() const,
+                                           void (WindowPresentation::*write)(bool),
+                                           void (WindowPresentation::*changed)(),
+                                           QDialog* (*make)(RepositoryModel*, QWidget*)) {
+    RepositoryModel* shown = model;
+    WindowPresentation* flags = model->presentation();
     QWidget* owner = window;
     add({kind, [flags, read] { return (flags->*read)(); }, [] { return QString(); },
-         [flags, owner, make] { return make(flags, owner); }, [flags, write] { (flags->*write)(false); }});
-    connect(model, changed, this, [this, kind] { follow(kind); });
+         [shown, owner, make] { return make(shown, owner); }, [flags, write] { (flags->*write)(false); }});
+    connect(flags, changed, this, [this, kind] { follow(kind); });
 }
 
 void RepositoryWindowSheets::add(Presentation presentation) {

@@ -12,6 +12,7 @@ class QWidget;
 namespace corvask {
 
 class RepositoryModel;
+class WindowPresentation;
 class WindowState;
 
 // Presents the window's two alerts and its sheets, each tied to one piece of state: of the shared
@@ -53,8 +54,9 @@ class RepositoryWindowSheets : public QObject {
     };
 
     void add(Presentation presentation);
-    void addModelFlag(Kind kind, bool (RepositoryModel::*read)() const, void (RepositoryModel::*write)(bool),
-                      void (RepositoryModel::*changed)(), QDialog* (*make)(RepositoryModel*, QWidget*));
+    void addWindowFlag(Kind kind, bool (WindowPresentation::*read)() const,
+                       void (WindowPresentation::*write)(bool), void (WindowPresentation::*changed)(),
+                       QDialog* (*make)(RepositoryModel*, QWidget*));
     void follow(Kind kind);
     void dismissed(Kind kind, QDialog* dialog);
     QMessageBox* errorAlert();

@@ -1,6 +1,7 @@
 #include "app/shell/review_width_keeper.h"
 
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/shell/repository_window_layout.h"
 
 #include <QEvent>
@@ -15,19 +16,19 @@ ReviewWidthKeeper::ReviewWidthKeeper(RepositoryModel* model, QSplitter* split)
     split->installEventFilter(this);
     for (int index = 0; index < split->count(); ++index)
         split->widget(index)->installEventFilter(this);
-    for (auto changed : {&RepositoryModel::isReviewingChanged, &RepositoryModel::hidesTerminalChanged,
-                         &RepositoryModel::showsHistoryChanged})
-        connect(model, changed, this, &ReviewWidthKeeper::follow);
+    connect(model, &RepositoryModel::isReviewingChanged, this, &ReviewWidthKeeper::follow);
+    for (auto changed : {&WindowPresentation::hidesTerminalChanged, &WindowPresentation::showsHistoryChanged})
+        connect(model->presentation(), changed, this, &ReviewWidthKeeper::follow);
     m_hadTerminal = showsTerminal();
     follow();
 }
 
 bool ReviewWidthKeeper::active() const {
-    return m_model && m_model->isReviewing() && !m_model->showsHistory();
+    return m_model && m_model->isReviewing() && !m_model->presentation()->showsHistory();
 }
 
 bool ReviewWidthKeeper::showsTerminal() const {
-    return m_model && !(m_model->isReviewing() && m_model->hidesTerminal());
+    return m_model && !(m_model->isReviewing() && m_model->presentation()->hidesTerminal());
 }
 
 QList<int> ReviewWidthKeeper::shownPanes() const {
@@ -78,9 +79,9 @@ void ReviewWidthKeeper::restore(int attempt) {
     };
     // Before the user has set any, the terminal gets what fits its lines and the sidebar its ideal.
     if (terminal)
-        place(panes[0], m_model->terminalWidth().value_or(
+        place(panes[0], m_model->presentation()->terminalWidth().value_or(
                             RepositoryWindowLayout::preferredSessionsWidth(m_split->width())));
-    place(panes[terminal ? 1 : 0], m_model->sidebarWidth().value_or(idealSidebarWidth));
+    place(panes[terminal ? 1 : 0], m_model->presentation()->sidebarWidth().value_or(idealSidebarWidth));
     m_restoring = false;
     record();
 }
@@ -91,8 +92,8 @@ void ReviewWidthKeeper::record() {
     const QList<int> panes = shownPanes();
     if (panes.size() != (terminal ? 3 : 2)) return;
     const QList<int> sizes = m_split->sizes();
-    if (terminal) m_model->setTerminalWidth(sizes[panes[0]]);
-    m_model->setSidebarWidth(sizes[panes[terminal ? 1 : 0]]);
+    if (terminal) m_model->presentation()->setTerminalWidth(sizes[panes[0]]);
+    m_model->presentation()->setSidebarWidth(sizes[panes[terminal ? 1 : 0]]);
 }
 
 bool ReviewWidthKeeper::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/ui/row_hover.h"
 #include "app/ui/tokens.h"
@@ -196,7 +197,7 @@ void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool f
 void click(RepositoryModel& model, const ReviewNote& note) {
     model.setFocusedFile(note.path);
     model.setFocusedHunk(std::nullopt);
-    model.setScrollTarget(note.path);
+    model.presentation()->setScrollTarget(note.path);
 }
 
 QMenu* menu(RepositoryModel* model, const ReviewNote& note, QWidget* parent) {

@@ -4,6 +4,7 @@
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/views/review/diff_scroller.h"
 #include "app/views/review/image_diff.h"
@@ -59,12 +60,13 @@ DiffArea::DiffArea(RepositoryModel* model, QWidget* parent)
     });
 
     for (auto changed : {&RepositoryModel::changesChanged, &RepositoryModel::generatedFilesChanged,
-                         &RepositoryModel::collapsedFilesChanged, &RepositoryModel::recordChanged,
-                         &RepositoryModel::roundViewChanged, &RepositoryModel::errorMessageChanged,
-                         &RepositoryModel::hasLoadedChanged, &RepositoryModel::ignoresWhitespaceChanged,
-                         &RepositoryModel::selectedPathChanged, &RepositoryModel::conflictTextsChanged,
-                         &RepositoryModel::conflictSidesChanged})
+                         &RepositoryModel::recordChanged, &RepositoryModel::roundViewChanged,
+                         &RepositoryModel::errorMessageChanged, &RepositoryModel::hasLoadedChanged,
+                         &RepositoryModel::ignoresWhitespaceChanged, &RepositoryModel::selectedPathChanged,
+                         &RepositoryModel::conflictTextsChanged, &RepositoryModel::conflictSidesChanged})
         connect(model, changed, this, &DiffArea::scheduleRebuild);
+    connect(model->presentation(), &WindowPresentation::collapsedFilesChanged, this,
+            &DiffArea::scheduleRebuild);
     for (auto changed : {&RepositoryModel::selectionChanged, &RepositoryModel::focusedHunkChanged,
                          &RepositoryModel::branchChanged})
         connect(model, changed, viewport(), qOverload<>(&QWidget::update));
@@ -74,14 +76,15 @@ DiffArea::DiffArea(RepositoryModel* model, QWidget* parent)
         viewport()->update();
     });
     auto query = [this] {
-        const QString next = m_model->isFindingInDiff() ? m_model->diffQuery() : QString();
+        const WindowPresentation* shown = m_model->presentation();
+        const QString next = shown->isFindingInDiff() ? shown->diffQuery() : QString();
         if (next == m_query) return;
         m_query = next;
         forgetStyles();
         viewport()->update();
     };
-    connect(model, &RepositoryModel::diffQueryChanged, this, query);
-    connect(model, &RepositoryModel::isFindingInDiffChanged, this, query);
+    connect(model->presentation(), &WindowPresentation::diffQueryChanged, this, query);
+    connect(model->presentation(), &WindowPresentation::isFindingInDiffChanged, this, query);
     query();
 }
 

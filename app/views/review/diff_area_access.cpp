@@ -1,4 +1,5 @@
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/painted_list.h"
 #include "app/views/common/file_row.h"
 #include "app/views/common/line_text.h"
@@ -43,7 +44,7 @@ PaintedRows::Row DiffArea::row(int index) const {
         row.name = QStringList{StatusBadge::word(file), file.path(), FileRow(model, file).summary()}.join(
             QStringLiteral(", "));
         if (model.isViewed(file)) row.name += QStringLiteral(", viewed");
-        row.expanded = !model.collapsedFiles().contains(file.path());
+        row.expanded = !model.presentation()->collapsedFiles().contains(file.path());
         row.selected = model.focusedFile() == file.path();
         break;
     }

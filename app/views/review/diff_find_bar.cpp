@@ -1,6 +1,7 @@
 #include "app/views/review/diff_find_bar.h"
 
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/ui/symbol_button.h"
 #include "app/ui/symbols.h"
@@ -62,9 +63,9 @@ DiffFindBar::DiffFindBar(RepositoryModel* model, QWidget* parent) : QWidget(pare
     m_done->setAccessibleName(QStringLiteral("Done"));
     row->addWidget(m_done);
 
-    m_field->setText(model->diffQuery());
+    m_field->setText(model->presentation()->diffQuery());
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_model) m_model->setDiffQuery(text);
+        if (m_model) m_model->presentation()->setDiffQuery(text);
     });
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
         if (m_model) m_model->focusAdjacentMatch(1);
@@ -76,9 +77,9 @@ DiffFindBar::DiffFindBar(RepositoryModel* model, QWidget* parent) : QWidget(pare
         if (m_model) m_model->focusAdjacentMatch(1);
     });
     connect(m_done, &QPushButton::clicked, this, [this] {
-        if (m_model) m_model->setIsFindingInDiff(false);
+        if (m_model) m_model->presentation()->setIsFindingInDiff(false);
     });
-    connect(model, &RepositoryModel::diffQueryChanged, this, &DiffFindBar::refresh);
+    connect(model->presentation(), &WindowPresentation::diffQueryChanged, this, &DiffFindBar::refresh);
     connect(model, &RepositoryModel::changesChanged, this, &DiffFindBar::refresh);
     applyColors();
     refresh();
@@ -92,7 +93,7 @@ QString DiffFindBar::countText(qsizetype files) {
 
 void DiffFindBar::refresh() {
     if (!m_model) return;
-    const QString& query = m_model->diffQuery();
+    const QString& query = m_model->presentation()->diffQuery();
     if (m_field->text() != query) m_field->setText(query);
     const bool searching = !query.isEmpty();
     m_count->setVisible(searching);
@@ -115,7 +116,7 @@ void DiffFindBar::showEvent(QShowEvent* event) {
 bool DiffFindBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_field && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (m_model) m_model->setIsFindingInDiff(false);
+        if (m_model) m_model->presentation()->setIsFindingInDiff(false);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #include "app/views/review/diff_rows.h"
 
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "kit/git/display_columns.h"
 #include "kit/git/inline_change.h"
@@ -117,7 +118,7 @@ void DiffRows::appendFileRows(int file) {
     m_languages.push_back(SyntaxLanguage::forPath(change.path()));
 
     DiffBody::Facts facts;
-    facts.collapsed = m_model->collapsedFiles().contains(change.path());
+    facts.collapsed = m_model->presentation()->collapsedFiles().contains(change.path());
     facts.viewed = m_model->isViewed(change);
     facts.generated = m_model->generatedFiles().contains(change.path());
     facts.showsReviewPart = m_model->showsReviewPart();

@@ -1,6 +1,7 @@
 #include "app/views/review/diff_scroller.h"
 
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/views/review/diff_area.h"
 
 #include <QEvent>
@@ -31,7 +32,8 @@ DiffScroller::DiffScroller(DiffArea* area) : QObject(area), m_area(area) {
     area->viewport()->installEventFilter(this);
 
     if (RepositoryModel* model = area->model()) {
-        connect(model, &RepositoryModel::scrollTargetChanged, this, &DiffScroller::takeScrollTarget);
+        connect(model->presentation(), &WindowPresentation::scrollTargetChanged, this,
+                &DiffScroller::takeScrollTarget);
         connect(model, &RepositoryModel::hunkTargetChanged, this, &DiffScroller::takeHunkTarget);
     }
 }
@@ -58,10 +60,10 @@ void DiffScroller::finish() {
 
 void DiffScroller::takeScrollTarget() {
     RepositoryModel* model = m_area->model();
-    const std::optional<QString> target = model ? model->scrollTarget() : std::nullopt;
+    const std::optional<QString> target = model ? model->presentation()->scrollTarget() : std::nullopt;
     if (!target) return;
     // Cleared at once, so the same file asked for again is a change again.
-    model->setScrollTarget(std::nullopt);
+    model->presentation()->setScrollTarget(std::nullopt);
     cancel();
     if (!fileTop(*target)) return;
     start(Task{*target, std::nullopt}, false);

@@ -1,6 +1,7 @@
 #include "app/views/review/file_header.h"
 
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/flat_button.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
@@ -78,7 +79,7 @@ qreal indicatorWidth(const QWidget* widget) {
 } // namespace
 
 bool FileHeader::folded() const {
-    return model.collapsedFiles().contains(file.path());
+    return model.presentation()->collapsedFiles().contains(file.path());
 }
 
 bool FileHeader::viewed() const {
@@ -280,9 +281,9 @@ void FileHeader::act(RepositoryModel* model, const FileChanges& file, Control co
     if (!model) return;
     switch (control) {
     case Control::fold: {
-        QSet<QString> collapsed = model->collapsedFiles();
+        QSet<QString> collapsed = model->presentation()->collapsedFiles();
         if (!collapsed.remove(file.path())) collapsed.insert(file.path());
-        model->setCollapsedFiles(collapsed);
+        model->presentation()->setCollapsedFiles(collapsed);
         break;
     }
     case Control::stage:

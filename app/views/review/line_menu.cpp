@@ -1,10 +1,9 @@
 #include "app/views/review/line_menu.h"
 
 #include "app/model/repository_model.h"
+#include "app/platform/clipboard.h"
 #include "app/views/review/file_header.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 
@@ -39,11 +38,7 @@ QMenu* make(RepositoryModel* model, const QString& path, const FileDiff& diff, c
             if (weak) weak->showFileHistory(path, HistoryFileTab::blame, number);
         });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Copy Line"), menu, [text = line.text] {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(text);
-    });
+    menu->addAction(QStringLiteral("Copy Line"), menu, [text = line.text] { Clipboard::copy(text); });
     return menu;
 }
 

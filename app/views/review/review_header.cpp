@@ -2,6 +2,7 @@
 
 #include "app/model/repository_model.h"
 #include "app/model/round_view.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/alerts.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
@@ -107,7 +108,8 @@ ReviewHeader::ReviewHeader(RepositoryModel* model, QWidget* parent) : QWidget(pa
                          &RepositoryModel::rebaseProgressChanged, &RepositoryModel::isLoadingChanged,
                          &RepositoryModel::changesChanged})
         connect(model, changed, this, &ReviewHeader::follow);
-    connect(model, &RepositoryModel::confirmsClearRoundsChanged, this, &ReviewHeader::confirmClear);
+    connect(model->presentation(), &WindowPresentation::confirmsClearRoundsChanged, this,
+            &ReviewHeader::confirmClear);
     follow();
 }
 
@@ -291,7 +293,7 @@ QSize ReviewHeader::minimumSizeHint() const {
 
 void ReviewHeader::confirmClear() {
     if (!m_model) return;
-    if (!m_model->confirmsClearRounds()) {
+    if (!m_model->presentation()->confirmsClearRounds()) {
         if (m_confirmation) m_confirmation->close();
         return;
     }
@@ -310,7 +312,7 @@ void ReviewHeader::confirmClear() {
     connect(box, &QMessageBox::finished, this, [owner, box, clear] {
         const bool cleared = box->clickedButton() == clear;
         if (!owner) return;
-        owner->setConfirmsClearRounds(false);
+        owner->presentation()->setConfirmsClearRounds(false);
         if (cleared) owner->clearRounds();
     });
     m_confirmation = box;

@@ -1,6 +1,7 @@
 #include "app/views/sidebar/commit_box.h"
 
 #include "app/model/repository_model.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
 #include "app/ui/prominent_button.h"
@@ -244,7 +245,7 @@ void CommitBox::updateMenu() {
     m_menu->setToolTipsVisible(true);
     m_menu->addSeparator();
     QAction* stash = m_menu->addAction(QStringLiteral("Stash Changes\u2026"), this, [target] {
-        if (target) target->setAsksToStash(true);
+        if (target) target->presentation()->setAsksToStash(true);
     });
     stash->setEnabled(m_model->scope() == DiffScope::uncommitted && !m_model->changes().isEmpty());
     const qint64 stashes = m_model->stashCount();

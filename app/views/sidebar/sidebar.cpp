@@ -4,6 +4,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_model.h"
 #include "app/model/round_view.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/alerts.h"
 #include "app/ui/minute_ticker.h"
 #include "app/ui/tokens.h"
@@ -234,7 +235,7 @@ void Sidebar::focusFile(const QString& path) {
     m_list->setFocus(Qt::MouseFocusReason);
     m_model->setFocusedFile(path);
     m_model->setFocusedHunk(std::nullopt);
-    m_model->setScrollTarget(path);
+    m_model->presentation()->setScrollTarget(path);
 }
 
 void Sidebar::markAll(bool viewed) {
@@ -252,7 +253,7 @@ bool Sidebar::moveFocus(int step) {
     if (!path) return false;
     m_model->setFocusedFile(*path);
     m_model->setFocusedHunk(std::nullopt);
-    m_model->setScrollTarget(*path);
+    m_model->presentation()->setScrollTarget(*path);
     m_list->scrollToFile(*path);
     return true;
 }

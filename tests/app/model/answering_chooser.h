@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/file_chooser.h"
+#include "app/platform/file_chooser.h"
 
 #include <QStringList>
 

@@ -1,4 +1,5 @@
 #include "app/model/history_model.h"
+#include "app/model/window_presentation.h"
 #include "app/platform/workspace.h"
 #include "kit/history/branch_ref.h"
 #include "kit/history/merge_preview.h"
@@ -321,7 +322,7 @@ class RepositoryModelBranchesTest : public QObject {
         conflictingTopic(synced.repo);
         auto model = makeModel(synced.repo.path(), watchers);
         run(model->start());
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
 
         run(model->merge(QStringLiteral("topic"), MergeStyle::standard));
         QCOMPARE(model->errorMessage(), std::nullopt);
@@ -329,7 +330,7 @@ class RepositoryModelBranchesTest : public QObject {
                  QStringLiteral("The merge stopped at conflicts. Resolve them, or ask an agent, "
                                 "then commit. Abort Merge puts things back."));
         QVERIFY(model->isReviewing());
-        QVERIFY(!model->showsHistory());
+        QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->conflictCount(), 1);
         QCOMPARE(model->operation(), std::nullopt);
         synced.repo.git({QStringLiteral("merge"), QStringLiteral("--abort")});

@@ -1,3 +1,4 @@
+#include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 
@@ -158,7 +159,7 @@ class RepositoryModelCommitTest : public QObject {
         repo.commitFile(QStringLiteral("a.txt"), "committed\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         run(model->setScope(DiffScope::staged));
 
         run(model->popStash());
@@ -168,7 +169,7 @@ class RepositoryModelCommitTest : public QObject {
                                 "ask an agent. The stash stays in the list."));
         QCOMPARE(model->scope(), DiffScope::uncommitted);
         QVERIFY(model->isReviewing());
-        QVERIFY(!model->showsHistory());
+        QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->conflictCount(), 1);
         QCOMPARE(model->stashCount(), 1);
         QCOMPARE(model->operation(), std::nullopt);

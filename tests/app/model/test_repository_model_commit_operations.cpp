@@ -1,4 +1,5 @@
 #include "app/model/commit_selection.h"
+#include "app/model/window_presentation.h"
 #include "kit/history/commit.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
@@ -102,7 +103,7 @@ class RepositoryModelCommitOperationsTest : public QObject {
         const int before = topic.count();
         auto model = makeModel(topic.repo.path(), watchers);
         run(model->start());
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
 
         OperationLabels labels(*model);
         run(model->runCommitOperation(operation, range ? topic.range() : topic.one(),
@@ -115,7 +116,7 @@ class RepositoryModelCommitOperationsTest : public QObject {
         if (landing == Landing::uncommitted)
             QVERIFY(!topic.repo.git({"diff", "--cached", "--name-only"}).isEmpty());
         QCOMPARE(model->isReviewing(), reviews);
-        QCOMPARE(model->showsHistory(), !reviews);
+        QCOMPARE(model->presentation()->showsHistory(), !reviews);
         if (reviews) QCOMPARE(model->scope(), DiffScope::uncommitted);
         settle(*model);
     }
@@ -167,14 +168,14 @@ class RepositoryModelCommitOperationsTest : public QObject {
         QCOMPARE(preview->conflicts, QStringList{QStringLiteral("t2.txt")});
         QCOMPARE(model->operation(), std::nullopt);
 
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         run(model->runCommitOperation(CommitOperation::cherryPick, topic.one(), true, false));
         QCOMPARE(model->errorMessage(), std::nullopt);
         QCOMPARE(model->notice(),
                  QStringLiteral("The cherry-pick stopped at conflicts. Resolve them, or ask an "
                                 "agent, then commit. Abort Cherry-pick puts the branch back."));
         QVERIFY(model->isReviewing());
-        QVERIFY(!model->showsHistory());
+        QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->conflictCount(), 1);
 
         // A second run fails while the first is pending: git's text, and the review stays as it was.
@@ -198,12 +199,12 @@ class RepositoryModelCommitOperationsTest : public QObject {
         }
         auto model = makeModel(topic.repo.path(), watchers);
         run(model->start());
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         run(model->runCommitOperation(CommitOperation::cherryPick, topic.one(), true, true));
         QVERIFY2(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Cherry-pick failed")),
                  qPrintable(model->errorMessage().value_or(QString())));
         QCOMPARE(model->notice(), std::nullopt);
-        QVERIFY(model->showsHistory());
+        QVERIFY(model->presentation()->showsHistory());
         QVERIFY(!model->isReviewing());
 
         // A preview that git cannot make is silently absent.

@@ -1,3 +1,4 @@
+#include "app/model/window_presentation.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
@@ -186,7 +187,7 @@ class RepositoryModelHistoryOpsTest : public QObject {
         const QString base = four.hashes.last();
         auto model = makeModel(four.repo.path(), watchers);
         run(model->start());
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         run(model->interactiveRebase(
             base, {{second, Action::pick, std::nullopt}, {first, Action::pick, std::nullopt}}, 2));
         QCOMPARE(model->errorMessage(), std::nullopt);
@@ -194,7 +195,7 @@ class RepositoryModelHistoryOpsTest : public QObject {
         QVERIFY(model->notice().value_or(QString()).startsWith(
             QStringLiteral("The rebase stopped at a conflict in ") + second.left(7)));
         QVERIFY(model->isReviewing());
-        QVERIFY(!model->showsHistory());
+        QVERIFY(!model->presentation()->showsHistory());
         run(model->abortOperation());
         QCOMPARE(four.repo.head(), second);
         settle(*model);

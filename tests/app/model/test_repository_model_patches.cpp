@@ -1,5 +1,6 @@
 #include "answering_chooser.h"
 #include "app/model/commit_selection.h"
+#include "app/model/window_presentation.h"
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
 #include "model_fixture.h"
@@ -117,11 +118,11 @@ class RepositoryModelPatchesTest : public QObject {
 
         repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"),
                   QStringLiteral("main~3")});
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         run(model->applyPatchFile(QUrl::fromLocalFile(diff)));
         QCOMPARE(model->notice(), QStringLiteral("The diff is applied and staged. Read it, then commit."));
         QVERIFY(model->isReviewing());
-        QVERIFY(!model->showsHistory());
+        QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->scope(), DiffScope::uncommitted);
         QVERIFY(model->hasStagedChanges());
         settle(*model);

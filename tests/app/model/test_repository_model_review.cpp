@@ -1,3 +1,4 @@
+#include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 
@@ -100,8 +101,8 @@ class RepositoryModelReviewTest : public QObject {
         }
         // Set at once, before the tasks the toggles started have run.
         QCOMPARE(model->isReviewing(), reviewingAfter);
-        QCOMPARE(model->hidesTerminal(), hidesTerminal);
-        QCOMPARE(model->showsHistory(), showsHistory);
+        QCOMPARE(model->presentation()->hidesTerminal(), hidesTerminal);
+        QCOMPARE(model->presentation()->showsHistory(), showsHistory);
         settle(*model);
     }
 
@@ -111,14 +112,14 @@ class RepositoryModelReviewTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "b\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         model->assignRoundView(RoundView::since(Round{1, QStringLiteral("t"), QStringLiteral("c"), {}, {}}));
         model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         model->setNotice(QStringLiteral("old"));
         LoadCounter loads(*model);
         model->compare(DiffScope::uncommitted);
         QVERIFY(model->isReviewing());
-        QVERIFY(!model->showsHistory());
+        QVERIFY(!model->presentation()->showsHistory());
         QVERIFY(model->roundView().isAll());
         QVERIFY(model->selection().isEmpty());
         QCOMPARE(model->notice(), std::nullopt);
@@ -200,13 +201,13 @@ class RepositoryModelReviewTest : public QObject {
         run(model->start());
         model->askToClearRounds();
         QVERIFY(!model->isReviewing());
-        QVERIFY(!model->confirmsClearRounds());
+        QVERIFY(!model->presentation()->confirmsClearRounds());
         repo.write(QStringLiteral("a.txt"), "b\n");
         run(model->agentFinished(repo.path()));
         QCOMPARE(model->rounds().size(), 1);
         model->askToClearRounds();
         QVERIFY(model->isReviewing());
-        QVERIFY(model->confirmsClearRounds());
+        QVERIFY(model->presentation()->confirmsClearRounds());
         // Asking does not open the review's round view: the arrival is still there.
         QVERIFY(model->record().arrival(repo.path()));
 
@@ -214,9 +215,9 @@ class RepositoryModelReviewTest : public QObject {
         commit.hash = repo.head();
         commit.subject = QStringLiteral("commit");
         commit.date = QDateTime::fromSecsSinceEpoch(7, Qt::UTC);
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         run(model->reviewSinceCommit(commit));
-        QVERIFY(!model->showsHistory());
+        QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(*model->roundView().commit(),
                  (CommitSummary{commit.shortHash(), commit.subject, commit.date}));
         QCOMPARE(run(model->baseRevision()), commit.shortHash());
@@ -325,7 +326,7 @@ class RepositoryModelReviewTest : public QObject {
         QCOMPARE(model->focusedFile().value_or(QString()), focused);
         QCOMPARE(model->notice().has_value(), noticed);
         if (noticed) QCOMPARE(*model->notice(), QStringLiteral("Every file is viewed."));
-        if (!focused.isEmpty() && !noticed) QCOMPARE(model->scrollTarget(), focused);
+        if (!focused.isEmpty() && !noticed) QCOMPARE(model->presentation()->scrollTarget(), focused);
     }
 
     void selectionFindAndMatches() {
@@ -342,8 +343,8 @@ class RepositoryModelReviewTest : public QObject {
         QVERIFY(model->diffMatches().isEmpty());
         model->findInDiff();
         QVERIFY(model->isReviewing());
-        QVERIFY(model->isFindingInDiff());
-        model->setDiffQuery(QStringLiteral("needle"));
+        QVERIFY(model->presentation()->isFindingInDiff());
+        model->presentation()->setDiffQuery(QStringLiteral("needle"));
         QCOMPARE(model->diffMatches(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
         model->focusAdjacentMatch(-1);
         QCOMPARE(model->focusedFile(), QStringLiteral("c.txt"));
@@ -351,7 +352,7 @@ class RepositoryModelReviewTest : public QObject {
         QCOMPARE(model->focusedFile(), QStringLiteral("b.txt"));
         model->focusAdjacentMatch(-1);
         QCOMPARE(model->focusedFile(), QStringLiteral("c.txt"));
-        QCOMPARE(model->scrollTarget(), QStringLiteral("c.txt"));
+        QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("c.txt"));
 
         model->setSelection(
             {{PartKey{QStringLiteral("c.txt"), DiffPart::staged}, {LineRef{0, 0}, LineRef{0, 1}}}});
@@ -460,7 +461,7 @@ class RepositoryModelReviewTest : public QObject {
 
         // Viewed, collapsed and generated files have no stops; the focused one's mark sends us back.
         model->setViewed({changedFile(*model, QStringLiteral("c.txt"))}, true);
-        model->setCollapsedFiles({QStringLiteral("a.txt")});
+        model->presentation()->setCollapsedFiles({QStringLiteral("a.txt")});
         model->focusAdjacentHunk(-1);
         QCOMPARE(focused(), QStringLiteral("b.txt#unstaged#1"));
         model->setGeneratedFiles({QStringLiteral("b.txt")});
@@ -515,7 +516,7 @@ class RepositoryModelReviewTest : public QObject {
         model->setRecord(record);
         model->focusAdjacentNote(-1);
         QCOMPARE(model->focusedNote(), record.notes.at(1).id);
-        QCOMPARE(model->scrollTarget(), QStringLiteral("b.txt"));
+        QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("b.txt"));
         model->focusAdjacentNote(-1);
         QCOMPARE(model->focusedNote(), record.notes.at(0).id);
         QCOMPARE(model->focusedFile(), QStringLiteral("a.txt"));

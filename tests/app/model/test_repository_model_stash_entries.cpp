@@ -1,3 +1,4 @@
+#include "app/model/window_presentation.h"
 #include "kit/history/stash.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
@@ -130,14 +131,14 @@ class RepositoryModelStashEntriesTest : public QObject {
         // Committed changes that clash: conflicts, no failure text.
         changed.repo.commitFile(QStringLiteral("a.txt"), "clash\n");
         run(model->refresh());
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         run(model->applyStash(entry, true));
         QCOMPARE(model->errorMessage(), std::nullopt);
         QCOMPARE(model->notice(),
                  QStringLiteral("The stash collided with changes here. Resolve the conflicts, or ask an "
                                 "agent. The stash stays in the list."));
         QVERIFY(model->isReviewing());
-        QVERIFY(!model->showsHistory());
+        QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(changed.stashes().size(), 1);
         changed.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
 

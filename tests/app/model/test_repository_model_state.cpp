@@ -1,5 +1,6 @@
 #include "app/model/commit_selection.h"
 #include "app/model/preferences.h"
+#include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/preference_waits.h"
@@ -172,17 +173,17 @@ class RepositoryModelStateTest : public QObject {
     void endingReviewShowsTheTerminalAgain() {
         auto model = makeModel(repo.path(), watchers);
         model->setIsReviewing(true);
-        model->setHidesTerminal(true);
+        model->presentation()->setHidesTerminal(true);
         QSignalSpy reviewing(model.get(), &RepositoryModel::isReviewingChanged);
         model->setIsReviewing(true);
-        QVERIFY(model->hidesTerminal());
+        QVERIFY(model->presentation()->hidesTerminal());
         QCOMPARE(reviewing.count(), 0);
         model->setIsReviewing(false);
-        QVERIFY(!model->hidesTerminal());
+        QVERIFY(!model->presentation()->hidesTerminal());
         // The step runs on an assignment that changes nothing too.
-        model->setHidesTerminal(true);
+        model->presentation()->setHidesTerminal(true);
         model->setIsReviewing(false);
-        QVERIFY(!model->hidesTerminal());
+        QVERIFY(!model->presentation()->hidesTerminal());
         QCOMPARE(reviewing.count(), 1);
     }
 

@@ -1,3 +1,4 @@
+#include "app/model/window_presentation.h"
 #include "kit/history/commit.h"
 #include "kit/history/rebase_preview.h"
 #include "model_fixture.h"
@@ -234,11 +235,11 @@ class RepositoryModelSyncTest : public QObject {
         synced.repo.commitFile(QStringLiteral("a.txt"), "clash\n");
         run(model->refresh());
         model->setErrorMessage(std::nullopt);
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         run(model->rebase(QStringLiteral("main")));
         QCOMPARE(model->errorMessage(), std::nullopt);
         QVERIFY(model->isReviewing());
-        QVERIFY(!model->showsHistory());
+        QVERIFY(!model->presentation()->showsHistory());
         QVERIFY2(model->notice().value_or(QString()).startsWith(
                      QStringLiteral("The rebase stopped at a conflict")),
                  qPrintable(model->notice().value_or(QString())));

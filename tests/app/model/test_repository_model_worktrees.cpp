@@ -1,3 +1,4 @@
+#include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 
@@ -46,7 +47,7 @@ class RepositoryModelWorktreesTest : public QObject {
             DiscardRecord::lineDiscard(linked.repo.path(), QStringLiteral("a.txt"), QStringLiteral("p")));
         model->setGeneratedFiles({QStringLiteral("a.txt")});
         model->setCommits({CommitSummary{QStringLiteral("abc"), QStringLiteral("s"), {}}});
-        model->setCollapsedFiles({QStringLiteral("a.txt")});
+        model->presentation()->setCollapsedFiles({QStringLiteral("a.txt")});
         model->setDraftNote(
             RepositoryModel::DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {}});
         model->setCommitMessage(QStringLiteral("kept"));
@@ -63,7 +64,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QVERIFY(model->changes().isEmpty());
         QVERIFY(model->generatedFiles().isEmpty());
         QVERIFY(model->commits().isEmpty());
-        QVERIFY(model->collapsedFiles().isEmpty());
+        QVERIFY(model->presentation()->collapsedFiles().isEmpty());
         QVERIFY(!model->changesAreCurrent());
         QCOMPARE(model->draftNote(), std::nullopt);
         QCOMPARE(watchers.made.last().paths.first(), linked.linked);

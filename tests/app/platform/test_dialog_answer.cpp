@@ -1,4 +1,4 @@
-#include "app/model/file_chooser.h"
+#include "app/platform/file_chooser.h"
 #include "app/platform/folder_chooser.h"
 #include "app/ui/alerts.h"
 #include "support/widgets_test_main.h"

@@ -1,6 +1,7 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/window_presentation.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
@@ -242,7 +243,7 @@ class RealClaudeTest : public QObject {
         }
         // With the terminal hidden behind the review, the bar asks.
         model->setIsReviewing(true);
-        model->setHidesTerminal(true);
+        model->presentation()->setHidesTerminal(true);
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isHidden(), 10000);
         QCOMPARE(bar->text(), QStringLiteral("Claude Code needs permission"));
 

@@ -3,6 +3,7 @@
 #include "app/model/model_fixture.h"
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
+#include "app/model/window_presentation.h"
 #include "app/platform/file_manager.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/command_palette_view.h"
@@ -181,7 +182,7 @@ class CommandPaletteViewTest : public QObject {
         repo.git({"checkout", "-q", "--detach"});
         run(model->refresh());
         runTitled(*model, "New Branch\u2026");
-        QVERIFY(model->showsHistory());
+        QVERIFY(model->presentation()->showsHistory());
         QVERIFY(model->history()->sheet());
         QCOMPARE(model->history()->sheet()->id(), BranchSheet::newBranch("HEAD", "HEAD").id());
 
@@ -205,7 +206,7 @@ class CommandPaletteViewTest : public QObject {
         RecordingWatchers watchers;
         std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->setShowsPalette(true);
+        model->presentation()->setShowsPalette(true);
         CommandPaletteView palette(*model);
         palette.show();
         SessionStore& store = SessionStore::of(*model);
@@ -254,7 +255,7 @@ class CommandPaletteViewTest : public QObject {
              {},
              {"Stage or Unstage Hunk", "Stage All", "Discard Selected Lines"}},
             {"files are folded",
-             [&] { model->setCollapsedFiles({QStringLiteral("a.txt")}); },
+             [&] { model->presentation()->setCollapsedFiles({QStringLiteral("a.txt")}); },
              {"Unfold All Files"},
              {}},
         };
@@ -290,7 +291,7 @@ class CommandPaletteViewTest : public QObject {
         RecordingWatchers watchers;
         std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->setShowsPalette(true);
+        model->presentation()->setShowsPalette(true);
 
         CommandPaletteView palette(*model);
         palette.show();
@@ -316,24 +317,24 @@ class CommandPaletteViewTest : public QObject {
         QCOMPARE(palette.selection(), 0);
         QVERIFY(palette.commands().isEmpty());
         QTest::keyClick(palette.field(), Qt::Key_Return);
-        QVERIFY(model->showsPalette());
+        QVERIFY(model->presentation()->showsPalette());
 
         QTest::keyClick(palette.field(), Qt::Key_Escape);
-        QVERIFY(!model->showsPalette());
+        QVERIFY(!model->presentation()->showsPalette());
         QVERIFY(!storedRecents().isValid());
 
         // Running one closes the palette first, then acts, and remembers it.
-        model->setShowsPalette(true);
+        model->presentation()->setShowsPalette(true);
         palette.field()->setText("copy worktree");
         QCOMPARE(titles(palette.commands()), QStringList{"Copy Worktree Path"});
         QTest::keyClick(palette.field(), Qt::Key_Return);
-        QVERIFY(!model->showsPalette());
+        QVERIFY(!model->presentation()->showsPalette());
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), model->selectedPath());
         QCOMPARE(storedRecents().toStringList(), QStringList{"Copy Worktree Path"});
 
         // A screen reader reads the rows by their titles and chords, follows the highlighted one while
         // the typing stays in the field, and runs a row it presses.
-        model->setShowsPalette(true);
+        model->presentation()->setShowsPalette(true);
         palette.field()->setText("refresh");
         QObject* rows = palette.findChild<QAbstractScrollArea*>();
         QCOMPARE(accessibleNames(rows, QAccessible::ListItem), titles(palette.commands()));
@@ -353,7 +354,7 @@ class CommandPaletteViewTest : public QObject {
         accessibleChild(rows, "Copy Worktree Path")
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::pressAction());
-        QVERIFY(!model->showsPalette());
+        QVERIFY(!model->presentation()->showsPalette());
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), model->selectedPath());
 
         palette.field()->setText("go to file");
@@ -362,7 +363,7 @@ class CommandPaletteViewTest : public QObject {
         goToFile.run(*model);
         QVERIFY(model->isReviewing());
         QCOMPARE(model->focusedFile(), QStringLiteral("new.txt"));
-        QCOMPARE(model->scrollTarget(), QStringLiteral("new.txt"));
+        QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("new.txt"));
         settle(*model);
     }
 
@@ -376,7 +377,7 @@ class CommandPaletteViewTest : public QObject {
         RecordingWatchers watchers;
         std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->setShowsPalette(true);
+        model->presentation()->setShowsPalette(true);
         const std::unique_ptr<QDialog> sheet(CommandPaletteView::sheet(model.get(), nullptr));
         auto* palette = sheet->findChild<CommandPaletteView*>();
         auto* rows = palette->findChild<QAbstractScrollArea*>();

@@ -3,6 +3,7 @@
 #include "app/model/model_fixture.h"
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
+#include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/command_registry.h"
@@ -178,12 +179,12 @@ class CommandRegistryTest : public QObject {
             {"record", [m] { Q_EMIT m->recordChanged(); }},
             {"roundView", [m] { Q_EMIT m->roundViewChanged(); }},
             {"isReviewing", [m] { Q_EMIT m->isReviewingChanged(); }},
-            {"hidesTerminal", [m] { Q_EMIT m->hidesTerminalChanged(); }},
-            {"showsHistory", [m] { Q_EMIT m->showsHistoryChanged(); }},
+            {"hidesTerminal", [m] { Q_EMIT m->presentation()->hidesTerminalChanged(); }},
+            {"showsHistory", [m] { Q_EMIT m->presentation()->showsHistoryChanged(); }},
             {"selection", [m] { Q_EMIT m->selectionChanged(); }},
             {"focusedFile", [m] { Q_EMIT m->focusedFileChanged(); }},
             {"focusedHunk", [m] { Q_EMIT m->focusedHunkChanged(); }},
-            {"collapsedFiles", [m] { Q_EMIT m->collapsedFilesChanged(); }},
+            {"collapsedFiles", [m] { Q_EMIT m->presentation()->collapsedFilesChanged(); }},
             {"ignoresWhitespace", [m] { Q_EMIT m->ignoresWhitespaceChanged(); }},
             {"sessions", [store] { Q_EMIT store->sessionsChanged(); }},
             {"tabs", [store] { Q_EMIT store->tabsChanged(); }},

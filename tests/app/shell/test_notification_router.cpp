@@ -2,6 +2,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_opener.h"
+#include "app/model/window_presentation.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
@@ -255,29 +256,29 @@ class NotificationRouterTest : public QObject {
         const auto own = store.open(SessionKind::shell, main, false);
         store.selectTab(store.worktreeTabs(main).back(), main);
         QCOMPARE(selectedIn(model, main), own->id());
-        model->setHidesTerminal(true);
+        model->presentation()->setHidesTerminal(true);
 
         server->click(postAndWait(true, *b));
         QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), feature, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(selectedIn(model, feature), b->id(), 30000);
-        QVERIFY(!model->hidesTerminal());
+        QVERIFY(!model->presentation()->hidesTerminal());
         QVERIFY(store.currentTab(feature)->tree.ids().contains(b2->id()));
 
         // A shared session shows in the worktree shown now.
         settle(*model);
-        model->setHidesTerminal(true);
+        model->presentation()->setHidesTerminal(true);
         run(model->selectWorktree(main));
         QSignalSpy worktreeChanges(model, &RepositoryModel::selectedPathChanged);
         server->click(postAndWait(false, *shared));
         QTRY_COMPARE_WITH_TIMEOUT(selectedIn(model, main), shared->id(), 30000);
-        QVERIFY(!model->hidesTerminal());
+        QVERIFY(!model->presentation()->hidesTerminal());
         QCOMPARE(model->selectedPath(), main);
         QCOMPARE(worktreeChanges.count(), 0);
 
         // The window is gone: the click opens it again.
         window->close();
         QTRY_VERIFY(!window);
-        QVERIFY(!model->window());
+        QVERIFY(!model->presentation()->window());
         server->click(postAndWait(true, *a));
         QTRY_VERIFY_WITH_TIMEOUT(shell.app->repositoryWindow(root), 30000);
         QVERIFY(shell.app->repositoryWindow(root)->isVisible());

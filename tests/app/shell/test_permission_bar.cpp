@@ -1,6 +1,7 @@
 #include "app/model/model_fixture.h"
 #include "app/model/repository_registry.h"
 #include "app/model/scripted_sessions.h"
+#include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/permission_bar.h"
 #include "app/ui/tokens.h"
@@ -52,7 +53,7 @@ class PermissionBarTest : public QObject {
         if (!waiting) agent->agentState = AgentState::busy;
         PermissionBar bar(model.get());
         model->setIsReviewing(reviewing);
-        model->setHidesTerminal(hidesTerminal);
+        model->presentation()->setHidesTerminal(hidesTerminal);
         QCOMPARE(!bar.isHidden(), shown);
         QCOMPARE(bar.session().has_value(), shown);
         if (shown) QCOMPARE(bar.session()->id, agent->id());
@@ -73,7 +74,7 @@ class PermissionBarTest : public QObject {
         // A shell waits only while Claude Code runs in it.
         giveWaitingAgent(*model, Kind(kind), model->selectedPath())->claudeInside = true;
         model->setIsReviewing(true);
-        model->setHidesTerminal(true);
+        model->presentation()->setHidesTerminal(true);
         PermissionBar bar(model.get());
         QCOMPARE(bar.text(), text);
     }
@@ -91,7 +92,7 @@ class PermissionBarTest : public QObject {
         agent->running = true;
         agent->agentState = AgentState::waiting;
         model->setIsReviewing(true);
-        model->setHidesTerminal(true);
+        model->presentation()->setHidesTerminal(true);
         QWidget column;
         column.resize(600, 40);
         auto* bar = new PermissionBar(model, &column);
@@ -104,7 +105,7 @@ class PermissionBarTest : public QObject {
         // The router: the session's worktree, its tab, and the terminal back.
         QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), linked.linked, 20000);
         QCOMPARE(SessionStore::of(*model).selected().value(linked.linked), codex->id());
-        QVERIFY(!model->hidesTerminal());
+        QVERIFY(!model->presentation()->hidesTerminal());
         QVERIFY(!bar->isVisible());
         settle(*model);
     }
@@ -114,7 +115,7 @@ class PermissionBarTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         giveWaitingAgent(*model, Kind::claude, model->selectedPath());
         model->setIsReviewing(true);
-        model->setHidesTerminal(true);
+        model->presentation()->setHidesTerminal(true);
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
         QDir().mkpath(folder);
         for (const bool dark : {false, true}) {

@@ -1,6 +1,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/window_presentation.h"
 #include "app/platform/workspace.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
@@ -106,7 +107,7 @@ class PreferenceChangesTest : public QObject {
         RepositoryWindow& window = *open.window;
         // Room for side by side: the review column alone, wide.
         window.resize(2400, 900);
-        open.model->setHidesTerminal(true);
+        open.model->presentation()->setHidesTerminal(true);
         QCoreApplication::processEvents();
         window.splitter()->setSizes({0, 0, 290, 2000});
         QCoreApplication::processEvents();
@@ -135,7 +136,7 @@ class PreferenceChangesTest : public QObject {
         for (QAction* action : menu->actions())
             if (action->text() == QStringLiteral("Wrap Long Lines")) action->trigger();
         QCOMPARE(window.diff()->body(0).kind, DiffBody::Kind::canvas);
-        open.model->setHidesTerminal(false);
+        open.model->presentation()->setHidesTerminal(false);
     }
 
     // A number: the collapse threshold from the settings folds and unfolds an open diff.

@@ -1,6 +1,7 @@
 #include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
 #include "app/model/scripted_sessions.h"
+#include "app/model/window_presentation.h"
 #include "app/shell/repository_toolbar.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/window_state.h"
@@ -127,9 +128,9 @@ class RepositoryToolbarTest : public QObject {
         QCOMPARE(helps, help);
         if (toolbar.shows(toolbar.syncButton())) {
             toolbar.syncButton()->click();
-            QVERIFY(model->asksToSync());
+            QVERIFY(model->presentation()->asksToSync());
             toolbar.forcePushButton()->click();
-            QVERIFY(model->asksToForcePush());
+            QVERIFY(model->presentation()->asksToForcePush());
         }
         settle(*model);
     }
@@ -181,7 +182,7 @@ class RepositoryToolbarTest : public QObject {
                      chordText(ActionId::toggleTerminal));
 
         toolbar.terminalToggle()->click();
-        QVERIFY(model->hidesTerminal());
+        QVERIFY(model->presentation()->hidesTerminal());
         QCOMPARE(toolbar.terminalToggle()->accessibleName(), QStringLiteral("Show Terminal"));
         QCOMPARE(toolbar.terminalToggle()->symbol(), QStringLiteral("sidebar.left"));
         QCOMPARE(toolbar.terminalToggle()->toolTip(),
@@ -189,18 +190,18 @@ class RepositoryToolbarTest : public QObject {
 
         // History: the picker stays, the layout toggle goes.
         toolbar.picker()->click(1);
-        QVERIFY(model->showsHistory());
+        QVERIFY(model->presentation()->showsHistory());
         QVERIFY(toolbar.shows(toolbar.picker()));
         QCOMPARE(toolbar.picker()->current(), 1);
         QVERIFY(!toolbar.shows(toolbar.splitToggle()));
         toolbar.picker()->click(0);
-        QVERIFY(!model->showsHistory());
+        QVERIFY(!model->presentation()->showsHistory());
         QVERIFY(toolbar.shows(toolbar.splitToggle()));
 
         // Closing review shows the terminal again and leaves the review items out.
         toolbar.reviewToggle()->click();
         QVERIFY(!model->isReviewing());
-        QVERIFY(!model->hidesTerminal());
+        QVERIFY(!model->presentation()->hidesTerminal());
         QVERIFY(!toolbar.shows(toolbar.terminalToggle()));
     }
 
@@ -209,7 +210,7 @@ class RepositoryToolbarTest : public QObject {
         RepositoryModel* model = started.model.get();
         RepositoryToolbar& toolbar = *started.toolbar;
         model->setIsReviewing(true);
-        QSignalSpy history(model, &RepositoryModel::showsHistoryChanged);
+        QSignalSpy history(model->presentation(), &WindowPresentation::showsHistoryChanged);
         toolbar.picker()->click(0); // already Changes
         QCOMPARE(history.count(), 0);
 

@@ -2,6 +2,7 @@
 #include "app/model/front_repository.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/window_presentation.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/welcome_view.h"
@@ -48,7 +49,7 @@ bool showHistory(RepositoryWindow& window) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return false;
     window.model()->setIsReviewing(true);
-    window.model()->setShowsHistory(true);
+    window.model()->presentation()->setShowsHistory(true);
     return true;
 }
 
@@ -116,7 +117,7 @@ class RepositoryWindowTest : public QObject {
         QCOMPARE(front.model(), nullptr);
         activate(&a);
         QCOMPARE(front.model(), firstModel);
-        QCOMPARE(firstModel->window(), &alsoA); // the last window that showed it
+        QCOMPARE(firstModel->presentation()->window(), &alsoA); // the last window that showed it
         activate(&alsoA);
         QCOMPARE(front.model(), firstModel);
         activate(&b);
@@ -158,14 +159,14 @@ class RepositoryWindowTest : public QObject {
         using Columns = RepositoryWindowLayout::Columns;
         model->setIsReviewing(true);
         QCOMPARE(window.shownColumns(), (Columns{true, false, true, true}));
-        model->setHidesTerminal(true);
+        model->presentation()->setHidesTerminal(true);
         QCOMPARE(window.shownColumns(), (Columns{false, false, true, true}));
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         QCOMPARE(window.shownColumns(), (Columns{false, true, false, false}));
         QCOMPARE(other.shownColumns(), window.shownColumns());
         model->setIsReviewing(false);
         QCOMPARE(window.shownColumns(), (Columns{true, false, false, false}));
-        model->setShowsHistory(false);
+        model->presentation()->setShowsHistory(false);
     }
 
     // History picked in a window of the default size: the detail beside the log gets its width and shows
@@ -207,7 +208,7 @@ class RepositoryWindowTest : public QObject {
             Tokens::forceAppearance(&window, dark);
             QVERIFY(saveGrab(window, dark ? "history-window-dark.png" : "history-window-light.png"));
         }
-        model->setShowsHistory(false);
+        model->presentation()->setShowsHistory(false);
         model->setIsReviewing(false);
     }
 
@@ -259,7 +260,7 @@ class RepositoryWindowTest : public QObject {
             QVERIFY(
                 saveGrab(*detail, dark ? "detail-header-narrow-dark.png" : "detail-header-narrow-light.png"));
         }
-        model->setShowsHistory(false);
+        model->presentation()->setShowsHistory(false);
         model->setIsReviewing(false);
     }
 
@@ -350,7 +351,7 @@ class RepositoryWindowTest : public QObject {
             QVERIFY(saveGrab(window, dark ? "byte-name-history-dark.png" : "byte-name-history-light.png"));
         }
 
-        model->setShowsHistory(false);
+        model->presentation()->setShowsHistory(false);
         QTRY_COMPARE_WITH_TIMEOUT(model->changes().size(), 2, 20000);
         QCOMPARE(encoded(model->changes(), [](const auto& change) { return change.path(); }), names);
         QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/model/scripted_sessions.h"
+#include "app/model/window_presentation.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/repository_window.h"
@@ -258,7 +259,7 @@ class RepositoryWindowSheetsTest : public QObject {
         window.resize(1440, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        model->setShowsPalette(true);
+        model->presentation()->setShowsPalette(true);
         QDialog* palette = window.sheets()->shown(Kind::palette);
         QVERIFY(palette);
         QCOMPARE(palette->windowType(), Qt::Dialog);
@@ -268,7 +269,7 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(qAbs(palette->geometry().center().x() - window.geometry().center().x()) <= 1);
         QVERIFY(window.geometry().contains(palette->geometry()));
         window.activateWindow();
-        QTRY_VERIFY(!model->showsPalette());
+        QTRY_VERIFY(!model->presentation()->showsPalette());
         QVERIFY(!window.sheets()->shown(Kind::palette));
     }
 
@@ -283,14 +284,14 @@ class RepositoryWindowSheetsTest : public QObject {
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        model->setShowsPalette(true);
+        model->presentation()->setShowsPalette(true);
         QDialog* palette = window.sheets()->shown(Kind::palette);
         QVERIFY(palette);
         QVERIFY(QTest::qWaitForWindowActive(palette));
         QTest::keyClicks(palette->focusWidget(), QStringLiteral("history"));
         QTest::keyClick(palette->focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(model->showsHistory());
-        QVERIFY(!model->showsPalette());
+        QTRY_VERIFY(model->presentation()->showsHistory());
+        QVERIFY(!model->presentation()->showsPalette());
         // The platform may drop the focus a turn after the hide.
         QTest::qWait(100);
         QTRY_COMPARE(QApplication::activeWindow(), &window);
@@ -308,7 +309,7 @@ class RepositoryWindowSheetsTest : public QObject {
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        model->setAsksToStash(true);
+        model->presentation()->setAsksToStash(true);
         QDialog* sheet = window.sheets()->shown(Kind::stash);
         QVERIFY(sheet);
         QVERIFY(QTest::qWaitForWindowActive(sheet));
@@ -329,7 +330,7 @@ class RepositoryWindowSheetsTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), there);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QVERIFY(!model->asksToStash());
+        QVERIFY(!model->presentation()->asksToStash());
         QTRY_COMPARE(QApplication::activeWindow(), &window);
     }
 
@@ -377,14 +378,14 @@ class RepositoryWindowSheetsTest : public QObject {
         };
         const Worktree worktree{repo.path(), {}, QStringLiteral("main"), true};
         const QList<Case> cases{
-            {Kind::palette, [&] { model->setShowsPalette(true); }, [&] { return model->showsPalette(); },
-             QStringLiteral("commandPalette")},
-            {Kind::stash, [&] { model->setAsksToStash(true); }, [&] { return model->asksToStash(); },
-             QStringLiteral("stashChangesSheet")},
-            {Kind::sync, [&] { model->setAsksToSync(true); }, [&] { return model->asksToSync(); },
-             QStringLiteral("syncSheet")},
-            {Kind::forcePush, [&] { model->setAsksToForcePush(true); },
-             [&] { return model->asksToForcePush(); }, QStringLiteral("forcePushSheet")},
+            {Kind::palette, [&] { model->presentation()->setShowsPalette(true); },
+             [&] { return model->presentation()->showsPalette(); }, QStringLiteral("commandPalette")},
+            {Kind::stash, [&] { model->presentation()->setAsksToStash(true); },
+             [&] { return model->presentation()->asksToStash(); }, QStringLiteral("stashChangesSheet")},
+            {Kind::sync, [&] { model->presentation()->setAsksToSync(true); },
+             [&] { return model->presentation()->asksToSync(); }, QStringLiteral("syncSheet")},
+            {Kind::forcePush, [&] { model->presentation()->setAsksToForcePush(true); },
+             [&] { return model->presentation()->asksToForcePush(); }, QStringLiteral("forcePushSheet")},
             {Kind::newWorktree, [&] { state->setNewWorktree(true); }, [&] { return state->newWorktree(); },
              QStringLiteral("newWorktreeSheet")},
             {Kind::removeWorktree, [&] { state->setRemoving(worktree); },
@@ -421,11 +422,11 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(!second.sheets()->shown(Kind::newWorktree));
         QVERIFY(!second.windowState()->newWorktree());
         // A model flag shows in every window of the model.
-        model->setAsksToSync(true);
+        model->presentation()->setAsksToSync(true);
         QVERIFY(first.sheets()->shown(Kind::sync));
         QVERIFY(second.sheets()->shown(Kind::sync));
         first.sheets()->shown(Kind::sync)->reject();
-        QVERIFY(!model->asksToSync());
+        QVERIFY(!model->presentation()->asksToSync());
         QVERIFY(!second.sheets()->shown(Kind::sync));
     }
 
@@ -487,7 +488,7 @@ class RepositoryWindowSheetsTest : public QObject {
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QTRY_VERIFY_WITH_TIMEOUT(model->hasLoaded(), 20000);
             model->setIsReviewing(true);
-            model->setHidesTerminal(true);
+            model->presentation()->setHidesTerminal(true);
             model->setNotice(QStringLiteral("Pushed main to origin."));
             QTest::qWait(400); // the toast's arrival
             QVERIFY(window.grab().save(folder +

@@ -3,6 +3,7 @@
 #include "app/model/model_fixture.h"
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
+#include "app/model/window_presentation.h"
 #include "app/shell/application_menus.h"
 #include "app/ui/key_chords.h"
 #include "kit/review/review_record.h"
@@ -122,8 +123,8 @@ class ReviewMenuTest : public QObject {
 
         // A reviewing model with everything to act on: the titles turn and every item is enabled.
         model->setIsReviewing(true);
-        model->setHidesTerminal(true);
-        model->setShowsHistory(true);
+        model->presentation()->setHidesTerminal(true);
+        model->presentation()->setShowsHistory(true);
         model->setFocusedFile(QStringLiteral("a.txt"));
         model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 1}}}});
         ReviewRecord record = model->record();
@@ -131,7 +132,7 @@ class ReviewMenuTest : public QObject {
         model->setRecord(record);
         run(model->recordRound());
         model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
-        model->setCollapsedFiles({QStringLiteral("b.txt")});
+        model->presentation()->setCollapsedFiles({QStringLiteral("b.txt")});
         model->setTracking({QStringLiteral("origin/main"), 0, 0});
         QStringList busy = items(menu);
         QCOMPARE(busy.mid(0, 3), (QStringList{"Close Review", "Show Terminal", "Hide History"}));
@@ -152,17 +153,17 @@ class ReviewMenuTest : public QObject {
 
         // Review closed while the history is still shown reads "Show History".
         model->setIsReviewing(false);
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         QCOMPARE(items(menu).at(2), QStringLiteral("Show History"));
 
         item(menu, QStringLiteral("Fold All Files"))->trigger();
-        QCOMPARE(model->collapsedFiles(), QSet<QString>{QStringLiteral("a.txt")});
+        QCOMPARE(model->presentation()->collapsedFiles(), QSet<QString>{QStringLiteral("a.txt")});
         item(menu, QStringLiteral("Unfold All Files"))->trigger();
-        QVERIFY(model->collapsedFiles().isEmpty());
+        QVERIFY(model->presentation()->collapsedFiles().isEmpty());
         item(menu, QStringLiteral("Clear Selection"))->trigger();
         QVERIFY(model->selection().isEmpty());
         item(menu, QStringLiteral("Clear Rounds…"))->trigger();
-        QVERIFY(model->confirmsClearRounds());
+        QVERIFY(model->presentation()->confirmsClearRounds());
         QVERIFY(model->isReviewing());
 
         FrontRepository::shared().setModel(nullptr);

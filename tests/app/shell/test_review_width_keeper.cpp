@@ -1,5 +1,6 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/window_presentation.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/repository_window_layout.h"
@@ -72,37 +73,39 @@ class ReviewWidthKeeperTest : public QObject {
         window.resize(RepositoryWindow::defaultSize);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(model->sidebarWidth(), std::nullopt); // nothing recorded outside review
+        QCOMPARE(model->presentation()->sidebarWidth(), std::nullopt); // nothing recorded outside review
         model->setIsReviewing(true);
         ReviewWidthKeeper* keeper = window.widthKeeper();
         QTRY_VERIFY(!keeper->restoring());
         // The first restore moves nothing and records what the window opened with.
         QCOMPARE(shownWidths(window.splitter()).size(), 3);
-        QTRY_COMPARE(model->terminalWidth().value_or(-1), double(shownWidths(window.splitter())[0]));
-        QTRY_COMPARE(model->sidebarWidth().value_or(-1), double(shownWidths(window.splitter())[1]));
+        QTRY_COMPARE(model->presentation()->terminalWidth().value_or(-1),
+                     double(shownWidths(window.splitter())[0]));
+        QTRY_COMPARE(model->presentation()->sidebarWidth().value_or(-1),
+                     double(shownWidths(window.splitter())[1]));
 
         QSplitter* split = window.splitter();
         drag(split, 2, 500); // the terminal's right edge (the history pane is hidden)
         drag(split, 3, 500 + split->handleWidth() + 300); // the sidebar's right edge
         QCOMPARE(shownWidths(split).mid(0, 2), (QList<int>{500, 300}));
-        QCOMPARE(model->terminalWidth().value_or(-1), 500.0);
-        QCOMPARE(model->sidebarWidth().value_or(-1), 300.0);
+        QCOMPARE(model->presentation()->terminalWidth().value_or(-1), 500.0);
+        QCOMPARE(model->presentation()->sidebarWidth().value_or(-1), 300.0);
 
-        model->setHidesTerminal(true);
+        model->presentation()->setHidesTerminal(true);
         QTRY_VERIFY(!keeper->restoring());
         QCOMPARE(shownWidths(split).first(), 300);
-        QCOMPARE(model->terminalWidth().value_or(-1), 500.0);
+        QCOMPARE(model->presentation()->terminalWidth().value_or(-1), 500.0);
 
-        model->setHidesTerminal(false);
+        model->presentation()->setHidesTerminal(false);
         QTRY_VERIFY(!keeper->restoring());
         QCOMPARE(shownWidths(split).mid(0, 2), (QList<int>{500, 300}));
 
         // History takes the sidebar's place: nothing is recorded, and leaving it restores.
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         window.resize(window.width() - 100, window.height());
         QCoreApplication::processEvents();
-        QCOMPARE(model->sidebarWidth().value_or(-1), 300.0);
-        model->setShowsHistory(false);
+        QCOMPARE(model->presentation()->sidebarWidth().value_or(-1), 300.0);
+        model->presentation()->setShowsHistory(false);
         QTRY_VERIFY(!keeper->restoring());
         QCOMPARE(shownWidths(split).mid(0, 2), (QList<int>{500, 300}));
     }
@@ -138,12 +141,12 @@ class ReviewWidthKeeperTest : public QObject {
         grab(window, QStringLiteral("columns-%1").arg(width));
 
         // The history may take from the sessions what its log's subjects need, down to their least.
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         QTRY_VERIFY(shownWidths(split).size() == 2 &&
                     shownWidths(split)[0] + shownWidths(split)[1] == width - handle);
         QTRY_VERIFY(shownWidths(split)[0] <= sessions);
         QVERIFY(shownWidths(split)[0] >= window.sessionsColumn()->minimumWidth());
-        model->setShowsHistory(false);
+        model->presentation()->setShowsHistory(false);
         QTRY_VERIFY(!window.widthKeeper()->restoring());
         QTRY_COMPARE(shownWidths(split), (QList<int>{sessions, 290, review}));
 
@@ -151,17 +154,17 @@ class ReviewWidthKeeperTest : public QObject {
         // neighbours).
         drag(split, 2, sessions - 40);
         QCOMPARE(shownWidths(split), (QList<int>{sessions - 40, 330, review}));
-        model->setShowsHistory(true);
+        model->presentation()->setShowsHistory(true);
         QTRY_COMPARE(shownWidths(split).size(), 2);
         QTRY_VERIFY(shownWidths(split).first() <= sessions - 40);
-        model->setShowsHistory(false);
+        model->presentation()->setShowsHistory(false);
         QTRY_VERIFY(!window.widthKeeper()->restoring());
         QTRY_COMPARE(shownWidths(split), (QList<int>{sessions - 40, 330, review}));
 
         // Hiding the terminal gives its width to the review; closing the review gives all back.
-        model->setHidesTerminal(true);
+        model->presentation()->setHidesTerminal(true);
         QTRY_COMPARE(shownWidths(split), (QList<int>{330, width - 330 - handle}));
-        model->setHidesTerminal(false);
+        model->presentation()->setHidesTerminal(false);
         model->setIsReviewing(false);
         QTRY_COMPARE(shownWidths(split), QList<int>{width});
     }
@@ -178,10 +181,12 @@ class ReviewWidthKeeperTest : public QObject {
         drag(first.splitter(), 2, 420);
         drag(first.splitter(), 3, 420 + first.splitter()->handleWidth() + 270);
         first.resize(1200, 800);
-        QTRY_COMPARE(model->terminalWidth().value_or(-1), double(shownWidths(first.splitter())[0]));
-        QTRY_COMPARE(model->sidebarWidth().value_or(-1), double(shownWidths(first.splitter())[1]));
-        const double terminal = *model->terminalWidth();
-        const double sidebar = *model->sidebarWidth();
+        QTRY_COMPARE(model->presentation()->terminalWidth().value_or(-1),
+                     double(shownWidths(first.splitter())[0]));
+        QTRY_COMPARE(model->presentation()->sidebarWidth().value_or(-1),
+                     double(shownWidths(first.splitter())[1]));
+        const double terminal = *model->presentation()->terminalWidth();
+        const double sidebar = *model->presentation()->sidebarWidth();
 
         RepositoryWindow second(repo.path(), model, shell->app.get());
         second.resize(RepositoryWindow::defaultSize);
@@ -198,14 +203,14 @@ class ReviewWidthKeeperTest : public QObject {
         window.resize(RepositoryWindow::defaultSize);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        model->setTerminalWidth(333);
+        model->presentation()->setTerminalWidth(333);
         ReviewWidthKeeper* keeper = window.widthKeeper();
         const int before = keeper->restoreRuns();
         model->setIsReviewing(true);
         window.historyColumn()->show(); // one pane too many, for good
         QTRY_VERIFY(!keeper->restoring());
         QCOMPARE(keeper->restoreRuns() - before, ReviewWidthKeeper::lastAttempt + 1);
-        QCOMPARE(model->terminalWidth().value_or(-1), 333.0);
+        QCOMPARE(model->presentation()->terminalWidth().value_or(-1), 333.0);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/model/front_repository.h"
 #include "app/model/model_fixture.h"
+#include "app/model/window_presentation.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/settings_view.h"
@@ -102,8 +103,8 @@ class ShortcutMonitorTest : public QObject {
 
         // Shifted brackets and digits match by their unshifted key.
         QTest::keyClick(window.field, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-        QVERIFY(model->showsPalette());
-        model->setShowsPalette(false);
+        QVERIFY(model->presentation()->showsPalette());
+        model->presentation()->setShowsPalette(false);
 
         // Session chords pass on without sessions; with three tabs Alt+9 picks the last, Alt+5 nothing.
         QTest::keyClick(window.field, Qt::Key_9, Qt::AltModifier);

@@ -1,5 +1,6 @@
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/spinner.h"
 #include "app/ui/tokens.h"
@@ -164,7 +165,7 @@ class HistoryReadsTest : public QObject {
             QVERIFY(history.hasMore());
         }
         model->toggleHistory();
-        QVERIFY(!model->showsHistory());
+        QVERIFY(!model->presentation()->showsHistory());
         // The refresh's own reads end by themselves; the log's git is stopped.
         settle(*model);
         settlePools();

@@ -1,5 +1,6 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/file_header.h"
@@ -103,7 +104,7 @@ class DiffAreaAccessTest : public QObject {
 
         // The file header's press folds the file.
         press(accessibleChild(area.get(), QStringLiteral("Modified, a.txt")));
-        QVERIFY(model->collapsedFiles().contains(QStringLiteral("a.txt")));
+        QVERIFY(model->presentation()->collapsedFiles().contains(QStringLiteral("a.txt")));
         QTRY_VERIFY(!accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->state().expanded);
         settle(*model);
     }
@@ -156,7 +157,7 @@ class DiffAreaAccessTest : public QObject {
         QVERIFY(model->isViewed(model->changes()[0]));
         QVERIFY(accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(5)->state().checked);
         press(accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(0));
-        QVERIFY(model->collapsedFiles().contains(QStringLiteral("a.txt")));
+        QVERIFY(model->presentation()->collapsedFiles().contains(QStringLiteral("a.txt")));
         QCOMPARE(
             accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(0)->text(QAccessible::Name),
             QStringLiteral("Unfold a.txt"));
@@ -315,7 +316,7 @@ class DiffAreaAccessTest : public QObject {
             while (!current().startsWith(QStringLiteral("Modified, a.txt")))
                 QTest::keyClick(area.get(), Qt::Key_Up);
             QTest::keyClick(area.get(), key);
-            QTRY_VERIFY(model->collapsedFiles().contains(QStringLiteral("a.txt")));
+            QTRY_VERIFY(model->presentation()->collapsedFiles().contains(QStringLiteral("a.txt")));
             settle(*model);
         }
     }

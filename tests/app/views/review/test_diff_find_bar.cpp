@@ -1,3 +1,4 @@
+#include "app/model/window_presentation.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/diff_find_bar.h"
 #include "support/artefacts.h"
@@ -30,7 +31,7 @@ class DiffFindBarTest : public QObject {
         repo.write(QStringLiteral("d.txt"), "x\nhay stack\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->setIsFindingInDiff(true);
+        model->presentation()->setIsFindingInDiff(true);
         return model;
     }
 
@@ -77,7 +78,7 @@ class DiffFindBarTest : public QObject {
         auto model = haystack(repo);
         Window window(model.get());
         QTest::keyClicks(window.bar->field(), query);
-        QCOMPARE(model->diffQuery(), query);
+        QCOMPARE(model->presentation()->diffQuery(), query);
         QCOMPARE(shown(*window.bar), count);
         QCOMPARE(window.bar->previousButton()->isEnabled(), window.bar->nextButton()->isEnabled());
         settle(*model);
@@ -94,7 +95,7 @@ class DiffFindBarTest : public QObject {
         model->setFocusedFile(QStringLiteral("d.txt"));
         QTest::keyClick(window.bar->field(), Qt::Key_Return);
         QCOMPARE(model->focusedFile(), QStringLiteral("a.txt"));
-        QCOMPARE(model->scrollTarget(), QStringLiteral("a.txt"));
+        QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("a.txt"));
         model->setFocusedFile(QStringLiteral("d.txt"));
         QTest::mouseClick(window.bar->previousButton(), Qt::LeftButton);
         QCOMPARE(model->focusedFile(), QStringLiteral("c.txt"));
@@ -119,29 +120,29 @@ class DiffFindBarTest : public QObject {
     void escapeClosesOnlyFromTheField() {
         TempRepo repo;
         auto model = haystack(repo);
-        model->setDiffQuery(QStringLiteral("kept"));
+        model->presentation()->setDiffQuery(QStringLiteral("kept"));
         Window window(model.get());
         QCOMPARE(window.bar->field()->text(), QStringLiteral("kept"));
         QTRY_VERIFY(window.bar->field()->hasFocus());
 
         window.elsewhere->setFocus();
         QTest::keyClick(window.elsewhere, Qt::Key_Escape);
-        QVERIFY(model->isFindingInDiff());
+        QVERIFY(model->presentation()->isFindingInDiff());
 
         QTest::keyClick(window.bar->field(), Qt::Key_Escape);
-        QVERIFY(!model->isFindingInDiff());
-        QCOMPARE(model->diffQuery(), QStringLiteral("kept"));
+        QVERIFY(!model->presentation()->isFindingInDiff());
+        QCOMPARE(model->presentation()->diffQuery(), QStringLiteral("kept"));
 
-        model->setIsFindingInDiff(true);
+        model->presentation()->setIsFindingInDiff(true);
         QTest::mouseClick(window.bar->doneButton(), Qt::LeftButton);
-        QVERIFY(!model->isFindingInDiff());
+        QVERIFY(!model->presentation()->isFindingInDiff());
         settle(*model);
     }
 
     void pictures() {
         TempRepo repo;
         auto model = haystack(repo);
-        model->setDiffQuery(QStringLiteral("needle"));
+        model->presentation()->setDiffQuery(QStringLiteral("needle"));
         for (const bool dark : {false, true}) {
             DiffFindBar bar(model.get());
             Tokens::forceAppearance(&bar, dark);

@@ -1,3 +1,4 @@
+#include "app/model/window_presentation.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/diff_scroller.h"
 #include "support/widgets_test_main.h"
@@ -77,8 +78,8 @@ class DiffScrollerTest : public QObject {
         const int header = rowOf(*area, Kind::fileHeader, 20);
         for (int round = 0; round < 2; ++round) {
             bar()->setValue(0);
-            model->setScrollTarget(name(20));
-            QCOMPARE(model->scrollTarget(), std::nullopt);
+            model->presentation()->setScrollTarget(name(20));
+            QCOMPARE(model->presentation()->scrollTarget(), std::nullopt);
             QCOMPARE(area->rowRect(header).top(), 0);
         }
         // Nothing above it changed height, so no settling pass was needed.
@@ -87,19 +88,19 @@ class DiffScrollerTest : public QObject {
     }
 
     void reachesFilesFarBelowAndFarAbove() {
-        model->setScrollTarget(name(39));
+        model->presentation()->setScrollTarget(name(39));
         QCOMPARE(bar()->value(), std::min(scroller()->fileTop(name(39)).value(), bar()->maximum()));
         QVERIFY(area->rowRect(rowOf(*area, Kind::fileHeader, 39)).intersects(area->viewport()->rect()));
-        model->setScrollTarget(name(1));
+        model->presentation()->setScrollTarget(name(1));
         QCOMPARE(area->rowRect(rowOf(*area, Kind::fileHeader, 1)).top(), 0);
-        model->setScrollTarget(name(0));
+        model->presentation()->setScrollTarget(name(0));
         QCOMPARE(bar()->value(), 0);
     }
 
     void ignoresAPathThatIsNotAChange() {
         bar()->setValue(300);
-        model->setScrollTarget(QStringLiteral("missing.txt"));
-        QCOMPARE(model->scrollTarget(), std::nullopt);
+        model->presentation()->setScrollTarget(QStringLiteral("missing.txt"));
+        QCOMPARE(model->presentation()->scrollTarget(), std::nullopt);
         QCOMPARE(bar()->value(), 300);
         QVERIFY(!scroller()->isRunning());
     }
@@ -129,7 +130,7 @@ class DiffScrollerTest : public QObject {
         // A new request replaces the running one.
         bar()->setValue(0);
         model->setHunkTarget(HunkStop{name(30), DiffPart::unstaged, 0});
-        model->setScrollTarget(name(5));
+        model->presentation()->setScrollTarget(name(5));
         QVERIFY(!scroller()->isRunning());
         QTest::qWait(DiffScroller::animationMs + 100);
         QCOMPARE(area->rowRect(rowOf(*area, Kind::fileHeader, 5)).top(), 0);

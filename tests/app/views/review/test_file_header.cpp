@@ -1,3 +1,4 @@
+#include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/file_header.h"
@@ -237,13 +238,13 @@ class FileHeaderTest : public QObject {
         QVERIFY(!model->isViewed(changedFile(*model, path)));
 
         click(*area, headerRow(*area, path), Target::headerFold);
-        QVERIFY(model->collapsedFiles().contains(path));
+        QVERIFY(model->presentation()->collapsedFiles().contains(path));
         const int row = headerRow(*area, path);
         QVERIFY(row + 1 >= int(area->rows().size()) ||
                 area->rows()[size_t(row + 1)].kind == Kind::fileHeader ||
                 area->rows()[size_t(row + 1)].kind == Kind::bottomPadding);
         click(*area, headerRow(*area, path), Target::headerFold);
-        QVERIFY(!model->collapsedFiles().contains(path));
+        QVERIFY(!model->presentation()->collapsedFiles().contains(path));
 
         click(*area, headerRow(*area, path), Target::headerStage);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -253,8 +254,8 @@ class FileHeaderTest : public QObject {
         settle(*model);
 
         click(*area, headerRow(*area, path), Target::headerBlame);
-        QVERIFY(model->showsHistory());
-        model->setShowsHistory(false);
+        QVERIFY(model->presentation()->showsHistory());
+        model->presentation()->setShowsHistory(false);
         settle(*model);
     }
 
@@ -287,7 +288,8 @@ class FileHeaderTest : public QObject {
         run(model->refresh());
         QVERIFY(model->changedSinceViewed(changedFile(*model, QStringLiteral("context.txt"))));
         // Folded files leave room for the rest.
-        model->setCollapsedFiles({QStringLiteral("new/name.txt"), QStringLiteral("data.bin")});
+        model->presentation()->setCollapsedFiles(
+            {QStringLiteral("new/name.txt"), QStringLiteral("data.bin")});
         for (const bool dark : {false, true}) {
             auto area = areaOver(*model, {900, 700});
             Tokens::forceAppearance(area.get(), dark);

@@ -1,3 +1,4 @@
+#include "app/model/window_presentation.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/line_menu.h"
 #include "support/widgets_test_main.h"
@@ -144,8 +145,8 @@ class LineMenuTest : public QObject {
 
         menu = menuOn(3);
         action(*menu, QStringLiteral("Blame This Line"))->trigger();
-        QVERIFY(model->showsHistory());
-        model->setShowsHistory(false);
+        QVERIFY(model->presentation()->showsHistory());
+        model->presentation()->setShowsHistory(false);
     }
 
     void takesTheClickedHalfSideBySide() {

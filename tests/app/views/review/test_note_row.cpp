@@ -1,6 +1,7 @@
 #include "app/model/diff_part.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/resolved_notes.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/tokens.h"
 #include "app/views/common/note_row.h"
 #include "support/artefacts.h"
@@ -90,7 +91,7 @@ class NoteRowTest : public QObject {
         QVERIFY(item);
         list.clickAt(list.itemRect(*item).center() - QPointF(0, list.verticalScrollBar()->value()));
         QCOMPARE(model.focusedFile(), QStringLiteral("a.txt"));
-        QCOMPARE(model.scrollTarget(), QStringLiteral("a.txt"));
+        QCOMPARE(model.presentation()->scrollTarget(), QStringLiteral("a.txt"));
         QVERIFY(!model.focusedHunk());
         QCOMPARE(model.focusedNote(), focused.id);
     }

@@ -1,4 +1,5 @@
 #include "app/model/round_view.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/spinner.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/operation_banner.h"
@@ -374,7 +375,7 @@ class ReviewHeaderTest : public QObject {
 
         // Clearing asks first; Cancel keeps everything.
         item(*menu, QStringLiteral("Clear Rounds…"))->trigger();
-        QVERIFY(model->confirmsClearRounds());
+        QVERIFY(model->presentation()->confirmsClearRounds());
         QTRY_VERIFY(header->confirmation());
         QMessageBox* box = header->confirmation();
         QCOMPARE(box->windowTitle(), QStringLiteral("Clear the rounds of this worktree?"));
@@ -383,7 +384,7 @@ class ReviewHeaderTest : public QObject {
         QCOMPARE(clearButton(*box)->text(), QStringLiteral("Clear 5 Rounds"));
         box->button(QMessageBox::Cancel)->click();
         QTRY_VERIFY(!header->confirmation());
-        QVERIFY(!model->confirmsClearRounds());
+        QVERIFY(!model->presentation()->confirmsClearRounds());
         QCOMPARE(model->rounds().size(), 5);
         QCOMPARE(roundRefs(repo).size(), 5);
         for (const bool dark : {false, true}) {
@@ -404,7 +405,7 @@ class ReviewHeaderTest : public QObject {
         clearButton(*header->confirmation())->click();
         QTRY_VERIFY(model->rounds().isEmpty());
         QTRY_VERIFY(roundRefs(repo).isEmpty());
-        QVERIFY(!model->confirmsClearRounds());
+        QVERIFY(!model->presentation()->confirmsClearRounds());
         QTRY_COMPARE(header->roundsButton()->text(), QStringLiteral("All changes"));
         QCOMPARE(ReviewHeader::clearTitle(1), QStringLiteral("Clear 1 Round"));
         settle(*model);

@@ -1,3 +1,4 @@
+#include "app/model/window_presentation.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/bisect_bar.h"
 #include "app/views/sheets/done_button.h"
@@ -234,7 +235,7 @@ class HistorySheetsTest : public QObject {
         bar.button("Show")->click();
         bench.settleAll();
         waitForModel(bench);
-        QVERIFY(bench.model->showsHistory());
+        QVERIFY(bench.model->presentation()->showsHistory());
         QVERIFY(bench.history().selectedCommit());
         QCOMPARE(bench.history().selectedCommit()->hash, hashes[5]);
 

@@ -1,3 +1,4 @@
+#include "app/model/window_presentation.h"
 #include "sidebar_fixture.h"
 
 #include "app/ui/prominent_button.h"
@@ -278,7 +279,7 @@ class CommitBoxTest : public QObject {
         QVERIFY(!SidebarFixture::action(menu, QStringLiteral("Undo Last Commit"))->isEnabled());
         QVERIFY(SidebarFixture::action(menu, QStringLiteral("Stash Changes\u2026"))->isEnabled());
         SidebarFixture::action(menu, QStringLiteral("Stash Changes\u2026"))->trigger();
-        QVERIFY(f.model->asksToStash());
+        QVERIFY(f.model->presentation()->asksToStash());
 
         run(f.model->setScope(DiffScope::staged));
         f.repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});

@@ -1,4 +1,5 @@
 #include "../../shell/shell_fakes.h"
+#include "app/model/window_presentation.h"
 #include "sidebar_fixture.h"
 
 #include "app/model/hunk_stop.h"
@@ -161,12 +162,12 @@ class SidebarTest : public QObject {
         f.start();
         if (viewedB) f.model->setViewed({changedFile(*f.model, QStringLiteral("b.txt"))}, true);
         f.model->setFocusedFile(focused.isEmpty() ? std::nullopt : std::optional<QString>(focused));
-        f.model->setScrollTarget(std::nullopt);
+        f.model->presentation()->setScrollTarget(std::nullopt);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(f.sidebar->list(), &press);
         QCOMPARE(press.isAccepted(), handled);
         QCOMPARE(f.model->focusedFile(), expected);
-        QCOMPARE(f.model->scrollTarget(), expected);
+        QCOMPARE(f.model->presentation()->scrollTarget(), expected);
     }
 
     void arrowKeysPassOnWithoutFiles() {
@@ -190,7 +191,7 @@ class SidebarTest : public QObject {
         QVERIFY(f.sidebar->listFocused());
         QCOMPARE(f.model->focusedFile(), QStringLiteral("dir/file03.txt"));
         QCOMPARE(f.model->focusedHunk(), std::nullopt);
-        QCOMPARE(f.model->scrollTarget(), QStringLiteral("dir/file03.txt"));
+        QCOMPARE(f.model->presentation()->scrollTarget(), QStringLiteral("dir/file03.txt"));
 
         // Far down the list, the arrow brings the row into view.
         f.model->setFocusedFile(QStringLiteral("dir/file38.txt"));

@@ -1,4 +1,4 @@
-#include "app/model/file_chooser.h"
+#include "app/platform/file_chooser.h"
 
 #include "app/platform/dialog_answer.h"
 
