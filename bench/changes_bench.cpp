@@ -44,8 +44,14 @@ void changesStaged(const Context& context) {
     report(QStringLiteral("changes-staged"), ours, peer, 1.5);
 }
 
-// The uncommitted scope of a tree with many untracked text files against the raw commands it
-// stands for: the status listing every untracked file, and the two diffs.
+QByteArray untrackedText(int file) {
+    const QByteArray line = QByteArray::number(file) + ' ' + QByteArray(49, 'u') + '\n';
+    return line.repeated(200);
+}
+
+// The uncommitted scope of a tree with many untracked text files, read as a window reads it after a
+// file was saved, against the raw commands it stands for: the status listing every untracked file,
+// and the two diffs.
 void changesUntracked(const Context& context) {
     RepoShape shape;
     shape.commits = 1;
@@ -54,30 +60,34 @@ void changesUntracked(const Context& context) {
     const QString repo = generatedRepository(context, shape);
     const int count = context.size(5000, 20);
     const QString folder = repo + QStringLiteral("/untracked-%1").arg(count);
+    const auto fileName = [&](int file) { return folder + QStringLiteral("/file-%1.txt").arg(file); };
     if (!QFileInfo::exists(folder + QStringLiteral("/.complete"))) {
         QDir().mkpath(folder);
-        QByteArray line = QByteArray(49, 'u') + '\n';
         for (int i = 0; i < count; ++i) {
-            QFile file(folder + QStringLiteral("/file-%1.txt").arg(i));
+            QFile file(fileName(i));
             if (!file.open(QIODevice::WriteOnly)) std::abort();
-            for (int j = 0; j < 200; ++j)
-                file.write(QByteArray::number(i) + ' ' + line);
+            file.write(untrackedText(i));
         }
         QFile mark(folder + QStringLiteral("/.complete"));
         if (!mark.open(QIODevice::WriteOnly)) std::abort();
         runQuietly(repo, {QStringLiteral("sh"), QStringLiteral("-c"),
                           QStringLiteral("echo '.complete' > .git/info/exclude")});
     }
+    // What sets a window's refresh off: a file saved again. Both sides see the same tree after it.
+    const auto save = [&] {
+        QFile file(fileName(0));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+        file.write(untrackedText(0));
+    };
 
     // As a window's model reads it on every refresh: with what the last read made of each file.
     Repository repository(repo);
     repository.untrackedReads = std::make_shared<UntrackedReads>();
     qsizetype entries = 0;
-    const auto read = [&] { entries = repository.changes(DiffScope::uncommitted).size(); };
-    // A window refreshes again and again: the first read, which faults in the heap that 50 MB of
-    // made-up lines need, is not the one that counts. The peer gets the same warm-up.
-    read();
-    const double ours = medianMs(7, read);
+    const auto read = [&] {
+        save();
+        entries = repository.changes(DiffScope::uncommitted).size();
+    };
     const Git git(repo);
     const QStringList status{QStringLiteral("status"), QStringLiteral("--porcelain=v2"),
                              QStringLiteral("-uall")};
@@ -85,12 +95,16 @@ void changesUntracked(const Context& context) {
         QStringList{QStringLiteral("diff"), QStringLiteral("--cached")} + Repository::diffOptions();
     const QStringList unstaged = QStringList{QStringLiteral("diff")} + Repository::diffOptions();
     const auto peerRead = [&] {
+        save();
         git.runData(status);
         git.runData(staged);
         git.runData(unstaged);
     };
+    // A window refreshes again and again: the first read, which faults in the heap that 50 MB of
+    // made-up lines need, is not the one that counts. The peer gets the same warm-up.
+    read();
     peerRead();
-    const double peer = medianMs(7, peerRead);
+    const auto [ours, peer] = medianPairMs(9, read, peerRead);
     if (entries < count) std::fprintf(stderr, "changes-untracked: only %lld entries\n", qint64(entries));
     report(QStringLiteral("changes-untracked"), ours, peer, 1.5);
 }

@@ -3,12 +3,11 @@
 #include "kit/process/parallel_loop.h"
 
 #include <QCollator>
-#include <QHash>
+#include <QMutexLocker>
 
 #include <algorithm>
 #include <numeric>
 #include <optional>
-#include <vector>
 
 namespace corvask {
 
@@ -54,29 +53,87 @@ struct ComponentIndex {
 };
 
 // The same order as areInIncreasingOrder, from keys made beforehand: equal indices are equal texts.
-bool keyedBefore(const std::vector<ComponentIndex>& a, const std::vector<ComponentIndex>& b,
-                 const std::vector<QStringView>& texts,
-                 const std::vector<std::optional<QCollatorSortKey>>& keys) {
-    for (size_t i = 0;; ++i) {
-        const ComponentIndex& left = a[i];
-        const ComponentIndex& right = b[i];
-        if (left.isLast != right.isLast) return right.isLast;
-        if (left.distinct != right.distinct) {
-            const int order = keys[size_t(left.distinct)]->compare(*keys[size_t(right.distinct)]);
-            return order != 0 ? order < 0 : texts[size_t(left.distinct)] < texts[size_t(right.distinct)];
+bool keyedBefore(const ComponentIndex* a, const ComponentIndex* b, const std::vector<QStringView>& texts,
+                 const std::vector<QCollatorSortKey>& keys) {
+    for (;; ++a, ++b) {
+        if (a->isLast != b->isLast) return b->isLast;
+        if (a->distinct != b->distinct) {
+            const int order = keys[size_t(a->distinct)].compare(keys[size_t(b->distinct)]);
+            return order != 0 ? order < 0 : texts[size_t(a->distinct)] < texts[size_t(b->distinct)];
         }
-        if (left.isLast) return false;
+        if (a->isLast) return false;
     }
+}
+
+// Making keys is most of a sort's work; many of them spread over the cores.
+std::vector<std::optional<QCollatorSortKey>> keysMade(const QStringList& names) {
+    std::vector<std::optional<QCollatorSortKey>> keys(size_t(names.size()));
+    const auto makeKey = [&](qsizetype i) { keys[size_t(i)] = collator().sortKey(names[i]); };
+    if (names.size() < 512) {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            makeKey(i);
+    } else {
+        ParallelLoop::run(names.size(), makeKey);
+    }
+    return keys;
 }
 
 } // namespace
 
-QList<qsizetype> PathOrder::sortedPositions(const QList<QStringView>& paths) {
+std::vector<QCollatorSortKey> PathOrder::KeptKeys::keysOf(const std::vector<QStringView>& names) {
+    std::vector<std::optional<QCollatorSortKey>> keys(names.size());
+    QStringList missing;
+    std::vector<size_t> missingAt;
+    {
+        const QMutexLocker lock(&m_mutex);
+        for (size_t i = 0; i < names.size(); ++i) {
+            const auto kept = m_keys.constFind(names[i]);
+            if (kept != m_keys.cend()) {
+                keys[i] = *kept;
+                continue;
+            }
+            missing.append(names[i].toString());
+            missingAt.push_back(i);
+        }
+    }
+    const std::vector<std::optional<QCollatorSortKey>> made = keysMade(missing);
+    for (size_t i = 0; i < missingAt.size(); ++i)
+        keys[missingAt[i]] = made[i];
+    {
+        const QMutexLocker lock(&m_mutex);
+        // The hash views the kept names, whose text stays where it is as the list grows.
+        const auto keep = [this](QString name, const QCollatorSortKey& key) {
+            m_names.append(std::move(name));
+            m_keys.insert(QStringView(m_names.constLast()), key);
+        };
+        // Names that left the lists are let go once they outnumber the names in use.
+        if (m_names.size() + missing.size() > 2 * qsizetype(names.size()) + 1024) {
+            m_keys.clear();
+            m_names.clear();
+            for (size_t i = 0; i < names.size(); ++i)
+                keep(names[i].toString(), *keys[i]);
+        } else {
+            for (qsizetype i = 0; i < missing.size(); ++i)
+                keep(missing[i], *made[size_t(i)]);
+        }
+    }
+    std::vector<QCollatorSortKey> result;
+    result.reserve(keys.size());
+    for (std::optional<QCollatorSortKey>& key : keys)
+        result.push_back(std::move(*key));
+    return result;
+}
+
+QList<qsizetype> PathOrder::sortedPositions(const QList<QStringView>& paths, KeptKeys* kept) {
     // Paths share most of their folders, so each distinct component gets its collation key once.
     QHash<QStringView, qsizetype> known;
     std::vector<QStringView> texts;
-    std::vector<std::vector<ComponentIndex>> components(size_t(paths.size()));
+    // Every path's components, one after another; firsts holds where each path's begin.
+    std::vector<ComponentIndex> components;
+    components.reserve(size_t(paths.size()) * 2);
+    std::vector<size_t> firsts(size_t(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i) {
+        firsts[size_t(i)] = components.size();
         qsizetype position = 0;
         while (true) {
             const Component component = componentAt(paths[i], position);
@@ -85,25 +142,26 @@ QList<qsizetype> PathOrder::sortedPositions(const QList<QStringView>& paths) {
                 found = known.insert(component.text, qsizetype(texts.size()));
                 texts.push_back(component.text);
             }
-            components[size_t(i)].push_back({*found, component.isLast});
+            components.push_back({*found, component.isLast});
             if (component.isLast) break;
         }
     }
-    // Making the keys is most of the work; many of them spread over the cores.
-    std::vector<std::optional<QCollatorSortKey>> keys(texts.size());
-    const auto makeKey = [&](qsizetype i) {
-        keys[size_t(i)] = collator().sortKey(texts[size_t(i)].toString());
-    };
-    if (texts.size() < 512) {
-        for (qsizetype i = 0; i < qsizetype(texts.size()); ++i)
-            makeKey(i);
+    std::vector<QCollatorSortKey> keys;
+    if (kept) {
+        keys = kept->keysOf(texts);
     } else {
-        ParallelLoop::run(qsizetype(texts.size()), makeKey);
+        QStringList names;
+        names.reserve(qsizetype(texts.size()));
+        for (const QStringView text : texts)
+            names.append(text.toString());
+        keys.reserve(texts.size());
+        for (std::optional<QCollatorSortKey>& key : keysMade(names))
+            keys.push_back(std::move(*key));
     }
     QList<qsizetype> positions(paths.size());
     std::iota(positions.begin(), positions.end(), 0);
     std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
-        return keyedBefore(components[size_t(a)], components[size_t(b)], texts, keys);
+        return keyedBefore(&components[firsts[size_t(a)]], &components[firsts[size_t(b)]], texts, keys);
     });
     return positions;
 }

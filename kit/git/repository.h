@@ -20,6 +20,9 @@
 namespace corvask {
 
 class UntrackedReads;
+namespace PathOrder {
+class KeptKeys;
+}
 
 // The history's value types, declared only: a change to one of them rebuilds the files that use it,
 // not every file that holds a Repository.
@@ -122,9 +125,11 @@ class Repository {
     // only. Throws the GitError of the first failing read.
     QList<FileChanges> changes(DiffScope scope, const std::optional<QString>& base = std::nullopt) const;
     // One entry per path: the diffs, the conflict and the untracked entry of each path together.
+    // Sorted with the keys kept there when given.
     static QList<FileChanges> mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,
-                                           QList<FileChanges> untracked,
-                                           const QList<ConflictedFile>& conflicts);
+                                           const QList<FileChanges>& untracked,
+                                           const QList<ConflictedFile>& conflicts,
+                                           PathOrder::KeptKeys* sortKeys = nullptr);
     // Unmerged paths, in PathOrder. Throws GitError.
     QList<ConflictedFile> conflictedFiles() const;
     // Each untracked path with a made-up diff or a reason, in git's order. Throws GitError.

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -80,8 +81,9 @@ Unstaged readUnstaged(const Repository& repository) {
     }
 }
 
-QList<FileChanges> sortedByPath(QList<FileChanges> changes) {
-    PathOrder::sort(changes, [](const FileChanges& entry) { return QStringView(entry.path()); });
+QList<FileChanges> sortedByPath(QList<FileChanges> changes, PathOrder::KeptKeys* keys) {
+    PathOrder::sort(
+        changes, [](const FileChanges& entry) { return QStringView(entry.path()); }, keys);
     return changes;
 }
 
@@ -114,8 +116,9 @@ QList<FileChanges> Repository::changes(DiffScope scope, const std::optional<QStr
     const QString cached = QStringLiteral("--cached");
     const QString diff = QStringLiteral("diff");
 
+    PathOrder::KeptKeys* const sortKeys = untrackedReads ? &untrackedReads->sortKeys() : nullptr;
     if (scope == DiffScope::staged) {
-        return addWhitespaceOnlyChanges(mergeChanges(readDiff(*this, {diff, cached}), {}, {}, {}),
+        return addWhitespaceOnlyChanges(mergeChanges(readDiff(*this, {diff, cached}), {}, {}, {}, sortKeys),
                                         {{cached}});
     }
 
@@ -126,9 +129,9 @@ QList<FileChanges> Repository::changes(DiffScope scope, const std::optional<QStr
         auto untrackedRead = ConcurrentReads::start([&] { return untrackedChanges(); });
         ConcurrentReads reads;
         const QList<FileDiff> branchDiffs = reads.take(branchRead);
-        QList<FileChanges> untracked = reads.take(untrackedRead);
+        const QList<FileChanges> untracked = reads.take(untrackedRead);
         reads.finish();
-        return addWhitespaceOnlyChanges(mergeChanges({}, branchDiffs, std::move(untracked), {}),
+        return addWhitespaceOnlyChanges(mergeChanges({}, branchDiffs, untracked, {}, sortKeys),
                                         {{mergeBase}});
     }
 
@@ -139,18 +142,19 @@ QList<FileChanges> Repository::changes(DiffScope scope, const std::optional<QStr
     ConcurrentReads reads;
     const QList<FileDiff> staged = reads.take(stagedRead);
     const Unstaged unstaged = reads.take(unstagedRead);
-    QList<FileChanges> untracked = reads.take(untrackedRead);
+    const QList<FileChanges> untracked = reads.take(untrackedRead);
     const QList<ConflictedFile> conflicts = reads.take(conflictRead);
     reads.finish();
-    QList<FileChanges> merged = mergeChanges(staged, unstaged.diffs, std::move(untracked), conflicts);
+    QList<FileChanges> merged = mergeChanges(staged, unstaged.diffs, untracked, conflicts, sortKeys);
     for (FileChanges& entry : merged)
         if (unstaged.specialFiles.contains(entry.path())) entry.unreadableReason = typeChangedReason;
     return addWhitespaceOnlyChanges(std::move(merged), {{cached}, {}});
 }
 
 QList<FileChanges> Repository::mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,
-                                            QList<FileChanges> untracked,
-                                            const QList<ConflictedFile>& conflicts) {
+                                            const QList<FileChanges>& untracked,
+                                            const QList<ConflictedFile>& conflicts,
+                                            PathOrder::KeptKeys* sortKeys) {
     QList<FileChanges> entries;
     QHash<QString, qsizetype> indexOfPath;
     entries.reserve(staged.size() + unstaged.size() + untracked.size() + conflicts.size());
@@ -180,13 +184,13 @@ QList<FileChanges> Repository::mergeChanges(const QList<FileDiff>& staged, const
         changes.conflict = conflict;
         changes.unreadableReason = conflictedReason;
     }
-    // Moved, not copied: the untracked entries can hold most of a large list's lines.
-    for (FileChanges& untrackedEntry : untracked) {
+    // Copies share their lines: the untracked entries stay kept for the next read as they are.
+    for (const FileChanges& untrackedEntry : untracked) {
         if (indexOfPath.contains(untrackedEntry.path())) continue;
         indexOfPath.insert(untrackedEntry.path(), entries.size());
-        entries.append(std::move(untrackedEntry));
+        entries.append(untrackedEntry);
     }
-    return sortedByPath(std::move(entries));
+    return sortedByPath(std::move(entries), sortKeys);
 }
 
 QList<ConflictedFile> Repository::conflictedFiles() const {
@@ -219,9 +223,16 @@ QList<ConflictedFile> Repository::conflictedFiles() const {
 }
 
 QList<FileChanges> Repository::untrackedChanges() const {
+    UntrackedReads* const last = untrackedReads.get();
+    std::optional<UntrackedReads::Read> read;
+    if (last) read.emplace(*last, directory());
+    // The files the last read kept are looked at while git lists the folder.
+    QFuture<void> looks = read ? QtConcurrent::run([&read] { read->lookAtKept(); }) : QFuture<void>();
+    const auto looked = qScopeGuard([&looks] { looks.waitForFinished(); });
     const QStringList paths =
         GitOutput::zeroSeparated(git.run({QStringLiteral("ls-files"), QStringLiteral("--others"),
                                           QStringLiteral("--exclude-standard"), QStringLiteral("-z")}));
+    looks.waitForFinished();
     // Reading and splitting the files is most of the work; the pool spreads it over the cores. Each
     // entry is filled in its place, in git's order, and never copied between threads.
     QList<FileChanges> entries;
@@ -229,29 +240,26 @@ QList<FileChanges> Repository::untrackedChanges() const {
     for (const QString& path : paths)
         entries.append(FileChanges(path));
     FileChanges* const places = entries.data();
-    UntrackedReads* const last = untrackedReads.get();
-    std::vector<std::optional<UntrackedReads::Stamp>> stamps(last ? size_t(entries.size()) : 0);
     // A file that is as it was at the last read takes that read's entry; only the others are read.
+    std::vector<std::optional<UntrackedReads::Stamp>> stamps(read ? size_t(entries.size()) : 0);
     std::vector<qsizetype> unread;
-    unread.reserve(size_t(entries.size()));
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (last) {
-            // Looked at before it is read: a write in between leaves a stamp older than the file.
-            std::optional<UntrackedReads::Stamp>& stamp = stamps[size_t(i)];
-            stamp = last->stampOf(directory() + QLatin1Char('/') + places[i].path());
-            if (stamp)
-                if (std::optional<FileChanges> kept = last->reuse(directory(), places[i].path(), *stamp)) {
-                    places[i] = std::move(*kept);
-                    continue;
-                }
-        }
+        if (read)
+            if (const std::optional<UntrackedReads::Read::Unchanged> kept =
+                    read->unchanged(places[i].path())) {
+                places[i] = *kept->entry;
+                stamps[size_t(i)] = kept->stamp;
+                continue;
+            }
         unread.push_back(i);
     }
     ParallelLoop::run(qsizetype(unread.size()), [&](qsizetype n) {
         const qsizetype i = unread[size_t(n)];
+        // Looked at before it is read: a write in between leaves a stamp older than the file.
+        if (read) stamps[size_t(i)] = read->stampOf(places[i].path());
         places[i] = untrackedChange(places[i].path());
     });
-    if (last) last->keep(directory(), entries, stamps);
+    if (last) last->keep(directory(), entries, std::move(stamps));
     return entries;
 }
 
@@ -291,6 +299,7 @@ FileChanges Repository::untrackedChange(const QString& path) const {
 QList<FileChanges> Repository::addWhitespaceOnlyChanges(QList<FileChanges> changes,
                                                         const QList<QStringList>& probes) const {
     if (!ignoresWhitespace) return changes;
+    const qsizetype sorted = changes.size();
     QSet<QString> known;
     known.reserve(changes.size());
     for (const FileChanges& entry : changes)
@@ -307,7 +316,8 @@ QList<FileChanges> Repository::addWhitespaceOnlyChanges(QList<FileChanges> chang
                                        QStringLiteral("Only whitespace changed")));
         }
     }
-    return sortedByPath(std::move(changes));
+    if (changes.size() == sorted) return changes;
+    return sortedByPath(std::move(changes), untrackedReads ? &untrackedReads->sortKeys() : nullptr);
 }
 
 } // namespace corvask

@@ -1,12 +1,15 @@
 #include "kit/git/untracked_reads.h"
 
 #include "kit/process/byte_text.h"
+#include "kit/process/parallel_loop.h"
 
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace corvask {
 
@@ -18,13 +21,34 @@ qint64 nanoseconds(const timespec& time) {
     return qint64(time.tv_sec) * nanosecondsPerSecond + time.tv_nsec;
 }
 
+// Whether the two reads listed the same paths in the same order.
+bool samePaths(const QList<FileChanges>& a, const QList<FileChanges>& b) {
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const FileChanges& x, const FileChanges& y) { return x.path() == y.path(); });
+}
+
 } // namespace
 
-std::optional<UntrackedReads::Stamp> UntrackedReads::stampOf(const QString& path) const {
-    struct stat status {};
-    if (::lstat(ByteText::encode(path).constData(), &status) != 0) return std::nullopt;
+UntrackedReads::Read::Read(const UntrackedReads& reads, const QString& folder)
+    : m_settledAfter(reads.m_settledAfter) {
+    // O_PATH opens no content: neither a FIFO's wait nor a slow device is met on the way.
+    m_folderDescriptor = ::open(ByteText::encode(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
+    m_now = nanoseconds(now);
+    const QMutexLocker lock(&reads.m_mutex);
+    if (reads.m_kept && reads.m_kept->folder == folder) m_kept = reads.m_kept;
+}
+
+UntrackedReads::Read::~Read() {
+    if (m_folderDescriptor >= 0) ::close(m_folderDescriptor);
+}
+
+std::optional<UntrackedReads::Stamp> UntrackedReads::Read::stampOf(const QString& path) const {
+    if (m_folderDescriptor < 0) return std::nullopt;
+    struct stat status {};
+    if (::fstatat(m_folderDescriptor, ByteText::encode(path).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
     Stamp stamp;
     stamp.size = status.st_size;
     stamp.modified = nanoseconds(status.st_mtim);
@@ -32,30 +56,53 @@ std::optional<UntrackedReads::Stamp> UntrackedReads::stampOf(const QString& path
     stamp.inode = status.st_ino;
     stamp.device = status.st_dev;
     stamp.mode = status.st_mode;
-    stamp.recent = nanoseconds(now) - std::max(stamp.modified, stamp.changed) < m_settledAfter;
+    stamp.recent = m_now - std::max(stamp.modified, stamp.changed) < m_settledAfter;
     return stamp;
 }
 
-std::optional<FileChanges> UntrackedReads::reuse(const QString& folder, const QString& path,
-                                                 const Stamp& stamp) const {
-    const QMutexLocker lock(&m_mutex);
-    if (folder != m_folder) return std::nullopt;
-    const auto kept = m_kept.constFind(path);
-    if (kept == m_kept.cend() || !(kept->stamp == stamp)) return std::nullopt;
-    return kept->entry;
+void UntrackedReads::Read::lookAtKept() {
+    if (!m_kept) return;
+    m_looks.resize(m_kept->stamps.size());
+    ParallelLoop::run(qsizetype(m_looks.size()), [this](qsizetype i) {
+        // Only a file that could be reused is worth the look.
+        if (m_kept->stamps[size_t(i)]) m_looks[size_t(i)] = stampOf(m_kept->entries[i].path());
+    });
+}
+
+std::optional<UntrackedReads::Read::Unchanged> UntrackedReads::Read::unchanged(const QString& path) const {
+    if (!m_kept) return std::nullopt;
+    const auto index = m_kept->indexOfPath.constFind(path);
+    if (index == m_kept->indexOfPath.cend() || size_t(*index) >= m_looks.size()) return std::nullopt;
+    const std::optional<Stamp>& now = m_looks[size_t(*index)];
+    const std::optional<Stamp>& then = m_kept->stamps[size_t(*index)];
+    if (!now || !then || !(*now == *then)) return std::nullopt;
+    return Unchanged{&m_kept->entries[*index], *now};
 }
 
 void UntrackedReads::keep(const QString& folder, const QList<FileChanges>& entries,
-                          const std::vector<std::optional<Stamp>>& stamps) {
-    QHash<QString, Kept> kept;
-    kept.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size() && size_t(i) < stamps.size(); ++i) {
-        const std::optional<Stamp>& stamp = stamps[size_t(i)];
-        if (!stamp || stamp->recent) continue;
-        kept.insert(entries[i].path(), Kept{*stamp, entries[i]});
+                          std::vector<std::optional<Stamp>> stamps) {
+    auto kept = std::make_shared<Kept>();
+    kept->folder = folder;
+    kept->entries = entries; // shared with the caller's list, not copied
+    stamps.resize(size_t(entries.size()));
+    for (std::optional<Stamp>& stamp : stamps)
+        if (stamp && stamp->recent) stamp.reset();
+    kept->stamps = std::move(stamps);
+
+    std::shared_ptr<const Kept> last;
+    {
+        const QMutexLocker lock(&m_mutex);
+        last = m_kept;
+    }
+    // A refresh mostly lists the very paths of the last one: their index is kept as it was.
+    if (last && last->folder == folder && samePaths(last->entries, entries)) {
+        kept->indexOfPath = last->indexOfPath;
+    } else {
+        kept->indexOfPath.reserve(entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            kept->indexOfPath.insert(entries[i].path(), i);
     }
     const QMutexLocker lock(&m_mutex);
-    m_folder = folder;
     m_kept = std::move(kept);
 }
 

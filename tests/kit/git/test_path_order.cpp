@@ -101,6 +101,25 @@ class PathOrderTest : public QObject {
         PathOrder::sort(paths, [](const QString& path) { return QStringView(path); });
         QCOMPARE(paths, byPairs);
     }
+
+    // Keys kept from sort to sort, while names come and go (enough of them that the kept ones are
+    // let go and made again), give the order of keys made afresh.
+    void keptKeysSortLikeFreshKeys() {
+        QRandomGenerator random(23);
+        PathOrder::KeptKeys kept;
+        for (int round = 0; round < 5; ++round) {
+            QStringList paths;
+            for (int i = 0; i < 3000; ++i)
+                paths << QStringLiteral("dir%1/File%2.txt")
+                             .arg(random.bounded(30))
+                             .arg(round * 2500 + random.bounded(3000));
+            QStringList byPairs = paths;
+            std::stable_sort(byPairs.begin(), byPairs.end(), before);
+            PathOrder::sort(
+                paths, [](const QString& path) { return QStringView(path); }, &kept);
+            QCOMPARE(paths, byPairs);
+        }
+    }
 };
 
 CORVASK_TEST_MAIN(PathOrderTest)

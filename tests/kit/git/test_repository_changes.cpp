@@ -239,6 +239,11 @@ class RepositoryChangesTest : public QObject {
                                               QStringLiteral("swapped.txt")}));
         QCOMPARE(entryOf(after, QStringLiteral("swapped.txt"))->unstaged->hunks[0].lines[0].text,
                  QStringLiteral("bbbb"));
+
+        // The same files listed again, one of them edited.
+        repo.write(QStringLiteral("stays.txt"), "kept\nand more\n");
+        QCOMPARE(kept.untrackedChanges(), fresh.untrackedChanges());
+        QCOMPARE(kept.changes(DiffScope::uncommitted), fresh.changes(DiffScope::uncommitted));
     }
 
     // A file rewritten within the clock's grain can keep its size and times; one written just now is
