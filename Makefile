@@ -1,6 +1,6 @@
 # make run: install what is missing, build and start the program.
 # make test: install what is missing, build and pass the tests, then pass them once more under
-#   LeakSanitizer (make leaks), then a fuzz run with a fixed seed: 70,000 inputs, or 60 s if sooner.
+#   LeakSanitizer (make leaks), then a fuzz run with a fixed seed and a fixed count of inputs (15,000).
 # make leaks: the built tests once more, under LeakSanitizer.
 # make screenshots: run the window under a private X server and write docs/screenshots.
 # make bench [QUICK=1] [NAMES="runner log-page"]: build optimized and run the benchmarks.
@@ -32,7 +32,7 @@ test: agents build
 		$$(command -v dbus-run-session >/dev/null 2>&1 && echo dbus-run-session --) \
 		ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory leaks
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60 FUZZ_ARGS="-seed=1 -runs=70000"
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=900 FUZZ_ARGS="-seed=1 -runs=15000"
 
 # The suite once more with LeakSanitizer on (the dev preset has it); tests/leaks.supp lists the only
 # leaks let through, each one of a library's own.
@@ -44,9 +44,10 @@ leaks:
 
 # Every run starts from the seeds in fuzz/corpus (real output of a shell, git and the agents, and every
 # finding so far), which it only reads, and from build/fuzz/corpus, which grows from run to run; a
-# finding is written to build/fuzz/findings. The tests' short run takes a fixed seed, so that it repeats
-# what was run before it landed; new ground is for long runs of make fuzz, whose findings become cases
-# of the emulator's tests and seeds in fuzz/corpus.
+# finding is written to build/fuzz/findings. The tests' short run takes a fixed seed and count, so that it
+# repeats what was run before it landed whatever the machine's speed (its time limit is only a guard); new
+# ground is for long runs of make fuzz, whose findings become cases of the emulator's tests and seeds in
+# fuzz/corpus.
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)

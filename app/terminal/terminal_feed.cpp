@@ -285,10 +285,7 @@ bool TerminalFeed::scrollLineHere(const char* from, const char* end) {
         vterm_state_get_cursorpos(state, &cursor);
         if (cursor.row != rowCount - 1 || cursor.col < 0) return false;
         // libvterm moves its rows' line information with a scroll; on plain rows that changes nothing.
-        for (int row = 0; row < rowCount; ++row) {
-            const VTermLineInfo* line = vterm_state_get_lineinfo(state, row);
-            if (line->doublewidth || line->doubleheight) return false;
-        }
+        if (anyDoubleSizeRow()) return false;
         column = cursor.col;
     }
     // Text reaching the last column may wrap, which libvterm keeps to itself.
@@ -356,7 +353,9 @@ void TerminalFeed::writeVterm(const char* data, qsizetype size) {
             // it also brings a cursor that is off its row back, as after any control sequence.
             if (run.begin > fed) input(data + fed, run.begin - fed);
             fed = run.begin;
-            if (!plainText.screenBoundsCursor() || !cursorWithinRow()) continue;
+            // Not while a row is of double size: a line feed can take the cursor past such a row's end,
+            // where the pen handed to libvterm later, a control sequence, would pull it back.
+            if (!plainText.screenBoundsCursor() || !cursorWithinRow() || anyDoubleSizeRow()) continue;
             if (!defaultsRead) vterm_state_get_default_colors(state, &defaultForeground, &defaultBackground);
             defaultsRead = true;
             if (TerminalPenCodes::apply(data + run.begin + 2, data + run.end - 1, screen->currentPen(),
@@ -409,6 +408,14 @@ bool TerminalFeed::cursorWithinRow() const {
     if (cursor.row < 0 || cursor.row >= rows || cursor.col < 0) return false;
     const VTermLineInfo* line = vterm_state_get_lineinfo(state, cursor.row);
     return cursor.col < (line->doublewidth ? columns / 2 : columns);
+}
+
+bool TerminalFeed::anyDoubleSizeRow() const {
+    for (int row = 0; row < rowCount; ++row) {
+        const VTermLineInfo* line = vterm_state_get_lineinfo(state, row);
+        if (line->doublewidth || line->doubleheight) return true;
+    }
+    return false;
 }
 
 void TerminalFeed::takeScreenDamage() {

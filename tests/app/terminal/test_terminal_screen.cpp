@@ -343,6 +343,10 @@ class TestTerminalScreen : public QObject {
         // narrower screen left beyond its double-width row.
         QTest::newRow("pen set before a narrower screen cuts a double-width row")
             << 4 << 10 << "\x1b#6\x1b[me" + resizeTo(4, 2) + "\x1bo";
+        // Found by fuzzing: a line feed took the cursor past a double-width row's end, and the pen set
+        // before it, given to libvterm ahead of the next escape, pulled the cursor back.
+        QTest::newRow("pen set before a line feed past a double-width row's end")
+            << 27 << 10 << QByteArray("\n\x1b#6\x1b[r\t\x1b[m\n\x1b/");
         QTest::newRow("numbers larger than the terminal reads")
             << 4 << 40
             << QByteArray(
