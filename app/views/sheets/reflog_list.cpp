@@ -3,11 +3,9 @@
 #include "app/ui/tokens.h"
 #include "kit/history/relative_time.h"
 
-#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -23,18 +21,11 @@ QString age(const ReflogEntry& entry) {
     return RelativeTime::string(entry.date, QDateTime::currentDateTime(), QLocale());
 }
 
-bool isPointerEvent(QEvent::Type type) {
-    return type == QEvent::MouseMove || type == QEvent::MouseButtonPress ||
-           type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
-}
-
 } // namespace
 
 ReflogList::ReflogList(QWidget* parent) : PaintedListView(parent) {
     setObjectName(QStringLiteral("reflogList"));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Pointer moves given to the list itself reach its rows too.
-    setMouseTracking(true);
     setUniformRowHeight(ReflogRow::height(this));
     // The ages move on.
     auto* ticking = new QTimer(this);
@@ -113,16 +104,6 @@ void ReflogList::paintRow(QPainter& painter, int index, const QRect& rect) {
     ReflogRow::paint(painter, rect, m_entries[index], index == hovered(), m_canReset, this);
     painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1),
                      Tokens::color(Color::hairline, this));
-}
-
-bool ReflogList::event(QEvent* event) {
-    // The rows fill the list, so a pointer event given to the list itself is one on its rows; one the
-    // rows pass on comes back here and goes on to the sheet.
-    if (isPointerEvent(event->type()) && !m_forwarding) {
-        const QScopedValueRollback forwarding(m_forwarding, true);
-        return QCoreApplication::sendEvent(viewport(), event);
-    }
-    return PaintedListView::event(event);
 }
 
 bool ReflogList::viewportEvent(QEvent* event) {

@@ -35,7 +35,6 @@ class ReflogList : public PaintedListView {
     void pressControl(int index, int control) override;
     void paintRow(QPainter& painter, int index, const QRect& rect) override;
 
-    bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -49,7 +48,6 @@ class ReflogList : public PaintedListView {
 
     QList<ReflogEntry> m_entries;
     bool m_canReset = true;
-    bool m_forwarding = false;
 };
 
 } // namespace corvask

@@ -24,8 +24,8 @@ ReflogSheet* openReflog(SheetBench& bench) {
 }
 
 void hover(ReflogList* list, const QPoint& at) {
-    QMouseEvent move(QEvent::MouseMove, at, list->mapToGlobal(at), Qt::NoButton, {}, {});
-    QCoreApplication::sendEvent(list, &move);
+    QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton, {}, {});
+    QCoreApplication::sendEvent(list->viewport(), &move);
 }
 
 // Moves the pointer over the row and presses one of its actions.
@@ -33,7 +33,7 @@ void pressAction(ReflogList* list, int row, ReflogRow::Part part) {
     const QRect rect = list->rowRect(row);
     hover(list, rect.center());
     const QPoint at = ReflogRow::actionRect(rect.adjusted(0, 6, 0, -6), part, list).center();
-    QTest::mouseClick(list, Qt::LeftButton, {}, at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
 int bisectAnswers(const SheetBench& bench) {
