@@ -71,7 +71,9 @@ const char* readText(void* payload, uint32_t byteIndex, TSPoint, uint32_t* bytes
         return "";
     }
     *bytesRead = uint32_t(size - byteIndex);
-    return reinterpret_cast<const char*>(text.utf16()) + byteIndex;
+    // Not utf16(): on a string that does not own its data (a literal) it reallocates to add a NUL, which
+    // races when several threads parse the same text; the parser takes the length and needs none.
+    return reinterpret_cast<const char*>(text.constData()) + byteIndex;
 }
 
 } // namespace
