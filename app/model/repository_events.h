@@ -9,6 +9,7 @@
 namespace corvask {
 
 class RepositoryModel;
+class RepositoryState;
 
 // What happens to a repository that its windows follow but its model does not announce: its
 // sessions come, go or change state (the window hears it from the session store), and a pull ends
@@ -24,9 +25,9 @@ class RepositoryEvents : public QObject {
 
   Q_SIGNALS:
     // The sessions of a model, or their agents' states, changed.
-    void sessionsChanged(RepositoryModel* model);
+    void sessionsChanged(RepositoryState* model);
     // A pull ended: git's message when it failed, none when it worked.
-    void pullEnded(RepositoryModel* model, const std::optional<QString>& failure);
+    void pullEnded(RepositoryState* model, const std::optional<QString>& failure);
 };
 
 } // namespace corvask

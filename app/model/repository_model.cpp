@@ -11,12 +11,50 @@
 
 namespace corvask {
 
-RepositoryModel::State::State(const QUrl& root, WatcherFactory watcherFactory)
+RepositoryState::State::State(const QUrl& root, WatcherFactory watcherFactory)
     : root(root), watcherFactory(std::move(watcherFactory)), roundTurns(nullptr) {}
+
+RepositoryState::RepositoryState(const QUrl& root, WatcherFactory watcherFactory, QObject* parent)
+    : QObject(parent), d(std::make_unique<State>(root, std::move(watcherFactory))) {}
+
+RepositoryState::~RepositoryState() = default;
+
+// Only RepositoryModel is a RepositoryState: its constructor is the model's alone.
+ReviewOperations& RepositoryState::reviewOperations() {
+    return static_cast<RepositoryModel&>(*this);
+}
+
+const ReviewOperations& RepositoryState::reviewOperations() const {
+    return static_cast<const RepositoryModel&>(*this);
+}
+
+BranchOperations& RepositoryState::branchOperations() {
+    return static_cast<RepositoryModel&>(*this);
+}
+
+const BranchOperations& RepositoryState::branchOperations() const {
+    return static_cast<const RepositoryModel&>(*this);
+}
+
+WorktreeOperations& RepositoryState::worktreeOperations() {
+    return static_cast<RepositoryModel&>(*this);
+}
+
+const WorktreeOperations& RepositoryState::worktreeOperations() const {
+    return static_cast<const RepositoryModel&>(*this);
+}
+
+HistoryOperations& RepositoryState::historyOperations() {
+    return static_cast<RepositoryModel&>(*this);
+}
+
+const HistoryOperations& RepositoryState::historyOperations() const {
+    return static_cast<const RepositoryModel&>(*this);
+}
 
 RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory,
                                  SessionAccessFactory sessionsFactory, QObject* parent)
-    : QObject(parent), d(std::make_unique<State>(root, std::move(watcherFactory))) {
+    : RepositoryState(root, std::move(watcherFactory), parent) {
     d->history = new HistoryModel(this);
     d->presentation = new WindowPresentation(this);
     // What the history no longer shows costs nothing: its log in git least of all.
@@ -26,7 +64,7 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     // A choice made in any window applies to every repository.
     connect(&Preferences::shared(), &Preferences::ignoresWhitespaceChanged, this, [this] {
         assignChanged(this, d->ignoresWhitespace, Preferences::shared().ignoresWhitespace(),
-                      &RepositoryModel::ignoresWhitespaceChanged);
+                      &RepositoryState::ignoresWhitespaceChanged);
         refresh(); // started here, finished by the event loop
     });
     // A settings file (and the sessions kept in it) that cannot be written is said in every window.
@@ -57,49 +95,49 @@ RepositoryModel::~RepositoryModel() {
     }
 }
 
-const QUrl& RepositoryModel::root() const {
+const QUrl& RepositoryState::root() const {
     return d->root;
 }
 
-QString RepositoryModel::rootPath() const {
+QString RepositoryState::rootPath() const {
     return QDir::cleanPath(d->root.toLocalFile());
 }
 
-HistoryModel* RepositoryModel::history() const {
+HistoryModel* RepositoryState::history() const {
     return d->history;
 }
 
-WindowPresentation* RepositoryModel::presentation() const {
+WindowPresentation* RepositoryState::presentation() const {
     return d->presentation;
 }
 
-ReviewStore& RepositoryModel::store() const {
+ReviewStore& RepositoryState::store() const {
     return *d->store;
 }
 
-const void* RepositoryModel::watcher() const {
+const void* RepositoryState::watcher() const {
     return d->watcher.get();
 }
 
-std::optional<quint64> RepositoryModel::refreshLoop() const {
+std::optional<quint64> RepositoryState::refreshLoop() const {
     return d->refreshLoop;
 }
 
-QHash<QString, FileSyntax>& RepositoryModel::syntaxCache() const {
+QHash<QString, FileSyntax>& RepositoryState::syntaxCache() const {
     return d->syntaxCache;
 }
 
-bool RepositoryModel::isReviewing() const {
+bool RepositoryState::isReviewing() const {
     return d->isReviewing;
 }
 
-void RepositoryModel::setIsReviewing(bool reviewing) {
-    assignChanged(this, d->isReviewing, reviewing, &RepositoryModel::isReviewingChanged);
+void RepositoryState::setIsReviewing(bool reviewing) {
+    assignChanged(this, d->isReviewing, reviewing, &RepositoryState::isReviewingChanged);
     if (!reviewing) d->presentation->setHidesTerminal(false);
     if (!reviewing) d->history->stopReading();
 }
 
-bool RepositoryModel::ignoresWhitespace() const {
+bool RepositoryState::ignoresWhitespace() const {
     return d->ignoresWhitespace;
 }
 
@@ -108,7 +146,7 @@ void RepositoryModel::setIgnoresWhitespace(bool ignores) {
     const bool changes = Preferences::shared().ignoresWhitespace() != ignores;
     Preferences::shared().setIgnoresWhitespace(ignores);
     if (changes) return;
-    assignChanged(this, d->ignoresWhitespace, ignores, &RepositoryModel::ignoresWhitespaceChanged);
+    assignChanged(this, d->ignoresWhitespace, ignores, &RepositoryState::ignoresWhitespaceChanged);
     refresh(); // started here, finished by the event loop
 }
 
@@ -118,7 +156,7 @@ void RepositoryModel::saveRecord() {
     if (!d->savingRecord) writeRecord(); // finished by the event loop
 }
 
-bool RepositoryModel::isSavingRecord() const {
+bool RepositoryState::isSavingRecord() const {
     return d->savingRecord;
 }
 

@@ -58,21 +58,21 @@ QCoro::Task<> RepositoryModel::undoLastCommit() {
     setNotice(QString::fromUtf8("The last commit was taken back. Its changes are staged."));
 }
 
-QList<ReviewNote> RepositoryModel::worktreeNotes() const {
+QList<ReviewNote> RepositoryState::worktreeNotes() const {
     QList<ReviewNote> notes;
     for (const ReviewNote& note : d->record.notes)
         if (note.worktree == d->selectedPath) notes.append(note);
     return notes;
 }
 
-QList<ReviewNote> RepositoryModel::notesInStagedChanges() const {
+QList<ReviewNote> RepositoryState::notesInStagedChanges() const {
     QList<ReviewNote> settled;
     for (const ReviewNote& note : worktreeNotes())
         if (isNoteInStagedChanges(note)) settled.append(note);
     return settled;
 }
 
-bool RepositoryModel::isNoteInStagedChanges(const ReviewNote& note) const {
+bool RepositoryState::isNoteInStagedChanges(const ReviewNote& note) const {
     if (note.status != ReviewNote::Status::requested && note.status != ReviewNote::Status::verifying)
         return false;
     const auto file =

@@ -109,7 +109,7 @@ QCoro::Task<> RepositoryModel::restoreDiscard(Repository repository, DiscardReco
     co_await restoring;
 }
 
-QList<DiscardRecord> RepositoryModel::discards() const {
+QList<DiscardRecord> RepositoryState::discards() const {
     QList<DiscardRecord> shown;
     for (const DiscardRecord& record : d->record.discards)
         if (record.worktree == d->selectedPath) shown.append(record);

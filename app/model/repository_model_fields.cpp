@@ -4,354 +4,354 @@
 
 namespace corvask {
 
-const QList<Worktree>& RepositoryModel::worktrees() const {
+const QList<Worktree>& RepositoryState::worktrees() const {
     return d->worktrees;
 }
 
-void RepositoryModel::setWorktrees(const QList<Worktree>& value) {
-    assignChanged(this, d->worktrees, value, &RepositoryModel::worktreesChanged);
+void RepositoryState::setWorktrees(const QList<Worktree>& value) {
+    assignChanged(this, d->worktrees, value, &RepositoryState::worktreesChanged);
 }
 
-const QString& RepositoryModel::selectedPath() const {
+const QString& RepositoryState::selectedPath() const {
     return d->selectedPath;
 }
 
-void RepositoryModel::setSelectedPath(const QString& value) {
-    assignChanged(this, d->selectedPath, value, &RepositoryModel::selectedPathChanged);
+void RepositoryState::setSelectedPath(const QString& value) {
+    assignChanged(this, d->selectedPath, value, &RepositoryState::selectedPathChanged);
 }
 
-const QList<FileChanges>& RepositoryModel::changes() const {
+const QList<FileChanges>& RepositoryState::changes() const {
     return d->changes;
 }
 
-void RepositoryModel::setChanges(const QList<FileChanges>& value) {
-    assignChanged(this, d->changes, value, &RepositoryModel::changesChanged);
+void RepositoryState::setChanges(const QList<FileChanges>& value) {
+    assignChanged(this, d->changes, value, &RepositoryState::changesChanged);
 }
 
-const QSet<QString>& RepositoryModel::generatedFiles() const {
+const QSet<QString>& RepositoryState::generatedFiles() const {
     return d->generatedFiles;
 }
 
-void RepositoryModel::setGeneratedFiles(const QSet<QString>& value) {
-    assignChanged(this, d->generatedFiles, value, &RepositoryModel::generatedFilesChanged);
+void RepositoryState::setGeneratedFiles(const QSet<QString>& value) {
+    assignChanged(this, d->generatedFiles, value, &RepositoryState::generatedFilesChanged);
 }
 
-const QList<CommitSummary>& RepositoryModel::commits() const {
+const QList<CommitSummary>& RepositoryState::commits() const {
     return d->commits;
 }
 
-void RepositoryModel::setCommits(const QList<CommitSummary>& value) {
-    assignChanged(this, d->commits, value, &RepositoryModel::commitsChanged);
+void RepositoryState::setCommits(const QList<CommitSummary>& value) {
+    assignChanged(this, d->commits, value, &RepositoryState::commitsChanged);
 }
 
-qint64 RepositoryModel::stashCount() const {
+qint64 RepositoryState::stashCount() const {
     return d->stashCount;
 }
 
-void RepositoryModel::setStashCount(qint64 value) {
-    assignChanged(this, d->stashCount, value, &RepositoryModel::stashCountChanged);
+void RepositoryState::setStashCount(qint64 value) {
+    assignChanged(this, d->stashCount, value, &RepositoryState::stashCountChanged);
 }
 
-const std::optional<PendingOperation>& RepositoryModel::pendingOperation() const {
+const std::optional<PendingOperation>& RepositoryState::pendingOperation() const {
     return d->pendingOperation;
 }
 
-void RepositoryModel::setPendingOperation(const std::optional<PendingOperation>& value) {
-    assignChanged(this, d->pendingOperation, value, &RepositoryModel::pendingOperationChanged);
+void RepositoryState::setPendingOperation(const std::optional<PendingOperation>& value) {
+    assignChanged(this, d->pendingOperation, value, &RepositoryState::pendingOperationChanged);
 }
 
-const ConflictSides& RepositoryModel::conflictSides() const {
+const ConflictSides& RepositoryState::conflictSides() const {
     return d->conflictSides;
 }
 
-void RepositoryModel::setConflictSides(const ConflictSides& value) {
-    assignChanged(this, d->conflictSides, value, &RepositoryModel::conflictSidesChanged);
+void RepositoryState::setConflictSides(const ConflictSides& value) {
+    assignChanged(this, d->conflictSides, value, &RepositoryState::conflictSidesChanged);
 }
 
-const QMap<QString, ConflictText>& RepositoryModel::conflictTexts() const {
+const QMap<QString, ConflictText>& RepositoryState::conflictTexts() const {
     return d->conflictTexts;
 }
 
-void RepositoryModel::setConflictTexts(const QMap<QString, ConflictText>& value) {
-    assignChanged(this, d->conflictTexts, value, &RepositoryModel::conflictTextsChanged);
+void RepositoryState::setConflictTexts(const QMap<QString, ConflictText>& value) {
+    assignChanged(this, d->conflictTexts, value, &RepositoryState::conflictTextsChanged);
 }
 
-bool RepositoryModel::canUndoLastCommit() const {
+bool RepositoryState::canUndoLastCommit() const {
     return d->canUndoLastCommit;
 }
 
-void RepositoryModel::setCanUndoLastCommit(bool value) {
-    assignChanged(this, d->canUndoLastCommit, value, &RepositoryModel::canUndoLastCommitChanged);
+void RepositoryState::setCanUndoLastCommit(bool value) {
+    assignChanged(this, d->canUndoLastCommit, value, &RepositoryState::canUndoLastCommitChanged);
 }
 
-const std::optional<QString>& RepositoryModel::branch() const {
+const std::optional<QString>& RepositoryState::branch() const {
     return d->branch;
 }
 
-void RepositoryModel::setBranch(const std::optional<QString>& value) {
-    assignChanged(this, d->branch, value, &RepositoryModel::branchChanged);
+void RepositoryState::setBranch(const std::optional<QString>& value) {
+    assignChanged(this, d->branch, value, &RepositoryState::branchChanged);
 }
 
-const Repository::Tracking& RepositoryModel::tracking() const {
+const Repository::Tracking& RepositoryState::tracking() const {
     return d->tracking;
 }
 
-void RepositoryModel::setTracking(const Repository::Tracking& value) {
-    assignChanged(this, d->tracking, value, &RepositoryModel::trackingChanged);
+void RepositoryState::setTracking(const Repository::Tracking& value) {
+    assignChanged(this, d->tracking, value, &RepositoryState::trackingChanged);
 }
 
-const QStringList& RepositoryModel::branches() const {
+const QStringList& RepositoryState::branches() const {
     return d->branches;
 }
 
-void RepositoryModel::setBranches(const QStringList& value) {
-    assignChanged(this, d->branches, value, &RepositoryModel::branchesChanged);
+void RepositoryState::setBranches(const QStringList& value) {
+    assignChanged(this, d->branches, value, &RepositoryState::branchesChanged);
 }
 
-const QStringList& RepositoryModel::remoteNames() const {
+const QStringList& RepositoryState::remoteNames() const {
     return d->remoteNames;
 }
 
-void RepositoryModel::setRemoteNames(const QStringList& value) {
-    assignChanged(this, d->remoteNames, value, &RepositoryModel::remoteNamesChanged);
+void RepositoryState::setRemoteNames(const QStringList& value) {
+    assignChanged(this, d->remoteNames, value, &RepositoryState::remoteNamesChanged);
 }
 
-const std::optional<BisectStatus>& RepositoryModel::bisect() const {
+const std::optional<BisectStatus>& RepositoryState::bisect() const {
     return d->bisect;
 }
 
-void RepositoryModel::setBisect(const std::optional<BisectStatus>& value) {
-    assignChanged(this, d->bisect, value, &RepositoryModel::bisectChanged);
+void RepositoryState::setBisect(const std::optional<BisectStatus>& value) {
+    assignChanged(this, d->bisect, value, &RepositoryState::bisectChanged);
 }
 
-bool RepositoryModel::usesLFS() const {
+bool RepositoryState::usesLFS() const {
     return d->usesLFS;
 }
 
-void RepositoryModel::setUsesLFS(bool value) {
-    assignChanged(this, d->usesLFS, value, &RepositoryModel::usesLFSChanged);
+void RepositoryState::setUsesLFS(bool value) {
+    assignChanged(this, d->usesLFS, value, &RepositoryState::usesLFSChanged);
 }
 
-const std::optional<QString>& RepositoryModel::defaultBase() const {
+const std::optional<QString>& RepositoryState::defaultBase() const {
     return d->defaultBase;
 }
 
-void RepositoryModel::setDefaultBase(const std::optional<QString>& value) {
-    assignChanged(this, d->defaultBase, value, &RepositoryModel::defaultBaseChanged);
+void RepositoryState::setDefaultBase(const std::optional<QString>& value) {
+    assignChanged(this, d->defaultBase, value, &RepositoryState::defaultBaseChanged);
 }
 
-bool RepositoryModel::isLoading() const {
+bool RepositoryState::isLoading() const {
     return d->isLoading;
 }
 
-void RepositoryModel::setIsLoading(bool value) {
-    assignChanged(this, d->isLoading, value, &RepositoryModel::isLoadingChanged);
+void RepositoryState::setIsLoading(bool value) {
+    assignChanged(this, d->isLoading, value, &RepositoryState::isLoadingChanged);
 }
 
-const ReviewRecord& RepositoryModel::record() const {
+const ReviewRecord& RepositoryState::record() const {
     return d->record;
 }
 
-void RepositoryModel::setRecord(const ReviewRecord& value) {
+void RepositoryState::setRecord(const ReviewRecord& value) {
     d->record = value;
     Q_EMIT recordChanged();
 }
 
-const RoundView& RepositoryModel::roundView() const {
+const RoundView& RepositoryState::roundView() const {
     return d->roundView;
 }
 
 void RepositoryModel::assignRoundView(const RoundView& value) {
     // The changes on show were read for the last view until a load reads them again.
-    if (assignChanged(this, d->roundView, value, &RepositoryModel::roundViewChanged))
+    if (assignChanged(this, d->roundView, value, &RepositoryState::roundViewChanged))
         setChangesAreCurrent(false);
 }
 
-bool RepositoryModel::hasLoaded() const {
+bool RepositoryState::hasLoaded() const {
     return d->hasLoaded;
 }
 
-void RepositoryModel::setHasLoaded(bool value) {
-    assignChanged(this, d->hasLoaded, value, &RepositoryModel::hasLoadedChanged);
+void RepositoryState::setHasLoaded(bool value) {
+    assignChanged(this, d->hasLoaded, value, &RepositoryState::hasLoadedChanged);
 }
 
-const std::optional<QString>& RepositoryModel::pendingWorktree() const {
+const std::optional<QString>& RepositoryState::pendingWorktree() const {
     return d->pendingWorktree;
 }
 
-void RepositoryModel::setPendingWorktree(const std::optional<QString>& value) {
-    assignChanged(this, d->pendingWorktree, value, &RepositoryModel::pendingWorktreeChanged);
+void RepositoryState::setPendingWorktree(const std::optional<QString>& value) {
+    assignChanged(this, d->pendingWorktree, value, &RepositoryState::pendingWorktreeChanged);
 }
 
-bool RepositoryModel::changesAreCurrent() const {
+bool RepositoryState::changesAreCurrent() const {
     return d->changesAreCurrent;
 }
 
-void RepositoryModel::setChangesAreCurrent(bool value) {
-    assignChanged(this, d->changesAreCurrent, value, &RepositoryModel::changesAreCurrentChanged);
+void RepositoryState::setChangesAreCurrent(bool value) {
+    assignChanged(this, d->changesAreCurrent, value, &RepositoryState::changesAreCurrentChanged);
 }
 
-const std::optional<QString>& RepositoryModel::operation() const {
+const std::optional<QString>& RepositoryState::operation() const {
     return d->operation;
 }
 
-void RepositoryModel::setOperation(const std::optional<QString>& value) {
-    assignChanged(this, d->operation, value, &RepositoryModel::operationChanged);
+void RepositoryState::setOperation(const std::optional<QString>& value) {
+    assignChanged(this, d->operation, value, &RepositoryState::operationChanged);
 }
 
-const std::optional<QString>& RepositoryModel::errorMessage() const {
+const std::optional<QString>& RepositoryState::errorMessage() const {
     return d->errorMessage;
 }
 
-void RepositoryModel::setErrorMessage(const std::optional<QString>& value) {
-    assignChanged(this, d->errorMessage, value, &RepositoryModel::errorMessageChanged);
+void RepositoryState::setErrorMessage(const std::optional<QString>& value) {
+    assignChanged(this, d->errorMessage, value, &RepositoryState::errorMessageChanged);
 }
 
-const std::optional<QString>& RepositoryModel::loadError() const {
+const std::optional<QString>& RepositoryState::loadError() const {
     return d->loadError;
 }
 
-void RepositoryModel::setLoadError(const std::optional<QString>& value) {
+void RepositoryState::setLoadError(const std::optional<QString>& value) {
     d->loadError = value;
 }
 
-const std::optional<QString>& RepositoryModel::notice() const {
+const std::optional<QString>& RepositoryState::notice() const {
     return d->notice;
 }
 
-void RepositoryModel::setNotice(const std::optional<QString>& value) {
-    assignChanged(this, d->notice, value, &RepositoryModel::noticeChanged);
+void RepositoryState::setNotice(const std::optional<QString>& value) {
+    assignChanged(this, d->notice, value, &RepositoryState::noticeChanged);
 }
 
-const std::optional<DiscardRecord>& RepositoryModel::lastDiscard() const {
+const std::optional<DiscardRecord>& RepositoryState::lastDiscard() const {
     return d->lastDiscard;
 }
 
-void RepositoryModel::setLastDiscard(const std::optional<DiscardRecord>& value) {
-    assignChanged(this, d->lastDiscard, value, &RepositoryModel::lastDiscardChanged);
+void RepositoryState::setLastDiscard(const std::optional<DiscardRecord>& value) {
+    assignChanged(this, d->lastDiscard, value, &RepositoryState::lastDiscardChanged);
 }
 
-const std::optional<ResolvedNotes>& RepositoryModel::lastResolved() const {
+const std::optional<ResolvedNotes>& RepositoryState::lastResolved() const {
     return d->lastResolved;
 }
 
-void RepositoryModel::setLastResolved(const std::optional<ResolvedNotes>& value) {
+void RepositoryState::setLastResolved(const std::optional<ResolvedNotes>& value) {
     d->lastResolved = value;
     Q_EMIT lastResolvedChanged();
 }
 
-const QHash<PartKey, QSet<LineRef>>& RepositoryModel::selection() const {
+const QHash<PartKey, QSet<LineRef>>& RepositoryState::selection() const {
     return d->selection;
 }
 
-void RepositoryModel::setSelection(const QHash<PartKey, QSet<LineRef>>& value) {
-    assignChanged(this, d->selection, value, &RepositoryModel::selectionChanged);
+void RepositoryState::setSelection(const QHash<PartKey, QSet<LineRef>>& value) {
+    assignChanged(this, d->selection, value, &RepositoryState::selectionChanged);
 }
 
-const QHash<PartKey, QString>& RepositoryModel::selectionMarks() const {
+const QHash<PartKey, QString>& RepositoryState::selectionMarks() const {
     return d->selectionMarks;
 }
 
-void RepositoryModel::setSelectionMarks(const QHash<PartKey, QString>& value) {
-    assignChanged(this, d->selectionMarks, value, &RepositoryModel::selectionMarksChanged);
+void RepositoryState::setSelectionMarks(const QHash<PartKey, QString>& value) {
+    assignChanged(this, d->selectionMarks, value, &RepositoryState::selectionMarksChanged);
 }
 
-const QString& RepositoryModel::commitMessage() const {
+const QString& RepositoryState::commitMessage() const {
     return d->commitMessage;
 }
 
-void RepositoryModel::setCommitMessage(const QString& value) {
-    assignChanged(this, d->commitMessage, value, &RepositoryModel::commitMessageChanged);
+void RepositoryState::setCommitMessage(const QString& value) {
+    assignChanged(this, d->commitMessage, value, &RepositoryState::commitMessageChanged);
 }
 
-bool RepositoryModel::amend() const {
+bool RepositoryState::amend() const {
     return d->amend;
 }
 
-void RepositoryModel::setAmend(bool value) {
-    assignChanged(this, d->amend, value, &RepositoryModel::amendChanged);
+void RepositoryState::setAmend(bool value) {
+    assignChanged(this, d->amend, value, &RepositoryState::amendChanged);
 }
 
-const std::optional<RepositoryModel::DraftNote>& RepositoryModel::draftNote() const {
+const std::optional<RepositoryModel::DraftNote>& RepositoryState::draftNote() const {
     return d->draftNote;
 }
 
-void RepositoryModel::setDraftNote(const std::optional<DraftNote>& value) {
-    assignChanged(this, d->draftNote, value, &RepositoryModel::draftNoteChanged);
+void RepositoryState::setDraftNote(const std::optional<DraftNote>& value) {
+    assignChanged(this, d->draftNote, value, &RepositoryState::draftNoteChanged);
 }
 
-const std::optional<QString>& RepositoryModel::focusedFile() const {
+const std::optional<QString>& RepositoryState::focusedFile() const {
     return d->focusedFile;
 }
 
-void RepositoryModel::setFocusedFile(const std::optional<QString>& value) {
-    assignChanged(this, d->focusedFile, value, &RepositoryModel::focusedFileChanged);
+void RepositoryState::setFocusedFile(const std::optional<QString>& value) {
+    assignChanged(this, d->focusedFile, value, &RepositoryState::focusedFileChanged);
 }
 
-const std::optional<QUuid>& RepositoryModel::focusedNote() const {
+const std::optional<QUuid>& RepositoryState::focusedNote() const {
     return d->focusedNote;
 }
 
-void RepositoryModel::setFocusedNote(const std::optional<QUuid>& value) {
-    assignChanged(this, d->focusedNote, value, &RepositoryModel::focusedNoteChanged);
+void RepositoryState::setFocusedNote(const std::optional<QUuid>& value) {
+    assignChanged(this, d->focusedNote, value, &RepositoryState::focusedNoteChanged);
 }
 
-const std::optional<HunkStop>& RepositoryModel::hunkTarget() const {
+const std::optional<HunkStop>& RepositoryState::hunkTarget() const {
     return d->hunkTarget;
 }
 
-void RepositoryModel::setHunkTarget(const std::optional<HunkStop>& value) {
-    assignChanged(this, d->hunkTarget, value, &RepositoryModel::hunkTargetChanged);
+void RepositoryState::setHunkTarget(const std::optional<HunkStop>& value) {
+    assignChanged(this, d->hunkTarget, value, &RepositoryState::hunkTargetChanged);
 }
 
-const std::optional<HunkStop>& RepositoryModel::focusedHunk() const {
+const std::optional<HunkStop>& RepositoryState::focusedHunk() const {
     return d->focusedHunk;
 }
 
-void RepositoryModel::setFocusedHunk(const std::optional<HunkStop>& value) {
-    assignChanged(this, d->focusedHunk, value, &RepositoryModel::focusedHunkChanged);
+void RepositoryState::setFocusedHunk(const std::optional<HunkStop>& value) {
+    assignChanged(this, d->focusedHunk, value, &RepositoryState::focusedHunkChanged);
 }
 
-bool RepositoryModel::refreshRequested() const {
+bool RepositoryState::refreshRequested() const {
     return d->refreshRequested;
 }
 
-void RepositoryModel::setRefreshRequested(bool value) {
-    assignChanged(this, d->refreshRequested, value, &RepositoryModel::refreshRequestedChanged);
+void RepositoryState::setRefreshRequested(bool value) {
+    assignChanged(this, d->refreshRequested, value, &RepositoryState::refreshRequestedChanged);
 }
 
-const QHash<PartKey, DiffSyntax>& RepositoryModel::syntax() const {
+const QHash<PartKey, DiffSyntax>& RepositoryState::syntax() const {
     return d->syntax;
 }
 
-void RepositoryModel::setSyntax(const QHash<PartKey, DiffSyntax>& value) {
+void RepositoryState::setSyntax(const QHash<PartKey, DiffSyntax>& value) {
     d->syntax = value;
     Q_EMIT syntaxChanged();
 }
 
-const std::optional<RepositoryModel::HunkEdit>& RepositoryModel::hunkEdit() const {
+const std::optional<RepositoryModel::HunkEdit>& RepositoryState::hunkEdit() const {
     return d->hunkEdit;
 }
 
-void RepositoryModel::setHunkEdit(const std::optional<HunkEdit>& value) {
+void RepositoryState::setHunkEdit(const std::optional<HunkEdit>& value) {
     d->hunkEdit = value;
     Q_EMIT hunkEditChanged();
 }
 
-const std::optional<QSet<QString>>& RepositoryModel::remoteTags() const {
+const std::optional<QSet<QString>>& RepositoryState::remoteTags() const {
     return d->remoteTags;
 }
 
-void RepositoryModel::setRemoteTags(const std::optional<QSet<QString>>& value) {
-    assignChanged(this, d->remoteTags, value, &RepositoryModel::remoteTagsChanged);
+void RepositoryState::setRemoteTags(const std::optional<QSet<QString>>& value) {
+    assignChanged(this, d->remoteTags, value, &RepositoryState::remoteTagsChanged);
 }
 
-const std::optional<RebaseProgress>& RepositoryModel::rebaseProgress() const {
+const std::optional<RebaseProgress>& RepositoryState::rebaseProgress() const {
     return d->rebaseProgress;
 }
 
-void RepositoryModel::setRebaseProgress(const std::optional<RebaseProgress>& value) {
-    assignChanged(this, d->rebaseProgress, value, &RepositoryModel::rebaseProgressChanged);
+void RepositoryState::setRebaseProgress(const std::optional<RebaseProgress>& value) {
+    assignChanged(this, d->rebaseProgress, value, &RepositoryState::rebaseProgressChanged);
 }
 
 } // namespace corvask

@@ -68,7 +68,7 @@ QCoro::Task<> RepositoryModel::reviewSinceCommit(Commit commit) {
     co_await choosing;
 }
 
-QList<Round> RepositoryModel::rounds() const {
+QList<Round> RepositoryState::rounds() const {
     return d->record.rounds.value(d->selectedPath);
 }
 
@@ -78,11 +78,11 @@ void RepositoryModel::askToClearRounds() {
     d->presentation->setConfirmsClearRounds(true);
 }
 
-bool RepositoryModel::showsReviewPart() const {
+bool RepositoryState::showsReviewPart() const {
     return scope() == DiffScope::branch || !d->roundView.isAll();
 }
 
-QList<DiffSection> RepositoryModel::sections(const FileChanges& file) const {
+QList<DiffSection> RepositoryState::sections(const FileChanges& file) const {
     if (showsReviewPart()) {
         if (file.unstaged) return {DiffSection{DiffPart::review, *file.unstaged}};
         if (file.staged) return {DiffSection{DiffPart::review, *file.staged}};
@@ -94,7 +94,7 @@ QList<DiffSection> RepositoryModel::sections(const FileChanges& file) const {
     return sections;
 }
 
-std::optional<LineTokens> RepositoryModel::lineSyntax(const QString& path, DiffPart part,
+std::optional<LineTokens> RepositoryState::lineSyntax(const QString& path, DiffPart part,
                                                       const DiffLine& line) const {
     const auto entry = d->syntax.constFind(PartKey{path, part});
     if (entry == d->syntax.cend()) return std::nullopt;

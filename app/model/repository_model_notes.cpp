@@ -17,7 +17,7 @@ void RepositoryModel::beginNote(const FileDiff& diff, int hunk, int line) {
                            number.value_or(0), noted.text, noteExcerpt(lines, line), QString()});
 }
 
-QString RepositoryModel::noteExcerpt(const DiffHunk& hunk, int line) {
+QString ReviewOperations::noteExcerpt(const DiffHunk& hunk, int line) {
     QStringList excerpt;
     const qsizetype last = std::min<qsizetype>(line + 3, hunk.lines.size() - 1);
     for (qsizetype index = std::max(line - 3, 0); index <= last; ++index) {
@@ -109,7 +109,7 @@ void RepositoryModel::undoResolve() {
     if (!d->savingRecord) writeRecord(); // finished by the event loop
 }
 
-qsizetype RepositoryModel::fileNoteCount(const QString& path) const {
+qsizetype RepositoryState::fileNoteCount(const QString& path) const {
     // Asked for each file row a screen reader reads: counted in place, nothing copied.
     return std::count_if(
         d->record.notes.cbegin(), d->record.notes.cend(), [this, &path](const ReviewNote& note) {
@@ -117,20 +117,20 @@ qsizetype RepositoryModel::fileNoteCount(const QString& path) const {
         });
 }
 
-qsizetype RepositoryModel::worktreeNoteCount(const QString& worktree) const {
+qsizetype RepositoryState::worktreeNoteCount(const QString& worktree) const {
     return std::count_if(
         d->record.notes.cbegin(), d->record.notes.cend(),
         [&worktree](const ReviewNote& note) { return note.worktree == worktree && note.isUnresolved(); });
 }
 
-QList<ReviewNote> RepositoryModel::notesOnFile(const QString& path) const {
+QList<ReviewNote> RepositoryState::notesOnFile(const QString& path) const {
     QList<ReviewNote> notes;
     for (const ReviewNote& note : d->record.notes)
         if (note.worktree == d->selectedPath && note.path == path) notes.append(note);
     return notes;
 }
 
-NoteGroups RepositoryModel::noteGroups() const {
+NoteGroups RepositoryState::noteGroups() const {
     // A round's or a commit's part of the diff says nothing about whether a note is outdated.
     const QList<ReviewNote> notes = worktreeNotes();
     // Without notes, tens of thousands of changed paths need not be gathered.

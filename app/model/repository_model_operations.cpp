@@ -61,7 +61,7 @@ RepositoryModel::runLabelled(QString label, QString worktree,
     co_return failure;
 }
 
-quint64 RepositoryModel::operationsStarted() const {
+quint64 RepositoryState::operationsStarted() const {
     return d->operationsStarted;
 }
 

@@ -35,7 +35,7 @@ QCoro::Task<> RepositoryModel::applyPatchFile(QUrl file) {
     setNotice(QString::fromUtf8("The diff is applied and staged. Read it, then commit."));
 }
 
-QString RepositoryModel::subjectSlug(const QString& text) {
+QString HistoryOperations::subjectSlug(const QString& text) {
     QStringList words;
     QString word;
     const QString lower = text.toLower();

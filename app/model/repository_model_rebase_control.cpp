@@ -115,7 +115,8 @@ QCoro::Task<> RepositoryModel::abortCommitOperation(CommitOperation operation) {
                   QString::fromUtf8(" was abandoned. The branch is as it was before."));
 }
 
-QString RepositoryModel::commitOperationMessage(CommitOperation operation, const CommitSelection& selection) {
+QString HistoryOperations::commitOperationMessage(CommitOperation operation,
+                                                  const CommitSelection& selection) {
     QList<Commit> commits;
     if (const Commit* commit = selection.commit())
         commits.append(*commit);

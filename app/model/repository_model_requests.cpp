@@ -7,7 +7,7 @@ namespace corvask {
 
 using Session = SessionAccess::Session;
 
-SessionAccess* RepositoryModel::sessions() const {
+SessionAccess* RepositoryState::sessions() const {
     return d->sessions.get();
 }
 
@@ -21,7 +21,7 @@ void RepositoryModel::setSessions(std::unique_ptr<SessionAccess> sessions) {
     };
 }
 
-bool RepositoryModel::isAgentWorking() const {
+bool RepositoryState::isAgentWorking() const {
     if (!d->sessions) return false;
     const QList<Session*> sessions = d->sessions->worktreeSessions(d->selectedPath);
     return std::any_of(sessions.cbegin(), sessions.cend(),
@@ -76,7 +76,7 @@ void RepositoryModel::sendOpenNotes() {
     sendNotes(open, nullptr);
 }
 
-std::optional<QString> RepositoryModel::terminalSelection() const {
+std::optional<QString> RepositoryState::terminalSelection() const {
     if (!d->sessions) return std::nullopt;
     const Session* active = d->sessions->activeSession(d->selectedPath);
     if (!active || !active->isRunning()) return std::nullopt;
@@ -106,7 +106,7 @@ void RepositoryModel::mentionInAgent(const QString& path) {
     sendRequest(text);
 }
 
-QList<Session*> RepositoryModel::requestTargets() const {
+QList<Session*> RepositoryState::requestTargets() const {
     if (!d->sessions) return {};
     QList<Session*> kept = d->sessions->worktreeSessions(d->selectedPath);
     kept.removeIf([](const Session* session) { return !SessionAccess::takesRequests(*session); });
@@ -125,14 +125,14 @@ void RepositoryModel::newSession() {
     if (opened) d->sessions->select(d->selectedPath, opened->id());
 }
 
-Session* RepositoryModel::sessionAwaitingPermission() const {
+Session* RepositoryState::sessionAwaitingPermission() const {
     if (!d->sessions) return nullptr;
     for (Session* session : d->sessions->sessions())
         if (session->state() == AgentState::waiting) return session;
     return nullptr;
 }
 
-std::optional<AgentState> RepositoryModel::worktreeAgentState(const QString& worktree) const {
+std::optional<AgentState> RepositoryState::worktreeAgentState(const QString& worktree) const {
     if (!d->sessions) return std::nullopt;
     bool busy = false;
     for (const Session* session : d->sessions->sessions()) {

@@ -43,8 +43,8 @@ QCoro::Task<> RepositoryModel::markBisect(BisectVerdict verdict) {
     setNotice(bisectNotice(d->bisect->testing, d->bisect->firstBad));
 }
 
-QString RepositoryModel::bisectNotice(const std::optional<QString>& testing,
-                                      const std::optional<QString>& firstBad) {
+QString HistoryOperations::bisectNotice(const std::optional<QString>& testing,
+                                        const std::optional<QString>& firstBad) {
     if (firstBad)
         return QStringLiteral("Found it: ") + firstBad->left(7) + QStringLiteral(" is the first bad commit.");
     return QStringLiteral("Checked out ") + (testing ? testing->left(7) : QStringLiteral("the next commit")) +

@@ -2,7 +2,7 @@
 
 namespace corvask {
 
-DiffScope RepositoryModel::scope() const {
+DiffScope RepositoryState::scope() const {
     return d->record.scopes.value(d->selectedPath, DiffScope::uncommitted);
 }
 
@@ -19,13 +19,13 @@ QCoro::Task<> RepositoryModel::setScope(DiffScope scope) {
     co_await refreshing;
 }
 
-std::optional<QString> RepositoryModel::base() const {
+std::optional<QString> RepositoryState::base() const {
     const auto chosen = d->record.bases.constFind(d->selectedPath);
     if (chosen != d->record.bases.cend()) return *chosen;
     return d->defaultBase;
 }
 
-qsizetype RepositoryModel::conflictCount() const {
+qsizetype RepositoryState::conflictCount() const {
     return std::count_if(d->changes.cbegin(), d->changes.cend(),
                          [](const FileChanges& file) { return file.isConflicted(); });
 }

@@ -188,7 +188,7 @@ void RepositoryModel::markPart(const PartKey& key) {
     }
 }
 
-bool RepositoryModel::hasStagedChanges() const {
+bool RepositoryState::hasStagedChanges() const {
     return std::any_of(d->changes.cbegin(), d->changes.cend(),
                        [](const FileChanges& file) { return file.staged.has_value(); });
 }

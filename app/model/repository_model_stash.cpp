@@ -14,7 +14,7 @@ QString quoted(const QString& message) {
 }
 } // namespace
 
-QStringList RepositoryModel::stashPaths(const FileChanges& file) {
+QStringList BranchOperations::stashPaths(const FileChanges& file) {
     QStringList paths{file.path()};
     // A rename is stashed under both its names.
     for (const std::optional<FileDiff>* diff : {&file.staged, &file.unstaged})

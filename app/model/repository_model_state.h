@@ -36,7 +36,7 @@ namespace corvask {
 
 class HistoryModel;
 
-struct RepositoryModel::State {
+struct RepositoryState::State {
     State(const QUrl& root, WatcherFactory watcherFactory);
 
     const QUrl root;

@@ -46,7 +46,7 @@ QCoro::Task<> RepositoryModel::fetch() {
               QLatin1Char('.'));
 }
 
-bool RepositoryModel::hasDiverged() const {
+bool RepositoryState::hasDiverged() const {
     return d->tracking.upstream && d->tracking.ahead > 0 && d->tracking.behind > 0;
 }
 
@@ -68,7 +68,7 @@ QCoro::Task<std::optional<QString>> RepositoryModel::pull() {
     co_return message;
 }
 
-QString RepositoryModel::pullFailureRequest(const QString& message) const {
+QString RepositoryState::pullFailureRequest(const QString& message) const {
     return GitRequest::pullFailure(d->branch, d->selectedPath, message);
 }
 

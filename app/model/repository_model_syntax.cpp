@@ -71,7 +71,7 @@ std::optional<FileSyntax> parse(const QString& path, const QString& text) {
 
 } // namespace
 
-quint64 RepositoryModel::syntaxParseCount() const {
+quint64 RepositoryState::syntaxParseCount() const {
     return d->syntaxParses;
 }
 

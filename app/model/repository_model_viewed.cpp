@@ -28,17 +28,17 @@ bool diffContains(const std::optional<FileDiff>& diff, const QString& query) {
 
 } // namespace
 
-bool RepositoryModel::isViewed(const FileChanges& file) const {
+bool RepositoryState::isViewed(const FileChanges& file) const {
     const std::optional<QString> mark = viewedMark(d->record, d->selectedPath, file.path());
     return mark && *mark == d->fingerprints.of(file);
 }
 
-bool RepositoryModel::changedSinceViewed(const FileChanges& file) const {
+bool RepositoryState::changedSinceViewed(const FileChanges& file) const {
     const std::optional<QString> mark = viewedMark(d->record, d->selectedPath, file.path());
     return mark && *mark != d->fingerprints.of(file);
 }
 
-bool RepositoryModel::isViewedPath(const QString& path) const {
+bool RepositoryState::isViewedPath(const QString& path) const {
     for (const FileChanges& file : d->changes)
         if (file.path() == path) return isViewed(file);
     return true;
@@ -86,14 +86,14 @@ void RepositoryModel::markViewedAndFocusNext() {
     setNotice(QStringLiteral("Every file is viewed."));
 }
 
-qsizetype RepositoryModel::selectedLineCount() const {
+qsizetype RepositoryState::selectedLineCount() const {
     qsizetype count = 0;
     for (const QSet<LineRef>& lines : d->selection)
         count += lines.size();
     return count;
 }
 
-bool RepositoryModel::hasSelectedLines() const {
+bool RepositoryState::hasSelectedLines() const {
     const QList<PartKey> keys = d->selection.keys();
     return std::any_of(keys.cbegin(), keys.cend(),
                        [](const PartKey& key) { return key.part == DiffPart::unstaged; });
@@ -118,7 +118,7 @@ void RepositoryModel::findInDiff() {
     d->presentation->setIsFindingInDiff(true);
 }
 
-QStringList RepositoryModel::diffMatches() const {
+QStringList RepositoryState::diffMatches() const {
     if (d->presentation->diffQuery().isEmpty()) return {};
     QStringList matches;
     for (const FileChanges& file : d->changes)

@@ -17,7 +17,7 @@ QString standardized(const QString& path) {
 }
 } // namespace
 
-QString RepositoryModel::worktreeFolder(const QString& rootPath, const QString& branch) {
+QString WorktreeOperations::worktreeFolder(const QString& rootPath, const QString& branch) {
     QString name = branch;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     for (QChar& character : name)
@@ -27,7 +27,7 @@ QString RepositoryModel::worktreeFolder(const QString& rootPath, const QString& 
     return root.path() + QLatin1Char('/') + root.fileName() + QLatin1Char('-') + name;
 }
 
-QCoro::Task<> RepositoryModel::copyWorktreeIncludes(QUrl source, QUrl destination) {
+QCoro::Task<> WorktreeOperations::copyWorktreeIncludes(QUrl source, QUrl destination) {
     auto copying = onGitPool(
         [from = source.toLocalFile(), to = destination.toLocalFile()] { WorktreeIncludes::copy(from, to); });
     co_await copying;
@@ -172,7 +172,7 @@ QCoro::Task<> RepositoryModel::removeWorktree(Worktree worktree, bool deleteBran
     clearOperation();
 }
 
-QString RepositoryModel::rawValue(NewBranchPlace place) {
+QString BranchOperations::rawValue(NewBranchPlace place) {
     switch (place) {
     case NewBranchPlace::worktree:
         return QStringLiteral("worktree");
@@ -184,7 +184,7 @@ QString RepositoryModel::rawValue(NewBranchPlace place) {
     return {};
 }
 
-std::optional<RepositoryModel::NewBranchPlace> RepositoryModel::newBranchPlace(const QString& raw) {
+std::optional<RepositoryModel::NewBranchPlace> BranchOperations::newBranchPlace(const QString& raw) {
     for (const NewBranchPlace place :
          {NewBranchPlace::worktree, NewBranchPlace::here, NewBranchPlace::nowhere})
         if (rawValue(place) == raw) return place;

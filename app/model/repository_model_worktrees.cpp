@@ -43,7 +43,7 @@ QCoro::Task<> RepositoryModel::openWorktree(QString path) {
     co_await selecting;
 }
 
-std::optional<Worktree> RepositoryModel::worktreeForBranch(const QString& name) const {
+std::optional<Worktree> RepositoryState::worktreeForBranch(const QString& name) const {
     for (const Worktree& worktree : d->worktrees)
         if (worktree.branch == name) return worktree;
     return std::nullopt;

@@ -1,6 +1,6 @@
 #include "app/sessions/launcher.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/start_prompt.h"
 #include "app/ui/caption_label.h"
@@ -13,7 +13,7 @@
 
 namespace corvask {
 
-Launcher::Launcher(RepositoryModel& model, SessionStore& sessions, QWidget* parent) : QWidget(parent) {
+Launcher::Launcher(RepositoryState& model, SessionStore& sessions, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("launcher"));
     auto* title = new CaptionLabel(tr("Start a session"), this);
     title->setFont(Font::style(TextStyle::headline));

@@ -4,7 +4,7 @@
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 class SessionStore;
 
 // Fills the sessions panel while the selected worktree has no tab: what sessions are, and one button
@@ -13,7 +13,7 @@ class Launcher : public QWidget {
     Q_OBJECT
 
   public:
-    Launcher(RepositoryModel& model, SessionStore& sessions, QWidget* parent = nullptr);
+    Launcher(RepositoryState& model, SessionStore& sessions, QWidget* parent = nullptr);
 
     static constexpr int buttonWidth = 200;
 };

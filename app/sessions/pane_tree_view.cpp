@@ -9,7 +9,7 @@
 
 namespace corvask {
 
-PaneTreeView::PaneTreeView(RepositoryModel& model, SessionStore& sessions, QWidget* parent)
+PaneTreeView::PaneTreeView(RepositoryState& model, SessionStore& sessions, QWidget* parent)
     : QWidget(parent), m_model(model), m_sessions(sessions) {
     setObjectName(QStringLiteral("paneTree"));
     auto* layout = new QVBoxLayout(this);

@@ -9,7 +9,7 @@
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 class SessionBody;
 class SessionStore;
 class TerminalSession;
@@ -22,7 +22,7 @@ class PaneTreeView : public QWidget {
   public:
     using SessionPointer = std::shared_ptr<TerminalSession>;
 
-    PaneTreeView(RepositoryModel& model, SessionStore& sessions, QWidget* parent = nullptr);
+    PaneTreeView(RepositoryState& model, SessionStore& sessions, QWidget* parent = nullptr);
 
     // Shows the tree; the pane of `focused` is the undimmed one.
     void showTree(const PaneTree<QUuid>& tree, const QUuid& focused, const QList<SessionPointer>& idleShells);
@@ -31,7 +31,7 @@ class PaneTreeView : public QWidget {
     QList<SessionBody*> bodies() const;
 
   private:
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     SessionStore& m_sessions;
     std::optional<PaneTree<QUuid>> m_tree;
     SessionBody* m_body = nullptr;   // for a single pane

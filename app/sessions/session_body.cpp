@@ -47,7 +47,7 @@ class RequestBar : public QWidget {
 
 } // namespace
 
-SessionBody::SessionBody(RepositoryModel& model, SessionStore& sessions, SessionPointer session, bool focused,
+SessionBody::SessionBody(RepositoryState& model, SessionStore& sessions, SessionPointer session, bool focused,
                          bool dimmed, QList<SessionPointer> idleShells, QWidget* parent)
     : QWidget(parent), m_model(model), m_sessions(sessions), m_session(std::move(session)),
       m_focused(focused), m_dimmed(dimmed), m_idleShells(std::move(idleShells)),

@@ -9,7 +9,7 @@ class QVBoxLayout;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 class SessionStore;
 class TerminalHost;
 class TerminalSession;
@@ -22,7 +22,7 @@ class SessionBody : public QWidget {
   public:
     using SessionPointer = std::shared_ptr<TerminalSession>;
 
-    SessionBody(RepositoryModel& model, SessionStore& sessions, SessionPointer session, bool focused,
+    SessionBody(RepositoryState& model, SessionStore& sessions, SessionPointer session, bool focused,
                 bool dimmed, QList<SessionPointer> idleShells, QWidget* parent = nullptr);
 
     TerminalSession& session() const { return *m_session; }
@@ -45,7 +45,7 @@ class SessionBody : public QWidget {
     void showRequest();
     void applyLook();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     SessionStore& m_sessions;
     SessionPointer m_session;
     bool m_focused;

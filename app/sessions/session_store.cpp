@@ -1,13 +1,14 @@
 #include "app/sessions/session_store.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/sessions/store_session_access.h"
 
 #include <algorithm>
 
 namespace corvask {
 
-SessionStore& SessionStore::of(const RepositoryModel& model) {
+SessionStore& SessionStore::of(const RepositoryState& model) {
     auto* access = dynamic_cast<StoreSessionAccess*>(model.sessions());
     if (!access) qFatal("the repository model has no session store");
     return access->store();

@@ -19,7 +19,7 @@
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // A tab of sessions: its panes hold session ids. Its first pane decides where it is shown.
 struct TerminalTab {
@@ -47,7 +47,7 @@ class SessionStore : public QObject {
 
     // The store behind the model's sessions; the model must have been made with
     // StoreSessionAccess's factory.
-    static SessionStore& of(const RepositoryModel& model);
+    static SessionStore& of(const RepositoryState& model);
 
     // --- the four collections ---
     const QList<SessionPointer>& sessions() const { return m_sessions; }

@@ -1,6 +1,6 @@
 #include "app/sessions/sessions_panel.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/sessions/launcher.h"
 #include "app/sessions/pane_tree_view.h"
 #include "app/sessions/session_body.h"
@@ -45,7 +45,7 @@ class Strip : public QWidget {
 
 } // namespace
 
-SessionsPanel::SessionsPanel(RepositoryModel& model, SessionStore& sessions, QWidget* parent)
+SessionsPanel::SessionsPanel(RepositoryState& model, SessionStore& sessions, QWidget* parent)
     : QWidget(parent), m_model(model), m_sessions(sessions), m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("sessionsPanel"));
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +124,7 @@ SessionsPanel::SessionsPanel(RepositoryModel& model, SessionStore& sessions, QWi
     for (auto signal :
          {&SessionStore::tabsChanged, &SessionStore::sessionsChanged, &SessionStore::selectedChanged})
         connect(&sessions, signal, this, &SessionsPanel::rebuildLater);
-    connect(&model, &RepositoryModel::selectedPathChanged, this, &SessionsPanel::rebuildLater);
+    connect(&model, &RepositoryState::selectedPathChanged, this, &SessionsPanel::rebuildLater);
     rebuild();
 }
 

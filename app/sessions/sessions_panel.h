@@ -13,7 +13,7 @@ class QVBoxLayout;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 class SessionStore;
 class SessionTab;
 class TerminalSession;
@@ -28,7 +28,7 @@ class SessionsPanel : public QWidget {
   public:
     using SessionPointer = std::shared_ptr<TerminalSession>;
 
-    SessionsPanel(RepositoryModel& model, SessionStore& sessions, QWidget* parent = nullptr);
+    SessionsPanel(RepositoryState& model, SessionStore& sessions, QWidget* parent = nullptr);
 
     QList<SessionTab*> tabs() const { return m_tabWidgets; }
     // The strip of tabs, which scrolls sideways when they do not fit, and its two scroll buttons.
@@ -58,7 +58,7 @@ class SessionsPanel : public QWidget {
     void rebuildContent();
     QString worktree() const;
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     SessionStore& m_sessions;
     QHBoxLayout* m_strip;
     QScrollArea* m_scroll = nullptr;

@@ -39,7 +39,7 @@ PermissionBar::PermissionBar(RepositoryModel* model, QWidget* parent)
     connect(model, &RepositoryModel::isReviewingChanged, this, &PermissionBar::follow);
     connect(model->presentation(), &WindowPresentation::hidesTerminalChanged, this, &PermissionBar::follow);
     connect(&RepositoryEvents::shared(), &RepositoryEvents::sessionsChanged, this,
-            [this](RepositoryModel* changed) {
+            [this](RepositoryState* changed) {
                 if (changed == m_model) follow();
             });
     follow();

@@ -147,7 +147,7 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
             [this] { QCoro::Task<> pulling = RepositoryEvents::runPull(m_model); });
     // The alert shows a failed pull of this window's model, from here, the palette or a menu.
     connect(&RepositoryEvents::shared(), &RepositoryEvents::pullEnded, this,
-            [this](RepositoryModel* pulled, const std::optional<QString>& failure) {
+            [this](RepositoryState* pulled, const std::optional<QString>& failure) {
                 if (pulled == m_model && m_state) m_state->setPullFailure(failure);
             });
     add(m_pull);
@@ -174,7 +174,7 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
         connect(model->presentation(), changed, this, &RepositoryToolbar::rebuild);
     connect(&Preferences::shared(), &Preferences::splitDiffChanged, this, &RepositoryToolbar::rebuild);
     connect(&RepositoryEvents::shared(), &RepositoryEvents::sessionsChanged, this,
-            [this](RepositoryModel* changed) {
+            [this](RepositoryState* changed) {
                 if (changed == m_model) rebuild();
             });
     rebuild();

@@ -71,10 +71,11 @@ RepositoryWindowSheets::RepositoryWindowSheets(QWidget* window, RepositoryModel*
         follow(shown.kind);
 }
 
+template <typename Model>
 void RepositoryWindowSheets::addWindowFlag(Kind kind, bool (WindowPresentation::*read)() const,
                                            void (WindowPresentation::*write)(bool),
                                            void (WindowPresentation::*changed)(),
-                                           QDialog* (*make)(RepositoryModel*, QWidget*)) {
+                                           QDialog* (*make)(Model*, QWidget*)) {
     RepositoryModel* shown = model;
     WindowPresentation* flags = model->presentation();
     QWidget* owner = window;

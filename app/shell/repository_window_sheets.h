@@ -12,6 +12,7 @@ class QWidget;
 namespace corvask {
 
 class RepositoryModel;
+class RepositoryState;
 class WindowPresentation;
 class WindowState;
 
@@ -54,9 +55,11 @@ class RepositoryWindowSheets : public QObject {
     };
 
     void add(Presentation presentation);
+    // The palette is made over the whole model, the sheets over what they read of it.
+    template <typename Model>
     void addWindowFlag(Kind kind, bool (WindowPresentation::*read)() const,
                        void (WindowPresentation::*write)(bool), void (WindowPresentation::*changed)(),
-                       QDialog* (*make)(RepositoryModel*, QWidget*));
+                       QDialog* (*make)(Model*, QWidget*));
     void follow(Kind kind);
     void dismissed(Kind kind, QDialog* dialog);
     QMessageBox* errorAlert();

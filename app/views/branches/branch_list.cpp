@@ -1,7 +1,8 @@
 #include "app/views/branches/branch_list.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/worktree_operations.h"
 #include "app/ui/font.h"
 #include "app/ui/minute_ticker.h"
 #include "app/ui/plain_tool_tip.h"
@@ -60,7 +61,7 @@ QString folderName(const QString& path) {
 
 } // namespace
 
-BranchList::BranchList(RepositoryModel& model, HistoryModel& history, QWidget* parent)
+BranchList::BranchList(RepositoryState& model, HistoryModel& history, QWidget* parent)
     : PaintedListView(parent), m_model(model), m_history(history) {
     setObjectName(QStringLiteral("branchList"));
     setFocusPolicy(Qt::StrongFocus);
@@ -72,11 +73,11 @@ BranchList::BranchList(RepositoryModel& model, HistoryModel& history, QWidget* p
     for (auto signal : {&HistoryModel::refsChanged, &HistoryModel::mergedChanged, &HistoryModel::baseChanged,
                         &HistoryModel::stashesChanged})
         connect(&history, signal, this, &BranchList::rebuild);
-    for (auto signal : {&RepositoryModel::branchChanged, &RepositoryModel::worktreesChanged})
+    for (auto signal : {&RepositoryState::branchChanged, &RepositoryState::worktreesChanged})
         connect(&model, signal, this, &BranchList::rebuild);
     for (auto signal : {&HistoryModel::scopeChanged, &HistoryModel::selectedStashChanged})
         connect(&history, signal, viewport(), qOverload<>(&QWidget::update));
-    connect(&model, &RepositoryModel::remoteTagsChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&model, &RepositoryState::remoteTagsChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&MinuteTicker::shared(), &MinuteTicker::ticked, viewport(), qOverload<>(&QWidget::update));
     rebuild();
 }
@@ -297,7 +298,7 @@ QList<BranchList::Button> BranchList::buttons(int index) const {
                 const QString path = worktree->path;
                 if (fitsBeside(ref, tr("Show")))
                     add({tr("Show"), {}, tr("Show the worktree %1").arg(folderName(path)), {}, [this, path] {
-                             QCoro::Task<> selecting = m_model.selectWorktree(path);
+                             QCoro::Task<> selecting = m_model.worktreeOperations().selectWorktree(path);
                          }});
             } else if (fitsBeside(ref, tr("Switch"))) {
                 add({tr("Switch"),

@@ -10,7 +10,7 @@ class QMenu;
 namespace corvask {
 
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 
 // The scrolling part of the branches column: "All branches", then the Local, remote, Tags and
 // Stashes sections with their headers. One painted view: only the rows in sight are drawn, and a
@@ -43,7 +43,7 @@ class BranchList : public PaintedListView {
     // Fills a row's context menu (and the menu of its "⋯" button).
     using MenuFiller = std::function<void(QMenu& menu, const Entry& entry)>;
 
-    BranchList(RepositoryModel& model, HistoryModel& history, QWidget* parent = nullptr);
+    BranchList(RepositoryState& model, HistoryModel& history, QWidget* parent = nullptr);
 
     void setFilter(const QString& filter);
     const QString& filter() const { return m_filter; }
@@ -92,7 +92,7 @@ class BranchList : public PaintedListView {
     void paintStash(QPainter& painter, const Stash& stash, const QRect& rect) const;
     void paintButtons(QPainter& painter, int index) const;
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     HistoryModel& m_history;
     QString m_filter;
     bool m_showsLocal = true;

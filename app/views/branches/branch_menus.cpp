@@ -1,7 +1,9 @@
 #include "app/views/branches/branch_menus.h"
 
+#include "app/model/branch_operations.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/worktree_operations.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -23,7 +25,7 @@ void info(QMenu& menu, const QString& text) {
 
 namespace BranchMenus {
 
-void fillLocal(QMenu& menu, RepositoryModel& model, HistoryModel& history, const BranchRef& ref) {
+void fillLocal(QMenu& menu, RepositoryState& model, HistoryModel& history, const BranchRef& ref) {
     const QString name = ref.name;
     const bool current = model.branch() == name;
     const std::optional<Worktree> worktree = model.worktreeForBranch(name);
@@ -34,13 +36,15 @@ void fillLocal(QMenu& menu, RepositoryModel& model, HistoryModel& history, const
         info(menu, QObject::tr("Checked out in this worktree"));
     } else if (worktree) {
         const QString path = worktree->path;
-        menu.addAction(QObject::tr("Show %1").arg(plain(QFileInfo(path).fileName())), context,
-                       [&model, path] { QCoro::Task<> selecting = model.selectWorktree(path); });
+        menu.addAction(
+            QObject::tr("Show %1").arg(plain(QFileInfo(path).fileName())), context,
+            [&model, path] { QCoro::Task<> selecting = model.worktreeOperations().selectWorktree(path); });
     } else {
         menu.addAction(QObject::tr("Switch to %1\u2026").arg(plain(name)), context,
                        [&history, name] { history.setSheet(BranchSheet::switchTo(name)); });
-        menu.addAction(QObject::tr("Open in New Worktree"), context,
-                       [&model, name] { QCoro::Task<bool> creating = model.createWorktreeForBranch(name); });
+        menu.addAction(QObject::tr("Open in New Worktree"), context, [&model, name] {
+            QCoro::Task<bool> creating = model.worktreeOperations().createWorktreeForBranch(name);
+        });
     }
     menu.addAction(QObject::tr("New Branch from %1\u2026").arg(plain(name)), context,
                    [&history, name] { history.setSheet(BranchSheet::newBranch(name, name)); });
@@ -49,12 +53,12 @@ void fillLocal(QMenu& menu, RepositoryModel& model, HistoryModel& history, const
         QMenu* pushTo = menu.addMenu(QObject::tr("Push to"));
         for (const QString& remote : model.remoteNames())
             pushTo->addAction(plain(remote), context, [&model, name, remote] {
-                QCoro::Task<> pushing = model.pushBranch(name, remote);
+                QCoro::Task<> pushing = model.branchOperations().pushBranch(name, remote);
             });
     }
     if (current) {
         menu.addAction(QObject::tr("Open Pull Request on GitHub"), context,
-                       [&model] { QCoro::Task<> opening = model.openPullRequestPage(); });
+                       [&model] { QCoro::Task<> opening = model.branchOperations().openPullRequestPage(); });
     } else {
         QAction* merge = menu.addAction(QObject::tr("Merge into %1\u2026").arg(plain(head)), context,
                                         [&history, name] { history.setSheet(BranchSheet::merge(name)); });
@@ -67,7 +71,8 @@ void fillLocal(QMenu& menu, RepositoryModel& model, HistoryModel& history, const
     menu.addSeparator();
     menu.addAction(QObject::tr("Rename\u2026"), context,
                    [&history, name] { history.setSheet(BranchSheet::rename(name)); });
-    menu.addAction(QObject::tr("Copy Name"), context, [&model, name] { model.copyBranchName(name); });
+    menu.addAction(QObject::tr("Copy Name"), context,
+                   [&model, name] { model.branchOperations().copyBranchName(name); });
     menu.addSeparator();
     if (!current && !worktree) {
         menu.addAction(QObject::tr("Delete\u2026"), context,
@@ -77,7 +82,7 @@ void fillLocal(QMenu& menu, RepositoryModel& model, HistoryModel& history, const
     }
 }
 
-void fillOther(QMenu& menu, RepositoryModel& model, HistoryModel& history, const BranchRef& ref) {
+void fillOther(QMenu& menu, RepositoryState& model, HistoryModel& history, const BranchRef& ref) {
     const QString name = ref.name;
     const QString head = model.branch().value_or(QStringLiteral("HEAD"));
     QObject* context = &model;
@@ -90,7 +95,7 @@ void fillOther(QMenu& menu, RepositoryModel& model, HistoryModel& history, const
     menu.addSeparator();
     if (!remote) {
         menu.addAction(QObject::tr("Push to origin"), context,
-                       [&model, name] { QCoro::Task<> pushing = model.pushTag(name); });
+                       [&model, name] { QCoro::Task<> pushing = model.branchOperations().pushTag(name); });
         menu.addAction(QObject::tr("Delete\u2026"), context,
                        [&history, name] { history.setSheet(BranchSheet::deleteTag(name)); });
     } else {
@@ -112,15 +117,18 @@ void fillOther(QMenu& menu, RepositoryModel& model, HistoryModel& history, const
                        [&history, ref] { history.setSheet(BranchSheet::deleteRemoteBranch(ref)); });
     }
     menu.addSeparator();
-    menu.addAction(QObject::tr("Copy Name"), context, [&model, name] { model.copyBranchName(name); });
+    menu.addAction(QObject::tr("Copy Name"), context,
+                   [&model, name] { model.branchOperations().copyBranchName(name); });
 }
 
-void fillStash(QMenu& menu, RepositoryModel& model, HistoryModel& history, const Stash& stash) {
+void fillStash(QMenu& menu, RepositoryState& model, HistoryModel& history, const Stash& stash) {
     QObject* context = &model;
-    menu.addAction(QObject::tr("Apply"), context,
-                   [&model, stash] { QCoro::Task<> applying = model.applyStash(stash, false); });
-    menu.addAction(QObject::tr("Pop"), context,
-                   [&model, stash] { QCoro::Task<> popping = model.applyStash(stash, true); });
+    menu.addAction(QObject::tr("Apply"), context, [&model, stash] {
+        QCoro::Task<> applying = model.branchOperations().applyStash(stash, false);
+    });
+    menu.addAction(QObject::tr("Pop"), context, [&model, stash] {
+        QCoro::Task<> popping = model.branchOperations().applyStash(stash, true);
+    });
     menu.addSeparator();
     fillStashSheets(menu, history, stash);
 }

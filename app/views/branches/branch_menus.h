@@ -5,7 +5,7 @@ class QMenu;
 namespace corvask {
 
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 struct BranchRef;
 struct Stash;
 
@@ -14,10 +14,10 @@ struct Stash;
 // each time a menu opens.
 namespace BranchMenus {
 
-void fillLocal(QMenu& menu, RepositoryModel& model, HistoryModel& history, const BranchRef& ref);
+void fillLocal(QMenu& menu, RepositoryState& model, HistoryModel& history, const BranchRef& ref);
 // A remote branch or a tag.
-void fillOther(QMenu& menu, RepositoryModel& model, HistoryModel& history, const BranchRef& ref);
-void fillStash(QMenu& menu, RepositoryModel& model, HistoryModel& history, const Stash& stash);
+void fillOther(QMenu& menu, RepositoryState& model, HistoryModel& history, const BranchRef& ref);
+void fillStash(QMenu& menu, RepositoryState& model, HistoryModel& history, const Stash& stash);
 // The stash's two sheet items, as the stash detail's "⋯" offers them.
 void fillStashSheets(QMenu& menu, HistoryModel& history, const Stash& stash);
 

@@ -1,7 +1,7 @@
 #include "app/views/branches/branches_column.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/field_well.h"
 #include "app/ui/font.h"
@@ -23,7 +23,7 @@ namespace corvask {
 
 namespace {} // namespace
 
-BranchesColumn::BranchesColumn(RepositoryModel& model, HistoryModel& history, QWidget* parent)
+BranchesColumn::BranchesColumn(RepositoryState& model, HistoryModel& history, QWidget* parent)
     : QWidget(parent), m_model(model), m_history(history), m_filter(new QLineEdit),
       m_list(new BranchList(model, history)) {
     setObjectName(QStringLiteral("branchesColumn"));

@@ -8,7 +8,7 @@ namespace corvask {
 
 class BranchList;
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 
 // The left column of the history pane: the branches, remote branches, tags and stashes under one
 // filter. Clicking a row points the log at it; its buttons and menus ask for the branch sheets.
@@ -16,7 +16,7 @@ class BranchesColumn : public QWidget {
     Q_OBJECT
 
   public:
-    BranchesColumn(RepositoryModel& model, HistoryModel& history, QWidget* parent = nullptr);
+    BranchesColumn(RepositoryState& model, HistoryModel& history, QWidget* parent = nullptr);
 
     BranchList* list() const { return m_list; }
     QLineEdit* filterField() const { return m_filter; }
@@ -29,7 +29,7 @@ class BranchesColumn : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     HistoryModel& m_history;
     QLineEdit* m_filter;
     BranchList* m_list;

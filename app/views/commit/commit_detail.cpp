@@ -1,7 +1,7 @@
 #include "app/views/commit/commit_detail.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/alerts.h"
 #include "app/ui/symbols.h"
 #include "app/ui/token_label.h"
@@ -50,7 +50,7 @@ void plugInto(QWidget* page, QWidget* view) {
 
 } // namespace
 
-CommitDetail::CommitDetail(RepositoryModel* model, QWidget* parent)
+CommitDetail::CommitDetail(RepositoryState* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_history(model->history()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

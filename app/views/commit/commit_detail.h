@@ -25,7 +25,7 @@ class CommitMessage;
 class ComparisonDetail;
 class DetailHeaderBar;
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 class TokenLabel;
 
 // The right-hand pane of the history: whatever the history model has picked. A file's history or a
@@ -42,7 +42,7 @@ class CommitDetail : public QWidget {
     using CommitMenu = std::function<void(QMenu* menu, const Commit& commit, std::function<void()> newBranch,
                                           std::function<void()> newWorktree)>;
 
-    explicit CommitDetail(RepositoryModel* model, QWidget* parent = nullptr);
+    explicit CommitDetail(RepositoryState* model, QWidget* parent = nullptr);
     ~CommitDetail() override;
 
     void setActions(CommitActions actions);
@@ -95,7 +95,7 @@ class CommitDetail : public QWidget {
     void followScrollTarget();
     void fillMenu(QMenu* menu);
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     QPointer<HistoryModel> m_history;
     CommitActions m_actions;
     CommitMenu m_menu;

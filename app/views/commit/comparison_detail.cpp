@@ -1,7 +1,7 @@
 #include "app/views/commit/comparison_detail.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/token_label.h"
@@ -80,7 +80,7 @@ class Summary : public QWidget {
 
 } // namespace
 
-ComparisonDetail::ComparisonDetail(RepositoryModel* model, QWidget* parent)
+ComparisonDetail::ComparisonDetail(RepositoryState* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_history(model->history()), m_bar(new DetailHeaderBar(this)),
       m_diff(new CommitDiffView(model->history(), this)) {
     auto* layout = new QVBoxLayout(this);
@@ -95,7 +95,7 @@ ComparisonDetail::ComparisonDetail(RepositoryModel* model, QWidget* parent)
     connect(m_history, &HistoryModel::comparisonChanged, this, &ComparisonDetail::refresh);
     connect(m_history, &HistoryModel::comparisonFailedChanged, this, &ComparisonDetail::refresh);
     connect(m_history, &HistoryModel::scopeChanged, this, &ComparisonDetail::rebuildBar);
-    connect(model, &RepositoryModel::branchChanged, this, &ComparisonDetail::rebuildBar);
+    connect(model, &RepositoryState::branchChanged, this, &ComparisonDetail::rebuildBar);
     refresh();
 }
 

@@ -15,7 +15,7 @@ namespace corvask {
 class CommitDiffView;
 class DetailHeaderBar;
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 
 // The detail pane while two commits are compared: which two and in which direction, how many commits
 // lie between them and how many files differ, the commits of the range when one end descends from the
@@ -28,7 +28,7 @@ class ComparisonDetail : public QWidget {
     // Commit rows listed before the rest are summed up.
     static constexpr int listedCommits = 20;
 
-    ComparisonDetail(RepositoryModel* model, QWidget* parent = nullptr);
+    ComparisonDetail(RepositoryState* model, QWidget* parent = nullptr);
 
     void setActions(CommitActions actions) { m_actions = std::move(actions); }
 
@@ -53,7 +53,7 @@ class ComparisonDetail : public QWidget {
     QWidget* summary(const CommitComparison& comparison);
     QString branchName() const;
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     QPointer<HistoryModel> m_history;
     CommitActions m_actions;
     DetailHeaderBar* m_bar;

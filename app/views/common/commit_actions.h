@@ -7,7 +7,7 @@
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // The repository operations that the log's keys and the commit menu start for a commit. Each starts
 // its operation on the repository model and returns at once; nothing waits for it.
@@ -20,7 +20,7 @@ struct CommitActions {
     std::function<void(const Commit&)> startBisect;
 
     // The operations of the model; each does nothing once the model is gone.
-    static CommitActions of(RepositoryModel* model);
+    static CommitActions of(RepositoryState* model);
     // Copies the commit's id through the action, else puts the full hash on the clipboard.
     void copy(const Commit& commit) const;
 };

@@ -1,6 +1,7 @@
 #include "app/views/common/file_row.h"
+#include "app/model/review_operations.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tabular_digits.h"

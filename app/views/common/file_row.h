@@ -12,14 +12,14 @@ class QWidget;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // One changed file in the sidebar: stage toggle, status badge, name over its folder, the
 // changed-since-viewed mark, the open-notes pill and the line counts (or "conflict"). Painted by the
 // list, which gives it the rectangle inside the row's padding; it keeps nothing between paints.
 class FileRow {
   public:
-    FileRow(const RepositoryModel& model, const FileChanges& file) : model(model), file(file) {}
+    FileRow(const RepositoryState& model, const FileChanges& file) : model(model), file(file) {}
 
     // Height of the row's content, its own 2 pt above and below included.
     static qreal height(const FileChanges& file);
@@ -45,7 +45,7 @@ class FileRow {
     };
     Layout layout(const QRectF& rect) const;
 
-    const RepositoryModel& model;
+    const RepositoryState& model;
     FileChanges file; // a copy: rows are made from records that may be temporaries
 };
 

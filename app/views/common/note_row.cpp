@@ -1,7 +1,8 @@
 #include "app/views/common/note_row.h"
 
 #include "app/model/hunk_stop.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/ui/row_hover.h"
@@ -194,20 +195,20 @@ void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool f
     painter->restore();
 }
 
-void click(RepositoryModel& model, const ReviewNote& note) {
+void click(RepositoryState& model, const ReviewNote& note) {
     model.setFocusedFile(note.path);
     model.setFocusedHunk(std::nullopt);
     model.presentation()->setScrollTarget(note.path);
 }
 
-QMenu* menu(RepositoryModel* model, const ReviewNote& note, QWidget* parent) {
+QMenu* menu(RepositoryState* model, const ReviewNote& note, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    QPointer<RepositoryModel> guard = model;
+    QPointer<RepositoryState> guard = model;
     menu->addAction(QStringLiteral("Resolve"), menu, [guard, note] {
-        if (guard) guard->resolveNotes({note});
+        if (guard) guard->reviewOperations().resolveNotes({note});
     });
     menu->addAction(QStringLiteral("Delete"), menu, [guard, note] {
-        if (guard) guard->deleteNotes({note});
+        if (guard) guard->reviewOperations().deleteNotes({note});
     });
     return menu;
 }

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // A note as one compact row of a painted list: its status pill and place (name:line) over two lines
 // of its body; the focused note is highlighted. A click shows the note's file in the diff.
@@ -37,9 +37,9 @@ void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool f
            const QWidget* widget);
 // Focuses the note's file, clears the focused hunk and scrolls the diff to the file; the focused note
 // stays as it is.
-void click(RepositoryModel& model, const ReviewNote& note);
+void click(RepositoryState& model, const ReviewNote& note);
 // "Resolve" and "Delete".
-QMenu* menu(RepositoryModel* model, const ReviewNote& note, QWidget* parent);
+QMenu* menu(RepositoryState* model, const ReviewNote& note, QWidget* parent);
 
 } // namespace NoteRow
 

@@ -1,6 +1,7 @@
 #include "app/views/common/send_notes_button.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/session_access.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
@@ -15,7 +16,7 @@
 
 namespace corvask {
 
-SendNotesButton::SendNotesButton(RepositoryModel* model, const QList<ReviewNote>& notes, QWidget* parent)
+SendNotesButton::SendNotesButton(RepositoryState* model, const QList<ReviewNote>& notes, QWidget* parent)
     : QWidget(parent), m_model(model) {
     setToolTip(QStringLiteral("Types the request into the agent's input. You review it and press Return."));
     auto* row = new QHBoxLayout(this);
@@ -106,7 +107,7 @@ void SendNotesButton::send(SessionAccess::Session* target) {
     // A copy: the notes turn requested while they are sent, and whoever lists them gives this
     // button a new list at once.
     const QList<ReviewNote> notes = m_notes;
-    m_model->sendNotes(notes, target);
+    m_model->reviewOperations().sendNotes(notes, target);
 }
 
 void SendNotesButton::showEvent(QShowEvent* event) {

@@ -13,7 +13,7 @@ class QToolButton;
 namespace corvask {
 
 class ProminentButton;
-class RepositoryModel;
+class RepositoryState;
 
 // Hands a list of notes to an agent: the main button sends them to the worktree's agent session,
 // the chevron beside it (shown while more than one session could take them) to another one. With no
@@ -22,7 +22,7 @@ class SendNotesButton : public QWidget {
     Q_OBJECT
 
   public:
-    SendNotesButton(RepositoryModel* model, const QList<ReviewNote>& notes, QWidget* parent = nullptr);
+    SendNotesButton(RepositoryState* model, const QList<ReviewNote>& notes, QWidget* parent = nullptr);
 
     const QList<ReviewNote>& notes() const { return m_notes; }
     void setNotes(const QList<ReviewNote>& notes);
@@ -46,7 +46,7 @@ class SendNotesButton : public QWidget {
     void fillMenu();
     void send(SessionAccess::Session* target);
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     QList<ReviewNote> m_notes;
     ProminentButton* m_send;
     QToolButton* m_targets;

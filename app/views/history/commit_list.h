@@ -12,7 +12,7 @@
 namespace corvask {
 
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 
 // The scrolling list of the history's commits: a message above (a failed load, an empty log, a search
 // without results), then the sections with their headers pinned at the top while their rows scroll
@@ -30,7 +30,7 @@ class CommitList : public PaintedListView {
         friend bool operator==(const Message&, const Message&) = default;
     };
 
-    explicit CommitList(RepositoryModel* model, QWidget* parent = nullptr);
+    explicit CommitList(RepositoryState* model, QWidget* parent = nullptr);
     ~CommitList() override;
 
     // The operations the keys and the context menu start (tests record them).
@@ -87,7 +87,7 @@ class CommitList : public PaintedListView {
     QRect pageErrorRect() const;
     QString pageErrorText() const;
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     QPointer<HistoryModel> m_history;
     CommitActions m_actions;
     QList<HistoryLog::LogSection> m_sections;

@@ -1,7 +1,7 @@
 #include "app/views/history/commit_menu.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/pending_operation.h"
@@ -62,7 +62,7 @@ QWidgetAction* twoLineItem(QMenu* menu, const QString& title, const QString& sub
 
 } // namespace
 
-CommitMenu::CommitMenu(RepositoryModel* model, Commit commit, CommitActions actions,
+CommitMenu::CommitMenu(RepositoryState* model, Commit commit, CommitActions actions,
                        std::function<void()> newBranch, std::function<void()> newWorktree)
     : model(model), commit(std::move(commit)), actions(std::move(actions)), newBranch(std::move(newBranch)),
       newWorktree(std::move(newWorktree)) {}

@@ -12,7 +12,7 @@ class QMenu;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // The actions on one commit of the history, built from the model values of the moment it opens: the
 // context menu of a log row, and the commit pane's "More commit actions". An item starts one
@@ -29,7 +29,7 @@ class CommitMenu {
         std::function<void()> action;
     };
 
-    CommitMenu(RepositoryModel* model, Commit commit, CommitActions actions,
+    CommitMenu(RepositoryState* model, Commit commit, CommitActions actions,
                std::function<void()> newBranch = {}, std::function<void()> newWorktree = {});
 
     QList<Item> items() const;
@@ -37,7 +37,7 @@ class CommitMenu {
     void addTo(QMenu* menu) const;
 
   private:
-    QPointer<RepositoryModel> model;
+    QPointer<RepositoryState> model;
     Commit commit;
     CommitActions actions;
     std::function<void()> newBranch;

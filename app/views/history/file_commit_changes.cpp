@@ -37,7 +37,7 @@ CaptionLabel* dimLabel(const QString& text, TextStyle style, QWidget* parent) {
 
 } // namespace
 
-FileCommitChanges::FileCommitChanges(RepositoryModel& model, HistoryModel& history, QWidget* parent)
+FileCommitChanges::FileCommitChanges(RepositoryState& model, HistoryModel& history, QWidget* parent)
     : QWidget(parent), m_model(model), m_history(history), m_pages(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("fileCommitChanges"));
 

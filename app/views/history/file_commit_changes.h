@@ -11,7 +11,7 @@ class CaptionLabel;
 struct Commit;
 class CommitDiffView;
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 
 // The Changes tab of a file's history: the commit picked in the log, with a short header, the file's
 // diff in it, and the way out to the whole commit.
@@ -19,7 +19,7 @@ class FileCommitChanges : public QWidget {
     Q_OBJECT
 
   public:
-    FileCommitChanges(RepositoryModel& model, HistoryModel& history, QWidget* parent = nullptr);
+    FileCommitChanges(RepositoryState& model, HistoryModel& history, QWidget* parent = nullptr);
 
     // The author, agent, date and short hash line under the subject.
     QString factsText() const;
@@ -30,7 +30,7 @@ class FileCommitChanges : public QWidget {
     void showCommit();
     void showDiffs();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     HistoryModel& m_history;
     QStackedLayout* m_pages;
     QLabel* m_subject;

@@ -1,7 +1,8 @@
 #include "app/views/history/file_detail.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
 #include "app/views/history/blame_list.h"
@@ -45,12 +46,12 @@ QToolButton* segment(const QString& text, QWidget* parent) {
 
 } // namespace
 
-FileDetail::FileDetail(RepositoryModel& model, HistoryModel& history, const QString& path, QWidget* parent)
+FileDetail::FileDetail(RepositoryState& model, HistoryModel& history, const QString& path, QWidget* parent)
     : QWidget(parent), m_model(model), m_history(history), m_path(path) {
     setObjectName(QStringLiteral("fileDetail"));
-    QPointer<RepositoryModel> weakModel(&model);
+    QPointer<RepositoryState> weakModel(&model);
     m_openEditor = [weakModel](const QUrl& file, int line) {
-        if (weakModel) weakModel->openInEditor(file, line);
+        if (weakModel) weakModel->reviewOperations().openInEditor(file, line);
     };
 
     auto* header = new FileDetailHeader(this);

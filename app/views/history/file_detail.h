@@ -15,7 +15,7 @@ class BlameList;
 class FileCommitChanges;
 class HistoryModel;
 class PathText;
-class RepositoryModel;
+class RepositoryState;
 
 // The detail column while the history shows one file: the path, a switch between the file's changes
 // and its blame, and a button that opens the file in the user's editor.
@@ -26,7 +26,7 @@ class FileDetail : public QWidget {
     // Opens a file URL at a line; the default goes through the user's editor.
     using EditorOpener = std::function<void(const QUrl& file, int line)>;
 
-    FileDetail(RepositoryModel& model, HistoryModel& history, const QString& path, QWidget* parent = nullptr);
+    FileDetail(RepositoryState& model, HistoryModel& history, const QString& path, QWidget* parent = nullptr);
 
     void setEditorOpener(EditorOpener opener) { m_openEditor = std::move(opener); }
     // The worktree's file at the target line (1 without one).
@@ -41,7 +41,7 @@ class FileDetail : public QWidget {
   private:
     void showTab();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     HistoryModel& m_history;
     QString m_path;
     EditorOpener m_openEditor;

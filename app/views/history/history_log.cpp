@@ -1,8 +1,9 @@
 #include "app/views/history/history_log.h"
 
 #include "app/model/history_model.h"
+#include "app/model/history_operations.h"
 #include "app/model/preferences.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/field_well.h"
@@ -71,7 +72,7 @@ QToolButton* borderless(QWidget* parent) {
 
 } // namespace
 
-HistoryLog::HistoryLog(RepositoryModel& model, HistoryModel& history, QWidget* parent)
+HistoryLog::HistoryLog(RepositoryState& model, HistoryModel& history, QWidget* parent)
     : QWidget(parent), m_model(model), m_history(history) {
     setObjectName(QStringLiteral("historyLog"));
     setMinimumWidth(280);
@@ -89,7 +90,7 @@ HistoryLog::HistoryLog(RepositoryModel& model, HistoryModel& history, QWidget* p
     m_column->addWidget(makeFooter());
 
     connect(&history, &HistoryModel::scopeChanged, this, &HistoryLog::showScope);
-    connect(&model, &RepositoryModel::branchChanged, this, &HistoryLog::showScope);
+    connect(&model, &RepositoryState::branchChanged, this, &HistoryLog::showScope);
     for (auto signal : {&HistoryModel::commitsChanged, &HistoryModel::hasMoreChanged,
                         &HistoryModel::isLoadingChanged, &HistoryModel::queryChanged})
         connect(&history, signal, this, &HistoryLog::showScope);
@@ -156,7 +157,7 @@ void HistoryLog::fillActions() {
     if (!m_model.usesLFS()) return;
     QAction* lfs = menu->addAction(tr("Pull LFS Files"), this, [this] {
         // The model reports the outcome; nothing waits for the pull here.
-        QCoro::Task<> pulling = m_model.pullLFS();
+        QCoro::Task<> pulling = m_model.historyOperations().pullLFS();
     });
     lfs->setToolTip(tr("Download the files kept in Git LFS in place of their pointers"));
 }

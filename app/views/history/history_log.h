@@ -17,7 +17,7 @@ class CommitList;
 class ElidedLabel;
 class FileScopeBar;
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 class Spinner;
 
 // The log column of the history pane: a toolbar with the branches toggle, the scope, the count and
@@ -43,7 +43,7 @@ class HistoryLog : public QWidget {
     // base's name. Empty sections are left out.
     static QList<LogSection> sections(const HistoryModel& history);
 
-    HistoryLog(RepositoryModel& model, HistoryModel& history, QWidget* parent = nullptr);
+    HistoryLog(RepositoryState& model, HistoryModel& history, QWidget* parent = nullptr);
 
     CommitList* list() const { return m_list; }
     // The commit list has the keyboard focus.
@@ -72,7 +72,7 @@ class HistoryLog : public QWidget {
     void showSearch();
     void showFile();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     HistoryModel& m_history;
     QToolButton* m_toggle = nullptr;
     std::optional<bool> m_toggleShows; // what the toggle's icon shows now

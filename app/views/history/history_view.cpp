@@ -2,7 +2,7 @@
 
 #include "app/model/history_model.h"
 #include "app/model/preferences.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/hairline_splitter.h"
 #include "app/views/branches/branches_column.h"
 #include "app/views/commit/commit_detail.h"
@@ -28,7 +28,7 @@ constexpr int logPreferred = 440;
 
 } // namespace
 
-HistoryView::HistoryView(RepositoryModel& model, QWidget* parent)
+HistoryView::HistoryView(RepositoryState& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_split(new HairlineSplitter(Qt::Horizontal, this)),
       m_branches(new BranchesColumn(model, *model.history())), m_log(new HistoryLog(model, *model.history())),
       m_detail(new QWidget), m_sheets(new BranchSheetPresenter(model, *model.history(), this)) {
@@ -57,7 +57,7 @@ CommitDetail* HistoryView::makeDetail() {
     auto* detail = new CommitDetail(&m_model);
     const CommitActions actions = CommitActions::of(&m_model);
     detail->setActions(actions);
-    RepositoryModel* model = &m_model;
+    RepositoryState* model = &m_model;
     detail->setCommitMenu([model, actions](QMenu* menu, const Commit& commit, std::function<void()> newBranch,
                                            std::function<void()> newWorktree) {
         CommitMenu(model, commit, actions, std::move(newBranch), std::move(newWorktree)).addTo(menu);

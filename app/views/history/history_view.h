@@ -10,7 +10,7 @@ class BranchesColumn;
 class CommitDetail;
 class BranchSheetPresenter;
 class HistoryLog;
-class RepositoryModel;
+class RepositoryState;
 
 // The history pane: the branches column (while shown), the log column and the selected commit's
 // detail, side by side in a split the user can drag.
@@ -18,7 +18,7 @@ class HistoryView : public QWidget {
     Q_OBJECT
 
   public:
-    explicit HistoryView(RepositoryModel& model, QWidget* parent = nullptr);
+    explicit HistoryView(RepositoryState& model, QWidget* parent = nullptr);
 
     BranchesColumn* branches() const { return m_branches; }
     HistoryLog* log() const { return m_log; }
@@ -40,7 +40,7 @@ class HistoryView : public QWidget {
     void showBranches(bool shows);
     CommitDetail* makeDetail();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     QSplitter* m_split;
     BranchesColumn* m_branches;
     HistoryLog* m_log;

@@ -1,7 +1,8 @@
 #include "app/views/history/stash_detail.h"
 
+#include "app/model/branch_operations.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/minute_ticker.h"
 #include "app/ui/symbols.h"
@@ -42,7 +43,7 @@ TokenLabel* wrapping(const QString& text, Color color, const QFont& font, QWidge
 
 } // namespace
 
-StashDetail::StashDetail(RepositoryModel& model, HistoryModel& history, QWidget* parent)
+StashDetail::StashDetail(RepositoryState& model, HistoryModel& history, QWidget* parent)
     : QWidget(parent), m_model(model), m_history(history) {
     setObjectName(QStringLiteral("stashDetail"));
     auto* layout = new QVBoxLayout(this);
@@ -103,7 +104,7 @@ StashDetail::StashDetail(RepositoryModel& model, HistoryModel& history, QWidget*
     connect(m_apply, &QPushButton::clicked, this, [this] { apply(false); });
     connect(m_pop, &QPushButton::clicked, this, [this] { apply(true); });
     connect(&history, &HistoryModel::selectedStashChanged, this, &StashDetail::showStash);
-    connect(&model, &RepositoryModel::branchChanged, this, &StashDetail::showStash);
+    connect(&model, &RepositoryState::branchChanged, this, &StashDetail::showStash);
     connect(&MinuteTicker::shared(), &MinuteTicker::ticked, this, &StashDetail::showStash);
     connect(&history, &HistoryModel::stashContentsChanged, this, &StashDetail::showContents);
     connect(&history, &HistoryModel::stashContentsFailedChanged, this, &StashDetail::showContents);
@@ -172,7 +173,7 @@ void StashDetail::showContents() {
 void StashDetail::apply(bool pop) {
     if (!m_stash) return;
     // The model shows the outcome; nothing waits here.
-    QCoro::Task<> applying = m_model.applyStash(*m_stash, pop);
+    QCoro::Task<> applying = m_model.branchOperations().applyStash(*m_stash, pop);
 }
 
 } // namespace corvask

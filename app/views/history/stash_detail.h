@@ -15,7 +15,7 @@ namespace corvask {
 class CommitDiffView;
 class DetailHeaderBar;
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 class TokenLabel;
 class TokenPanel;
 
@@ -26,7 +26,7 @@ class StashDetail : public QWidget {
     Q_OBJECT
 
   public:
-    StashDetail(RepositoryModel& model, HistoryModel& history, QWidget* parent = nullptr);
+    StashDetail(RepositoryState& model, HistoryModel& history, QWidget* parent = nullptr);
 
     // "Made on <branch> · <relative date>".
     static QString madeOnText(const Stash& stash, const QDateTime& now);
@@ -46,7 +46,7 @@ class StashDetail : public QWidget {
     void showContents();
     void apply(bool pop);
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     HistoryModel& m_history;
     std::optional<Stash> m_stash;
     DetailHeaderBar* m_bar;

@@ -3,7 +3,8 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/views/review/diff_scroller.h"
@@ -34,7 +35,7 @@ qint64 cacheKey(int row, bool right) {
 
 } // namespace
 
-DiffArea::DiffArea(RepositoryModel* model, QWidget* parent)
+DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
     : PaintedListView(parent), m_model(model), m_preferSplit(Preferences::shared().splitDiff()),
       m_collapseLines(Preferences::shared().collapseLines()), m_wrapLines(Preferences::shared().wrapLines()) {
     setObjectName(QStringLiteral("DiffArea"));
@@ -59,19 +60,19 @@ DiffArea::DiffArea(RepositoryModel* model, QWidget* parent)
         QMetaObject::invokeMethod(this, &DiffArea::followReadingPosition, Qt::QueuedConnection);
     });
 
-    for (auto changed : {&RepositoryModel::changesChanged, &RepositoryModel::generatedFilesChanged,
-                         &RepositoryModel::recordChanged, &RepositoryModel::roundViewChanged,
-                         &RepositoryModel::errorMessageChanged, &RepositoryModel::hasLoadedChanged,
-                         &RepositoryModel::ignoresWhitespaceChanged, &RepositoryModel::selectedPathChanged,
-                         &RepositoryModel::conflictTextsChanged, &RepositoryModel::conflictSidesChanged})
+    for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::generatedFilesChanged,
+                         &RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
+                         &RepositoryState::errorMessageChanged, &RepositoryState::hasLoadedChanged,
+                         &RepositoryState::ignoresWhitespaceChanged, &RepositoryState::selectedPathChanged,
+                         &RepositoryState::conflictTextsChanged, &RepositoryState::conflictSidesChanged})
         connect(model, changed, this, &DiffArea::scheduleRebuild);
     connect(model->presentation(), &WindowPresentation::collapsedFilesChanged, this,
             &DiffArea::scheduleRebuild);
-    for (auto changed : {&RepositoryModel::selectionChanged, &RepositoryModel::focusedHunkChanged,
-                         &RepositoryModel::branchChanged})
+    for (auto changed : {&RepositoryState::selectionChanged, &RepositoryState::focusedHunkChanged,
+                         &RepositoryState::branchChanged})
         connect(model, changed, viewport(), qOverload<>(&QWidget::update));
-    connect(model, &RepositoryModel::draftNoteChanged, this, &DiffArea::draftChanged);
-    connect(model, &RepositoryModel::syntaxChanged, this, [this] {
+    connect(model, &RepositoryState::draftNoteChanged, this, &DiffArea::draftChanged);
+    connect(model, &RepositoryState::syntaxChanged, this, [this] {
         forgetStyles();
         viewport()->update();
     });
@@ -818,12 +819,14 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         // The keyboard goes on from the line clicked; a Shift-click keeps where its range began.
         painted().setFocusRow(hit.row);
         if (!modifiers.testFlag(Qt::ShiftModifier) || m_keyAnchor < 0) m_keyAnchor = hit.row;
-        m_model->selectLine(LineRef{row.hunk, m_built.sideIndex(row, hit.right)}, m_built.change(row).path(),
-                            part.part, modifiers.testFlag(Qt::ShiftModifier), part.diff);
+        m_model->reviewOperations().selectLine(LineRef{row.hunk, m_built.sideIndex(row, hit.right)},
+                                               m_built.change(row).path(), part.part,
+                                               modifiers.testFlag(Qt::ShiftModifier), part.diff);
         break;
     }
     case Target::noteButton:
-        m_model->beginNote(m_built.section(row).diff, row.hunk, m_built.sideIndex(row, hit.right));
+        m_model->reviewOperations().beginNote(m_built.section(row).diff, row.hunk,
+                                              m_built.sideIndex(row, hit.right));
         break;
     case Target::hunkAction: {
         const QSet<LineRef> selected = hunkSelection(row);
@@ -831,9 +834,9 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         const QSet<LineRef> lines =
             selected.isEmpty() ? PatchBuilder::hunkLines(row.hunk, part.diff) : selected;
         if (part.part == DiffPart::staged)
-            m_model->unstage(m_built.change(row), lines);
+            m_model->reviewOperations().unstage(m_built.change(row), lines);
         else if (part.part == DiffPart::unstaged)
-            m_model->stage(m_built.change(row), lines);
+            m_model->reviewOperations().stage(m_built.change(row), lines);
         break;
     }
     case Target::hunkMenu:
@@ -843,11 +846,11 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         expand(m_built.entry(row.file).body.unfolds);
         break;
     case Target::askAgent:
-        m_model->sendRequest(
+        m_model->reviewOperations().sendRequest(
             AgentRequest::conflict(m_built.change(row).path(), m_model->selectedPath(), m_model->branch()));
         break;
     case Target::readBranch:
-        m_model->setScope(DiffScope::branch);
+        m_model->reviewOperations().setScope(DiffScope::branch);
         break;
     case Target::headerFold:
     case Target::headerStage:
@@ -874,7 +877,7 @@ void DiffArea::showHunkMenu(int rowIndex, const QPoint& global) {
     const QSet<LineRef> selected = hunkSelection(row);
     const QSet<LineRef> lines = selected.isEmpty() ? PatchBuilder::hunkLines(row.hunk, part.diff) : selected;
     const int index = row.hunk;
-    QPointer<RepositoryModel> model = m_model;
+    QPointer<RepositoryState> model = m_model;
 
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -882,14 +885,14 @@ void DiffArea::showHunkMenu(int rowIndex, const QPoint& global) {
     menu->setAccessibleName(QStringLiteral("More hunk actions"));
     if (!file.isUntracked && part.diff.status != FileDiff::Status::added) {
         QAction* edit = menu->addAction(QStringLiteral("Edit and Stage Hunk…"), this, [model, file, index] {
-            if (model) model->editHunk(file, index);
+            if (model) model->reviewOperations().editHunk(file, index);
         });
         edit->setToolTip(QStringLiteral("Stage your own version of these lines; the file keeps what it has"));
     }
     QAction* discard = menu->addAction(selected.isEmpty() ? QStringLiteral("Discard Hunk")
                                                           : QStringLiteral("Discard Selected Lines"),
                                        this, [model, file, lines] {
-                                           if (model) model->discard(file, lines);
+                                           if (model) model->reviewOperations().discard(file, lines);
                                        });
     discard->setEnabled(!(file.isUntracked && !selected.isEmpty()));
     menu->popup(global);

@@ -24,7 +24,7 @@ namespace corvask {
 
 class DiffScroller;
 class ImageDiff;
-class RepositoryModel;
+class RepositoryState;
 
 // The review diff: every changed file of the selected worktree as a header and a body, in one
 // painted list. The rows come from `DiffRows` (headers, notices, part labels, hunk headers and line
@@ -70,10 +70,10 @@ class DiffArea : public PaintedListView {
     static constexpr int gutterWidth = 50;
     static constexpr int fileHeaderHeight = 36;
 
-    explicit DiffArea(RepositoryModel* model, QWidget* parent = nullptr);
+    explicit DiffArea(RepositoryState* model, QWidget* parent = nullptr);
     ~DiffArea() override;
 
-    RepositoryModel* model() const { return m_model; }
+    RepositoryState* model() const { return m_model; }
 
     // The layout follows the preferences "splitDiff", "collapseLines" and "wrapLines"; the setters
     // change this area alone. Side by side only once the area is wide enough.
@@ -245,7 +245,7 @@ class DiffArea : public PaintedListView {
     QList<ConflictRows::Control> conflictControls(int row) const;
     void actOnConflict(const Hit& hit, const QPoint& global);
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     bool m_preferSplit;
     int m_collapseLines;
     bool m_wrapLines;

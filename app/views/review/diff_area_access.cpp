@@ -1,4 +1,5 @@
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/painted_list.h"
 #include "app/views/common/file_row.h"
@@ -28,7 +29,7 @@ int DiffArea::rowCount() const {
 
 PaintedRows::Row DiffArea::row(int index) const {
     const Row& shown = m_built.row(index);
-    const RepositoryModel& model = *m_model;
+    const RepositoryState& model = *m_model;
     PaintedRows::Row row;
     row.role = QAccessible::StaticText;
     row.focusable = false;

@@ -1,4 +1,5 @@
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/symbols.h"
@@ -79,16 +80,16 @@ QMenu* DiffArea::conflictMenu(int file) {
     menu->setToolTipsVisible(true);
     const ConflictRows* rows = conflictRows(file);
     if (!rows || !m_model) return menu;
-    QPointer<RepositoryModel> model = m_model;
+    QPointer<RepositoryState> model = m_model;
     const QString path = m_model->changes()[file].path();
     const QUrl url = QUrl::fromLocalFile(m_model->selectedPath() + QLatin1Char('/') + path);
     const std::optional<int> line = ConflictView::editorLine(rows->text ? &*rows->text : nullptr);
     menu->addAction(QStringLiteral("Open in Editor"), menu, [model, url, line] {
-        if (model) model->openInEditor(url, line);
+        if (model) model->reviewOperations().openInEditor(url, line);
     });
     if (ConflictView::isTextConflict(rows->file.kind)) {
         QAction* restore = menu->addAction(QStringLiteral("Restore Conflict Markers"), menu, [model, path] {
-            if (model) model->restoreConflict(path);
+            if (model) model->reviewOperations().restoreConflict(path);
         });
         restore->setToolTip(QStringLiteral("Undo the choices made in this file since it stopped"));
     }
@@ -105,10 +106,11 @@ void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
     const QString path = m_built.change(shape).path();
     switch (control.kind) {
     case ConflictControl::Kind::side:
-        m_model->takeConflictSide(control.side, rows.file.path, rows.file.kind);
+        m_model->reviewOperations().takeConflictSide(control.side, rows.file.path, rows.file.kind);
         break;
     case ConflictControl::Kind::askAgent:
-        m_model->sendRequest(AgentRequest::conflict(path, m_model->selectedPath(), m_model->branch()));
+        m_model->reviewOperations().sendRequest(
+            AgentRequest::conflict(path, m_model->selectedPath(), m_model->branch()));
         break;
     case ConflictControl::Kind::menu: {
         QMenu* menu = conflictMenu(shape.file);
@@ -117,10 +119,10 @@ void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
         break;
     }
     case ConflictControl::Kind::markResolved:
-        m_model->markResolved(path);
+        m_model->reviewOperations().markResolved(path);
         break;
     case ConflictControl::Kind::choice:
-        m_model->saveMergedText(row.hunk, path, control.choice);
+        m_model->reviewOperations().saveMergedText(row.hunk, path, control.choice);
         break;
     }
 }

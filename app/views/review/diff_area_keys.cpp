@@ -1,5 +1,6 @@
 #include "app/model/part_key.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/views/review/diff_area.h"
 
 namespace corvask {
@@ -53,7 +54,7 @@ void DiffArea::selectRange(int anchor, int current) {
         if (row.file == part.file && row.section == part.section && isLineRow(row.kind))
             lines.unite(changedLines(row));
     }
-    m_model->selectOnly(m_built.change(part).path(), m_built.section(part).part, lines);
+    m_model->reviewOperations().selectOnly(m_built.change(part).path(), m_built.section(part).part, lines);
 }
 
 QSet<LineRef> DiffArea::changedLines(const Row& row) const {

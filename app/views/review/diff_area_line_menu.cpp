@@ -1,4 +1,4 @@
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/views/review/diff_area.h"
 
 #include "app/views/review/line_menu.h"

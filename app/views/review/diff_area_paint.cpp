@@ -1,4 +1,5 @@
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/ui/flat_button.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"

@@ -1,6 +1,7 @@
 #include "app/views/review/diff_find_bar.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/ui/symbol_button.h"
@@ -29,7 +30,7 @@ QToolButton* arrow(const QString& symbol, const QString& name, const QString& he
 
 } // namespace
 
-DiffFindBar::DiffFindBar(RepositoryModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
+DiffFindBar::DiffFindBar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("DiffFindBar"));
     setFont(Font::style(TextStyle::callout));
     auto* row = new QHBoxLayout(this);
@@ -68,19 +69,19 @@ DiffFindBar::DiffFindBar(RepositoryModel* model, QWidget* parent) : QWidget(pare
         if (m_model) m_model->presentation()->setDiffQuery(text);
     });
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        if (m_model) m_model->focusAdjacentMatch(1);
+        if (m_model) m_model->reviewOperations().focusAdjacentMatch(1);
     });
     connect(m_previous, &QToolButton::clicked, this, [this] {
-        if (m_model) m_model->focusAdjacentMatch(-1);
+        if (m_model) m_model->reviewOperations().focusAdjacentMatch(-1);
     });
     connect(m_next, &QToolButton::clicked, this, [this] {
-        if (m_model) m_model->focusAdjacentMatch(1);
+        if (m_model) m_model->reviewOperations().focusAdjacentMatch(1);
     });
     connect(m_done, &QPushButton::clicked, this, [this] {
         if (m_model) m_model->presentation()->setIsFindingInDiff(false);
     });
     connect(model->presentation(), &WindowPresentation::diffQueryChanged, this, &DiffFindBar::refresh);
-    connect(model, &RepositoryModel::changesChanged, this, &DiffFindBar::refresh);
+    connect(model, &RepositoryState::changesChanged, this, &DiffFindBar::refresh);
     applyColors();
     refresh();
 }

@@ -10,7 +10,7 @@ class QToolButton;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // Find in the review diff: the search text (the model's, so it outlives the bar), how many changed
 // files hold it, and steps to the previous or next of them. Escape in the field and "Done" close it.
@@ -18,7 +18,7 @@ class DiffFindBar : public QWidget {
     Q_OBJECT
 
   public:
-    explicit DiffFindBar(RepositoryModel* model, QWidget* parent = nullptr);
+    explicit DiffFindBar(RepositoryState* model, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return m_field; }
     QLabel* countLabel() const { return m_count; }
@@ -39,7 +39,7 @@ class DiffFindBar : public QWidget {
     void refresh();
     void applyColors();
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     QLabel* m_symbol;
     QLineEdit* m_field;
     QLabel* m_count;

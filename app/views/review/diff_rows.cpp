@@ -1,6 +1,7 @@
 #include "app/views/review/diff_rows.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "kit/git/display_columns.h"
@@ -62,7 +63,7 @@ void DiffRows::clear() {
     QThreadPool::globalInstance()->start([released = std::move(released)]() mutable { released.reset(); });
 }
 
-void DiffRows::start(const RepositoryModel& model, Layout layout) {
+void DiffRows::start(const RepositoryState& model, Layout layout) {
     clear();
     m_model = &model;
     m_layout = std::move(layout);

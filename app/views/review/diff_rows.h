@@ -17,7 +17,7 @@
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 struct SyntaxLanguage;
 
 // The review diff's rows: every changed file of the model as a header and a body, turned into one
@@ -92,7 +92,7 @@ class DiffRows {
     static bool isNoteRow(RowKind kind) { return kind == RowKind::notes || kind == RowKind::orphanNotes; }
     static bool isLineRow(RowKind kind) { return kind == RowKind::line || kind == RowKind::splitLine; }
     // Where the draft stands, as a build keeps it; empty without a draft.
-    static QString draftAnchorOf(const RepositoryModel& model);
+    static QString draftAnchorOf(const RepositoryState& model);
     // The side and number a note on the line is kept under; none for a line without a number there.
     static std::optional<qint64> anchorKey(const DiffLine& line);
 
@@ -101,7 +101,7 @@ class DiffRows {
 
     // Lets go of the rows and begins a build of the model's changes, which stays with these rows
     // until the next start or clear.
-    void start(const RepositoryModel& model, Layout layout);
+    void start(const RepositoryState& model, Layout layout);
     // Lets go of the rows without waiting for them to be destroyed.
     void clear();
     // Builds until the budget is spent or every file is in; true once the rows are complete.
@@ -184,7 +184,7 @@ class DiffRows {
     void appendSplitNoteRows(int file, int section, int hunk, const SplitRow& split);
     void appendOrphanRow(int file);
 
-    const RepositoryModel* m_model = nullptr;
+    const RepositoryState* m_model = nullptr;
     Layout m_layout;
     std::optional<Build> m_build;
     std::vector<FileEntry> m_files;

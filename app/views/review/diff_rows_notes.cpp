@@ -1,5 +1,6 @@
 #include "app/model/draft_note.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/views/review/diff_rows.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ std::optional<qint64> DiffRows::anchorKey(const DiffLine& line) {
     return line.newNumber ? std::optional(lineKey(ReviewNote::Side::new_, *line.newNumber)) : std::nullopt;
 }
 
-QString DiffRows::draftAnchorOf(const RepositoryModel& model) {
+QString DiffRows::draftAnchorOf(const RepositoryState& model) {
     const std::optional<DraftNote>& draft = model.draftNote();
     return draft ? draft->path + QLatin1Char('\n') + QString::number(lineKey(draft->side, draft->line))
                  : QString();

@@ -1,6 +1,6 @@
 #include "app/views/review/diff_scroller.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/model/window_presentation.h"
 #include "app/views/review/diff_area.h"
 
@@ -31,10 +31,10 @@ DiffScroller::DiffScroller(DiffArea* area) : QObject(area), m_area(area) {
     connect(bar, &QAbstractSlider::sliderPressed, this, &DiffScroller::cancel);
     area->viewport()->installEventFilter(this);
 
-    if (RepositoryModel* model = area->model()) {
+    if (RepositoryState* model = area->model()) {
         connect(model->presentation(), &WindowPresentation::scrollTargetChanged, this,
                 &DiffScroller::takeScrollTarget);
-        connect(model, &RepositoryModel::hunkTargetChanged, this, &DiffScroller::takeHunkTarget);
+        connect(model, &RepositoryState::hunkTargetChanged, this, &DiffScroller::takeHunkTarget);
     }
 }
 
@@ -59,7 +59,7 @@ void DiffScroller::finish() {
 }
 
 void DiffScroller::takeScrollTarget() {
-    RepositoryModel* model = m_area->model();
+    RepositoryState* model = m_area->model();
     const std::optional<QString> target = model ? model->presentation()->scrollTarget() : std::nullopt;
     if (!target) return;
     // Cleared at once, so the same file asked for again is a change again.
@@ -70,7 +70,7 @@ void DiffScroller::takeScrollTarget() {
 }
 
 void DiffScroller::takeHunkTarget() {
-    RepositoryModel* model = m_area->model();
+    RepositoryState* model = m_area->model();
     const std::optional<HunkStop> target = model ? model->hunkTarget() : std::nullopt;
     if (!target) return;
     model->setHunkTarget(std::nullopt);

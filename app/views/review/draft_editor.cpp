@@ -1,7 +1,8 @@
 #include "app/views/review/draft_editor.h"
 
 #include "app/model/draft_note.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
@@ -48,7 +49,7 @@ QPushButton* small(const QString& text, QWidget* parent) {
 
 } // namespace
 
-DraftEditor::DraftEditor(RepositoryModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
+DraftEditor::DraftEditor(RepositoryState* model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("DraftEditor"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +90,7 @@ DraftEditor::DraftEditor(RepositoryModel* model, QWidget* parent) : QWidget(pare
     connect(m_cancel, &QPushButton::clicked, this, &DraftEditor::cancel);
     connect(m_add, &QPushButton::clicked, this, &DraftEditor::add);
     connect(m_editor, &NoteTextWell::textChanged, this, &DraftEditor::writeBody);
-    connect(model, &RepositoryModel::draftNoteChanged, this, &DraftEditor::followDraft);
+    connect(model, &RepositoryState::draftNoteChanged, this, &DraftEditor::followDraft);
     followDraft();
 }
 
@@ -129,7 +130,7 @@ void DraftEditor::cancel() {
 }
 
 void DraftEditor::add() {
-    if (m_model) m_model->saveDraftNote();
+    if (m_model) m_model->reviewOperations().saveDraftNote();
 }
 
 void DraftEditor::showEvent(QShowEvent* event) {

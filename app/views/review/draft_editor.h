@@ -9,7 +9,7 @@ namespace corvask {
 
 class NoteTextWell;
 class ProminentButton;
-class RepositoryModel;
+class RepositoryState;
 
 // The note being written, under its line: a text field bound to the model's draft, which outlives
 // this view, and the buttons that add it, cancel it or append the line as a suggestion block. Every
@@ -18,7 +18,7 @@ class DraftEditor : public QWidget {
     Q_OBJECT
 
   public:
-    explicit DraftEditor(RepositoryModel* model, QWidget* parent = nullptr);
+    explicit DraftEditor(RepositoryState* model, QWidget* parent = nullptr);
 
     // The body with a block that quotes the line as a suggestion appended.
     static QString suggestionBlock(const QString& lineText, const QString& body);
@@ -41,7 +41,7 @@ class DraftEditor : public QWidget {
     void followDraft();
     void writeBody();
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     NoteTextWell* m_editor;
     QPushButton* m_suggest;
     QPushButton* m_cancel;

@@ -1,6 +1,7 @@
 #include "app/views/review/edit_hunk_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/ui/field_well.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
@@ -17,7 +18,7 @@ QString EditHunkSheet::title(const QString& path) {
     return QStringLiteral("Edit and stage a hunk of ") + path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-EditHunkSheet::EditHunkSheet(RepositoryModel* model, const HunkEdit& edit, QWidget* parent)
+EditHunkSheet::EditHunkSheet(RepositoryState* model, const HunkEdit& edit, QWidget* parent)
     : QDialog(parent), m_model(model), m_edit(edit) {
     setObjectName(QStringLiteral("editHunkSheet"));
     setWindowTitle(title(edit.path));
@@ -80,7 +81,7 @@ void EditHunkSheet::stage() {
 QCoro::Task<> EditHunkSheet::stageThenClose(QString text) {
     QPointer<EditHunkSheet> self(this);
     if (m_model) {
-        QCoro::Task<> staging = m_model->stageHunkEdit(m_edit.path, m_edit.hunk, text);
+        QCoro::Task<> staging = m_model->reviewOperations().stageHunkEdit(m_edit.path, m_edit.hunk, text);
         co_await std::move(staging);
     }
     if (self) self->accept();

@@ -11,7 +11,7 @@ class QPushButton;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // The sheet that stages a hand-written version of an unstaged hunk in place of its lines, while the
 // file in the worktree keeps its own. It closes after staging, whether that worked or not; the model
@@ -20,7 +20,7 @@ class EditHunkSheet : public QDialog {
     Q_OBJECT
 
   public:
-    EditHunkSheet(RepositoryModel* model, const HunkEdit& edit, QWidget* parent = nullptr);
+    EditHunkSheet(RepositoryState* model, const HunkEdit& edit, QWidget* parent = nullptr);
 
     static QString title(const QString& path);
 
@@ -33,7 +33,7 @@ class EditHunkSheet : public QDialog {
     void stage();
     QCoro::Task<> stageThenClose(QString text);
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     HunkEdit m_edit;
     QPlainTextEdit* m_editor;
     QPushButton* m_stage;

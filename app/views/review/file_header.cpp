@@ -1,6 +1,7 @@
 #include "app/views/review/file_header.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/flat_button.h"
 #include "app/ui/font.h"
@@ -273,11 +274,11 @@ std::optional<int> FileHeader::editorLine(const FileChanges& file) {
     return std::nullopt;
 }
 
-QUrl FileHeader::fileUrl(const RepositoryModel& model, const QString& path) {
+QUrl FileHeader::fileUrl(const RepositoryState& model, const QString& path) {
     return QUrl::fromLocalFile(model.selectedPath() + QLatin1Char('/') + path);
 }
 
-void FileHeader::act(RepositoryModel* model, const FileChanges& file, Control control) {
+void FileHeader::act(RepositoryState* model, const FileChanges& file, Control control) {
     if (!model) return;
     switch (control) {
     case Control::fold: {
@@ -287,22 +288,22 @@ void FileHeader::act(RepositoryModel* model, const FileChanges& file, Control co
         break;
     }
     case Control::stage:
-        model->stage(file, std::nullopt);
+        model->reviewOperations().stage(file, std::nullopt);
         break;
     case Control::unstage:
-        model->unstage(file, std::nullopt);
+        model->reviewOperations().unstage(file, std::nullopt);
         break;
     case Control::blame:
-        model->showFileHistory(file.path(), HistoryFileTab::blame, std::nullopt);
+        model->reviewOperations().showFileHistory(file.path(), HistoryFileTab::blame, std::nullopt);
         break;
     case Control::history:
-        model->showFileHistory(file.path(), HistoryFileTab::changes, std::nullopt);
+        model->reviewOperations().showFileHistory(file.path(), HistoryFileTab::changes, std::nullopt);
         break;
     case Control::editor:
-        model->openInEditor(fileUrl(*model, file.path()), editorLine(file));
+        model->reviewOperations().openInEditor(fileUrl(*model, file.path()), editorLine(file));
         break;
     case Control::viewed:
-        model->setViewed({file}, !model->isViewed(file));
+        model->reviewOperations().setViewed({file}, !model->isViewed(file));
         break;
     case Control::none:
         break;

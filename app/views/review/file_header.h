@@ -14,7 +14,7 @@ class QWidget;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // The header row of a changed file in the review diff: fold chevron, status badge, the old path of
 // a rename, the path, the line counts, the changed-since-viewed badge, the actions shown while the
@@ -28,7 +28,7 @@ class FileHeader {
     using Counts = std::pair<int, int>;
 
     // `counts` as the caller keeps them, so a paint never walks a large diff; counted when absent.
-    FileHeader(const RepositoryModel& model, const FileChanges& file,
+    FileHeader(const RepositoryState& model, const FileChanges& file,
                std::optional<Counts> counts = std::nullopt)
         : model(model), file(file), counts(counts ? *counts : Counts{file.additions(), file.deletions()}) {}
 
@@ -65,10 +65,10 @@ class FileHeader {
     // The first new-side line of the first hunk of the unstaged part (else the staged part).
     static std::optional<int> editorLine(const FileChanges& file);
     // The file in the selected worktree.
-    static QUrl fileUrl(const RepositoryModel& model, const QString& path);
+    static QUrl fileUrl(const RepositoryState& model, const QString& path);
 
     // Does what the control does to the file.
-    static void act(RepositoryModel* model, const FileChanges& file, Control control);
+    static void act(RepositoryState* model, const FileChanges& file, Control control);
 
     // `actions` is the action group's opacity; `hot` the control under the pointer; `pathSelected`
     // marks the path as selected text.
@@ -82,7 +82,7 @@ class FileHeader {
     };
     Layout layout(const QRectF& rect, bool actionsShown = true) const;
 
-    const RepositoryModel& model;
+    const RepositoryState& model;
     FileChanges file; // a copy: headers are made from records that may be temporaries
     Counts counts;
 };

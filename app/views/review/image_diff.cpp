@@ -1,7 +1,8 @@
 #include "app/views/review/image_diff.h"
 
 #include "app/model/git_pool.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/ui/font.h"
 #include "app/ui/tabular_digits.h"
 #include "app/ui/tokens.h"
@@ -43,13 +44,13 @@ int columnWidth(int width) {
 
 } // namespace
 
-ImageDiff::ImageDiff(RepositoryModel* model, const FileChanges& file, QWidget* parent)
+ImageDiff::ImageDiff(RepositoryState* model, const FileChanges& file, QWidget* parent)
     : QWidget(parent), m_model(model), m_file(file) {
     setObjectName(QStringLiteral("ImageDiff"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // An edited picture leaves the changes as they were, so every finished refresh looks again.
     if (model)
-        connect(model, &RepositoryModel::isLoadingChanged, this, [this] {
+        connect(model, &RepositoryState::isLoadingChanged, this, [this] {
             if (m_model && !m_model->isLoading()) reloadIfChanged();
         });
     reloadIfChanged();
@@ -102,7 +103,7 @@ QCoro::Task<> ImageDiff::load(quint64 wanted, QString path) {
     QPointer<ImageDiff> self(this);
     if (!m_model) co_return;
     QCoro::Task<std::pair<std::optional<QByteArray>, std::optional<QByteArray>>> reading =
-        m_model->loadImageVersions(path);
+        m_model->reviewOperations().loadImageVersions(path);
     const auto bytes = co_await std::move(reading);
     const std::optional<QByteArray> old = bytes.first;
     const std::optional<QByteArray> current = bytes.second;

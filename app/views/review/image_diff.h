@@ -11,7 +11,7 @@
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // The body of a changed image in the review diff: its old and new versions side by side, each
 // with its size and byte count. Both versions load again whenever the file's change does; the
@@ -30,7 +30,7 @@ class ImageDiff : public QWidget {
         Side after;
     };
 
-    ImageDiff(RepositoryModel* model, const FileChanges& file, QWidget* parent = nullptr);
+    ImageDiff(RepositoryState* model, const FileChanges& file, QWidget* parent = nullptr);
 
     const FileChanges& file() const { return m_file; }
     // A change of fingerprint, or of the file's bytes, loads both sides again.
@@ -76,7 +76,7 @@ class ImageDiff : public QWidget {
     // The side's picture scaled to its place, scaled again only when the picture or place changes.
     const QPixmap& scaled(bool after, const QSize& size);
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     FileChanges m_file;
     std::optional<Versions> m_versions;
     QString m_loadedIdentity;

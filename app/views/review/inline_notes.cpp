@@ -1,6 +1,6 @@
 #include "app/views/review/inline_notes.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
@@ -23,7 +23,7 @@ void takeAll(QLayout* layout) {
 
 } // namespace
 
-void NotesBlock::matchCards(RepositoryModel* model, const QList<ReviewNote>& notes) {
+void NotesBlock::matchCards(RepositoryState* model, const QList<ReviewNote>& notes) {
     QList<NoteCard*> old = m_cards;
     m_cards.clear();
     for (const ReviewNote& note : notes) {
@@ -59,7 +59,7 @@ void NotesBlock::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), Tokens::color(Color::canvas, this));
 }
 
-InlineNotes::InlineNotes(RepositoryModel* model, QWidget* parent) : NotesBlock(parent), m_model(model) {
+InlineNotes::InlineNotes(RepositoryState* model, QWidget* parent) : NotesBlock(parent), m_model(model) {
     setObjectName(QStringLiteral("InlineNotes"));
     m_stack = new QVBoxLayout(this);
     m_stack->setContentsMargins(112, 8, 16, 8);
@@ -85,7 +85,7 @@ void InlineNotes::setContent(const QList<ReviewNote>& notes, bool draft) {
     }
 }
 
-OrphanNotes::OrphanNotes(RepositoryModel* model, QWidget* parent) : NotesBlock(parent), m_model(model) {
+OrphanNotes::OrphanNotes(RepositoryState* model, QWidget* parent) : NotesBlock(parent), m_model(model) {
     setObjectName(QStringLiteral("OrphanNotes"));
     m_stack = new QVBoxLayout(this);
     m_stack->setContentsMargins(12, 12, 12, 12);

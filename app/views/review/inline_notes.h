@@ -13,7 +13,7 @@ namespace corvask {
 
 class DraftEditor;
 class NoteCard;
-class RepositoryModel;
+class RepositoryState;
 
 // A block of notes laid over a row of the diff, on the canvas colour: it says when its height for
 // its width may have changed, so the row can follow.
@@ -35,7 +35,7 @@ class NotesBlock : public QWidget {
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // The cards for the notes in order, reusing those that show the same note.
-    void matchCards(RepositoryModel* model, const QList<ReviewNote>& notes);
+    void matchCards(RepositoryState* model, const QList<ReviewNote>& notes);
 
   private:
     QList<NoteCard*> m_cards;
@@ -48,13 +48,13 @@ class InlineNotes : public NotesBlock {
     Q_OBJECT
 
   public:
-    explicit InlineNotes(RepositoryModel* model, QWidget* parent = nullptr);
+    explicit InlineNotes(RepositoryState* model, QWidget* parent = nullptr);
 
     void setContent(const QList<ReviewNote>& notes, bool draft);
     DraftEditor* draftEditor() const { return m_draft; }
 
   private:
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     QVBoxLayout* m_stack;
     DraftEditor* m_draft = nullptr;
 };
@@ -65,7 +65,7 @@ class OrphanNotes : public NotesBlock {
     Q_OBJECT
 
   public:
-    explicit OrphanNotes(RepositoryModel* model, QWidget* parent = nullptr);
+    explicit OrphanNotes(RepositoryState* model, QWidget* parent = nullptr);
 
     void setNotes(const QList<ReviewNote>& notes);
     // "Line 12 (removed): text", the caption over a card.
@@ -77,7 +77,7 @@ class OrphanNotes : public NotesBlock {
   private:
     void applyColors();
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     QVBoxLayout* m_stack;
     QLabel* m_title;
     QLabel* m_symbol;

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // The context menu of one diff line: open the file in the editor at the line, start a note on it,
 // blame it (new-side lines only) and copy its text.
@@ -24,7 +24,7 @@ QString editorTitle(const DiffLine& line);
 
 // A menu that deletes itself when it closes; `diff` is the part the line belongs to and `ref` its
 // place in it.
-QMenu* make(RepositoryModel* model, const QString& path, const FileDiff& diff, const LineRef& ref,
+QMenu* make(RepositoryState* model, const QString& path, const FileDiff& diff, const LineRef& ref,
             const DiffLine& line, QWidget* parent);
 
 } // namespace LineMenu

@@ -14,7 +14,7 @@ namespace corvask {
 
 class NoteTextWell;
 class RelativeTimeText;
-class RepositoryModel;
+class RepositoryState;
 class SendNotesButton;
 class StatusPill;
 
@@ -25,7 +25,7 @@ class NoteCard : public QWidget {
     Q_OBJECT
 
   public:
-    NoteCard(RepositoryModel* model, const ReviewNote& note, QWidget* parent = nullptr);
+    NoteCard(RepositoryState* model, const ReviewNote& note, QWidget* parent = nullptr);
 
     const ReviewNote& note() const { return m_note; }
     void setNote(const ReviewNote& note);
@@ -66,7 +66,7 @@ class NoteCard : public QWidget {
     void fillMenu();
     void applyColors();
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     ReviewNote m_note;
     bool m_editing = false;
 

@@ -1,6 +1,8 @@
 #include "app/views/review/operation_banner.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/history_operations.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
@@ -23,7 +25,7 @@ QFont semibold(TextStyle style) {
 
 } // namespace
 
-OperationBanner::OperationBanner(RepositoryModel* model, QWidget* parent) : QWidget(parent), model(model) {
+OperationBanner::OperationBanner(RepositoryState* model, QWidget* parent) : QWidget(parent), model(model) {
     setObjectName(QStringLiteral("operationBanner"));
     // One line at its ideal width; where the header cannot give it that, it wraps between its pieces
     // and never cuts one.
@@ -49,16 +51,16 @@ OperationBanner::OperationBanner(RepositoryModel* model, QWidget* parent) : QWid
 
     // The buttons are off while an operation runs: a second Skip Commit would drop a commit unseen.
     connect(continueButton, &QPushButton::clicked, this, [this] {
-        if (this->model) this->model->continueRebase();
+        if (this->model) this->model->historyOperations().continueRebase();
     });
     connect(skip, &TextButton::clicked, this, [this] {
-        if (this->model) this->model->skipRebaseCommit();
+        if (this->model) this->model->historyOperations().skipRebaseCommit();
     });
     connect(abort, &TextButton::clicked, this, [this] {
-        if (this->model) this->model->abortOperation();
+        if (this->model) this->model->historyOperations().abortOperation();
     });
-    for (auto changed : {&RepositoryModel::pendingOperationChanged, &RepositoryModel::rebaseProgressChanged,
-                         &RepositoryModel::changesChanged, &RepositoryModel::operationChanged})
+    for (auto changed : {&RepositoryState::pendingOperationChanged, &RepositoryState::rebaseProgressChanged,
+                         &RepositoryState::changesChanged, &RepositoryState::operationChanged})
         connect(model, changed, this, &OperationBanner::follow);
     follow();
 }

@@ -9,7 +9,7 @@ namespace corvask {
 
 class FlowLayout;
 class PendingOperation;
-class RepositoryModel;
+class RepositoryState;
 class TextButton;
 class TokenLabel;
 struct RebaseProgress;
@@ -21,7 +21,7 @@ class OperationBanner : public QWidget {
     Q_OBJECT
 
   public:
-    explicit OperationBanner(RepositoryModel* model, QWidget* parent = nullptr);
+    explicit OperationBanner(RepositoryState* model, QWidget* parent = nullptr);
 
     // The operation's label, its abort button's title and the noun of the abort help.
     struct Texts {
@@ -48,7 +48,7 @@ class OperationBanner : public QWidget {
   private:
     void follow();
 
-    QPointer<RepositoryModel> model;
+    QPointer<RepositoryState> model;
     FlowLayout* flow = nullptr;
     TokenLabel* state = nullptr;
     TokenLabel* stoppedAt = nullptr;

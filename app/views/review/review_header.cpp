@@ -1,6 +1,7 @@
 #include "app/views/review/review_header.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/alerts.h"
@@ -42,7 +43,7 @@ void popUnder(QWidget* button, QMenu* menu) {
 
 } // namespace
 
-ReviewHeader::ReviewHeader(RepositoryModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
+ReviewHeader::ReviewHeader(RepositoryState* model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("reviewHeader"));
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -96,17 +97,17 @@ ReviewHeader::ReviewHeader(RepositoryModel* model, QWidget* parent) : QWidget(pa
     connect(m_compare, &TextButton::clicked, this, [this] { popUnder(m_compare, compareMenu(this)); });
     connect(m_roundsLabel, &TextButton::clicked, this, [this] { popUnder(m_roundsLabel, roundsMenu(this)); });
     connect(m_whitespace, &TextButton::clicked, this, [this] {
-        if (m_model) m_model->setIgnoresWhitespace(false);
+        if (m_model) m_model->reviewOperations().setIgnoresWhitespace(false);
     });
     connect(m_arrival, &TextButton::clicked, this, [this] {
-        if (m_model) m_model->openReview();
+        if (m_model) m_model->reviewOperations().openReview();
     });
 
-    for (auto changed : {&RepositoryModel::selectedPathChanged, &RepositoryModel::recordChanged,
-                         &RepositoryModel::defaultBaseChanged, &RepositoryModel::ignoresWhitespaceChanged,
-                         &RepositoryModel::roundViewChanged, &RepositoryModel::pendingOperationChanged,
-                         &RepositoryModel::rebaseProgressChanged, &RepositoryModel::isLoadingChanged,
-                         &RepositoryModel::changesChanged})
+    for (auto changed : {&RepositoryState::selectedPathChanged, &RepositoryState::recordChanged,
+                         &RepositoryState::defaultBaseChanged, &RepositoryState::ignoresWhitespaceChanged,
+                         &RepositoryState::roundViewChanged, &RepositoryState::pendingOperationChanged,
+                         &RepositoryState::rebaseProgressChanged, &RepositoryState::isLoadingChanged,
+                         &RepositoryState::changesChanged})
         connect(model, changed, this, &ReviewHeader::follow);
     connect(model->presentation(), &WindowPresentation::confirmsClearRoundsChanged, this,
             &ReviewHeader::confirmClear);
@@ -145,7 +146,7 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setToolTipsVisible(true);
     if (!m_model) return menu;
-    QPointer<RepositoryModel> owner = m_model;
+    QPointer<RepositoryState> owner = m_model;
     menu->addSection(QStringLiteral("Compare"));
     auto* picker = new QActionGroup(menu);
     const std::pair<DiffScope, QString> rows[] = {
@@ -154,7 +155,7 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
         {DiffScope::branch, QStringLiteral("Whole Branch")}};
     for (const auto& [scope, title] : rows) {
         QAction* action = menu->addAction(title, menu, [owner, scope = scope] {
-            if (owner) owner->setScope(scope);
+            if (owner) owner->reviewOperations().setScope(scope);
         });
         action->setCheckable(true);
         action->setChecked(m_model->scope() == scope);
@@ -162,7 +163,7 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
     }
     menu->addSeparator();
     QAction* hide = menu->addAction(QStringLiteral("Hide Whitespace Changes"), menu, [owner](bool checked) {
-        if (owner) owner->setIgnoresWhitespace(checked);
+        if (owner) owner->reviewOperations().setIgnoresWhitespace(checked);
     });
     hide->setCheckable(true);
     hide->setChecked(m_model->ignoresWhitespace());
@@ -170,7 +171,7 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
         QMenu* bases = menu->addMenu(QStringLiteral("Base Branch"));
         for (const QString& name : m_model->branches())
             bases->addAction(literalTitle(name), menu, [owner, name] {
-                if (owner) owner->setBaseBranch(name);
+                if (owner) owner->reviewOperations().setBaseBranch(name);
             });
     }
     return menu;
@@ -180,23 +181,23 @@ QMenu* ReviewHeader::roundsMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setToolTipsVisible(true);
     if (!m_model) return menu;
-    QPointer<RepositoryModel> owner = m_model;
+    QPointer<RepositoryState> owner = m_model;
     menu->addAction(QStringLiteral("All Changes"), menu, [owner] {
-        if (owner) owner->setRoundView(RoundView::all());
+        if (owner) owner->reviewOperations().setRoundView(RoundView::all());
     });
     const QList<Round> rounds = m_model->rounds();
     if (rounds.isEmpty())
         menu->addAction(QStringLiteral("A round is recorded each time an agent finishes"))->setEnabled(false);
     for (auto round = rounds.crbegin(); round != rounds.crend(); ++round)
         menu->addAction(literalTitle(roundTitle(*round)), menu, [owner, picked = *round] {
-            if (owner) owner->setRoundView(RoundView::since(picked));
+            if (owner) owner->reviewOperations().setRoundView(RoundView::since(picked));
         });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Record Round"), menu, [owner] {
-        if (owner) owner->recordRound();
+        if (owner) owner->reviewOperations().recordRound();
     });
     QAction* clear = menu->addAction(QStringLiteral("Clear Rounds…"), menu, [owner] {
-        if (owner) owner->askToClearRounds();
+        if (owner) owner->reviewOperations().askToClearRounds();
     });
     clear->setEnabled(!rounds.isEmpty());
     return menu;
@@ -308,12 +309,12 @@ void ReviewHeader::confirmClear() {
     QPushButton* clear = box->addButton(clearTitle(m_model->rounds().size()), QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
-    QPointer<RepositoryModel> owner = m_model;
+    QPointer<RepositoryState> owner = m_model;
     connect(box, &QMessageBox::finished, this, [owner, box, clear] {
         const bool cleared = box->clickedButton() == clear;
         if (!owner) return;
         owner->presentation()->setConfirmsClearRounds(false);
-        if (cleared) owner->clearRounds();
+        if (cleared) owner->reviewOperations().clearRounds();
     });
     m_confirmation = box;
     box->open();

@@ -12,7 +12,7 @@ namespace corvask {
 
 class OperationBanner;
 class ReadingProgress;
-class RepositoryModel;
+class RepositoryState;
 class RoundView;
 class Spinner;
 class TextButton;
@@ -31,7 +31,7 @@ class ReviewHeader : public QWidget {
     // The height of its line; a banner that does not fit beside the menus gets a line of its own below.
     static constexpr int barHeight = 36;
 
-    explicit ReviewHeader(RepositoryModel* model, QWidget* parent = nullptr);
+    explicit ReviewHeader(RepositoryState* model, QWidget* parent = nullptr);
 
     static QString compareLabel(DiffScope scope, const std::optional<QString>& base);
     static QString roundLabel(const RoundView& view);
@@ -71,7 +71,7 @@ class ReviewHeader : public QWidget {
     void placeBanner(bool inLine);
     void confirmClear();
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     QHBoxLayout* m_row = nullptr;
     TextButton* m_compare = nullptr;
     TokenLabel* m_dot = nullptr;

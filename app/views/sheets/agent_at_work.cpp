@@ -1,12 +1,12 @@
 #include "app/views/sheets/agent_at_work.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/sessions/session_store.h"
 
 namespace corvask {
 
-AgentAtWork::AgentAtWork(RepositoryModel& model, QObject* parent) : QObject(parent), m_model(model) {
-    connect(&model, &RepositoryModel::selectedPathChanged, this, &AgentAtWork::changed);
+AgentAtWork::AgentAtWork(RepositoryState& model, QObject* parent) : QObject(parent), m_model(model) {
+    connect(&model, &RepositoryState::selectedPathChanged, this, &AgentAtWork::changed);
     connect(&SessionStore::of(model), &SessionStore::sessionsChanged, this, [this] {
         watchSessions();
         Q_EMIT changed();

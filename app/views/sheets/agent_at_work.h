@@ -6,7 +6,7 @@
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // Whether an agent of the model's selected worktree is busy or waiting for the user, told again
 // whenever that may have changed: another worktree, sessions come or go, a session's state moves.
@@ -14,7 +14,7 @@ class AgentAtWork : public QObject {
     Q_OBJECT
 
   public:
-    explicit AgentAtWork(RepositoryModel& model, QObject* parent = nullptr);
+    explicit AgentAtWork(RepositoryState& model, QObject* parent = nullptr);
 
     bool value() const;
 
@@ -24,7 +24,7 @@ class AgentAtWork : public QObject {
   private:
     void watchSessions();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     QList<QMetaObject::Connection> m_sessionWatches;
 };
 

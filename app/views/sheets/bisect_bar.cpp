@@ -1,7 +1,9 @@
 #include "app/views/sheets/bisect_bar.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/history_operations.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/token_label.h"
@@ -38,7 +40,7 @@ QPushButton* barButton(const QString& title, const QString& tip) {
 
 } // namespace
 
-BisectBar::BisectBar(RepositoryModel& model, QWidget* parent)
+BisectBar::BisectBar(RepositoryState& model, QWidget* parent)
     : QWidget(parent), m_model(model),
       m_headline(new TokenLabel({}, Color::ink, Font::style(TextStyle::callout))),
       m_testing(new TokenLabel({}, Color::inkSecondary, Font::codeSmall())),
@@ -57,7 +59,7 @@ BisectBar::BisectBar(RepositoryModel& model, QWidget* parent)
     row->addStretch(1);
 
     const auto verdict = [this](BisectVerdict verdict) {
-        return [this, verdict] { press(m_model.markBisect(verdict)); };
+        return [this, verdict] { press(m_model.historyOperations().markBisect(verdict)); };
     };
     QPushButton* good = barButton(tr("Good"), tr("This commit does not have the problem"));
     connect(good, &QPushButton::clicked, this, verdict(BisectVerdict::good));
@@ -66,25 +68,26 @@ BisectBar::BisectBar(RepositoryModel& model, QWidget* parent)
     QPushButton* skip = barButton(tr("Skip"), tr("This commit cannot be tested; try a nearby one"));
     connect(skip, &QPushButton::clicked, this, verdict(BisectVerdict::skip));
     QPushButton* stop = barButton(tr("Stop Bisect"), tr("End the bisect and go back to where it started"));
-    connect(stop, &QPushButton::clicked, this, [this] { press(m_model.stopBisect()); });
+    connect(stop, &QPushButton::clicked, this, [this] { press(m_model.historyOperations().stopBisect()); });
     m_testingButtons = {good, bad, skip, stop};
 
     QPushButton* show = barButton(tr("Show"), {});
     show->setObjectName(QStringLiteral("Show"));
     connect(show, &QPushButton::clicked, this, [this] {
         if (!found()) return;
-        m_model.showHistory();
+        m_model.reviewOperations().showHistory();
         QCoro::Task<> showing = showFirstBad(&m_model, *m_status->firstBad);
     });
     QPushButton* stopFound = barButton(tr("Stop Bisect"), {});
     stopFound->setObjectName(QStringLiteral("Stop Bisect (found)"));
     stopFound->setDefault(true);
-    connect(stopFound, &QPushButton::clicked, this, [this] { press(m_model.stopBisect()); });
+    connect(stopFound, &QPushButton::clicked, this,
+            [this] { press(m_model.historyOperations().stopBisect()); });
     m_foundButtons = {show, stopFound};
     for (QPushButton* button : m_testingButtons + m_foundButtons)
         row->addWidget(button);
 
-    connect(&m_model, &RepositoryModel::bisectChanged, this, &BisectBar::follow);
+    connect(&m_model, &RepositoryState::bisectChanged, this, &BisectBar::follow);
     follow();
 }
 
@@ -151,7 +154,7 @@ void BisectBar::setBusy(bool busy) {
         each->setEnabled(!busy);
 }
 
-QCoro::Task<> BisectBar::showFirstBad(RepositoryModel* model, QString hash) {
+QCoro::Task<> BisectBar::showFirstBad(RepositoryState* model, QString hash) {
     co_await model->history()->showCommit(std::move(hash));
 }
 

@@ -12,7 +12,7 @@ class QHBoxLayout;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 class TokenLabel;
 
 // The bar across the window while a bisect runs: the commit under test with the answers to give
@@ -21,7 +21,7 @@ class BisectBar : public QWidget {
     Q_OBJECT
 
   public:
-    explicit BisectBar(RepositoryModel& model, QWidget* parent = nullptr);
+    explicit BisectBar(RepositoryState& model, QWidget* parent = nullptr);
 
     const std::optional<BisectStatus>& status() const { return m_status; }
     bool found() const { return m_status && m_status->firstBad; }
@@ -40,12 +40,12 @@ class BisectBar : public QWidget {
 
   private:
     static QCoro::Task<> run(QPointer<BisectBar> bar, QCoro::Task<> operation);
-    static QCoro::Task<> showFirstBad(RepositoryModel* model, QString hash);
+    static QCoro::Task<> showFirstBad(RepositoryState* model, QString hash);
     void follow();
     void press(QCoro::Task<> operation);
     void setBusy(bool busy);
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     std::optional<BisectStatus> m_status;
     bool m_busy = false;
     TokenLabel* m_headline;

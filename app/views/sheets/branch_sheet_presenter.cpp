@@ -9,7 +9,7 @@
 
 namespace corvask {
 
-BranchSheetPresenter::BranchSheetPresenter(RepositoryModel& model, HistoryModel& history, QWidget* pane)
+BranchSheetPresenter::BranchSheetPresenter(RepositoryState& model, HistoryModel& history, QWidget* pane)
     : QObject(pane), m_model(model), m_history(history), m_pane(pane) {
     connect(&history, &HistoryModel::sheetChanged, this, &BranchSheetPresenter::follow);
     follow();

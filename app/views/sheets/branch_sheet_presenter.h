@@ -11,7 +11,7 @@ namespace corvask {
 
 class BranchSheetView;
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 
 // Shows the history model's sheet as a window-modal dialog over the pane. The dialog stays while the
 // sheet keeps its id and is replaced, without resetting anything, when another one is asked for;
@@ -20,7 +20,7 @@ class BranchSheetPresenter : public QObject {
     Q_OBJECT
 
   public:
-    BranchSheetPresenter(RepositoryModel& model, HistoryModel& history, QWidget* pane);
+    BranchSheetPresenter(RepositoryState& model, HistoryModel& history, QWidget* pane);
     ~BranchSheetPresenter() override;
 
     QDialog* shown() const { return m_dialog; }
@@ -30,7 +30,7 @@ class BranchSheetPresenter : public QObject {
     void follow();
     void dismissed(QDialog* dialog);
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     HistoryModel& m_history;
     QWidget* m_pane;
     QPointer<QDialog> m_dialog;

@@ -1,7 +1,7 @@
 #include "app/views/sheets/branch_sheet_view.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/views/sheets/clean_up_branches_sheet.h"
 #include "app/views/sheets/commit_operation_sheet.h"
 #include "app/views/sheets/delete_branch_sheet.h"
@@ -27,7 +27,7 @@ namespace corvask {
 
 using Kind = BranchSheet::Kind;
 
-BranchSheetView::BranchSheetView(RepositoryModel& model, HistoryModel& history, BranchSheet sheet,
+BranchSheetView::BranchSheetView(RepositoryState& model, HistoryModel& history, BranchSheet sheet,
                                  SheetDismiss dismiss, QWidget* parent)
     : QWidget(parent), m_sheet(std::move(sheet)), m_content(make(model, history, m_sheet, dismiss)) {
     setObjectName(QStringLiteral("branchSheetView"));
@@ -49,7 +49,7 @@ int BranchSheetView::sheetWidth(BranchSheet::Kind kind) {
     }
 }
 
-QWidget* BranchSheetView::make(RepositoryModel& model, HistoryModel& history, const BranchSheet& sheet,
+QWidget* BranchSheetView::make(RepositoryState& model, HistoryModel& history, const BranchSheet& sheet,
                                const SheetDismiss& dismiss) {
     switch (sheet.kind()) {
     case Kind::switchTo:

@@ -8,7 +8,7 @@
 namespace corvask {
 
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 
 // The content of a sheet over the history pane: the one view the value names, made fresh for each
 // presentation with the models and the value's payload, inset on every side and given its width.
@@ -18,7 +18,7 @@ class BranchSheetView : public QWidget {
   public:
     static constexpr int inset = 20;
 
-    BranchSheetView(RepositoryModel& model, HistoryModel& history, BranchSheet sheet, SheetDismiss dismiss,
+    BranchSheetView(RepositoryState& model, HistoryModel& history, BranchSheet sheet, SheetDismiss dismiss,
                     QWidget* parent = nullptr);
 
     const BranchSheet& sheet() const { return m_sheet; }
@@ -28,7 +28,7 @@ class BranchSheetView : public QWidget {
     static int sheetWidth(BranchSheet::Kind kind);
 
   private:
-    static QWidget* make(RepositoryModel& model, HistoryModel& history, const BranchSheet& sheet,
+    static QWidget* make(RepositoryState& model, HistoryModel& history, const BranchSheet& sheet,
                          const SheetDismiss& dismiss);
 
     BranchSheet m_sheet;

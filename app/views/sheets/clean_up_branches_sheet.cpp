@@ -1,7 +1,9 @@
 #include "app/views/sheets/clean_up_branches_sheet.h"
 
+#include "app/model/branch_operations.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/worktree_operations.h"
 #include "app/ui/font.h"
 #include "app/ui/relative_time_text.h"
 #include "app/ui/token_label.h"
@@ -38,7 +40,7 @@ class ListWell : public QWidget {
 
 } // namespace
 
-CleanUpBranchesSheet::CleanUpBranchesSheet(RepositoryModel& model, const HistoryModel& history,
+CleanUpBranchesSheet::CleanUpBranchesSheet(RepositoryState& model, const HistoryModel& history,
                                            SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet({}, std::move(dismiss), parent), m_model(model), m_history(history),
       m_candidates(candidatesOf(model, history)), m_delete(buttons()->addDestructiveAction({})) {
@@ -80,13 +82,13 @@ CleanUpBranchesSheet::CleanUpBranchesSheet(RepositoryModel& model, const History
         QStringList names;
         for (const BranchRef& ref : std::as_const(m_candidates))
             if (m_chosen.contains(ref.name)) names.append(ref.name);
-        closeAfter(m_model, [&] { return m_model.deleteBranches(names, false); });
+        closeAfter(m_model, [&] { return m_model.branchOperations().deleteBranches(names, false); });
     });
     showTitle();
     update();
 }
 
-QList<BranchRef> CleanUpBranchesSheet::candidatesOf(const RepositoryModel& model,
+QList<BranchRef> CleanUpBranchesSheet::candidatesOf(const RepositoryState& model,
                                                     const HistoryModel& history) {
     std::optional<QString> base = history.base();
     const QString origin = QStringLiteral("origin/");

@@ -12,7 +12,7 @@ class QPushButton;
 namespace corvask {
 
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 
 // Deletes, in one go and without force, the local branches already merged into the history's base.
 // The candidates are chosen once, when the sheet is made, and all ticked; branches that are current,
@@ -21,7 +21,7 @@ class CleanUpBranchesSheet : public ConfirmationSheet {
     Q_OBJECT
 
   public:
-    CleanUpBranchesSheet(RepositoryModel& model, const HistoryModel& history, SheetDismiss dismiss,
+    CleanUpBranchesSheet(RepositoryState& model, const HistoryModel& history, SheetDismiss dismiss,
                          QWidget* parent = nullptr);
 
     const QList<BranchRef>& candidates() const { return m_candidates; }
@@ -29,14 +29,14 @@ class CleanUpBranchesSheet : public ConfirmationSheet {
     QCheckBox* box(const QString& name) const;
     QPushButton* deleteButton() const { return m_delete; }
 
-    static QList<BranchRef> candidatesOf(const RepositoryModel& model, const HistoryModel& history);
+    static QList<BranchRef> candidatesOf(const RepositoryState& model, const HistoryModel& history);
 
   private:
     void showTitle();
     void update();
     QWidget* row(const BranchRef& ref);
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     const HistoryModel& m_history;
     QList<BranchRef> m_candidates;
     QSet<QString> m_chosen;

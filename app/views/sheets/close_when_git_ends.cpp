@@ -1,6 +1,6 @@
 #include "app/views/sheets/close_when_git_ends.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 
 #include <memory>
 
@@ -36,13 +36,13 @@ QCoro::Task<bool> succeeding(QCoro::Task<> operation) {
 
 } // namespace
 
-void closeWhenGitEnds(RepositoryModel& model, const std::function<QCoro::Task<bool>()>& start,
+void closeWhenGitEnds(RepositoryState& model, const std::function<QCoro::Task<bool>()>& start,
                       SheetDismiss dismiss, bool onlyOnSuccess, std::function<void()> ended) {
     auto closing = std::make_shared<Closing>();
     closing->dismiss = std::move(dismiss);
     closing->onlyOnSuccess = onlyOnSuccess;
     const quint64 earlier = model.operationsStarted();
-    closing->gitEnd = QObject::connect(&model, &RepositoryModel::gitWorkEnded, &model,
+    closing->gitEnd = QObject::connect(&model, &RepositoryState::gitWorkEnded, &model,
                                        [closing, earlier](quint64 operation, bool succeeded) {
                                            // One that was running before this sheet's began.
                                            if (operation <= earlier) return;
@@ -52,7 +52,7 @@ void closeWhenGitEnds(RepositoryModel& model, const std::function<QCoro::Task<bo
     QCoro::Task<> following = followToEnd(start(), closing, std::move(ended));
 }
 
-void closeWhenGitEnds(RepositoryModel& model, const std::function<QCoro::Task<>()>& start,
+void closeWhenGitEnds(RepositoryState& model, const std::function<QCoro::Task<>()>& start,
                       SheetDismiss dismiss) {
     closeWhenGitEnds(
         model, [&start] { return succeeding(start()); }, std::move(dismiss));

@@ -1,7 +1,9 @@
 #include "app/views/sheets/commit_operation_sheet.h"
 
 #include "app/model/git_pool.h"
-#include "app/model/repository_model.h"
+#include "app/model/history_operations.h"
+#include "app/model/repository_state.h"
+#include "app/model/worktree_operations.h"
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/file_box.h"
@@ -43,11 +45,11 @@ QString quoted(const QString& subject) {
 
 } // namespace
 
-CommitOperationSheet::CommitOperationSheet(RepositoryModel* model, CommitOperation operation,
+CommitOperationSheet::CommitOperationSheet(RepositoryState* model, CommitOperation operation,
                                            CommitSelection selection, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_operation(operation),
       m_selection(std::move(selection)) {
-    connect(model, &RepositoryModel::branchChanged, this, &CommitOperationSheet::render);
+    connect(model, &RepositoryState::branchChanged, this, &CommitOperationSheet::render);
     followAgents(model);
     render();
     load();
@@ -164,12 +166,12 @@ QCoro::Task<> CommitOperationSheet::load() {
     if (!self) co_return;
     m_headHasIt = has;
     QCoro::Task<std::optional<CommitOperationPreview>> previewing =
-        m_model->commitOperationPreview(m_operation, m_selection);
+        m_model->historyOperations().commitOperationPreview(m_operation, m_selection);
     std::optional<CommitOperationPreview> read = co_await previewing;
     if (!self) co_return;
     m_preview = std::move(read);
     render();
-    QCoro::Task<QStringList> listing = m_model->uncommittedPaths(worktree);
+    QCoro::Task<QStringList> listing = m_model->worktreeOperations().uncommittedPaths(worktree);
     const QStringList paths = co_await listing;
     if (!self) co_return;
     m_uncommitted = paths;
@@ -222,15 +224,15 @@ void CommitOperationSheet::run() {
     closeWhenGitEnds(
         *m_model,
         [&] {
-            return m_model->runCommitOperation(m_operation, m_selection, m_landing != Landing::uncommitted,
-                                               m_landing == Landing::combined);
+            return m_model->historyOperations().runCommitOperation(
+                m_operation, m_selection, m_landing != Landing::uncommitted, m_landing == Landing::combined);
         },
         dismissAction());
 }
 
 void CommitOperationSheet::askAgent() {
-    m_model->askAgentToApplyCommits(m_operation, m_selection,
-                                    m_preview ? m_preview->conflicts : std::nullopt);
+    m_model->historyOperations().askAgentToApplyCommits(m_operation, m_selection,
+                                                        m_preview ? m_preview->conflicts : std::nullopt);
     dismiss();
 }
 

@@ -10,7 +10,7 @@
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // Copies chosen commits onto the current branch (cherry-pick) or undoes them on it (revert), after
 // saying what changes, where git expects conflicts, and how the result lands.
@@ -21,7 +21,7 @@ class CommitOperationSheet : public OperationSheet {
     // How the result lands: one new commit for all, one per commit, or staged without a commit.
     enum class Landing : quint8 { combined, separately, uncommitted };
 
-    CommitOperationSheet(RepositoryModel* model, CommitOperation operation, CommitSelection selection,
+    CommitOperationSheet(RepositoryState* model, CommitOperation operation, CommitSelection selection,
                          SheetDismiss dismiss, QWidget* parent = nullptr);
 
     Landing landing() const { return m_landing; }
@@ -52,7 +52,7 @@ class CommitOperationSheet : public OperationSheet {
     void run();
     void askAgent();
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     CommitOperation m_operation;
     CommitSelection m_selection;
     std::optional<CommitOperationPreview> m_preview;

@@ -65,17 +65,17 @@ void ConfirmationSheet::addItem(QWidget* item) {
     m_column->insertWidget(m_column->indexOf(m_buttons), item);
 }
 
-void ConfirmationSheet::closeAfter(RepositoryModel& model, const std::function<QCoro::Task<>()>& start) {
+void ConfirmationSheet::closeAfter(RepositoryState& model, const std::function<QCoro::Task<>()>& start) {
     setWorking(true);
     closeWhenGitEnds(model, start, m_dismiss);
 }
 
-void ConfirmationSheet::closeAfter(RepositoryModel& model, const std::function<QCoro::Task<bool>()>& start) {
+void ConfirmationSheet::closeAfter(RepositoryState& model, const std::function<QCoro::Task<bool>()>& start) {
     setWorking(true);
     closeWhenGitEnds(model, start, m_dismiss);
 }
 
-void ConfirmationSheet::closeOnSuccess(RepositoryModel& model,
+void ConfirmationSheet::closeOnSuccess(RepositoryState& model,
                                        const std::function<QCoro::Task<bool>()>& start) {
     setWorking(true);
     closeWhenGitEnds(model, start, m_dismiss, true, [sheet = QPointer(this)] {

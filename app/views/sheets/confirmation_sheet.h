@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 class TokenLabel;
 
 // The content of a sheet over the history pane or a repository window: a title, then the sheet's
@@ -51,11 +51,11 @@ class ConfirmationSheet : public QWidget {
 
     // Sets `working` and runs the operation `start` begins; the sheet closes once its git is done,
     // whatever the outcome.
-    void closeAfter(RepositoryModel& model, const std::function<QCoro::Task<>()>& start);
-    void closeAfter(RepositoryModel& model, const std::function<QCoro::Task<bool>()>& start);
+    void closeAfter(RepositoryState& model, const std::function<QCoro::Task<>()>& start);
+    void closeAfter(RepositoryState& model, const std::function<QCoro::Task<bool>()>& start);
     // The same, closing the sheet only when it succeeded and clearing `working` once the operation has
     // ended, so a failed sheet stays open as it was.
-    void closeOnSuccess(RepositoryModel& model, const std::function<QCoro::Task<bool>()>& start);
+    void closeOnSuccess(RepositoryState& model, const std::function<QCoro::Task<bool>()>& start);
 
     // Runs the read on the git pool and hands its result to `apply` on the main thread, unless the
     // sheet is gone by then.

@@ -1,6 +1,7 @@
 #include "app/views/sheets/delete_branch_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
 #include "app/ui/spinner.h"
 #include "app/views/sheets/fact.h"
 
@@ -8,7 +9,7 @@
 
 namespace corvask {
 
-DeleteBranchSheet::DeleteBranchSheet(RepositoryModel& model, QString name, SheetDismiss dismiss,
+DeleteBranchSheet::DeleteBranchSheet(RepositoryState& model, QString name, SheetDismiss dismiss,
                                      QWidget* parent)
     : ConfirmationSheet(tr("Delete %1?").arg(name), std::move(dismiss), parent), m_model(model),
       m_name(std::move(name)), m_reading(new Spinner(14)), m_fact(new Fact(QStringLiteral("checkmark"), {})),
@@ -19,7 +20,9 @@ DeleteBranchSheet::DeleteBranchSheet(RepositoryModel& model, QString name, Sheet
     connect(this, &ConfirmationSheet::workingChanged, this, &DeleteBranchSheet::update);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (!m_lost || working()) return;
-        closeAfter(m_model, [&] { return m_model.deleteBranches({m_name}, !m_lost->subjects.isEmpty()); });
+        closeAfter(m_model, [&] {
+            return m_model.branchOperations().deleteBranches({m_name}, !m_lost->subjects.isEmpty());
+        });
     });
     update();
     preview(

@@ -10,7 +10,7 @@ class QPushButton;
 namespace corvask {
 
 class Fact;
-class RepositoryModel;
+class RepositoryState;
 class Spinner;
 
 // Confirms deleting a local branch after reading which commits only it holds: with none the branch
@@ -26,7 +26,7 @@ class DeleteBranchSheet : public ConfirmationSheet {
         QStringList subjects;
     };
 
-    DeleteBranchSheet(RepositoryModel& model, QString name, SheetDismiss dismiss, QWidget* parent = nullptr);
+    DeleteBranchSheet(RepositoryState& model, QString name, SheetDismiss dismiss, QWidget* parent = nullptr);
 
     // None while reading.
     const std::optional<Lost>& lost() const { return m_lost; }
@@ -38,7 +38,7 @@ class DeleteBranchSheet : public ConfirmationSheet {
   private:
     void update();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     QString m_name;
     std::optional<Lost> m_lost;
     Spinner* m_reading;

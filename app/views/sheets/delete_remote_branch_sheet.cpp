@@ -1,13 +1,14 @@
 #include "app/views/sheets/delete_remote_branch_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
 #include "app/views/sheets/fact.h"
 
 #include <QPushButton>
 
 namespace corvask {
 
-DeleteRemoteBranchSheet::DeleteRemoteBranchSheet(RepositoryModel& model, BranchRef ref, SheetDismiss dismiss,
+DeleteRemoteBranchSheet::DeleteRemoteBranchSheet(RepositoryState& model, BranchRef ref, SheetDismiss dismiss,
                                                  QWidget* parent)
     : ConfirmationSheet(tr("Delete %1 from %2?").arg(ref.localName(), remoteName(ref)), std::move(dismiss),
                         parent),
@@ -24,7 +25,8 @@ DeleteRemoteBranchSheet::DeleteRemoteBranchSheet(RepositoryModel& model, BranchR
     buttons()->setDefaultAction(m_delete);
     connect(this, &ConfirmationSheet::workingChanged, this, [this] { m_delete->setEnabled(!working()); });
     connect(m_delete, &QPushButton::clicked, this, [this] {
-        if (!working()) closeAfter(m_model, [&] { return m_model.deleteRemoteBranch(m_ref); });
+        if (!working())
+            closeAfter(m_model, [&] { return m_model.branchOperations().deleteRemoteBranch(m_ref); });
     });
 }
 

@@ -7,14 +7,14 @@ class QPushButton;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // Confirms deleting a branch on its remote, for everyone who uses that remote.
 class DeleteRemoteBranchSheet : public ConfirmationSheet {
     Q_OBJECT
 
   public:
-    DeleteRemoteBranchSheet(RepositoryModel& model, BranchRef ref, SheetDismiss dismiss,
+    DeleteRemoteBranchSheet(RepositoryState& model, BranchRef ref, SheetDismiss dismiss,
                             QWidget* parent = nullptr);
 
     QPushButton* deleteButton() const { return m_delete; }
@@ -22,7 +22,7 @@ class DeleteRemoteBranchSheet : public ConfirmationSheet {
     static QString remoteName(const BranchRef& ref);
 
   private:
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     BranchRef m_ref;
     QPushButton* m_delete;
 };

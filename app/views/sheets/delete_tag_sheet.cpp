@@ -1,6 +1,7 @@
 #include "app/views/sheets/delete_tag_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
 #include "app/views/sheets/fact.h"
 
 #include <QCheckBox>
@@ -8,7 +9,7 @@
 
 namespace corvask {
 
-DeleteTagSheet::DeleteTagSheet(RepositoryModel& model, QString name, SheetDismiss dismiss, QWidget* parent)
+DeleteTagSheet::DeleteTagSheet(RepositoryState& model, QString name, SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet(tr("Delete the tag %1?").arg(name), std::move(dismiss), parent), m_model(model),
       m_name(std::move(name)), m_fromRemote(new QCheckBox(tr("Also delete it on origin"))),
       m_warning(
@@ -23,13 +24,14 @@ DeleteTagSheet::DeleteTagSheet(RepositoryModel& model, QString name, SheetDismis
     addItem(m_warning);
     buttons()->setDefaultAction(m_delete);
     connect(m_fromRemote, &QCheckBox::toggled, this, &DeleteTagSheet::update);
-    connect(&model, &RepositoryModel::remoteTagsChanged, this, &DeleteTagSheet::update);
+    connect(&model, &RepositoryState::remoteTagsChanged, this, &DeleteTagSheet::update);
     connect(this, &ConfirmationSheet::workingChanged, this, &DeleteTagSheet::update);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         // A toggle turned off by what origin holds deletes here only.
         if (!working())
             closeAfter(m_model, [&] {
-                return m_model.deleteTag(m_name, m_fromRemote->isEnabled() && m_fromRemote->isChecked());
+                return m_model.branchOperations().deleteTag(m_name, m_fromRemote->isEnabled() &&
+                                                                        m_fromRemote->isChecked());
             });
     });
     update();

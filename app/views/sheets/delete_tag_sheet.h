@@ -8,7 +8,7 @@ class QPushButton;
 namespace corvask {
 
 class Fact;
-class RepositoryModel;
+class RepositoryState;
 
 // Confirms deleting a tag, here and, when asked, on origin too. Deleting on origin is offered unless
 // the tags known to be on origin lack this one.
@@ -16,7 +16,7 @@ class DeleteTagSheet : public ConfirmationSheet {
     Q_OBJECT
 
   public:
-    DeleteTagSheet(RepositoryModel& model, QString name, SheetDismiss dismiss, QWidget* parent = nullptr);
+    DeleteTagSheet(RepositoryState& model, QString name, SheetDismiss dismiss, QWidget* parent = nullptr);
 
     QCheckBox* remoteToggle() const { return m_fromRemote; }
     Fact* remoteWarning() const { return m_warning; }
@@ -25,7 +25,7 @@ class DeleteTagSheet : public ConfirmationSheet {
   private:
     void update();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     QString m_name;
     QCheckBox* m_fromRemote;
     Fact* m_warning;

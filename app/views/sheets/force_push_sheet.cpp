@@ -1,4 +1,5 @@
 #include "app/views/sheets/force_push_sheet.h"
+#include "app/model/branch_operations.h"
 
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
@@ -12,15 +13,15 @@
 
 namespace corvask {
 
-QDialog* ForcePushSheet::dialog(RepositoryModel* model, QWidget* window) {
+QDialog* ForcePushSheet::dialog(RepositoryState* model, QWidget* window) {
     return sheetDialog(window, width, QStringLiteral("forcePushSheet"), [model](SheetDismiss dismiss) {
         return new ForcePushSheet(model, std::move(dismiss));
     });
 }
 
-ForcePushSheet::ForcePushSheet(RepositoryModel* model, SheetDismiss dismiss, QWidget* parent)
+ForcePushSheet::ForcePushSheet(RepositoryState* model, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), model(model) {
-    for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::trackingChanged})
+    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged})
         connect(model, changed, this, &ForcePushSheet::render);
     render();
     load();
@@ -28,8 +29,9 @@ ForcePushSheet::ForcePushSheet(RepositoryModel* model, SheetDismiss dismiss, QWi
 
 QCoro::Task<> ForcePushSheet::load() {
     QPointer<ForcePushSheet> self(this);
-    QCoro::Task<std::optional<RepositoryModel::IncomingCommits>> reading = model->incomingCommits();
-    std::optional<RepositoryModel::IncomingCommits> read = co_await reading;
+    QCoro::Task<std::optional<BranchOperations::IncomingCommits>> reading =
+        model->branchOperations().incomingCommits();
+    std::optional<BranchOperations::IncomingCommits> read = co_await reading;
     if (!self) co_return;
     failed = !read;
     dropped = std::move(read);
@@ -78,7 +80,7 @@ void ForcePushSheet::push() {
     working = true;
     render();
     closeWhenGitEnds(
-        *model, [&] { return model->forcePush(); }, dismissAction());
+        *model, [&] { return model->branchOperations().forcePush(); }, dismissAction());
 }
 
 } // namespace corvask

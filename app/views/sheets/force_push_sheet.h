@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
 #include "app/views/sheets/operation_sheet.h"
 
 #include <QPointer>
@@ -18,9 +19,9 @@ class ForcePushSheet : public OperationSheet {
   public:
     static constexpr int width = 500;
 
-    ForcePushSheet(RepositoryModel* model, SheetDismiss dismiss, QWidget* parent = nullptr);
+    ForcePushSheet(RepositoryState* model, SheetDismiss dismiss, QWidget* parent = nullptr);
     // The sheet in its dialog over the window.
-    static QDialog* dialog(RepositoryModel* model, QWidget* window);
+    static QDialog* dialog(RepositoryState* model, QWidget* window);
 
     static QString explanation(const QString& upstream, const QString& branch, int dropped);
 
@@ -31,8 +32,8 @@ class ForcePushSheet : public OperationSheet {
     QCoro::Task<> load();
     void push();
 
-    QPointer<RepositoryModel> model;
-    std::optional<RepositoryModel::IncomingCommits> dropped;
+    QPointer<RepositoryState> model;
+    std::optional<BranchOperations::IncomingCommits> dropped;
     bool failed = false;
     bool working = false;
 };

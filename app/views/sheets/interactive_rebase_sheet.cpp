@@ -1,7 +1,9 @@
 #include "app/views/sheets/interactive_rebase_sheet.h"
 
 #include "app/model/git_pool.h"
-#include "app/model/repository_model.h"
+#include "app/model/history_operations.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/ui/tokens.h"
@@ -83,11 +85,11 @@ class RebasePlanDelegate : public QStyledItemDelegate {
     }
 };
 
-InteractiveRebaseSheet::InteractiveRebaseSheet(RepositoryModel* model, Commit base, SheetDismiss dismiss,
+InteractiveRebaseSheet::InteractiveRebaseSheet(RepositoryState* model, Commit base, SheetDismiss dismiss,
                                                QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_base(std::move(base)),
       m_plan(new RebasePlanModel(this)) {
-    for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::trackingChanged})
+    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged})
         connect(model, changed, this, &InteractiveRebaseSheet::render);
     followAgents(model);
     render();
@@ -106,7 +108,8 @@ QCoro::Task<> InteractiveRebaseSheet::load() {
     });
     const Reading read = co_await reading;
     if (!self) co_return;
-    QCoro::Task<std::optional<QList<Commit>>> listing = m_model->interactiveRebaseCommits(m_base);
+    QCoro::Task<std::optional<QList<Commit>>> listing =
+        m_model->historyOperations().interactiveRebaseCommits(m_base);
     const std::optional<QList<Commit>> commits = co_await listing;
     if (!self) co_return;
     m_headHasBase = read.headHasBase;
@@ -343,7 +346,11 @@ void InteractiveRebaseSheet::rebase() {
     m_working = true;
     render();
     closeWhenGitEnds(
-        *m_model, [&] { return m_model->interactiveRebase(m_base.hash, steps(m_rows), int(m_rows.size())); },
+        *m_model,
+        [&] {
+            return m_model->historyOperations().interactiveRebase(m_base.hash, steps(m_rows),
+                                                                  int(m_rows.size()));
+        },
         dismissAction());
 }
 
@@ -351,7 +358,7 @@ void InteractiveRebaseSheet::askAgent() {
     const QString text = plan(SheetTexts::branch(*m_model), m_base.shortHash(),
                               abbreviatingHome(m_model->selectedPath(), QDir::homePath()), m_rows) +
                          QLatin1Char('\n');
-    m_model->sendRequest(AgentRequest::sanitized(text));
+    m_model->reviewOperations().sendRequest(AgentRequest::sanitized(text));
     dismiss();
 }
 

@@ -10,7 +10,7 @@ class QListView;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 class RebasePlanModel;
 class TokenLabel;
 
@@ -25,7 +25,7 @@ class InteractiveRebaseSheet : public OperationSheet {
     // The most commits the sheet lists; a longer range is refused rather than cut.
     static constexpr int rowLimit = 200;
 
-    InteractiveRebaseSheet(RepositoryModel* model, Commit base, SheetDismiss dismiss,
+    InteractiveRebaseSheet(RepositoryState* model, Commit base, SheetDismiss dismiss,
                            QWidget* parent = nullptr);
 
     const QList<Row>& rows() const { return m_rows; }
@@ -63,7 +63,7 @@ class InteractiveRebaseSheet : public OperationSheet {
     void askAgent();
     void showRows();
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     Commit m_base;
     QList<Row> m_rows;
     bool m_loaded = false;

@@ -1,6 +1,8 @@
 #include "app/views/sheets/merge_branch_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
+#include "app/model/worktree_operations.h"
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
@@ -12,10 +14,10 @@
 
 namespace corvask {
 
-MergeBranchSheet::MergeBranchSheet(RepositoryModel* model, QString name, SheetDismiss dismiss,
+MergeBranchSheet::MergeBranchSheet(RepositoryState* model, QString name, SheetDismiss dismiss,
                                    QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_name(std::move(name)) {
-    for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::selectedPathChanged})
+    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::selectedPathChanged})
         connect(model, changed, this, &MergeBranchSheet::render);
     followAgents(model);
     render();
@@ -31,12 +33,12 @@ void MergeBranchSheet::setStyle(MergeStyle style) {
 QCoro::Task<> MergeBranchSheet::load() {
     QPointer<MergeBranchSheet> self(this);
     const QString worktree = m_model->selectedPath();
-    QCoro::Task<std::optional<MergePreview>> reading = m_model->branchCommits(m_name);
+    QCoro::Task<std::optional<MergePreview>> reading = m_model->branchOperations().branchCommits(m_name);
     std::optional<MergePreview> read = co_await reading;
     if (!self) co_return;
     m_preview = std::move(read);
     render();
-    QCoro::Task<QStringList> listing = m_model->uncommittedPaths(worktree);
+    QCoro::Task<QStringList> listing = m_model->worktreeOperations().uncommittedPaths(worktree);
     const QStringList paths = co_await listing;
     if (!self) co_return;
     m_uncommitted = paths;
@@ -135,11 +137,11 @@ void MergeBranchSheet::merge() {
     m_working = true;
     render();
     closeWhenGitEnds(
-        *m_model, [&] { return m_model->merge(m_name, m_style); }, dismissAction());
+        *m_model, [&] { return m_model->branchOperations().merge(m_name, m_style); }, dismissAction());
 }
 
 void MergeBranchSheet::askAgent() {
-    m_model->askAgentToMerge(m_name, m_preview ? m_preview->conflicts : std::nullopt);
+    m_model->branchOperations().askAgentToMerge(m_name, m_preview ? m_preview->conflicts : std::nullopt);
     dismiss();
 }
 

@@ -9,7 +9,7 @@
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // Merges a branch into the selected worktree's branch, after showing what comes in and whether git
 // expects conflicts; or hands the merge to the worktree's agent.
@@ -17,7 +17,7 @@ class MergeBranchSheet : public OperationSheet {
     Q_OBJECT
 
   public:
-    MergeBranchSheet(RepositoryModel* model, QString name, SheetDismiss dismiss, QWidget* parent = nullptr);
+    MergeBranchSheet(RepositoryState* model, QString name, SheetDismiss dismiss, QWidget* parent = nullptr);
 
     MergeStyle style() const { return m_style; }
     void setStyle(MergeStyle style);
@@ -36,7 +36,7 @@ class MergeBranchSheet : public OperationSheet {
     void merge();
     void askAgent();
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     QString m_name;
     std::optional<MergePreview> m_preview;
     QStringList m_uncommitted;

@@ -1,4 +1,6 @@
 #include "app/views/sheets/new_branch_sheet.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
 
 #include "app/model/preferences.h"
 #include "app/ui/elided_label.h"
@@ -14,7 +16,7 @@
 
 namespace corvask {
 
-NewBranchSheet::NewBranchSheet(RepositoryModel& model, QString start, const QString& label,
+NewBranchSheet::NewBranchSheet(RepositoryState& model, QString start, const QString& label,
                                SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet(tr("New Branch"), std::move(dismiss), parent), m_model(model),
       m_start(std::move(start)), m_name(new QLineEdit),
@@ -38,11 +40,11 @@ NewBranchSheet::NewBranchSheet(RepositoryModel& model, QString start, const QStr
 }
 
 NewBranchSheet::Place NewBranchSheet::storedPlace() {
-    return RepositoryModel::newBranchPlace(Preferences::shared().newBranchPlace()).value_or(Place::worktree);
+    return BranchOperations::newBranchPlace(Preferences::shared().newBranchPlace()).value_or(Place::worktree);
 }
 
 void NewBranchSheet::storePlace(Place place) {
-    Preferences::shared().setNewBranchPlace(RepositoryModel::rawValue(place));
+    Preferences::shared().setNewBranchPlace(BranchOperations::rawValue(place));
 }
 
 void NewBranchSheet::update() {
@@ -52,7 +54,8 @@ void NewBranchSheet::update() {
 void NewBranchSheet::create() {
     if (working() || trimmedSpaces(m_name->text()).isEmpty()) return;
     closeOnSuccess(m_model, [&] {
-        return m_model.createBranch(trimmedSpaces(m_name->text()).toString(), m_start, m_picker->place());
+        return m_model.branchOperations().createBranch(trimmedSpaces(m_name->text()).toString(), m_start,
+                                                       m_picker->place());
     });
 }
 

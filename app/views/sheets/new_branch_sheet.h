@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
 #include "app/views/sheets/confirmation_sheet.h"
 
 class QLineEdit;
@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace corvask {
 
+class RepositoryState;
 class ElidedLabel;
 class PlacePicker;
 
@@ -17,9 +18,9 @@ class NewBranchSheet : public ConfirmationSheet {
     Q_OBJECT
 
   public:
-    using Place = RepositoryModel::NewBranchPlace;
+    using Place = BranchOperations::NewBranchPlace;
 
-    NewBranchSheet(RepositoryModel& model, QString start, const QString& label, SheetDismiss dismiss,
+    NewBranchSheet(RepositoryState& model, QString start, const QString& label, SheetDismiss dismiss,
                    QWidget* parent = nullptr);
 
     QLineEdit* nameField() const { return m_name; }
@@ -35,7 +36,7 @@ class NewBranchSheet : public ConfirmationSheet {
     void update();
     void create();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     QString m_start;
     QLineEdit* m_name;
     ElidedLabel* m_from;

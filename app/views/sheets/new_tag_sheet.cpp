@@ -1,7 +1,8 @@
 #include "app/views/sheets/new_tag_sheet.h"
 
+#include "app/model/branch_operations.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
@@ -25,7 +26,7 @@ constexpr int mostMessageLines = 5;
 
 } // namespace
 
-NewTagSheet::NewTagSheet(RepositoryModel& model, const HistoryModel& history, QString start,
+NewTagSheet::NewTagSheet(RepositoryState& model, const HistoryModel& history, QString start,
                          const QString& label, SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet(tr("New tag at %1").arg(label), std::move(dismiss), parent), m_model(model),
       m_history(history), m_start(std::move(start)),
@@ -66,7 +67,8 @@ NewTagSheet::NewTagSheet(RepositoryModel& model, const HistoryModel& history, QS
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (!m_create->isEnabled()) return;
         closeAfter(m_model, [&] {
-            return m_model.createTag(trimmedName(), m_start, m_message->toPlainText(), m_push->isChecked());
+            return m_model.branchOperations().createTag(trimmedName(), m_start, m_message->toPlainText(),
+                                                        m_push->isChecked());
         });
     });
     fitMessage();

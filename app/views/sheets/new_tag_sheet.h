@@ -15,7 +15,7 @@ namespace corvask {
 class ElidedLabel;
 class Fact;
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 
 // Makes a tag at a start point: checks the name against the known tags and against git's rules while
 // the user types, takes an optional message (which makes the tag annotated) and can push the tag to
@@ -24,7 +24,7 @@ class NewTagSheet : public ConfirmationSheet {
     Q_OBJECT
 
   public:
-    NewTagSheet(RepositoryModel& model, const HistoryModel& history, QString start, const QString& label,
+    NewTagSheet(RepositoryState& model, const HistoryModel& history, QString start, const QString& label,
                 SheetDismiss dismiss, QWidget* parent = nullptr);
 
     QLineEdit* nameField() const { return m_name; }
@@ -46,7 +46,7 @@ class NewTagSheet : public ConfirmationSheet {
     void update();
     void fitMessage();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     const HistoryModel& m_history;
     QString m_start;
     ElidedLabel* m_heading;

@@ -1,7 +1,8 @@
 #include "app/views/sheets/new_worktree_sheet.h"
 
 #include "app/model/preferences.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/worktree_operations.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
@@ -22,7 +23,7 @@
 namespace corvask {
 
 QString NewWorktreeSheet::suggestedPath(const QString& rootPath, const QString& branch, const QString& home) {
-    return abbreviatingHome(RepositoryModel::worktreeFolder(rootPath, branch), home);
+    return abbreviatingHome(WorktreeOperations::worktreeFolder(rootPath, branch), home);
 }
 
 QString NewWorktreeSheet::resolvedPath(const QString& typed, const QString& rootPath, const QString& home) {
@@ -32,14 +33,14 @@ QString NewWorktreeSheet::resolvedPath(const QString& typed, const QString& root
     return QDir::cleanPath(QFileInfo(QDir::cleanPath(rootPath)).path() + QLatin1Char('/') + path);
 }
 
-QDialog* NewWorktreeSheet::dialog(RepositoryModel* model, std::optional<Commit> startingAt, QWidget* window) {
+QDialog* NewWorktreeSheet::dialog(RepositoryState* model, std::optional<Commit> startingAt, QWidget* window) {
     return sheetDialog(window, width, QStringLiteral("newWorktreeSheet"),
                        [model, startingAt](SheetDismiss dismiss) {
                            return new NewWorktreeSheet(model, startingAt, std::move(dismiss));
                        });
 }
 
-NewWorktreeSheet::NewWorktreeSheet(RepositoryModel* model, std::optional<Commit> startingAt,
+NewWorktreeSheet::NewWorktreeSheet(RepositoryState* model, std::optional<Commit> startingAt,
                                    SheetDismiss dismiss, QWidget* parent)
     : QWidget(parent), m_model(model), m_startingAt(std::move(startingAt)), m_dismiss(std::move(dismiss)) {
     auto* stack = new QVBoxLayout(this);
@@ -162,16 +163,16 @@ void NewWorktreeSheet::create() {
 QCoro::Task<> NewWorktreeSheet::creating(QString branch, QString path, std::optional<QString> base,
                                          QString start, QString task) {
     QPointer<NewWorktreeSheet> self(this);
-    QPointer<RepositoryModel> owner(m_model);
+    QPointer<RepositoryState> owner(m_model);
     SheetDismiss close = m_dismiss;
-    QCoro::Task<bool> adding = m_model->createWorktree(branch, path, base);
+    QCoro::Task<bool> adding = m_model->worktreeOperations().createWorktree(branch, path, base);
     const bool made = co_await adding;
     if (made && owner) {
         const std::optional<SessionKind> kind = SessionKinds::fromRawValue(start);
         if (kind == SessionKind::shell)
-            owner->startAgent(*kind, QString());
+            owner->worktreeOperations().startAgent(*kind, QString());
         else if (kind)
-            owner->startAgent(*kind, task);
+            owner->worktreeOperations().startAgent(*kind, task);
         if (close) close();
     }
     if (!self) co_return;

@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // Creates a linked worktree on a new branch in a folder beside the repository, and can start an
 // agent or a shell in it. Closes only once the worktree was made.
@@ -25,10 +25,10 @@ class NewWorktreeSheet : public QWidget {
   public:
     static constexpr int width = 520;
 
-    NewWorktreeSheet(RepositoryModel* model, std::optional<Commit> startingAt, SheetDismiss dismiss,
+    NewWorktreeSheet(RepositoryState* model, std::optional<Commit> startingAt, SheetDismiss dismiss,
                      QWidget* parent = nullptr);
     // The sheet in its dialog over the window.
-    static QDialog* dialog(RepositoryModel* model, std::optional<Commit> startingAt, QWidget* window);
+    static QDialog* dialog(RepositoryState* model, std::optional<Commit> startingAt, QWidget* window);
 
     // The folder beside the repository for the branch, the home folder shown as "~".
     static QString suggestedPath(const QString& rootPath, const QString& branch, const QString& home);
@@ -51,7 +51,7 @@ class NewWorktreeSheet : public QWidget {
     QCoro::Task<> creating(QString branch, QString path, std::optional<QString> base, QString start,
                            QString task);
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     std::optional<Commit> m_startingAt;
     SheetDismiss m_dismiss;
     QString m_baseValue;

@@ -1,7 +1,7 @@
 #include "app/views/sheets/operation_sheet.h"
 
 #include "app/model/repository_events.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/dialog_window.h"
 #include "app/ui/font.h"
 #include "app/ui/spinner.h"
@@ -24,11 +24,11 @@ OperationSheet::OperationSheet(SheetDismiss dismiss, QWidget* parent, int spacin
     m_outer->setSpacing(0);
 }
 
-void OperationSheet::followAgents(RepositoryModel* model) {
+void OperationSheet::followAgents(RepositoryState* model) {
     // Sessions coming and going, and an agent going busy, waiting or idle.
     connect(new AgentAtWork(*model, this), &AgentAtWork::changed, this, &OperationSheet::render);
     connect(&RepositoryEvents::shared(), &RepositoryEvents::sessionsChanged, this,
-            [this, model](RepositoryModel* changed) {
+            [this, model](RepositoryState* changed) {
                 if (changed == model) render();
             });
 }

@@ -8,7 +8,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace corvask {
-class RepositoryModel;
+class RepositoryState;
 }
 
 namespace corvask {
@@ -44,7 +44,7 @@ class OperationSheet : public QWidget {
 
   protected:
     // Renders again whenever the agents of the model's worktrees change state.
-    void followAgents(RepositoryModel* model);
+    void followAgents(RepositoryState* model);
     // Builds the content into the stack; the last item should be the button row.
     virtual void build(QVBoxLayout* stack) = 0;
     void render();

@@ -1,5 +1,6 @@
 #include "app/views/sheets/place_picker.h"
 
+#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/ui/wrapping_radio_button.h"
@@ -15,7 +16,7 @@
 
 namespace corvask {
 
-PlacePicker::PlacePicker(RepositoryModel& model, Place place, bool offersNowhere, QWidget* parent)
+PlacePicker::PlacePicker(RepositoryState& model, Place place, bool offersNowhere, QWidget* parent)
     : QWidget(parent), m_model(model), m_place(place), m_agent(new AgentAtWork(model, this)),
       m_worktree(new WrappingRadioButton(tr("Open it in a new worktree"), this)),
       m_here(new WrappingRadioButton({}, this)), m_caption(ConfirmationSheet::caption({})) {
@@ -41,8 +42,8 @@ PlacePicker::PlacePicker(RepositoryModel& model, Place place, bool offersNowhere
         m_nowhere = new WrappingRadioButton(tr("Only create it"), this);
         add(m_nowhere, Place::nowhere);
     }
-    connect(&model, &RepositoryModel::worktreesChanged, this, &PlacePicker::showNames);
-    connect(&model, &RepositoryModel::selectedPathChanged, this, &PlacePicker::showNames);
+    connect(&model, &RepositoryState::worktreesChanged, this, &PlacePicker::showNames);
+    connect(&model, &RepositoryState::selectedPathChanged, this, &PlacePicker::showNames);
     connect(m_agent, &AgentAtWork::changed, this, &PlacePicker::showCaption);
     showNames();
     setPlace(place);
@@ -72,7 +73,7 @@ QRadioButton* PlacePicker::button(Place place) const {
     return nullptr;
 }
 
-QString PlacePicker::worktreeName(const RepositoryModel& model) {
+QString PlacePicker::worktreeName(const RepositoryState& model) {
     for (const Worktree& worktree : model.worktrees())
         if (worktree.path == model.selectedPath()) return QFileInfo(worktree.path).fileName();
     return tr("this worktree");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
 #include "app/ui/token_label.h"
 
 #include <QPointer>
@@ -10,6 +10,7 @@ class QRadioButton;
 
 namespace corvask {
 
+class RepositoryState;
 class AgentAtWork;
 
 // Where a new branch, or one taken from a remote, goes: a new worktree, the shown worktree, or
@@ -20,9 +21,9 @@ class PlacePicker : public QWidget {
     Q_OBJECT
 
   public:
-    using Place = RepositoryModel::NewBranchPlace;
+    using Place = BranchOperations::NewBranchPlace;
 
-    PlacePicker(RepositoryModel& model, Place place, bool offersNowhere, QWidget* parent = nullptr);
+    PlacePicker(RepositoryState& model, Place place, bool offersNowhere, QWidget* parent = nullptr);
     ~PlacePicker() override;
 
     Place place() const { return m_place; }
@@ -34,17 +35,17 @@ class PlacePicker : public QWidget {
     static QString label() { return tr("Then"); }
 
     // The last folder name of the selected worktree, or "this worktree" while it is not listed.
-    static QString worktreeName(const RepositoryModel& model);
+    static QString worktreeName(const RepositoryState& model);
 
   Q_SIGNALS:
     // The user chose a place.
-    void placeChanged(corvask::RepositoryModel::NewBranchPlace place);
+    void placeChanged(corvask::BranchOperations::NewBranchPlace place);
 
   private:
     void showNames();
     void showCaption();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     Place m_place;
     AgentAtWork* m_agent;
     QRadioButton* m_worktree;

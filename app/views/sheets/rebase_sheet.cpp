@@ -1,6 +1,8 @@
 #include "app/views/sheets/rebase_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
+#include "app/model/worktree_operations.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/close_when_git_ends.h"
@@ -15,10 +17,10 @@
 
 namespace corvask {
 
-RebaseSheet::RebaseSheet(RepositoryModel* model, QString target, SheetDismiss dismiss, QWidget* parent)
+RebaseSheet::RebaseSheet(RepositoryState* model, QString target, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), model(model), target(std::move(target)) {
-    for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::trackingChanged,
-                         &RepositoryModel::selectedPathChanged})
+    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged,
+                         &RepositoryState::selectedPathChanged})
         connect(model, changed, this, &RebaseSheet::render);
     followAgents(model);
     render();
@@ -28,12 +30,12 @@ RebaseSheet::RebaseSheet(RepositoryModel* model, QString target, SheetDismiss di
 QCoro::Task<> RebaseSheet::load() {
     QPointer<RebaseSheet> self(this);
     const QString worktree = model->selectedPath();
-    QCoro::Task<std::optional<RebasePreview>> reading = model->rebasePreview(target);
+    QCoro::Task<std::optional<RebasePreview>> reading = model->branchOperations().rebasePreview(target);
     std::optional<RebasePreview> read = co_await reading;
     if (!self) co_return;
     preview = std::move(read);
     render();
-    QCoro::Task<QStringList> listing = model->autostashPaths(worktree);
+    QCoro::Task<QStringList> listing = model->worktreeOperations().autostashPaths(worktree);
     const QStringList paths = co_await listing;
     if (!self) co_return;
     uncommitted = int(paths.size());
@@ -89,11 +91,11 @@ void RebaseSheet::rebase() {
     working = true;
     render();
     closeWhenGitEnds(
-        *model, [&] { return model->rebase(target); }, dismissAction());
+        *model, [&] { return model->branchOperations().rebase(target); }, dismissAction());
 }
 
 void RebaseSheet::askAgent() {
-    model->askAgentToRebase(target, preview ? preview->conflicts : std::nullopt);
+    model->branchOperations().askAgentToRebase(target, preview ? preview->conflicts : std::nullopt);
     dismiss();
 }
 

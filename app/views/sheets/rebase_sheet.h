@@ -8,7 +8,7 @@
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // Rebases the current branch onto another branch, after showing what it replays and what comes in
 // underneath; or hands the rebase to the worktree's agent.
@@ -16,7 +16,7 @@ class RebaseSheet : public OperationSheet {
     Q_OBJECT
 
   public:
-    RebaseSheet(RepositoryModel* model, QString target, SheetDismiss dismiss, QWidget* parent = nullptr);
+    RebaseSheet(RepositoryState* model, QString target, SheetDismiss dismiss, QWidget* parent = nullptr);
 
   protected:
     void build(QVBoxLayout* stack) override;
@@ -26,7 +26,7 @@ class RebaseSheet : public OperationSheet {
     void rebase();
     void askAgent();
 
-    QPointer<RepositoryModel> model;
+    QPointer<RepositoryState> model;
     QString target;
     std::optional<RebasePreview> preview;
     int uncommitted = 0;

@@ -1,7 +1,8 @@
 #include "app/views/sheets/reflog_sheet.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/history_operations.h"
+#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/spinner.h"
 #include "app/ui/token_label.h"
@@ -19,7 +20,7 @@ constexpr int listHeight = 360;
 
 } // namespace
 
-ReflogSheet::ReflogSheet(RepositoryModel& model, HistoryModel& history, SheetDismiss dismiss, QWidget* parent)
+ReflogSheet::ReflogSheet(RepositoryState& model, HistoryModel& history, SheetDismiss dismiss, QWidget* parent)
     : QWidget(parent), m_model(model), m_history(history), m_loading(new Spinner(14)),
       m_empty(new TokenLabel(tr("Nothing yet."), Color::inkTertiary, Font::style(TextStyle::body))),
       m_list(new ReflogList), m_done(new DoneButton(std::move(dismiss))) {
@@ -47,15 +48,15 @@ ReflogSheet::ReflogSheet(RepositoryModel& model, HistoryModel& history, SheetDis
     m_list->hide();
 
     const auto pending = [this] { m_list->setCanReset(!m_model.pendingOperation()); };
-    connect(&m_model, &RepositoryModel::pendingOperationChanged, this, pending);
+    connect(&m_model, &RepositoryState::pendingOperationChanged, this, pending);
     pending();
     connect(m_list, &ReflogList::newBranch, this, &ReflogSheet::newBranch);
     connect(m_list, &ReflogList::resetHere, this, &ReflogSheet::resetHere);
     QCoro::Task<> loading = load(QPointer(this), &m_model);
 }
 
-QCoro::Task<> ReflogSheet::load(QPointer<ReflogSheet> sheet, RepositoryModel* model) {
-    QList<ReflogEntry> entries = co_await model->reflogEntries();
+QCoro::Task<> ReflogSheet::load(QPointer<ReflogSheet> sheet, RepositoryState* model) {
+    QList<ReflogEntry> entries = co_await model->historyOperations().reflogEntries();
     if (sheet) sheet->showEntries(std::move(entries));
 }
 
@@ -77,9 +78,9 @@ void ReflogSheet::resetHere(const ReflogEntry& entry) {
     QCoro::Task<> opening = openReset(&m_model, &m_history, entry.hash);
 }
 
-QCoro::Task<> ReflogSheet::openReset(RepositoryModel* model, HistoryModel* history, QString hash) {
+QCoro::Task<> ReflogSheet::openReset(RepositoryState* model, HistoryModel* history, QString hash) {
     // Not tied to the sheet: the reset sheet opens when the commit arrives.
-    const std::optional<Commit> commit = co_await model->reflogCommit(std::move(hash));
+    const std::optional<Commit> commit = co_await model->historyOperations().reflogCommit(std::move(hash));
     if (commit) history->setSheet(BranchSheet::reset(*commit));
 }
 

@@ -13,7 +13,7 @@ namespace corvask {
 
 class DoneButton;
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 class Spinner;
 class TokenLabel;
 
@@ -23,7 +23,7 @@ class ReflogSheet : public QWidget {
     Q_OBJECT
 
   public:
-    ReflogSheet(RepositoryModel& model, HistoryModel& history, SheetDismiss dismiss,
+    ReflogSheet(RepositoryState& model, HistoryModel& history, SheetDismiss dismiss,
                 QWidget* parent = nullptr);
 
     // None while loading.
@@ -36,11 +36,11 @@ class ReflogSheet : public QWidget {
     void resetHere(const ReflogEntry& entry);
 
   private:
-    static QCoro::Task<> load(QPointer<ReflogSheet> sheet, RepositoryModel* model);
-    static QCoro::Task<> openReset(RepositoryModel* model, HistoryModel* history, QString hash);
+    static QCoro::Task<> load(QPointer<ReflogSheet> sheet, RepositoryState* model);
+    static QCoro::Task<> openReset(RepositoryState* model, HistoryModel* history, QString hash);
     void showEntries(QList<ReflogEntry> entries);
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     HistoryModel& m_history;
     std::optional<QList<ReflogEntry>> m_entries;
     Spinner* m_loading;

@@ -1,6 +1,7 @@
 #include "app/views/sheets/remotes_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline.h"
@@ -34,7 +35,7 @@ QPushButton* smallButton(const QString& title) {
 
 } // namespace
 
-RemotesSheet::RemotesSheet(RepositoryModel& model, SheetDismiss dismiss, QWidget* parent)
+RemotesSheet::RemotesSheet(RepositoryState& model, SheetDismiss dismiss, QWidget* parent)
     : QWidget(parent), m_model(model), m_loading(new Spinner(14)),
       m_empty(new TokenLabel(tr("This repository has no remotes. Add one to push and fetch."),
                              Color::inkTertiary, Font::style(TextStyle::callout))),
@@ -75,15 +76,15 @@ RemotesSheet::RemotesSheet(RepositoryModel& model, SheetDismiss dismiss, QWidget
     QCoro::Task<> loading = reload(QPointer(this), &m_model);
 }
 
-QCoro::Task<> RemotesSheet::reload(QPointer<RemotesSheet> sheet, RepositoryModel* model) {
-    QList<Remote> remotes = co_await model->loadRemotes();
+QCoro::Task<> RemotesSheet::reload(QPointer<RemotesSheet> sheet, RepositoryState* model) {
+    QList<Remote> remotes = co_await model->branchOperations().loadRemotes();
     if (sheet) sheet->setRemotes(std::move(remotes));
 }
 
-QCoro::Task<> RemotesSheet::addThenReload(QPointer<RemotesSheet> sheet, RepositoryModel* model, QString name,
+QCoro::Task<> RemotesSheet::addThenReload(QPointer<RemotesSheet> sheet, RepositoryState* model, QString name,
                                           QString url) {
     sheet->setBusy(true);
-    const bool added = co_await model->addRemote(std::move(name), std::move(url));
+    const bool added = co_await model->branchOperations().addRemote(std::move(name), std::move(url));
     if (added && sheet) {
         sheet->m_newName->clear();
         sheet->m_newURL->clear();
@@ -92,28 +93,29 @@ QCoro::Task<> RemotesSheet::addThenReload(QPointer<RemotesSheet> sheet, Reposito
     if (sheet) sheet->setBusy(false);
 }
 
-QCoro::Task<> RemotesSheet::saveThenReload(QPointer<RemotesSheet> sheet, RepositoryModel* model,
+QCoro::Task<> RemotesSheet::saveThenReload(QPointer<RemotesSheet> sheet, RepositoryState* model,
                                            Remote remote, QString name, QString url) {
     sheet->setBusy(true);
-    const bool saved = co_await model->editRemote(std::move(remote), std::move(name), std::move(url));
+    const bool saved =
+        co_await model->branchOperations().editRemote(std::move(remote), std::move(name), std::move(url));
     if (saved && sheet) sheet->setEditing(std::nullopt);
     co_await reload(sheet, model);
     if (sheet) sheet->setBusy(false);
 }
 
-QCoro::Task<> RemotesSheet::removeThenReload(QPointer<RemotesSheet> sheet, RepositoryModel* model,
+QCoro::Task<> RemotesSheet::removeThenReload(QPointer<RemotesSheet> sheet, RepositoryState* model,
                                              QString name) {
     sheet->setBusy(true);
-    co_await model->removeRemote(std::move(name));
+    co_await model->branchOperations().removeRemote(std::move(name));
     if (sheet) sheet->setRemoving(std::nullopt);
     co_await reload(sheet, model);
     if (sheet) sheet->setBusy(false);
 }
 
-QCoro::Task<> RemotesSheet::fetchThenIdle(QPointer<RemotesSheet> sheet, RepositoryModel* model,
+QCoro::Task<> RemotesSheet::fetchThenIdle(QPointer<RemotesSheet> sheet, RepositoryState* model,
                                           QString name) {
     sheet->setBusy(true);
-    QCoro::Task<> fetching = model->fetchRemote(std::move(name));
+    QCoro::Task<> fetching = model->branchOperations().fetchRemote(std::move(name));
     co_await fetching;
     if (sheet) sheet->setBusy(false);
 }

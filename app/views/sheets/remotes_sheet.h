@@ -16,7 +16,7 @@ namespace corvask {
 
 class DoneButton;
 class RemoteEditor;
-class RepositoryModel;
+class RepositoryState;
 class Spinner;
 class TokenLabel;
 
@@ -26,7 +26,7 @@ class RemotesSheet : public QWidget {
     Q_OBJECT
 
   public:
-    RemotesSheet(RepositoryModel& model, SheetDismiss dismiss, QWidget* parent = nullptr);
+    RemotesSheet(RepositoryState& model, SheetDismiss dismiss, QWidget* parent = nullptr);
 
     const std::optional<QList<Remote>>& remotes() const { return m_remotes; }
     const std::optional<QString>& editing() const { return m_editing; }
@@ -44,13 +44,13 @@ class RemotesSheet : public QWidget {
     bool busy() const { return m_busy; }
 
   private:
-    static QCoro::Task<> addThenReload(QPointer<RemotesSheet> sheet, RepositoryModel* model, QString name,
+    static QCoro::Task<> addThenReload(QPointer<RemotesSheet> sheet, RepositoryState* model, QString name,
                                        QString url);
-    static QCoro::Task<> saveThenReload(QPointer<RemotesSheet> sheet, RepositoryModel* model, Remote remote,
+    static QCoro::Task<> saveThenReload(QPointer<RemotesSheet> sheet, RepositoryState* model, Remote remote,
                                         QString name, QString url);
-    static QCoro::Task<> removeThenReload(QPointer<RemotesSheet> sheet, RepositoryModel* model, QString name);
-    static QCoro::Task<> fetchThenIdle(QPointer<RemotesSheet> sheet, RepositoryModel* model, QString name);
-    static QCoro::Task<> reload(QPointer<RemotesSheet> sheet, RepositoryModel* model);
+    static QCoro::Task<> removeThenReload(QPointer<RemotesSheet> sheet, RepositoryState* model, QString name);
+    static QCoro::Task<> fetchThenIdle(QPointer<RemotesSheet> sheet, RepositoryState* model, QString name);
+    static QCoro::Task<> reload(QPointer<RemotesSheet> sheet, RepositoryState* model);
 
     void setBusy(bool busy);
     void setRemotes(QList<Remote> remotes);
@@ -61,7 +61,7 @@ class RemotesSheet : public QWidget {
     void updateAddRow();
     QWidget* makeRow(const Remote& remote);
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     std::optional<QList<Remote>> m_remotes;
     std::optional<QString> m_editing;
     std::optional<QString> m_removing;

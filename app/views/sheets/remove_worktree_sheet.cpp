@@ -1,4 +1,5 @@
 #include "app/views/sheets/remove_worktree_sheet.h"
+#include "app/model/worktree_operations.h"
 
 #include "app/ui/elided_label.h"
 #include "app/ui/font.h"
@@ -19,25 +20,26 @@
 
 namespace corvask {
 
-QDialog* RemoveWorktreeSheet::dialog(RepositoryModel* model, Worktree worktree, QWidget* window) {
+QDialog* RemoveWorktreeSheet::dialog(RepositoryState* model, Worktree worktree, QWidget* window) {
     return sheetDialog(window, width, QStringLiteral("removeWorktreeSheet"),
                        [model, worktree](SheetDismiss dismiss) {
                            return new RemoveWorktreeSheet(model, worktree, std::move(dismiss));
                        });
 }
 
-RemoveWorktreeSheet::RemoveWorktreeSheet(RepositoryModel* model, Worktree worktree, SheetDismiss dismiss,
+RemoveWorktreeSheet::RemoveWorktreeSheet(RepositoryState* model, Worktree worktree, SheetDismiss dismiss,
                                          QWidget* parent)
     : OperationSheet(std::move(dismiss), parent, 14), m_model(model), m_worktree(std::move(worktree)) {
-    connect(model, &RepositoryModel::defaultBaseChanged, this, &RemoveWorktreeSheet::render);
+    connect(model, &RepositoryState::defaultBaseChanged, this, &RemoveWorktreeSheet::render);
     render();
     load();
 }
 
 QCoro::Task<> RemoveWorktreeSheet::load() {
     QPointer<RemoveWorktreeSheet> self(this);
-    QCoro::Task<RepositoryModel::RemovalCheck> checking = m_model->checkRemoval(m_worktree);
-    const RepositoryModel::RemovalCheck check = co_await checking;
+    QCoro::Task<WorktreeOperations::RemovalCheck> checking =
+        m_model->worktreeOperations().checkRemoval(m_worktree);
+    const WorktreeOperations::RemovalCheck check = co_await checking;
     if (!self) co_return;
     m_check = check;
     m_deleteBranch = check.isMerged;
@@ -100,7 +102,8 @@ void RemoveWorktreeSheet::remove() {
     m_working = true;
     render();
     closeWhenGitEnds(
-        *m_model, [&] { return m_model->removeWorktree(m_worktree, m_deleteBranch); }, dismissAction());
+        *m_model, [&] { return m_model->worktreeOperations().removeWorktree(m_worktree, m_deleteBranch); },
+        dismissAction());
 }
 
 } // namespace corvask

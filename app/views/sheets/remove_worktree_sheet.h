@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/worktree_operations.h"
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/git/worktree.h"
 
@@ -20,12 +21,12 @@ class RemoveWorktreeSheet : public OperationSheet {
   public:
     static constexpr int width = 480;
 
-    RemoveWorktreeSheet(RepositoryModel* model, Worktree worktree, SheetDismiss dismiss,
+    RemoveWorktreeSheet(RepositoryState* model, Worktree worktree, SheetDismiss dismiss,
                         QWidget* parent = nullptr);
     // The sheet in its dialog over the window.
-    static QDialog* dialog(RepositoryModel* model, Worktree worktree, QWidget* window);
+    static QDialog* dialog(RepositoryState* model, Worktree worktree, QWidget* window);
 
-    const std::optional<RepositoryModel::RemovalCheck>& check() const { return m_check; }
+    const std::optional<WorktreeOperations::RemovalCheck>& check() const { return m_check; }
     bool deleteBranch() const { return m_deleteBranch; }
 
   protected:
@@ -35,9 +36,9 @@ class RemoveWorktreeSheet : public OperationSheet {
     QCoro::Task<> load();
     void remove();
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     Worktree m_worktree;
-    std::optional<RepositoryModel::RemovalCheck> m_check;
+    std::optional<WorktreeOperations::RemovalCheck> m_check;
     bool m_deleteBranch = false;
     bool m_working = false;
 };

@@ -1,7 +1,8 @@
 #include "app/views/sheets/rename_branch_sheet.h"
 
+#include "app/model/branch_operations.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/sheet_form.h"
 #include "kit/history/spaces.h"
@@ -12,7 +13,7 @@
 
 namespace corvask {
 
-RenameBranchSheet::RenameBranchSheet(RepositoryModel& model, const HistoryModel& history, QString name,
+RenameBranchSheet::RenameBranchSheet(RepositoryState& model, const HistoryModel& history, QString name,
                                      SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet(tr("Rename %1").arg(name), std::move(dismiss), parent), m_model(model),
       m_name(std::move(name)), m_newName(new QLineEdit(m_name)),
@@ -33,7 +34,8 @@ RenameBranchSheet::RenameBranchSheet(RepositoryModel& model, const HistoryModel&
     connect(m_rename, &QPushButton::clicked, this, [this] {
         if (!m_rename->isEnabled()) return;
         closeOnSuccess(m_model, [&] {
-            return m_model.renameBranch(m_name, trimmedSpaces(m_newName->text()).toString());
+            return m_model.branchOperations().renameBranch(m_name,
+                                                           trimmedSpaces(m_newName->text()).toString());
         });
     });
     update();

@@ -10,7 +10,7 @@ class QPushButton;
 namespace corvask {
 
 class HistoryModel;
-class RepositoryModel;
+class RepositoryState;
 
 // Renames a local branch, starting from its current name; a branch that tracks a remote branch is
 // told that the remote one keeps its name.
@@ -18,7 +18,7 @@ class RenameBranchSheet : public ConfirmationSheet {
     Q_OBJECT
 
   public:
-    RenameBranchSheet(RepositoryModel& model, const HistoryModel& history, QString name, SheetDismiss dismiss,
+    RenameBranchSheet(RepositoryState& model, const HistoryModel& history, QString name, SheetDismiss dismiss,
                       QWidget* parent = nullptr);
 
     QLineEdit* nameField() const { return m_newName; }
@@ -29,7 +29,7 @@ class RenameBranchSheet : public ConfirmationSheet {
   private:
     void update();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     QString m_name;
     QLineEdit* m_newName;
     QPushButton* m_rename;

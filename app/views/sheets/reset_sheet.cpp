@@ -1,6 +1,7 @@
 #include "app/views/sheets/reset_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/history_operations.h"
+#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/close_when_git_ends.h"
@@ -14,10 +15,10 @@
 
 namespace corvask {
 
-ResetSheet::ResetSheet(RepositoryModel* model, Commit commit, SheetDismiss dismiss, QWidget* parent)
+ResetSheet::ResetSheet(RepositoryState* model, Commit commit, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_commit(std::move(commit)) {
-    for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::trackingChanged,
-                         &RepositoryModel::selectedPathChanged})
+    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged,
+                         &RepositoryState::selectedPathChanged})
         connect(model, changed, this, &ResetSheet::render);
     followAgents(model);
     render();
@@ -32,7 +33,7 @@ void ResetSheet::setMode(ResetMode mode) {
 
 QCoro::Task<> ResetSheet::load() {
     QPointer<ResetSheet> self(this);
-    QCoro::Task<std::optional<ResetPreview>> reading = m_model->resetPreview(m_commit);
+    QCoro::Task<std::optional<ResetPreview>> reading = m_model->historyOperations().resetPreview(m_commit);
     std::optional<ResetPreview> preview = co_await reading;
     if (!self) co_return;
     m_preview = std::move(preview);
@@ -118,7 +119,7 @@ void ResetSheet::reset() {
     m_working = true;
     render();
     closeWhenGitEnds(
-        *m_model, [&] { return m_model->reset(m_commit, m_mode); }, dismissAction());
+        *m_model, [&] { return m_model->historyOperations().reset(m_commit, m_mode); }, dismissAction());
 }
 
 } // namespace corvask

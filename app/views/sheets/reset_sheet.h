@@ -10,7 +10,7 @@
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // Moves the branch of the selected worktree to a commit with one of git's three modes, after
 // showing the commits it leaves and reaches and what the mode does to uncommitted changes.
@@ -18,7 +18,7 @@ class ResetSheet : public OperationSheet {
     Q_OBJECT
 
   public:
-    ResetSheet(RepositoryModel* model, Commit commit, SheetDismiss dismiss, QWidget* parent = nullptr);
+    ResetSheet(RepositoryState* model, Commit commit, SheetDismiss dismiss, QWidget* parent = nullptr);
 
     ResetMode mode() const { return m_mode; }
     void setMode(ResetMode mode);
@@ -35,7 +35,7 @@ class ResetSheet : public OperationSheet {
     QCoro::Task<> load();
     void reset();
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     Commit m_commit;
     std::optional<ResetPreview> m_preview;
     bool m_loaded = false;

@@ -1,6 +1,7 @@
 #include "app/views/sheets/sheet_texts.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 
 namespace corvask::SheetTexts {
 
@@ -30,15 +31,15 @@ QString fileNames(const QStringList& paths) {
     return text;
 }
 
-QString branch(const RepositoryModel& model) {
+QString branch(const RepositoryState& model) {
     return model.branch().value_or(QStringLiteral("HEAD"));
 }
 
-QString upstream(const RepositoryModel& model) {
+QString upstream(const RepositoryState& model) {
     return model.tracking().upstream.value_or(QStringLiteral("origin"));
 }
 
-bool agentAtWork(RepositoryModel& model) {
+bool agentAtWork(RepositoryState& model) {
     return model.worktreeAgentState(model.selectedPath()).has_value();
 }
 

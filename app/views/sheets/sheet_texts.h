@@ -5,7 +5,7 @@
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // Wording the operation sheets share.
 namespace SheetTexts {
@@ -17,11 +17,11 @@ QString commits(qsizetype count);
 // The file names of the first four paths, joined by ", ", then " and <n> more" for the rest.
 QString fileNames(const QStringList& paths);
 // The model's branch, or "HEAD" when it is detached.
-QString branch(const RepositoryModel& model);
+QString branch(const RepositoryState& model);
 // The branch's upstream, or "origin" when it has none.
-QString upstream(const RepositoryModel& model);
+QString upstream(const RepositoryState& model);
 // Whether an agent of the selected worktree is busy or waits for the user.
-bool agentAtWork(RepositoryModel& model);
+bool agentAtWork(RepositoryState& model);
 QString agentWarning();
 
 } // namespace SheetTexts

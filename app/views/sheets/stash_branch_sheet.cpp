@@ -1,6 +1,7 @@
 #include "app/views/sheets/stash_branch_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/sheet_texts.h"
@@ -14,7 +15,7 @@ namespace corvask {
 
 namespace {
 
-QString worktreeName(const RepositoryModel& model) {
+QString worktreeName(const RepositoryState& model) {
     for (const Worktree& worktree : model.worktrees())
         if (worktree.path == model.selectedPath()) return QFileInfo(worktree.path).fileName();
     return QObject::tr("This worktree");
@@ -26,7 +27,7 @@ QString files(int count) {
 
 } // namespace
 
-StashBranchSheet::StashBranchSheet(RepositoryModel& model, Stash stash, SheetDismiss dismiss, QWidget* parent)
+StashBranchSheet::StashBranchSheet(RepositoryState& model, Stash stash, SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet(tr("New branch from “%1”?").arg(stash.message), std::move(dismiss), parent),
       m_model(model), m_stash(std::move(stash)),
       m_switch(new Fact(QStringLiteral("arrow.right"),
@@ -51,8 +52,9 @@ StashBranchSheet::StashBranchSheet(RepositoryModel& model, Stash stash, SheetDis
     connect(this, &ConfirmationSheet::workingChanged, this, &StashBranchSheet::update);
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (!m_create->isEnabled()) return;
-        closeAfter(m_model,
-                   [&] { return m_model.branchFromStash(SheetTexts::trimmed(m_name->text()), m_stash); });
+        closeAfter(m_model, [&] {
+            return m_model.branchOperations().branchFromStash(SheetTexts::trimmed(m_name->text()), m_stash);
+        });
     });
     update();
 }
@@ -61,7 +63,7 @@ void StashBranchSheet::update() {
     m_create->setEnabled(!working() && !SheetTexts::trimmed(m_name->text()).isEmpty());
 }
 
-DropStashSheet::DropStashSheet(RepositoryModel& model, Stash stash, SheetDismiss dismiss, QWidget* parent)
+DropStashSheet::DropStashSheet(RepositoryState& model, Stash stash, SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet(tr("Drop “%1”?").arg(stash.message), std::move(dismiss), parent), m_model(model),
       m_stash(std::move(stash)),
       m_fact(new Fact(QStringLiteral("exclamationmark.triangle"),
@@ -76,7 +78,7 @@ DropStashSheet::DropStashSheet(RepositoryModel& model, Stash stash, SheetDismiss
     connect(this, &ConfirmationSheet::workingChanged, this, [this] { m_drop->setEnabled(!working()); });
     connect(m_drop, &QPushButton::clicked, this, [this] {
         if (working()) return;
-        closeAfter(m_model, [&] { return m_model.dropStash(m_stash); });
+        closeAfter(m_model, [&] { return m_model.branchOperations().dropStash(m_stash); });
     });
 }
 

@@ -9,14 +9,14 @@ class QPushButton;
 namespace corvask {
 
 class Fact;
-class RepositoryModel;
+class RepositoryState;
 
 // Makes a branch at the commit a stash entry was made on, applies the entry there and switches to it.
 class StashBranchSheet : public ConfirmationSheet {
     Q_OBJECT
 
   public:
-    StashBranchSheet(RepositoryModel& model, Stash stash, SheetDismiss dismiss, QWidget* parent = nullptr);
+    StashBranchSheet(RepositoryState& model, Stash stash, SheetDismiss dismiss, QWidget* parent = nullptr);
 
     QLineEdit* nameField() const { return m_name; }
     QPushButton* createButton() const { return m_create; }
@@ -25,7 +25,7 @@ class StashBranchSheet : public ConfirmationSheet {
   private:
     void update();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     Stash m_stash;
     Fact* m_switch;
     QLineEdit* m_name;
@@ -37,13 +37,13 @@ class DropStashSheet : public ConfirmationSheet {
     Q_OBJECT
 
   public:
-    DropStashSheet(RepositoryModel& model, Stash stash, SheetDismiss dismiss, QWidget* parent = nullptr);
+    DropStashSheet(RepositoryState& model, Stash stash, SheetDismiss dismiss, QWidget* parent = nullptr);
 
     QPushButton* dropButton() const { return m_drop; }
     Fact* fact() const { return m_fact; }
 
   private:
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     Stash m_stash;
     Fact* m_fact;
     QPushButton* m_drop;

@@ -1,6 +1,7 @@
 #include "app/views/sheets/stash_changes_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/token_label.h"
@@ -68,13 +69,13 @@ class FileRowDelegate : public QStyledItemDelegate {
 
 } // namespace
 
-QDialog* StashChangesSheet::dialog(RepositoryModel* model, QWidget* window) {
+QDialog* StashChangesSheet::dialog(RepositoryState* model, QWidget* window) {
     return sheetDialog(window, width, QStringLiteral("stashChangesSheet"), [model](SheetDismiss dismiss) {
         return new StashChangesSheet(*model, std::move(dismiss));
     });
 }
 
-StashChangesSheet::StashChangesSheet(RepositoryModel& model, SheetDismiss dismiss, QWidget* parent)
+StashChangesSheet::StashChangesSheet(RepositoryState& model, SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet(tr("Stash the changes in %1?").arg(model.branch().value_or(tr("this worktree"))),
                         std::move(dismiss), parent),
       m_model(model), m_summary(explanation({})), m_name(new QLineEdit), m_select(new QPushButton),
@@ -125,14 +126,14 @@ StashChangesSheet::StashChangesSheet(RepositoryModel& model, SheetDismiss dismis
         }
         fill();
     });
-    connect(&m_model, &RepositoryModel::changesChanged, this, &StashChangesSheet::fill);
+    connect(&m_model, &RepositoryState::changesChanged, this, &StashChangesSheet::fill);
     connect(this, &ConfirmationSheet::workingChanged, this, &StashChangesSheet::update);
     connect(m_stash, &QPushButton::clicked, this, [this] {
         if (!m_stash->isEnabled()) return;
         const QList<FileChanges> files = chosen();
         for (const FileChanges& file : files)
             m_stashing.insert(file.path());
-        closeAfter(m_model, [&] { return m_model.stash(m_name->text(), files); });
+        closeAfter(m_model, [&] { return m_model.branchOperations().stash(m_name->text(), files); });
     });
     fill();
 }

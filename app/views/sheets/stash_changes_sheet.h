@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 class TokenLabel;
 
 // Puts the ticked changed files of the selected worktree aside as a new stash entry under a name.
@@ -23,9 +23,9 @@ class StashChangesSheet : public ConfirmationSheet {
   public:
     static constexpr int width = 460;
 
-    StashChangesSheet(RepositoryModel& model, SheetDismiss dismiss, QWidget* parent = nullptr);
+    StashChangesSheet(RepositoryState& model, SheetDismiss dismiss, QWidget* parent = nullptr);
     // The sheet in its dialog over the window.
-    static QDialog* dialog(RepositoryModel* model, QWidget* window);
+    static QDialog* dialog(RepositoryState* model, QWidget* window);
 
     // The paths the user unticked.
     const QSet<QString>& kept() const { return m_kept; }
@@ -45,7 +45,7 @@ class StashChangesSheet : public ConfirmationSheet {
     void fill();
     void update();
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     QSet<QString> m_kept;
     // The files being put aside, while the stash runs.
     QSet<QString> m_stashing;

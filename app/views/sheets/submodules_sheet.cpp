@@ -1,7 +1,8 @@
 #include "app/views/sheets/submodules_sheet.h"
 
 #include "app/model/git_pool.h"
-#include "app/model/repository_model.h"
+#include "app/model/history_operations.h"
+#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline.h"
 #include "app/ui/spinner.h"
@@ -63,7 +64,7 @@ QWidget* makeRow(const Submodule& submodule) {
 
 } // namespace
 
-SubmodulesSheet::SubmodulesSheet(RepositoryModel& model, SheetDismiss dismiss, QWidget* parent)
+SubmodulesSheet::SubmodulesSheet(RepositoryState& model, SheetDismiss dismiss, QWidget* parent)
     : QWidget(parent), m_model(model), m_loading(new Spinner(14)),
       m_empty(new TokenLabel(tr("This repository has no submodules."), Color::inkTertiary,
                              Font::style(TextStyle::callout))),
@@ -126,19 +127,19 @@ QStringList SubmodulesSheet::stateTexts() const {
     return texts;
 }
 
-QCoro::Task<QList<Submodule>> SubmodulesSheet::list(RepositoryModel* model) {
+QCoro::Task<QList<Submodule>> SubmodulesSheet::list(RepositoryState* model) {
     auto reading = onGitPool(
         orEmpty([repository = Repository(model->selectedPath())] { return repository.submodules(); }));
     co_return co_await reading;
 }
 
-QCoro::Task<> SubmodulesSheet::loadList(QPointer<SubmodulesSheet> sheet, RepositoryModel* model) {
+QCoro::Task<> SubmodulesSheet::loadList(QPointer<SubmodulesSheet> sheet, RepositoryState* model) {
     QList<Submodule> submodules = co_await list(model);
     if (sheet) sheet->showList(std::move(submodules));
 }
 
-QCoro::Task<> SubmodulesSheet::updateAll(QPointer<SubmodulesSheet> sheet, RepositoryModel* model) {
-    co_await model->updateSubmodules();
+QCoro::Task<> SubmodulesSheet::updateAll(QPointer<SubmodulesSheet> sheet, RepositoryState* model) {
+    co_await model->historyOperations().updateSubmodules();
     QList<Submodule> submodules = co_await list(model);
     if (!sheet) co_return;
     sheet->showList(std::move(submodules));

@@ -14,7 +14,7 @@ class QVBoxLayout;
 namespace corvask {
 
 class DoneButton;
-class RepositoryModel;
+class RepositoryState;
 class Spinner;
 class TokenLabel;
 
@@ -24,7 +24,7 @@ class SubmodulesSheet : public QWidget {
     Q_OBJECT
 
   public:
-    SubmodulesSheet(RepositoryModel& model, SheetDismiss dismiss, QWidget* parent = nullptr);
+    SubmodulesSheet(RepositoryState& model, SheetDismiss dismiss, QWidget* parent = nullptr);
 
     // None until the first listing returns.
     const std::optional<QList<Submodule>>& submodules() const { return m_submodules; }
@@ -37,13 +37,13 @@ class SubmodulesSheet : public QWidget {
     static QString stateText(Submodule::State state);
 
   private:
-    static QCoro::Task<QList<Submodule>> list(RepositoryModel* model);
-    static QCoro::Task<> loadList(QPointer<SubmodulesSheet> sheet, RepositoryModel* model);
-    static QCoro::Task<> updateAll(QPointer<SubmodulesSheet> sheet, RepositoryModel* model);
+    static QCoro::Task<QList<Submodule>> list(RepositoryState* model);
+    static QCoro::Task<> loadList(QPointer<SubmodulesSheet> sheet, RepositoryState* model);
+    static QCoro::Task<> updateAll(QPointer<SubmodulesSheet> sheet, RepositoryState* model);
     void showList(QList<Submodule> submodules);
     void setWorking(bool working);
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     std::optional<QList<Submodule>> m_submodules;
     bool m_working = false;
     Spinner* m_loading;

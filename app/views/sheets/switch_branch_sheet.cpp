@@ -1,6 +1,8 @@
 #include "app/views/sheets/switch_branch_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
+#include "app/model/worktree_operations.h"
 #include "app/views/sheets/agent_at_work.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/place_picker.h"
@@ -10,7 +12,7 @@
 
 namespace corvask {
 
-SwitchBranchSheet::SwitchBranchSheet(RepositoryModel& model, QString name, SheetDismiss dismiss,
+SwitchBranchSheet::SwitchBranchSheet(RepositoryState& model, QString name, SheetDismiss dismiss,
                                      QWidget* parent)
     : ConfirmationSheet(tr("Switch %1 to %2?").arg(PlacePicker::worktreeName(model), name),
                         std::move(dismiss), parent),
@@ -34,9 +36,9 @@ SwitchBranchSheet::SwitchBranchSheet(RepositoryModel& model, QString name, Sheet
     connect(m_switch, &QPushButton::clicked, this, [this] { start(false); });
     connect(this, &ConfirmationSheet::workingChanged, this, &SwitchBranchSheet::update);
     connect(m_agent, &AgentAtWork::changed, this, &SwitchBranchSheet::update);
-    connect(&model, &RepositoryModel::branchChanged, this, &SwitchBranchSheet::update);
+    connect(&model, &RepositoryState::branchChanged, this, &SwitchBranchSheet::update);
     update();
-    preview(model.uncommittedPaths(model.selectedPath()), [this](QStringList paths) {
+    preview(model.worktreeOperations().uncommittedPaths(model.selectedPath()), [this](QStringList paths) {
         m_uncommitted = std::move(paths);
         update();
     });
@@ -68,7 +70,7 @@ void SwitchBranchSheet::update() {
 }
 
 void SwitchBranchSheet::start(bool stash) {
-    closeAfter(m_model, [&] { return m_model.switchBranch(m_name, stash); });
+    closeAfter(m_model, [&] { return m_model.branchOperations().switchBranch(m_name, stash); });
 }
 
 } // namespace corvask

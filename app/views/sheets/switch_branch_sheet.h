@@ -11,7 +11,7 @@ namespace corvask {
 
 class AgentAtWork;
 class Fact;
-class RepositoryModel;
+class RepositoryState;
 
 // Confirms switching the selected worktree to a local branch, saying first what travels along (the
 // uncommitted files), what an agent at work there would face, and that the current branch keeps its
@@ -20,7 +20,7 @@ class SwitchBranchSheet : public ConfirmationSheet {
     Q_OBJECT
 
   public:
-    SwitchBranchSheet(RepositoryModel& model, QString name, SheetDismiss dismiss, QWidget* parent = nullptr);
+    SwitchBranchSheet(RepositoryState& model, QString name, SheetDismiss dismiss, QWidget* parent = nullptr);
 
     // None until read.
     const std::optional<QStringList>& uncommitted() const { return m_uncommitted; }
@@ -33,7 +33,7 @@ class SwitchBranchSheet : public ConfirmationSheet {
     void update();
     void start(bool stash);
 
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     QString m_name;
     std::optional<QStringList> m_uncommitted;
     AgentAtWork* m_agent;

@@ -1,6 +1,9 @@
 #include "app/views/sheets/sync_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
+#include "app/model/worktree_operations.h"
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/rebase_facts.h"
@@ -15,15 +18,15 @@
 
 namespace corvask {
 
-QDialog* SyncSheet::dialog(RepositoryModel* model, QWidget* window) {
+QDialog* SyncSheet::dialog(RepositoryState* model, QWidget* window) {
     return sheetDialog(window, width, QStringLiteral("syncSheet"),
                        [model](SheetDismiss dismiss) { return new SyncSheet(model, std::move(dismiss)); });
 }
 
-SyncSheet::SyncSheet(RepositoryModel* model, SheetDismiss dismiss, QWidget* parent)
+SyncSheet::SyncSheet(RepositoryState* model, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model) {
-    for (auto changed : {&RepositoryModel::branchChanged, &RepositoryModel::trackingChanged,
-                         &RepositoryModel::selectedPathChanged})
+    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged,
+                         &RepositoryState::selectedPathChanged})
         connect(model, changed, this, &SyncSheet::render);
     followAgents(model);
     render();
@@ -40,14 +43,14 @@ QCoro::Task<> SyncSheet::load() {
     QPointer<SyncSheet> self(this);
     const QString worktree = m_model->selectedPath();
     QCoro::Task<std::optional<RebasePreview>> reading =
-        m_model->rebasePreview(SheetTexts::upstream(*m_model));
+        m_model->branchOperations().rebasePreview(SheetTexts::upstream(*m_model));
     std::optional<RebasePreview> read = co_await reading;
     if (!self) co_return;
     m_preview = std::move(read);
     m_failed = !m_preview;
     render();
     if (m_failed) co_return;
-    QCoro::Task<QStringList> listing = m_model->autostashPaths(worktree);
+    QCoro::Task<QStringList> listing = m_model->worktreeOperations().autostashPaths(worktree);
     const QStringList paths = co_await listing;
     if (!self) co_return;
     m_uncommitted = int(paths.size());
@@ -103,7 +106,8 @@ void SyncSheet::run() {
     closeWhenGitEnds(
         *m_model,
         [&] {
-            return m_rebasing ? m_model->rebase(upstream) : m_model->merge(upstream, MergeStyle::standard);
+            return m_rebasing ? m_model->branchOperations().rebase(upstream)
+                              : m_model->branchOperations().merge(upstream, MergeStyle::standard);
         },
         dismissAction());
 }
@@ -111,7 +115,7 @@ void SyncSheet::run() {
 void SyncSheet::askAgent() {
     const QString message = QStringLiteral("%1 and %2 have diverged.")
                                 .arg(SheetTexts::branch(*m_model), SheetTexts::upstream(*m_model));
-    m_model->sendRequest(m_model->pullFailureRequest(message));
+    m_model->reviewOperations().sendRequest(m_model->pullFailureRequest(message));
     dismiss();
 }
 

@@ -10,7 +10,7 @@ class QDialog;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // When the branch and its upstream have both moved: lists what each side has, and rebases the
 // branch onto its upstream, merges the upstream in, or hands it to an agent.
@@ -20,9 +20,9 @@ class SyncSheet : public OperationSheet {
   public:
     static constexpr int width = 500;
 
-    SyncSheet(RepositoryModel* model, SheetDismiss dismiss, QWidget* parent = nullptr);
+    SyncSheet(RepositoryState* model, SheetDismiss dismiss, QWidget* parent = nullptr);
     // The sheet in its dialog over the window.
-    static QDialog* dialog(RepositoryModel* model, QWidget* window);
+    static QDialog* dialog(RepositoryState* model, QWidget* window);
 
     bool rebasing() const { return m_rebasing; }
     void setRebasing(bool rebasing);
@@ -35,7 +35,7 @@ class SyncSheet : public OperationSheet {
     void run();
     void askAgent();
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     std::optional<RebasePreview> m_preview;
     bool m_failed = false;
     int m_uncommitted = 0;

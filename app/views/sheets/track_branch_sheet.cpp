@@ -1,6 +1,7 @@
 #include "app/views/sheets/track_branch_sheet.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/place_picker.h"
 
@@ -9,7 +10,7 @@
 
 namespace corvask {
 
-TrackBranchSheet::TrackBranchSheet(RepositoryModel& model, BranchRef ref, SheetDismiss dismiss,
+TrackBranchSheet::TrackBranchSheet(RepositoryState& model, BranchRef ref, SheetDismiss dismiss,
                                    QWidget* parent)
     : ConfirmationSheet(tr("Check out %1?").arg(ref.localName()), std::move(dismiss), parent), m_model(model),
       m_ref(std::move(ref)), m_picker(new PlacePicker(model, PlacePicker::Place::worktree, false)),
@@ -26,7 +27,8 @@ TrackBranchSheet::TrackBranchSheet(RepositoryModel& model, BranchRef ref, SheetD
     connect(this, &ConfirmationSheet::workingChanged, this, [this] { m_checkOut->setEnabled(!working()); });
     connect(m_checkOut, &QPushButton::clicked, this, [this] {
         if (!working())
-            closeOnSuccess(m_model, [&] { return m_model.checkOutBranch(m_ref, m_picker->place()); });
+            closeOnSuccess(
+                m_model, [&] { return m_model.branchOperations().checkOutBranch(m_ref, m_picker->place()); });
     });
 }
 

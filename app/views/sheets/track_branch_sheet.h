@@ -8,7 +8,7 @@ class QPushButton;
 namespace corvask {
 
 class PlacePicker;
-class RepositoryModel;
+class RepositoryState;
 
 // Checks out a remote branch as a local branch of the same short name, in a new worktree or in this
 // one. It always starts at a new worktree: the choice is not remembered.
@@ -16,13 +16,13 @@ class TrackBranchSheet : public ConfirmationSheet {
     Q_OBJECT
 
   public:
-    TrackBranchSheet(RepositoryModel& model, BranchRef ref, SheetDismiss dismiss, QWidget* parent = nullptr);
+    TrackBranchSheet(RepositoryState& model, BranchRef ref, SheetDismiss dismiss, QWidget* parent = nullptr);
 
     PlacePicker* picker() const { return m_picker; }
     QPushButton* checkOutButton() const { return m_checkOut; }
 
   private:
-    RepositoryModel& m_model;
+    RepositoryState& m_model;
     BranchRef m_ref;
     PlacePicker* m_picker;
     QPushButton* m_checkOut;

@@ -1,6 +1,8 @@
 #include "app/views/sidebar/commit_box.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
@@ -46,7 +48,7 @@ class MessageWell : public QWidget {
 
 } // namespace
 
-CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
+CommitBox::CommitBox(RepositoryState* model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("commitBox"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(12, 12, 12, 12);
@@ -127,14 +129,14 @@ CommitBox::CommitBox(RepositoryModel* model, QWidget* parent) : QWidget(parent),
     connect(m_amendCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_updating) m_model->setAmend(on);
     });
-    for (auto changed : {&RepositoryModel::commitMessageChanged, &RepositoryModel::changesChanged,
-                         &RepositoryModel::recordChanged, &RepositoryModel::stashCountChanged,
-                         &RepositoryModel::canUndoLastCommitChanged})
+    for (auto changed : {&RepositoryState::commitMessageChanged, &RepositoryState::changesChanged,
+                         &RepositoryState::recordChanged, &RepositoryState::stashCountChanged,
+                         &RepositoryState::canUndoLastCommitChanged})
         connect(model, changed, this, &CommitBox::refresh);
-    connect(model, &RepositoryModel::amendChanged, this, [this] {
+    connect(model, &RepositoryState::amendChanged, this, [this] {
         refresh();
         // A changed switch fills an empty message with the last commit's, for editing.
-        m_model->loadAmendMessage();
+        m_model->reviewOperations().loadAmendMessage();
     });
     refresh();
 }
@@ -226,10 +228,10 @@ QMenu* CommitBox::moreMenu() {
 
 void CommitBox::updateMenu() {
     m_menu->clear();
-    QPointer<RepositoryModel> target = m_model;
+    QPointer<RepositoryState> target = m_model;
     const bool hasMessage = !m_model->commitMessage().trimmed().isEmpty();
     QAction* push = m_menu->addAction(QStringLiteral("Commit and Push"), this, [target] {
-        if (target) target->commitAndPush();
+        if (target) target->reviewOperations().commitAndPush();
     });
     push->setEnabled(!m_model->amend() && hasMessage && m_model->hasStagedChanges());
     m_menu->addAction(QStringLiteral("Amend Last Commit\u2026"), this, [this] {
@@ -237,7 +239,7 @@ void CommitBox::updateMenu() {
         m_editor->setFocus();
     });
     QAction* undo = m_menu->addAction(QStringLiteral("Undo Last Commit"), this, [target] {
-        if (target) target->undoLastCommit();
+        if (target) target->reviewOperations().undoLastCommit();
     });
     undo->setEnabled(m_model->canUndoLastCommit());
     undo->setToolTip(QStringLiteral(
@@ -253,15 +255,15 @@ void CommitBox::updateMenu() {
         m_menu->addAction(stashes < 2 ? QStringLiteral("Pop Stash")
                                       : QStringLiteral("Pop Latest Stash (%1 stashed)").arg(stashes),
                           this, [target] {
-                              if (target) target->popStash();
+                              if (target) target->branchOperations().popStash();
                           });
     pop->setEnabled(stashes != 0);
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Stage All"), this, [target] {
-        if (target) target->stageAll();
+        if (target) target->reviewOperations().stageAll();
     });
     m_menu->addAction(QStringLiteral("Unstage All"), this, [target] {
-        if (target) target->unstageAll();
+        if (target) target->reviewOperations().unstageAll();
     });
 }
 
@@ -280,9 +282,9 @@ void CommitBox::pressCommitButton() {
     commit(QPointer<CommitBox>(this), m_model);
 }
 
-QCoro::Task<> CommitBox::commit(QPointer<CommitBox> box, RepositoryModel* model) {
-    QPointer<RepositoryModel> target = model;
-    QCoro::Task<bool> committing = model->commit();
+QCoro::Task<> CommitBox::commit(QPointer<CommitBox> box, RepositoryState* model) {
+    QPointer<RepositoryState> target = model;
+    QCoro::Task<bool> committing = model->reviewOperations().commit();
     const bool committed = co_await committing;
     if (committed && box) {
         box->m_opened = false;

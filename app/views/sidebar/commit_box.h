@@ -14,7 +14,7 @@ class QToolButton;
 namespace corvask {
 
 class ProminentButton;
-class RepositoryModel;
+class RepositoryState;
 
 // The foot of the changes column: closed, it says what is staged and offers "Commit…"; open, it
 // holds the message (the model's, so it outlives the box), the Amend switch and the Commit or
@@ -23,7 +23,7 @@ class CommitBox : public QWidget {
     Q_OBJECT
 
   public:
-    explicit CommitBox(RepositoryModel* model, QWidget* parent = nullptr);
+    explicit CommitBox(RepositoryState* model, QWidget* parent = nullptr);
 
     bool opened() const { return m_opened; }
     bool isExpanded() const;
@@ -55,9 +55,9 @@ class CommitBox : public QWidget {
     void updateMenu();
     void open();
     void fitEditor();
-    static QCoro::Task<> commit(QPointer<CommitBox> box, RepositoryModel* model);
+    static QCoro::Task<> commit(QPointer<CommitBox> box, RepositoryState* model);
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     bool m_opened = false;
     QWidget* m_messageArea;
     QPlainTextEdit* m_editor;

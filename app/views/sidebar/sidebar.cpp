@@ -2,7 +2,8 @@
 
 #include "app/model/diff_section.h"
 #include "app/model/hunk_stop.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/alerts.h"
@@ -42,7 +43,7 @@ QString trimmedFilter(const QString& text) {
 
 } // namespace
 
-Sidebar::Sidebar(RepositoryModel* model, QWidget* parent) : QWidget(parent), m_model(model) {
+Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("sidebar"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -58,15 +59,15 @@ Sidebar::Sidebar(RepositoryModel* model, QWidget* parent) : QWidget(parent), m_m
     m_commitBox = new CommitBox(model, this);
     column->addWidget(m_commitBox);
 
-    for (auto changed : {&RepositoryModel::changesChanged, &RepositoryModel::recordChanged,
-                         &RepositoryModel::hasLoadedChanged, &RepositoryModel::roundViewChanged,
-                         &RepositoryModel::commitsChanged, &RepositoryModel::ignoresWhitespaceChanged,
-                         &RepositoryModel::selectedPathChanged, &RepositoryModel::changesAreCurrentChanged})
+    for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::recordChanged,
+                         &RepositoryState::hasLoadedChanged, &RepositoryState::roundViewChanged,
+                         &RepositoryState::commitsChanged, &RepositoryState::ignoresWhitespaceChanged,
+                         &RepositoryState::selectedPathChanged, &RepositoryState::changesAreCurrentChanged})
         connect(model, changed, m_list, &SidebarList::scheduleRebuild);
-    for (auto changed : {&RepositoryModel::recordChanged, &RepositoryModel::roundViewChanged,
-                         &RepositoryModel::ignoresWhitespaceChanged, &RepositoryModel::selectedPathChanged})
+    for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
+                         &RepositoryState::ignoresWhitespaceChanged, &RepositoryState::selectedPathChanged})
         connect(model, changed, this, &Sidebar::updateCommitBox);
-    for (auto changed : {&RepositoryModel::focusedFileChanged, &RepositoryModel::focusedNoteChanged})
+    for (auto changed : {&RepositoryState::focusedFileChanged, &RepositoryState::focusedNoteChanged})
         connect(model, changed, m_list->viewport(), qOverload<>(&QWidget::update));
     m_list->rebuild();
     updateCommitBox();
@@ -197,20 +198,20 @@ SectionHeader Sidebar::sectionHeader(const QString& title, qsizetype count, std:
 }
 
 QList<SectionAction> Sidebar::openNotesActions(const QList<ReviewNote>& open) {
-    QPointer<RepositoryModel> model = m_model;
+    QPointer<RepositoryState> model = m_model;
     return {{QStringLiteral("Resolve All"), false,
              [model, open] {
-                 if (model) model->resolveNotes(open);
+                 if (model) model->reviewOperations().resolveNotes(open);
              }},
             {QStringLiteral("Copy as Markdown"), false, [open] { copyText(NotesMarkdown::markdown(open)); }}};
 }
 
 QList<SectionAction> Sidebar::outdatedActions(const QList<ReviewNote>& outdated) {
-    QPointer<RepositoryModel> model = m_model;
+    QPointer<RepositoryState> model = m_model;
     QPointer<Sidebar> self = this;
     return {{QStringLiteral("Resolve All"), false,
              [model, outdated] {
-                 if (model) model->resolveNotes(outdated);
+                 if (model) model->reviewOperations().resolveNotes(outdated);
              }},
             {QStringLiteral("Delete All\u2026"), true, [self, outdated] {
                  if (self) self->deleteNotes(outdated);
@@ -239,7 +240,7 @@ void Sidebar::focusFile(const QString& path) {
 }
 
 void Sidebar::markAll(bool viewed) {
-    m_model->setViewed(viewed ? toReview() : viewedFiles(), viewed);
+    m_model->reviewOperations().setViewed(viewed ? toReview() : viewedFiles(), viewed);
 }
 
 bool Sidebar::moveFocus(int step) {
@@ -260,18 +261,18 @@ bool Sidebar::moveFocus(int step) {
 
 void Sidebar::toggleStage(const FileChanges& file) {
     if (file.stageState() == FileChanges::StageState::staged)
-        m_model->unstage(file, std::nullopt);
+        m_model->reviewOperations().unstage(file, std::nullopt);
     else
-        m_model->stage(file, std::nullopt);
+        m_model->reviewOperations().stage(file, std::nullopt);
 }
 
 void Sidebar::showChangesSinceCommit(const CommitSummary& commit) {
     // Setting the view refreshes: one load per click.
-    QCoro::Task<> showing = m_model->setRoundView(RoundView::sinceCommit(commit));
+    QCoro::Task<> showing = m_model->reviewOperations().setRoundView(RoundView::sinceCommit(commit));
 }
 
 void Sidebar::restoreDiscard(const DiscardRecord& record) {
-    m_model->undoDiscard(record);
+    m_model->reviewOperations().undoDiscard(record);
 }
 
 void Sidebar::confirm(const QString& title, const QString& message, const QString& button,
@@ -307,7 +308,7 @@ void Sidebar::deleteNotes(const QList<ReviewNote>& notes) {
 }
 
 void Sidebar::confirmDeleteNotes() {
-    if (m_deletion) m_model->deleteNotes(*m_deletion);
+    if (m_deletion) m_model->reviewOperations().deleteNotes(*m_deletion);
 }
 
 void Sidebar::forgetDiscards() {
@@ -328,7 +329,7 @@ void Sidebar::forgetDiscards() {
 }
 
 void Sidebar::confirmForgetDiscards() {
-    m_model->forgetDiscards();
+    m_model->reviewOperations().forgetDiscards();
 }
 
 } // namespace corvask

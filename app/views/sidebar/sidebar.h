@@ -15,7 +15,7 @@ class QMessageBox;
 namespace corvask {
 
 class CommitBox;
-class RepositoryModel;
+class RepositoryState;
 class SidebarHeader;
 class SidebarList;
 struct CommitSummary;
@@ -30,10 +30,10 @@ class Sidebar : public QWidget {
     Q_OBJECT
 
   public:
-    explicit Sidebar(RepositoryModel* model, QWidget* parent = nullptr);
+    explicit Sidebar(RepositoryState* model, QWidget* parent = nullptr);
     ~Sidebar() override;
 
-    RepositoryModel* model() const { return m_model; }
+    RepositoryState* model() const { return m_model; }
     SidebarHeader* header() const { return m_header; }
     SidebarList* list() const { return m_list; }
     CommitBox* commitBox() const { return m_commitBox; }
@@ -108,7 +108,7 @@ class Sidebar : public QWidget {
     void confirm(const QString& title, const QString& message, const QString& button,
                  std::function<void()> accepted, std::function<void()> dismissed);
 
-    QPointer<RepositoryModel> m_model;
+    QPointer<RepositoryState> m_model;
     SidebarHeader* m_header = nullptr;
     SidebarList* m_list = nullptr;
     CommitBox* m_commitBox = nullptr;

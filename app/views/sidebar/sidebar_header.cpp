@@ -1,6 +1,7 @@
 #include "app/views/sidebar/sidebar_header.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/branch_operations.h"
+#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/symbols.h"
@@ -31,11 +32,11 @@ QFont branchFont() {
 
 } // namespace
 
-SidebarHeader::SidebarHeader(RepositoryModel* model, QWidget* parent) : QWidget(parent), model(model) {
+SidebarHeader::SidebarHeader(RepositoryState* model, QWidget* parent) : QWidget(parent), model(model) {
     setObjectName(QStringLiteral("sidebarHeader"));
     setFixedHeight(stripHeight);
-    connect(model, &RepositoryModel::branchChanged, this, qOverload<>(&QWidget::update));
-    connect(model, &RepositoryModel::trackingChanged, this, qOverload<>(&QWidget::update));
+    connect(model, &RepositoryState::branchChanged, this, qOverload<>(&QWidget::update));
+    connect(model, &RepositoryState::trackingChanged, this, qOverload<>(&QWidget::update));
 }
 
 QSize SidebarHeader::sizeHint() const {
@@ -74,9 +75,9 @@ QMenu* SidebarHeader::contextMenu(QWidget* parent) {
         clipboard->setText(*branch);
     });
     copy->setEnabled(branch.has_value());
-    QPointer<RepositoryModel> target = model;
+    QPointer<RepositoryState> target = model;
     QAction* open = menu->addAction(QStringLiteral("Open Pull Request on GitHub"), [target] {
-        if (target) target->openPullRequestPage();
+        if (target) target->branchOperations().openPullRequestPage();
     });
     open->setEnabled(model->tracking().upstream.has_value());
     return menu;

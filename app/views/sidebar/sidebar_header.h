@@ -7,7 +7,7 @@ class QMenu;
 
 namespace corvask {
 
-class RepositoryModel;
+class RepositoryState;
 
 // The strip at the top of the changes column: the branch (or "detached HEAD") and how far it is
 // ahead of and behind its upstream, or "not pushed". Its context menu copies the branch name and
@@ -16,7 +16,7 @@ class SidebarHeader : public QWidget {
     Q_OBJECT
 
   public:
-    explicit SidebarHeader(RepositoryModel* model, QWidget* parent = nullptr);
+    explicit SidebarHeader(RepositoryState* model, QWidget* parent = nullptr);
 
     QString branchText() const;
     // "not pushed", "↑a ↓b" (each part only when above 0), or empty when in step with the upstream.
@@ -36,7 +36,7 @@ class SidebarHeader : public QWidget {
   private:
     QRectF trackingRect() const;
 
-    QPointer<RepositoryModel> model;
+    QPointer<RepositoryState> model;
 };
 
 } // namespace corvask

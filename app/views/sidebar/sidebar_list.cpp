@@ -1,6 +1,7 @@
 #include "app/views/sidebar/sidebar_list.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/round_view.h"
 #include "app/ui/font.h"
 #include "app/ui/minute_ticker.h"
@@ -59,7 +60,7 @@ SidebarList::SidebarList(Sidebar* sidebar) : PaintedListView(sidebar), m_sidebar
     // The last row's gap is part of the bottom inset.
     setContentMargins(QMargins(inset, inset, inset, inset - gap));
     setRowSpacing(gap);
-    connect(sidebar->model(), &RepositoryModel::focusedFileChanged, this, &SidebarList::followFocusedFile);
+    connect(sidebar->model(), &RepositoryState::focusedFileChanged, this, &SidebarList::followFocusedFile);
 
     m_filterField = new QLineEdit(viewport());
     m_filterField->setObjectName(QStringLiteral("sidebarFilter"));
@@ -110,7 +111,7 @@ void SidebarList::ensureRows() const {
 
 void SidebarList::rebuild() {
     m_dirty = false;
-    RepositoryModel* model = m_sidebar->model();
+    RepositoryState* model = m_sidebar->model();
     m_items.clear();
     m_files.clear();
     m_headers.clear();
@@ -307,7 +308,7 @@ void SidebarList::scrollContentsBy(int dx, int dy) {
 
 void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
     const Item& item = m_items[size_t(index)];
-    RepositoryModel* model = m_sidebar->model();
+    RepositoryState* model = m_sidebar->model();
     const QRectF rect = itemRect(item);
     const bool isHovered = index == hovered();
     // Drawn where the row lies in the content, like the clicks and tooltips that read it.

@@ -1,4 +1,5 @@
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/round_view.h"
 #include "app/ui/minute_ticker.h"
 #include "app/views/common/file_row.h"
@@ -32,7 +33,7 @@ int SidebarList::rowCount() const {
 PaintedRows::Row SidebarList::row(int index) const {
     ensureRows();
     const Item& item = m_items[size_t(index)];
-    const RepositoryModel& model = *m_sidebar->model();
+    const RepositoryState& model = *m_sidebar->model();
     Row row;
     switch (item.kind) {
     case Kind::filter:

@@ -1,5 +1,7 @@
 #include "app/model/diff_section.h"
-#include "app/model/repository_model.h"
+#include "app/model/history_operations.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/platform/file_manager.h"
 #include "app/views/sidebar/copy_text.h"
 #include "app/views/sidebar/sidebar.h"
@@ -14,7 +16,7 @@ namespace corvask {
 
 namespace {
 
-QUrl fileURL(const RepositoryModel& model, const QString& path) {
+QUrl fileURL(const RepositoryState& model, const QString& path) {
     return QUrl::fromLocalFile(QDir(model.selectedPath()).filePath(path));
 }
 
@@ -22,20 +24,20 @@ QUrl fileURL(const RepositoryModel& model, const QString& path) {
 
 QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    QPointer<RepositoryModel> model = m_model;
+    QPointer<RepositoryState> model = m_model;
     const QString path = file.path();
 
     const bool viewed = m_model->isViewed(file);
     menu->addAction(viewed ? QStringLiteral("Mark as Not Viewed") : QStringLiteral("Mark as Viewed"),
                     [model, file] {
                         // Asked again: the mark may have changed since the menu was built.
-                        if (model) model->setViewed({file}, !model->isViewed(file));
+                        if (model) model->reviewOperations().setViewed({file}, !model->isViewed(file));
                     });
     menu->addAction(QStringLiteral("Open in Editor"), [model, path] {
-        if (model) model->openInEditor(fileURL(*model, path), std::nullopt);
+        if (model) model->reviewOperations().openInEditor(fileURL(*model, path), std::nullopt);
     });
     menu->addAction(QStringLiteral("Mention in Agent"), [model, path] {
-        if (model) model->mentionInAgent(path);
+        if (model) model->reviewOperations().mentionInAgent(path);
     });
     if (file.isUntracked) {
         QMenu* ignore = menu->addMenu(QStringLiteral("Ignore"));
@@ -43,7 +45,7 @@ QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
             // Shown as it stands: an ampersand in a file name is no shortcut mark.
             ignore->addAction(QString(pattern).replace(QLatin1Char('&'), QStringLiteral("&&")),
                               [model, pattern] {
-                                  if (model) model->ignore(pattern);
+                                  if (model) model->historyOperations().ignore(pattern);
                               });
     }
     const QList<DiffSection> sections = m_model->sections(file);
@@ -65,17 +67,18 @@ QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
     menu->addSeparator();
     if (file.unstaged || file.isUntracked)
         menu->addAction(QStringLiteral("Stage File"), [model, file] {
-            if (model) model->stage(file, std::nullopt);
+            if (model) model->reviewOperations().stage(file, std::nullopt);
         });
     if (file.staged)
         menu->addAction(QStringLiteral("Unstage File"), [model, file] {
-            if (model) model->unstage(file, std::nullopt);
+            if (model) model->reviewOperations().unstage(file, std::nullopt);
         });
     if (file.unstaged) {
         QAction* discard = menu->addAction(file.isUntracked ? QStringLiteral("Move to Trash")
                                                             : QStringLiteral("Discard Unstaged Changes"),
                                            [model, file] {
-                                               if (model) model->discard(file, std::nullopt);
+                                               if (model)
+                                                   model->reviewOperations().discard(file, std::nullopt);
                                            });
         discard->setProperty("destructive", true);
     }

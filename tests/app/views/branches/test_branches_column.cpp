@@ -191,7 +191,7 @@ class BranchesColumnTest : public QObject {
         QCOMPARE(history.sheet()->id(), BranchSheet::switchTo("done").id());
 
         // The menus follow where each branch is checked out.
-        auto texts = [](void (*fill)(QMenu&, RepositoryModel&, HistoryModel&, const BranchRef&),
+        auto texts = [](void (*fill)(QMenu&, RepositoryState&, HistoryModel&, const BranchRef&),
                         RepositoryModel& m, HistoryModel& h, const BranchRef& ref) {
             QMenu menu;
             fill(menu, m, h, ref);

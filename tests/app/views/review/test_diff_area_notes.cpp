@@ -1,4 +1,5 @@
 #include "app/model/draft_note.h"
+#include "app/model/review_operations.h"
 #include "app/ui/prominent_button.h"
 #include "app/ui/tokens.h"
 #include "app/views/common/note_row.h"
