@@ -287,6 +287,9 @@ bool TerminalFeed::scrollLineHere(const char* from, const char* end) {
         // libvterm moves its rows' line information with a scroll; on plain rows that changes nothing.
         if (anyDoubleSizeRow()) return false;
         column = cursor.col;
+        // A wide character that reached the last column leaves a wrap pending, which libvterm keeps to
+        // itself through line feeds, with its cursor on the character two columns from the end.
+        if (length > 0 && column >= columnCount - 2) return false;
     }
     // Text reaching the last column may wrap, which libvterm keeps to itself.
     if (column + length > columnCount - 1) return false;

@@ -327,6 +327,12 @@ class TestTerminalScreen : public QObject {
         // Found by fuzzing: libvterm printed memory it never wrote, so the screens differed by chance.
         QTest::newRow("character cut short by one held for the next write")
             << 6 << 127 << "\xf8\xf8" + resizeTo(0, 40) + "+\xc3\x66\xe4\xe4" + resizeTo(3, 9) + "+\xc3\x66";
+        // Found by fuzzing: a wide character that reaches the last column leaves a wrap pending through
+        // line feeds, and the short line after it on the bottom row was written where libvterm wraps it.
+        QTest::newRow("short line after a wide character at the edge and line feeds")
+            << 3 << 10 << lines(3) + "12345678" + wide + "\n\nx\r\n";
+        QTest::newRow("short line after a wide character on a screen of two columns")
+            << 24 << 13 << "4" + resizeTo(4, 0) + "im\n\xf0\x9f\x98\x80\n\na\r\n";
         QTest::newRow("character cut short by a DEL")
             << 6 << 5 << "\xe0\xff\xc0" + resizeTo(3, 7) + "\xc2\x7f]\xc2\\" + resizeTo(5, 3) + "\x9b";
         // Found by fuzzing: a repeat after a control hung libvterm once the character that spoilt the
