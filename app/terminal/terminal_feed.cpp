@@ -288,8 +288,9 @@ bool TerminalFeed::scrollLineHere(const char* from, const char* end) {
         if (anyDoubleSizeRow()) return false;
         column = cursor.col;
         // A wide character that reached the last column leaves a wrap pending, which libvterm keeps to
-        // itself through line feeds, with its cursor on the character two columns from the end.
-        if (length > 0 && column >= columnCount - 2) return false;
+        // itself through line feeds, with its cursor on the character two columns from the end. A carriage
+        // return ends it only by moving the cursor, so not where that is the first column.
+        if (column >= columnCount - 2 && (length > 0 || column == 0)) return false;
     }
     // Text reaching the last column may wrap, which libvterm keeps to itself.
     if (column + length > columnCount - 1) return false;

@@ -333,6 +333,8 @@ class TestTerminalScreen : public QObject {
             << 3 << 10 << lines(3) + "12345678" + wide + "\n\nx\r\n";
         QTest::newRow("short line after a wide character on a screen of two columns")
             << 24 << 13 << "4" + resizeTo(4, 0) + "im\n\xf0\x9f\x98\x80\n\na\r\n";
+        QTest::newRow("empty line, then a short one, after a wide character on a screen of two columns")
+            << 4 << 0 << "\n\n\n" + wide + "\n\n\r\nx\r\n";
         QTest::newRow("character cut short by a DEL")
             << 6 << 5 << "\xe0\xff\xc0" + resizeTo(3, 7) + "\xc2\x7f]\xc2\\" + resizeTo(5, 3) + "\x9b";
         // Found by fuzzing: a repeat after a control hung libvterm once the character that spoilt the
