@@ -1,6 +1,7 @@
 #include "app/terminal/terminal_parameter_limit.h"
 
 #include "app/terminal/terminal_number.h"
+#include "app/terminal/terminal_pen_walk.h"
 #include "app/terminal/terminal_text_scan.h"
 
 #include <cstring>
@@ -22,6 +23,30 @@ bool belowLargest(const char* p, const char* end) {
         if (number == TerminalNumber::largest) return false;
     }
     return true;
+}
+
+// Given to a colour's selector that ends a pen sequence: a palette libvterm knows none of, so it keeps
+// the colour, as other terminals do.
+constexpr char noPalette[] = ";0";
+
+// Whether a pen sequence's last argument is a colour's selector with no palette after it, and there is
+// room for one. With no room (the selector is the last argument libvterm holds) it reads past its
+// array into its own parser's fields, which are no earlier sequence's.
+bool wantsPalette(const char* p, const char* end, int separators) {
+    if (separators + 2 > TerminalParameterLimit::mostArguments) return false;
+    if (end - p < 2 || end[-1] != '8' || (end[-2] != '3' && end[-2] != '4')) return false;
+    TerminalPenWalk walk;
+    int number = TerminalPenWalk::missing;
+    for (; p < end; ++p) {
+        if (isDigit(*p)) {
+            number = TerminalNumber::withDigit(number == TerminalPenWalk::missing ? 0 : number, *p - '0');
+        } else {
+            walk.argument(number, *p == ':');
+            number = TerminalPenWalk::missing;
+        }
+    }
+    walk.argument(number, false);
+    return walk.awaitsPalette();
 }
 
 } // namespace
@@ -52,7 +77,13 @@ QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
             // A sequence within the limits, whole, as colour codes nearly all are.
             const PlainCsi csi = plainCsiAt(escape, end);
             if (csi.end && csi.separators < mostArguments && belowLargest(escape + 2, csi.end - 1)) {
-                if (copying) rewritten.append(escape + 1, csi.end - escape - 1);
+                const char* final = csi.end - 1;
+                if (csi.final() == 'm' && wantsPalette(escape + 2, final, csi.separators)) {
+                    copyFrom(escape + 1);
+                    rewritten.append(escape + 1, final - escape - 1).append(noPalette).append('m');
+                } else if (copying) {
+                    rewritten.append(escape + 1, csi.end - escape - 1);
+                }
                 p = csi.end - 1;
                 continue;
             }
@@ -84,6 +115,7 @@ QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
             // number's digits: those go out after them.
             hold();
         } else {
+            const int argument = inNumber ? number : TerminalPenWalk::missing;
             if (inNumber) {
                 if (!holding && number < TerminalNumber::largest) {
                     if (copying) rewritten.append(numberFrom, p - numberFrom);
@@ -102,18 +134,28 @@ QByteArrayView TerminalParameterLimit::limited(QByteArrayView data) {
                     state = State::parameters; // even after intermediates
                     separators = 0;
                     leading = true;
+                    hasLeader = false;
+                    penWalk = {};
                 } else if (c >= 0x30 && c < 0x7f) {
                     state = State::ground;
                 } // intermediates, and bytes above ASCII, which libvterm passes over, keep it open
             } else if (state == State::parameters && (c == ';' || c == ':')) {
                 leading = false;
+                if (separators < mostArguments) penWalk.argument(argument, c == ':');
                 keep = ++separators < mostArguments;
             } else if (state == State::parameters && c >= 0x3c && c <= 0x3f && leading) {
-                // leaders, before any parameter
+                hasLeader = true; // leaders, before any parameter
             } else if (c >= 0x20 && c <= 0x2f) {
                 state = State::intermediates; // parameters after these end the sequence
             } else {
                 // The final byte, or one that spoils the sequence, as a leader amid its parameters does.
+                if (state == State::parameters && c == 'm' && !hasLeader && separators < mostArguments) {
+                    penWalk.argument(argument, false);
+                    if (penWalk.awaitsPalette() && separators + 2 <= mostArguments) {
+                        copyFrom(p);
+                        rewritten.append(noPalette);
+                    }
+                }
                 state = State::ground;
             }
         }

@@ -1013,6 +1013,52 @@ class TerminalEmulatorTest : public QObject {
         }
     }
 
+    // A colour's selector with nothing after it keeps the colour, whatever earlier sequences (ours to
+    // libvterm among them) left behind; a 38 or 48 that is a colour's value is left as it is.
+    void keepsTheColourOfASelectorWithoutPalette_data() {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<TerminalColor>("foreground");
+        QTest::addColumn<TerminalColor>("background");
+        using Kind = TerminalColor::Kind;
+        const TerminalColor none;
+        const TerminalColor red{Kind::indexed, 1, 0, 0};
+        QTest::newRow("after a pen set by the terminal")
+            << QByteArray("\x1b[31ma\x1b[Hb\x1b[48mx") << red << none;
+        QTest::newRow("after a pen with a background")
+            << QByteArray("\x1b[32;41m\x1b[48mx") << TerminalColor{Kind::indexed, 2, 0, 0} << red;
+        QTest::newRow("after a longer sequence, in a sequence with a colour")
+            << QByteArray("\x1b[0;0;0;0;5;2;0m\x1b[48;5;1;38mx") << none << red;
+        QTest::newRow("after a sub-parameter") << QByteArray("\x1b[38;2;1;5;3ma\x1b[Hb\x1b[4:1;48mx")
+                                               << TerminalColor{Kind::rgb, 1, 5, 3} << none;
+        QTest::newRow("with a control amid its digits")
+            << QByteArray("\x1b[31ma\x1b[Hb\x1b[4\a8mx") << red << none;
+        QTest::newRow("48 as a colour's index")
+            << QByteArray("\x1b[38;5;48mx") << TerminalColor{Kind::indexed, 48, 0, 0} << none;
+        QTest::newRow("48 as a colour's channel")
+            << QByteArray("\x1b[48;2;1;2;38mx") << none << TerminalColor{Kind::rgb, 1, 2, 38};
+    }
+    void keepsTheColourOfASelectorWithoutPalette() {
+        QFETCH(QByteArray, output);
+        QFETCH(TerminalColor, foreground);
+        QFETCH(TerminalColor, background);
+        for (const bool whole : {true, false}) {
+            TerminalEmulator terminal(3, 10);
+            if (whole) {
+                terminal.feed(output);
+            } else {
+                for (const char c : output)
+                    terminal.feed(QByteArrayView(&c, 1));
+            }
+            std::vector<TerminalCell> cells;
+            terminal.lineCells(0, cells);
+            const auto x =
+                std::ranges::find_if(cells, [](const TerminalCell& cell) { return cell.chars[0] == U'x'; });
+            QVERIFY(x != cells.end());
+            QCOMPARE(x->foreground, foreground);
+            QCOMPARE(x->background, background);
+        }
+    }
+
     void showsTextAfterACancelledString_data() {
         QTest::addColumn<QByteArray>("output");
         QTest::newRow("cancelled") << QByteArray("\x1b]0;t\x18shown\r\n");

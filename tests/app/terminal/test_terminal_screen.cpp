@@ -355,6 +355,10 @@ class TestTerminalScreen : public QObject {
         // before it, given to libvterm ahead of the next escape, pulled the cursor back.
         QTest::newRow("pen set before a line feed past a double-width row's end")
             << 27 << 10 << QByteArray("\n\x1b#6\x1b[r\t\x1b[m\n\x1b/");
+        // Found by fuzzing: libvterm reads the palette of a colour's selector that ends a pen sequence from
+        // beyond its arguments, where the pen the emulator had given it left its own.
+        QTest::newRow("colour's selector without a palette after a pen set here")
+            << 3 << 10 << QByteArray("\x1b[32;41ma\x1b[Hb\x1b[48mx\x1b[4\a8my");
         QTest::newRow("numbers larger than the terminal reads")
             << 4 << 40
             << QByteArray(
