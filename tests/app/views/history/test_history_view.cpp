@@ -99,6 +99,8 @@ class HistoryViewTest : public QObject {
             // Grabbed once the event loop has run: the message the detail replaced when it was given
             // its actions is deleted only then, and till then it lies over the file list.
             QTest::qWait(20);
+            // Nor while the detail holds its painting for the commit's diff, which under load outlasts that.
+            QTRY_VERIFY(!diff.isHeld());
             QCOMPARE(widgetsOverRow(diff, CommitDiffView::Row::Kind::fileListSummary), QList<QWidget*>());
             QVERIFY(saveGrab(pane, dark ? "history-pane-dark.png" : "history-pane-light.png"));
         }
