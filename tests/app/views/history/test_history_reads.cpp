@@ -11,6 +11,7 @@
 #include "support/widgets_test_main.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -127,10 +128,18 @@ class HistoryReadsTest : public QObject {
         ShellEnvironment::useFixed(held);
 
         auto model = makeModel(repo.path(), watchers);
+        // However the test ends, the held log goes on before the model, which waits for it, is gone, and
+        // later tests' gits run unwrapped: a check that fails here must not leave the rest hanging.
+        const auto release = qScopeGuard([&] {
+            QFile(gate).open(QIODevice::WriteOnly);
+            QTest::qWaitFor([] { return !childRuns("--date-order"); }, 60000); // the gate goes with `bin`
+            ShellEnvironment::useFixed(login);
+        });
         run(model->start());
         HistoryModel& history = *model->history();
         model->toggleHistory();
-        QTRY_VERIFY_WITH_TIMEOUT(childRuns("--date-order"), 60000);
+        // A hang guard: on a machine busy with the whole suite the log has taken over a minute to start.
+        QTRY_VERIFY_WITH_TIMEOUT(childRuns("--date-order"), 120000);
         model->showFileHistory(QStringLiteral("docs/notes.txt"), HistoryFileTab::changes, std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(history.file() && history.commits().size() == 16 && !history.isLoading(),
                                  60000);
@@ -144,7 +153,6 @@ class HistoryReadsTest : public QObject {
         model->toggleHistory();
         settle(*model);
         settlePools();
-        ShellEnvironment::useFixed(login);
     }
 
     // Closed, the history holds no git: the log read ahead, or still reading its first page, stops, and
