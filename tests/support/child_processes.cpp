@@ -1,5 +1,6 @@
 #include "support/child_processes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -8,12 +9,19 @@
 namespace corvask::testing {
 
 QStringList childProcesses() {
+    // Each process's own parent, not /proc/self/task/*/children: that list skips children while others
+    // start or end during the read, so a child could vanish from one look to the next.
     QStringList children;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile file(tasks.filePath(task) + QStringLiteral("/children"));
-        if (file.open(QIODevice::ReadOnly))
-            children += QString::fromLatin1(file.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    const QDir processes(QStringLiteral("/proc"));
+    for (const QString& pid : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit()) continue;
+        QFile file(processes.filePath(pid) + QStringLiteral("/stat"));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid …": the name may hold spaces and parentheses.
+        const QByteArray stat = file.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self) children << pid;
     }
     return children;
 }
