@@ -137,7 +137,9 @@ QCoro::Task<bool> RepositoryModel::stageFocusedHunk() {
         co_return true;
     }
     const FileChanges file = *found;
-    const LineSelection lines = PatchBuilder::hunkLines(stop.index, **diff);
+    // The lines the hunk's button would act on: those chosen in it, else the whole hunk.
+    const LineSelection lines =
+        PatchBuilder::hunkActionLines(stop.index, **diff, d->selection.value(PartKey{stop.path, stop.part}));
     QCoro::Task<> running = stop.part == DiffPart::unstaged ? stage(file, lines) : unstage(file, lines);
     co_await running;
     setFocusedHunk(std::nullopt);

@@ -129,6 +129,18 @@ LineSelection PatchBuilder::hunkLines(int hunk, const FileDiff& diff) {
     return lines;
 }
 
+LineSelection PatchBuilder::chosenInHunk(int hunk, const LineSelection& chosen) {
+    LineSelection lines;
+    for (const LineRef& ref : chosen)
+        if (ref.hunk == hunk) lines.insert(ref);
+    return lines;
+}
+
+LineSelection PatchBuilder::hunkActionLines(int hunk, const FileDiff& diff, const LineSelection& chosen) {
+    LineSelection lines = chosenInHunk(hunk, chosen);
+    return lines.isEmpty() ? hunkLines(hunk, diff) : lines;
+}
+
 LineSelection PatchBuilder::allLines(const FileDiff& diff) {
     LineSelection lines;
     for (int h = 0; h < diff.hunks.size(); ++h)

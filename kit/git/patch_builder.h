@@ -16,6 +16,11 @@ enum class Direction { forward, reverse };
 // The added and removed lines of one hunk; empty for an index out of range.
 LineSelection hunkLines(int hunk, const FileDiff& diff);
 LineSelection allLines(const FileDiff& diff);
+// The lines of `chosen` that lie in one hunk.
+LineSelection chosenInHunk(int hunk, const LineSelection& chosen);
+// What a hunk's own actions (stage, unstage, discard) act on: the lines chosen in that hunk, or the
+// whole hunk when none are.
+LineSelection hunkActionLines(int hunk, const FileDiff& diff, const LineSelection& chosen);
 
 // The file lines above the hunks. A patch creates or removes the file only when that is its whole effect.
 QString header(const FileDiff& diff, Direction direction, bool whole);

@@ -367,14 +367,12 @@ bool DiffArea::isSelected(const Row& row, int line) const {
     return entry != m_model->selection().cend() && entry->contains(LineRef{row.hunk, line});
 }
 
+QSet<LineRef> DiffArea::partSelection(const Row& row) const {
+    return m_model->selection().value(PartKey{m_built.change(row).path(), m_built.section(row).part});
+}
+
 QSet<LineRef> DiffArea::hunkSelection(const Row& row) const {
-    QSet<LineRef> selected;
-    const auto entry =
-        m_model->selection().constFind(PartKey{m_built.change(row).path(), m_built.section(row).part});
-    if (entry == m_model->selection().cend()) return selected;
-    for (const LineRef& ref : *entry)
-        if (ref.hunk == row.hunk) selected.insert(ref);
-    return selected;
+    return PatchBuilder::chosenInHunk(row.hunk, partSelection(row));
 }
 
 bool DiffArea::hunkActionsShown(const Row& row) const {
@@ -829,10 +827,8 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
                                               m_built.sideIndex(row, hit.right));
         break;
     case Target::hunkAction: {
-        const QSet<LineRef> selected = hunkSelection(row);
         const DiffSection& part = m_built.section(row);
-        const QSet<LineRef> lines =
-            selected.isEmpty() ? PatchBuilder::hunkLines(row.hunk, part.diff) : selected;
+        const QSet<LineRef> lines = PatchBuilder::hunkActionLines(row.hunk, part.diff, partSelection(row));
         if (part.part == DiffPart::staged)
             m_model->reviewOperations().unstage(m_built.change(row), lines);
         else if (part.part == DiffPart::unstaged)
@@ -875,7 +871,7 @@ void DiffArea::showHunkMenu(int rowIndex, const QPoint& global) {
     const FileChanges file = m_built.change(row);
     const DiffSection& part = m_built.section(row);
     const QSet<LineRef> selected = hunkSelection(row);
-    const QSet<LineRef> lines = selected.isEmpty() ? PatchBuilder::hunkLines(row.hunk, part.diff) : selected;
+    const QSet<LineRef> lines = PatchBuilder::hunkActionLines(row.hunk, part.diff, partSelection(row));
     const int index = row.hunk;
     QPointer<RepositoryState> model = m_model;
 

@@ -175,6 +175,8 @@ class DiffArea : public PaintedListView {
 
     // Rows and their content.
     bool isSelected(const Row& row, int line) const;
+    // The lines chosen in the row's part, and those of them in the row's hunk.
+    QSet<LineRef> partSelection(const Row& row) const;
     QSet<LineRef> hunkSelection(const Row& row) const;
     bool hunkActionsShown(const Row& row) const;
     int textX(bool right) const;

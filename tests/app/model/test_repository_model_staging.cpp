@@ -317,6 +317,28 @@ class RepositoryModelStagingTest : public QObject {
         settle(*model);
     }
 
+    // The hunk chord acts on what the hunk's button says: the lines chosen in the hunk, else all of it.
+    void theFocusedHunkActsOnItsChosenLines() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "1\n2\n3\n");
+        repo.write(QStringLiteral("a.txt"), "ONE\n2\nTHREE\n"); // "-1", "+ONE", "2", "-3", "+THREE"
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        const FileChanges file = changedFile(*model, QStringLiteral("a.txt"));
+        model->selectLine(LineRef{0, 0}, file.path(), DiffPart::unstaged, false, *file.unstaged);
+        model->selectLine(LineRef{0, 1}, file.path(), DiffPart::unstaged, true, *file.unstaged);
+        model->setFocusedHunk(HunkStop{file.path(), DiffPart::unstaged, 0});
+        QVERIFY(run(model->stageFocusedHunk()));
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
+                 QByteArray("ONE\n2\n3\n"));
+
+        model->setFocusedHunk(HunkStop{file.path(), DiffPart::unstaged, 0});
+        QVERIFY(run(model->stageFocusedHunk()));
+        QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
+                 QByteArray("ONE\n2\nTHREE\n"));
+        settle(*model);
+    }
+
     void selectsLines_data() {
         QTest::addColumn<QStringList>("shape");
         QTest::addColumn<QList<LineRef>>("selected");
