@@ -43,7 +43,8 @@ CorvaskApp::CorvaskApp(std::function<void()> exitProgram)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &CorvaskApp::commitData);
     connect(&Preferences::shared(), &Preferences::setAsideChanged, this, &CorvaskApp::sayWhatWasSetAside);
-    connect(this, &CorvaskApp::openSettings, this, [] { SettingsView::showShared(); });
+    connect(this, &CorvaskApp::openSettings, this,
+            [] { ShortcutMonitor::shared().watchSettings(SettingsView::showShared()); });
     connect(this, &CorvaskApp::openShortcuts, this, [] { ShortcutsView::showWindow(); });
 }
 

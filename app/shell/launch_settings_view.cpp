@@ -23,13 +23,14 @@ QLabel* header(const QString& text, QWidget* parent) {
 } // namespace
 
 LaunchSettingsView::LaunchSettingsView(QWidget* parent)
-    : QWidget(parent), m_toolRow(new CommandLineToolRow(this)), m_anyApp(new QWidget(this)) {
+    : QWidget(parent), m_toolRow(new CommandLineToolRow(this)), m_anyApp(new QWidget(this)),
+      m_hotKeyRow(new SwitcherHotKeyRow(m_anyApp)) {
     setObjectName(QStringLiteral("launchSettings"));
     setFixedWidth(GeneralSettingsView::width);
     m_anyApp->setObjectName(QStringLiteral("anyAppSection"));
     auto* anyAppLayout = new QVBoxLayout(m_anyApp);
     anyAppLayout->setContentsMargins(0, 0, 0, 0);
-    anyAppLayout->addWidget(new SwitcherHotKeyRow(m_anyApp));
+    anyAppLayout->addWidget(m_hotKeyRow);
 
     auto* layout = new QVBoxLayout(this);
     const int sectionGap = 2 * layout->spacing() + 6;

@@ -5,6 +5,7 @@
 namespace corvask {
 
 class CommandLineToolRow;
+class SwitcherHotKeyRow;
 
 // The Launch tab: the command-line tool under "Terminal" and the switcher's hot key under "Any app".
 class LaunchSettingsView : public QWidget {
@@ -20,10 +21,12 @@ class LaunchSettingsView : public QWidget {
     CommandLineToolRow* commandLineToolRow() const { return m_toolRow; }
     // Where the hot-key row goes.
     QWidget* anyAppSection() const { return m_anyApp; }
+    SwitcherHotKeyRow* hotKeyRow() const { return m_hotKeyRow; }
 
   private:
     CommandLineToolRow* m_toolRow;
     QWidget* m_anyApp;
+    SwitcherHotKeyRow* m_hotKeyRow;
 };
 
 } // namespace corvask

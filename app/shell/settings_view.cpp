@@ -3,6 +3,7 @@
 #include "app/model/preferences.h"
 #include "app/shell/general_settings_view.h"
 #include "app/shell/launch_settings_view.h"
+#include "app/shell/switcher_hot_key_row.h"
 #include "app/shell/terminal_settings_view.h"
 #include "app/terminal/terminal_look.h"
 #include "app/ui/dialog_window.h"
@@ -30,7 +31,6 @@ QPointer<SettingsView>& current() {
 SettingsView::SettingsView(QWidget* parent)
     : QWidget(parent, Qt::Window), m_tabs(new QTabWidget(this)), m_general(new GeneralSettingsView),
       m_terminal(new TerminalSettingsView(TerminalLook::shared())), m_launch(new LaunchSettingsView) {
-    setObjectName(QString::fromLatin1(windowObjectName));
     setWindowTitle(tr("Settings"));
 
     m_tabs->setDocumentMode(false);
@@ -49,6 +49,10 @@ SettingsView::SettingsView(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_tabs);
+}
+
+bool SettingsView::isRecordingHotKey() const {
+    return m_launch->hotKeyRow()->recording();
 }
 
 SettingsView* SettingsView::shared() {

@@ -24,12 +24,12 @@ class SettingsView : public QWidget {
     // The open settings window, or null.
     static SettingsView* shared();
 
-    // The window's object name, by which the shortcut monitor knows it (Escape closes it).
-    static constexpr const char* windowObjectName = "settingsWindow";
-
     QTabWidget* tabs() const { return m_tabs; }
     TerminalSettingsView* terminalTab() const { return m_terminal; }
     LaunchSettingsView* launchTab() const { return m_launch; }
+    // True while the hot-key row records a chord: the program's own shortcuts then leave every key
+    // to it.
+    bool isRecordingHotKey() const;
 
   private:
     QTabWidget* m_tabs;

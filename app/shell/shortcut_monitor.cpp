@@ -4,7 +4,6 @@
 #include "app/sessions/keystroke_from_key_event.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/settings_view.h"
-#include "app/shell/switcher_hot_key_row.h"
 #include "app/ui/key_chords.h"
 
 #include <QApplication>
@@ -34,8 +33,6 @@ AgentTerminalView* agentTerminal(QWidget* widget) {
 
 } // namespace
 
-bool& ShortcutMonitor::isRecordingHotKey = SwitcherHotKeyRow::isRecordingHotKey;
-
 ShortcutMonitor::ShortcutMonitor() {
     // X11 reports Lock in the key's native state; other platforms report nothing.
     capsLock = [](const QKeyEvent& event) {
@@ -52,6 +49,10 @@ void ShortcutMonitor::install() {
     if (installed) return;
     installed = true;
     qApp->installEventFilter(this);
+}
+
+void ShortcutMonitor::watchSettings(SettingsView* watched) {
+    settings = watched;
 }
 
 bool ShortcutMonitor::Press::matches(const QKeyEvent& event) const {
@@ -83,7 +84,7 @@ bool ShortcutMonitor::closeSettingsOnEscape(QWidget* receiver, const QKeyEvent& 
     if (event.key() != Qt::Key_Escape || event.modifiers() != Qt::NoModifier || isExtraFlagged(event))
         return false;
     QWidget* window = receiver ? receiver->window() : nullptr;
-    if (!window || window->objectName() != QLatin1String(SettingsView::windowObjectName)) return false;
+    if (!window || window != settings) return false;
     // An input method composing in a field takes the Escape itself.
     if (composing && composing == receiver) return false;
     window->close();
@@ -136,7 +137,7 @@ bool ShortcutMonitor::eventFilter(QObject* watched, QEvent* event) {
     auto* receiver = static_cast<QWidget*>(watched);
     QWidget* focus = QApplication::focusWidget();
     if (focus ? receiver != focus : !receiver->isWindow()) return false;
-    if (isRecordingHotKey) return false;
+    if (settings && settings->isRecordingHotKey()) return false;
 
     auto* key = static_cast<QKeyEvent*>(event);
     if (type == QEvent::ShortcutOverride) {

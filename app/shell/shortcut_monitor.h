@@ -11,7 +11,7 @@ class QWidget;
 
 namespace corvask {
 
-class RepositoryModel;
+class SettingsView;
 
 // The program's own shortcuts, heard before any view or menu: one application event filter counts
 // what is typed into an agent's prompt, reports interrupt keys, closes Settings on Escape and
@@ -21,12 +21,12 @@ class ShortcutMonitor : public QObject {
     Q_OBJECT
 
   public:
-    // The hot-key row's own flag: while it records a chord, every key passes untouched.
-    static bool& isRecordingHotKey;
-
     static ShortcutMonitor& shared();
     // Installs the filter on the application, once.
     void install();
+    // The settings window: Escape closes it, and while its hot-key row records a chord every key
+    // passes untouched. None until one is given; a closed one is forgotten.
+    void watchSettings(SettingsView* settings);
 
     // Whether Caps Lock is on for a key press (any extra modifier fails every chord); tests put their
     // own in place.
@@ -59,6 +59,7 @@ class ShortcutMonitor : public QObject {
     // and posts a copy once the reader has passed on it, so several presses may wait for their keys.
     QList<Press> overridden;
     QPointer<QObject> composing; // the widget an input method composes in
+    QPointer<SettingsView> settings;
     bool installed = false;
 };
 

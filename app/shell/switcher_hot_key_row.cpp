@@ -91,7 +91,6 @@ void SwitcherHotKeyRow::startRecording() {
     m_warning.reset();
     m_before.reset();
     m_recording = true;
-    isRecordingHotKey = true;
     // The current hot key reaches the row instead of opening the switcher.
     registerCombo(std::nullopt);
     if (!m_monitoring) {
@@ -108,7 +107,6 @@ void SwitcherHotKeyRow::stopRecording() {
         m_monitoring = false;
     }
     m_recording = false;
-    isRecordingHotKey = false;
     registerCombo(m_combo);
     present();
 }

@@ -32,9 +32,6 @@ class SwitcherHotKeyRow : public QWidget {
     };
     void setBackend(Backend backend) { m_backend = std::move(backend); }
 
-    // True while any row records a chord: the program's own shortcuts then leave every key to it.
-    static inline bool isRecordingHotKey = false;
-
     const std::optional<KeyCombo>& combo() const { return m_combo; }
     bool recording() const { return m_recording; }
     const std::optional<QString>& warning() const { return m_warning; }

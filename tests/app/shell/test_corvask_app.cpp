@@ -121,8 +121,10 @@ class CorvaskAppTest : public QObject {
         QCOMPARE(heard, 2);
         router.applicationIsActive = kept;
         QVERIFY(testing::writeSetting(QStringLiteral("switcherHotKey"), QVariant()));
-        // Escape closes Settings only through the monitor.
-        const QPointer<SettingsView> settings = SettingsView::showShared();
+        // Escape closes Settings only through the monitor, which the program tells of the window.
+        Q_EMIT app->openSettings();
+        const QPointer<SettingsView> settings = SettingsView::shared();
+        QVERIFY(settings);
         QVERIFY(QTest::qWaitForWindowActive(settings));
         QVERIFY(settings->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

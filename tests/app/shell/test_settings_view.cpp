@@ -28,8 +28,8 @@ QVariant stored(const QString& key) {
 QList<SettingsView*> openSettingsWindows() {
     QList<SettingsView*> windows;
     for (QWidget* each : QApplication::topLevelWidgets())
-        if (each->objectName() == QLatin1String(SettingsView::windowObjectName) && each->isVisible())
-            windows << qobject_cast<SettingsView*>(each);
+        if (auto* settings = qobject_cast<SettingsView*>(each); settings && settings->isVisible())
+            windows << settings;
     return windows;
 }
 

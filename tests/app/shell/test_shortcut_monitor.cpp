@@ -3,9 +3,11 @@
 #include "app/model/window_presentation.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
+#include "app/shell/launch_settings_view.h"
 #include "app/shell/settings_view.h"
 #include "app/shell/shortcut_monitor.h"
 #include "app/shell/shortcuts_view.h"
+#include "app/shell/switcher_hot_key_row.h"
 #include "app/shell/welcome_view.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/terminal/terminal_look.h"
@@ -74,7 +76,6 @@ class ShortcutMonitorTest : public QObject {
     void initTestCase() { ShortcutMonitor::shared().install(); }
     void cleanup() {
         ShortcutMonitor::shared().capsLock = [](const QKeyEvent&) { return false; };
-        ShortcutMonitor::isRecordingHotKey = false;
     }
 
     // The chords of the table against a real model: each acts only when its condition holds, and a
@@ -138,9 +139,13 @@ class ShortcutMonitorTest : public QObject {
             QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::ControlModifier | Qt::AltModifier)));
 
         // While the hot-key row records, nothing is taken.
-        ShortcutMonitor::isRecordingHotKey = true;
+        SettingsView settings;
+        ShortcutMonitor::shared().watchSettings(&settings);
+        settings.launchTab()->hotKeyRow()->startRecording();
+        QVERIFY(settings.isRecordingHotKey());
         QTest::keyClick(window.field, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(model->isReviewing(), !reviewing);
+        settings.launchTab()->hotKeyRow()->stopRecording();
 
         for (const auto& session : store.sessions())
             store.close(session);
@@ -257,9 +262,17 @@ class ShortcutMonitorTest : public QObject {
 
     // Escape closes the Settings window unless a modifier is held.
     void escapeClosesSettings() {
-        QWidget settings;
-        settings.setObjectName(SettingsView::windowObjectName);
+        SettingsView settings;
         auto* field = new QLineEdit(&settings);
+        QWidget other;
+        auto* otherField = new QLineEdit(&other);
+        other.show();
+        QApplication::setActiveWindow(&other);
+        otherField->setFocus();
+        // Only the window the monitor was given is the settings window.
+        QTest::keyClick(otherField, Qt::Key_Escape);
+        QVERIFY(other.isVisible());
+        ShortcutMonitor::shared().watchSettings(&settings);
         settings.show();
         QApplication::setActiveWindow(&settings);
         field->setFocus();

@@ -1,6 +1,5 @@
 #include "app/model/preferences.h"
 #include "app/shell/launch_settings_view.h"
-#include "app/shell/shortcut_monitor.h"
 #include "app/shell/switcher_hot_key_row.h"
 #include "app/ui/tokens.h"
 #include "support/artefacts.h"
@@ -68,7 +67,6 @@ class SwitcherHotKeyRowTest : public QObject {
 
         row.startRecording();
         QVERIFY(row.recording());
-        QVERIFY(ShortcutMonitor::isRecordingHotKey);
         QCOMPARE(desktop.active(), std::nullopt); // released while recording
         QCOMPARE(row.recorder()->text(), QStringLiteral("Press keys…"));
         QVERIFY(!row.recorder()->isEnabled());
@@ -89,7 +87,6 @@ class SwitcherHotKeyRowTest : public QObject {
 
         press(row, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(!row.recording());
-        QVERIFY(!ShortcutMonitor::isRecordingHotKey);
         QCOMPARE(row.combo(), ctrlShiftK);
         QCOMPARE(row.combo()->modifiers, quint64(0x120000));
         QCOMPARE(desktop.active(), ctrlShiftK);
@@ -185,7 +182,6 @@ class SwitcherHotKeyRowTest : public QObject {
         row->startRecording();
         view.hide();
         QVERIFY(!row->recording());
-        QVERIFY(!ShortcutMonitor::isRecordingHotKey);
         QCOMPARE(desktop.active(), KeyCombo::defaultCombo());
 
         // Application-wide: a key sent to any widget reaches the recording row first.
