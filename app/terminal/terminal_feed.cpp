@@ -129,6 +129,13 @@ bool asciiTextFollows(const char* from, const char* end) {
     return from < end && *from >= 0x20 && *from < 0x7f;
 }
 
+// libvterm holds a wrap pending with its cursor on the last character printed at a row's end, and a
+// row of double width ends at half the screen's width. The wrap outlives the row's width (ESC # 5 makes
+// it single, a scroll puts another row under the cursor), so the cursor may wait for it there on any row.
+bool mayWaitAtHalfRowEnd(int column, int columns) {
+    return column >= columns / 2 - 2 && column < columns / 2;
+}
+
 // CSI n C, in `out`; its length.
 int cursorForward(std::array<char, 16>& out, int count) {
     char digits[12];
@@ -287,10 +294,12 @@ bool TerminalFeed::scrollLineHere(const char* from, const char* end) {
         // libvterm moves its rows' line information with a scroll; on plain rows that changes nothing.
         if (anyDoubleSizeRow()) return false;
         column = cursor.col;
-        // A wide character that reached the last column leaves a wrap pending, which libvterm keeps to
-        // itself through line feeds, with its cursor on the character two columns from the end. A carriage
-        // return ends it only by moving the cursor, so not where that is the first column.
-        if (column >= columnCount - 2 && (length > 0 || column == 0)) return false;
+        // A character that reached the last column leaves a wrap pending, which libvterm keeps to itself
+        // through line feeds, with its cursor on the character (two columns from the end for a wide one),
+        // or there at the end of a row that was of double width. A carriage return ends it only by moving
+        // the cursor, so not where that is the first column.
+        const bool wrapMayWait = column >= columnCount - 2 || mayWaitAtHalfRowEnd(column, columnCount);
+        if (wrapMayWait && (length > 0 || column == 0)) return false;
     }
     // Text reaching the last column may wrap, which libvterm keeps to itself.
     if (column + length > columnCount - 1) return false;
@@ -383,7 +392,8 @@ void TerminalFeed::writeVterm(const char* data, qsizetype size) {
             if (line->doublewidth || line->doubleheight) break;
             const qsizetype room = columns - 1 - cursor.col;
             const qsizetype count = std::min(ours - at, room);
-            if (count >= shortest) {
+            const bool wrapMayWait = mayWaitAtHalfRowEnd(cursor.col, columns);
+            if (count >= shortest && !wrapMayWait) {
                 screen->writePlain(cursor.row, cursor.col, data + at, static_cast<int>(count));
                 moves.append(move.data(), static_cast<size_t>(cursorForward(move, static_cast<int>(count))));
                 at += count;
@@ -391,8 +401,9 @@ void TerminalFeed::writeVterm(const char* data, qsizetype size) {
                 if (ours - at >= shortest) input(nullptr, 0);
                 continue;
             }
-            // Too near the last column: libvterm prints up to it, and one more that wraps.
-            const qsizetype through = std::min(run.end - at, room + 2);
+            // Too near the last column: libvterm prints up to it, and one more that wraps. Where a wrap
+            // left at a double-width row's end may wait, it prints one character, which takes it or not.
+            const qsizetype through = wrapMayWait ? 1 : std::min(run.end - at, room + 2);
             feedingText = true;
             input(data + at, through);
             feedingText = false;

@@ -359,6 +359,12 @@ class TestTerminalScreen : public QObject {
         // beyond its arguments, where the pen the emulator had given it left its own.
         QTest::newRow("colour's selector without a palette after a pen set here")
             << 3 << 10 << QByteArray("\x1b[32;41ma\x1b[Hb\x1b[48mx\x1b[4\a8my");
+        // Found by fuzzing: a wrap left pending at a double-width row's end outlived the row's width, and
+        // the text after it was written in the row, where libvterm wraps it.
+        QTest::newRow("text after a wrap left pending at a double-height row's end")
+            << 10 << 13 << QByteArray("2;\x1b#3$18\x9b\x1b#5y$18");
+        QTest::newRow("short line after a wrap left pending at a double-width row's end and line feeds")
+            << 3 << 13 << QByteArray("\x1b[3;1H\x1b#6abcdef\x1b#5\n\nxyzw\r\n");
         QTest::newRow("numbers larger than the terminal reads")
             << 4 << 40
             << QByteArray(
