@@ -251,6 +251,8 @@ class HistoryModel : public QObject {
     void setGraphRows(QList<GraphRow> rows, GraphLanes lanes);
     void setIsLoading(bool value);
     void clearStashSelection();
+    // No blame, no shares, and why.
+    void failBlame(const QString& description);
     // Keeps the selected commit when the log lists it, else selects the log's first commit when
     // nothing is selected or a search is on.
     void reconcileCommitSelection();
