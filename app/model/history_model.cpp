@@ -141,11 +141,14 @@ QCoro::Task<> HistoryModel::reload() {
     const bool searching = isSearching();
 
     const bool withGraph = !searching && !file;
+    // A newly shown file's first commits show as soon as git finds them; a reload of a list on screen
+    // waits for as many as it lists, so that the list never shrinks while git walks again.
+    const bool streams = file && m_commits.isEmpty();
     // The walk goes on in the background, so the pages after this one cost their parse alone.
     std::shared_ptr<LogWalk> walk =
         searching ? nullptr : std::shared_ptr<LogWalk>(LogWalk::start(repository, scope.logScope(), file));
     auto logRead =
-        onGitPool(this, [repository, scope, query, file, target, limit, searching, withGraph, walk] {
+        onGitPool(this, [repository, scope, query, file, target, limit, searching, withGraph, streams, walk] {
             LogPage page;
             if (searching && target == SearchTarget::code) {
                 page.commits = repository.searchCode(scope.logScope(), query, file, pageSize);
@@ -154,7 +157,7 @@ QCoro::Task<> HistoryModel::reload() {
             } else {
                 page.walk = walk;
                 // A file's commits lie far apart in the walk: the first of them shows at once.
-                const QList<Commit> commits = file ? walk->takeArrived(limit) : walk->take(limit);
+                const QList<Commit> commits = streams ? walk->takeArrived(limit) : walk->take(limit);
                 if (withGraph) placeRows(page, commits, {});
                 page.commits = commits;
             }
