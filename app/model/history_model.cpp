@@ -59,6 +59,15 @@ bool HistoryModel::isSearching() const {
     return !trimmedSpaces(m_query).isEmpty();
 }
 
+HistoryModel::ListedSearch HistoryModel::currentSearch() const {
+    const QString query = trimmedSpaces(m_query).toString();
+    return query.isEmpty() ? ListedSearch() : ListedSearch({query, m_searchTarget});
+}
+
+bool HistoryModel::listAnswersSearch() const {
+    return m_listedSearch == currentSearch();
+}
+
 void HistoryModel::setCommits(const CommitLog& commits) {
     assign(m_commits, commits, &HistoryModel::commitsChanged);
 }
@@ -115,6 +124,7 @@ void HistoryModel::pointAt(Repository repository, QString worktreePath, std::opt
         assign(m_query, QString(), &HistoryModel::queryChanged);
         assign(m_file, std::optional<QString>(), &HistoryModel::fileChanged);
         assign(m_blame, std::optional<Blame>(), &HistoryModel::blameChanged);
+        m_listedSearch.reset();
         setCommits({});
         setGraph(false);
         dropWalk(std::move(m_walk));
@@ -213,6 +223,7 @@ QCoro::Task<> HistoryModel::reload() {
     ++m_publishGeneration;
     dropWalk(std::exchange(m_walk, std::move(page.walk)));
     m_walkTaken = count;
+    m_listedSearch = currentSearch();
     setCommits(page.commits);
     setGraphRows(std::move(page.rows), std::move(page.lanes));
     assign(m_notInBase, std::move(notInBase), &HistoryModel::notInBaseChanged);
