@@ -59,6 +59,15 @@ bool HistoryModel::isSearching() const {
     return !trimmedSpaces(m_query).isEmpty();
 }
 
+HistoryModel::ListedSearch HistoryModel::currentSearch() const {
+    const QString query = trimmedSpaces(m_query).toString();
+    return query.isEmpty() ? ListedSearch() : ListedSearch({query, m_searchTarget});
+}
+
+bool HistoryModel::listAnswersSearch() const {
+    return m_listedSearch == currentSearch();
+}
+
 void HistoryModel::setCommits(const CommitLog& commits) {
     assign(m_commits, commits, &HistoryModel::commitsChanged);
 }
@@ -115,6 +124,7 @@ void HistoryModel::pointAt(Repository repository, QString worktreePath, std::opt
         assign(m_query, QString(), &HistoryModel::queryChanged);
         assign(m_file, std::optional<QString>(), &HistoryModel::fileChanged);
         assign(m_blame, std::optional<Blame>(), &HistoryModel::blameChanged);
+        m_listedSearch.reset();
         setCommits({});
         setGraph(false);
         dropWalk(std::move(m_walk));
@@ -141,11 +151,14 @@ QCoro::Task<> HistoryModel::reload() {
     const bool searching = isSearching();
 
     const bool withGraph = !searching && !file;
+    // A newly shown file's first commits show as soon as git finds them; a reload of a list on screen
+    // waits for as many as it lists, so that the list never shrinks while git walks again.
+    const bool streams = file && m_commits.isEmpty();
     // The walk goes on in the background, so the pages after this one cost their parse alone.
     std::shared_ptr<LogWalk> walk =
         searching ? nullptr : std::shared_ptr<LogWalk>(LogWalk::start(repository, scope.logScope(), file));
     auto logRead =
-        onGitPool(this, [repository, scope, query, file, target, limit, searching, withGraph, walk] {
+        onGitPool(this, [repository, scope, query, file, target, limit, searching, withGraph, streams, walk] {
             LogPage page;
             if (searching && target == SearchTarget::code) {
                 page.commits = repository.searchCode(scope.logScope(), query, file, pageSize);
@@ -154,7 +167,7 @@ QCoro::Task<> HistoryModel::reload() {
             } else {
                 page.walk = walk;
                 // A file's commits lie far apart in the walk: the first of them shows at once.
-                const QList<Commit> commits = file ? walk->takeArrived(limit) : walk->take(limit);
+                const QList<Commit> commits = streams ? walk->takeArrived(limit) : walk->take(limit);
                 if (withGraph) placeRows(page, commits, {});
                 page.commits = commits;
             }
@@ -210,6 +223,7 @@ QCoro::Task<> HistoryModel::reload() {
     ++m_publishGeneration;
     dropWalk(std::exchange(m_walk, std::move(page.walk)));
     m_walkTaken = count;
+    m_listedSearch = currentSearch();
     setCommits(page.commits);
     setGraphRows(std::move(page.rows), std::move(page.lanes));
     assign(m_notInBase, std::move(notInBase), &HistoryModel::notInBaseChanged);

@@ -73,6 +73,9 @@ class HistoryModel : public QObject {
     void stopReading();
     // The query holds more than horizontal white space.
     bool isSearching() const;
+    // The commits listed answer the search as it stands (or, with none, are a plain log). While an
+    // edited or ended search is still being read, they are the former list and count for nothing.
+    bool listAnswersSearch() const;
 
     // --- selection ---
     // Shows the commit's detail (diff, then signature, then syntax), or none. Selecting the shown commit
@@ -251,6 +254,8 @@ class HistoryModel : public QObject {
     void setGraphRows(QList<GraphRow> rows, GraphLanes lanes);
     void setIsLoading(bool value);
     void clearStashSelection();
+    // No blame, no shares, and why.
+    void failBlame(const QString& description);
     // Keeps the selected commit when the log lists it, else selects the log's first commit when
     // nothing is selected or a search is on.
     void reconcileCommitSelection();
@@ -284,6 +289,10 @@ class HistoryModel : public QObject {
     bool m_isLoading = false;
     QString m_query;
     SearchTarget m_searchTarget = SearchTarget::commits;
+    // The search the listed commits were read for, its query trimmed; none for a plain log.
+    using ListedSearch = std::optional<std::pair<QString, SearchTarget>>;
+    ListedSearch m_listedSearch;
+    ListedSearch currentSearch() const;
     std::optional<Commit> m_selectedCommit;
     QList<FileDiff> m_diff;
     std::optional<Commit> m_comparedCommit;

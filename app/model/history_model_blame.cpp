@@ -65,9 +65,7 @@ QCoro::Task<> HistoryModel::loadBlame() {
     // The same path in another worktree is another file.
     if (m_file != path || loadGeneration != m_loadGeneration) co_return;
     if (failure) {
-        assign(m_blame, std::optional<Blame>(), &HistoryModel::blameChanged);
-        assign(m_shares, QList<AuthorShare>(), &HistoryModel::sharesChanged);
-        assign(m_blameError, failure, &HistoryModel::blameErrorChanged);
+        failBlame(*failure);
         co_return;
     }
     // The first screen comes from the blame's own fields; the whole records (bodies name the agents
@@ -92,10 +90,20 @@ QCoro::Task<> HistoryModel::loadBlame() {
     if (missing.isEmpty()) co_return;
 
     auto wholeRead =
-        onGitPool(this, orEmpty([repository, missing] { return BlameRecords::whole(repository, missing); }));
-    const QHash<QString, Commit> whole = co_await wholeRead;
-    // A newer blame reads its own; a failed read leaves the blame's own fields and no shares.
+        onGitPool(this, [repository, missing] { return BlameRecords::whole(repository, missing); });
+    QHash<QString, Commit> whole;
+    try {
+        whole = co_await wholeRead;
+    } catch (const std::exception& error) {
+        failure = errorDescription(error);
+    }
+    // A newer blame reads its own.
     if (!self || m_file != path || !m_blame || m_blame->lines != lines) co_return;
+    // Without the records no share can be counted: the blame failed, and says why.
+    if (failure) {
+        failBlame(*failure);
+        co_return;
+    }
     if (whole.size() != missing.size()) co_return;
     Blame completed = *m_blame;
     for (auto each = whole.cbegin(); each != whole.cend(); ++each)
@@ -103,6 +111,12 @@ QCoro::Task<> HistoryModel::loadBlame() {
     const QList<AuthorShare> completedShares = completed.authorShares(m_yourEmail, namedPeople);
     assign(m_blame, std::optional<Blame>(std::move(completed)), &HistoryModel::blameChanged);
     assign(m_shares, completedShares, &HistoryModel::sharesChanged);
+}
+
+void HistoryModel::failBlame(const QString& description) {
+    assign(m_blame, std::optional<Blame>(), &HistoryModel::blameChanged);
+    assign(m_shares, QList<AuthorShare>(), &HistoryModel::sharesChanged);
+    assign(m_blameError, std::optional<QString>(description), &HistoryModel::blameErrorChanged);
 }
 
 } // namespace corvask

@@ -95,7 +95,8 @@ bool ShortcutMonitor::dispatchShortcut(QWidget* receiver, const QKeyEvent& event
     if (isExtraFlagged(event)) return false;
     QWidget* window = receiver ? receiver->window() : nullptr;
     const CommandContext context = CommandRegistry::front(window);
-    const bool front = context.model && window == QApplication::activeWindow();
+    // A sheet over the window keeps the keys the window would hear, as Qt keeps its menus' shortcuts.
+    const bool front = context.model && window == QApplication::activeWindow() && !window->isModal();
     // A command whose rule fails passes its chord on to the next one, then to the views and menus.
     for (const Command& command : CommandRegistry::all()) {
         if (command.heard == Heard::byMenu || !command.chord || !pressed(event, *command.chord)) continue;

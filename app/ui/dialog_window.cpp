@@ -46,8 +46,10 @@ bool blocks(const QWidget& dialog, const QWidget* window) {
 }
 
 // Activates the window later (the platform settles the hide after it) and puts the focus back on the
-// widget that had it there, when it still can take it. A dialog that has come over the window since
-// keeps the keyboard: activating the window it blocks would leave the keys going nowhere.
+// widget that had it there, when it still can take it. Where the window's focus was moved while the
+// dialog showed (a request typed into an agent's terminal), it goes there instead. A dialog that has
+// come over the window since keeps the keyboard: activating the window it blocks would leave the keys
+// going nowhere.
 void activateLater(const QPointer<QWidget>& window, const QPointer<QWidget>& field) {
     if (!window) return;
     QTimer::singleShot(0, window, [window, field] {
@@ -57,9 +59,11 @@ void activateLater(const QPointer<QWidget>& window, const QPointer<QWidget>& fie
             modal->activateWindow();
             return;
         }
+        QWidget* moved = window->focusWidget();
+        QWidget* target = moved && moved != field && takesFocus(moved) ? moved : field.data();
         window->activateWindow();
-        if (field && field->window() == window && takesFocus(field))
-            field->setFocus(Qt::ActiveWindowFocusReason);
+        if (target && target->window() == window && takesFocus(target))
+            target->setFocus(Qt::ActiveWindowFocusReason);
     });
 }
 

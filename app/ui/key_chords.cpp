@@ -32,11 +32,12 @@ QList<KeyChord> makeTable() {
         {I::splitDown, C::window, QKeySequence(cas | Qt::Key_D)},
         {I::previousPane, C::window, QKeySequence(cs | Qt::Key_BracketLeft)},
         {I::nextPane, C::window, QKeySequence(cs | Qt::Key_BracketRight)},
-        // Ctrl+Alt+arrows switch workspaces on most desktops.
-        {I::paneLeft, C::window, QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Left)},
-        {I::paneRight, C::window, QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Right)},
-        {I::paneUp, C::window, QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Up)},
-        {I::paneDown, C::window, QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Down)},
+        // Alt alone, as terminals with panes have it: desktops keep the arrows with Ctrl+Alt
+        // (workspaces), Alt+Shift (Openbox sends the window to a desktop), Ctrl+Alt+Shift and Super.
+        {I::paneLeft, C::window, QKeySequence(Qt::ALT | Qt::Key_Left)},
+        {I::paneRight, C::window, QKeySequence(Qt::ALT | Qt::Key_Right)},
+        {I::paneUp, C::window, QKeySequence(Qt::ALT | Qt::Key_Up)},
+        {I::paneDown, C::window, QKeySequence(Qt::ALT | Qt::Key_Down)},
         {I::zoomPane, C::window, QKeySequence(cas | Qt::Key_Return)},
         {I::find, C::terminal, QKeySequence(cs | Qt::Key_F)},
         {I::findNext, C::terminal, QKeySequence(cs | Qt::Key_G)},

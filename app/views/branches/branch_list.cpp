@@ -513,7 +513,8 @@ void BranchList::paintStash(QPainter& painter, const Stash& stash, const QRect& 
     const QString branch = stash.branch.value_or(tr("detached HEAD"));
     painter.setPen(
         Tokens::color(stash.branch == m_model.branch() ? Color::inkTertiary : Color::warning, this));
-    const QString shownBranch = originMetrics.elidedText(branch, Qt::ElideRight, width);
+    // Cut in the middle, as the branch rows are: names that share a start differ at their end.
+    const QString shownBranch = originMetrics.elidedText(branch, Qt::ElideMiddle, width);
     painter.drawText(left, baseline, shownBranch);
     const QString rest = QStringLiteral(" \u00b7 %1 \u00b7 %2")
                              .arg(RelativeTime::string(stash.date, MinuteTicker::shared().now(), QLocale()),

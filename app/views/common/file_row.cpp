@@ -113,6 +113,16 @@ std::optional<QString> FileRow::help(const QRectF& rect, const QPointF& point) c
     return std::nullopt;
 }
 
+QString FileRow::shownName(const QRectF& rect) const {
+    return shownName(name(ByteText::shown(file.path())), layout(rect).name.width());
+}
+
+QString FileRow::shownName(const QString& name, qreal width) {
+    // Cut in the middle: names that share their start (generated ones) still differ at their end, and
+    // the extension says what the file is.
+    return QFontMetricsF(Font::style(TextStyle::callout)).elidedText(name, Qt::ElideMiddle, width);
+}
+
 QRectF FileRow::toggleRect(const QRectF& rect) const {
     // A little larger than the symbol, so the click need not be exact.
     return layout(rect).toggle.adjusted(-3, -3, 3, 3);
@@ -132,10 +142,7 @@ void FileRow::paint(QPainter* painter, const QRectF& rect, const QWidget* widget
     const QFont callout = Font::style(TextStyle::callout);
     painter->setFont(callout);
     painter->setPen(Tokens::color(Color::ink, widget));
-    const QFontMetricsF calloutMetrics(callout);
-    painter->drawText(
-        parts.name, Qt::AlignLeft | Qt::AlignVCenter,
-        calloutMetrics.elidedText(name(ByteText::shown(file.path())), Qt::ElideRight, parts.name.width()));
+    painter->drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter, shownName(rect));
     const QFont caption2 = Font::style(TextStyle::caption2);
     if (!parts.folder.isNull()) {
         painter->setFont(caption2);

@@ -27,6 +27,10 @@ class FileRow {
     // The path without its last component; empty for a file at the top.
     static QString folder(const QString& path);
     static QString name(const QString& path);
+    // The file name as the row draws it in `rect`, and a name as it fits a width in the row's font:
+    // cut in the middle where it does not fit.
+    QString shownName(const QRectF& rect) const;
+    static QString shownName(const QString& name, qreal width);
 
     // Only where staged and unstaged parts are shown and whitespace is not ignored.
     bool showsToggle() const;

@@ -67,7 +67,9 @@ CommitList::~CommitList() {
 
 std::optional<CommitList::Message> CommitList::message(const HistoryModel& history) {
     if (history.errorMessage()) return Message{*history.errorMessage(), true};
-    if (!history.commits().isEmpty() || history.isLoading()) return std::nullopt;
+    // An empty list read for another search tells nothing of this one.
+    if (!history.commits().isEmpty() || history.isLoading() || !history.listAnswersSearch())
+        return std::nullopt;
     if (history.isSearching() && history.searchTarget() == HistoryModel::SearchTarget::code)
         return Message{
             QStringLiteral("No commits add or remove \u201c") + history.query() +

@@ -91,8 +91,9 @@ HistoryLog::HistoryLog(RepositoryState& model, HistoryModel& history, QWidget* p
 
     connect(&history, &HistoryModel::scopeChanged, this, &HistoryLog::showScope);
     connect(&model, &RepositoryState::branchChanged, this, &HistoryLog::showScope);
-    for (auto signal : {&HistoryModel::commitsChanged, &HistoryModel::hasMoreChanged,
-                        &HistoryModel::isLoadingChanged, &HistoryModel::queryChanged})
+    for (auto signal :
+         {&HistoryModel::commitsChanged, &HistoryModel::hasMoreChanged, &HistoryModel::isLoadingChanged,
+          &HistoryModel::queryChanged, &HistoryModel::searchTargetChanged})
         connect(&history, signal, this, &HistoryLog::showScope);
     connect(&history, &HistoryModel::queryChanged, this, &HistoryLog::showSearch);
     connect(&history, &HistoryModel::searchTargetChanged, this, &HistoryLog::showSearch);
@@ -266,8 +267,9 @@ QString HistoryLog::scopeTitle() const {
 
 QString HistoryLog::countText() const {
     const qsizetype count = m_history.commits().size();
-    // An emptied log being read again (a file's history opening) has no count to tell yet.
-    if (count == 0 && m_history.isLoading()) return {};
+    // An emptied log being read again (a file's history opening) has no count to tell yet, nor has
+    // the former list while a search, changed or ended, is read.
+    if ((count == 0 && m_history.isLoading()) || !m_history.listAnswersSearch()) return {};
     if (m_history.isSearching()) return count == 1 ? tr("1 match") : tr("%1 matches").arg(count);
     // A file's commits come in while git walks on, so more may follow the ones listed.
     const bool more = m_history.hasMore() || (m_history.file() && m_history.isLoading());

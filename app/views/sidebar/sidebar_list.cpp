@@ -395,9 +395,9 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
         painter.setFont(callout);
         painter.setPen(Tokens::color(Color::inkSecondary, this));
         const qreal nameWidth = std::max<qreal>(0, timeRight - timeWidth - 8 - inner.left());
-        painter.drawText(
-            QRectF(inner.left(), inner.top(), nameWidth, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(callout).elidedText(FileRow::name(record.path), Qt::ElideRight, nameWidth));
+        painter.drawText(QRectF(inner.left(), inner.top(), nameWidth, inner.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         FileRow::shownName(FileRow::name(record.path), nameWidth));
         break;
     }
     case Kind::sendNotes:

@@ -165,6 +165,47 @@ class HistoryModelTest : public QObject {
         QCOMPARE(model.graphLanes(), 2);
     }
 
+    // A file's history on screen is read again in full before it shows: a refresh never lists fewer of
+    // its commits than were loaded, however git's walk comes in.
+    void aReloadOfAFileHistoryNeverShrinksIt() {
+        TempRepo repo;
+        QByteArray stream;
+        // Each change of the file among four commits that the walk passes over.
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray when = QByteArray::number(1700000000 + 60 * i) + " +0000\n";
+            const QByteArray content = "version " + QByteArray::number(i) + "\n";
+            const QByteArray path = i % 5 == 0 ? "f.txt" : "other.txt";
+            stream += "commit refs/heads/main\nauthor A <a@x> " + when + "committer A <a@x> " + when;
+            stream += "data 6\nchange\n";
+            stream += "M 100644 inline " + path + "\ndata " + QByteArray::number(content.size()) + "\n" +
+                      content + "\n";
+        }
+        fastImport(repo, stream);
+        repo.git({QStringLiteral("reset"), QStringLiteral("--hard"), QStringLiteral("--quiet")});
+
+        HistoryModel model;
+        run(loadModel(model, repo));
+        run(model.showFile(QStringLiteral("f.txt"), HistoryModel::FileTab::changes, std::nullopt));
+        QCOMPARE(model.commits().size(), 300);
+        QVERIFY(model.hasMore());
+        qsizetype fewest = model.commits().size();
+        QObject::connect(&model, &HistoryModel::commitsChanged, &model,
+                         [&] { fewest = std::min(fewest, model.commits().size()); });
+        for (int round = 0; round < 5; ++round)
+            run(model.reload());
+        QCOMPARE(fewest, 300);
+        QCOMPARE(model.commits().size(), 300);
+        QVERIFY(model.hasMore());
+
+        run(model.loadMore());
+        QCOMPARE(model.commits().size(), 600);
+        fewest = 600;
+        for (int round = 0; round < 5; ++round)
+            run(model.load(repo.repository(), repo.path(), std::nullopt));
+        QCOMPARE(fewest, 600);
+        QCOMPARE(model.commits().size(), 600);
+    }
+
     void hasMoreAtAFullPageOnly_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("query");

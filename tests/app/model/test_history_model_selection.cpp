@@ -2,6 +2,7 @@
 #include "support/isolation.h"
 #include "support/pool_gate.h"
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -391,6 +392,26 @@ class HistoryModelSelectionTest : public QObject {
         QCOMPARE(seen, (QList<std::pair<QString, bool>>{{QStringLiteral("agent line"), true}}));
         QCOMPARE(model.shares(),
                  (QList<AuthorShare>{agentOnly.first(), {LineAuthor::of(LineAuthor::Kind::uncommitted), 1}}));
+    }
+
+    // Records that cannot be read after the blame's own fields leave no share to count: the blame fails
+    // with git's reason rather than showing an empty share bar.
+    void aBlameWhoseRecordsFailSaysWhy() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("f.txt"), "one\n");
+        const QString hash = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
+        HistoryModel model;
+        run(loadModel(model, repo));
+        // Once the blame has read its lines, the commit's own record goes.
+        QObject::connect(&model, &HistoryModel::blameChanged, &model, [&] {
+            if (model.blame() && model.shares().isEmpty())
+                QFile::remove(repo.path() + QStringLiteral("/.git/objects/") + hash.left(2) +
+                              QLatin1Char('/') + hash.mid(2));
+        });
+        run(model.showFile(QStringLiteral("f.txt"), HistoryModel::FileTab::blame, std::nullopt));
+        QVERIFY(!model.blame());
+        QVERIFY(model.shares().isEmpty());
+        QVERIFY(model.blameError() && !model.blameError()->isEmpty());
     }
 
     // The same path in the worktree the history switched to is another file: a blame read in the first

@@ -1,4 +1,6 @@
+#include "app/model/branch_sheet.h"
 #include "app/model/draft_note.h"
+#include "app/model/history_model.h"
 #include "app/model/hunk_edit.h"
 #include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
@@ -7,12 +9,15 @@
 #include "app/model/repository_registry.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
+#include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/repository_window_sheets.h"
 #include "app/shell/window_state.h"
+#include "app/terminal/terminal_emulator.h"
 #include "app/ui/tokens.h"
+#include "app/views/branches/branch_list.h"
 #include "app/views/review/edit_hunk_sheet.h"
 #include "app/views/sheets/stash_changes_sheet.h"
 #include "kit/review/agent_request.h"
@@ -47,6 +52,29 @@ QAbstractButton* button(QDialog* dialog, const QString& text) {
         if (candidate->text().remove(QLatin1Char('&')) == text) return candidate;
     qFatal("no button %s", qPrintable(text));
 }
+
+// An idle agent whose terminal sits in the window: typing a request puts the focus there, as a real
+// session's does, so the user can press Return to send it.
+class AgentWithTerminal : public ScriptedSession {
+  public:
+    AgentWithTerminal(QWidget* window, const QString& worktree)
+        : ScriptedSession(Kind::claude, worktree), emulator(new TerminalEmulator),
+          terminal(new AgentTerminalView(emulator, nullptr, window)) {
+        emulator->setParent(terminal);
+        terminal->setGeometry(0, 0, 200, 100);
+        terminal->show();
+        running = true;
+        agentState = AgentState::idle;
+    }
+    bool send(const QString& text, bool force) override {
+        const bool typedNow = ScriptedSession::send(text, force);
+        if (typedNow && terminal->window()->isVisible()) terminal->setFocus(Qt::OtherFocusReason);
+        return typedNow;
+    }
+
+    TerminalEmulator* emulator;
+    AgentTerminalView* terminal;
+};
 
 } // namespace
 
@@ -247,6 +275,71 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(agent->typed.first().contains(git));
         QCOMPARE(state->pullFailure(), std::nullopt);
         QVERIFY(!window.sheets()->shown(Kind::pullAlert));
+    }
+
+    // Whatever sheet or alert types a request into the agent, the keyboard is in the agent's terminal
+    // once it has closed, not back on the row it was opened from: Return then sends the request.
+    void aRequestTypedFromASheetLeavesTheKeyboardInTheAgent_data() {
+        QTest::addColumn<QString>("asking");
+        QTest::newRow("pull alert") << QStringLiteral("Ask Agent");
+        QTest::newRow("merge sheet") << QStringLiteral("Ask Agent to Merge");
+        QTest::newRow("rebase sheet") << QStringLiteral("Ask Agent to Rebase");
+    }
+    void aRequestTypedFromASheetLeavesTheKeyboardInTheAgent() {
+        QFETCH(QString, asking);
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.branch(QStringLiteral("topic"));
+        repo.checkout(QStringLiteral("topic"));
+        repo.commitFile(QStringLiteral("t.txt"), "t\n");
+        repo.checkout(QStringLiteral("main"));
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->rootPath());
+        StoreWithScriptedSessions* store = sessions.get();
+        model->setSessions(std::move(sessions));
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        auto* agent = static_cast<AgentWithTerminal*>(
+            store->scripted.add(std::make_unique<AgentWithTerminal>(&window, model->selectedPath())));
+        // The history beside the agent's terminal, its branches listed.
+        model->setIsReviewing(true);
+        model->presentation()->setShowsHistory(true);
+        window.resize(1440, 900);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* row = window.historyColumn()->findChild<BranchList*>();
+        QVERIFY(row);
+        QTRY_VERIFY(row->isVisible());
+        row->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), row);
+
+        if (asking == QLatin1String("Ask Agent"))
+            window.windowState()->setPullFailure(
+                QStringLiteral("fatal: Not possible to fast-forward, aborting."));
+        else if (asking == QLatin1String("Ask Agent to Merge"))
+            model->history()->setSheet(BranchSheet::merge(QStringLiteral("topic")));
+        else
+            model->history()->setSheet(BranchSheet::rebase(QStringLiteral("topic")));
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        QDialog* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(sheet);
+        QTRY_COMPARE(QApplication::activeWindow(), sheet);
+        QPushButton* ask = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QPushButton* each : sheet->findChildren<QPushButton*>())
+                    if (each->text().remove(QLatin1Char('&')) == asking && each->isEnabled()) ask = each;
+                return ask != nullptr;
+            }(),
+            60000);
+        ask->click();
+        QCOMPARE(agent->typed.size(), 1);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        // The platform may move the focus a turn after the hide.
+        QTest::qWait(100);
+        QTRY_COMPARE(QApplication::focusWidget(), agent->terminal);
+        settle(*model);
     }
 
     // The palette is a frameless window over the top of its window, which goes as a popup does when

@@ -14,6 +14,7 @@
 #include "support/widgets_test_main.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -126,6 +127,27 @@ class ShortcutMonitorTest : public QObject {
         // One pane: zoom does nothing, keypad Enter is never the Return of a chord.
         QTest::keyClick(window.field, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(store.currentTab(worktree)->tree.ids().size(), 2);
+
+        // Alt+arrows go to the pane in that direction, but not from a sheet over the window, whose
+        // lists move their rows on them.
+        const SessionStore::SessionPointer right = store.activeSession(worktree);
+        QTest::keyClick(window.field, Qt::Key_Left, Qt::AltModifier);
+        const SessionStore::SessionPointer left = store.activeSession(worktree);
+        QVERIFY(left && left != right);
+        {
+            QDialog sheet(&window.widget);
+            sheet.setWindowModality(Qt::WindowModal);
+            auto* list = new QLineEdit(&sheet);
+            sheet.show();
+            QApplication::setActiveWindow(&sheet);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Right, Qt::AltModifier);
+            QCOMPARE(store.activeSession(worktree), left);
+        }
+        QApplication::setActiveWindow(&window.widget);
+        window.field->setFocus();
+        QTest::keyClick(window.field, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(store.activeSession(worktree), right);
         QTest::keyClick(window.field, Qt::Key_Enter,
                         Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier);
         QVERIFY(!store.currentTab(worktree)->zoomed);

@@ -46,7 +46,7 @@ class ShortcutsViewTest : public QObject {
             "Panes: Ctrl+Shift+D = Split right",
             "Panes: Ctrl+Alt+Shift+D = Split down",
             "Panes: Ctrl+Shift+[ Ctrl+Shift+] = Previous or next pane",
-            "Panes: Alt+Shift ← ↑ → ↓ = Pane in that direction",
+            "Panes: Alt ← ↑ → ↓ = Pane in that direction",
             "Panes: Ctrl+Alt+Shift+Return = Maximize or restore the pane",
             "Terminal: Ctrl+Shift+F = Find",
             "Terminal: Ctrl+Shift+G Ctrl+Alt+Shift+G = Find next or previous",
@@ -98,7 +98,7 @@ class ShortcutsViewTest : public QObject {
         QCOMPARE(keysOf("Next or previous file"),
                  QStringList({KeyChords::text(ActionId::nextFile), KeyChords::text(ActionId::previousFile)}));
         QCOMPARE(keysOf("Go to a tab (Alt+9 is the last)"), QStringList({"Alt+1", "…", "Alt+9"}));
-        QCOMPARE(keysOf("Pane in that direction"), QStringList({"Alt+Shift", "←", "↑", "→", "↓"}));
+        QCOMPARE(keysOf("Pane in that direction"), QStringList({"Alt", "←", "↑", "→", "↓"}));
         QCOMPARE(keysOf("Commit, or save the note being written"),
                  QStringList({KeyChords::text(ActionId::commit)}));
         QCOMPARE(KeyChords::text(ActionId::commit), KeyChords::text(ActionId::saveNote));

@@ -2,8 +2,11 @@
 
 #include "support/widgets_test_main.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTest>
+#include <QXmlStreamReader>
+#include <optional>
 
 using namespace corvask;
 
@@ -11,6 +14,27 @@ namespace {
 
 QString name(const KeyChord& chord) {
     return QStringLiteral("action %1 (").arg(int(chord.id)) + chord.keys.toString() + QLatin1Char(')');
+}
+
+// An Openbox key ("S-A-Left", "W-d") as Qt writes it; none for what Qt cannot hold (Super, Hyper).
+std::optional<QKeySequence> openboxChord(const QString& key) {
+    QStringList parts = key.split(QLatin1Char('-'));
+    QString written = parts.takeLast();
+    if (written.size() == 1) written = written.toUpper();
+    if (written == QLatin1String("Escape")) written = QStringLiteral("Esc");
+    for (const QString& modifier : parts) {
+        if (modifier == QLatin1String("S"))
+            written.prepend(QStringLiteral("Shift+"));
+        else if (modifier == QLatin1String("C"))
+            written.prepend(QStringLiteral("Ctrl+"));
+        else if (modifier == QLatin1String("A") || modifier == QLatin1String("M"))
+            written.prepend(QStringLiteral("Alt+"));
+        else
+            return std::nullopt;
+    }
+    const QKeySequence keys = QKeySequence::fromString(written, QKeySequence::PortableText);
+    if (keys.count() != 1 || keys[0].key() == Qt::Key_unknown) return std::nullopt;
+    return keys;
 }
 
 } // namespace
@@ -62,19 +86,126 @@ class KeyChordsTest : public QObject {
         }
     }
 
-    void noChordTheDesktopKeeps() {
-        const auto ca = Qt::CTRL | Qt::ALT;
-        const auto cas = Qt::CTRL | Qt::ALT | Qt::SHIFT;
-        QSet<QKeySequence> kept = {QKeySequence(ca | Qt::Key_T),      QKeySequence(cas | Qt::Key_R),
-                                   QKeySequence(ca | Qt::Key_Delete), QKeySequence(ca | Qt::Key_L),
-                                   QKeySequence(ca | Qt::Key_D),      QKeySequence(ca | Qt::Key_Escape),
-                                   QKeySequence(ca | Qt::Key_Tab)};
-        for (const Qt::Key arrow : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
-            kept.insert(QKeySequence(ca | arrow));
-            kept.insert(QKeySequence(cas | arrow));
+    // What GNOME, KDE Plasma, Xfce and Openbox bind by default, left to them. Super is the desktops' own
+    // modifier and no chord holds it.
+    void noChordADesktopKeepsByDefault_data() {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QStringList>("kept");
+        const QStringList arrows = {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Up"),
+                                    QStringLiteral("Down")};
+        const auto onArrows = [&arrows](const QString& modifiers) {
+            QStringList chords;
+            for (const QString& arrow : arrows)
+                chords << modifiers + arrow;
+            return chords;
+        };
+        const auto functionKeys = [](const QString& modifiers, int from, int to) {
+            QStringList chords;
+            for (int key = from; key <= to; ++key)
+                chords << modifiers + QStringLiteral("F%1").arg(key);
+            return chords;
+        };
+        // Workspaces, screenshots and the screen recorder, the session's keys.
+        QTest::newRow("GNOME") << QStringLiteral("GNOME")
+                               << onArrows(QStringLiteral("Ctrl+Alt+")) +
+                                      onArrows(QStringLiteral("Ctrl+Alt+Shift+")) +
+                                      functionKeys(QStringLiteral("Alt+"), 2, 10) +
+                                      QStringList{QStringLiteral("Alt+Tab"),
+                                                  QStringLiteral("Alt+Shift+Tab"),
+                                                  QStringLiteral("Alt+`"),
+                                                  QStringLiteral("Alt+Shift+`"),
+                                                  QStringLiteral("Ctrl+Alt+Tab"),
+                                                  QStringLiteral("Ctrl+Alt+Shift+Tab"),
+                                                  QStringLiteral("Alt+Esc"),
+                                                  QStringLiteral("Alt+Shift+Esc"),
+                                                  QStringLiteral("Ctrl+Alt+Esc"),
+                                                  QStringLiteral("Ctrl+Alt+Shift+Esc"),
+                                                  QStringLiteral("Alt+Space"),
+                                                  QStringLiteral("Alt+Shift+F6"),
+                                                  QStringLiteral("Ctrl+Alt+T"),
+                                                  QStringLiteral("Ctrl+Alt+Del"),
+                                                  QStringLiteral("Ctrl+Alt+Shift+R"),
+                                                  QStringLiteral("Alt+Print"),
+                                                  QStringLiteral("Shift+Print")};
+        // Desktops and effects on Ctrl+F-keys, KRunner, the window's menu, locking and killing.
+        QTest::newRow("KDE Plasma") << QStringLiteral("KDE Plasma")
+                                    << functionKeys(QStringLiteral("Ctrl+"), 1, 12) +
+                                           functionKeys(QStringLiteral("Alt+"), 1, 4) +
+                                           QStringList{QStringLiteral("Alt+Tab"),
+                                                       QStringLiteral("Alt+Shift+Tab"),
+                                                       QStringLiteral("Alt+`"),
+                                                       QStringLiteral("Alt+Space"),
+                                                       QStringLiteral("Alt+Shift+F12"),
+                                                       QStringLiteral("Ctrl+Alt+A"),
+                                                       QStringLiteral("Ctrl+Alt+Esc"),
+                                                       QStringLiteral("Ctrl+Alt+Del"),
+                                                       QStringLiteral("Ctrl+Alt+Shift+Del"),
+                                                       QStringLiteral("Ctrl+Alt+Shift+PgUp"),
+                                                       QStringLiteral("Ctrl+Alt+Shift+PgDown"),
+                                                       QStringLiteral("Ctrl+Alt+L"),
+                                                       QStringLiteral("Ctrl+Alt+T"),
+                                                       QStringLiteral("Ctrl+Esc")};
+        // xfwm4's workspaces and window keys, and the session's commands.
+        QTest::newRow("Xfce") << QStringLiteral("Xfce")
+                              << onArrows(QStringLiteral("Ctrl+Alt+")) +
+                                     onArrows(QStringLiteral("Ctrl+Alt+Shift+")) +
+                                     functionKeys(QStringLiteral("Ctrl+"), 1, 12) +
+                                     functionKeys(QStringLiteral("Alt+"), 1, 12) +
+                                     QStringList{
+                                         QStringLiteral("Alt+Tab"),          QStringLiteral("Alt+Shift+Tab"),
+                                         QStringLiteral("Alt+Ins"),          QStringLiteral("Alt+Del"),
+                                         QStringLiteral("Alt+Space"),        QStringLiteral("Alt+Shift+PgUp"),
+                                         QStringLiteral("Alt+Shift+PgDown"), QStringLiteral("Ctrl+Alt+Home"),
+                                         QStringLiteral("Ctrl+Alt+End"),     QStringLiteral("Ctrl+Alt+D"),
+                                         QStringLiteral("Ctrl+Alt+Del"),     QStringLiteral("Ctrl+Alt+L"),
+                                         QStringLiteral("Ctrl+Alt+T"),       QStringLiteral("Ctrl+Alt+F"),
+                                         QStringLiteral("Ctrl+Alt+Esc"),     QStringLiteral("Ctrl+Esc"),
+                                         QStringLiteral("Ctrl+Shift+Esc"),   QStringLiteral("Alt+Print"),
+                                         QStringLiteral("Shift+Print")};
+        // rc.xml as Openbox installs it: desktops on Ctrl+Alt+arrows, sending windows on Shift+Alt+arrows.
+        QTest::newRow("Openbox") << QStringLiteral("Openbox")
+                                 << onArrows(QStringLiteral("Ctrl+Alt+")) +
+                                        onArrows(QStringLiteral("Alt+Shift+")) +
+                                        QStringList{
+                                            QStringLiteral("Alt+F4"),      QStringLiteral("Alt+Esc"),
+                                            QStringLiteral("Alt+Space"),   QStringLiteral("Alt+Print"),
+                                            QStringLiteral("Alt+Tab"),     QStringLiteral("Alt+Shift+Tab"),
+                                            QStringLiteral("Ctrl+Alt+Tab")};
+    }
+    void noChordADesktopKeepsByDefault() {
+        QFETCH(QString, desktop);
+        QFETCH(QStringList, kept);
+        QSet<QKeySequence> keys;
+        for (const QString& chord : kept) {
+            const QKeySequence sequence = QKeySequence::fromString(chord, QKeySequence::PortableText);
+            QVERIFY2(sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown, qPrintable(chord));
+            keys.insert(sequence);
         }
         for (const KeyChord& chord : KeyChords::all())
-            QVERIFY2(!kept.contains(chord.keys), qPrintable(name(chord)));
+            for (const QKeySequence& sequence : KeyChords::allKeys(chord.id)) {
+                QVERIFY2(!keys.contains(sequence),
+                         qPrintable(desktop + QStringLiteral(" keeps ") + name(chord)));
+                QVERIFY2(!(sequence[0].keyboardModifiers() & Qt::MetaModifier), qPrintable(name(chord)));
+            }
+    }
+
+    // Where Openbox is installed, its own rc.xml says what it keeps.
+    void noChordTheInstalledOpenboxKeeps() {
+        QFile rc(QStringLiteral("/etc/xdg/openbox/rc.xml"));
+        if (!rc.open(QIODevice::ReadOnly)) QSKIP("Openbox is not installed");
+        QXmlStreamReader xml(&rc);
+        QSet<QKeySequence> kept;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("keybind"))
+                if (const std::optional<QKeySequence> keys =
+                        openboxChord(xml.attributes().value(QLatin1String("key")).toString()))
+                    kept.insert(*keys);
+        QVERIFY(!xml.hasError());
+        QVERIFY(kept.contains(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Left)));
+        for (const KeyChord& chord : KeyChords::all())
+            for (const QKeySequence& sequence : KeyChords::allKeys(chord.id))
+                QVERIFY2(!kept.contains(sequence),
+                         qPrintable(QStringLiteral("Openbox keeps ") + name(chord)));
     }
 
     // The chords already settled for this desktop, as the user reads them.
@@ -86,7 +217,8 @@ class KeyChordsTest : public QObject {
             {ActionId::lastTab, QStringLiteral("Alt+9")},
             {ActionId::nextPane, QStringLiteral("Ctrl+Shift+]")},
             {ActionId::previousTab, QStringLiteral("Ctrl+Alt+Shift+[")},
-            {ActionId::paneLeft, QStringLiteral("Alt+Shift+Left")},
+            {ActionId::paneLeft, QStringLiteral("Alt+Left")},
+            {ActionId::paneDown, QStringLiteral("Alt+Down")},
             {ActionId::toggleTerminal, QStringLiteral("Ctrl+Alt+J")},
             {ActionId::nextFile, QStringLiteral("Ctrl+Alt+PgDown")},
             {ActionId::previousFile, QStringLiteral("Ctrl+Alt+PgUp")},
@@ -113,8 +245,7 @@ class KeyChordsTest : public QObject {
         QTest::newRow("settings, the comma shifted")
             << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_Less) << true;
         QTest::newRow("keypad arrow")
-            << QKeyCombination(Qt::AltModifier | Qt::ShiftModifier | Qt::KeypadModifier, Qt::Key_Left)
-            << true;
+            << QKeyCombination(Qt::AltModifier | Qt::KeypadModifier, Qt::Key_Left) << true;
         QTest::newRow("find in the terminal") << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_F) << true;
         QTest::newRow("terminal copy") << QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_C) << false;
         QTest::newRow("interrupt") << QKeyCombination(Qt::CTRL | Qt::Key_C) << false;

@@ -7,6 +7,7 @@
 #include "app/views/commit/commit_detail.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/commit/rows_cover.h"
+#include "app/views/history/commit_list.h"
 #include "app/views/history/history_log.h"
 #include "app/views/history/history_view.h"
 #include "support/artefacts.h"
@@ -123,6 +124,14 @@ class HistoryViewTest : public QObject {
         QVERIFY(log.findChild<QToolButton*>("clearSearch")->isVisibleTo(&log));
         QCOMPARE(log.countText(), QStringLiteral("1 commit"));
         QTest::keyClicks(log.searchField(), "nothing like it");
+        // Till git answers, the list shown answers no search: nothing counts it as matches.
+        QCOMPARE(log.countText(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(log.countText(), QStringLiteral("0 matches"), 20000);
+        QVERIFY(CommitList::message(history));
+        // Nor is an empty answer to the former search told as this one's.
+        QTest::keyClick(log.searchField(), Qt::Key_Backspace);
+        QCOMPARE(log.countText(), QString());
+        QVERIFY(!CommitList::message(history));
         QTRY_COMPARE_WITH_TIMEOUT(log.countText(), QStringLiteral("0 matches"), 20000);
         log.findChild<QToolButton*>("clearSearch")->click();
         QCOMPARE(log.searchField()->text(), QString());

@@ -9,6 +9,7 @@
 #include "app/views/common/stage_toggle.h"
 #include "app/views/common/status_badge.h"
 #include "kit/git/diff_scope.h"
+#include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
 #include <QClipboard>
@@ -89,6 +90,38 @@ class FileRowTest : public QObject {
         QCOMPARE(FileRow::folder(QStringLiteral("top.txt")), QString());
         QVERIFY(FileRow::height(changedFile(*f.model, QStringLiteral("deep/er/still/untracked.txt"))) >
                 FileRow::height(changedFile(*f.model, QStringLiteral("edit.txt"))));
+        settle(*f.model);
+    }
+
+    // Generated names that share a long start still read apart in a narrow row: the name is cut in its
+    // middle, so its start and its extension both show.
+    void aLongNameKeepsItsStartAndItsExtension() {
+        SidebarFixture f;
+        f.repo.commitFile(QStringLiteral("keep.txt"), "k\n");
+        const QStringList names = {QStringLiteral("BC917583-D562-4826-9C84-1F2A3B4C5D6E.png"),
+                                   QStringLiteral("BC917583-D562-4826-9C84-9E8D7C6B5A4F.png")};
+        for (const QString& name : names)
+            f.repo.write(QStringLiteral("shots/") + name, "image\n");
+        f.start();
+        QStringList shown;
+        for (const QString& name : names) {
+            const FileRow row(*f.model, changedFile(*f.model, QStringLiteral("shots/") + name));
+            const QRectF rect(0, 0, 220, FileRow::height(true));
+            const QString text = row.shownName(rect);
+            QVERIFY2(text.contains(QChar(0x2026)), qPrintable(text));
+            QVERIFY2(text.startsWith(name.left(6)), qPrintable(text));
+            QVERIFY2(text.endsWith(name.mid(name.lastIndexOf(QLatin1Char('.')))), qPrintable(text));
+            shown.append(text);
+        }
+        QVERIFY(shown.first() != shown.last());
+        f.sidebar->resize(260, 300);
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(f.sidebar.get(), dark);
+            QVERIFY(saveGrab(*f.sidebar, dark ? QStringLiteral("file-rows-long-names-dark.png")
+                                              : QStringLiteral("file-rows-long-names-light.png")));
+        }
+        // Room enough: the whole name.
+        QCOMPARE(FileRow::shownName(names.first(), 1000), names.first());
         settle(*f.model);
     }
 
