@@ -17,6 +17,7 @@
 #include "support/widgets_test_main.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QScrollArea>
 #include <QSplitter>
 
@@ -88,8 +89,8 @@ QString nameOf(const QWidget* widget) {
 }
 
 // What is wrong with the window as it is laid out now: columns of any split that overlap or leave the
-// window, and buttons whose text (or symbol) does not show whole. The tabs scrolled out of the strip
-// are meant to be out of sight.
+// window, buttons whose text (or symbol) does not show whole, and wrapped texts cut short of their end.
+// The tabs scrolled out of the strip are meant to be out of sight.
 QStringList layoutFaults(const RepositoryWindow& window) {
     QStringList faults;
     const QRect inside = window.rect();
@@ -116,6 +117,11 @@ QStringList layoutFaults(const RepositoryWindow& window) {
         if (!button->isVisible() || (strip && strip->isAncestorOf(button))) continue;
         if (const QString reason = cutReason(*button, window); !reason.isEmpty())
             faults.append(nameOf(button) + QLatin1Char(' ') + reason);
+    }
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->wordWrap() || label->text().isEmpty()) continue;
+        if (const QString reason = cutReason(*label, window); !reason.isEmpty())
+            faults.append(nameOf(label) + QLatin1Char(' ') + reason);
     }
     return faults;
 }
