@@ -53,7 +53,6 @@ SessionBody::SessionBody(RepositoryState& model, SessionStore& sessions, Session
       m_focused(focused), m_dimmed(dimmed), m_idleShells(std::move(idleShells)),
       m_column(new QVBoxLayout(this)), m_cover(new DimCover(this)) {
     setObjectName(QStringLiteral("sessionBody"));
-    setMinimumSize(minimumWidth, minimumHeight);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
 
@@ -67,6 +66,10 @@ SessionBody::SessionBody(RepositoryState& model, SessionStore& sessions, Session
          {&TerminalLook::styleChanged, &TerminalLook::sizeDeltaChanged, &TerminalLook::sourceChanged})
         connect(&look, signal, this, &SessionBody::applyLook);
     rebuild();
+}
+
+QSize SessionBody::minimumSizeHint() const {
+    return {std::max(minimumWidth, QWidget::minimumSizeHint().width()), minimumHeight};
 }
 
 void SessionBody::rebuild() {

@@ -34,6 +34,8 @@ class SessionBody : public QWidget {
 
     static constexpr int minimumWidth = 120;
     static constexpr int minimumHeight = 60;
+    // At least that, and as wide as the pane's content needs (a start prompt's buttons).
+    QSize minimumSizeHint() const override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -128,6 +128,11 @@ SessionsPanel::SessionsPanel(RepositoryState& model, SessionStore& sessions, QWi
     rebuild();
 }
 
+QSize SessionsPanel::minimumSizeHint() const {
+    const QSize content = QWidget::minimumSizeHint();
+    return {std::max(leastWidth, content.width()), content.height()};
+}
+
 // Changes come in bursts (a close removes a pane, a tab and a selection): one redraw for each burst.
 void SessionsPanel::rebuildLater() {
     if (m_rebuildQueued) return;
@@ -156,8 +161,21 @@ void SessionsPanel::revealCurrentTab() {
 void SessionsPanel::updateScrollButtons() {
     const QScrollBar* bar = m_scroll->horizontalScrollBar();
     const bool overflows = bar->maximum() > 0;
-    m_scrollLeft->setVisible(overflows);
-    m_scrollRight->setVisible(overflows);
+    if (m_scrollLeft->isHidden() == overflows) {
+        m_scrollLeft->setVisible(overflows);
+        m_scrollRight->setVisible(overflows);
+        // The range changes while the strip is laid out, and a layout takes a child shown then only
+        // on its next pass: the buttons would stay 0 wide and nothing would say more tabs are there.
+        QWidget* strip = m_scrollLeft->parentWidget();
+        QTimer::singleShot(0, this, [this, strip] {
+            strip->layout()->invalidate();
+            strip->layout()->activate();
+            // The strip's range follows its narrower viewport only when asked to lay out again.
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(m_scroll, &request);
+            revealCurrentTab();
+        });
+    }
     m_scrollLeft->setEnabled(bar->value() > bar->minimum());
     m_scrollRight->setEnabled(bar->value() < bar->maximum());
 }

@@ -28,7 +28,12 @@ class SessionsPanel : public QWidget {
   public:
     using SessionPointer = std::shared_ptr<TerminalSession>;
 
+    // The column is never narrower than this, nor than its panes need at their least.
+    static constexpr int leastWidth = 360;
+
     SessionsPanel(RepositoryState& model, SessionStore& sessions, QWidget* parent = nullptr);
+
+    QSize minimumSizeHint() const override;
 
     QList<SessionTab*> tabs() const { return m_tabWidgets; }
     // The strip of tabs, which scrolls sideways when they do not fit, and its two scroll buttons.

@@ -109,6 +109,7 @@ StartPrompt::StartPrompt(SessionPointer session, QList<SessionPointer> idleShell
                                   TextStyle::caption, Color::inkTertiary, this));
     column->addStretch();
     changeEvent(nullptr);
+    measureLeastWidth();
 }
 
 QString StartPrompt::heading(const TerminalSession& session) {
@@ -165,28 +166,43 @@ void StartPrompt::resizeEvent(QResizeEvent* event) {
     fitButtons();
 }
 
+QString StartPrompt::onTwoLines(const QString& title) {
+    const qsizetype middle = title.size() / 2;
+    const qsizetype before = title.lastIndexOf(QLatin1Char(' '), middle);
+    const qsizetype after = title.indexOf(QLatin1Char(' '), middle);
+    const qsizetype at = before < 0 ? after : after < 0 || middle - before <= after - middle ? before : after;
+    return at > 0 ? title.left(at) + QLatin1Char('\n') + title.mid(at + 1) : title;
+}
+
 void StartPrompt::fitButtons() {
-    // A title wider than the pane goes on two lines, broken at the space nearest its middle.
+    // A title wider than the pane goes on two lines.
     const int room = width() - 2 * inset;
     for (QPushButton* button : findChildren<QPushButton*>()) {
         const QString title = button->accessibleName();
-        QString shown = title;
         button->setText(title);
-        if (button->sizeHint().width() > room) {
-            const qsizetype middle = title.size() / 2;
-            const qsizetype before = title.lastIndexOf(QLatin1Char(' '), middle);
-            const qsizetype after = title.indexOf(QLatin1Char(' '), middle);
-            const qsizetype at = before < 0                                       ? after
-                                 : after < 0 || middle - before <= after - middle ? before
-                                                                                  : after;
-            if (at > 0) shown = title.left(at) + QLatin1Char('\n') + title.mid(at + 1);
-        }
-        button->setText(shown);
+        if (button->sizeHint().width() > room) button->setText(onTwoLines(title));
     }
+}
+
+void StartPrompt::measureLeastWidth() {
+    int widest = 0;
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setText(onTwoLines(button->accessibleName()));
+        widest = std::max(widest, button->sizeHint().width());
+    }
+    m_leastWidth = widest + 2 * inset;
+    fitButtons();
+    updateGeometry();
+}
+
+QSize StartPrompt::minimumSizeHint() const {
+    return {m_leastWidth, QWidget::minimumSizeHint().height()};
 }
 
 void StartPrompt::changeEvent(QEvent* event) {
     if (event) QWidget::changeEvent(event);
+    if (event && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        measureLeastWidth();
     if (event && event->type() != QEvent::PaletteChange) return;
     // Drawn again in the colours of the appearance it is now shown in.
     m_symbol->setPixmap(Symbols::pixmap(symbol(m_session->kind()), Tokens::color(Color::inkTertiary, this),

@@ -32,16 +32,23 @@ class StartPrompt : public QWidget {
     // A button drawn prominent: tinted with the inverse colours.
     static void makeProminent(QPushButton* button);
 
+    // As wide as its widest button with its title on two lines, so a narrow pane never cuts one.
+    QSize minimumSizeHint() const override;
+
   protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void fitButtons();
+    // The title on two lines, broken at the space nearest its middle; the title when it has none.
+    static QString onTwoLines(const QString& title);
+    void measureLeastWidth();
 
     SessionPointer m_session;
     QList<SessionPointer> m_idleShells;
     QLabel* m_symbol = nullptr;
+    int m_leastWidth = 0;
 };
 
 } // namespace corvask

@@ -51,10 +51,10 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
 
     // Painted handles: a style sheet here would restyle every widget in the window.
     m_split = new HairlineSplitter(Qt::Horizontal, content);
+    // The sessions and the history are as narrow as what they show at its least allows, so the
+    // window is too: a column squeezed below that would be drawn over its neighbour.
     m_sessions = new SessionsPanel(*model, SessionStore::of(*model), m_split);
-    m_sessions->setMinimumWidth(360);
     m_history = new HistoryView(*model, m_split);
-    m_history->setMinimumWidth(420);
     m_sidebar = new Sidebar(model, m_split);
     m_sidebar->setMinimumWidth(240);
     m_sidebar->setMaximumWidth(440);
@@ -149,7 +149,8 @@ void RepositoryWindow::updateFromModel() {
             QList<int> sizes = m_split->sizes();
             if (!history || m_sessions->isHidden() || history->isHidden() || sizes.size() < 2) return;
             const int total = sizes.at(0) + sizes.at(1);
-            const int wanted = std::min(history->preferredWidth(), total - m_sessions->minimumWidth());
+            const int wanted =
+                std::min(history->preferredWidth(), total - m_sessions->minimumSizeHint().width());
             if (wanted <= sizes.at(1)) return;
             sizes[0] = total - wanted;
             sizes[1] = wanted;

@@ -7,6 +7,7 @@
 #include "app/shell/recent_row.h"
 #include "app/shell/repository_opening.h"
 #include "app/shell/window_host.h"
+#include "app/shell/window_place.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/token_panel.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 
 namespace corvask {
@@ -253,11 +255,24 @@ void WelcomeView::changeEvent(QEvent* event) {
 
 void WelcomeView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    keepWithinScreen();
     if (m_host) m_host->captureWindowActions();
     if (!m_checkedOnce) {
         m_checkedOnce = true;
         checkGit();
     }
+}
+
+void WelcomeView::keepWithinScreen() {
+    const QScreen* on = screen();
+    if (!on) return;
+    const QRect available = on->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (available.contains(frame)) return;
+    const QSize margins = frame.size() - size();
+    const QRect placed = WindowPlace{frame}.fitted({available}, 0, QSize(frame.width(), 0));
+    if (placed.height() < frame.height()) setFixedHeight(placed.height() - margins.height());
+    move(placed.topLeft());
 }
 
 QCoro::Task<> WelcomeView::checkGit() {

@@ -60,6 +60,9 @@ class WelcomeView : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Moves the window onto its screen's available area where it reaches past it, and makes it no
+    // taller than that area: the list of recent repositories scrolls.
+    void keepWithinScreen();
     void setGitMissing(bool missing);
     void styleProminentButton();
     QLabel* tinted(QLabel* label, Color token);

@@ -786,7 +786,8 @@ void TerminalView::pasteText(const QString& text) {
 
 void TerminalView::performFindAction(int action) {
     if (!m_findBar) {
-        m_findBar = new TerminalFindBar(viewport());
+        // Beside the viewport, not on it: while it shows, the terminal starts below it.
+        m_findBar = new TerminalFindBar(this);
         m_findBar->hide();
         connect(m_findBar, &TerminalFindBar::textEdited, this, [this](const QString& text) {
             m_findText = text;
@@ -797,6 +798,7 @@ void TerminalView::performFindAction(int action) {
         connect(m_findBar, &TerminalFindBar::previousRequested, this, [this] { find(true); });
         connect(m_findBar, &TerminalFindBar::closed, this, [this] {
             m_findBar->hide();
+            setViewportMargins(0, 0, 0, 0);
             m_currentMatch.reset();
             setFocus(Qt::OtherFocusReason);
             viewport()->update();
@@ -839,9 +841,11 @@ void TerminalView::find(bool backward) {
 
 void TerminalView::layoutFindBar() {
     if (!m_findBar || m_findBar->isHidden()) return;
-    const int width = std::min(viewport()->width(), 460);
+    // The bar takes a strip above the terminal's lines, which the terminal gives up: its program is
+    // told of the rows that are left, so no line is drawn under the bar.
     const int height = m_findBar->sizeHint().height();
-    m_findBar->setGeometry(viewport()->width() - width, 0, width, height);
+    if (viewportMargins().top() != height) setViewportMargins(0, height, 0, 0);
+    m_findBar->setGeometry(viewport()->x(), viewport()->y() - height, viewport()->width(), height);
 }
 
 void TerminalView::clearBuffer() {

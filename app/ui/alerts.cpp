@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -25,6 +27,8 @@ QWidget* owner(QWidget* parent) {
 // Room a title bar takes besides its text: its buttons and icon on the sides, with as much on the
 // other side as titles are often centred.
 constexpr int titleBarButtons = 2 * 80;
+// What a message box takes beside its text: its icon, the gap to it and its margins.
+constexpr int commandBoxFurniture = 120;
 
 // A box measures its title in a plain font with little room for the window manager's buttons, so a
 // narrow alert's title came out cut ("Somethin…ent wrong"). A strut in its layout, put back each time
@@ -51,6 +55,28 @@ class TitleRoom : public QObject {
     QWidget* m_strut;
 };
 
+// git sets a command to run out on a line of its own, indented by a tab ("\tgit config --global --add
+// safe.directory <path>"). A path breaks after any "/", so such a line would be cut inside its path:
+// the label is made as wide as the widest one, as far as a message box may grow on the screen.
+int commandWidth(const QString& informative, const QLabel& label) {
+    // Measured as a selectable label lays its text out, tab stops and all.
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(label.font());
+    int widest = 0;
+    for (const QString& line : informative.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1Char('\t'))) {
+            document.setPlainText(line);
+            widest = std::max(widest, int(std::ceil(document.idealWidth())) + 1);
+        }
+    const QScreen* screen = label.screen();
+    if (!screen || widest == 0) return widest;
+    // Beyond this a message box wraps anywhere: its own limit, less its icon and margins.
+    const int screenWidth = screen->availableGeometry().width();
+    const int boxLimit = screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000);
+    return std::min(widest, std::max(0, boxLimit - commandBoxFurniture));
+}
+
 } // namespace
 
 int alertTitleWidth(const QString& title) {
@@ -67,9 +93,13 @@ void preparePlainMessageBox(QMessageBox& box, const QString& message, const QStr
     box.setTextFormat(Qt::PlainText);
     box.setText(message);
     box.setInformativeText(informative);
-    // Paths and git's words are shown as they are, never as markup.
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    // Paths and git's words are shown as they are, never as markup, and can be selected and copied;
+    // a command git sets out reads on one line.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setMinimumWidth(commandWidth(informative, *label));
+    }
     DialogWindow::prepare(box, message.section(QLatin1Char('\n'), 0, 0));
     if (!box.findChild<QWidget*>(QStringLiteral("titleRoom"))) new TitleRoom(box);
     // The icon set's symbols, not the style's older pictures.

@@ -92,6 +92,11 @@ BranchesColumn::BranchesColumn(RepositoryState& model, HistoryModel& history, QW
     footnote->setFont(Font::style(TextStyle::caption2));
     footnote->setColor(Color::inkTertiary);
     footnote->setContentsMargins(12, 8, 12, 8);
+    // As high as its lines need in the column's width, however narrow: a caption's usual height is
+    // its lines at a wider width, which cut the note's end off.
+    QSizePolicy tall(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    tall.setHeightForWidth(true);
+    footnote->setSizePolicy(tall);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

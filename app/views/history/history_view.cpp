@@ -108,7 +108,15 @@ int HistoryView::preferredWidth() const {
 }
 
 QSize HistoryView::minimumSizeHint() const {
-    return {m_branches->isVisibleTo(this) ? 860 : 670, 300};
+    // What the shown columns need at their least, and never less than the pane's own least.
+    int columns = 0;
+    for (const QWidget* column :
+         {static_cast<QWidget*>(m_branches), static_cast<QWidget*>(m_log), m_detail}) {
+        if (!column->isVisibleTo(this)) continue;
+        if (columns > 0) columns += m_split->handleWidth();
+        columns += std::max(column->minimumWidth(), column->minimumSizeHint().width());
+    }
+    return {std::max(m_branches->isVisibleTo(this) ? 860 : 670, columns), 300};
 }
 
 QSize HistoryView::sizeHint() const {

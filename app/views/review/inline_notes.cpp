@@ -16,6 +16,11 @@ namespace corvask {
 
 namespace {
 
+// Where the code's text starts, past the line numbers; and the least the cards move in by.
+constexpr int codeIndent = 112;
+constexpr int leastIndent = 12;
+constexpr int rightInset = 16;
+
 void takeAll(QLayout* layout) {
     while (layout->count() > 0)
         delete layout->takeAt(0);
@@ -62,8 +67,26 @@ void NotesBlock::paintEvent(QPaintEvent*) {
 InlineNotes::InlineNotes(RepositoryState* model, QWidget* parent) : NotesBlock(parent), m_model(model) {
     setObjectName(QStringLiteral("InlineNotes"));
     m_stack = new QVBoxLayout(this);
-    m_stack->setContentsMargins(112, 8, 16, 8);
+    m_stack->setContentsMargins(codeIndent, 8, rightInset, 8);
     m_stack->setSpacing(8);
+}
+
+void InlineNotes::indentFor(int width) const {
+    int least = 0;
+    for (const NoteCard* card : cards())
+        least = std::max(least, card->headerWidth());
+    const int indent = std::clamp(width - rightInset - least, leastIndent, codeIndent);
+    if (m_stack->contentsMargins().left() != indent) m_stack->setContentsMargins(indent, 8, rightInset, 8);
+}
+
+int InlineNotes::heightForWidth(int width) const {
+    indentFor(width);
+    return NotesBlock::heightForWidth(width);
+}
+
+void InlineNotes::resizeEvent(QResizeEvent* event) {
+    indentFor(width());
+    NotesBlock::resizeEvent(event);
 }
 
 void InlineNotes::setContent(const QList<ReviewNote>& notes, bool draft) {

@@ -53,7 +53,15 @@ class InlineNotes : public NotesBlock {
     void setContent(const QList<ReviewNote>& notes, bool draft);
     DraftEditor* draftEditor() const { return m_draft; }
 
+    int heightForWidth(int width) const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    // The cards start under the code, or further left where the block is too narrow for them there.
+    void indentFor(int width) const;
+
     QPointer<RepositoryState> m_model;
     QVBoxLayout* m_stack;
     DraftEditor* m_draft = nullptr;

@@ -32,6 +32,8 @@ namespace corvask {
 namespace {
 
 constexpr int cardRadius = 8;
+constexpr int headerSpacing = 8;
+constexpr int actionSpacing = 10;
 
 // A text button without a bezel, in a colour token set by applyColors.
 QPushButton* borderless(const QString& text, QWidget* parent) {
@@ -61,7 +63,7 @@ NoteCard::NoteCard(RepositoryState* model, const ReviewNote& note, QWidget* pare
     stack->setSpacing(6);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(headerSpacing);
     m_pill = new StatusPill(note.status, this);
     header->addWidget(m_pill);
     m_age = new RelativeTimeText(note.createdAt, this);
@@ -69,7 +71,7 @@ NoteCard::NoteCard(RepositoryState* model, const ReviewNote& note, QWidget* pare
     header->addWidget(m_age);
     header->addStretch(1);
     auto* actions = new QHBoxLayout;
-    actions->setSpacing(10);
+    actions->setSpacing(actionSpacing);
     m_send = new SendNotesButton(model, {}, this);
     actions->addWidget(m_send);
     m_primary = borderless(QString(), this);
@@ -133,6 +135,7 @@ void NoteCard::refresh() {
     m_whole->setVisible(!m_editing && NotePreview::isCut(m_note.body));
     applyColors();
     fillMenu();
+    fitHeader();
 }
 
 void NoteCard::fillMenu() {
@@ -245,6 +248,20 @@ void NoteCard::paintEvent(QPaintEvent*) {
 void NoteCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_rule->setGeometry(0, 0, PenRule::ruleWidth, height());
+    fitHeader();
+}
+
+int NoteCard::headerWidth() const {
+    const QWidget* action = m_primary->isHidden() ? static_cast<const QWidget*>(m_send) : m_primary;
+    const QMargins margins = layout()->contentsMargins();
+    return margins.left() + m_pill->sizeHint().width() + headerSpacing + m_age->sizeHint().width() +
+           headerSpacing + action->sizeHint().width() + actionSpacing + m_menuButton->sizeHint().width() +
+           margins.right();
+}
+
+void NoteCard::fitHeader() {
+    const bool fits = width() >= headerWidth();
+    if (m_age->isHidden() == fits) m_age->setVisible(fits);
 }
 
 void NoteCard::changeEvent(QEvent* event) {

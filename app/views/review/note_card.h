@@ -53,6 +53,9 @@ class NoteCard : public QWidget {
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // The width its whole header takes. In a narrower card the age gives way, so that the pill and
+    // the actions are never cut.
+    int headerWidth() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +68,7 @@ class NoteCard : public QWidget {
     void makeEditor();
     void fillMenu();
     void applyColors();
+    void fitHeader();
 
     QPointer<RepositoryState> m_model;
     ReviewNote m_note;

@@ -39,6 +39,23 @@ class WelcomeViewTest : public QObject {
     }
     void cleanup() { shell.reset(); }
 
+    // A welcome window that would reach below its screen goes up onto it, whole.
+    void staysWithinItsScreen() {
+        WelcomeView view(app);
+        const QRect available = view.screen()->availableGeometry();
+        view.move(available.left() + 40, available.bottom() - view.height() / 2);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QRect frame = view.frameGeometry();
+        QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 on a screen of %5x%6")
+                                                           .arg(frame.x())
+                                                           .arg(frame.y())
+                                                           .arg(frame.width())
+                                                           .arg(frame.height())
+                                                           .arg(available.width())
+                                                           .arg(available.height())));
+    }
+
     void listsRecentsNewestFirstOrSaysThereAreNone() {
         WelcomeView view(app);
         view.setRecents({});

@@ -366,6 +366,32 @@ class TerminalViewTest : public QObject {
         QVERIFY(!view->currentFindMatch());
     }
 
+    // The find bar takes its room above the terminal instead of covering its first lines: the program
+    // is told of the rows left below it, and gets them back once the bar closes.
+    void theFindBarPushesTheLinesDown() {
+        auto view = shownView(40, 12);
+        view->emulator()->feed("first line\r\nsecond line");
+        QTRY_COMPARE(view->emulator()->rows(), 12);
+        view->performFindAction(TerminalView::showFindBar);
+        auto* bar = view->findChild<TerminalFindBar*>();
+        QVERIFY(bar && bar->isVisible());
+        const QRect barPlaced(bar->mapTo(view.get(), QPoint()), bar->size());
+        const QRect lines(view->viewport()->mapTo(view.get(), QPoint()), view->viewport()->size());
+        QVERIFY2(barPlaced.bottom() < lines.top(),
+                 qPrintable(QStringLiteral("bar ends at %1, lines start at %2")
+                                .arg(barPlaced.bottom())
+                                .arg(lines.top())));
+        QVERIFY(view->rect().contains(barPlaced));
+        QTRY_VERIFY(view->emulator()->rows() < 12);
+        QVERIFY(view->emulator()->rows() * view->cellSize().height() <= view->viewport()->height());
+        QCOMPARE(view->emulator()->text({0, 0}, {0, 10}), QStringLiteral("first line"));
+        QVERIFY(testing::saveGrab(*view, "terminal-find-bar.png"));
+        QTest::keyClick(bar->findChild<QLineEdit*>(), Qt::Key_Escape);
+        QVERIFY(bar->isHidden());
+        QTRY_COMPARE(view->emulator()->rows(), 12);
+        QCOMPARE(view->viewport()->mapTo(view.get(), QPoint()).y(), view->contentsRect().top());
+    }
+
     void reportsInputMethodComposition() {
         auto view = shownView(40, 10);
         QSignalSpy started(view.get(), &TerminalView::compositionStarted);
@@ -655,8 +681,12 @@ class TerminalViewTest : public QObject {
         QVERIFY(
             device(QRect(view.viewport()->mapFromGlobal(reckoned.topLeft()), reckoned.size())).contains(z));
 
-        // A find highlights the match's glyph and not its neighbour's.
+        // A find highlights the match's glyph and not its neighbour's. The bar takes a strip above
+        // the lines: the view grows by as much, so the grid stays as it was.
+        view.resize(view.width(), view.height() + TerminalFindBar().sizeHint().height());
         view.performFindAction(TerminalView::showFindBar);
+        QTRY_COMPARE(terminal.rows(), 6);
+        QCoreApplication::processEvents();
         QTest::keyClicks(view.findChild<TerminalFindBar*>()->findChild<QLineEdit*>(), QStringLiteral("q"));
         QCOMPARE(view.currentFindMatch(), std::optional(TerminalPosition{5, 21}));
         const QRect match = areaOf(view.viewport()->grab().toImage(), QColor(0xd0, 0x7a, 0x00));

@@ -13,6 +13,7 @@
 #include "kit/review/note_preview.h"
 #include "kit/review/review_record.h"
 #include "support/artefacts.h"
+#include "support/whole_text.h"
 #include "support/widgets_test_main.h"
 
 #include "../../model/model_fixture.h"
@@ -361,6 +362,35 @@ class DiffAreaNotesTest : public QObject {
         stale.editor()->setText(QStringLiteral("typed late"));
         QVERIFY(!model->draftNote());
         settle(*model);
+    }
+
+    // In a column too narrow for the card's whole header, the age gives way and the card moves in
+    // from the code's indent; the pill and the actions keep their words whole.
+    void aNarrowCardKeepsItsActionsWhole() {
+        TempRepo repo;
+        auto model = changed(repo);
+        ReviewNote note = ReviewNote::make(model->selectedPath(), QStringLiteral("a.txt"), Side::new_, 5,
+                                           QStringLiteral("5"), QString(), QStringLiteral("check it"));
+        note.status = ReviewNote::Status::requested;
+        note.createdAt = note.createdAt.addDays(-20);
+        ReviewRecord record = model->record();
+        record.notes.append(note);
+        model->setRecord(record);
+        for (const int width : {900, 360, 300}) {
+            auto area = areaOver(*model, {width, 900});
+            NoteCard* card = onlyCard(*area);
+            QVERIFY(card);
+            settleArea(*area);
+            const QStringList cut =
+                cutReasons({card->pill(), card->primaryButton(), card->menuButton()}, *area);
+            QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 wide: ").arg(width) + cut.join(u"; ")));
+            for (const bool dark : {false, true}) {
+                Tokens::forceAppearance(area.get(), dark);
+                QVERIFY(saveGrab(*area, QStringLiteral("note-card-%1-%2.png")
+                                            .arg(width)
+                                            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            }
+        }
     }
 
     void cardActionsFollowTheStatus_data() {
