@@ -78,8 +78,9 @@ class RepositoryModel : public RepositoryState,
     // The same frame around a call made of several awaited steps.
     QCoro::Task<bool> runOperationSteps(QString label, std::function<QCoro::Task<>(Repository)> steps);
     void clearOperation();
-    // Deletes the local branches one after another; the first failure ends it and is thrown.
-    QCoro::Task<> deleteEachBranch(Repository repository, QStringList names, bool force);
+    // Deletes the local branches one after another, each pinned to its tip; the first failure ends
+    // it and is thrown.
+    QCoro::Task<> deleteEachBranch(Repository repository, QList<PinnedBranch> branches, bool force);
     // Once no conflict is left, the notice that says what comes next.
     void conflictsResolvedNotice();
 
@@ -182,7 +183,7 @@ class RepositoryModel : public RepositoryState,
     QCoro::Task<bool> createBranch(QString name, QString start, NewBranchPlace place) override;
     QCoro::Task<bool> checkOutBranch(BranchRef ref, NewBranchPlace place) override;
     QCoro::Task<bool> renameBranch(QString oldName, QString newName) override;
-    QCoro::Task<bool> deleteBranches(QStringList names, bool force) override;
+    QCoro::Task<bool> deleteBranches(QList<PinnedBranch> branches, bool force) override;
     QCoro::Task<std::optional<MergePreview>> branchCommits(QString branch) override;
     QCoro::Task<> merge(QString branch, MergeStyle style) override;
     void askAgentToMerge(const QString& branch, const std::optional<QStringList>& conflicts) override;
