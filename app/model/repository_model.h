@@ -242,7 +242,7 @@ class RepositoryModel : public RepositoryState,
     QCoro::Task<> abortMerge() override;
     QCoro::Task<> abortCommitOperation(CommitOperation operation) override;
     QCoro::Task<std::optional<ResetPreview>> resetPreview(Commit commit) override;
-    QCoro::Task<> reset(Commit commit, ResetMode mode) override;
+    QCoro::Task<> reset(Commit commit, ResetMode mode, std::optional<ResetPreview> shown) override;
     QCoro::Task<> markBisect(BisectVerdict verdict) override;
     QCoro::Task<> stopBisect() override;
     QCoro::Task<> updateSubmodules() override;

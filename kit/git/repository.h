@@ -439,11 +439,16 @@ class Repository {
 
     // --- reset ---
     // What moving HEAD to the target would leave and reach (at most 1000 commits a side), the
-    // tracked files with changes and the untracked files the target would write over. Throws the
-    // failure of a log read or of a command that lists files.
+    // tracked files with changes and the untracked files the target would write over, all read
+    // against the HEAD commit it records. Throws the failure of a log read or of a command that
+    // lists files.
     ResetPreview resetPreview(const QString& target) const;
     // Throws GitError.
     void reset(const QString& target, ResetMode mode) const;
+    // The same, only while HEAD is still at the commit the preview was read at and, for a hard
+    // reset, no file has changes the preview did not list; else throws PlainError and resets
+    // nothing.
+    void reset(const QString& target, ResetMode mode, const ResetPreview& shown) const;
 
     // --- stash ---
     // Newest first. Throws GitError.
