@@ -58,7 +58,8 @@ class BranchOperations {
     virtual QCoro::Task<> deleteRemoteBranch(BranchRef ref) = 0;
     // True when the tag was made, whatever the push that may follow does.
     virtual QCoro::Task<bool> createTag(QString name, QString target, QString message, bool push) = 0;
-    virtual QCoro::Task<> deleteTag(QString name, bool alsoOnOrigin) = 0;
+    // Given the commit the tag was shown naming, only while it still names it.
+    virtual QCoro::Task<> deleteTag(QString name, bool alsoOnOrigin, QString shownCommit) = 0;
 
     // --- sync ---
     virtual QCoro::Task<> fetch() = 0;

@@ -189,7 +189,7 @@ class RepositoryModel : public RepositoryState,
     void askAgentToMerge(const QString& branch, const std::optional<QStringList>& conflicts) override;
     QCoro::Task<> deleteRemoteBranch(BranchRef ref) override;
     QCoro::Task<bool> createTag(QString name, QString target, QString message, bool push) override;
-    QCoro::Task<> deleteTag(QString name, bool alsoOnOrigin) override;
+    QCoro::Task<> deleteTag(QString name, bool alsoOnOrigin, QString shownCommit) override;
     QCoro::Task<> fetch() override;
     QCoro::Task<std::optional<QString>> pull() override;
     QCoro::Task<> push() override;

@@ -88,7 +88,7 @@ class Repository {
         QString errorDescription() const override;
     };
 
-    // A branch that no longer points at the commit it was shown at; nothing was deleted.
+    // A branch or tag that no longer points at the commit it was shown at; nothing was deleted.
     class BranchMoved : public Error {
       public:
         // `onlyHere`: how many commits the branch now holds that no other branch has; absent when
@@ -353,8 +353,11 @@ class Repository {
     // Annotated with the trimmed message, or lightweight when it is blank. Throws GitError.
     void createTag(const QString& name, const QString& target, const QString& message) const;
     void pushTag(const QString& name, const QString& remote) const;
-    // With a remote, deletes the tag there first and keeps the local one when that fails.
-    void deleteTag(const QString& name, const std::optional<QString>& remote) const;
+    // With a remote, deletes the tag there first and keeps the local one when that fails. Given the
+    // commit it was shown naming, deletes it only while it still names that commit, else throws
+    // BranchMoved.
+    void deleteTag(const QString& name, const std::optional<QString>& remote,
+                   const QString& shownCommit = {}) const;
     QSet<QString> remoteTagNames(const QString& remote) const;
     // Never throws: any failure is false.
     bool isValidTagName(const QString& name) const;

@@ -115,7 +115,7 @@ class RepositoryModelBranchesTest : public QObject {
                  QStringLiteral("note\n"));
 
         // Deleting on origin while remoteTags is absent leaves it absent.
-        run(model->deleteTag(QStringLiteral("v2"), true));
+        run(model->deleteTag(QStringLiteral("v2"), true, QString()));
         QCOMPARE(model->notice(), QStringLiteral("Deleted v2 here and on origin."));
         QCOMPARE(model->remoteTags(), std::nullopt);
 
@@ -125,10 +125,10 @@ class RepositoryModelBranchesTest : public QObject {
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
         run(model->pushTag(QStringLiteral("v0")));
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
-        run(model->deleteTag(QStringLiteral("v1"), false));
+        run(model->deleteTag(QStringLiteral("v1"), false, QString()));
         QCOMPARE(model->notice(), QStringLiteral("Deleted v1."));
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
-        run(model->deleteTag(QStringLiteral("v0"), true));
+        run(model->deleteTag(QStringLiteral("v0"), true, QString()));
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
 
         // A tag that exists already fails under its label.
