@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/git/repository.h"
+#include "kit/history/pinned_branch.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -47,7 +48,8 @@ class BranchOperations {
     virtual QCoro::Task<bool> createBranch(QString name, QString start, NewBranchPlace place) = 0;
     virtual QCoro::Task<bool> checkOutBranch(BranchRef ref, NewBranchPlace place) = 0;
     virtual QCoro::Task<bool> renameBranch(QString oldName, QString newName) = 0;
-    virtual QCoro::Task<bool> deleteBranches(QStringList names, bool force) = 0;
+    // Each branch only while it points at the tip it was shown at; in the given order.
+    virtual QCoro::Task<bool> deleteBranches(QList<PinnedBranch> branches, bool force) = 0;
     // Absent when git fails.
     virtual QCoro::Task<std::optional<MergePreview>> branchCommits(QString branch) = 0;
     // A stop at conflicts opens the review with its notice instead of git's text.
@@ -56,7 +58,8 @@ class BranchOperations {
     virtual QCoro::Task<> deleteRemoteBranch(BranchRef ref) = 0;
     // True when the tag was made, whatever the push that may follow does.
     virtual QCoro::Task<bool> createTag(QString name, QString target, QString message, bool push) = 0;
-    virtual QCoro::Task<> deleteTag(QString name, bool alsoOnOrigin) = 0;
+    // Given the commit the tag was shown naming, only while it still names it.
+    virtual QCoro::Task<> deleteTag(QString name, bool alsoOnOrigin, QString shownCommit) = 0;
 
     // --- sync ---
     virtual QCoro::Task<> fetch() = 0;

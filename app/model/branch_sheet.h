@@ -62,7 +62,12 @@ class BranchSheet {
     }
     static BranchSheet rebase(QString target) { return {Kind::rebase, std::move(target)}; }
     static BranchSheet interactiveRebase(Commit base) { return {Kind::interactiveRebase, std::move(base)}; }
-    static BranchSheet deleteTag(QString tag) { return {Kind::deleteTag, std::move(tag)}; }
+    // The tag as its row showed it: the deletion is pinned to the commit it named.
+    static BranchSheet deleteTag(BranchRef tag) {
+        BranchSheet sheet(Kind::deleteTag, tag.name);
+        sheet.payload = std::move(tag);
+        return sheet;
+    }
     static BranchSheet reset(Commit commit) { return {Kind::reset, std::move(commit)}; }
     static BranchSheet deleteRemoteBranch(BranchRef ref) {
         return {Kind::deleteRemoteBranch, std::move(ref)};

@@ -78,7 +78,8 @@ class HistoryOperations {
     // --- reset, bisect and submodules ---
     // Absent when git fails.
     virtual QCoro::Task<std::optional<ResetPreview>> resetPreview(Commit commit) = 0;
-    virtual QCoro::Task<> reset(Commit commit, ResetMode mode) = 0;
+    // With the preview that was shown, only while HEAD and the files it lists are as it read them.
+    virtual QCoro::Task<> reset(Commit commit, ResetMode mode, std::optional<ResetPreview> shown) = 0;
     virtual QCoro::Task<> markBisect(BisectVerdict verdict) = 0;
     static QString bisectNotice(const std::optional<QString>& testing,
                                 const std::optional<QString>& firstBad);

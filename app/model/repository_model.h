@@ -78,8 +78,9 @@ class RepositoryModel : public RepositoryState,
     // The same frame around a call made of several awaited steps.
     QCoro::Task<bool> runOperationSteps(QString label, std::function<QCoro::Task<>(Repository)> steps);
     void clearOperation();
-    // Deletes the local branches one after another; the first failure ends it and is thrown.
-    QCoro::Task<> deleteEachBranch(Repository repository, QStringList names, bool force);
+    // Deletes the local branches one after another, each pinned to its tip; the first failure ends
+    // it and is thrown.
+    QCoro::Task<> deleteEachBranch(Repository repository, QList<PinnedBranch> branches, bool force);
     // Once no conflict is left, the notice that says what comes next.
     void conflictsResolvedNotice();
 
@@ -182,13 +183,13 @@ class RepositoryModel : public RepositoryState,
     QCoro::Task<bool> createBranch(QString name, QString start, NewBranchPlace place) override;
     QCoro::Task<bool> checkOutBranch(BranchRef ref, NewBranchPlace place) override;
     QCoro::Task<bool> renameBranch(QString oldName, QString newName) override;
-    QCoro::Task<bool> deleteBranches(QStringList names, bool force) override;
+    QCoro::Task<bool> deleteBranches(QList<PinnedBranch> branches, bool force) override;
     QCoro::Task<std::optional<MergePreview>> branchCommits(QString branch) override;
     QCoro::Task<> merge(QString branch, MergeStyle style) override;
     void askAgentToMerge(const QString& branch, const std::optional<QStringList>& conflicts) override;
     QCoro::Task<> deleteRemoteBranch(BranchRef ref) override;
     QCoro::Task<bool> createTag(QString name, QString target, QString message, bool push) override;
-    QCoro::Task<> deleteTag(QString name, bool alsoOnOrigin) override;
+    QCoro::Task<> deleteTag(QString name, bool alsoOnOrigin, QString shownCommit) override;
     QCoro::Task<> fetch() override;
     QCoro::Task<std::optional<QString>> pull() override;
     QCoro::Task<> push() override;
@@ -241,7 +242,7 @@ class RepositoryModel : public RepositoryState,
     QCoro::Task<> abortMerge() override;
     QCoro::Task<> abortCommitOperation(CommitOperation operation) override;
     QCoro::Task<std::optional<ResetPreview>> resetPreview(Commit commit) override;
-    QCoro::Task<> reset(Commit commit, ResetMode mode) override;
+    QCoro::Task<> reset(Commit commit, ResetMode mode, std::optional<ResetPreview> shown) override;
     QCoro::Task<> markBisect(BisectVerdict verdict) override;
     QCoro::Task<> stopBisect() override;
     QCoro::Task<> updateSubmodules() override;

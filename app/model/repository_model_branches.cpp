@@ -140,11 +140,14 @@ QCoro::Task<bool> RepositoryModel::renameBranch(QString oldName, QString newName
     co_return renamed;
 }
 
-QCoro::Task<bool> RepositoryModel::deleteBranches(QStringList names, bool force) {
+QCoro::Task<bool> RepositoryModel::deleteBranches(QList<PinnedBranch> branches, bool force) {
+    QStringList names;
+    for (const PinnedBranch& branch : std::as_const(branches))
+        names.append(branch.name);
     const QString label =
         names.size() == 1 ? QString::fromUtf8("Delete branch") : QString::fromUtf8("Delete branches");
-    QCoro::Task<bool> running = runOperationSteps(label, [this, names, force](Repository repository) {
-        return deleteEachBranch(std::move(repository), names, force);
+    QCoro::Task<bool> running = runOperationSteps(label, [this, branches, force](Repository repository) {
+        return deleteEachBranch(std::move(repository), branches, force);
     });
     const bool deleted = co_await running;
     QCoro::Task<> reloading = reloadBranches();

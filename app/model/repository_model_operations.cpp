@@ -69,9 +69,11 @@ void RepositoryModel::clearOperation() {
     setOperation(std::nullopt);
 }
 
-QCoro::Task<> RepositoryModel::deleteEachBranch(Repository repository, QStringList names, bool force) {
-    for (const QString& name : names) {
-        auto deleting = onGitPool(this, [repository, name, force] { repository.deleteBranch(name, force); });
+QCoro::Task<> RepositoryModel::deleteEachBranch(Repository repository, QList<PinnedBranch> branches,
+                                                bool force) {
+    for (const PinnedBranch& branch : branches) {
+        auto deleting = onGitPool(
+            this, [repository, branch, force] { repository.deleteBranch(branch.name, branch.tip, force); });
         co_await deleting;
     }
 }

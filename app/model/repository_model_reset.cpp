@@ -14,12 +14,15 @@ QCoro::Task<std::optional<ResetPreview>> RepositoryModel::resetPreview(Commit co
     co_return co_await reading;
 }
 
-QCoro::Task<> RepositoryModel::reset(Commit commit, ResetMode mode) {
+QCoro::Task<> RepositoryModel::reset(Commit commit, ResetMode mode, std::optional<ResetPreview> shown) {
     const QString name = d->branch.value_or(QString::fromUtf8("HEAD"));
-    QCoro::Task<bool> running =
-        runOperation(QString::fromUtf8("Reset"), [hash = commit.hash, mode](const Repository& repository) {
-            repository.reset(hash, mode);
-        });
+    QCoro::Task<bool> running = runOperation(QString::fromUtf8("Reset"),
+                                             [hash = commit.hash, mode, shown](const Repository& repository) {
+                                                 if (shown)
+                                                     repository.reset(hash, mode, *shown);
+                                                 else
+                                                     repository.reset(hash, mode);
+                                             });
     if (!co_await running) co_return;
     QString result;
     switch (mode) {

@@ -19,11 +19,13 @@ QCoro::Task<bool> RepositoryModel::createTag(QString name, QString target, QStri
     co_return true;
 }
 
-QCoro::Task<> RepositoryModel::deleteTag(QString name, bool alsoOnOrigin) {
+QCoro::Task<> RepositoryModel::deleteTag(QString name, bool alsoOnOrigin, QString shownCommit) {
     const std::optional<QString> remote =
         alsoOnOrigin ? std::optional<QString>(QString::fromUtf8("origin")) : std::nullopt;
     // Deleting on origin as well waits for the remote.
-    auto call = [name, remote](const Repository& repository) { repository.deleteTag(name, remote); };
+    auto call = [name, remote, shownCommit](const Repository& repository) {
+        repository.deleteTag(name, remote, shownCommit);
+    };
     QCoro::Task<bool> running = remote ? runNetworkOperation(QString::fromUtf8("Delete tag"), call)
                                        : runOperation(QString::fromUtf8("Delete tag"), call);
     if (!co_await running) co_return;

@@ -151,8 +151,10 @@ QCoro::Task<> RepositoryModel::removeWorktree(Worktree worktree, bool deleteBran
     }
     if (deleteBranch && worktree.branch) {
         try {
-            auto deleting =
-                onGitPool(this, [main, branch = *worktree.branch] { main.deleteBranch(branch, false); });
+            // The tip the worktree was listed at: commits made there since stay with the branch.
+            auto deleting = onGitPool(this, [main, branch = *worktree.branch, tip = worktree.head] {
+                main.deleteBranch(branch, tip.value_or(QString()), false);
+            });
             co_await deleting;
         } catch (const std::exception& error) {
             setErrorMessage(QString::fromUtf8("Removed the worktree, but kept the branch ") +

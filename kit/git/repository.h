@@ -88,6 +88,18 @@ class Repository {
         QString errorDescription() const override;
     };
 
+    // A branch or tag that no longer points at the commit it was shown at; nothing was deleted.
+    class BranchMoved : public Error {
+      public:
+        // `onlyHere`: how many commits the branch now holds that no other branch has; absent when
+        // that could not be read.
+        BranchMoved(QString name, std::optional<int> onlyHere) : name(std::move(name)), onlyHere(onlyHere) {}
+        QString errorDescription() const override;
+
+        QString name;
+        std::optional<int> onlyHere;
+    };
+
     // --- creation ---
     // Creates the folder (and its parents) and runs `git init --quiet` in it.
     static Repository create(const QString& folder);
@@ -277,8 +289,11 @@ class Repository {
     // Local branches whose tips the target reaches; empty on any failure.
     QSet<QString> mergedBranchNames(const QString& target) const;
     // Subjects of the commits that only the local branch reaches: no other local branch and no
-    // remote-tracking branch. Throws GitError.
-    QStringList commitsOnlyOn(const QString& branch) const;
+    // remote-tracking branch. Given a tip, the commits that it reaches instead of the branch's own
+    // (what a deletion that the tip pins would lose). Throws GitError.
+    QStringList commitsOnlyOn(const QString& branch, const QString& tip = {}) const;
+    // The full commit id the local branch points at. Throws GitError when there is no such branch.
+    QString branchTip(const QString& name) const;
     // Paths with staged, unstaged or untracked changes, untracked ones file by file; empty on any
     // failure.
     QStringList uncommittedPaths() const;
@@ -293,7 +308,12 @@ class Repository {
     // A local branch that tracks the remote branch, switched to or only created.
     void trackRemoteBranch(const QString& remoteBranch, const QString& localName, bool switchTo) const;
     void renameBranch(const QString& oldName, const QString& newName) const;
-    void deleteBranch(const QString& name, bool force) const;
+    // Deletes the local branch if it still points at `tip` (the tip the user was shown; empty: the
+    // tip it has now), with its upstream and other settings and its reflog. Unforced, git refuses a
+    // branch that is not merged; forced, it is deleted anyway, but never while a worktree has it
+    // checked out or is rebasing or bisecting it. Throws BranchMoved when it points elsewhere, else
+    // GitError.
+    void deleteBranch(const QString& name, const QString& tip, bool force) const;
     // What merging the branch into HEAD would bring, worked out without touching the index or the
     // work tree. Throws GitError when the commits or the paths cannot be read.
     MergePreview mergePreview(const QString& branch) const;
@@ -333,8 +353,11 @@ class Repository {
     // Annotated with the trimmed message, or lightweight when it is blank. Throws GitError.
     void createTag(const QString& name, const QString& target, const QString& message) const;
     void pushTag(const QString& name, const QString& remote) const;
-    // With a remote, deletes the tag there first and keeps the local one when that fails.
-    void deleteTag(const QString& name, const std::optional<QString>& remote) const;
+    // With a remote, deletes the tag there first and keeps the local one when that fails. Given the
+    // commit it was shown naming, deletes it only while it still names that commit, else throws
+    // BranchMoved.
+    void deleteTag(const QString& name, const std::optional<QString>& remote,
+                   const QString& shownCommit = {}) const;
     QSet<QString> remoteTagNames(const QString& remote) const;
     // Never throws: any failure is false.
     bool isValidTagName(const QString& name) const;
@@ -419,11 +442,16 @@ class Repository {
 
     // --- reset ---
     // What moving HEAD to the target would leave and reach (at most 1000 commits a side), the
-    // tracked files with changes and the untracked files the target would write over. Throws the
-    // failure of a log read or of a command that lists files.
+    // tracked files with changes and the untracked files the target would write over, all read
+    // against the HEAD commit it records. Throws the failure of a log read or of a command that
+    // lists files.
     ResetPreview resetPreview(const QString& target) const;
     // Throws GitError.
     void reset(const QString& target, ResetMode mode) const;
+    // The same, only while HEAD is still at the commit the preview was read at and, for a hard
+    // reset, no file has changes the preview did not list; else throws PlainError and resets
+    // nothing.
+    void reset(const QString& target, ResetMode mode, const ResetPreview& shown) const;
 
     // --- stash ---
     // Newest first. Throws GitError.

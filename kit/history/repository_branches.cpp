@@ -101,10 +101,11 @@ QSet<QString> Repository::mergedBranchNames(const QString& target) const {
     return QSet<QString>(names.cbegin(), names.cend());
 }
 
-QStringList Repository::commitsOnlyOn(const QString& branch) const {
+QStringList Repository::commitsOnlyOn(const QString& branch, const QString& tip) const {
     return GitOutput::lines(
-        git.run({QStringLiteral("log"), QStringLiteral("--format=%s"), QStringLiteral("refs/heads/") + branch,
-                 QStringLiteral("--not"), QStringLiteral("--exclude=") + branch, QStringLiteral("--branches"),
+        git.run({QStringLiteral("log"), QStringLiteral("--format=%s"),
+                 tip.isEmpty() ? QStringLiteral("refs/heads/") + branch : tip, QStringLiteral("--not"),
+                 QStringLiteral("--exclude=") + branch, QStringLiteral("--branches"),
                  QStringLiteral("--remotes"), QStringLiteral("--")}));
 }
 
@@ -154,11 +155,6 @@ void Repository::trackRemoteBranch(const QString& remoteBranch, const QString& l
 
 void Repository::renameBranch(const QString& oldName, const QString& newName) const {
     git.run({QStringLiteral("branch"), QStringLiteral("-m"), GitArguments::endOfOptions(), oldName, newName});
-}
-
-void Repository::deleteBranch(const QString& name, bool force) const {
-    git.run({QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"),
-             GitArguments::endOfOptions(), name});
 }
 
 MergePreview Repository::mergePreview(const QString& branch) const {

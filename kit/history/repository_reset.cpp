@@ -54,20 +54,35 @@ QStringList untrackedFilesTrackedBy(const Git& git, const QString& target) {
     return tracked;
 }
 
+QString headCommit(const Git& git) {
+    return git
+        .run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+              QStringLiteral("HEAD^{commit}")})
+        .trimmed();
+}
+
+// What a hard reset would write over: the tracked files with changes, then the untracked files the
+// target tracks.
+QStringList overwrittenFiles(const Repository& repository, const Git& git, const QString& target) {
+    return repository.changedTrackedPaths() + untrackedFilesTrackedBy(git, target);
+}
+
 } // namespace
 
 ResetPreview Repository::resetPreview(const QString& target) const {
     const Repository self = *this;
-    QFuture<QList<Commit>> leaving = QtConcurrent::run([self, target] {
-        return self.log(LogScope::ref(target + QStringLiteral("..HEAD")), std::nullopt, previewLimit, 0);
-    });
-    QFuture<QList<Commit>> arriving = QtConcurrent::run([self, target] {
-        return self.log(LogScope::ref(QStringLiteral("HEAD..") + target), std::nullopt, previewLimit, 0);
-    });
     ResetPreview preview;
+    // One HEAD for every read, and the one a reset of this preview is pinned to.
+    preview.head = headCommit(git);
+    const QString head = preview.head;
+    QFuture<QList<Commit>> leaving = QtConcurrent::run([self, target, head] {
+        return self.log(LogScope::ref(target + QStringLiteral("..") + head), std::nullopt, previewLimit, 0);
+    });
+    QFuture<QList<Commit>> arriving = QtConcurrent::run([self, target, head] {
+        return self.log(LogScope::ref(head + QStringLiteral("..") + target), std::nullopt, previewLimit, 0);
+    });
     try {
-        preview.uncommitted = changedTrackedPaths();
-        preview.uncommitted += untrackedFilesTrackedBy(git, target);
+        preview.uncommitted = overwrittenFiles(*this, git, target);
         preview.leaving = leaving.result();
     } catch (...) {
         leaving.waitForFinished();
@@ -76,7 +91,7 @@ ResetPreview Repository::resetPreview(const QString& target) const {
     }
     if (!preview.leaving.isEmpty() && tracking().upstream) {
         // Both counts uncapped, so the difference holds beyond the listed commits; clamped to the list.
-        const QString range = target + QStringLiteral("..HEAD");
+        const QString range = target + QStringLiteral("..") + head;
         const std::optional<int> all = count(git, {QStringLiteral("rev-list"), QStringLiteral("--count"),
                                                    GitArguments::endOfOptions(), range});
         const std::optional<int> unpushed =
@@ -94,8 +109,8 @@ ResetPreview Repository::resetPreview(const QString& target) const {
         if (!all) throw PlainError(QStringLiteral("Could not count the commits of ") + range);
         return *all;
     };
-    preview.leavingCount = counted(preview.leaving, target + QStringLiteral("..HEAD"));
-    preview.arrivingCount = counted(preview.arriving, QStringLiteral("HEAD..") + target);
+    preview.leavingCount = counted(preview.leaving, target + QStringLiteral("..") + head);
+    preview.arrivingCount = counted(preview.arriving, head + QStringLiteral("..") + target);
     return preview;
 }
 
@@ -104,6 +119,19 @@ void Repository::reset(const QString& target, ResetMode mode) const {
     // still read as the revision. reset takes no --end-of-options.
     git.run({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--") + ResetModes::rawValue(mode),
              GitArguments::revision(git, target), QStringLiteral("--")});
+}
+
+void Repository::reset(const QString& target, ResetMode mode, const ResetPreview& shown) const {
+    const QString nothing =
+        QStringLiteral(" changed after the reset was shown, so nothing was reset. Look at it again.");
+    if (headCommit(git) != shown.head)
+        throw PlainError(currentBranch().value_or(QStringLiteral("HEAD")) + nothing);
+    if (mode == ResetMode::hard) {
+        const QSet<QString> listed(shown.uncommitted.cbegin(), shown.uncommitted.cend());
+        for (const QString& path : overwrittenFiles(*this, git, target))
+            if (!listed.contains(path)) throw PlainError(path + nothing);
+    }
+    reset(target, mode);
 }
 
 } // namespace corvask

@@ -2,6 +2,7 @@
 
 #include "kit/git/git_arguments.h"
 #include "kit/git/git_output.h"
+#include "kit/git/git_questions.h"
 
 namespace corvask {
 
@@ -31,12 +32,34 @@ void Repository::pushTag(const QString& name, const QString& remote) const {
     git.run({QStringLiteral("push"), GitArguments::endOfOptions(), remote, tagRef(name)});
 }
 
-void Repository::deleteTag(const QString& name, const std::optional<QString>& remote) const {
+void Repository::deleteTag(const QString& name, const std::optional<QString>& remote,
+                           const QString& shownCommit) const {
+    // The tag's own object and the commit it names, read together (full names, which no option
+    // starts like; this rev-parse would echo --end-of-options): a tag moved since it was shown
+    // stays, here and on the remote.
+    QString object;
+    if (!shownCommit.isEmpty()) {
+        const QStringList read = GitOutput::lines(
+            git.run({QStringLiteral("rev-parse"), tagRef(name), tagRef(name) + QStringLiteral("^{}")}));
+        if (read.size() != 2 || read[1] != shownCommit) throw BranchMoved(name, std::nullopt);
+        object = read[0];
+    }
     // When the remote refuses, the local tag stays.
     if (remote)
         git.run({QStringLiteral("push"), QStringLiteral("--delete"), GitArguments::endOfOptions(), *remote,
                  tagRef(name)});
-    git.run({QStringLiteral("tag"), QStringLiteral("-d"), GitArguments::endOfOptions(), name});
+    if (object.isEmpty()) {
+        git.run({QStringLiteral("tag"), QStringLiteral("-d"), GitArguments::endOfOptions(), name});
+        return;
+    }
+    try {
+        git.run({QStringLiteral("update-ref"), QStringLiteral("-d"), tagRef(name), object});
+    } catch (const GitError&) {
+        if (GitQuestions::succeeds(git, {QStringLiteral("rev-parse"), QStringLiteral("--verify"),
+                                         QStringLiteral("--quiet"), tagRef(name)}))
+            throw BranchMoved(name, std::nullopt);
+        throw;
+    }
 }
 
 QSet<QString> Repository::remoteTagNames(const QString& remote) const {

@@ -9,6 +9,7 @@ namespace corvask {
 
 // What moving the branch to a target would do.
 struct ResetPreview {
+    QString head;           // the commit HEAD was at: everything below is read against it
     QList<Commit> leaving;  // reachable from HEAD only, newest first
     QList<Commit> arriving; // reachable from the target only, newest first
     int leavingCount = 0;   // every commit that leaves, counted without the lists' limit

@@ -97,7 +97,7 @@ void fillOther(QMenu& menu, RepositoryState& model, HistoryModel& history, const
         menu.addAction(QObject::tr("Push to origin"), context,
                        [&model, name] { QCoro::Task<> pushing = model.branchOperations().pushTag(name); });
         menu.addAction(QObject::tr("Delete\u2026"), context,
-                       [&history, name] { history.setSheet(BranchSheet::deleteTag(name)); });
+                       [&history, ref] { history.setSheet(BranchSheet::deleteTag(ref)); });
     } else {
         QAction* merge = menu.addAction(QObject::tr("Merge into %1\u2026").arg(plain(head)), context,
                                         [&history, name] { history.setSheet(BranchSheet::merge(name)); });

@@ -65,7 +65,7 @@ QWidget* BranchSheetView::make(RepositoryState& model, HistoryModel& history, co
     case Kind::newTag:
         return new NewTagSheet(model, history, sheet.name(), sheet.label(), dismiss);
     case Kind::deleteTag:
-        return new DeleteTagSheet(model, sheet.name(), dismiss);
+        return new DeleteTagSheet(model, sheet.name(), sheet.ref() ? sheet.ref()->tip : QString(), dismiss);
     case Kind::deleteRemoteBranch:
         return new DeleteRemoteBranchSheet(model, *sheet.ref(), dismiss);
     case Kind::cleanUp:

@@ -79,10 +79,10 @@ CleanUpBranchesSheet::CleanUpBranchesSheet(RepositoryState& model, const History
     connect(this, &ConfirmationSheet::workingChanged, this, &CleanUpBranchesSheet::update);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (working() || m_chosen.isEmpty()) return;
-        QStringList names;
+        QList<PinnedBranch> chosen;
         for (const BranchRef& ref : std::as_const(m_candidates))
-            if (m_chosen.contains(ref.name)) names.append(ref.name);
-        closeAfter(m_model, [&] { return m_model.branchOperations().deleteBranches(names, false); });
+            if (m_chosen.contains(ref.name)) chosen.append({ref.name, ref.tip});
+        closeAfter(m_model, [&] { return m_model.branchOperations().deleteBranches(chosen, false); });
     });
     showTitle();
     update();

@@ -21,16 +21,20 @@ DeleteBranchSheet::DeleteBranchSheet(RepositoryState& model, QString name, Sheet
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (!m_lost || working()) return;
         closeAfter(m_model, [&] {
-            return m_model.branchOperations().deleteBranches({m_name}, !m_lost->subjects.isEmpty());
+            return m_model.branchOperations().deleteBranches({{m_name, m_lost->tip}},
+                                                             !m_lost->subjects.isEmpty());
         });
     });
     update();
     preview(
         [repository = Repository(model.selectedPath()), name = m_name] {
             try {
-                return Lost{false, repository.commitsOnlyOn(name)};
+                // The commits of the tip read first: the deletion is pinned to it, so what is shown
+                // is all it can lose.
+                const QString tip = repository.branchTip(name);
+                return Lost{false, repository.commitsOnlyOn(name, tip), tip};
             } catch (...) {
-                return Lost{true, {}};
+                return Lost{true, {}, {}};
             }
         },
         [this](Lost lost) {

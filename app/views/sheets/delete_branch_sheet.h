@@ -14,16 +14,18 @@ class RepositoryState;
 class Spinner;
 
 // Confirms deleting a local branch after reading which commits only it holds: with none the branch
-// goes the safe way, with some the button says "Delete Anyway" and the deletion is forced. Return
-// never deletes.
+// goes the safe way, with some the button says "Delete Anyway" and the deletion is forced. Either
+// way only the tip that was read is deleted. Return never deletes.
 class DeleteBranchSheet : public ConfirmationSheet {
     Q_OBJECT
 
   public:
-    // What the read found: the subjects (newest first), or that it failed.
+    // What the read found: the subjects (newest first) and the tip they were read from, or that
+    // it failed.
     struct Lost {
         bool failed = false;
         QStringList subjects;
+        QString tip;
     };
 
     DeleteBranchSheet(RepositoryState& model, QString name, SheetDismiss dismiss, QWidget* parent = nullptr);

@@ -9,9 +9,11 @@
 
 namespace corvask {
 
-DeleteTagSheet::DeleteTagSheet(RepositoryState& model, QString name, SheetDismiss dismiss, QWidget* parent)
+DeleteTagSheet::DeleteTagSheet(RepositoryState& model, QString name, QString shownCommit,
+                               SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet(tr("Delete the tag %1?").arg(name), std::move(dismiss), parent), m_model(model),
-      m_name(std::move(name)), m_fromRemote(new QCheckBox(tr("Also delete it on origin"))),
+      m_name(std::move(name)), m_shownCommit(std::move(shownCommit)),
+      m_fromRemote(new QCheckBox(tr("Also delete it on origin"))),
       m_warning(
           new Fact(QStringLiteral("exclamationmark.triangle"),
                    tr("Anyone who fetched %1 keeps their copy, and a later push from them brings it back.")
@@ -30,8 +32,8 @@ DeleteTagSheet::DeleteTagSheet(RepositoryState& model, QString name, SheetDismis
         // A toggle turned off by what origin holds deletes here only.
         if (!working())
             closeAfter(m_model, [&] {
-                return m_model.branchOperations().deleteTag(m_name, m_fromRemote->isEnabled() &&
-                                                                        m_fromRemote->isChecked());
+                return m_model.branchOperations().deleteTag(
+                    m_name, m_fromRemote->isEnabled() && m_fromRemote->isChecked(), m_shownCommit);
             });
     });
     update();

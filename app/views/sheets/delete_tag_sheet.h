@@ -16,7 +16,10 @@ class DeleteTagSheet : public ConfirmationSheet {
     Q_OBJECT
 
   public:
-    DeleteTagSheet(RepositoryState& model, QString name, SheetDismiss dismiss, QWidget* parent = nullptr);
+    // `shownCommit`: the commit the tag named where it was shown (empty: not known), which the
+    // deletion is pinned to.
+    DeleteTagSheet(RepositoryState& model, QString name, QString shownCommit, SheetDismiss dismiss,
+                   QWidget* parent = nullptr);
 
     QCheckBox* remoteToggle() const { return m_fromRemote; }
     Fact* remoteWarning() const { return m_warning; }
@@ -27,6 +30,7 @@ class DeleteTagSheet : public ConfirmationSheet {
 
     RepositoryState& m_model;
     QString m_name;
+    QString m_shownCommit;
     QCheckBox* m_fromRemote;
     Fact* m_warning;
     QPushButton* m_delete;

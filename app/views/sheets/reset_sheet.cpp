@@ -119,7 +119,8 @@ void ResetSheet::reset() {
     m_working = true;
     render();
     closeWhenGitEnds(
-        *m_model, [&] { return m_model->historyOperations().reset(m_commit, m_mode); }, dismissAction());
+        *m_model, [&] { return m_model->historyOperations().reset(m_commit, m_mode, m_preview); },
+        dismissAction());
 }
 
 } // namespace corvask

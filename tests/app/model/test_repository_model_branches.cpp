@@ -115,7 +115,7 @@ class RepositoryModelBranchesTest : public QObject {
                  QStringLiteral("note\n"));
 
         // Deleting on origin while remoteTags is absent leaves it absent.
-        run(model->deleteTag(QStringLiteral("v2"), true));
+        run(model->deleteTag(QStringLiteral("v2"), true, QString()));
         QCOMPARE(model->notice(), QStringLiteral("Deleted v2 here and on origin."));
         QCOMPARE(model->remoteTags(), std::nullopt);
 
@@ -125,10 +125,10 @@ class RepositoryModelBranchesTest : public QObject {
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
         run(model->pushTag(QStringLiteral("v0")));
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
-        run(model->deleteTag(QStringLiteral("v1"), false));
+        run(model->deleteTag(QStringLiteral("v1"), false, QString()));
         QCOMPARE(model->notice(), QStringLiteral("Deleted v1."));
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
-        run(model->deleteTag(QStringLiteral("v0"), true));
+        run(model->deleteTag(QStringLiteral("v0"), true, QString()));
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
 
         // A tag that exists already fails under its label.
@@ -256,8 +256,8 @@ class RepositoryModelBranchesTest : public QObject {
         run(model->history()->setScope(HistoryModel::Scope::branch(QStringLiteral("a"))));
 
         // a goes, b is not merged, c is not tried; the history leaves a even so.
-        QVERIFY(!run(
-            model->deleteBranches({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, false)));
+        QVERIFY(!run(model->deleteBranches(
+            {{QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("c")}}, false)));
         QVERIFY(
             model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Delete branches failed")));
         QVERIFY(model->errorMessage()->contains(QStringLiteral("'b'")));
@@ -267,11 +267,11 @@ class RepositoryModelBranchesTest : public QObject {
         QCOMPARE(model->history()->scope(), HistoryModel::Scope::head());
         QCOMPARE(model->notice(), std::nullopt);
 
-        QVERIFY(run(model->deleteBranches({QStringLiteral("c")}, false)));
+        QVERIFY(run(model->deleteBranches({{QStringLiteral("c")}}, false)));
         QCOMPARE(model->notice(), QStringLiteral("Deleted c."));
         synced.repo.branch(QStringLiteral("e"));
-        QVERIFY(run(
-            model->deleteBranches({QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("e")}, true)));
+        QVERIFY(run(model->deleteBranches(
+            {{QStringLiteral("b")}, {QStringLiteral("d")}, {QStringLiteral("e")}}, true)));
         QCOMPARE(model->notice(), QStringLiteral("Deleted 3 branches."));
         QCOMPARE(model->branches(), (QStringList{QStringLiteral("main"), QStringLiteral("origin/main")}));
         settle(*model);

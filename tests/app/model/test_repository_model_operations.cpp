@@ -40,7 +40,10 @@ QCoro::Task<> operationWithNotice(RepositoryModel* model, QString label,
 QCoro::Task<> deleteBranches(RepositoryModel* model, QStringList names) {
     QCoro::Task<bool> running =
         model->runOperationSteps(QString::fromUtf8("Delete branches"), [model, names](Repository repository) {
-            return model->deleteEachBranch(std::move(repository), names, false);
+            QList<PinnedBranch> branches;
+            for (const QString& name : names)
+                branches.append({name, {}});
+            return model->deleteEachBranch(std::move(repository), branches, false);
         });
     co_await running;
 }

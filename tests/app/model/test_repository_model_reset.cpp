@@ -46,7 +46,7 @@ class RepositoryModelResetTest : public QObject {
             const std::optional<ResetPreview> preview = run(model->resetPreview(commitOf(first)));
             QVERIFY(preview);
             QCOMPARE(preview->leaving.size(), 1);
-            run(model->reset(commitOf(first), each.mode));
+            run(model->reset(commitOf(first), each.mode, preview));
             QCOMPARE(model->notice(), QStringLiteral("Moved main to ") + first.left(7) + each.tail);
             QCOMPARE(repo.head(), first);
         }
@@ -54,12 +54,12 @@ class RepositoryModelResetTest : public QObject {
 
         repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--detach")});
         run(model->refresh());
-        run(model->reset(commitOf(first), ResetMode::mixed));
+        run(model->reset(commitOf(first), ResetMode::mixed, std::nullopt));
         QVERIFY(model->notice().value_or(QString()).startsWith(QStringLiteral("Moved HEAD to ") +
                                                                first.left(7) + QLatin1Char('.')));
         model->setNotice(std::nullopt);
         run(model->reset(commitOf(QStringLiteral("0000000000000000000000000000000000000001")),
-                         ResetMode::hard));
+                         ResetMode::hard, std::nullopt));
         QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Reset failed")));
         QCOMPARE(model->notice(), std::nullopt);
         settle(*model);

@@ -9,6 +9,7 @@
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace corvask;
@@ -434,14 +435,116 @@ class BranchesTest : public QObject {
 
         // main's own commit is on no other branch: a plain delete refuses, a forced one does not.
         repository.switchBranch(QStringLiteral("from-tag"), false);
-        repository.deleteBranch(QStringLiteral("renamed"), false);
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.deleteBranch(QStringLiteral("main"), false));
+        repository.deleteBranch(QStringLiteral("renamed"), {}, false);
+        QVERIFY_THROWS_EXCEPTION(GitError, repository.deleteBranch(QStringLiteral("main"), {}, false));
         QCOMPARE(tipOf(QStringLiteral("main")), second);
-        repository.deleteBranch(QStringLiteral("main"), true);
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.deleteBranch(QStringLiteral("main"), true));
-        QVERIFY_THROWS_EXCEPTION(GitError, repository.deleteBranch(QStringLiteral("--all"), true));
+        repository.deleteBranch(QStringLiteral("main"), {}, true);
+        QVERIFY_THROWS_EXCEPTION(GitError, repository.deleteBranch(QStringLiteral("main"), {}, true));
+        QVERIFY_THROWS_EXCEPTION(GitError, repository.deleteBranch(QStringLiteral("--all"), {}, true));
         QCOMPARE(repo.git({QStringLiteral("branch"), QStringLiteral("--format=%(refname:short)")}),
                  QStringLiteral("feature/x\nfrom-tag\ntopic\n"));
+    }
+
+    void aDeletionKeepsABranchThatMovedAfterItWasShown_data() {
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("shownOwn");
+        QTest::newRow("merged, plain") << false << 0;
+        QTest::newRow("own commits, forced") << true << 1;
+    }
+    void aDeletionKeepsABranchThatMovedAfterItWasShown() {
+        QFETCH(bool, force);
+        QFETCH(int, shownOwn);
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a"), "a\n");
+        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
+                  QStringLiteral("feature")});
+        for (int i = 0; i < shownOwn; ++i)
+            repo.commitFile(QStringLiteral("f"), QByteArray::number(i), QStringLiteral("shown"));
+        repo.checkout(QStringLiteral("main"));
+        repo.git(
+            {QStringLiteral("config"), QStringLiteral("branch.feature.description"), QStringLiteral("kept")});
+        const Repository repository = repo.repository();
+        const QString shown = repository.branchTip(QStringLiteral("feature"));
+        QCOMPARE(repository.commitsOnlyOn(QStringLiteral("feature"), shown).size(), shownOwn);
+
+        // Another worktree adds five commits to the branch, then leaves it.
+        QTemporaryDir elsewhere;
+        const QString other = elsewhere.path() + QStringLiteral("/wt");
+        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"), other,
+                  QStringLiteral("feature")});
+        for (int i = 0; i < 5; ++i)
+            Git(other).run({QStringLiteral("commit"), QStringLiteral("--quiet"),
+                            QStringLiteral("--allow-empty"), QStringLiteral("-m"),
+                            QStringLiteral("unseen %1").arg(i)});
+        Git(other).run({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--detach")});
+        const QString moved = repository.branchTip(QStringLiteral("feature"));
+
+        try {
+            repository.deleteBranch(QStringLiteral("feature"), shown, force);
+            QFAIL("deleted a branch that moved");
+        } catch (const Repository::BranchMoved& error) {
+            QCOMPARE(error.onlyHere, shownOwn + 5);
+            QCOMPARE(error.errorDescription(),
+                     QStringLiteral("feature changed after it was shown, and %1 commits on it are now on no "
+                                    "other branch. Look at it again.")
+                         .arg(shownOwn + 5));
+        }
+        QCOMPARE(repository.branchTip(QStringLiteral("feature")), moved);
+        QCOMPARE(repo.git({QStringLiteral("config"), QStringLiteral("branch.feature.description")}).trimmed(),
+                 QStringLiteral("kept"));
+        QCOMPARE(repo.git({QStringLiteral("reflog"), QStringLiteral("--format=%H"),
+                           QStringLiteral("refs/heads/feature")})
+                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                     .first(),
+                 moved);
+
+        // Shown again, it goes with its settings and its reflog.
+        repository.deleteBranch(QStringLiteral("feature"), moved, true);
+        QVERIFY_THROWS_EXCEPTION(GitError, repository.branchTip(QStringLiteral("feature")));
+        QVERIFY(!repo.git({QStringLiteral("config"), QStringLiteral("--list")}).contains(u"branch.feature."));
+        QVERIFY(!QFileInfo::exists(repo.file(QStringLiteral(".git/logs/refs/heads/feature"))));
+    }
+
+    void aForcedDeletionLeavesABranchThatAWorktreeUses_data() {
+        QTest::addColumn<QStringList>("use");
+        QTest::newRow("checked out") << QStringList();
+        QTest::newRow("rebasing") << QStringList{QStringLiteral("rebase"), QStringLiteral("--quiet"),
+                                                 QStringLiteral("--exec"), QStringLiteral("false"),
+                                                 QStringLiteral("HEAD~1")};
+        QTest::newRow("bisecting") << QStringList{QStringLiteral("bisect"), QStringLiteral("start"),
+                                                  QStringLiteral("HEAD"), QStringLiteral("HEAD~2")};
+    }
+    void aForcedDeletionLeavesABranchThatAWorktreeUses() {
+        QFETCH(QStringList, use);
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a"), "a\n");
+        repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
+                  QStringLiteral("feature")});
+        repo.commitFile(QStringLiteral("f"), "f\n", QStringLiteral("own"));
+        repo.commitFile(QStringLiteral("g"), "g\n", QStringLiteral("own too"));
+        repo.checkout(QStringLiteral("main"));
+        QTemporaryDir elsewhere;
+        const QString other = elsewhere.path() + QStringLiteral("/wt");
+        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"), other,
+                  QStringLiteral("feature")});
+        if (!use.isEmpty()) {
+            try {
+                Git(other).run(use);
+            } catch (const GitError&) {
+                // The rebase stops at its failing step, as meant.
+            }
+            QVERIFY(!Repository(other).currentBranch());
+        }
+        const Repository repository = repo.repository();
+        const QString tip = repository.branchTip(QStringLiteral("feature"));
+        try {
+            repository.deleteBranch(QStringLiteral("feature"), tip, true);
+            QFAIL("deleted a branch in use");
+        } catch (const PlainError& error) {
+            QCOMPARE(error.errorDescription(),
+                     QStringLiteral("Cannot delete branch 'feature' checked out at '%1'").arg(other));
+        }
+        QCOMPARE(repository.branchTip(QStringLiteral("feature")), tip);
     }
 
     void previewOfAFastForwardAndOfNothingNew() {

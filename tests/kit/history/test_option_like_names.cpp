@@ -161,7 +161,7 @@ const QList<std::pair<const char*, Operation>>& operations() {
          }},
         {"delete",
          [](Fixture& x) {
-             x.repository().deleteBranch(x.name, true);
+             x.repository().deleteBranch(x.name, {}, true);
              QVERIFY(!x.refExists(QStringLiteral("refs/heads/") + x.name));
              QVERIFY(x.refExists(QStringLiteral("refs/heads/main")));
          }},

@@ -87,6 +87,54 @@ class DeleteSheetsTest : public QObject {
         QCOMPARE(bench.model->errorMessage(), std::nullopt);
     }
 
+    void deleteKeepsCommitsTheSheetNeverShowed_data() {
+        QTest::addColumn<int>("own");
+        QTest::newRow("shown merged") << 0;
+        QTest::newRow("shown with its own commit") << 1;
+    }
+    void deleteKeepsCommitsTheSheetNeverShowed() {
+        QFETCH(int, own);
+        SheetBench bench;
+        bench.repo.git({"checkout", "--quiet", "-b", "feature"});
+        for (int i = 1; i <= own; ++i)
+            bench.repo.commitFile(QStringLiteral("f%1").arg(i), "x\n", QStringLiteral("c%1").arg(i));
+        bench.repo.checkout(QStringLiteral("main"));
+        bench.start();
+        auto* sheet = bench.open<DeleteBranchSheet>(BranchSheet::delete_("feature"));
+        bench.settleAll();
+        QCOMPARE(sheet->lost()->subjects.size(), own);
+
+        // While the sheet is up, another worktree commits five times on the branch and leaves it.
+        QTemporaryDir elsewhere;
+        const QString other = elsewhere.path() + "/wt";
+        bench.git({"worktree", "add", "--quiet", other, "feature"});
+        for (int i = 1; i <= 5; ++i)
+            Git(other).run({"commit", "--quiet", "--allow-empty", "-m", QStringLiteral("unseen %1").arg(i)});
+        Git(other).run({"switch", "--quiet", "--detach"});
+        const QString moved = bench.git({"rev-parse", "refs/heads/feature"});
+
+        sheet->deleteButton()->click();
+        QVERIFY(bench.closedAfter());
+        QCOMPARE(bench.git({"rev-parse", "refs/heads/feature"}), moved);
+        QCOMPARE(bench.git({"log", "-1", "--format=%s", "refs/heads/feature@{0}"}),
+                 QStringLiteral("unseen 5"));
+        QCOMPARE(bench.model->notice(), std::nullopt);
+        QCOMPARE(
+            bench.model->errorMessage(),
+            QStringLiteral("Delete branch failed: feature changed after it was shown, and %1 commits on it "
+                           "are now on no other branch. Look at it again.")
+                .arg(own + 5));
+
+        // Asked again, the sheet counts the new commits and deletes what it shows.
+        auto* again = bench.open<DeleteBranchSheet>(BranchSheet::delete_("feature"));
+        bench.settleAll();
+        QCOMPARE(again->lost()->subjects.size(), own + 5);
+        again->deleteButton()->click();
+        QVERIFY(bench.closedAfter());
+        QVERIFY(!bench.localBranches().contains("feature"));
+        QCOMPARE(bench.model->notice(), QStringLiteral("Deleted feature."));
+    }
+
     void anUnreadableBranchIsNeverSaidToLoseNothing() {
         SheetBench bench;
         bench.start();

@@ -170,6 +170,54 @@ class ResetSheetTest : public QObject {
         }
     }
 
+    // What changes between the preview and the press, and whether the reset still runs.
+    void aResetLosesNothingItDidNotShow_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("commits");
+        QTest::addColumn<QString>("refusal");
+        const QString again =
+            QStringLiteral(" changed after the reset was shown, so nothing was reset. Look at it again.");
+        QTest::newRow("a commit, hard") << int(ResetMode::hard) << true << QStringLiteral("main") + again;
+        QTest::newRow("a commit, soft") << int(ResetMode::soft) << true << QStringLiteral("main") + again;
+        QTest::newRow("a file edited, hard")
+            << int(ResetMode::hard) << false << QStringLiteral("c.txt") + again;
+        QTest::newRow("a file edited, mixed") << int(ResetMode::mixed) << false << QString();
+    }
+    void aResetLosesNothingItDidNotShow() {
+        QFETCH(int, mode);
+        QFETCH(bool, commits);
+        QFETCH(QString, refusal);
+        Pushed pushed;
+        auto model = makeModel(pushed.repo.path(), watchers);
+        run(model->start());
+        Presented presented;
+        auto* sheet = presented.show(
+            new ResetSheet(model.get(), commitAt(pushed.repo, pushed.base), presented.dismiss()));
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->preview(), 60000);
+        sheet->setMode(ResetMode(mode));
+        settleSheet();
+
+        // An agent in the worktree goes on after the preview was read.
+        pushed.repo.write(QStringLiteral("c.txt"), "unseen\n");
+        const QString head =
+            commits ? pushed.repo.commitFile(QStringLiteral("c.txt"), "unseen\n", QStringLiteral("unseen"))
+                    : pushed.repo.head();
+        sheet->buttons()->actions().first()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
+        settle(*model);
+        if (refusal.isEmpty()) {
+            QCOMPARE(pushed.repo.head(), pushed.base);
+            QCOMPARE(model->errorMessage(), std::nullopt);
+        } else {
+            QCOMPARE(model->errorMessage(), QStringLiteral("Reset failed: ") + refusal);
+            QVERIFY2(!model->notice().value_or(QString()).startsWith(QStringLiteral("Moved")),
+                     qPrintable(model->notice().value_or(QString())));
+            QCOMPARE(pushed.repo.head(), head);
+            QCOMPARE(pushed.repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
+        }
+        QCOMPARE(pushed.repo.read(QStringLiteral("c.txt")), QByteArray("unseen\n"));
+    }
+
     void resettingToHeadSaysItIsAlreadyThere() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("only"));

@@ -12,6 +12,17 @@
 using namespace corvask;
 using namespace corvask::testing;
 
+namespace {
+
+// The tag as the branches column lists it.
+BranchRef tagNamed(const HistoryModel& history, const QString& name) {
+    for (const BranchRef& ref : history.refs())
+        if (ref.kind == BranchRef::Kind::tag && ref.name == name) return ref;
+    qFatal("no tag %s", qPrintable(name));
+}
+
+} // namespace
+
 class TagSheetsTest : public QObject {
     Q_OBJECT
 
@@ -108,7 +119,7 @@ class TagSheetsTest : public QObject {
         bench.repo.git({"update-ref", "refs/tags/-x", "HEAD"});
         bench.repo.git({"push", "--quiet", "origin", "refs/tags/-x"});
         bench.start();
-        auto* sheet = bench.open<DeleteTagSheet>(BranchSheet::deleteTag("-x"));
+        auto* sheet = bench.open<DeleteTagSheet>(BranchSheet::deleteTag(tagNamed(bench.history(), "-x")));
         QCOMPARE(sheet->title(), QStringLiteral("Delete the tag -x?"));
         QVERIFY(sheet->deleteButton()->isDefault());
         QVERIFY(!sheet->remoteWarning()->isVisibleTo(sheet));
@@ -129,13 +140,38 @@ class TagSheetsTest : public QObject {
         QCOMPARE(bench.model->notice(), std::optional<QString>("Deleted -x here and on origin."));
     }
 
+    void aTagMovedAfterItWasShownStays() {
+        SheetBench bench;
+        auto origin = bench.repo.addBareRemote();
+        bench.repo.git({"tag", "-a", "-m", "shown", "v1"});
+        bench.start();
+        auto* sheet = bench.open<DeleteTagSheet>(BranchSheet::deleteTag(tagNamed(bench.history(), "v1")));
+        bench.model->setRemoteTags(QSet<QString>{"v1"});
+
+        // Someone moves the tag to a commit that nothing else holds, and pushes it.
+        const QString tree = bench.git({"rev-parse", "HEAD^{tree}"});
+        const QString unseen = bench.git({"commit-tree", "-p", "HEAD", "-m", "unseen", tree});
+        bench.git({"tag", "-f", "-a", "-m", "moved", "v1", unseen});
+        bench.git({"push", "--quiet", "origin", "v1"});
+        const QString moved = bench.git({"rev-parse", "refs/tags/v1"});
+
+        sheet->remoteToggle()->click();
+        sheet->deleteButton()->click();
+        QVERIFY(bench.closedAfter());
+        QCOMPARE(bench.git({"rev-parse", "refs/tags/v1"}), moved);
+        QCOMPARE(origin->git({"tag", "--list"}).trimmed(), QStringLiteral("v1"));
+        QCOMPARE(bench.model->errorMessage(),
+                 QStringLiteral("Delete tag failed: v1 changed after it was shown. Look at it again."));
+        QCOMPARE(bench.model->notice(), std::nullopt);
+    }
+
     void aToggleOriginTurnedOffDeletesHereOnly() {
         SheetBench bench;
         auto origin = bench.repo.addBareRemote();
         bench.repo.git({"tag", "y"});
         bench.repo.git({"push", "--quiet", "origin", "y"});
         bench.start();
-        auto* sheet = bench.open<DeleteTagSheet>(BranchSheet::deleteTag("y"));
+        auto* sheet = bench.open<DeleteTagSheet>(BranchSheet::deleteTag(tagNamed(bench.history(), "y")));
         sheet->remoteToggle()->click();
         bench.model->setRemoteTags(QSet<QString>{"z"});
         QVERIFY(!sheet->remoteWarning()->isVisibleTo(sheet));
