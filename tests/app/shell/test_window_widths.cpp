@@ -7,6 +7,7 @@
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
 #include "app/ui/tokens.h"
+#include "kit/history/bisect_status.h"
 #include "kit/review/review_record.h"
 #include "kit/sessions/pane_axis.h"
 #include "kit/sessions/session_kind.h"
@@ -31,6 +32,8 @@ struct Layout {
     bool hidesTerminal;
     bool showsHistory;
     bool showsBranches;
+    bool findsInDiff = false;
+    bool bisects = false;
 };
 
 // A repository with history to show, a changed file with a note sent to an agent on it, and seven
@@ -48,9 +51,20 @@ struct Fixture {
             QStringLiteral("b.txt"), "b\n",
             QStringLiteral("Give the numbered lines a neighbour whose subject runs long enough to "
                            "be cut in a narrow log"));
+        repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("Add a third file"));
+        repo.commitFile(QStringLiteral("d.txt"), "d\n", QStringLiteral("Add a fourth file"));
         lines.replace("5\n", "five\n");
         repo.write(QStringLiteral("a.txt"), lines);
         model = RepositoryRegistry::shared().model(repo.path());
+    }
+
+    // A bisect between the first commit and the last, testing one of the two between.
+    void bisect() {
+        const QString first =
+            repo.git({QStringLiteral("rev-list"), QStringLiteral("--max-parents=0"), QStringLiteral("HEAD")})
+                .trimmed();
+        repo.git({QStringLiteral("stash"), QStringLiteral("-q")});
+        repo.git({QStringLiteral("bisect"), QStringLiteral("start"), QStringLiteral("HEAD"), first});
     }
 
     // Once the model has loaded: the note and the sessions.
@@ -150,6 +164,10 @@ class WindowWidthsTest : public QObject {
         QTest::newRow("sessions") << Layout{false, false, false, true} << QStringLiteral("sessions");
         QTest::newRow("review") << Layout{true, false, false, true} << QStringLiteral("review");
         QTest::newRow("review without the terminal") << Layout{true, true, false, true} << QString();
+        QTest::newRow("review finding in the diff") << Layout{true, false, false, true, true} << QString();
+        QTest::newRow("sessions while bisecting")
+            << Layout{false, false, false, true, false, true} << QStringLiteral("bisect");
+        QTest::newRow("history while bisecting") << Layout{true, false, true, true, false, true} << QString();
         QTest::newRow("history") << Layout{true, false, true, true} << QStringLiteral("history");
         QTest::newRow("history without branches") << Layout{true, false, true, false} << QString();
         QTest::newRow("history alone") << Layout{true, true, true, true} << QString();
@@ -159,6 +177,7 @@ class WindowWidthsTest : public QObject {
         QFETCH(Layout, layout);
         QFETCH(QString, grab);
         Fixture fixture;
+        if (layout.bisects) fixture.bisect();
         RepositoryModel* model = fixture.model;
         RepositoryWindow window(fixture.repo.path(), model, shell->app.get());
         window.resize(1440, 900);
@@ -168,8 +187,9 @@ class WindowWidthsTest : public QObject {
         model->setIsReviewing(true);
         model->presentation()->setShowsHistory(true);
         HistoryModel& history = *model->history();
-        QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 2, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->changes().size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() >= 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->changes().size(), layout.bisects ? 0 : 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->bisect().has_value(), layout.bisects, 20000);
         fixture.fill();
         history.select(history.commits().first());
 
@@ -177,6 +197,7 @@ class WindowWidthsTest : public QObject {
         model->setIsReviewing(layout.isReviewing);
         model->presentation()->setHidesTerminal(layout.hidesTerminal);
         model->presentation()->setShowsHistory(layout.showsHistory);
+        model->presentation()->setIsFindingInDiff(layout.findsInDiff);
         settle();
         for (const int width : {0, 1022, 1440, 3840}) {
             window.resize(width, 900);
@@ -195,6 +216,7 @@ class WindowWidthsTest : public QObject {
                                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             }
         }
+        model->presentation()->setIsFindingInDiff(false);
         model->presentation()->setShowsHistory(false);
         model->presentation()->setHidesTerminal(false);
         model->setIsReviewing(false);
