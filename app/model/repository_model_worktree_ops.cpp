@@ -121,6 +121,15 @@ QCoro::Task<RepositoryModel::RemovalCheck> RepositoryModel::checkRemoval(Worktre
             "This worktree has uncommitted or untracked files. Commit, stash, or discard them first.");
         co_return check;
     }
+    // Removing a detached worktree takes its HEAD's reflog, the last thing that holds its own commits.
+    if (!worktree.branch) {
+        auto holding = onGitPool(this, [repository] { return repository.headHoldsCommitsOnNoBranch(); });
+        if (co_await holding) {
+            check.blocker = QString::fromUtf8(
+                "This worktree has commits that are on no branch. Create a branch for them first.");
+            co_return check;
+        }
+    }
     if (!worktree.branch || !d->defaultBase) co_return check;
     auto testing = onGitPool(this, [repository, branch = *worktree.branch, base = *d->defaultBase] {
         return repository.isAncestor(branch, base);

@@ -397,6 +397,9 @@ class Repository {
     // A revision is its own ancestor. Never throws: any failure is false.
     bool isAncestor(const QString& ancestor, const QString& descendant) const;
     bool headContains(const QString& commit) const;
+    // Whether HEAD holds a commit that no branch, tag or remote-tracking branch holds, as a detached
+    // HEAD's own commits are. Never throws: any failure is false.
+    bool headHoldsCommitsOnNoBranch() const;
     // Throws the GitError of the diff or the log read.
     CommitComparison compare(const QString& from, const QString& to) const;
 

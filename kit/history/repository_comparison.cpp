@@ -22,6 +22,18 @@ bool Repository::headContains(const QString& commit) const {
     return isAncestor(commit, QStringLiteral("HEAD"));
 }
 
+bool Repository::headHoldsCommitsOnNoBranch() const {
+    try {
+        return !git.run({QStringLiteral("rev-list"), QStringLiteral("--max-count=1"), QStringLiteral("HEAD"),
+                         QStringLiteral("--not"), QStringLiteral("--branches"), QStringLiteral("--tags"),
+                         QStringLiteral("--remotes")})
+                    .trimmed()
+                    .isEmpty();
+    } catch (...) {
+        return false;
+    }
+}
+
 CommitComparison Repository::compare(const QString& from, const QString& to) const {
     QStringList arguments{QStringLiteral("diff")};
     arguments << diffArguments() << GitArguments::endOfOptions() << from << to << QStringLiteral("--");

@@ -219,6 +219,19 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         QCOMPARE(run(model->checkRemoval(feature)), (Check{std::nullopt, false, 2}));
         feature.branch = std::nullopt;
         QCOMPARE(run(model->checkRemoval(feature)), (Check{std::nullopt, false, 2}));
+        // A detached worktree whose own commits no branch holds would lose them with its HEAD.
+        Repository(linked.linked)
+            .git.run({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("--detach")});
+        QCOMPARE(run(model->checkRemoval(feature)), (Check{std::nullopt, false, 2}));
+        Repository(linked.linked)
+            .git.run({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
+                      QStringLiteral("-m"), QStringLiteral("only here")});
+        QCOMPARE(run(model->checkRemoval(feature)),
+                 (Check{QStringLiteral("This worktree has commits that are on no branch. Create a branch for "
+                                       "them first."),
+                        false, 2}));
+        Repository(linked.linked).git.run({QStringLiteral("tag"), QStringLiteral("kept")});
+        QCOMPARE(run(model->checkRemoval(feature)), (Check{std::nullopt, false, 2}));
         // A folder git cannot read counts as clean, and its branch as not merged.
         Worktree gone;
         gone.path = linked.beside(QStringLiteral("gone"));
