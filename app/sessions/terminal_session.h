@@ -68,7 +68,10 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     // --- observed ---
     RunState runState() const { return m_runState; }
     AgentState hookState() const { return m_hookState; }
-    bool hostsClaude() const { return m_hostsClaude; }
+    // A Claude Code conversation runs in the session. In a shell, that is the job Claude Code's start
+    // was reported from, and only while that job holds the terminal: a Claude that was killed or
+    // crashed reports no end.
+    bool hostsClaude() const;
     AgentState quietState() const { return m_quietState; }
     QString title() const { return m_title; }
     const std::optional<QString>& name() const { return m_name; }
@@ -171,6 +174,12 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     void setRunState(RunState state);
     void setHookState(AgentState state);
     void setHostsClaude(bool hosts);
+    // In a shell: takes the terminal's foreground job as the Claude Code that reported its start.
+    void adoptHostedClaude();
+    void endHostedClaude();
+    bool claudeHoldsTerminal() const;
+    // Follows a shell's Claude Code by its process: a cheap look at the terminal's foreground group.
+    void checkHostedClaude();
     void setQuietState(AgentState state);
     void setTitle(const QString& title);
     QDateTime now() const;
@@ -195,6 +204,7 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     RunState m_runState;
     AgentState m_hookState = AgentState::unknown;
     bool m_hostsClaude = false;
+    pid_t m_claudeGroup = 0; // a shell's Claude Code: its job's process group, none when it has ended
     QDateTime m_stateSince;
     AgentState m_notedState = AgentState::unknown;
     QDateTime m_lastOutput;

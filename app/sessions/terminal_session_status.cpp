@@ -2,6 +2,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/sessions/session_registry.h"
+#include "app/terminal/terminal_emulator.h"
 
 #include "kit/app_support.h"
 #include "kit/error.h"
@@ -19,6 +20,9 @@
 #include <QHash>
 #include <QTimer>
 #include <QtDebug>
+
+#include <cerrno>
+#include <csignal>
 
 namespace corvask {
 
@@ -155,9 +159,9 @@ void TerminalSession::takeStatus(const QByteArray& appended) {
     if (reading.conversation) adoptConversation();
     if (reading.ended) {
         setHookState(AgentState::unknown);
-        setHostsClaude(false);
+        endHostedClaude();
     }
-    if (reading.conversationAfterEnded) setHostsClaude(true);
+    if (reading.conversationAfterEnded) adoptHostedClaude();
     if (!reading.word) return;
 
     if (m_kind == SessionKind::codex) {
@@ -183,6 +187,34 @@ void TerminalSession::takeStatus(const QByteArray& appended) {
     }
 }
 
+void TerminalSession::adoptHostedClaude() {
+    if (m_kind == SessionKind::shell) {
+        // Claude Code is the job that holds the terminal when its start is read; when the shell holds it
+        // again, that Claude has ended already, whatever its hooks said.
+        const pid_t group = m_emulator ? m_emulator->foregroundGroup() : -1;
+        if (group <= 0 || group == m_emulator->processId()) return;
+        m_claudeGroup = group;
+    }
+    setHostsClaude(true);
+}
+
+void TerminalSession::endHostedClaude() {
+    m_claudeGroup = 0;
+    setHostsClaude(false);
+}
+
+void TerminalSession::checkHostedClaude() {
+    if (m_claudeGroup <= 0) return;
+    if (::kill(-m_claudeGroup, 0) != 0 && errno == ESRCH) {
+        // Killed or crashed, and reaped by the shell: the session is a shell again.
+        setHookState(AgentState::unknown);
+        endHostedClaude();
+        return;
+    }
+    // Stopped (Control-Z) it is the shell's prompt that takes input; back in the foreground it is Claude.
+    setHostsClaude(claudeHoldsTerminal());
+}
+
 void TerminalSession::adoptConversation() {
     const std::optional<QByteArray> contents = BoundedFile::readWhole(conversationFile(), conversationLimit);
     if (!contents) return;
@@ -193,6 +225,7 @@ void TerminalSession::adoptConversation() {
 }
 
 void TerminalSession::noteOutput() {
+    checkHostedClaude();
     const QDateTime current = now();
     // Agents redraw when told of a focus change: that is no work.
     if (m_focusReported && m_focusReported->msecsTo(current) <= focusRedrawMs) return;
@@ -251,6 +284,7 @@ void TerminalSession::startActivityTimer() {
 }
 
 void TerminalSession::checkActivity() {
+    checkHostedClaude();
     const QDateTime current = now();
     const qint64 quiet = m_lastOutput.msecsTo(current);
     if (m_quietState == AgentState::busy && quiet > quietMs) setQuietState(AgentState::idle);

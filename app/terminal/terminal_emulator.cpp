@@ -62,6 +62,10 @@ bool TerminalEmulator::runsForegroundJob() const {
     return program.runsForegroundJob();
 }
 
+pid_t TerminalEmulator::foregroundGroup() const {
+    return program.foregroundGroup();
+}
+
 bool TerminalEmulator::awaitParsing(int ms) {
     return TerminalProcess::awaitParsing(ms);
 }

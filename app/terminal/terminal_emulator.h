@@ -53,6 +53,7 @@ class TerminalEmulator : public QObject {
     bool isRunning() const;
     pid_t processId() const;
     bool runsForegroundJob() const;
+    pid_t foregroundGroup() const;
     static bool awaitParsing(int ms);
 
     // --- input to the process ---
