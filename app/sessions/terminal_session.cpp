@@ -292,7 +292,7 @@ TerminalEmulator& TerminalSession::screen() {
         });
         connect(m_emulator.get(), &TerminalEmulator::finished, this, &TerminalSession::processFinished);
         connect(m_emulator.get(), &TerminalEmulator::outputReceived, this, [this] { noteOutput(); });
-        connect(m_emulator.get(), &TerminalEmulator::focusReported, this, &TerminalSession::noteFocusReport);
+        connect(m_emulator.get(), &TerminalEmulator::redrawAsked, this, &TerminalSession::noteRedrawAsked);
     }
     return *m_emulator;
 }

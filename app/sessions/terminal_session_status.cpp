@@ -32,8 +32,9 @@ constexpr qint64 conversationLimit = 1 << 20; // a hook payload is a few hundred
 constexpr qint64 quietMs = 2000;
 // How long the output must rest after an interrupt or an answer before the agent counts as at its prompt.
 constexpr qint64 settleMs = 1000;
-// The agent's redraw after a focus report arrives within this.
-constexpr qint64 focusRedrawMs = 1000;
+// The agent's redraw after a report it redraws for, or after the report of its turn's end, arrives
+// within this.
+constexpr qint64 redrawMs = 1000;
 
 // One inotify watch for the status files of all sessions (each watcher of its own would take one of the
 // user's few inotify instances).
@@ -167,6 +168,7 @@ void TerminalSession::takeStatus(const QByteArray& appended) {
     if (m_kind == SessionKind::codex) {
         // Codex reports only the ends of its turns; its state stays that of the output activity.
         setQuietState(AgentState::idle);
+        noteRedrawAsked(); // what Codex draws as the turn ends follows this report
         if (onFinished) onFinished();
         Q_EMIT SessionRegistry::shared().agentNotified(false, this);
         sendPending();
@@ -227,8 +229,11 @@ void TerminalSession::adoptConversation() {
 void TerminalSession::noteOutput() {
     checkHostedClaude();
     const QDateTime current = now();
-    // Agents redraw when told of a focus change: that is no work.
-    if (m_focusReported && m_focusReported->msecsTo(current) <= focusRedrawMs) return;
+    // An agent at its prompt redraws when told of a focus change, a mouse event or a new size, and
+    // finishes drawing a turn after reporting its end: that is no work. Counted as such, it would turn
+    // the tab to "Working" and hold a request sent meanwhile.
+    if (m_quietState != AgentState::busy && m_redrawAsked && m_redrawAsked->msecsTo(current) <= redrawMs)
+        return;
     m_lastOutput = current;
     if (m_quietState != AgentState::busy) setQuietState(AgentState::busy);
     if (interruptKeyPressed) {
@@ -237,8 +242,8 @@ void TerminalSession::noteOutput() {
     }
 }
 
-void TerminalSession::noteFocusReport() {
-    m_focusReported = now();
+void TerminalSession::noteRedrawAsked() {
+    m_redrawAsked = now();
 }
 
 void TerminalSession::noteInterruptKey() {

@@ -1,7 +1,9 @@
 #include "app/model/model_fixture.h"
+#include "app/model/repository_registry.h"
 #include "app/sessions/session_body.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
+#include "app/sessions/session_tab.h"
 #include "app/sessions/terminal_session.h"
 #include "app/ui/tokens.h"
 #include "kit/json/uuid_text.h"
@@ -45,10 +47,14 @@ SessionStore& storeOf(RepositoryModel& model) {
 class RequestsToRealSessionsTest : public QObject {
     Q_OBJECT
 
-    RecordingWatchers watchers;
-
   private Q_SLOTS:
+    // Models live on as in the program: an agent's finish still records its round after a test.
+    void initTestCase() { RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory()); }
+
     void cleanup() {
+        // Fake clocks read the test's locals, which are gone now.
+        for (const auto& session : SessionRegistry::shared().running)
+            session->setClock({});
         SessionRegistry::shared().stopAll();
         QVERIFY(SessionRegistry::shared().running.isEmpty());
     }
@@ -59,7 +65,7 @@ class RequestsToRealSessionsTest : public QObject {
     void aKilledClaudeLeavesABareShell() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        const auto model = makeModel(repo.path(), watchers);
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         SessionStore& store = storeOf(*model);
         const auto shell = store.open(SessionKind::shell, repo.path(), true);
         TerminalEmulator& screen = shell->screen();
@@ -121,6 +127,36 @@ class RequestsToRealSessionsTest : public QObject {
         QVERIFY2(waitForText(screen, QStringLiteral("checked 42"), hang), qPrintable(screenText(screen)));
         QVERIFY2(!screenText(screen).contains(marker), qPrintable(screenText(screen)));
         QVERIFY(!QFile::exists(repo.path() + QLatin1Char('/') + marker));
+    }
+
+    // Codex at its prompt after a turn: what it draws as the turn ends follows the turn's report and is
+    // no work. At the moment of sending, the tab reads "Waiting for you", and the notice and the typing
+    // read the same.
+    void aRequestToCodexAtItsPromptIsTypedAtOnce() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        const auto codex = storeOf(*model).open(SessionKind::codex, repo.path(), false);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        codex->setClock([now] { return now; });
+        codex->start(false);
+        TerminalEmulator& screen = codex->screen();
+        QVERIFY2(waitForText(screen, QStringLiteral("codex READY"), hang), qPrintable(screenText(screen)));
+        stubCommand(repo.path(), idOf(*codex), "notify thread-1");
+        QTRY_COMPARE_WITH_TIMEOUT(codex->state(), AgentState::idle, hang);
+        stubCommand(repo.path(), idOf(*codex), "output 1");
+        QVERIFY2(waitForText(screen, QStringLiteral("line 0"), hang), qPrintable(screenText(screen)));
+        QCoreApplication::processEvents();
+
+        const SessionTab tab(codex, QUuid::createUuid(), std::nullopt, 1, true, {});
+        QCOMPARE(tab.helpText(), QStringLiteral("Codex \u00b7 Waiting for you"));
+        model->sendRequest(QStringLiteral("please look"));
+        QCOMPARE(model->notice(), std::optional<QString>(QStringLiteral(
+                                      "Request typed into Codex. Check it and press Return to send.")));
+        QCOMPARE(codex->pending(), std::nullopt);
+        QVERIFY(
+            waitFor([&] { return logged(*codex, QStringLiteral("paste")) == QStringList{"please look"}; }));
+        QCOMPARE(tab.helpText(), QStringLiteral("Codex \u00b7 Waiting for you"));
     }
 };
 

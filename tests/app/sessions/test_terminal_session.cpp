@@ -431,6 +431,8 @@ class TerminalSessionTest : public QObject {
 
     void followsCodexNotify() {
         auto session = newSession(SessionKind::codex);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        session->setClock([&] { return now; });
         int finished = 0;
         session->onFinished = [&] { ++finished; };
         startAgent(*session);
@@ -446,6 +448,7 @@ class TerminalSessionTest : public QObject {
             QCOMPARE(session->hookState(), AgentState::unknown);
             QCOMPARE(session->state(), AgentState::idle);
             QCOMPARE(notices.size(), turn);
+            now = now.addMSecs(1001); // past the drawing that ends the turn
             command(*session, "output 2");
             QTRY_COMPARE_WITH_TIMEOUT(session->state(), AgentState::busy, 30000);
             QCOMPARE(session->readiness(), TerminalSession::Readiness::agentBusy);
@@ -580,7 +583,9 @@ class TerminalSessionTest : public QObject {
     }
 
     // Agents redraw when told of a focus change; that redraw is no work, the output after it is.
-    void focusReportsAreNoWork() {
+    // An agent at its prompt redraws when told of a focus change, a mouse event or a new size: its tab
+    // keeps reading "Waiting for you", until it draws a second after the last such report.
+    void redrawsAreNoWork() {
         auto session = newSession(SessionKind::codex);
         QDateTime now = QDateTime::currentDateTimeUtc();
         session->setClock([&] { return now; });
@@ -591,10 +596,17 @@ class TerminalSessionTest : public QObject {
         session->checkActivity();
         QCOMPARE(session->state(), AgentState::idle);
         const QDateTime quietSince = session->lastOutput();
-        for (const bool focused : {true, false}) {
-            session->screen().focusChanged(focused);
-            QVERIFY(testing::waitForText(*session->emulator(),
-                                         QStringLiteral("redrawn ") + QLatin1Char(focused ? 'I' : 'O')));
+        TerminalEmulator& screen = session->screen();
+        const QList<std::pair<char, std::function<void()>>> reports{
+            {'M', [&] { screen.mouseButton(1, true, {}); }},
+            {'W', [&] { screen.resize(30, 100); }},
+            {'I', [&] { screen.focusChanged(true); }},
+            {'O', [&] { screen.focusChanged(false); }},
+        };
+        for (const auto& [redrawn, report] : reports) {
+            report();
+            QVERIFY2(testing::waitForText(screen, QStringLiteral("redrawn ") + QLatin1Char(redrawn)),
+                     qPrintable(testing::screenText(screen)));
             QCoreApplication::processEvents();
             QCOMPARE(session->state(), AgentState::idle);
             QCOMPARE(session->lastOutput(), quietSince);
