@@ -30,7 +30,9 @@ bool RepositoryState::isAgentWorking() const {
 
 void RepositoryModel::sendRequest(const QString& text, const Session* source, Session* target) {
     if (!d->sessions) return;
-    Session* session = target;
+    // A target chosen while Claude Code ran in its shell may be a bare shell by now: its prompt would
+    // run the request's lines, so the request goes where it would without a target.
+    Session* session = target && SessionAccess::takesRequests(*target) ? target : nullptr;
     if (!session) session = d->sessions->agentSession(d->selectedPath, source);
     if (!session) session = d->sessions->open(SessionAccess::Kind::claude, d->selectedPath, true);
     if (!session) return;

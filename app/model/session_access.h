@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/sessions/agent_state.h"
+#include "kit/sessions/readiness.h"
 #include "kit/sessions/session_kind.h"
 
 #include <QList>
@@ -18,9 +19,7 @@ namespace corvask {
 class SessionAccess {
   public:
     using Kind = SessionKind;
-    // Whether a request could be typed now, and if not, why. An agent that is at its prompt by its
-    // state (the tab reads "Waiting for you") and takes no pasted text is not busy but pasteless.
-    enum class Readiness { notRunning, agentBusy, noPastes, unsentInput, ready };
+    using Readiness = corvask::Readiness;
 
     // One agent or shell session, owned by the store.
     class Session {

@@ -98,6 +98,9 @@ void SessionBody::rebuild() {
 
 QString SessionBody::requestText() const {
     if (!m_session->pending()) return {};
+    // Held for the Claude Code that ran in this shell: the shell's prompt would run it.
+    if (m_session->runState().isRunning() && !m_session->hostsAgent())
+        return tr("A request is waiting: Claude Code no longer runs in this shell.");
     // Insert now cannot help here either: without bracketed paste the lines would go in as Returns.
     if (m_session->runState().isRunning() && !m_session->takesPastes())
         return tr("A request is waiting: %1 does not take pasted text right now.")

@@ -16,15 +16,13 @@ class StoreSessionAccess::Entry : public SessionAccess::Session {
     bool isRunning() const override { return live() && live()->runState().isRunning(); }
     bool hostsClaude() const override { return live() && live()->hostsClaude(); }
     AgentState state() const override { return live() ? live()->state() : AgentState::unknown; }
-    Readiness readiness() const override {
-        return live() ? Readiness(int(live()->readiness())) : Readiness::notRunning;
-    }
+    Readiness readiness() const override { return live() ? live()->readiness() : Readiness::notRunning; }
     void start(bool resume) override {
         if (live()) live()->start(resume);
     }
     bool send(const QString& text, bool force) override { return live() && live()->send(text, force); }
     Readiness offer(const QString& text) override {
-        return live() ? Readiness(int(live()->offer(text))) : Readiness::notRunning;
+        return live() ? live()->offer(text) : Readiness::notRunning;
     }
     std::optional<QString> selectedText() const override {
         // Text is selected only in a view that a panel shows.

@@ -105,9 +105,18 @@ QDateTime TerminalSession::now() const {
 
 // --- derived ---
 
+bool TerminalSession::hostsClaude() const {
+    if (m_kind != SessionKind::shell) return m_hostsClaude;
+    return m_hostsClaude && claudeHoldsTerminal();
+}
+
+bool TerminalSession::claudeHoldsTerminal() const {
+    return m_claudeGroup > 0 && m_emulator && m_emulator->foregroundGroup() == m_claudeGroup;
+}
+
 bool TerminalSession::hostsAgent() const {
     if (m_kind != SessionKind::shell) return true;
-    return m_runState.isRunning() && m_hostsClaude;
+    return m_runState.isRunning() && hostsClaude();
 }
 
 AgentState TerminalSession::state() const {
@@ -194,7 +203,7 @@ void TerminalSession::launch(bool resume) {
     };
 
     setHookState(AgentState::unknown);
-    setHostsClaude(false);
+    endHostedClaude();
     setTitle(SessionKinds::title(m_kind));
     setQuietState(AgentState::busy);
     m_lastOutput = now();
@@ -262,7 +271,7 @@ void TerminalSession::processEnded(std::optional<int> status) {
     setRunState(RunState::exited(status));
     setTitle(SessionKinds::title(m_kind));
     setHookState(AgentState::unknown);
-    setHostsClaude(false);
+    endHostedClaude();
     endActivity();
     SessionRegistry::shared().running.remove(m_id);
     SessionRegistry::shared().updateDockBadge();
@@ -283,7 +292,7 @@ TerminalEmulator& TerminalSession::screen() {
         });
         connect(m_emulator.get(), &TerminalEmulator::finished, this, &TerminalSession::processFinished);
         connect(m_emulator.get(), &TerminalEmulator::outputReceived, this, [this] { noteOutput(); });
-        connect(m_emulator.get(), &TerminalEmulator::focusReported, this, &TerminalSession::noteFocusReport);
+        connect(m_emulator.get(), &TerminalEmulator::redrawAsked, this, &TerminalSession::noteRedrawAsked);
     }
     return *m_emulator;
 }

@@ -3,6 +3,7 @@
 #include "app/sessions/prompt_draft.h"
 #include "app/terminal/pty_process.h"
 #include "kit/sessions/agent_state.h"
+#include "kit/sessions/readiness.h"
 #include "kit/sessions/session_kind.h"
 #include "kit/sessions/status_file_tail.h"
 
@@ -48,8 +49,7 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
         bool operator==(const RunState& other) const = default;
     };
 
-    // Whether a request could be typed now, and if not, why (in the order of SessionAccess's).
-    enum class Readiness { notRunning, agentBusy, noPastes, unsentInput, ready };
+    using Readiness = corvask::Readiness;
 
     using Clock = std::function<QDateTime()>;
 
@@ -68,7 +68,10 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     // --- observed ---
     RunState runState() const { return m_runState; }
     AgentState hookState() const { return m_hookState; }
-    bool hostsClaude() const { return m_hostsClaude; }
+    // A Claude Code conversation runs in the session. In a shell, that is the job Claude Code's start
+    // was reported from, and only while that job holds the terminal: a Claude that was killed or
+    // crashed reports no end.
+    bool hostsClaude() const;
     AgentState quietState() const { return m_quietState; }
     QString title() const { return m_title; }
     const std::optional<QString>& name() const { return m_name; }
@@ -144,7 +147,8 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     QCoro::Task<> readStatus();
     void adoptConversation();
     void noteOutput();
-    void noteFocusReport();
+    // The program was told of something it redraws for (TerminalEmulator::redrawAsked).
+    void noteRedrawAsked();
     // The view's interrupt keys (Escape, Control-C) and answer keys (Return, a digit); the answer key
     // answers whether it answered a question.
     void noteInterruptKey();
@@ -171,6 +175,12 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     void setRunState(RunState state);
     void setHookState(AgentState state);
     void setHostsClaude(bool hosts);
+    // In a shell: takes the terminal's foreground job as the Claude Code that reported its start.
+    void adoptHostedClaude();
+    void endHostedClaude();
+    bool claudeHoldsTerminal() const;
+    // Follows a shell's Claude Code by its process: a cheap look at the terminal's foreground group.
+    void checkHostedClaude();
     void setQuietState(AgentState state);
     void setTitle(const QString& title);
     QDateTime now() const;
@@ -195,6 +205,7 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     RunState m_runState;
     AgentState m_hookState = AgentState::unknown;
     bool m_hostsClaude = false;
+    pid_t m_claudeGroup = 0; // a shell's Claude Code: its job's process group, none when it has ended
     QDateTime m_stateSince;
     AgentState m_notedState = AgentState::unknown;
     QDateTime m_lastOutput;
@@ -214,10 +225,10 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     quint64 m_statusAsked = 0; // reads asked for, and those the last look answered
     quint64 m_statusSeen = 0;
     QTimer* m_activityTimer = nullptr;
-    QTimer* m_settleTimer = nullptr;          // after an unreported key, fires once the output rests
-    bool m_outputAfterKey = false;            // the screen changed after that key
-    std::optional<QDateTime> m_focusReported; // the last focus report sent to the program
-    bool m_awaitsEnvironment = false;         // started, waiting for the login environment
+    QTimer* m_settleTimer = nullptr;        // after an unreported key, fires once the output rests
+    bool m_outputAfterKey = false;          // the screen changed after that key
+    std::optional<QDateTime> m_redrawAsked; // the last report the program redraws for
+    bool m_awaitsEnvironment = false;       // started, waiting for the login environment
     bool m_stopRequested = false; // the running process was stopped by us: its end carries no status
     quint64 m_launches = 0;       // a start whose files are still being written checks it is the last
     Clock m_clock;

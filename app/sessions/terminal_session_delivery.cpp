@@ -7,7 +7,8 @@
 namespace corvask {
 
 TerminalSession::Readiness TerminalSession::readiness() const {
-    if (!m_runState.isRunning()) return Readiness::notRunning;
+    // A shell whose Claude Code has gone would run the request's lines as commands.
+    if (!m_runState.isRunning() || !hostsAgent()) return Readiness::notRunning;
     const AgentState current = state();
     if (current == AgentState::busy || current == AgentState::waiting) return Readiness::agentBusy;
     // Without bracketed paste the text would arrive as keys, its line feeds as Returns: the program is
@@ -26,7 +27,7 @@ bool TerminalSession::takesPastes() const {
 }
 
 bool TerminalSession::send(const QString& text, bool force) {
-    if (takesPastes() && (force || readiness() == Readiness::ready)) {
+    if (takesPastes() && hostsAgent() && (force || readiness() == Readiness::ready)) {
         type(text);
         return true;
     }

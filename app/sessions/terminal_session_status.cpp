@@ -2,6 +2,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/sessions/session_registry.h"
+#include "app/terminal/terminal_emulator.h"
 
 #include "kit/app_support.h"
 #include "kit/error.h"
@@ -20,6 +21,9 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <cerrno>
+#include <csignal>
+
 namespace corvask {
 
 namespace {
@@ -28,8 +32,9 @@ constexpr qint64 conversationLimit = 1 << 20; // a hook payload is a few hundred
 constexpr qint64 quietMs = 2000;
 // How long the output must rest after an interrupt or an answer before the agent counts as at its prompt.
 constexpr qint64 settleMs = 1000;
-// The agent's redraw after a focus report arrives within this.
-constexpr qint64 focusRedrawMs = 1000;
+// The agent's redraw after a report it redraws for, or after the report of its turn's end, arrives
+// within this.
+constexpr qint64 redrawMs = 1000;
 
 // One inotify watch for the status files of all sessions (each watcher of its own would take one of the
 // user's few inotify instances).
@@ -155,14 +160,15 @@ void TerminalSession::takeStatus(const QByteArray& appended) {
     if (reading.conversation) adoptConversation();
     if (reading.ended) {
         setHookState(AgentState::unknown);
-        setHostsClaude(false);
+        endHostedClaude();
     }
-    if (reading.conversationAfterEnded) setHostsClaude(true);
+    if (reading.conversationAfterEnded) adoptHostedClaude();
     if (!reading.word) return;
 
     if (m_kind == SessionKind::codex) {
         // Codex reports only the ends of its turns; its state stays that of the output activity.
         setQuietState(AgentState::idle);
+        noteRedrawAsked(); // what Codex draws as the turn ends follows this report
         if (onFinished) onFinished();
         Q_EMIT SessionRegistry::shared().agentNotified(false, this);
         sendPending();
@@ -183,6 +189,34 @@ void TerminalSession::takeStatus(const QByteArray& appended) {
     }
 }
 
+void TerminalSession::adoptHostedClaude() {
+    if (m_kind == SessionKind::shell) {
+        // Claude Code is the job that holds the terminal when its start is read; when the shell holds it
+        // again, that Claude has ended already, whatever its hooks said.
+        const pid_t group = m_emulator ? m_emulator->foregroundGroup() : -1;
+        if (group <= 0 || group == m_emulator->processId()) return;
+        m_claudeGroup = group;
+    }
+    setHostsClaude(true);
+}
+
+void TerminalSession::endHostedClaude() {
+    m_claudeGroup = 0;
+    setHostsClaude(false);
+}
+
+void TerminalSession::checkHostedClaude() {
+    if (m_claudeGroup <= 0) return;
+    if (::kill(-m_claudeGroup, 0) != 0 && errno == ESRCH) {
+        // Killed or crashed, and reaped by the shell: the session is a shell again.
+        setHookState(AgentState::unknown);
+        endHostedClaude();
+        return;
+    }
+    // Stopped (Control-Z) it is the shell's prompt that takes input; back in the foreground it is Claude.
+    setHostsClaude(claudeHoldsTerminal());
+}
+
 void TerminalSession::adoptConversation() {
     const std::optional<QByteArray> contents = BoundedFile::readWhole(conversationFile(), conversationLimit);
     if (!contents) return;
@@ -193,9 +227,13 @@ void TerminalSession::adoptConversation() {
 }
 
 void TerminalSession::noteOutput() {
+    checkHostedClaude();
     const QDateTime current = now();
-    // Agents redraw when told of a focus change: that is no work.
-    if (m_focusReported && m_focusReported->msecsTo(current) <= focusRedrawMs) return;
+    // An agent at its prompt redraws when told of a focus change, a mouse event or a new size, and
+    // finishes drawing a turn after reporting its end: that is no work. Counted as such, it would turn
+    // the tab to "Working" and hold a request sent meanwhile.
+    if (m_quietState != AgentState::busy && m_redrawAsked && m_redrawAsked->msecsTo(current) <= redrawMs)
+        return;
     m_lastOutput = current;
     if (m_quietState != AgentState::busy) setQuietState(AgentState::busy);
     if (interruptKeyPressed) {
@@ -204,8 +242,8 @@ void TerminalSession::noteOutput() {
     }
 }
 
-void TerminalSession::noteFocusReport() {
-    m_focusReported = now();
+void TerminalSession::noteRedrawAsked() {
+    m_redrawAsked = now();
 }
 
 void TerminalSession::noteInterruptKey() {
@@ -251,6 +289,7 @@ void TerminalSession::startActivityTimer() {
 }
 
 void TerminalSession::checkActivity() {
+    checkHostedClaude();
     const QDateTime current = now();
     const qint64 quiet = m_lastOutput.msecsTo(current);
     if (m_quietState == AgentState::busy && quiet > quietMs) setQuietState(AgentState::idle);

@@ -203,9 +203,13 @@ void PtyProcess::resize(int rows, int columns) {
 }
 
 bool PtyProcess::runsForegroundJob() const {
-    if (exitedFlag.load()) return false;
-    const pid_t foreground = tcgetpgrp(master);
+    const pid_t foreground = foregroundGroup();
     return foreground > 0 && foreground != child;
+}
+
+pid_t PtyProcess::foregroundGroup() const {
+    if (exitedFlag.load()) return -1;
+    return tcgetpgrp(master);
 }
 
 void PtyProcess::signalGroup(int sig) {

@@ -48,6 +48,9 @@ class PtyProcess {
     // Whether the terminal's foreground belongs to another group than the child's own: a shell
     // running a command rather than sitting at its prompt.
     bool runsForegroundJob() const;
+    // The process group the terminal gives its input to now (a shell's job, or the child's own);
+    // -1 once the child has ended.
+    pid_t foregroundGroup() const;
 
     // Everything read so far (empty when nothing waits); at most `limit` bytes.
     QByteArray takeOutput(qsizetype limit);

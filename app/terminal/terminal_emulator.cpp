@@ -62,6 +62,10 @@ bool TerminalEmulator::runsForegroundJob() const {
     return program.runsForegroundJob();
 }
 
+pid_t TerminalEmulator::foregroundGroup() const {
+    return program.foregroundGroup();
+}
+
 bool TerminalEmulator::awaitParsing(int ms) {
     return TerminalProcess::awaitParsing(ms);
 }
@@ -183,18 +187,21 @@ void TerminalEmulator::paste(const QString& text) {
 }
 
 void TerminalEmulator::mouseMove(int row, int column, TerminalModifiers modifiers) {
-    write(encoded([&] { return input.mouseMove(row, column, modifiers); }));
+    report(encoded([&] { return input.mouseMove(row, column, modifiers); }));
 }
 
 void TerminalEmulator::mouseButton(int button, bool pressed, TerminalModifiers modifiers) {
-    write(encoded([&] { return input.mouseButton(button, pressed, modifiers); }));
+    report(encoded([&] { return input.mouseButton(button, pressed, modifiers); }));
 }
 
 void TerminalEmulator::focusChanged(bool focused) {
-    const QByteArray report = encoded([&] { return input.focus(focused); });
-    if (report.isEmpty()) return; // the program did not ask for focus reports
+    report(encoded([&] { return input.focus(focused); }));
+}
+
+void TerminalEmulator::report(const QByteArray& report) {
+    if (report.isEmpty()) return; // the program did not ask for such reports
     write(report);
-    Q_EMIT focusReported();
+    Q_EMIT redrawAsked();
 }
 
 // --- light or dark ---
@@ -282,6 +289,7 @@ void TerminalEmulator::resize(int rows, int columns) {
     publish();
     held.unlock();
     announceNow(true);
+    if (isRunning()) Q_EMIT redrawAsked(); // the program draws its screen again at the new size
 }
 
 // --- contents ---

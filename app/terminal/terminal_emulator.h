@@ -53,6 +53,7 @@ class TerminalEmulator : public QObject {
     bool isRunning() const;
     pid_t processId() const;
     bool runsForegroundJob() const;
+    pid_t foregroundGroup() const;
     static bool awaitParsing(int ms);
 
     // --- input to the process ---
@@ -154,9 +155,11 @@ class TerminalEmulator : public QObject {
     void titleChanged(const QString& title);
     void bell();
     void finished(int status); // exit code, 128 + signal number after a signal
-    void focusReported();      // a focus change was reported to the program, which may redraw for it
+    // The program was told of something it may redraw for: a focus change, a mouse event, a new size.
+    void redrawAsked();
 
   private:
+    void report(const QByteArray& report);
     TerminalProcess::Slice parseSlice(PtyProcess* from);
     void parseRest(PtyProcess* from);
     void announceSoon();

@@ -222,6 +222,10 @@ bool TerminalProcess::runsForegroundJob() const {
     return process && process->runsForegroundJob();
 }
 
+pid_t TerminalProcess::foregroundGroup() const {
+    return process ? process->foregroundGroup() : -1;
+}
+
 bool TerminalProcess::onOwnThread() const {
     return QThread::currentThread() == thread();
 }

@@ -55,6 +55,8 @@ class TerminalProcess : public QObject {
     pid_t processId() const;
     // Whether the program runs a job of its own in the foreground (a shell's command).
     bool runsForegroundJob() const;
+    // The terminal's foreground process group (see PtyProcess's); -1 while nothing runs.
+    pid_t foregroundGroup() const;
     // Under the terminal's lock: whether output from `from` is the program's that runs now.
     bool isCurrent(const PtyProcess* from) const { return from == process.get(); }
     // Waits at most `ms` for every parse of output in flight, of all terminals, and tells whether none is

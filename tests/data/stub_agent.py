@@ -3,7 +3,8 @@
 # receives in <cwd>/<CORVASK_SESSION>.log (JSON lines), and obeys the lines that tests append to
 # <cwd>/<CORVASK_SESSION>.commands:
 #   paste-on / paste-off    turn bracketed paste (mode 2004) on or off
-#   focus-on                turn focus reports (mode 1004) on, and redraw on each report as agents do
+#   focus-on                turn focus reports (mode 1004) and mouse reports (modes 1000 and 1006) on, and
+#                           redraw on each report and each new size, as agents do
 #   hook <Event> [id]       claude: run the settings' hooks of the event with a {"session_id": id} payload
 #   notify [id [prompt]]    codex: run the notify command with a {"thread-id": id} payload whose
 #                           "input-messages" hold the prompt
@@ -55,7 +56,8 @@ def obey(line):
     elif words[0] == 'focus-on':
         global focus_reports
         focus_reports = True
-        out('\x1b[?1004h')
+        signal.signal(signal.SIGWINCH, lambda *_: out('\x1b[Hredrawn W\r\n'))
+        out('\x1b[?1004h\x1b[?1000h\x1b[?1006h')
     elif words[0] == 'hook':
         run_hooks(words[1], {'session_id': words[2] if len(words) > 2 else 'conversation-1',
                              'hook_event_name': words[1]})
@@ -131,6 +133,8 @@ while True:
                 log({'keys': keys.decode('utf-8', 'replace')})
                 if focus_reports and keys in (b'\x1b[I', b'\x1b[O'):
                     out('\x1b[Hredrawn %s\r\n' % keys[-1:].decode())
+                elif focus_reports and keys.startswith(b'\x1b[<'):
+                    out('\x1b[Hredrawn M\r\n')
                 buffer = buffer[len(keys):]
     for line in read_commands():
         obey(line)

@@ -9,10 +9,12 @@
 #include "app/terminal/pty_shutdown.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/ui/control_rim_style.h"
+#include "kit/json/uuid_text.h"
 #include "kit/process/environment.h"
 #include "kit/process/shell_environment.h"
 #include "support/isolation.h"
 #include "support/stub_agents.h"
+#include "support/terminal_screen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,6 +51,15 @@ inline bool appendStatus(TerminalSession& session, const QByteArray& lines) {
     if (!QTest::qWaitFor([&] { return session.screen().processId() > 0; }, 30000)) return false;
     QFile file(session.statusFile());
     return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(lines) == lines.size();
+}
+
+// Starts the stub Claude Code at a running shell session's prompt, as the user does, with its start
+// reported by its SessionStart hook; true once the shell hosts it.
+inline bool startClaudeIn(TerminalSession& shell) {
+    if (!waitForText(shell.screen(), QStringLiteral("READY>"))) return false;
+    stubCommand(shell.directory(), UuidText::format(shell.id()), "hook SessionStart conv-1");
+    shell.screen().write("claude\r");
+    return waitFor([&] { return shell.hostsClaude(); });
 }
 
 // Sessions run in bash (SHELL=/bin/bash) as a login shell whose profile puts the stub agents on the PATH,

@@ -5,6 +5,7 @@
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
+#include "app/sessions/session_tab.h"
 #include "app/sessions/sessions_panel.h"
 #include "app/sessions/store_session_access.h"
 #include "app/sessions/terminal_host.h"
@@ -262,8 +263,15 @@ class RealClaudeTest : public QObject {
 
         // A note, typed into the prompt as one paste and submitted, reaches the API word for word; the
         // next round holds only its change.
+        // Sent while the tab reads "Waiting for you": the notice and the typing read the same.
         const QString note = QStringLiteral("Add c.txt with the word gamma.");
+        const SessionTab tab(agent, QUuid::createUuid(), std::nullopt, 1, true, {});
+        QVERIFY2(tab.helpText().endsWith(QStringLiteral(" \u00b7 Waiting for you")),
+                 qPrintable(tab.helpText()));
         model->sendRequest(note);
+        QCOMPARE(model->notice(),
+                 QStringLiteral("Request typed into Claude Code. Check it and press Return to send."));
+        QCOMPARE(agent->pending(), std::nullopt);
         QVERIFY(waitForText(screen, note));
         pressKey(view, Qt::Key_Return, QStringLiteral("\r"));
         QTRY_VERIFY_WITH_TIMEOUT(!answeredRequest(2).isEmpty(), 60000);

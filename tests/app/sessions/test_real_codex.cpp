@@ -1,7 +1,11 @@
+#include "app/model/repository_model.h"
+#include "app/model/repository_registry.h"
 #include "app/platform/appearance.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
+#include "app/sessions/session_tab.h"
 #include "app/sessions/start_prompt.h"
+#include "app/sessions/store_session_access.h"
 #include "app/sessions/terminal_host.h"
 #include "app/sessions/terminal_session.h"
 #include "app/terminal/pty_shutdown.h"
@@ -109,6 +113,16 @@ bool typePrompt(TerminalSession& session, const QByteArray& words) {
     return true;
 }
 
+// Shows the session's terminal in the window, as a sessions panel does, in the light or dark look.
+void showIn(QWidget& window, const std::shared_ptr<TerminalSession>& session, bool dark) {
+    window.resize(900, 560);
+    auto* host = new TerminalHost(session, &window);
+    host->resize(window.size());
+    host->update(TerminalLook::shared().colors(dark), TerminalLook::shared().font(),
+                 TerminalLook::shared().fontSize(), true);
+    window.show();
+}
+
 // Codex lists its start-up warnings (about the machine, such as a missing bubblewrap) behind F2, one
 // at a time; none may be about how we started it. The list is complete once a turn has ended.
 void noWarningOfOurs(TerminalEmulator& screen) {
@@ -210,12 +224,7 @@ class RealCodexTest : public QObject {
             const auto session = store.open(SessionKind::codex, workDir, false);
             id = session->id();
             QWidget window;
-            window.resize(900, 560);
-            auto* host = new TerminalHost(session, &window);
-            host->resize(window.size());
-            host->update(TerminalLook::shared().colors(false), TerminalLook::shared().font(),
-                         TerminalLook::shared().fontSize(), true);
-            window.show();
+            showIn(window, session, false);
             session->start(false);
             TerminalEmulator& screen = session->screen();
             QVERIFY2(waitFor([&] { return screen.bracketedPasteEnabled(); }, hang),
@@ -277,12 +286,7 @@ class RealCodexTest : public QObject {
         QVERIFY(session);
         QCOMPARE(session->conversation(), std::optional<QString>(conversation));
         QWidget window;
-        window.resize(900, 560);
-        auto* host = new TerminalHost(session, &window);
-        host->resize(window.size());
-        host->update(TerminalLook::shared().colors(true), TerminalLook::shared().font(),
-                     TerminalLook::shared().fontSize(), true);
-        window.show();
+        showIn(window, session, true);
         session->start(true);
         TerminalEmulator& screen = session->screen();
         QVERIFY2(waitForText(screen, QStringLiteral("Renamed"), hang),
@@ -299,6 +303,43 @@ class RealCodexTest : public QObject {
                  qPrintable(testing::screenText(screen)));
         QTest::qWait(100);
         QVERIFY(testing::saveGrab(window, QStringLiteral("real-codex-dark.png")));
+        SessionRegistry::shared().stopAll();
+        QVERIFY(waitFor([] { return codexProcesses().isEmpty(); }, hang));
+    }
+
+    // A turn ended, and Codex has drawn its end: at the moment of sending, the tab reads "Waiting for
+    // you", the notice is not the working one, and the request is typed at once.
+    void aRequestAtThePromptIsTypedAtOnce() {
+        // The registry's model lives on, as in the program, while the finished turn's round is recorded.
+        RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory());
+        RepositoryModel* model = RepositoryRegistry::shared().model(workDir);
+        const auto session = SessionStore::of(*model).open(SessionKind::codex, workDir, false);
+        QWidget window;
+        showIn(window, session, false);
+        session->start(false);
+        TerminalEmulator& screen = session->screen();
+        QVERIFY2(waitFor([&] { return screen.bracketedPasteEnabled(); }, hang),
+                 qPrintable(testing::screenText(screen)));
+        notices.clear();
+        reply("text Done");
+        QVERIFY(typePrompt(*session, "say done"));
+        QVERIFY(waitFor([&] { return notices == QList<QUuid>{session->id()}; }, hang));
+        // Codex draws the turn's end after reporting it: the time it worked, the task's title.
+        QVERIFY2(waitForText(screen, QStringLiteral("Worked for"), hang),
+                 qPrintable(testing::screenText(screen)));
+        QVERIFY2(waitForText(screen, QStringLiteral("\u00b7 Say hello"), hang),
+                 qPrintable(testing::screenText(screen)));
+        QCoreApplication::processEvents();
+
+        const SessionTab tab(session, QUuid::createUuid(), std::nullopt, 1, true, {});
+        QVERIFY2(tab.helpText().endsWith(QStringLiteral(" \u00b7 Waiting for you")),
+                 qPrintable(tab.helpText()));
+        const QString note = QStringLiteral("Note on a.txt line 1: keep it");
+        model->sendRequest(note);
+        QCOMPARE(model->notice(),
+                 QStringLiteral("Request typed into Codex. Check it and press Return to send."));
+        QCOMPARE(session->pending(), std::nullopt);
+        QVERIFY2(waitForText(screen, note, hang), qPrintable(testing::screenText(screen)));
         SessionRegistry::shared().stopAll();
         QVERIFY(waitFor([] { return codexProcesses().isEmpty(); }, hang));
     }

@@ -50,8 +50,7 @@ class SessionClosingTest : public QObject {
             QVERIFY(waitFor([&] { return session->emulator()->runsForegroundJob(); }));
         }
         if (claudeInside) {
-            QVERIFY(appendStatus(*session, "conversation\n"));
-            QCoro::waitFor(session->readStatus());
+            QVERIFY(startClaudeIn(*session));
             QVERIFY(session->hostsAgent());
         }
 

@@ -519,8 +519,7 @@ class SessionStoreTest : public QObject {
         const Pointer host = store->split(PaneAxis::horizontal, w, true);
         QVERIFY(host->runState().isRunning());
         QCOMPARE(host->directory(), w);
-        QVERIFY(testing::appendStatus(*host, "conversation\n"));
-        QCoro::waitFor(host->readStatus());
+        QVERIFY(testing::startClaudeIn(*host));
         freezeClock(*host);
         host->noteOutput();
         const Pointer active = store->split(PaneAxis::horizontal, w, false);

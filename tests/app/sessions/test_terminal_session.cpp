@@ -247,7 +247,7 @@ class TerminalSessionTest : public QObject {
     }
 
     // A shell gets the session's variables too, and counts as an agent only while a Claude Code
-    // conversation runs in it.
+    // conversation runs in it. A bare shell takes no request: its prompt would run the lines.
     void shellHostsAnAgentOnlyWhileClaudeRunsInIt() {
         auto session = newSession(SessionKind::shell);
         session->start(false);
@@ -257,8 +257,9 @@ class TerminalSessionTest : public QObject {
         QVERIFY(testing::waitForText(*session->emulator(), QStringLiteral("[bash:") + idOf(*session) +
                                                                QStringLiteral(":corvask:truecolor]")));
         QVERIFY(!session->hostsAgent());
-        // State unknown, nothing typed; output still settling on a busy machine.
-        QTRY_COMPARE_WITH_TIMEOUT(session->readiness(), TerminalSession::Readiness::ready, 20000);
+        QCOMPARE(session->state(), AgentState::unknown);
+        QCOMPARE(session->readiness(), TerminalSession::Readiness::notRunning);
+        QVERIFY(!session->send(QStringLiteral("echo typed"), true));
 
         command(*session, "hook SessionStart conv-7");
         session->emulator()->write("claude\r");
@@ -430,6 +431,8 @@ class TerminalSessionTest : public QObject {
 
     void followsCodexNotify() {
         auto session = newSession(SessionKind::codex);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        session->setClock([&] { return now; });
         int finished = 0;
         session->onFinished = [&] { ++finished; };
         startAgent(*session);
@@ -445,6 +448,7 @@ class TerminalSessionTest : public QObject {
             QCOMPARE(session->hookState(), AgentState::unknown);
             QCOMPARE(session->state(), AgentState::idle);
             QCOMPARE(notices.size(), turn);
+            now = now.addMSecs(1001); // past the drawing that ends the turn
             command(*session, "output 2");
             QTRY_COMPARE_WITH_TIMEOUT(session->state(), AgentState::busy, 30000);
             QCOMPARE(session->readiness(), TerminalSession::Readiness::agentBusy);
@@ -579,7 +583,9 @@ class TerminalSessionTest : public QObject {
     }
 
     // Agents redraw when told of a focus change; that redraw is no work, the output after it is.
-    void focusReportsAreNoWork() {
+    // An agent at its prompt redraws when told of a focus change, a mouse event or a new size: its tab
+    // keeps reading "Waiting for you", until it draws a second after the last such report.
+    void redrawsAreNoWork() {
         auto session = newSession(SessionKind::codex);
         QDateTime now = QDateTime::currentDateTimeUtc();
         session->setClock([&] { return now; });
@@ -590,10 +596,17 @@ class TerminalSessionTest : public QObject {
         session->checkActivity();
         QCOMPARE(session->state(), AgentState::idle);
         const QDateTime quietSince = session->lastOutput();
-        for (const bool focused : {true, false}) {
-            session->screen().focusChanged(focused);
-            QVERIFY(testing::waitForText(*session->emulator(),
-                                         QStringLiteral("redrawn ") + QLatin1Char(focused ? 'I' : 'O')));
+        TerminalEmulator& screen = session->screen();
+        const QList<std::pair<char, std::function<void()>>> reports{
+            {'M', [&] { screen.mouseButton(1, true, {}); }},
+            {'W', [&] { screen.resize(30, 100); }},
+            {'I', [&] { screen.focusChanged(true); }},
+            {'O', [&] { screen.focusChanged(false); }},
+        };
+        for (const auto& [redrawn, report] : reports) {
+            report();
+            QVERIFY2(testing::waitForText(screen, QStringLiteral("redrawn ") + QLatin1Char(redrawn)),
+                     qPrintable(testing::screenText(screen)));
             QCoreApplication::processEvents();
             QCOMPARE(session->state(), AgentState::idle);
             QCOMPARE(session->lastOutput(), quietSince);
@@ -751,12 +764,15 @@ class TerminalSessionTest : public QObject {
         shell->start(false);
         QVERIFY(testing::waitForText(*shell->emulator(), QStringLiteral("READY>")));
         QCOMPARE(SessionRegistry::shared().running.size(), 3);
+        command(*shell, "hook SessionStart conv-1");
+        shell->emulator()->write("claude\r");
+        QTRY_VERIFY_WITH_TIMEOUT(shell->hostsClaude(), 30000);
 
         QVERIFY(testing::appendStatus(*first, "waiting\n"));
         QCoro::waitFor(first->readStatus());
         QVERIFY(testing::appendStatus(*second, "waiting\n")); // Codex has no hook state: it never waits
         QCoro::waitFor(second->readStatus());
-        QVERIFY(testing::appendStatus(*shell, "conversation\nwaiting\n"));
+        QVERIFY(testing::appendStatus(*shell, "waiting\n"));
         QCoro::waitFor(shell->readStatus());
         QCOMPARE(SessionRegistry::shared().waitingCount(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(listener.shown() == std::optional<qint64>(2), 30000);
@@ -765,6 +781,8 @@ class TerminalSessionTest : public QObject {
         QVERIFY(testing::appendStatus(*first, "busy\n"));
         QCoro::waitFor(first->readStatus());
         QTRY_VERIFY_WITH_TIMEOUT(listener.shown() == std::optional<qint64>(1), 30000);
+        command(*shell, "exit 0");
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->hostsClaude(), 30000);
         shell->emulator()->write("exit\r");
         QTRY_VERIFY_WITH_TIMEOUT(!shell->runState().isRunning(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!listener.visible.isEmpty() && !listener.visible.last(), 30000);

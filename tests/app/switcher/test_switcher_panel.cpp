@@ -211,8 +211,7 @@ class SwitcherPanelTest : public QObject {
         const auto shell = SessionStore::of(gamma).open(SessionKind::shell, roots[1], true);
         const auto shared = SessionStore::of(gamma).open(SessionKind::claude, std::nullopt, true);
         QVERIFY(waitFor([&] { return host->runState().isRunning() && shell->runState().isRunning(); }));
-        QVERIFY(appendStatus(*host, "conversation\n"));
-        QCoro::waitFor(host->readStatus());
+        QVERIFY(startClaudeIn(*host));
         QVERIFY(host->hostsAgent());
         RecentRepositories::shared().setUrls({QUrl::fromLocalFile(roots[3]),
                                               QUrl::fromLocalFile(parent.filePath("gone")),
