@@ -105,6 +105,8 @@ QCoro::Task<> RepositoryModel::load() {
     const bool hadChanges = scope == DiffScope::uncommitted && !d->changes.isEmpty();
     const std::optional<QString> oldHead = headOf(worktree);
     const std::optional<QString> base = this->base();
+    // The first load reads what any history shown before it read; a later one, what changed since.
+    const quint64 historyReloads = std::exchange(d->loadedOnce, true) ? d->history->reloadsStarted() : 0;
     Repository repository(worktree);
     repository.ignoresWhitespace = d->ignoresWhitespace;
     repository.untrackedReads = d->untrackedReads;
@@ -162,7 +164,11 @@ QCoro::Task<> RepositoryModel::load() {
     publish(std::move(snapshot));
     highlightSyntax(d->changes);
 
-    if (d->isReviewing && d->presentation->showsHistory()) {
+    // A history reload of this worktree and base started since reads the repository as this load
+    // found it, at least: a second walk of the same log would only double the cost of the first.
+    const bool historyIsCurrent = d->history->reloadsStarted() != historyReloads &&
+                                  d->history->worktree() == worktree && d->history->base() == base;
+    if (d->isReviewing && d->presentation->showsHistory() && !historyIsCurrent) {
         QCoro::Task<> historyRead = loadHistory();
         co_await historyRead;
     }
