@@ -11,6 +11,7 @@
 #include "kit/git/path_order.h"
 #include "kit/git/shared_lines.h"
 #include "kit/git/untracked_reads.h"
+#include "kit/git/work_tree_shards.h"
 #include "kit/process/parallel_loop.h"
 
 #include <QFile>
@@ -28,6 +29,8 @@ namespace corvask {
 namespace {
 
 const QString binaryReason = QStringLiteral("Binary file");
+// The gits a large work tree's unstaged diff is shared out to.
+constexpr int unstagedParts = 4;
 const QString conflictedReason = QStringLiteral("Conflicted");
 const QString typeChangedReason = QStringLiteral("Changed type: no longer a file");
 
@@ -48,10 +51,37 @@ struct Unstaged {
     QStringList specialFiles;
 };
 
+// The unstaged diff of a large tree, a git for each part of it side by side.
+QList<FileDiff> readShardedDiff(const Repository& repository, const QList<QStringList>& shards) {
+    QList<QFuture<QList<FileDiff>>> started;
+    for (const QStringList& pathspecs : shards)
+        started.append(ConcurrentReads::start([&repository, pathspecs] {
+            return DiffParser::parse(repository.git.run(QStringList{QStringLiteral("diff")} +
+                                                        repository.diffArguments() +
+                                                        QStringList{QStringLiteral("--")} + pathspecs));
+        }));
+    ConcurrentReads reads;
+    QList<FileDiff> diffs;
+    for (QFuture<QList<FileDiff>>& read : started)
+        diffs += reads.take(read);
+    reads.finish();
+    return diffs;
+}
+
 // The unstaged diff. Where a tracked file became a FIFO or the like, it is left out of git's reading
 // (and never opened) and shown as a change of type without lines.
 Unstaged readUnstaged(const Repository& repository) {
     const QStringList command{QStringLiteral("diff")};
+    // In parts, a rename is found only inside one of them: a work tree's diff pairs a deleted file only
+    // with one added with intent to add, and a pair split across parts shows as its two files.
+    const QList<QStringList> shards = WorkTreeShards::split(repository.directory(), unstagedParts);
+    if (!shards.isEmpty()) {
+        try {
+            return {readShardedDiff(repository, shards), {}};
+        } catch (const GitError&) {
+            // Read again whole below, where a file git cannot read is told apart.
+        }
+    }
     try {
         return {readDiff(repository, command), {}};
     } catch (const GitError&) {
