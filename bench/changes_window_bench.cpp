@@ -98,7 +98,7 @@ Opening launchOpening(const QString& repo) {
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const double launched = monotonicMs();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("changes-window")});
+    child.start(ownProgram(), {QStringLiteral("changes-window")});
     if (!child.waitForFinished(hangLimitMs) || child.exitCode() != 0)
         qFatal("changes-window: the opening failed");
     const QString said = QString::fromUtf8(child.readAllStandardOutput());

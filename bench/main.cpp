@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         QStringList arguments{name};
         if (context.quick) arguments.prepend(QStringLiteral("--quick"));
         std::fflush(stdout);
-        const int code = QProcess::execute(QCoreApplication::applicationFilePath(), arguments);
+        const int code = QProcess::execute(bench::ownProgram(), arguments);
         if (code != 0) {
             std::fprintf(stderr, "%s failed (%d)\n", qPrintable(name), code);
             ++failures;
