@@ -140,8 +140,6 @@ QCoro::Task<> HistoryModel::reload() {
     const int limit = std::max(int(m_commits.size()), pageSize);
     const bool searching = isSearching();
 
-    // A reload still reading is superseded, and its git would only double the walk's cost.
-    if (const std::shared_ptr<LogWalk> reading = m_readingWalk.lock()) reading->stop();
     const bool withGraph = !searching && !file;
     // The walk goes on in the background, so the pages after this one cost their parse alone.
     std::shared_ptr<LogWalk> walk =
