@@ -36,6 +36,11 @@ std::pair<double, double> medianPairMs(int runs, const std::function<void()>& fi
 void report(const QString& name, double oursMs, double peerMs, double target,
             const QString& peer = QStringLiteral("git"), const QString& unit = QStringLiteral("ms"));
 
+// This program, to start again: the very file running, even once a build has replaced it.
+inline QString ownProgram() {
+    return QStringLiteral("/proc/self/exe");
+}
+
 // Runs a command (no shell) to completion with its output thrown away; fails loudly.
 void runQuietly(const QString& directory, const QStringList& command, const QByteArray& input = {});
 

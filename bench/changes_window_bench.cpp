@@ -4,7 +4,9 @@
 #include "bench/heartbeat.h"
 #include "bench/repo_generator.h"
 
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
+#include "app/model/repository_registry.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/repository_window.h"
@@ -14,13 +16,24 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <cstdio>
+#include <ctime>
 
 namespace corvask::bench {
 namespace {
 
 constexpr int hangLimitMs = 600'000;
+// Set in a launch of this program that opens one window: the repository to open.
+constexpr char openingVariable[] = "CORVASK_BENCH_OPENING";
+
+double monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // Every tenth tracked file gets one more line, once: the mark keeps the edit between runs.
 void editEveryTenth(const QString& repo, int files) {
@@ -35,56 +48,110 @@ void editEveryTenth(const QString& repo, int files) {
     if (!done.open(QIODevice::WriteOnly)) qFatal("changes-window: cannot mark the edit");
 }
 
-// A window opened on a large tree with many changed files, until its changes are listed, against
-// `git status` on the same tree; the longest main-thread stall meanwhile against a frame budget.
-void changesWindow(const Context& context) {
+// In a launch of its own: the folder opened as the program opens the one it is started with, until its
+// changes are listed and painted. Prints when that was (the monotonic clock, so the launcher can time from
+// the launch), the longest main-thread stall from the opening until the window has settled, and the count.
+void openOnce(const QString& repo) {
     const PrivateHome home;
     CorvaskApp app;
-    RepoShape shape;
-    shape.commits = 1;
-    shape.files = context.size(200'000, 200);
-    shape.linesPerFile = 4;
-    shape.filesPerCommit = 1;
-    const QString repo = generatedRepository(context, shape);
-    editEveryTenth(repo, shape.files);
-    const Git git(repo);
-    const QStringList status{QStringLiteral("status"), QStringLiteral("--porcelain=v2")};
-    git.runData(status); // the index's stat data is fresh for both sides
-
-    QList<double> opens;
-    QList<double> stalls;
-    qsizetype listed = 0;
-    for (int run = 0; run < 5; ++run) {
-        Heartbeat heartbeat;
-        heartbeat.start();
-        QElapsedTimer clock;
-        clock.start();
-        // A model of its own each time, as the first window of a repository has.
-        auto* model = new RepositoryModel(QUrl::fromLocalFile(repo), {}, StoreSessionAccess::factory());
-        auto* window = new RepositoryWindow(repo, model, &app);
-        window->show();
-        while (!(model->hasLoaded() && !model->isLoading())) {
-            if (clock.elapsed() > hangLimitMs) qFatal("changes-window: the load never ended");
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        opens.append(double(clock.nsecsElapsed()) / 1e6);
-        // What the publish set off (rows, paints) is part of the opening.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 300)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        stalls.append(heartbeat.stopMs());
-        listed = model->changes().size();
-        window->close();
-        delete window;
-        delete model;
-        QCoreApplication::processEvents();
+    // A beat of a few milliseconds lets the thread sleep between beats, as a window's thread does.
+    Heartbeat heartbeat(2);
+    heartbeat.start();
+    bool asked = false;
+    Preferences::shared().whenLoaded(&app, [&] {
+        app.launch({repo});
+        asked = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    RepositoryModel* model = nullptr;
+    while (!model || !(model->hasLoaded() && !model->isLoading())) {
+        if (clock.elapsed() > hangLimitMs) qFatal("changes-window: the load never ended");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!model && asked && !app.repositoryWindows().isEmpty())
+            model = RepositoryRegistry::shared().model(repo);
     }
-    const double peer = medianMs(5, [&] { git.runData(status); });
-    if (listed < shape.files / 10)
-        std::fprintf(stderr, "changes-window: only %lld changes\n", qint64(listed));
-    report(QStringLiteral("changes-window"), median(opens), peer, 2.5);
-    report(QStringLiteral("changes-window (longest stall)"), median(stalls), 50, 1, QStringLiteral("budget"));
+    // The publish's rows are painted on the next pass.
+    QCoreApplication::processEvents();
+    const double painted = monotonicMs();
+    // What the publish set off (rows, paints, highlighting) is part of the opening.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("painted=%.3f stall=%.3f listed=%lld\n", painted, heartbeat.stopMs(),
+                qint64(model->changes().size()));
+    std::fflush(stdout);
+}
+
+struct Opening {
+    double ms = 0;
+    double stallMs = 0;
+    qsizetype listed = 0;
+};
+
+// This program launched to open the repository, from the launch until its list was painted.
+Opening launchOpening(const QString& repo) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(openingVariable), repo);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double launched = monotonicMs();
+    child.start(ownProgram(), {QStringLiteral("changes-window")});
+    if (!child.waitForFinished(hangLimitMs) || child.exitCode() != 0)
+        qFatal("changes-window: the opening failed");
+    const QString said = QString::fromUtf8(child.readAllStandardOutput());
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("painted=([0-9.]+) stall=([0-9.]+) listed=([0-9]+)")).match(said);
+    if (!match.hasMatch()) qFatal("changes-window: the opening said %s", qPrintable(said));
+    return {match.captured(1).toDouble() - launched, match.captured(2).toDouble(),
+            qsizetype(match.captured(3).toLongLong())};
+}
+
+// The program launched on a large tree with many changed files, until its window lists the changes,
+// against `git status` listing them with every untracked file, run in turn with it; and the longest
+// main-thread stall meanwhile against a frame budget.
+void changesWindow(const Context& context) {
+    const QString opening = qEnvironmentVariable(openingVariable);
+    if (!opening.isEmpty()) {
+        openOnce(opening);
+        return;
+    }
+    for (const int files : {context.size(200'000, 200), context.size(50'000, 100)}) {
+        RepoShape shape;
+        shape.commits = 1;
+        shape.files = files;
+        shape.linesPerFile = 4;
+        shape.filesPerCommit = 1;
+        const QString repo = generatedRepository(context, shape);
+        editEveryTenth(repo, shape.files);
+        const Git git(repo);
+        const QStringList status{QStringLiteral("status"), QStringLiteral("--porcelain=v2"),
+                                 QStringLiteral("-uall")};
+        // The index's stat data is made fresh for both sides by a git that may write it, as the
+        // user's own gits do: the runner's never write it.
+        runQuietly(repo, {QStringLiteral("git"), QStringLiteral("status"), QStringLiteral("--porcelain")});
+
+        QList<double> opens;
+        QList<double> stalls;
+        QList<double> peers;
+        qsizetype listed = 0;
+        for (int run = 0; run < 5; ++run) {
+            const Opening opened = launchOpening(repo);
+            opens.append(opened.ms);
+            stalls.append(opened.stallMs);
+            listed = opened.listed;
+            peers.append(medianMs(1, [&] { git.runData(status); }));
+        }
+        if (listed < shape.files / 10)
+            std::fprintf(stderr, "changes-window: only %lld changes\n", qint64(listed));
+        const QString name = QStringLiteral("changes-window (%1k files, %2k changed")
+                                 .arg(files / 1000.0, 0, 'g', 3)
+                                 .arg(files / 10000.0, 0, 'g', 3);
+        report(name + QLatin1Char(')'), median(opens), median(peers), 1.5);
+        report(name + QStringLiteral(", longest stall)"), median(stalls), 50, 1, QStringLiteral("budget"));
+    }
 }
 
 } // namespace

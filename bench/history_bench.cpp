@@ -1,6 +1,7 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
 #include "bench/bench.h"
+#include "bench/heartbeat.h"
 #include "bench/merge_history.h"
 #include "bench/process_memory.h"
 #include "bench/repo_generator.h"
@@ -308,6 +309,55 @@ void fileHistory(const Context& context) {
     }
 }
 
+// The keystroke right after the window opened, while its first load still runs: the peak of the git
+// children while the first page loads, against git's own walk of the log; and after it, while the walk
+// reads the rest of git's log beside the branch facts, until no git is left.
+void fromTheKeystroke(const QString& repo, double gitPeak) {
+    RepositoryModel model(QUrl::fromLocalFile(repo), WatcherFactory{});
+    HistoryLog column(model, *model.history());
+    column.resize(440, 900);
+    column.show();
+    QCoro::Task<> starting = model.start();
+    const double programBefore = ProcessMemory::now().programMB;
+    model.toggleHistory(); // as Ctrl+Alt+H does
+    HistoryModel& history = *model.history();
+    ProcessMemory loadingPeak;
+    ProcessMemory afterPeak;
+    QElapsedTimer clock;
+    clock.start();
+    double firstPage = -1;
+    bool walking = true;
+    while (walking || firstPage < 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const ProcessMemory now = ProcessMemory::now();
+        ProcessMemory& peak = firstPage < 0 ? loadingPeak : afterPeak;
+        if (now.childrenMB > peak.childrenMB) {
+            peak.childrenMB = now.childrenMB;
+            peak.commands = now.commands;
+        }
+        peak.programMB = std::max(peak.programMB, now.programMB);
+        if (firstPage < 0 && history.commits().size() >= HistoryModel::pageSize && !history.isLoading())
+            firstPage = double(clock.elapsed());
+        walking = now.children > 0 && clock.elapsed() < 60000;
+    }
+    QCoro::waitFor(std::move(starting));
+    report(QStringLiteral("history-memory (from the keystroke to the first page, git children)"),
+           loadingPeak.childrenMB, gitPeak, 1.0, QStringLiteral("git"), QStringLiteral("MB"));
+    std::printf("history-memory (from the keystroke): first page after %.0f ms; program %.0f MB before, "
+                "%.0f MB at most; after the page, children %.0f MB at most; git's own whole walk peaks at "
+                "%.0f MB\n",
+                firstPage, programBefore, std::max(loadingPeak.programMB, afterPeak.programMB),
+                afterPeak.childrenMB, gitPeak);
+    for (const auto& [when, peak] : {std::pair{"before", &loadingPeak}, std::pair{"after", &afterPeak}})
+        for (const QString& child : std::as_const(peak->commands))
+            std::printf("history-memory (from the keystroke): at the peak %s the page, %s\n", when,
+                        qPrintable(child));
+    std::fflush(stdout);
+    model.toggleHistory();
+    runUntil([] { return true; }, 200);
+    gitPool().waitForDone();
+}
+
 // What the history costs the machine while it shows, its git children counted: with the first page of
 // the log shown and idle, against a bar of 100 MB; and after End has paged through the whole log,
 // against git's own peak while it walks that log whole. A history without a commit-graph file, where
@@ -322,6 +372,8 @@ void historyMemory(const Context& context) {
     for (int run = 0; run < 3; ++run)
         gitPeaks.append(peakMemoryMB(repo, gitLog));
     const double gitPeak = median(gitPeaks);
+
+    fromTheKeystroke(repo, gitPeak);
 
     ShownLog shown(repo);
     HistoryModel& history = *shown.model.history();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #endif
 #include <QDir>
+#include <QProcess>
 
 #include <cstdio>
 #include <map>
@@ -50,7 +51,25 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    QStringList chosen;
     for (const auto& [name, benchmark] : all)
-        if (names.isEmpty() || names.contains(name)) benchmark(context);
-    return 0;
+        if (names.isEmpty() || names.contains(name)) chosen.append(name);
+    if (chosen.size() == 1) {
+        all.at(chosen.first())(context);
+        return 0;
+    }
+    // Each benchmark runs in a process of its own, so that none measures what an earlier one left
+    // behind: its heap, its threads' work still under way, its children.
+    int failures = 0;
+    for (const QString& name : chosen) {
+        QStringList arguments{name};
+        if (context.quick) arguments.prepend(QStringLiteral("--quick"));
+        std::fflush(stdout);
+        const int code = QProcess::execute(bench::ownProgram(), arguments);
+        if (code != 0) {
+            std::fprintf(stderr, "%s failed (%d)\n", qPrintable(name), code);
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -36,6 +37,12 @@ QStringList childrenOf(const QString& pid) {
     return children;
 }
 
+// A child between its spawn and its exec shares this process's memory, which it would count twice.
+bool isSpawning(const QString& pid) {
+    static const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == self;
+}
+
 } // namespace
 
 ProcessMemory ProcessMemory::now() {
@@ -44,8 +51,16 @@ ProcessMemory ProcessMemory::now() {
     QStringList waiting = childrenOf(QStringLiteral("self"));
     while (!waiting.isEmpty()) {
         const QString pid = waiting.takeFirst();
+        if (isSpawning(pid)) continue;
         ++memory.children;
-        memory.childrenMB += residentMB(pid);
+        const double resident = residentMB(pid);
+        memory.childrenMB += resident;
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (command.open(QIODevice::ReadOnly))
+            memory.commands.append(
+                QStringLiteral("%1 MB: %2")
+                    .arg(resident, 0, 'f', 0)
+                    .arg(QString::fromLocal8Bit(command.readAll().replace('\0', ' ').trimmed().right(200))));
         waiting += childrenOf(pid);
     }
     return memory;

@@ -2,7 +2,8 @@
 #include "bench/repo_generator.h"
 
 #include "kit/git/git.h"
-#include "kit/process/shell_environment.h"
+#include "kit/git/git_request.h"
+#include "kit/process/byte_text.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,8 +15,8 @@ extern char** environ;
 namespace corvask::bench {
 namespace {
 
-// The plainest way to run git and read its output: posix_spawn, one pipe, waitpid.
-void plainSpawn(const QString& directory) {
+// The plainest way to run a program and read its output: posix_spawn, one pipe, waitpid.
+void plainSpawn(const QString& directory, const std::vector<QByteArray>& arguments, char** environment) {
     int fds[2];
     if (pipe(fds) != 0) std::abort();
     posix_spawn_file_actions_t actions;
@@ -24,10 +25,12 @@ void plainSpawn(const QString& directory) {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     const QByteArray dir = directory.toUtf8();
     posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-    char* argv[] = {const_cast<char*>("/usr/bin/env"), const_cast<char*>("git"),
-                    const_cast<char*>("rev-parse"), const_cast<char*>("HEAD"), nullptr};
+    std::vector<char*> argv;
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
     pid_t pid;
-    posix_spawn(&pid, "/usr/bin/env", &actions, nullptr, argv, environ);
+    posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     char buffer[256];
@@ -38,22 +41,57 @@ void plainSpawn(const QString& directory) {
     waitpid(pid, &status, 0);
 }
 
+// NUL-terminated copies of the strings, with a null pointer after them, as exec takes them.
+class CStrings {
+  public:
+    explicit CStrings(const QList<QByteArray>& strings) : held(strings) {
+        for (const QByteArray& string : held)
+            pointers.push_back(const_cast<char*>(string.constData()));
+        pointers.push_back(nullptr);
+    }
+    char** data() { return pointers.data(); }
+
+  private:
+    QList<QByteArray> held;
+    std::vector<char*> pointers;
+};
+
+// Our runner against the plainest spawn of the same git command; and against a plain spawn of the
+// very command line and environment the runner passes (its fixed settings, its locale), which tells the
+// runner's own cost from what git does with them.
 void runner(const Context& context) {
     RepoShape shape;
     shape.commits = 10;
     const QString repo = generatedRepository(context, shape);
     const int count = context.size(1000, 20);
     const Git git(repo);
-    git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
-    const double ours = medianMs(3, [&] {
+    const QStringList revParse{QStringLiteral("rev-parse"), QStringLiteral("HEAD")};
+    git.run(revParse);
+    const std::vector<QByteArray> bare{"/usr/bin/env", "git", "rev-parse", "HEAD"};
+    const ChildProcessRequest request = GitRequest::make(revParse, repo, {});
+    std::vector<QByteArray> same{ByteText::encode(request.program)};
+    for (const QString& argument : request.arguments)
+        same.push_back(ByteText::encode(argument));
+    QList<QByteArray> variables;
+    for (auto it = request.environment->cbegin(); it != request.environment->cend(); ++it)
+        variables.append(ByteText::encode(QString(it.key() + QLatin1Char('=') + it.value())));
+    CStrings environment(variables);
+
+    const auto ours = [&] {
         for (int i = 0; i < count; ++i)
-            git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
-    });
-    const double plain = medianMs(3, [&] {
+            git.run(revParse);
+    };
+    const auto [oursMs, plainMs] = medianPairMs(5, ours, [&] {
         for (int i = 0; i < count; ++i)
-            plainSpawn(repo);
+            plainSpawn(repo, bare, environ);
     });
-    report(QStringLiteral("runner"), ours, plain, 1.15, QStringLiteral("posix_spawn"));
+    report(QStringLiteral("runner"), oursMs, plainMs, 1.15, QStringLiteral("posix_spawn"));
+    const auto [againMs, sameMs] = medianPairMs(5, ours, [&] {
+        for (int i = 0; i < count; ++i)
+            plainSpawn(repo, same, environment.data());
+    });
+    report(QStringLiteral("runner (the same command line and environment)"), againMs, sameMs, 1.15,
+           QStringLiteral("posix_spawn"));
 }
 
 } // namespace

@@ -68,6 +68,8 @@ class HistoryModel : public QObject {
     // commits not in the base and publishes it; then reads and publishes the branch facts and the
     // stashes. `isLoading` ends with the log. A failed log read sets `errorMessage` only.
     QCoro::Task<> reload();
+    // How many reloads have started: one started after a change was seen has read that change.
+    quint64 reloadsStarted() const { return m_reloadGeneration; }
     // The history went out of sight: its log reads stop (git with them) and what was read ahead goes.
     // The list and the selection stay; paging on reads afresh.
     void stopReading();

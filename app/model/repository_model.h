@@ -263,10 +263,12 @@ class RepositoryModel : public RepositoryState,
     QCoro::Task<> runRefreshLoop();
     // The selected worktree as the history reads it.
     Repository historyRepository() const;
-    // Reads all a load shows besides the changes, which it is given; blocking, for the git pool. The
-    // commits ahead are read only with a base.
-    static Snapshot readSnapshot(const Repository& repository, const QString& root,
-                                 QList<FileChanges> changes, std::optional<QString> commitsBase);
+    // Reads all a load shows that does not follow from the changes, beside their read; blocking, for
+    // the git pool. The commits ahead are read only with a base.
+    static Snapshot readFacts(const Repository& repository, const QString& root,
+                              std::optional<QString> commitsBase);
+    // The facts with the changes and what follows from them; blocking, for the git pool.
+    static Snapshot readSnapshot(const Repository& repository, QList<FileChanges> changes, Snapshot facts);
     // Assigns the snapshot's fields, then tells the observers of those that changed.
     void publish(Snapshot snapshot);
     // The worktrees of the root, prunable ones left out; the root alone when git cannot list them.

@@ -19,12 +19,13 @@ QCoro::Task<> RepositoryModel::start() {
     if (!listed) setSelectedPath(d->worktrees.isEmpty() ? rootPath() : d->worktrees.first().path);
 
     // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
+    // Both are read side by side.
     auto baseRead =
         onGitPool(this, [repository = Repository(d->selectedPath)] { return repository.defaultBranch(); });
-    const std::optional<QString> base = co_await baseRead;
-    setDefaultBase(base);
     auto branchesRead =
         onGitPool(this, [repository = Repository(d->selectedPath)] { return repository.branchNames(); });
+    const std::optional<QString> base = co_await baseRead;
+    setDefaultBase(base);
     const QStringList branches = co_await branchesRead;
     setBranches(branches);
     startWatching();

@@ -60,19 +60,9 @@ struct RepositoryModel::Snapshot {
     std::optional<QString> notice;
 };
 
-RepositoryModel::Snapshot RepositoryModel::readSnapshot(const Repository& repository, const QString& root,
-                                                        QList<FileChanges> changes,
-                                                        std::optional<QString> commitsBase) {
+RepositoryModel::Snapshot RepositoryModel::readFacts(const Repository& repository, const QString& root,
+                                                     std::optional<QString> commitsBase) {
     Snapshot read;
-    QStringList paths;
-    paths.reserve(changes.size());
-    QList<ConflictedFile> conflicts;
-    for (const FileChanges& file : changes) {
-        paths.append(file.path());
-        if (file.conflict) conflicts.append(*file.conflict);
-    }
-    read.changes = std::move(changes);
-    read.generatedFiles = orEmpty([&] { return repository.generatedFiles(paths); })();
     if (commitsBase)
         read.commits = orEmpty([&] { return repository.commitsAhead(*commitsBase, commitLimit); })();
     read.branch = orEmpty([&] { return repository.currentBranch(); })();
@@ -84,16 +74,31 @@ RepositoryModel::Snapshot RepositoryModel::readSnapshot(const Repository& reposi
     read.pendingOperation = orEmpty([&] { return repository.pendingOperation(); })();
     if (read.pendingOperation && read.pendingOperation->kind() == PendingOperation::Kind::rebase)
         read.rebaseProgress = orEmpty([&] { return repository.rebaseProgress(); })();
+    const bool hasParent = orEmpty([&] { return repository.canUndoLastCommit(); })();
+    // A commit already on the upstream is never offered for undo.
+    read.canUndoLastCommit = hasParent && (!read.tracking.upstream || read.tracking.ahead > 0);
+    read.worktrees = listWorktrees(root);
+    return read;
+}
+
+RepositoryModel::Snapshot RepositoryModel::readSnapshot(const Repository& repository,
+                                                        QList<FileChanges> changes, Snapshot facts) {
+    Snapshot read = std::move(facts);
+    QStringList paths;
+    paths.reserve(changes.size());
+    QList<ConflictedFile> conflicts;
+    for (const FileChanges& file : changes) {
+        paths.append(file.path());
+        if (file.conflict) conflicts.append(*file.conflict);
+    }
+    read.changes = std::move(changes);
+    read.generatedFiles = orEmpty([&] { return repository.generatedFiles(paths); })();
     if (!conflicts.isEmpty()) {
         read.conflictSides = orEmpty(
             [&] { return std::optional<ConflictSides>(repository.conflictSides(read.pendingOperation)); })();
         // Bounded: a conflicted file is repository content, and may be a FIFO or huge.
         read.conflictTexts = readConflictTexts(repository.directory(), conflicts);
     }
-    const bool hasParent = orEmpty([&] { return repository.canUndoLastCommit(); })();
-    // A commit already on the upstream is never offered for undo.
-    read.canUndoLastCommit = hasParent && (!read.tracking.upstream || read.tracking.ahead > 0);
-    read.worktrees = listWorktrees(root);
     return read;
 }
 
@@ -105,11 +110,20 @@ QCoro::Task<> RepositoryModel::load() {
     const bool hadChanges = scope == DiffScope::uncommitted && !d->changes.isEmpty();
     const std::optional<QString> oldHead = headOf(worktree);
     const std::optional<QString> base = this->base();
+    // The first load reads what any history shown before it read; a later one, what changed since.
+    const quint64 historyReloads = std::exchange(d->loadedOnce, true) ? d->history->reloadsStarted() : 0;
     Repository repository(worktree);
     repository.ignoresWhitespace = d->ignoresWhitespace;
     repository.untrackedReads = d->untrackedReads;
 
     // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
+    // The branch, its upstream, the worktrees and the rest are read beside the changes, which take
+    // longest in a large tree.
+    const std::optional<QString> commitsBase =
+        scope == DiffScope::branch && !view.round() ? base : std::optional<QString>();
+    auto factsRead = onGitPool(this, [repository, root = rootPath(), commitsBase] {
+        return readFacts(repository, root, commitsBase);
+    });
     if (!d->anchors.contains(worktree)) d->anchors.insert(worktree, FolderAnchor(worktree));
     auto changesRead = onGitPool(this, [repository, view, scope, base, anchor = d->anchors.value(worktree)] {
         try {
@@ -136,10 +150,9 @@ QCoro::Task<> RepositoryModel::load() {
         co_return;
     }
 
-    const std::optional<QString> commitsBase =
-        scope == DiffScope::branch && !view.round() ? base : std::optional<QString>();
-    auto rest = onGitPool(this, [repository, root = rootPath(), changes, commitsBase, shown = d->changes] {
-        Snapshot read = readSnapshot(repository, root, changes, commitsBase);
+    Snapshot facts = co_await factsRead;
+    auto rest = onGitPool(this, [repository, changes, facts, shown = d->changes] {
+        Snapshot read = readSnapshot(repository, changes, facts);
         // An unchanged diff keeps the shown data, so publishing compares it by identity and the
         // GUI thread never walks a large diff to find it equal.
         if (read.changes == shown) read.changes = shown;
@@ -162,7 +175,11 @@ QCoro::Task<> RepositoryModel::load() {
     publish(std::move(snapshot));
     highlightSyntax(d->changes);
 
-    if (d->isReviewing && d->presentation->showsHistory()) {
+    // A history reload of this worktree and base started since reads the repository as this load
+    // found it, at least: a second walk of the same log would only double the cost of the first.
+    const bool historyIsCurrent = d->history->reloadsStarted() != historyReloads &&
+                                  d->history->worktree() == worktree && d->history->base() == base;
+    if (d->isReviewing && d->presentation->showsHistory() && !historyIsCurrent) {
         QCoro::Task<> historyRead = loadHistory();
         co_await historyRead;
     }

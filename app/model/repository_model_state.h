@@ -97,6 +97,7 @@ struct RepositoryState::State {
     std::shared_ptr<UntrackedReads> untrackedReads = std::make_shared<UntrackedReads>();
     std::optional<quint64> refreshLoop;
     bool refreshRequested = false;
+    bool loadedOnce = false; // a load has started
     QHash<PartKey, DiffSyntax> syntax;
     QHash<QString, FileSyntax> syntaxCache;
     bool ignoresWhitespace = false;

@@ -11,6 +11,7 @@
 #include "kit/git/path_order.h"
 #include "kit/git/shared_lines.h"
 #include "kit/git/untracked_reads.h"
+#include "kit/git/work_tree_shards.h"
 #include "kit/process/parallel_loop.h"
 
 #include <QFile>
@@ -28,6 +29,8 @@ namespace corvask {
 namespace {
 
 const QString binaryReason = QStringLiteral("Binary file");
+// The gits a large work tree's unstaged diff is shared out to.
+constexpr int unstagedParts = 4;
 const QString conflictedReason = QStringLiteral("Conflicted");
 const QString typeChangedReason = QStringLiteral("Changed type: no longer a file");
 
@@ -48,10 +51,37 @@ struct Unstaged {
     QStringList specialFiles;
 };
 
+// The unstaged diff of a large tree, a git for each part of it side by side.
+QList<FileDiff> readShardedDiff(const Repository& repository, const QList<QStringList>& shards) {
+    QList<QFuture<QList<FileDiff>>> started;
+    for (const QStringList& pathspecs : shards)
+        started.append(ConcurrentReads::start([&repository, pathspecs] {
+            return DiffParser::parse(repository.git.run(QStringList{QStringLiteral("diff")} +
+                                                        repository.diffArguments() +
+                                                        QStringList{QStringLiteral("--")} + pathspecs));
+        }));
+    ConcurrentReads reads;
+    QList<FileDiff> diffs;
+    for (QFuture<QList<FileDiff>>& read : started)
+        diffs += reads.take(read);
+    reads.finish();
+    return diffs;
+}
+
 // The unstaged diff. Where a tracked file became a FIFO or the like, it is left out of git's reading
 // (and never opened) and shown as a change of type without lines.
 Unstaged readUnstaged(const Repository& repository) {
     const QStringList command{QStringLiteral("diff")};
+    // In parts, a rename is found only inside one of them: a work tree's diff pairs a deleted file only
+    // with one added with intent to add, and a pair split across parts shows as its two files.
+    const QList<QStringList> shards = WorkTreeShards::split(repository.directory(), unstagedParts);
+    if (!shards.isEmpty()) {
+        try {
+            return {readShardedDiff(repository, shards), {}};
+        } catch (const GitError&) {
+            // Read again whole below, where a file git cannot read is told apart.
+        }
+    }
     try {
         return {readDiff(repository, command), {}};
     } catch (const GitError&) {
@@ -194,30 +224,36 @@ QList<FileChanges> Repository::mergeChanges(const QList<FileDiff>& staged, const
 }
 
 QList<ConflictedFile> Repository::conflictedFiles() const {
+    // The index's unmerged entries alone: reading them needs no look at the work tree, where a status
+    // would look at every tracked file beside the diff that already does. Each path's stages say
+    // what each side did, as git's own status tells them apart: 1 the base, 2 ours, 3 theirs.
+    static constexpr const char16_t* codeOfStages[8] = {nullptr, u"DD", u"AU", u"UD",
+                                                        u"UA",   u"DU", u"AA", u"UU"};
     const QStringList records = GitOutput::zeroSeparated(
-        git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
-                 QStringLiteral("--untracked-files=no"), QStringLiteral("--ignore-submodules=all")}));
+        git.run({QStringLiteral("ls-files"), QStringLiteral("--unmerged"), QStringLiteral("-z")}));
     QList<ConflictedFile> files;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const QString& record = records[i];
-        if (record.startsWith(u"2 ")) {
-            ++i; // the next record is the source path of the rename or copy
-            continue;
-        }
-        if (!record.startsWith(u"u ")) continue;
-        // Ten fields without spaces, then the path, which may hold (and begin with) spaces.
-        QStringList fields;
-        qsizetype start = 0;
-        while (fields.size() < 10) {
-            const qsizetype space = record.indexOf(u' ', start);
-            if (space < 0) break;
-            if (space > start) fields.append(record.sliced(start, space - start));
-            start = space + 1;
-        }
-        if (fields.size() != 10 || start >= record.size()) continue;
-        if (auto file = ConflictedFile::fromCode(record.sliced(start), fields[1]))
+    QString path;
+    int stages = 0;
+    const auto flush = [&] {
+        if (stages == 0) return;
+        if (auto file = ConflictedFile::fromCode(path, QStringView(codeOfStages[stages])))
             files.append(std::move(*file));
+        stages = 0;
+    };
+    for (const QString& record : records) {
+        // "<mode> <object> <stage>\t<path>"
+        const qsizetype tab = record.indexOf(u'\t');
+        if (tab < 2 || record.at(tab - 2) != u' ') continue;
+        const int stage = record.at(tab - 1).unicode() - u'0';
+        if (stage < 1 || stage > 3) continue;
+        const QStringView named = QStringView(record).sliced(tab + 1);
+        if (named != path) {
+            flush();
+            path = named.toString();
+        }
+        stages |= 1 << (stage - 1);
     }
+    flush();
     PathOrder::sort(files, [](const ConflictedFile& file) { return QStringView(file.path); });
     return files;
 }

@@ -332,6 +332,33 @@ class RepositoryChangesTest : public QObject {
         QCOMPARE(changes[3].staged->status, FileDiff::Status::renamed);
     }
 
+    // Every mix of the base's, our and their stages in the index names the case git's own status names.
+    void eachMixOfStagesIsTheCaseGitNames() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("kept.txt"), "kept\n");
+        const QString blob =
+            repo.git({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--stdin")},
+                     QStringLiteral("text\n"))
+                .trimmed();
+        QString entries;
+        for (int stages = 1; stages < 8; ++stages)
+            for (int stage = 1; stage <= 3; ++stage)
+                if (stages & (1 << (stage - 1)))
+                    entries += QStringLiteral("100644 %1 %2\tmix %3.txt\n").arg(blob).arg(stage).arg(stages);
+        repo.git({QStringLiteral("update-index"), QStringLiteral("--index-info")}, entries);
+
+        QHash<QString, QString> named;
+        for (const QString& record :
+             repo.git({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z")})
+                 .split(QChar(0), Qt::SkipEmptyParts))
+            if (record.startsWith(u"u ")) named.insert(record.section(u' ', 10), record.section(u' ', 1, 1));
+        QCOMPARE(named.size(), 7);
+        const QList<ConflictedFile> files = repo.repository().conflictedFiles();
+        QCOMPARE(files.size(), 7);
+        for (const ConflictedFile& file : files)
+            QCOMPARE(file, *ConflictedFile::fromCode(file.path, named.value(file.path)));
+    }
+
     void mergeKeepsOneEntryPerPath() {
         const FileChanges untrackedTwin(QStringLiteral("b"), std::nullopt, std::nullopt, true);
         const FileChanges untrackedOnly(QStringLiteral("dir/z"), std::nullopt, std::nullopt, true);

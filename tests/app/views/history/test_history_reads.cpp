@@ -60,6 +60,26 @@ bool childRuns(const QByteArray& argument) {
     return false;
 }
 
+// Puts a shell script named git, which ends by running the real git, first on the login's PATH; returns
+// the login environment to put back.
+Environment wrapGit(const QTemporaryDir& bin, const QByteArray& before) {
+    QFile wrapper(bin.filePath(QStringLiteral("git")));
+    if (!wrapper.open(QIODevice::WriteOnly)) qFatal("cannot write the git wrapper");
+    wrapper.write("#!/bin/sh\n" + before + "exec '" +
+                  QStandardPaths::findExecutable(QStringLiteral("git")).toUtf8() + "' \"$@\"\n");
+    wrapper.close();
+    wrapper.setPermissions(wrapper.permissions() | QFileDevice::ExeOwner);
+    const Environment login = ShellEnvironment::current();
+    Environment wrapped = login;
+    wrapped.insert(QStringLiteral("PATH"),
+                   bin.path() + QLatin1Char(':') + login.value(QStringLiteral("PATH")));
+    ShellEnvironment::useFixed(wrapped);
+    return login;
+}
+
+// The whole log is the one log of HEAD in date order; a file's follows renames in git's order.
+const QByteArray wholeLogCase = "case \" $* \" in *\" --date-order \"*\" HEAD -- \") ";
+
 void settlePools() {
     for (int round = 0; round < 60; ++round) {
         gitPool().waitForDone();
@@ -110,23 +130,8 @@ class HistoryReadsTest : public QObject {
     void aFileHistoryDoesNotWaitForTheWholeLog() {
         QTemporaryDir bin;
         const QString gate = bin.filePath(QStringLiteral("open"));
-        QFile wrapper(bin.filePath(QStringLiteral("git")));
-        QVERIFY(wrapper.open(QIODevice::WriteOnly));
-        // The whole log is the one log of HEAD in date order; the file's follows renames in git's order.
-        wrapper.write("#!/bin/sh\n"
-                      "case \" $* \" in *\" --date-order \"*\" HEAD -- \") while [ ! -e '" +
-                      gate.toUtf8() +
-                      "' ]; do sleep 0.05; done ;; esac\n"
-                      "exec '" +
-                      QStandardPaths::findExecutable(QStringLiteral("git")).toUtf8() + "' \"$@\"\n");
-        wrapper.close();
-        wrapper.setPermissions(wrapper.permissions() | QFileDevice::ExeOwner);
-        const Environment login = ShellEnvironment::current();
-        Environment held = login;
-        held.insert(QStringLiteral("PATH"),
-                    bin.path() + QLatin1Char(':') + login.value(QStringLiteral("PATH")));
-        ShellEnvironment::useFixed(held);
-
+        const Environment login = wrapGit(bin, wholeLogCase + "while [ ! -e '" + gate.toUtf8() +
+                                                   "' ]; do sleep 0.05; done ;; esac\n");
         auto model = makeModel(repo.path(), watchers);
         // However the test ends, the held log goes on before the model, which waits for it, is gone, and
         // later tests' gits run unwrapped: a check that fails here must not leave the rest hanging.
@@ -150,6 +155,47 @@ class HistoryReadsTest : public QObject {
         // The whole log, which the file's list replaced, was stopped rather than left waiting.
         QTRY_VERIFY_WITH_TIMEOUT(!childRuns("--date-order"), 60000);
         QFile(gate).open(QIODevice::WriteOnly);
+        model->toggleHistory();
+        settle(*model);
+        settlePools();
+    }
+
+    // The history come into sight while a load of the changes runs, the first or a later one, walks its
+    // log once: the load's end finds it already read.
+    void theHistoryShownBesideALoadWalksItsLogOnce_data() {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("during the first load") << QStringLiteral("first");
+        QTest::newRow("during a later load") << QStringLiteral("later");
+    }
+    void theHistoryShownBesideALoadWalksItsLogOnce() {
+        QFETCH(QString, when);
+        QTemporaryDir bin;
+        const QString walks = bin.filePath(QStringLiteral("walks"));
+        const Environment login =
+            wrapGit(bin, wholeLogCase + "echo walk >> '" + walks.toUtf8() + "' ;; esac\n");
+        const auto restore = qScopeGuard([&] { ShellEnvironment::useFixed(login); });
+        auto model = makeModel(repo.path(), watchers);
+        HistoryModel& history = *model->history();
+        QCoro::Task<> starting = model->start();
+        if (when == u"first")
+            connect(model.get(), &RepositoryModel::isLoadingChanged, this, [&] {
+                if (model->isLoading() && !model->presentation()->showsHistory()) model->toggleHistory();
+            });
+        run(std::move(starting));
+        QVERIFY(model->presentation()->showsHistory() == (when != u"later"));
+        if (when == u"later") {
+            QCoro::Task<> refreshing = model->refresh();
+            QVERIFY(model->isLoading());
+            model->toggleHistory();
+            run(std::move(refreshing));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() == HistoryModel::pageSize && !history.isLoading(),
+                                 60000);
+        settle(*model);
+        settlePools();
+        QFile walked(walks);
+        QVERIFY(walked.open(QIODevice::ReadOnly));
+        QCOMPARE(walked.readAll(), QByteArray("walk\n"));
         model->toggleHistory();
         settle(*model);
         settlePools();
