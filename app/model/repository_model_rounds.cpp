@@ -8,16 +8,21 @@ namespace corvask {
 
 namespace {
 
-// Gives a worktree's turn back on every way out of a coroutine.
+// Gives a worktree's turn back on every way out of a coroutine. A frame unwound because its model
+// is gone has no queue left to give it to.
 class HeldTurn {
   public:
-    HeldTurn(TurnQueue& queue, QString key) : queue(queue), key(std::move(key)) {}
-    ~HeldTurn() { queue.release(key); }
+    HeldTurn(TurnQueue& queue, QObject* owner, QString key)
+        : queue(queue), owner(owner), key(std::move(key)) {}
+    ~HeldTurn() {
+        if (owner) queue.release(key);
+    }
     HeldTurn(const HeldTurn&) = delete;
     HeldTurn& operator=(const HeldTurn&) = delete;
 
   private:
     TurnQueue& queue;
+    QPointer<QObject> owner;
     QString key;
 };
 
@@ -33,7 +38,7 @@ QCoro::Task<RepositoryModel::RoundRecording> RepositoryModel::recordRoundIn(QStr
     // A user's and an agent's recording of one worktree would otherwise read the same last number.
     TurnQueue::Wait turn = d->roundTurns.take(worktree);
     co_await turn;
-    const HeldTurn held(d->roundTurns, worktree);
+    const HeldTurn held(d->roundTurns, this, worktree);
     const Repository repository(worktree);
     RoundRecording recording;
     try {
@@ -121,7 +126,7 @@ QCoro::Task<> RepositoryModel::clearRounds() {
     TurnQueue::Wait turn = d->roundTurns.take(path);
     co_await turn;
     std::optional<HeldTurn> held;
-    held.emplace(d->roundTurns, path);
+    held.emplace(d->roundTurns, this, path);
     const Repository repository(path);
     std::optional<QString> failure;
     try {

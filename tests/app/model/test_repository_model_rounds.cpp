@@ -2,6 +2,7 @@
 #include "support/isolation.h"
 #include "support/preference_waits.h"
 
+#include "app/model/git_pool.h"
 #include "app/model/preferences.h"
 #include "kit/review/review_record.h"
 
@@ -261,6 +262,20 @@ class RepositoryModelRoundsTest : public QObject {
         QCOMPARE(model->notice(), std::nullopt);
         QCOMPARE(roundRefs(repo, repo.path()).size(), 3);
         settle(*model);
+    }
+
+    // A model closed while it records a round lets the recording go without touching what it owned.
+    void aModelClosedWhileARoundIsRecordedLetsItGo() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        auto model = makeModel(repo.path(), watchers);
+        run(model->start());
+        repo.write(QStringLiteral("a.txt"), "b\n");
+        QCoro::Task<> recording = model->recordRound(); // waits for its snapshot on the pool
+        model.reset();
+        QVERIFY(gitPool().waitForDone(120000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     void aFailedRecordingLeavesTheRecordAndTheRefsAlone() {
