@@ -150,9 +150,11 @@ class DiffAreaTest : public QObject {
         QHash<int, QByteArray> all;
         for (int i = 1; i <= 40; ++i)
             all.insert(i, "changed " + QByteArray::number(i));
-        for (const QString name : {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
+        for (const QString& name :
+             {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
             repo.commitFile(name, numbered(40));
-        for (const QString name : {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
+        for (const QString& name :
+             {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
             repo.write(name, numbered(40, all));
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
@@ -480,7 +482,8 @@ class DiffAreaTest : public QObject {
         auto area = areaOver(*model);
         auto helpAt = [&](const QPoint& point) {
             QToolTip::hideText();
-            QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+                return QStringLiteral("(the last help stays shown)");
             QHelpEvent help(QEvent::ToolTip, point, area->viewport()->mapToGlobal(point));
             QCoreApplication::sendEvent(area->viewport(), &help);
             return QToolTip::isVisible() ? QToolTip::text() : QString();
