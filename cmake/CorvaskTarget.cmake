@@ -1,8 +1,8 @@
-# Compile options shared by every target of our own code.
+# Compile options shared by every target of our own code, in every preset. A warning stops the build:
+# only our code is held to that, as the dependencies' headers come in through imported targets, which
+# are system headers, and the third-party C of cmake/third_party is compiled apart without warnings.
 function(corvask_target_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  # Signals and slots are written Q_SIGNALS, Q_SLOTS and Q_EMIT only.
-  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Werror)
   # Signals and slots are written Q_SIGNALS, Q_SLOTS and Q_EMIT only.
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
   if(CORVASK_SANITIZE)

@@ -176,7 +176,11 @@ TerminalFeed::TerminalFeed(int rows, int columns)
     vterm_set_utf8(vt, 1);
     vterm_output_set_callback(vt, &Callbacks::onOutput, this);
     state = vterm_obtain_state(vt);
-    static constexpr VTermParserCallbacks unrecognised{.osc = &Callbacks::onOsc};
+    static const VTermParserCallbacks unrecognised = [] {
+        VTermParserCallbacks fallbacks{};
+        fallbacks.osc = &Callbacks::onOsc;
+        return fallbacks;
+    }();
     vterm_state_set_unrecognised_fallbacks(state, &unrecognised, this);
     screen = std::make_unique<TerminalScreen>(vt, callbacks, this);
     vterm_state_set_bold_highbright(state, 1);

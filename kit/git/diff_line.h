@@ -11,9 +11,9 @@ struct DiffLine {
     enum class Kind : quint8 { context, added, removed };
 
     // The text comes first and the small fields last, so a line takes 48 bytes, not 56.
-    QString text;                 // without its one-character marker; a final carriage return stays
-    std::optional<int> oldNumber; // 1-based; absent for added lines
-    std::optional<int> newNumber; // 1-based; absent for removed lines
+    QString text = {};                           // without its marker; a final carriage return stays
+    std::optional<int> oldNumber = std::nullopt; // 1-based; absent for added lines
+    std::optional<int> newNumber = std::nullopt; // 1-based; absent for removed lines
     Kind kind = Kind::context;
     bool noNewlineAtEnd = false; // git printed "\ No newline at end of file" after it
 

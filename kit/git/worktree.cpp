@@ -4,6 +4,8 @@
 
 #include <QJsonValue>
 
+#include <utility>
+
 namespace corvask {
 
 QString Worktree::name() const {
@@ -12,10 +14,12 @@ QString Worktree::name() const {
 
 QList<Worktree> Worktree::parseList(QStringView text) {
     QList<Worktree> result;
-    std::optional<Worktree> current;
+    // The entry being read, once its "worktree" line has come.
+    Worktree current;
+    bool reading = false;
     const auto finish = [&] {
-        if (current) result.append(std::move(*current));
-        current.reset();
+        if (reading) result.append(std::exchange(current, Worktree()));
+        reading = false;
     };
     // With -z, lines end in a zero byte, and a line break can be part of a path.
     const char16_t end = text.contains(u'\0') ? u'\0' : u'\n';
@@ -33,19 +37,19 @@ QList<Worktree> Worktree::parseList(QStringView text) {
         const QStringView value = end < line.size() ? line.sliced(end + 1) : QStringView();
         if (key == u"worktree") {
             finish();
-            current.emplace();
-            current->path = value.toString();
-            current->isMain = result.isEmpty();
-        } else if (!current) {
+            reading = true;
+            current.path = value.toString();
+            current.isMain = result.isEmpty();
+        } else if (!reading) {
             continue;
         } else if (key == u"HEAD") {
-            current->head = value.toString();
+            current.head = value.toString();
         } else if (key == u"branch") {
-            current->branch = (value.startsWith(u"refs/heads/") ? value.sliced(11) : value).toString();
+            current.branch = (value.startsWith(u"refs/heads/") ? value.sliced(11) : value).toString();
         } else if (key == u"locked") {
-            current->isLocked = true;
+            current.isLocked = true;
         } else if (key == u"prunable") {
-            current->isPrunable = true;
+            current.isPrunable = true;
         }
     }
     finish();

@@ -724,7 +724,7 @@ void CommitDiffView::contextMenuEvent(QContextMenuEvent* event) {
     }
     if (selectedText().isEmpty()) return;
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Copy"), this, &CommitDiffView::copySelection, QKeySequence::Copy);
+    menu.addAction(QStringLiteral("Copy"), QKeySequence::Copy, this, &CommitDiffView::copySelection);
     menu.exec(global);
 }
 

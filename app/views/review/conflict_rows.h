@@ -29,10 +29,10 @@ struct ConflictRows {
             choices,   // a hunk's four choices
         };
         Kind kind = Kind::code;
-        QString text;
-        Color color = Color::ink;  // the text's colour, or the label's dot
-        std::optional<Color> tint; // a side's lines: a faint fill and a bar in this colour
-        int hunk = -1;             // the hunk a row of a hunk belongs to
+        QString text = {};
+        Color color = Color::ink;                 // the text's colour, or the label's dot
+        std::optional<Color> tint = std::nullopt; // a side's lines: a faint fill and a bar in this colour
+        int hunk = -1;                            // the hunk a row of a hunk belongs to
     };
 
     // A control of the header or of a choice bar.

@@ -34,7 +34,7 @@ struct DiffBody {
         bool wrapLines = true;
         bool split = false;
         int collapseLines = 1500;
-        QSet<QString> expanded; // keys of folded bodies the user asked to see
+        QSet<QString> expanded = {}; // keys of folded bodies the user asked to see
     };
 
     Kind kind = Kind::sections;

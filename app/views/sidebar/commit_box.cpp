@@ -142,11 +142,11 @@ CommitBox::CommitBox(RepositoryState* model, QWidget* parent) : QWidget(parent),
 }
 
 void CommitBox::fitEditor() {
-    // Grows with the message from 56 to 120 points, the well's padding included, then scrolls. The
-    // text's height is that of its laid-out lines, a wrapped line counting as the lines it takes, and
-    // the editor keeps a pixel below the last one before it scrolls.
-    constexpr int least = 56 - 8;
-    constexpr int most = 120 - 8;
+    // The editor itself grows with the message from 56 to 120 points, then scrolls; the well's padding
+    // lies around it. The text's height is that of its laid-out lines, a wrapped line counting as the
+    // lines it takes, and the editor keeps a pixel below the last one before it scrolls.
+    constexpr int least = 56;
+    constexpr int most = 120;
     const QTextDocument* document = m_editor->document();
     qreal text = 2 * document->documentMargin() + 1;
     for (QTextBlock block = document->begin(); block.isValid() && text <= most; block = block.next())
@@ -314,6 +314,10 @@ bool CommitBox::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         m_messageArea->update();
+    // A narrower or wider text (the scroll bar comes or goes) wraps into other lines; the editor lays
+    // them out once it has taken the resize itself.
+    if (watched == m_editor->viewport() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &CommitBox::fitEditor, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -138,13 +138,13 @@ class GlobalHotKeyPortalTest : public QObject {
         QVERIFY(GlobalHotKey::shared().registerHotKey(KeyCombo::defaultCombo(), [&] { ++runs; }));
         QCOMPARE(GlobalHotKey::shared().failure(), GlobalHotKey::Failure::none);
         QString session;
-        QTest::qWaitFor(
+        QVERIFY(QTest::qWaitFor(
             [&] {
                 QMutexLocker hold(&portal->lock);
                 session = portal->session;
                 return portal->calls.size() == 2;
             },
-            30000);
+            30000));
         {
             QMutexLocker hold(&portal->lock);
             QCOMPARE(portal->calls, (QStringList{"CreateSession", "BindShortcuts " + session}));

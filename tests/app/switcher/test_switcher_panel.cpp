@@ -181,7 +181,7 @@ class SwitcherPanelTest : public QObject {
         QTemporaryDir folder;
         const QDir parent(QFileInfo(folder.path()).canonicalFilePath());
         QStringList roots;
-        for (const QString& name : {"app10", "gamma", "app9", "Beta"}) {
+        for (const char* name : {"app10", "gamma", "app9", "Beta"}) {
             const QString root = parent.filePath(name);
             QDir().mkpath(root);
             QProcess::execute(QStringLiteral("git"), {"-C", root, "init", "-q", "-b", "main"});

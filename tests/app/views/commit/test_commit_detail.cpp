@@ -161,7 +161,9 @@ class CommitDetailTest : public QObject {
         HistoryModel& history = *detail.history;
         CommitDetail pane(detail.model.get());
         QList<Commit> checkedOut;
-        pane.setActions({{}, [&](const Commit& commit) { checkedOut.append(commit); }, {}, {}});
+        CommitActions actions;
+        actions.checkOutCommit = [&](const Commit& commit) { checkedOut.append(commit); };
+        pane.setActions(actions);
         history.select(commitOf(history, ahead.first));
 
         detail.model->setBranch(QStringLiteral("feature"));

@@ -269,9 +269,9 @@ class CommitMessageTest : public QObject {
         message.hide();
 
         QList<Commit> copied;
-        CommitMessage withModel(
-            detail.history, commitOf(*detail.history, hash),
-            CommitActions{{}, {}, [&](const Commit& commit) { copied.append(commit); }, {}});
+        CommitActions actions;
+        actions.copyCommitID = [&](const Commit& commit) { copied.append(commit); };
+        CommitMessage withModel(detail.history, commitOf(*detail.history, hash), actions);
         withModel.findChild<QToolButton*>(QStringLiteral("copyHash"))->click();
         QCOMPARE(copied.size(), 1);
         QVERIFY(!message.findChild<SignatureLabel*>());

@@ -148,10 +148,16 @@ class CommitRowTest : public QObject {
                  QStringLiteral("Written with Claude Code"));
         QCOMPARE(row.toolTipAt(parts.subject.center(), 420, style, QStringLiteral("1 hr. ago")),
                  commit.subject);
-        // The subject shrinks before the chip does, down to 96 points.
-        const CommitRow::Layout narrow = row.layout(200, style, {});
-        QCOMPARE(narrow.subject.width(), 96.0);
-        QCOMPARE(narrow.chip.width(), parts.chip.width());
+        // The subject shrinks before the chip does, down to 96 points, in a row too narrow for both
+        // whatever the fonts make of the chip.
+        bool least = false;
+        for (qreal width = 420; width >= 100; width -= 4) {
+            const CommitRow::Layout narrow = row.layout(width, style, {});
+            QVERIFY(narrow.subject.width() >= 96);
+            QCOMPARE(narrow.chip.width(), parts.chip.width());
+            least = least || narrow.subject.width() == 96;
+        }
+        QVERIFY(least);
 
         QVERIFY(row.isMarked());
         const qsizetype older = indexOf(history, log.root);

@@ -137,7 +137,8 @@ class HistoryReadsTest : public QObject {
         // later tests' gits run unwrapped: a check that fails here must not leave the rest hanging.
         const auto release = qScopeGuard([&] {
             QFile(gate).open(QIODevice::WriteOnly);
-            QTest::qWaitFor([] { return !childRuns("--date-order"); }, 60000); // the gate goes with `bin`
+            [[maybe_unused]] const bool ended =
+                QTest::qWaitFor([] { return !childRuns("--date-order"); }, 60000); // the gate goes with `bin`
             ShellEnvironment::useFixed(login);
         });
         run(model->start());

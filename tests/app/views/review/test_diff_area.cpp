@@ -29,7 +29,8 @@ QByteArray numbered(int count, const QHash<int, QByteArray>& replaced = {}) {
 }
 
 // The kinds of the rows, as letters: h header, n notice, p placeholder, c conflict, l part label,
-// H hunk header, . line, s split line, e empty part, E empty state, b bottom, ! error, i image.
+// H hunk header, . line, s split line, e empty part, E empty state, b bottom, ! error, i image,
+// N notes under a line, O notes that match no line, x conflict.
 QString shape(const DiffArea& area) {
     QString out;
     for (const DiffArea::Row& row : area.rows()) {
@@ -72,6 +73,13 @@ QString shape(const DiffArea& area) {
             break;
         case Kind::imageDiff:
             out += u'i';
+            break;
+        case Kind::notes:
+            out += u'N';
+            break;
+        case Kind::orphanNotes:
+            out += u'O';
+            break;
         case Kind::conflict:
             out += u'x';
             break;
@@ -142,9 +150,11 @@ class DiffAreaTest : public QObject {
         QHash<int, QByteArray> all;
         for (int i = 1; i <= 40; ++i)
             all.insert(i, "changed " + QByteArray::number(i));
-        for (const QString name : {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
+        for (const QString& name :
+             {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
             repo.commitFile(name, numbered(40));
-        for (const QString name : {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
+        for (const QString& name :
+             {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
             repo.write(name, numbered(40, all));
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
@@ -331,6 +341,30 @@ class DiffAreaTest : public QObject {
         settle(*model);
     }
 
+    // A note stands under the line it was written on, in either layout, and one whose line is gone
+    // after the file's hunks.
+    void placesNoteRowsUnderTheirLines() {
+        TempRepo repo;
+        auto model = twoHunks(repo);
+        ReviewRecord record = model->record();
+        record.notes.append(ReviewNote::make(model->selectedPath(), QStringLiteral("a.txt"),
+                                             ReviewNote::Side::new_, 4, QStringLiteral("4"), {},
+                                             QStringLiteral("on 4")));
+        record.notes.append(ReviewNote::make(model->selectedPath(), QStringLiteral("a.txt"),
+                                             ReviewNote::Side::new_, 9, QStringLiteral("gone"), {},
+                                             QStringLiteral("outdated")));
+        model->setRecord(record);
+        auto area = areaOver(*model);
+        // Hunk 0: 1, -2, -3, +TWO, +THREE, 4 and its note, 5, 6.
+        QCOMPARE(shape(*area), QStringLiteral("hH......N..H........Ob"));
+        QCOMPARE(area->rows()[size_t(rowOf(*area, Kind::notes))].line, 5);
+        area->resize(1400, 1400);
+        area->setPreferSplit(true);
+        QVERIFY(area->split());
+        QCOMPARE(shape(*area), QStringLiteral("hHssssNssHsssssssOb"));
+        settle(*model);
+    }
+
     void showsLabelsAndPlaceholders() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
@@ -448,7 +482,8 @@ class DiffAreaTest : public QObject {
         auto area = areaOver(*model);
         auto helpAt = [&](const QPoint& point) {
             QToolTip::hideText();
-            QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+                return QStringLiteral("(the last help stays shown)");
             QHelpEvent help(QEvent::ToolTip, point, area->viewport()->mapToGlobal(point));
             QCoreApplication::sendEvent(area->viewport(), &help);
             return QToolTip::isVisible() ? QToolTip::text() : QString();

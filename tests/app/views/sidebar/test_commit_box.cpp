@@ -8,11 +8,13 @@
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QToolButton>
 
 using namespace corvask;
@@ -122,45 +124,60 @@ class CommitBoxTest : public QObject {
         box->commitButton()->click();
         QPlainTextEdit* editor = box->editor();
         const QWidget* well = editor->parentWidget();
-        const QFontMetricsF metrics(editor->font());
-        const qreal margins = 2 * editor->document()->documentMargin();
-        QTRY_COMPARE(well->height(), 56);
-        const qreal padding = well->height() - editor->height();
-        const auto check = [&](const QString& what, qreal lines) {
-            QCoreApplication::processEvents();
-            const qreal needed = lines * metrics.lineSpacing() + margins;
-            const QString state = QStringLiteral("%1: %2 high for %3, scrolls to %4")
-                                      .arg(what)
-                                      .arg(editor->height())
-                                      .arg(needed)
-                                      .arg(editor->verticalScrollBar()->maximum());
-            QVERIFY2(well->height() >= 56 && well->height() <= 120, qPrintable(state));
-            if (needed + padding <= 120) {
-                QVERIFY2(editor->height() >= needed && editor->verticalScrollBar()->maximum() == 0,
-                         qPrintable(state));
-            } else {
-                QVERIFY2(well->height() == 120, qPrintable(state));
+        const QTextDocument* document = editor->document();
+        QTRY_COMPARE(editor->height(), 56);
+        // The editor is as high as its laid-out text (whatever the font makes of it) between 56 and
+        // 120; past that it stays 120 and scrolls. The well holds it with 4 points on every side.
+        bool grew = false;
+        bool scrolled = false;
+        // Why the editor does not show the text as it should; empty when it does. `lines` is how many
+        // lines the text takes, none given for words that wrap.
+        const auto fault = [&](int lines) -> QString {
+            qreal text = 2 * document->documentMargin();
+            int laid = 0;
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                text += document->documentLayout()->blockBoundingRect(block).height();
+                laid += block.layout()->lineCount();
             }
+            const QString state = QStringLiteral("%1 lines: %2 high (well %3) for text %4, scrolls to %5")
+                                      .arg(laid)
+                                      .arg(editor->height())
+                                      .arg(well->height())
+                                      .arg(text)
+                                      .arg(editor->verticalScrollBar()->maximum());
+            if (well->height() != editor->height() + 8)
+                return QStringLiteral("the well is not the editor's: ") + state;
+            if (lines ? laid != lines : laid < 3) return QStringLiteral("laid out anew: ") + state;
+            if (text < laid * QFontMetricsF(editor->font()).lineSpacing())
+                return QStringLiteral("lines lower than the font's: ") + state;
+            const bool fits = std::ceil(text) + 1 <= 120;
+            if (fits &&
+                (editor->height() < std::max(56.0, text) || editor->height() > std::max(56.0, text + 2)))
+                return QStringLiteral("not as high as the text: ") + state;
+            if (fits && editor->verticalScrollBar()->maximum() != 0)
+                return QStringLiteral("scrolls: ") + state;
+            if (!fits && (editor->height() != 120 || editor->verticalScrollBar()->maximum() == 0))
+                return QStringLiteral("not 120 high and scrolling: ") + state;
+            return {};
+        };
+        const auto check = [&](int lines) {
+            QTRY_VERIFY2(fault(lines).isEmpty(), qPrintable(fault(lines)));
+            grew = grew || (editor->height() > 56 && editor->height() < 120);
+            scrolled = scrolled || editor->verticalScrollBar()->maximum() > 0;
         };
         editor->setFocus();
         QTest::keyClicks(editor, QStringLiteral("Subject"));
-        check(QStringLiteral("one line"), 1);
+        check(1);
         for (int line = 2; line <= 9; ++line) {
             QTest::keyClick(editor, Qt::Key_Return);
             QTest::keyClicks(editor, QStringLiteral("line %1").arg(line));
-            check(QStringLiteral("%1 lines").arg(line), line);
+            check(line);
         }
+        QVERIFY2(grew && scrolled, "nine lines grow the editor past 56 and then scroll it");
         // Words that wrap count as the lines they take.
         editor->clear();
-        const QString words = QStringLiteral("word ").repeated(40).trimmed();
-        QTest::keyClicks(editor, words);
-        const int wrapped = int(metrics.boundingRect(QRectF(0, 0, editor->viewport()->width() - margins, 1e6),
-                                                     Qt::TextWordWrap, words)
-                                        .height() /
-                                    metrics.lineSpacing() +
-                                0.5);
-        QVERIFY(wrapped >= 3);
-        check(QStringLiteral("wrapped"), wrapped);
+        QTest::keyClicks(editor, QStringLiteral("word ").repeated(40).trimmed());
+        check(0);
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(f.sidebar.get(), dark);
             QVERIFY(saveGrab(*box, dark ? QStringLiteral("commit-box-grown-dark.png")
