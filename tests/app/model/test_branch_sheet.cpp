@@ -69,7 +69,8 @@ class BranchSheetTest : public QObject {
         row("rebase", BranchSheet::rebase(QStringLiteral("main")), QStringLiteral("rebase:main"));
         row("interactive rebase", BranchSheet::interactiveRebase(older),
             QStringLiteral("interactiveRebase:o1"));
-        row("delete tag", BranchSheet::deleteTag(BranchRef{BranchRef::Kind::tag, QStringLiteral("v1")}),
+        row("delete tag",
+            BranchSheet::deleteTag(BranchRef{BranchRef::Kind::tag, QStringLiteral("v1"), {}, {}, {}}),
             QStringLiteral("deleteTag:v1"));
         row("reset", BranchSheet::reset(older), QStringLiteral("reset:o1"));
         row("delete remote branch", BranchSheet::deleteRemoteBranch(remoteRef(QStringLiteral("origin/x"))),

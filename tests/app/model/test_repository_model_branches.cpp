@@ -257,7 +257,7 @@ class RepositoryModelBranchesTest : public QObject {
 
         // a goes, b is not merged, c is not tried; the history leaves a even so.
         QVERIFY(!run(model->deleteBranches(
-            {{QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("c")}}, false)));
+            {{QStringLiteral("a"), {}}, {QStringLiteral("b"), {}}, {QStringLiteral("c"), {}}}, false)));
         QVERIFY(
             model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Delete branches failed")));
         QVERIFY(model->errorMessage()->contains(QStringLiteral("'b'")));
@@ -267,11 +267,11 @@ class RepositoryModelBranchesTest : public QObject {
         QCOMPARE(model->history()->scope(), HistoryModel::Scope::head());
         QCOMPARE(model->notice(), std::nullopt);
 
-        QVERIFY(run(model->deleteBranches({{QStringLiteral("c")}}, false)));
+        QVERIFY(run(model->deleteBranches({{QStringLiteral("c"), {}}}, false)));
         QCOMPARE(model->notice(), QStringLiteral("Deleted c."));
         synced.repo.branch(QStringLiteral("e"));
         QVERIFY(run(model->deleteBranches(
-            {{QStringLiteral("b")}, {QStringLiteral("d")}, {QStringLiteral("e")}}, true)));
+            {{QStringLiteral("b"), {}}, {QStringLiteral("d"), {}}, {QStringLiteral("e"), {}}}, true)));
         QCOMPARE(model->notice(), QStringLiteral("Deleted 3 branches."));
         QCOMPARE(model->branches(), (QStringList{QStringLiteral("main"), QStringLiteral("origin/main")}));
         settle(*model);
