@@ -57,6 +57,7 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     : RepositoryState(root, std::move(watcherFactory), parent) {
     d->history = new HistoryModel(this);
     d->presentation = new WindowPresentation(this);
+    d->status = new OperationStatus(this);
     // What the history no longer shows costs nothing: its log in git least of all.
     connect(d->presentation, &WindowPresentation::historyHidden, d->history, &HistoryModel::stopReading);
     d->roundTurns = TurnQueue(this);
@@ -109,6 +110,10 @@ HistoryModel* RepositoryState::history() const {
 
 WindowPresentation* RepositoryState::presentation() const {
     return d->presentation;
+}
+
+OperationStatus& RepositoryState::status() const {
+    return *d->status;
 }
 
 ReviewStore& RepositoryState::store() const {
@@ -190,7 +195,7 @@ QCoro::Task<> RepositoryModel::writeRecord() {
             d->recordUnsaved = true;
             setErrorMessage(failure);
         } else {
-            if (d->saveError && d->errorMessage == d->saveError) setErrorMessage(std::nullopt);
+            if (d->saveError && d->status->errorMessage() == d->saveError) setErrorMessage(std::nullopt);
             d->saveError.reset();
         }
         tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordReplacedText);
@@ -222,7 +227,7 @@ void RepositoryModel::tellSetAside(const QStringList& copies, QString (*text)(co
 void RepositoryModel::tellSetAside(const QStringList& messages) {
     if (messages.isEmpty()) return;
     QStringList shown;
-    if (d->errorMessage) shown.append(*d->errorMessage);
+    if (d->status->errorMessage()) shown.append(*d->status->errorMessage());
     shown.append(messages);
     setErrorMessage(shown.join(QStringLiteral("\n\n")));
 }

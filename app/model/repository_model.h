@@ -324,6 +324,11 @@ class RepositoryModel : public RepositoryState,
     // After a failed apply or pop: git's text unless files are in conflict, then the collision.
     QCoro::Task<> reportStashFailure(QString failure);
     std::shared_ptr<FileChooser> fileChooser() const;
+    // The status's texts, which only the model writes.
+    void setOperation(const std::optional<QString>& label);
+    void setErrorMessage(const std::optional<QString>& message);
+    void setLoadError(const std::optional<QString>& message);
+    void setNotice(const std::optional<QString>& notice);
     // The editor's fallback: says which command failed and that the default app opened the file.
     void reportEditorFallback(const QString& command, bool notFound);
     // The hunk's lines from three before to three after the line, each behind its diff mark.

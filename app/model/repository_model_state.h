@@ -7,6 +7,7 @@
 #include "app/model/file_fingerprints.h"
 #include "app/model/hunk_edit.h"
 #include "app/model/hunk_stop.h"
+#include "app/model/operation_status.h"
 #include "app/model/part_key.h"
 #include "app/model/repository_model.h"
 #include "app/model/resolved_notes.h"
@@ -65,11 +66,6 @@ struct RepositoryState::State {
     bool hasLoaded = false;
     std::optional<QString> pendingWorktree;
     bool changesAreCurrent = false;
-    std::optional<QString> operation;
-    quint64 operationsStarted = 0;
-    std::optional<QString> errorMessage;
-    std::optional<QString> loadError;
-    std::optional<QString> notice;
     bool isReviewing = false;
     std::optional<DiscardRecord> lastDiscard;
     std::optional<ResolvedNotes> lastResolved;
@@ -85,6 +81,7 @@ struct RepositoryState::State {
     // Children of the model.
     HistoryModel* history = nullptr;
     WindowPresentation* presentation = nullptr;
+    OperationStatus* status = nullptr;
     // Shared with a save running on the pool, which may outlive the model.
     std::shared_ptr<ReviewStore> store;
     bool recordUnsaved = false;
