@@ -2,6 +2,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
+#include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/window_presentation.h"
 #include "kit/error.h"
@@ -19,42 +20,45 @@ RepositoryState::RepositoryState(const QUrl& root, WatcherFactory watcherFactory
 
 RepositoryState::~RepositoryState() = default;
 
-// Only RepositoryModel is a RepositoryState: its constructor is the model's alone.
 ReviewOperations& RepositoryState::reviewOperations() {
-    return static_cast<RepositoryModel&>(*this);
+    return *d->reviewOperations;
 }
 
 const ReviewOperations& RepositoryState::reviewOperations() const {
-    return static_cast<const RepositoryModel&>(*this);
+    return *d->reviewOperations;
 }
 
 BranchOperations& RepositoryState::branchOperations() {
-    return static_cast<RepositoryModel&>(*this);
+    return *d->branchOperations;
 }
 
 const BranchOperations& RepositoryState::branchOperations() const {
-    return static_cast<const RepositoryModel&>(*this);
+    return *d->branchOperations;
 }
 
 WorktreeOperations& RepositoryState::worktreeOperations() {
-    return static_cast<RepositoryModel&>(*this);
+    return *d->worktreeOperations;
 }
 
 const WorktreeOperations& RepositoryState::worktreeOperations() const {
-    return static_cast<const RepositoryModel&>(*this);
+    return *d->worktreeOperations;
 }
 
 HistoryOperations& RepositoryState::historyOperations() {
-    return static_cast<RepositoryModel&>(*this);
+    return *d->historyOperations;
 }
 
 const HistoryOperations& RepositoryState::historyOperations() const {
-    return static_cast<const RepositoryModel&>(*this);
+    return *d->historyOperations;
 }
 
 RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory,
                                  SessionAccessFactory sessionsFactory, QObject* parent)
     : RepositoryState(root, std::move(watcherFactory), parent) {
+    d->reviewOperations = this;
+    d->branchOperations = this;
+    d->worktreeOperations = this;
+    d->historyOperations = this;
     d->history = new HistoryModel(this);
     d->presentation = new WindowPresentation(this);
     d->status = new OperationStatus(this);

@@ -4,6 +4,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/operation_failure_message.h"
+#include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "kit/process/child_process.h"
 

@@ -4,6 +4,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
+#include "app/model/operation_status.h"
 #include "kit/history/commit_operation.h"
 
 namespace corvask {

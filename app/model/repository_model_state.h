@@ -7,7 +7,6 @@
 #include "app/model/file_fingerprints.h"
 #include "app/model/hunk_edit.h"
 #include "app/model/hunk_stop.h"
-#include "app/model/operation_status.h"
 #include "app/model/part_key.h"
 #include "app/model/repository_model.h"
 #include "app/model/resolved_notes.h"
@@ -36,6 +35,7 @@
 namespace corvask {
 
 class HistoryModel;
+class OperationStatus;
 
 struct RepositoryState::State {
     State(const QUrl& root, WatcherFactory watcherFactory);
@@ -78,6 +78,11 @@ struct RepositoryState::State {
     std::optional<QUuid> focusedNote;
     std::optional<HunkStop> hunkTarget;
     std::optional<HunkStop> focusedHunk;
+    // The model's operations by subject, which the state hands to the views.
+    ReviewOperations* reviewOperations = nullptr;
+    BranchOperations* branchOperations = nullptr;
+    WorktreeOperations* worktreeOperations = nullptr;
+    HistoryOperations* historyOperations = nullptr;
     // Children of the model.
     HistoryModel* history = nullptr;
     WindowPresentation* presentation = nullptr;
