@@ -1,5 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/operation_status.h"
 #include "bench/bench.h"
 #include "bench/merge_history.h"
 
@@ -72,7 +73,7 @@ void sheetClose(const Context& context) {
         sheet->createButton()->click();
         waitUntil([&] { return !sheets->shown(); });
         gone.append(double(timer.nsecsElapsed()) / 1e6);
-        waitUntil([&] { return !model.operation() && !model.refreshLoop(); });
+        waitUntil([&] { return !model.status().operation() && !model.refreshLoop(); });
         ended.append(double(timer.nsecsElapsed()) / 1e6);
         waitUntil([&] { return !history.isLoading(); });
 

@@ -2,6 +2,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
+#include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/window_presentation.h"
 #include "kit/error.h"
@@ -19,44 +20,48 @@ RepositoryState::RepositoryState(const QUrl& root, WatcherFactory watcherFactory
 
 RepositoryState::~RepositoryState() = default;
 
-// Only RepositoryModel is a RepositoryState: its constructor is the model's alone.
 ReviewOperations& RepositoryState::reviewOperations() {
-    return static_cast<RepositoryModel&>(*this);
+    return *d->reviewOperations;
 }
 
 const ReviewOperations& RepositoryState::reviewOperations() const {
-    return static_cast<const RepositoryModel&>(*this);
+    return *d->reviewOperations;
 }
 
 BranchOperations& RepositoryState::branchOperations() {
-    return static_cast<RepositoryModel&>(*this);
+    return *d->branchOperations;
 }
 
 const BranchOperations& RepositoryState::branchOperations() const {
-    return static_cast<const RepositoryModel&>(*this);
+    return *d->branchOperations;
 }
 
 WorktreeOperations& RepositoryState::worktreeOperations() {
-    return static_cast<RepositoryModel&>(*this);
+    return *d->worktreeOperations;
 }
 
 const WorktreeOperations& RepositoryState::worktreeOperations() const {
-    return static_cast<const RepositoryModel&>(*this);
+    return *d->worktreeOperations;
 }
 
 HistoryOperations& RepositoryState::historyOperations() {
-    return static_cast<RepositoryModel&>(*this);
+    return *d->historyOperations;
 }
 
 const HistoryOperations& RepositoryState::historyOperations() const {
-    return static_cast<const RepositoryModel&>(*this);
+    return *d->historyOperations;
 }
 
 RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory,
                                  SessionAccessFactory sessionsFactory, QObject* parent)
     : RepositoryState(root, std::move(watcherFactory), parent) {
+    d->reviewOperations = this;
+    d->branchOperations = this;
+    d->worktreeOperations = this;
+    d->historyOperations = this;
     d->history = new HistoryModel(this);
     d->presentation = new WindowPresentation(this);
+    d->status = new OperationStatus(this);
     // What the history no longer shows costs nothing: its log in git least of all.
     connect(d->presentation, &WindowPresentation::historyHidden, d->history, &HistoryModel::stopReading);
     d->roundTurns = TurnQueue(this);
@@ -109,6 +114,10 @@ HistoryModel* RepositoryState::history() const {
 
 WindowPresentation* RepositoryState::presentation() const {
     return d->presentation;
+}
+
+OperationStatus& RepositoryState::status() const {
+    return *d->status;
 }
 
 ReviewStore& RepositoryState::store() const {
@@ -190,7 +199,7 @@ QCoro::Task<> RepositoryModel::writeRecord() {
             d->recordUnsaved = true;
             setErrorMessage(failure);
         } else {
-            if (d->saveError && d->errorMessage == d->saveError) setErrorMessage(std::nullopt);
+            if (d->saveError && d->status->errorMessage() == d->saveError) setErrorMessage(std::nullopt);
             d->saveError.reset();
         }
         tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordReplacedText);
@@ -222,7 +231,7 @@ void RepositoryModel::tellSetAside(const QStringList& copies, QString (*text)(co
 void RepositoryModel::tellSetAside(const QStringList& messages) {
     if (messages.isEmpty()) return;
     QStringList shown;
-    if (d->errorMessage) shown.append(*d->errorMessage);
+    if (d->status->errorMessage()) shown.append(*d->status->errorMessage());
     shown.append(messages);
     setErrorMessage(shown.join(QStringLiteral("\n\n")));
 }

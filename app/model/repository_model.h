@@ -57,6 +57,9 @@ class RepositoryModel : public RepositoryState,
     // Asks for a load. Loads never overlap: a request made while one runs costs one more load, however
     // many come; every caller resumes when the loads it asked for have finished. Never fails.
     QCoro::Task<> refresh();
+    // Installs the repository's sessions and the model's agent-finished handler, which holds the
+    // model weakly.
+    void setSessions(std::unique_ptr<SessionAccess> sessions);
 
     // --- load ---
     // Points the history at the selected worktree and reloads it.
@@ -66,6 +69,11 @@ class RepositoryModel : public RepositoryState,
     // The fingerprint of the diff the part shows: the staged diff, the unstaged one, or for the review
     // part the unstaged diff or else the staged one.
     static QString partFingerprint(const FileChanges& file, DiffPart part);
+    // Only sets the field (a real change marks the changes as not current), as a change of worktree
+    // or scope does.
+    void assignRoundView(const RoundView& view);
+    // The revision the review part compares against; "HEAD" when nothing better is known.
+    QCoro::Task<QString> baseRevision();
 
     // --- operations ---
     // The frame of every user operation that runs git: the label while it runs, the call on the git
@@ -108,22 +116,15 @@ class RepositoryModel : public RepositoryState,
                     const FileDiff& diff) override;
     void selectOnly(const QString& path, DiffPart part, const QSet<LineRef>& lines) override;
     QCoro::Task<> discard(FileChanges file, std::optional<QSet<LineRef>> lines) override;
-    QCoro::Task<> discardLines(Repository repository, FileChanges file,
-                               std::optional<QSet<LineRef>> lines) override;
-    QCoro::Task<> discardWholeFile(Repository repository, FileChanges file) override;
     QCoro::Task<> undoDiscard(DiscardRecord record) override;
-    QCoro::Task<> restoreDiscard(Repository repository, DiscardRecord record) override;
     void forgetDiscards() override;
     QCoro::Task<bool> commit() override;
     QCoro::Task<> commitAndPush() override;
     QCoro::Task<> loadAmendMessage() override;
     QCoro::Task<> undoLastCommit() override;
-    QCoro::Task<std::optional<Round>> recordRoundSnapshot(QString label, std::optional<QString> worktree,
-                                                          bool unread) override;
     QCoro::Task<> recordRound() override;
     QCoro::Task<> agentFinished(std::optional<QString> worktree) override;
     QCoro::Task<> setRoundView(RoundView view) override;
-    void assignRoundView(const RoundView& view) override;
     QCoro::Task<> openReview() override;
     QCoro::Task<> clearRounds() override;
     QCoro::Task<> setBaseBranch(QString name) override;
@@ -137,7 +138,6 @@ class RepositoryModel : public RepositoryState,
     void askToClearRounds() override;
     QCoro::Task<std::pair<std::optional<QByteArray>, std::optional<QByteArray>>>
     loadImageVersions(QString path) override;
-    QCoro::Task<QString> baseRevision() override;
     void setViewed(const QList<FileChanges>& files, bool viewed) override;
     void markViewedAndFocusNext() override;
     QCoro::Task<> discardSelectedLines() override;
@@ -148,7 +148,6 @@ class RepositoryModel : public RepositoryState,
     void focusAdjacentNote(int step) override;
     void openFocusedFileInEditor() override;
     QCoro::Task<> openInEditor(QUrl file, std::optional<int> line) override;
-    void reportEditorFallback(const QString& command, bool notFound) override;
     QCoro::Task<bool> stageFocusedHunk() override;
     bool addNoteOnFocusedHunk() override;
     void beginNote(const FileDiff& diff, int hunk, int line) override;
@@ -158,7 +157,6 @@ class RepositoryModel : public RepositoryState,
     void resolveNotes(const QList<ReviewNote>& notes) override;
     void deleteNotes(const QList<ReviewNote>& notes) override;
     void undoResolve() override;
-    void setSessions(std::unique_ptr<SessionAccess> sessions) override;
     void sendRequest(const QString& text, const SessionAccess::Session* source = nullptr,
                      SessionAccess::Session* target = nullptr) override;
     void sendNotes(const QList<ReviewNote>& notes, SessionAccess::Session* target = nullptr) override;
@@ -293,6 +291,12 @@ class RepositoryModel : public RepositoryState,
     static QString goneSinceShown(const QString& label, const QString& path);
     // Takes the part's mark again, so the selection is known to describe the diff shown now.
     void markPart(const PartKey& key);
+    // The two recorded discards: the record is kept only once git has succeeded. Throw.
+    QCoro::Task<> discardLines(Repository repository, FileChanges file, std::optional<QSet<LineRef>> lines);
+    QCoro::Task<> discardWholeFile(Repository repository, FileChanges file);
+    // Puts the record back in the repository's worktree; throws, and the record goes only when that
+    // worked.
+    QCoro::Task<> restoreDiscard(Repository repository, DiscardRecord record);
     // Appends the discard to the record, makes it the last one and saves.
     void keepDiscard(const DiscardRecord& record);
     // Tells observers of the record, which was changed in place, and saves it.
@@ -302,6 +306,11 @@ class RepositoryModel : public RepositoryState,
     QCoro::Task<> writeRecord();
     // Each copy of the record the store made, said in the text made for it.
     void tellSetAside(const QStringList& copies, QString (*text)(const QString& copy));
+    // Records a round of the worktree (absent: the selected one) unless its working state equals the
+    // last round's. A failure sets the error and gives no round. Recordings of one worktree run one
+    // at a time, so two never compete for a number.
+    QCoro::Task<std::optional<Round>> recordRoundSnapshot(QString label, std::optional<QString> worktree,
+                                                          bool unread);
     // One recording of a round, in the worktree's turn; nothing for an unchanged working state.
     struct RoundRecording;
     QCoro::Task<RoundRecording> recordRoundIn(QString label, QString worktree, bool unread);
@@ -317,6 +326,15 @@ class RepositoryModel : public RepositoryState,
     // After a failed apply or pop: git's text unless files are in conflict, then the collision.
     QCoro::Task<> reportStashFailure(QString failure);
     std::shared_ptr<FileChooser> fileChooser() const;
+    // The status's texts, which only the model writes.
+    void setOperation(const std::optional<QString>& label);
+    void setErrorMessage(const std::optional<QString>& message);
+    void setLoadError(const std::optional<QString>& message);
+    void setNotice(const std::optional<QString>& notice);
+    // The editor's fallback: says which command failed and that the default app opened the file.
+    void reportEditorFallback(const QString& command, bool notFound);
+    // The hunk's lines from three before to three after the line, each behind its diff mark.
+    static QString noteExcerpt(const DiffHunk& hunk, int line);
     // Whether a session runs in exactly that worktree.
     bool runsSessionIn(const QString& worktreePath) const;
     // Stops and drops the worktree's sessions.

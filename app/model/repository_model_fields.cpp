@@ -191,38 +191,6 @@ void RepositoryState::setChangesAreCurrent(bool value) {
     assignChanged(this, d->changesAreCurrent, value, &RepositoryState::changesAreCurrentChanged);
 }
 
-const std::optional<QString>& RepositoryState::operation() const {
-    return d->operation;
-}
-
-void RepositoryState::setOperation(const std::optional<QString>& value) {
-    assignChanged(this, d->operation, value, &RepositoryState::operationChanged);
-}
-
-const std::optional<QString>& RepositoryState::errorMessage() const {
-    return d->errorMessage;
-}
-
-void RepositoryState::setErrorMessage(const std::optional<QString>& value) {
-    assignChanged(this, d->errorMessage, value, &RepositoryState::errorMessageChanged);
-}
-
-const std::optional<QString>& RepositoryState::loadError() const {
-    return d->loadError;
-}
-
-void RepositoryState::setLoadError(const std::optional<QString>& value) {
-    d->loadError = value;
-}
-
-const std::optional<QString>& RepositoryState::notice() const {
-    return d->notice;
-}
-
-void RepositoryState::setNotice(const std::optional<QString>& value) {
-    assignChanged(this, d->notice, value, &RepositoryState::noticeChanged);
-}
-
 const std::optional<DiscardRecord>& RepositoryState::lastDiscard() const {
     return d->lastDiscard;
 }

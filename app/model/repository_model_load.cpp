@@ -4,6 +4,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/operation_failure_message.h"
+#include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "kit/process/child_process.h"
 
@@ -145,7 +146,7 @@ QCoro::Task<> RepositoryModel::load() {
     }
     if (failure) {
         setErrorMessage(failure);
-        d->loadError = failure;
+        setLoadError(failure);
         setIsLoading(false);
         co_return;
     }
@@ -189,9 +190,10 @@ QCoro::Task<> RepositoryModel::load() {
 void RepositoryModel::publish(Snapshot snapshot) {
     QList<ChangeSignal> changed;
     // A message left by an earlier failed load goes; an operation's stays.
-    if (d->errorMessage && d->errorMessage == d->loadError)
-        assignQuietly(d->errorMessage, std::nullopt, &RepositoryModel::errorMessageChanged, changed);
-    d->loadError.reset();
+    OperationStatus& status = *d->status;
+    const bool errorCleared = status.errorMessage() && status.errorMessage() == status.loadError() &&
+                              status.assignErrorMessageQuietly(std::nullopt);
+    status.setLoadError(std::nullopt);
     d->fingerprints = std::move(snapshot.fingerprints);
     assignQuietly(d->changes, std::move(snapshot.changes), &RepositoryModel::changesChanged, changed);
     assignQuietly(d->generatedFiles, std::move(snapshot.generatedFiles),
@@ -227,12 +229,13 @@ void RepositoryModel::publish(Snapshot snapshot) {
     for (auto it = d->selectionMarks.cbegin(); it != d->selectionMarks.cend(); ++it)
         if (d->selection.contains(it.key())) marks.insert(it.key(), it.value());
     assignQuietly(d->selectionMarks, std::move(marks), &RepositoryModel::selectionMarksChanged, changed);
-    if (snapshot.notice)
-        assignQuietly(d->notice, std::move(snapshot.notice), &RepositoryModel::noticeChanged, changed);
+    const bool noticeChanged = snapshot.notice && status.assignNoticeQuietly(std::move(snapshot.notice));
 
     // Only now that every field holds the new snapshot does anyone hear of it.
+    if (errorCleared) Q_EMIT status.errorMessageChanged();
     for (const ChangeSignal signal : std::as_const(changed))
         Q_EMIT(this->*signal)();
+    if (noticeChanged) Q_EMIT status.noticeChanged();
 }
 
 Repository RepositoryModel::historyRepository() const {

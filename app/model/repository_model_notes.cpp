@@ -17,7 +17,7 @@ void RepositoryModel::beginNote(const FileDiff& diff, int hunk, int line) {
                            number.value_or(0), noted.text, noteExcerpt(lines, line), QString()});
 }
 
-QString ReviewOperations::noteExcerpt(const DiffHunk& hunk, int line) {
+QString RepositoryModel::noteExcerpt(const DiffHunk& hunk, int line) {
     QStringList excerpt;
     const qsizetype last = std::min<qsizetype>(line + 3, hunk.lines.size() - 1);
     for (qsizetype index = std::max(line - 3, 0); index <= last; ++index) {

@@ -4,6 +4,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
+#include "app/model/operation_status.h"
 #include "kit/history/commit_operation.h"
 
 namespace corvask {
@@ -42,8 +43,7 @@ QCoro::Task<bool> RepositoryModel::runOperationSteps(QString label,
 QCoro::Task<std::optional<QString>>
 RepositoryModel::runLabelled(QString label, QString worktree,
                              std::function<QCoro::Task<>(Repository)> steps) {
-    setOperation(label);
-    const quint64 number = ++d->operationsStarted;
+    const quint64 number = d->status->startOperation(label);
     // Operations never leave whitespace out, whatever the review shows.
     const Repository repository(worktree);
     std::optional<QString> failure;
@@ -54,19 +54,31 @@ RepositoryModel::runLabelled(QString label, QString worktree,
         failure = operationFailureMessage(label, error);
     }
     // A sheet waiting on git can go now; the window catches up with the refresh.
-    Q_EMIT gitWorkEnded(number, !failure);
+    Q_EMIT d->status->gitWorkEnded(number, !failure);
     // The snapshot shows what git left, before any text is shown.
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
     co_return failure;
 }
 
-quint64 RepositoryState::operationsStarted() const {
-    return d->operationsStarted;
-}
-
 void RepositoryModel::clearOperation() {
     setOperation(std::nullopt);
+}
+
+void RepositoryModel::setOperation(const std::optional<QString>& label) {
+    d->status->setOperation(label);
+}
+
+void RepositoryModel::setErrorMessage(const std::optional<QString>& message) {
+    d->status->setErrorMessage(message);
+}
+
+void RepositoryModel::setLoadError(const std::optional<QString>& message) {
+    d->status->setLoadError(message);
+}
+
+void RepositoryModel::setNotice(const std::optional<QString>& notice) {
+    d->status->setNotice(notice);
 }
 
 QCoro::Task<> RepositoryModel::deleteEachBranch(Repository repository, QList<PinnedBranch> branches,

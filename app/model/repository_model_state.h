@@ -35,6 +35,7 @@
 namespace corvask {
 
 class HistoryModel;
+class OperationStatus;
 
 struct RepositoryState::State {
     State(const QUrl& root, WatcherFactory watcherFactory);
@@ -65,11 +66,6 @@ struct RepositoryState::State {
     bool hasLoaded = false;
     std::optional<QString> pendingWorktree;
     bool changesAreCurrent = false;
-    std::optional<QString> operation;
-    quint64 operationsStarted = 0;
-    std::optional<QString> errorMessage;
-    std::optional<QString> loadError;
-    std::optional<QString> notice;
     bool isReviewing = false;
     std::optional<DiscardRecord> lastDiscard;
     std::optional<ResolvedNotes> lastResolved;
@@ -82,9 +78,15 @@ struct RepositoryState::State {
     std::optional<QUuid> focusedNote;
     std::optional<HunkStop> hunkTarget;
     std::optional<HunkStop> focusedHunk;
+    // The model's operations by subject, which the state hands to the views.
+    ReviewOperations* reviewOperations = nullptr;
+    BranchOperations* branchOperations = nullptr;
+    WorktreeOperations* worktreeOperations = nullptr;
+    HistoryOperations* historyOperations = nullptr;
     // Children of the model.
     HistoryModel* history = nullptr;
     WindowPresentation* presentation = nullptr;
+    OperationStatus* status = nullptr;
     // Shared with a save running on the pool, which may outlive the model.
     std::shared_ptr<ReviewStore> store;
     bool recordUnsaved = false;

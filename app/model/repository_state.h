@@ -25,6 +25,7 @@ class BranchOperations;
 class FileChanges;
 class HistoryModel;
 class HistoryOperations;
+class OperationStatus;
 class PendingOperation;
 class ReviewOperations;
 class ReviewStore;
@@ -188,17 +189,8 @@ class RepositoryState : public QObject {
     void setPendingWorktree(const std::optional<QString>& path);
     bool changesAreCurrent() const;
     void setChangesAreCurrent(bool current);
-    const std::optional<QString>& operation() const;
-    void setOperation(const std::optional<QString>& label);
-    // Labelled operations are numbered as they start; `gitWorkEnded` gives the number.
-    quint64 operationsStarted() const;
-    const std::optional<QString>& errorMessage() const;
-    void setErrorMessage(const std::optional<QString>& message);
-    // The text of the last failed load, to tell it apart from an operation's error. Not observed.
-    const std::optional<QString>& loadError() const;
-    void setLoadError(const std::optional<QString>& message);
-    const std::optional<QString>& notice() const;
-    void setNotice(const std::optional<QString>& notice);
+    // The running operation's label, the last error and the last notice.
+    OperationStatus& status() const;
     // Turning review off shows the terminal again, on every assignment.
     bool isReviewing() const;
     void setIsReviewing(bool reviewing);
@@ -281,11 +273,6 @@ class RepositoryState : public QObject {
     void hasLoadedChanged();
     void pendingWorktreeChanged();
     void changesAreCurrentChanged();
-    void operationChanged();
-    // The git of a labelled operation is done, before the refresh and the texts that follow it.
-    void gitWorkEnded(quint64 operation, bool succeeded);
-    void errorMessageChanged();
-    void noticeChanged();
     void isReviewingChanged();
     void lastDiscardChanged();
     void lastResolvedChanged();

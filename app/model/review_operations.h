@@ -4,7 +4,6 @@
 #include "app/model/session_access.h"
 #include "kit/git/repository.h"
 #include "kit/review/review_note.h"
-#include "kit/review/round.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -14,7 +13,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -75,14 +73,9 @@ class ReviewOperations {
     // Refused while an agent works in the worktree. An untracked file goes to the Trash whole, never
     // line by line; a tracked file's discard is recorded so that it can be undone.
     virtual QCoro::Task<> discard(FileChanges file, std::optional<QSet<LineRef>> lines) = 0;
-    // The two recorded discards: the record is kept only once git has succeeded. Throw.
-    virtual QCoro::Task<> discardLines(Repository repository, FileChanges file,
-                                       std::optional<QSet<LineRef>> lines) = 0;
-    virtual QCoro::Task<> discardWholeFile(Repository repository, FileChanges file) = 0;
     // Puts the record back in its own worktree, whichever is selected; the record goes only when that
     // worked.
     virtual QCoro::Task<> undoDiscard(DiscardRecord record) = 0;
-    virtual QCoro::Task<> restoreDiscard(Repository repository, DiscardRecord record) = 0;
     // Removes the selected worktree's records.
     virtual void forgetDiscards() = 0;
 
@@ -97,11 +90,6 @@ class ReviewOperations {
     virtual QCoro::Task<> undoLastCommit() = 0;
 
     // --- review rounds ---
-    // Records a round of the worktree (absent: the selected one) unless its working state equals the
-    // last round's. A failure sets the error and gives no round. Recordings of one worktree run one
-    // at a time, so two never compete for a number.
-    virtual QCoro::Task<std::optional<Round>>
-    recordRoundSnapshot(QString label, std::optional<QString> worktree, bool unread) = 0;
     // The user's Record Round: read at once, unless an agent's round is still unread.
     virtual QCoro::Task<> recordRound() = 0;
     // An unread round for the session's worktree, or for every worktree when it was shared; then a
@@ -110,9 +98,6 @@ class ReviewOperations {
     // Shows the review since a round, a commit or whole; always marks the arrival read, clears the
     // line selection and refreshes, even for the view already shown.
     virtual QCoro::Task<> setRoundView(RoundView view) = 0;
-    // Only sets the field (a real change marks the changes as not current), as a change of worktree
-    // or scope does.
-    virtual void assignRoundView(const RoundView& view) = 0;
     // Opens the review, showing what changed since the last read round when a round has arrived.
     virtual QCoro::Task<> openReview() = 0;
     // Deletes the selected worktree's round refs, then its rounds in the record.
@@ -138,8 +123,6 @@ class ReviewOperations {
     // worktree; either may be absent. Never fails.
     virtual QCoro::Task<std::pair<std::optional<QByteArray>, std::optional<QByteArray>>>
     loadImageVersions(QString path) = 0;
-    // The revision the review part compares against; "HEAD" when nothing better is known.
-    virtual QCoro::Task<QString> baseRevision() = 0;
 
     // --- viewed marks, selection and find ---
     // Marks or unmarks the files in the selected worktree; saves once, also for no files.
@@ -162,11 +145,9 @@ class ReviewOperations {
     // Opens the focused file in the chosen editor at its first added line.
     virtual void openFocusedFileInEditor() = 0;
     // Opens a file of the worktree in the chosen editor at the line, once the login shell's
-    // environment is there: the window never waits for its capture. A failed command is reported
-    // through reportEditorFallback.
+    // environment is there: the window never waits for its capture. A failed command is said in the
+    // notice, with the default app opening the file instead.
     virtual QCoro::Task<> openInEditor(QUrl file, std::optional<int> line) = 0;
-    // The editor's fallback: says which command failed and that the default app opened the file.
-    virtual void reportEditorFallback(const QString& command, bool notFound) = 0;
     // Stages (or unstages, in the staged part) the focused hunk; false when there is no hunk of the
     // file's own to stage. A hunk that is gone since it was shown is said in the error message.
     virtual QCoro::Task<bool> stageFocusedHunk() = 0;
@@ -176,8 +157,6 @@ class ReviewOperations {
     // --- notes ---
     // Starts a draft at a line of a hunk of the diff; a position outside the diff does nothing.
     virtual void beginNote(const FileDiff& diff, int hunk, int line) = 0;
-    // The hunk's lines from three before to three after the line, each behind its diff mark.
-    static QString noteExcerpt(const DiffHunk& hunk, int line);
     // Saves the draft unless its body is only white space; the body is kept as typed.
     virtual void saveDraftNote() = 0;
     // Unknown ids change nothing.
@@ -191,9 +170,6 @@ class ReviewOperations {
     virtual void undoResolve() = 0;
 
     // --- requests to agents ---
-    // Installs the repository's sessions and the model's agent-finished handler, which holds the
-    // model weakly.
-    virtual void setSessions(std::unique_ptr<SessionAccess> sessions) = 0;
     // Types the text into the target, else the worktree's agent session (leaving out the source),
     // else a new Claude Code session; the notice says whether it was typed or is held, and why.
     virtual void sendRequest(const QString& text, const SessionAccess::Session* source = nullptr,

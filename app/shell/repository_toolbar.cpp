@@ -1,5 +1,6 @@
 #include "app/shell/repository_toolbar.h"
 
+#include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
@@ -167,9 +168,10 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
 
     for (auto changed : {&RepositoryModel::worktreesChanged, &RepositoryModel::selectedPathChanged,
                          &RepositoryModel::recordChanged, &RepositoryModel::isReviewingChanged,
-                         &RepositoryModel::operationChanged, &RepositoryModel::remoteNamesChanged,
-                         &RepositoryModel::branchChanged, &RepositoryModel::trackingChanged})
+                         &RepositoryModel::remoteNamesChanged, &RepositoryModel::branchChanged,
+                         &RepositoryModel::trackingChanged})
         connect(model, changed, this, &RepositoryToolbar::rebuild);
+    connect(&model->status(), &OperationStatus::operationChanged, this, &RepositoryToolbar::rebuild);
     for (auto changed : {&WindowPresentation::showsHistoryChanged, &WindowPresentation::hidesTerminalChanged})
         connect(model->presentation(), changed, this, &RepositoryToolbar::rebuild);
     connect(&Preferences::shared(), &Preferences::splitDiffChanged, this, &RepositoryToolbar::rebuild);
@@ -210,7 +212,7 @@ void RepositoryToolbar::rebuild() {
     m_picker->setCurrent(history ? 1 : 0);
     show(m_split, reviewing && !history);
     m_split->setChecked(Preferences::shared().splitDiff());
-    show(m_busy, m_model->operation().has_value());
+    show(m_busy, m_model->status().operation().has_value());
 
     const qsizetype remotes = m_model->remoteNames().size();
     m_fetch->setToolTip(remotes < 2 ? QStringLiteral("Fetch")

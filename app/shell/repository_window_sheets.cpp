@@ -1,6 +1,7 @@
 #include "app/shell/repository_window_sheets.h"
 
 #include "app/model/hunk_edit.h"
+#include "app/model/operation_status.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
 #include "app/shell/command_palette_view.h"
@@ -29,10 +30,11 @@ QString RepositoryWindowSheets::pullFailureText(const QString& message) {
 RepositoryWindowSheets::RepositoryWindowSheets(QWidget* window, RepositoryModel* model, WindowState* state)
     : QObject(window), window(window), model(model), state(state) {
 
-    add({Kind::errorAlert, [this] { return this->model->errorMessage().has_value(); },
-         [this] { return this->model->errorMessage().value_or(QString()); }, [this] { return errorAlert(); },
-         [this] { this->model->setErrorMessage(std::nullopt); }});
-    connect(model, &RepositoryModel::errorMessageChanged, this, [this] { follow(Kind::errorAlert); });
+    add({Kind::errorAlert, [this] { return this->model->status().errorMessage().has_value(); },
+         [this] { return this->model->status().errorMessage().value_or(QString()); },
+         [this] { return errorAlert(); }, [this] { this->model->status().dismissErrorMessage(); }});
+    connect(&model->status(), &OperationStatus::errorMessageChanged, this,
+            [this] { follow(Kind::errorAlert); });
     add({Kind::pullAlert, [this] { return this->state->pullFailure().has_value(); },
          [this] { return this->state->pullFailure().value_or(QString()); }, [this] { return pullAlert(); },
          [this] { this->state->setPullFailure(std::nullopt); }});
@@ -144,7 +146,7 @@ QMessageBox* RepositoryWindowSheets::errorAlert() {
     auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, window);
     box->setObjectName(QStringLiteral("errorAlert"));
     preparePlainMessageBox(*box, QStringLiteral("Something went wrong"),
-                           model->errorMessage().value_or(QString()));
+                           model->status().errorMessage().value_or(QString()));
     return box;
 }
 

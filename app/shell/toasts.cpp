@@ -1,5 +1,6 @@
 #include "app/shell/toasts.h"
 
+#include "app/model/operation_status.h"
 #include "app/model/repository_model.h"
 #include "app/model/resolved_notes.h"
 #include "app/ui/toast.h"
@@ -144,7 +145,7 @@ Toasts::Toasts(RepositoryModel* model, QWidget* parent, Wait wait)
     parent->installEventFilter(this);
     connect(model, &RepositoryModel::lastDiscardChanged, this, [this] { follow(Kind::discard); });
     connect(model, &RepositoryModel::lastResolvedChanged, this, [this] { follow(Kind::resolved); });
-    connect(model, &RepositoryModel::noticeChanged, this, [this] { follow(Kind::notice); });
+    connect(&model->status(), &OperationStatus::noticeChanged, this, [this] { follow(Kind::notice); });
     for (Kind kind : {Kind::discard, Kind::resolved, Kind::notice})
         follow(kind);
     place();
@@ -164,7 +165,7 @@ QString Toasts::identity(Kind kind) const {
 QString Toasts::timerKey(Kind kind) const {
     if (kind == Kind::resolved)
         return model->lastResolved() ? model->lastResolved()->id.toString() : QString();
-    if (kind == Kind::notice) return model->notice().value_or(QString());
+    if (kind == Kind::notice) return model->status().notice().value_or(QString());
     return {};
 }
 
@@ -229,7 +230,7 @@ Toast* Toasts::make(Kind kind) {
         return made;
     }
     case Kind::notice: {
-        const QString notice = *model->notice();
+        const QString notice = *model->status().notice();
         auto* made = new Toast(notice, this);
         if (notice.startsWith(branchNoticeStart)) {
             QPushButton* branch = made->addButton(QStringLiteral("Branch"), false);
@@ -240,7 +241,7 @@ Toast* Toasts::make(Kind kind) {
             });
         }
         connect(made, &Toast::dismissed, this, [owner] {
-            if (owner) owner->setNotice(std::nullopt);
+            if (owner) owner->status().dismissNotice();
         });
         return made;
     }
@@ -252,7 +253,7 @@ void Toasts::expire(Kind kind, const QString& key) {
     if (timers.value(kind).key == key) timers.remove(kind);
     if (kind == Kind::resolved && model->lastResolved() && model->lastResolved()->id.toString() == key)
         model->setLastResolved(std::nullopt);
-    if (kind == Kind::notice && model->notice() == key) model->setNotice(std::nullopt);
+    if (kind == Kind::notice && model->status().notice() == key) model->status().dismissNotice();
 }
 
 void Toasts::leave(Kind kind) {

@@ -1,6 +1,7 @@
 #include "app/views/review/diff_area.h"
 
 #include "app/model/hunk_stop.h"
+#include "app/model/operation_status.h"
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_state.h"
@@ -62,10 +63,11 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
 
     for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::generatedFilesChanged,
                          &RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::errorMessageChanged, &RepositoryState::hasLoadedChanged,
-                         &RepositoryState::ignoresWhitespaceChanged, &RepositoryState::selectedPathChanged,
-                         &RepositoryState::conflictTextsChanged, &RepositoryState::conflictSidesChanged})
+                         &RepositoryState::hasLoadedChanged, &RepositoryState::ignoresWhitespaceChanged,
+                         &RepositoryState::selectedPathChanged, &RepositoryState::conflictTextsChanged,
+                         &RepositoryState::conflictSidesChanged})
         connect(model, changed, this, &DiffArea::scheduleRebuild);
+    connect(&model->status(), &OperationStatus::errorMessageChanged, this, &DiffArea::scheduleRebuild);
     connect(model->presentation(), &WindowPresentation::collapsedFilesChanged, this,
             &DiffArea::scheduleRebuild);
     for (auto changed : {&RepositoryState::selectionChanged, &RepositoryState::focusedHunkChanged,

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
@@ -36,7 +37,7 @@ PaintedRows::Row DiffArea::row(int index) const {
 
     switch (shown.kind) {
     case RowKind::errorText:
-        row.name = model.errorMessage().value_or(QString());
+        row.name = model.status().errorMessage().value_or(QString());
         break;
     case RowKind::fileHeader: {
         const FileChanges& file = model.changes()[shown.file];

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/ui/flat_button.h"
@@ -74,7 +75,7 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
         painter.setFont(Font::style(TextStyle::body));
         painter.setPen(Tokens::color(Color::negative, this));
         painter.drawText(rect.adjusted(14, 14, -14, -14), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         m_model->errorMessage().value_or(QString()));
+                         m_model->status().errorMessage().value_or(QString()));
         break;
     case RowKind::fileHeader:
         paintFileHeader(painter, row.file, rect);

@@ -1,5 +1,6 @@
 #include "app/views/review/diff_rows.h"
 
+#include "app/model/operation_status.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
@@ -70,7 +71,7 @@ void DiffRows::start(const RepositoryState& model, Layout layout) {
     readNotes();
     Build build;
     const QList<FileChanges>& changes = model.changes();
-    if (model.errorMessage() && changes.isEmpty()) m_rows.push_back({RowKind::errorText});
+    if (model.status().errorMessage() && changes.isEmpty()) m_rows.push_back({RowKind::errorText});
     m_files.reserve(size_t(changes.size()));
     for (const FileChanges& change : changes)
         build.lines += changedLines(change);

@@ -1,6 +1,7 @@
 #include "app/views/review/operation_banner.h"
 
 #include "app/model/history_operations.h"
+#include "app/model/operation_status.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/ui/flow_layout.h"
@@ -60,8 +61,9 @@ OperationBanner::OperationBanner(RepositoryState* model, QWidget* parent) : QWid
         if (this->model) this->model->historyOperations().abortOperation();
     });
     for (auto changed : {&RepositoryState::pendingOperationChanged, &RepositoryState::rebaseProgressChanged,
-                         &RepositoryState::changesChanged, &RepositoryState::operationChanged})
+                         &RepositoryState::changesChanged})
         connect(model, changed, this, &OperationBanner::follow);
+    connect(&model->status(), &OperationStatus::operationChanged, this, &OperationBanner::follow);
     follow();
 }
 
@@ -113,7 +115,7 @@ void OperationBanner::follow() {
     abort->setAccessibleName(shown.abortTitle);
     abort->setHelp(abortHelp(shown.noun));
     abort->updateGeometry();
-    const bool idle = !model->operation();
+    const bool idle = !model->status().operation();
     for (QWidget* button : std::initializer_list<QWidget*>{continueButton, skip, abort})
         button->setEnabled(idle);
     adjustSize();

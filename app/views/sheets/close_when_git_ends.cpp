@@ -1,5 +1,6 @@
 #include "app/views/sheets/close_when_git_ends.h"
 
+#include "app/model/operation_status.h"
 #include "app/model/repository_state.h"
 
 #include <memory>
@@ -41,8 +42,9 @@ void closeWhenGitEnds(RepositoryState& model, const std::function<QCoro::Task<bo
     auto closing = std::make_shared<Closing>();
     closing->dismiss = std::move(dismiss);
     closing->onlyOnSuccess = onlyOnSuccess;
-    const quint64 earlier = model.operationsStarted();
-    closing->gitEnd = QObject::connect(&model, &RepositoryState::gitWorkEnded, &model,
+    OperationStatus& status = model.status();
+    const quint64 earlier = status.operationsStarted();
+    closing->gitEnd = QObject::connect(&status, &OperationStatus::gitWorkEnded, &status,
                                        [closing, earlier](quint64 operation, bool succeeded) {
                                            // One that was running before this sheet's began.
                                            if (operation <= earlier) return;

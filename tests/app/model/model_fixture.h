@@ -2,6 +2,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/network_pool.h"
+#include "app/model/operation_status.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_model_state.h"
 #include "app/sessions/store_session_access.h"
@@ -85,8 +86,8 @@ class LoadCounter {
 class OperationLabels {
   public:
     explicit OperationLabels(RepositoryModel& model) {
-        QObject::connect(&model, &RepositoryModel::operationChanged, &model, [this, &model] {
-            if (model.operation()) shown.append(*model.operation());
+        QObject::connect(&model.status(), &OperationStatus::operationChanged, &model, [this, &model] {
+            if (model.status().operation()) shown.append(*model.status().operation());
         });
     }
     QStringList shown;

@@ -1,4 +1,5 @@
 #include "app/model/commit_selection.h"
+#include "app/model/operation_status.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "kit/history/commit.h"
@@ -55,7 +56,7 @@ class RepositoryModelAgentSessionsTest : public QObject {
         const LoadCounter loads(*model);
         OperationLabels labels(*model);
         run(model->discard(changedFile(*model, QStringLiteral("a.txt")), std::nullopt));
-        QCOMPARE(model->errorMessage(),
+        QCOMPARE(model->status().errorMessage(),
                  QStringLiteral("An agent is working in this worktree. Discard when it has finished."));
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
         QVERIFY(labels.shown.isEmpty());
@@ -72,9 +73,9 @@ class RepositoryModelAgentSessionsTest : public QObject {
 
         stubCommand(repo.path(), id, "hook Notification");
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::waiting, 30000);
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         run(model->discard(changedFile(*model, QStringLiteral("a.txt")), std::nullopt));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(labels.shown, QStringList{QStringLiteral("Discard")});
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
         QCOMPARE(model->record().discards.size(), 1);
@@ -136,7 +137,7 @@ class RepositoryModelAgentSessionsTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(agent->takesPastes(), pasteOn, 30000);
 
         model->sendRequest(QStringLiteral("look at this"));
-        QCOMPARE(model->notice(), notice);
+        QCOMPARE(model->status().notice(), notice);
         const bool typed = notice.startsWith(QStringLiteral("Request typed"));
         QCOMPARE(agent->pending(), typed ? std::nullopt : std::optional(QStringLiteral("look at this")));
         if (typed)

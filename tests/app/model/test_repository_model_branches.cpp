@@ -1,4 +1,5 @@
 #include "app/model/history_model.h"
+#include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "app/platform/workspace.h"
 #include "kit/history/branch_ref.h"
@@ -75,7 +76,8 @@ class RepositoryModelBranchesTest : public QObject {
 
         // Not listed by the branches column yet: pushed with an upstream.
         run(model->pushBranch(QStringLiteral("topic"), QStringLiteral("origin")));
-        QCOMPARE(model->notice(), QStringLiteral("Pushed topic to origin, and it now tracks origin/topic."));
+        QCOMPARE(model->status().notice(),
+                 QStringLiteral("Pushed topic to origin, and it now tracks origin/topic."));
         QCOMPARE(synced.upstreamOf(QStringLiteral("topic")), QStringLiteral("origin/topic"));
 
         // Listed with its upstream: a plain push.
@@ -83,11 +85,11 @@ class RepositoryModelBranchesTest : public QObject {
         synced.repo.git(
             {QStringLiteral("branch"), QStringLiteral("--unset-upstream"), QStringLiteral("topic")});
         run(model->pushBranch(QStringLiteral("topic"), QStringLiteral("origin")));
-        QCOMPARE(model->notice(), QStringLiteral("Pushed topic to origin."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Pushed topic to origin."));
         QCOMPARE(synced.repo.git({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(upstream)"),
                                   QStringLiteral("refs/heads/topic")}),
                  QStringLiteral("\n"));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         settle(*model);
     }
 
@@ -99,16 +101,17 @@ class RepositoryModelBranchesTest : public QObject {
 
         // Lightweight for a blank message; a short target is reported whole.
         QVERIFY(run(model->createTag(QStringLiteral("v1"), head, QStringLiteral("  \n"), false)));
-        QCOMPARE(model->notice(), QStringLiteral("Tagged ") + head.left(7) + QStringLiteral(" as v1."));
+        QCOMPARE(model->status().notice(),
+                 QStringLiteral("Tagged ") + head.left(7) + QStringLiteral(" as v1."));
         QCOMPARE(synced.repo.git({QStringLiteral("cat-file"), QStringLiteral("-t"), QStringLiteral("v1")})
                      .trimmed(),
                  QStringLiteral("commit"));
         QVERIFY(run(model->createTag(QStringLiteral("v0"), QStringLiteral("main"), QString(), false)));
-        QCOMPARE(model->notice(), QStringLiteral("Tagged main as v0."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Tagged main as v0."));
 
         // With push: the push's own notice, and an unloaded remoteTags stays unloaded.
         QVERIFY(run(model->createTag(QStringLiteral("v2"), head, QStringLiteral(" note \n"), true)));
-        QCOMPARE(model->notice(), QStringLiteral("Pushed v2 to origin."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Pushed v2 to origin."));
         QCOMPARE(model->remoteTags(), std::nullopt);
         QCOMPARE(synced.repo.git({QStringLiteral("tag"), QStringLiteral("-l"),
                                   QStringLiteral("--format=%(contents)"), QStringLiteral("v2")}),
@@ -116,7 +119,7 @@ class RepositoryModelBranchesTest : public QObject {
 
         // Deleting on origin while remoteTags is absent leaves it absent.
         run(model->deleteTag(QStringLiteral("v2"), true, QString()));
-        QCOMPARE(model->notice(), QStringLiteral("Deleted v2 here and on origin."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Deleted v2 here and on origin."));
         QCOMPARE(model->remoteTags(), std::nullopt);
 
         // Loaded by a fetch, the set follows pushes and deletions on origin, not local ones.
@@ -126,7 +129,7 @@ class RepositoryModelBranchesTest : public QObject {
         run(model->pushTag(QStringLiteral("v0")));
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
         run(model->deleteTag(QStringLiteral("v1"), false, QString()));
-        QCOMPARE(model->notice(), QStringLiteral("Deleted v1."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Deleted v1."));
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
         run(model->deleteTag(QStringLiteral("v0"), true, QString()));
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
@@ -134,7 +137,8 @@ class RepositoryModelBranchesTest : public QObject {
         // A tag that exists already fails under its label.
         QVERIFY(run(model->createTag(QStringLiteral("v2"), head, QString(), false)));
         QVERIFY(!run(model->createTag(QStringLiteral("v2"), head, QString(), false)));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Create tag failed")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Create tag failed")));
         settle(*model);
     }
 
@@ -146,20 +150,21 @@ class RepositoryModelBranchesTest : public QObject {
 
         // The flag decides the words, whether or not anything needed stashing.
         run(model->switchBranch(QStringLiteral("topic"), true));
-        QCOMPARE(model->notice(), QStringLiteral("Stashed the changes and switched to topic."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Stashed the changes and switched to topic."));
         QCOMPARE(model->branch(), QStringLiteral("topic"));
         synced.repo.write(QStringLiteral("a.txt"), "changed\n");
         run(model->switchBranch(QStringLiteral("main"), true));
-        QCOMPARE(model->notice(), QStringLiteral("Stashed the changes and switched to main."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Stashed the changes and switched to main."));
         QCOMPARE(model->stashCount(), 1);
         QVERIFY(model->changes().isEmpty());
         run(model->switchBranch(QStringLiteral("topic"), false));
-        QCOMPARE(model->notice(), QStringLiteral("Switched to topic."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Switched to topic."));
 
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         run(model->switchBranch(QStringLiteral("nowhere"), false));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Switch branch failed")));
-        QCOMPARE(model->notice(), std::nullopt);
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Switch branch failed")));
+        QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
     }
 
@@ -183,7 +188,8 @@ class RepositoryModelBranchesTest : public QObject {
         synced.repo.branch(QStringLiteral("made-outside"));
         QVERIFY(!run(
             model->createBranch(QStringLiteral("only"), start, RepositoryModel::NewBranchPlace::nowhere)));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Create branch failed")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Create branch failed")));
         QVERIFY(model->branches().contains(QStringLiteral("made-outside")));
 
         QVERIFY(
@@ -198,8 +204,8 @@ class RepositoryModelBranchesTest : public QObject {
         // A new worktree beside the main one, shown at once, with the label of the worktree's creation.
         Beside folder{synced.repo.path() + QStringLiteral("-feature-new")};
         QStringList labels;
-        connect(model.get(), &RepositoryModel::operationChanged, model.get(),
-                [&] { labels.append(model->operation().value_or(QStringLiteral("-"))); });
+        connect(&model->status(), &OperationStatus::operationChanged, model.get(),
+                [&] { labels.append(model->status().operation().value_or(QStringLiteral("-"))); });
         QVERIFY(run(model->createBranch(QStringLiteral("feature/new"), start,
                                         RepositoryModel::NewBranchPlace::worktree)));
         QCOMPARE(labels, (QStringList{QStringLiteral("Create worktree"), QStringLiteral("-")}));
@@ -210,9 +216,9 @@ class RepositoryModelBranchesTest : public QObject {
         synced.repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("shared/x")});
         QVERIFY(!run(model->checkOutBranch(remoteRef(QStringLiteral("origin/main")),
                                            RepositoryModel::NewBranchPlace::worktree)));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Could not create the worktree: ")));
-        QVERIFY(model->errorMessage()->contains(QStringLiteral("already exists")));
+        QVERIFY(model->status().errorMessage()->contains(QStringLiteral("already exists")));
         QCOMPARE(model->selectedPath(), folder.path);
         settle(*model);
     }
@@ -238,7 +244,8 @@ class RepositoryModelBranchesTest : public QObject {
         QVERIFY(!model->branches().contains(QStringLiteral("older")));
 
         QVERIFY(!run(model->renameBranch(QStringLiteral("new"), QStringLiteral("other"))));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Rename branch failed")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Rename branch failed")));
         QCOMPARE(history->scope(), HistoryModel::Scope::branch(QStringLiteral("new")));
         settle(*model);
     }
@@ -258,21 +265,21 @@ class RepositoryModelBranchesTest : public QObject {
         // a goes, b is not merged, c is not tried; the history leaves a even so.
         QVERIFY(!run(model->deleteBranches(
             {{QStringLiteral("a"), {}}, {QStringLiteral("b"), {}}, {QStringLiteral("c"), {}}}, false)));
-        QVERIFY(
-            model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Delete branches failed")));
-        QVERIFY(model->errorMessage()->contains(QStringLiteral("'b'")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Delete branches failed")));
+        QVERIFY(model->status().errorMessage()->contains(QStringLiteral("'b'")));
         QVERIFY(!model->branches().contains(QStringLiteral("a")));
         QVERIFY(model->branches().contains(QStringLiteral("b")));
         QVERIFY(model->branches().contains(QStringLiteral("c")));
         QCOMPARE(model->history()->scope(), HistoryModel::Scope::head());
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
 
         QVERIFY(run(model->deleteBranches({{QStringLiteral("c"), {}}}, false)));
-        QCOMPARE(model->notice(), QStringLiteral("Deleted c."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Deleted c."));
         synced.repo.branch(QStringLiteral("e"));
         QVERIFY(run(model->deleteBranches(
             {{QStringLiteral("b"), {}}, {QStringLiteral("d"), {}}, {QStringLiteral("e"), {}}}, true)));
-        QCOMPARE(model->notice(), QStringLiteral("Deleted 3 branches."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Deleted 3 branches."));
         QCOMPARE(model->branches(), (QStringList{QStringLiteral("main"), QStringLiteral("origin/main")}));
         settle(*model);
     }
@@ -294,7 +301,8 @@ class RepositoryModelBranchesTest : public QObject {
 
         // Squash: an empty box gets the message; a typed one stays.
         run(model->merge(QStringLiteral("topic"), MergeStyle::squash));
-        QCOMPARE(model->notice(), QStringLiteral("topic is staged as one change. Read it, then commit."));
+        QCOMPARE(model->status().notice(),
+                 QStringLiteral("topic is staged as one change. Read it, then commit."));
         QCOMPARE(model->commitMessage(), QStringLiteral("Squash topic"));
         QVERIFY(model->isReviewing());
         QCOMPARE(model->scope(), DiffScope::uncommitted);
@@ -306,14 +314,15 @@ class RepositoryModelBranchesTest : public QObject {
         synced.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
 
         run(model->merge(QStringLiteral("topic"), MergeStyle::noFastForward));
-        QCOMPARE(model->notice(), QStringLiteral("Merged topic into main."));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), QStringLiteral("Merged topic into main."));
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
 
         // A failure that leaves no merge behind shows git's text only.
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         run(model->merge(QStringLiteral("no-such"), MergeStyle::standard));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Merge failed")));
-        QCOMPARE(model->notice(), std::nullopt);
+        QVERIFY(
+            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Merge failed")));
+        QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
     }
 
@@ -325,19 +334,19 @@ class RepositoryModelBranchesTest : public QObject {
         model->presentation()->setShowsHistory(true);
 
         run(model->merge(QStringLiteral("topic"), MergeStyle::standard));
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("The merge stopped at conflicts. Resolve them, or ask an agent, "
                                 "then commit. Abort Merge puts things back."));
         QVERIFY(model->isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->conflictCount(), 1);
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
         synced.repo.git({QStringLiteral("merge"), QStringLiteral("--abort")});
 
         run(model->merge(QStringLiteral("topic"), MergeStyle::squash));
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("The squash stopped at conflicts. Resolve them, then commit. "
                                 "Discard the changes to give up."));
         QCOMPARE(model->commitMessage(), QStringLiteral("Squash topic"));
@@ -353,20 +362,20 @@ class RepositoryModelBranchesTest : public QObject {
         run(model->start());
 
         run(model->deleteRemoteBranch(remoteRef(QStringLiteral("origin/gone"))));
-        QCOMPARE(model->notice(), QStringLiteral("Deleted origin/gone."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Deleted origin/gone."));
         QCOMPARE(
             synced.origin->git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("gone")}),
             QString());
 
         model->copyBranchName(QStringLiteral("feature/x"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("feature/x"));
-        QCOMPARE(model->notice(), QStringLiteral("Copied feature/x."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Copied feature/x."));
 
         QList<QUrl> opened;
         Workspace::useOpener([&opened](const QUrl& url) { opened.append(url); });
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         run(model->openPullRequestPage());
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("Origin is not on GitHub, so there is no pull request page to open."));
         synced.repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
                          QStringLiteral("git@github.com:ann/app.git")});

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
@@ -36,14 +37,14 @@ class RepositoryModelCommitTest : public QObject {
         run(model->start());
 
         model->setCommitMessage(QStringLiteral(" \n \n"));
-        QSignalSpy operations(model.get(), &RepositoryModel::operationChanged);
+        QSignalSpy operations(&model->status(), &OperationStatus::operationChanged);
         QVERIFY(!run(model->commit()));
         run(model->commitAndPush());
         QCOMPARE(operations.count(), 0);
 
         model->setCommitMessage(QStringLiteral("  Subject\n\nBody line\n"));
         QVERIFY(run(model->commit()));
-        QCOMPARE(model->notice(), notice);
+        QCOMPARE(model->status().notice(), notice);
         QCOMPARE(model->commitMessage(), QString());
         QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B")}),
                  QStringLiteral("Subject\n\nBody line\n\n"));
@@ -61,7 +62,8 @@ class RepositoryModelCommitTest : public QObject {
         // Nothing staged: the text and the switch stay for another try.
         model->setCommitMessage(QStringLiteral("Third"));
         QVERIFY(!run(model->commit()));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Commit failed")));
+        QVERIFY(
+            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Commit failed")));
         QCOMPARE(model->commitMessage(), QStringLiteral("Third"));
 
         model->setCommitMessage(QString());
@@ -74,17 +76,17 @@ class RepositoryModelCommitTest : public QObject {
 
         // Never pushed while amending.
         model->setCommitMessage(QStringLiteral("Second, again"));
-        QSignalSpy operations(model.get(), &RepositoryModel::operationChanged);
+        QSignalSpy operations(&model->status(), &OperationStatus::operationChanged);
         run(model->commitAndPush());
         QCOMPARE(operations.count(), 0);
 
         QStringList labels;
-        connect(model.get(), &RepositoryModel::operationChanged, this, [&labels, &model] {
-            if (model->operation()) labels.append(*model->operation());
+        connect(&model->status(), &OperationStatus::operationChanged, this, [&labels, &model] {
+            if (model->status().operation()) labels.append(*model->status().operation());
         });
         QVERIFY(run(model->commit()));
         QCOMPARE(labels, QStringList{QStringLiteral("Amend")});
-        QCOMPARE(model->notice(), QStringLiteral("Amended the last commit."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Amended the last commit."));
         QVERIFY(!model->amend());
         QCOMPARE(repo.git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}),
                  QStringLiteral("2\n"));
@@ -104,8 +106,8 @@ class RepositoryModelCommitTest : public QObject {
         run(model->stageAll());
         model->setCommitMessage(QStringLiteral("Pushed"));
         run(model->commitAndPush());
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), QStringLiteral("Committed and pushed main."));
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), QStringLiteral("Committed and pushed main."));
         QCOMPARE(remote->git({QStringLiteral("rev-parse"), QStringLiteral("main")}), repo.head() + u'\n');
         QCOMPARE(model->tracking().upstream, QStringLiteral("origin/main"));
 
@@ -115,13 +117,13 @@ class RepositoryModelCommitTest : public QObject {
         run(model->stageAll());
         model->setCommitMessage(QStringLiteral("Kept"));
         run(model->commitAndPush());
-        QCOMPARE(model->notice(), QStringLiteral("Committed to main."));
-        QVERIFY2(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Push failed")),
-                 qPrintable(model->errorMessage().value_or(QString())));
+        QCOMPARE(model->status().notice(), QStringLiteral("Committed to main."));
+        QVERIFY2(model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Push failed")),
+                 qPrintable(model->status().errorMessage().value_or(QString())));
         QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
                  QStringLiteral("Kept\n"));
         QCOMPARE(model->commitMessage(), QString());
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
         settle(*model);
     }
 
@@ -143,8 +145,9 @@ class RepositoryModelCommitTest : public QObject {
         model->setCommitMessage(box);
 
         run(model->undoLastCommit());
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), QStringLiteral("The last commit was taken back. Its changes are staged."));
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(),
+                 QStringLiteral("The last commit was taken back. Its changes are staged."));
         QCOMPARE(model->commitMessage(), expected);
         QVERIFY(model->hasStagedChanges());
         QVERIFY(!model->canUndoLastCommit());
@@ -163,8 +166,8 @@ class RepositoryModelCommitTest : public QObject {
         run(model->setScope(DiffScope::staged));
 
         run(model->popStash());
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("The stash collided with changes here. Resolve the conflicts, or "
                                 "ask an agent. The stash stays in the list."));
         QCOMPARE(model->scope(), DiffScope::uncommitted);
@@ -172,7 +175,7 @@ class RepositoryModelCommitTest : public QObject {
         QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->conflictCount(), 1);
         QCOMPARE(model->stashCount(), 1);
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
         settle(*model);
     }
 
@@ -187,19 +190,20 @@ class RepositoryModelCommitTest : public QObject {
         run(model->setScope(DiffScope::staged));
 
         run(model->popStash());
-        QVERIFY2(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Pop stash failed")),
-                 qPrintable(model->errorMessage().value_or(QString())));
-        QCOMPARE(model->notice(), std::nullopt);
+        QVERIFY2(
+            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Pop stash failed")),
+            qPrintable(model->status().errorMessage().value_or(QString())));
+        QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(model->scope(), DiffScope::uncommitted);
         QVERIFY(!model->isReviewing());
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("in the way\n"));
 
         // Out of the way, the pop works and says nothing.
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         repo.git({QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral("a.txt")});
         run(model->popStash());
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(model->stashCount(), 0);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("stashed\n"));
         settle(*model);

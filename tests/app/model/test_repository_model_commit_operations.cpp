@@ -1,4 +1,5 @@
 #include "app/model/commit_selection.h"
+#include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/commit.h"
 #include "kit/history/commit_operation.h"
@@ -109,8 +110,8 @@ class RepositoryModelCommitOperationsTest : public QObject {
         run(model->runCommitOperation(operation, range ? topic.range() : topic.one(),
                                       landing != Landing::uncommitted, landing == Landing::combined));
         QCOMPARE(labels.shown, QStringList{CommitOperations::label(operation)});
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), fill(notice));
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), fill(notice));
         QCOMPARE(topic.count() - before, newCommits);
         if (newCommits > 0) QCOMPARE(topic.lastMessage(), fill(message));
         if (landing == Landing::uncommitted)
@@ -127,8 +128,8 @@ class RepositoryModelCommitOperationsTest : public QObject {
         auto model = makeModel(topic.repo.path(), watchers);
         run(model->start());
         run(model->runCommitOperation(CommitOperation::revert, topic.range(), true, true));
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), QStringLiteral("Reverted 2 commits on HEAD."));
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), QStringLiteral("Reverted 2 commits on HEAD."));
         QVERIFY(topic.lastMessage().startsWith(QStringLiteral("Revert 2 commits\n\n- ")));
         QVERIFY(!topic.repo.exists(QStringLiteral("t2.txt")) && !topic.repo.exists(QStringLiteral("t3.txt")));
         QVERIFY(topic.repo.exists(QStringLiteral("t1.txt")));
@@ -145,8 +146,8 @@ class RepositoryModelCommitOperationsTest : public QObject {
         auto model = makeModel(topic.repo.path(), watchers);
         run(model->start());
         run(model->runCommitOperation(CommitOperation::revert, CommitSelection::one(merge), true, false));
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("Reverted ") + merge.shortHash() + QStringLiteral(" on main."));
         for (const char* added : {"t1.txt", "t2.txt", "t3.txt"})
             QVERIFY(!topic.repo.exists(QString::fromLatin1(added)));
@@ -166,12 +167,12 @@ class RepositoryModelCommitOperationsTest : public QObject {
             run(model->commitOperationPreview(CommitOperation::cherryPick, topic.one()));
         QVERIFY(preview);
         QCOMPARE(preview->conflicts, QStringList{QStringLiteral("t2.txt")});
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
 
         model->presentation()->setShowsHistory(true);
         run(model->runCommitOperation(CommitOperation::cherryPick, topic.one(), true, false));
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("The cherry-pick stopped at conflicts. Resolve them, or ask an "
                                 "agent, then commit. Abort Cherry-pick puts the branch back."));
         QVERIFY(model->isReviewing());
@@ -180,11 +181,12 @@ class RepositoryModelCommitOperationsTest : public QObject {
 
         // A second run fails while the first is pending: git's text, and the review stays as it was.
         model->setIsReviewing(false);
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         run(model->runCommitOperation(CommitOperation::revert, topic.range(), true, false));
-        QVERIFY2(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Revert failed")),
-                 qPrintable(model->errorMessage().value_or(QString())));
-        QCOMPARE(model->notice(), std::nullopt);
+        QVERIFY2(
+            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Revert failed")),
+            qPrintable(model->status().errorMessage().value_or(QString())));
+        QCOMPARE(model->status().notice(), std::nullopt);
         QVERIFY(!model->isReviewing());
         settle(*model);
     }
@@ -201,9 +203,10 @@ class RepositoryModelCommitOperationsTest : public QObject {
         run(model->start());
         model->presentation()->setShowsHistory(true);
         run(model->runCommitOperation(CommitOperation::cherryPick, topic.one(), true, true));
-        QVERIFY2(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Cherry-pick failed")),
-                 qPrintable(model->errorMessage().value_or(QString())));
-        QCOMPARE(model->notice(), std::nullopt);
+        QVERIFY2(model->status().errorMessage().value_or(QString()).startsWith(
+                     QStringLiteral("Cherry-pick failed")),
+                 qPrintable(model->status().errorMessage().value_or(QString())));
+        QCOMPARE(model->status().notice(), std::nullopt);
         QVERIFY(model->presentation()->showsHistory());
         QVERIFY(!model->isReviewing());
 
@@ -212,7 +215,8 @@ class RepositoryModelCommitOperationsTest : public QObject {
         gone.hash = QString(40, QLatin1Char('f'));
         QCOMPARE(run(model->commitOperationPreview(CommitOperation::revert, CommitSelection::one(gone))),
                  std::nullopt);
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Cherry-pick failed")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Cherry-pick failed")));
         settle(*model);
     }
 };

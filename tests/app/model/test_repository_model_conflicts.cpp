@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "kit/history/conflict_choice.h"
 #include "kit/history/conflict_sides.h"
 #include "model_fixture.h"
@@ -112,18 +113,19 @@ class RepositoryModelConflictsTest : public QObject {
             const auto& [path, kind] = files.at(i);
             QCOMPARE(changedFile(*model, path).conflict->kind, kind);
             run(model->takeConflictSide(side, path, kind));
-            QCOMPARE(model->errorMessage(), std::nullopt);
+            QCOMPARE(model->status().errorMessage(), std::nullopt);
             QVERIFY2(!isUnmerged(fixture.repo, path), qPrintable(path));
             if (expected.at(i) == "-")
                 QVERIFY2(!fixture.repo.exists(path), qPrintable(path));
             else
                 QCOMPARE(fixture.repo.read(path), expected.at(i));
             // The notice waits for the last conflict.
-            if (i + 1 < files.size()) QCOMPARE(model->notice(), std::nullopt);
+            if (i + 1 < files.size()) QCOMPARE(model->status().notice(), std::nullopt);
         }
         QCOMPARE(labels.shown, QStringList(files.size(), QStringLiteral("Resolve conflict")));
         QCOMPARE(model->conflictCount(), 0);
-        QCOMPARE(model->notice(), QStringLiteral("All conflicts are resolved. Commit to finish the merge."));
+        QCOMPARE(model->status().notice(),
+                 QStringLiteral("All conflicts are resolved. Commit to finish the merge."));
         settle(*model);
     }
 
@@ -134,21 +136,22 @@ class RepositoryModelConflictsTest : public QObject {
         fixture.repo.write(QStringLiteral("m.txt"), "both\n");
         run(model->markResolved(QStringLiteral("m.txt")));
         QVERIFY(!isUnmerged(fixture.repo, QStringLiteral("m.txt")));
-        QCOMPARE(model->notice(), std::nullopt); // others are still in conflict
+        QCOMPARE(model->status().notice(), std::nullopt); // others are still in conflict
 
         // The markers come back, and the file is unmerged again.
         run(model->restoreConflict(QStringLiteral("m.txt")));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QVERIFY(isUnmerged(fixture.repo, QStringLiteral("m.txt")));
         QVERIFY(fixture.repo.read(QStringLiteral("m.txt")).startsWith("<<<<<<< "));
         QCOMPARE(model->conflictTexts().value(QStringLiteral("m.txt")).hunks().size(), 1);
 
         // A path git does not know fails under its label, with no notice.
         run(model->markResolved(QStringLiteral("missing.txt")));
-        QVERIFY2(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Mark resolved failed")),
-                 qPrintable(model->errorMessage().value_or(QString())));
-        QCOMPARE(model->notice(), std::nullopt);
-        QCOMPARE(model->operation(), std::nullopt);
+        QVERIFY2(model->status().errorMessage().value_or(QString()).startsWith(
+                     QStringLiteral("Mark resolved failed")),
+                 qPrintable(model->status().errorMessage().value_or(QString())));
+        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
         settle(*model);
     }
 
@@ -168,7 +171,7 @@ class RepositoryModelConflictsTest : public QObject {
         run(model->start());
         repo.write(QStringLiteral("a.txt"), "both\n");
         run(model->markResolved(QStringLiteral("a.txt")));
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("All conflicts are resolved. Commit to finish the cherry-pick."));
         settle(*model);
     }
@@ -182,8 +185,8 @@ class RepositoryModelConflictsTest : public QObject {
 
         // The first hunk goes; the second keeps its markers; CRLF lines stay CRLF.
         run(model->saveMergedText(0, path, ConflictChoice::oursThenTheirs));
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         const QByteArray once = fixture.repo.read(path);
         QVERIFY2(once.startsWith("a\r\nB main\r\nB topic\r\nc\r\n"), once.constData());
         QCOMPARE(once.count("<<<<<<< "), 1);
@@ -196,7 +199,7 @@ class RepositoryModelConflictsTest : public QObject {
                                                      "topic\r\ni\r\n"));
         QVERIFY(isUnmerged(fixture.repo, path));
         QCOMPARE(model->conflictCount(), 1);
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
     }
 
@@ -211,17 +214,17 @@ class RepositoryModelConflictsTest : public QObject {
         fixture.repo.write(path, "agent's own\n");
         run(model->saveMergedText(1, path, ConflictChoice::ours));
         QCOMPARE(fixture.repo.read(path), QByteArray("agent's own\n"));
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("f.txt changed after its conflicts were shown. Look at it again."));
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
 
         // A path the load did not parse: nothing at all.
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         labels.shown.clear();
         run(model->saveMergedText(0, QStringLiteral("other.txt"), ConflictChoice::ours));
         QVERIFY(labels.shown.isEmpty());
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QVERIFY(!fixture.repo.exists(QStringLiteral("other.txt")));
         settle(*model);
     }

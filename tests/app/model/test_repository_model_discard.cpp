@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"
@@ -56,8 +57,8 @@ class RepositoryModelDiscardTest : public QObject {
             QVERIFY(repo.exists(QStringLiteral("new.txt")));
         }
         run(std::move(discarding));
-        QCOMPARE(model->notice(), QStringLiteral("Moved new.txt to the Trash."));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), QStringLiteral("Moved new.txt to the Trash."));
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QVERIFY(!repo.exists(QStringLiteral("new.txt")));
         QVERIFY(!hasChange(*model, QStringLiteral("new.txt")));
         const QString trash = QDir::homePath() + QStringLiteral("/.local/share/Trash/files");
@@ -76,13 +77,13 @@ class RepositoryModelDiscardTest : public QObject {
         LoadCounter loads(*model);
 
         run(model->discard(changedFile(*model, QStringLiteral("new.txt")), QSet<LineRef>{{0, 0}}));
-        QCOMPARE(model->errorMessage(),
+        QCOMPARE(model->status().errorMessage(),
                  QStringLiteral(
                      "new.txt is not tracked yet, so there is no earlier version to put back for single "
                      "lines. Discard the whole file, or edit it."));
         QCOMPARE(repo.read(QStringLiteral("new.txt")), QByteArray("one\ntwo\n"));
         QCOMPARE(loads.count, 0);
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
         settle(*model);
     }
 
@@ -102,8 +103,8 @@ class RepositoryModelDiscardTest : public QObject {
         const QSet<LineRef> lastHunk = model->selection().value(PartKey{file.path(), DiffPart::unstaged});
 
         run(model->discard(file, lastHunk));
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("a[1].txt")), QByteArray("ONE\n2\n3\n4\n5\n6\n7\n8\n9\n"));
         QCOMPARE(repo.read(QStringLiteral("a1.txt")), QByteArray("1\nTWO\n3\n"));
         QVERIFY(!model->selection().contains(PartKey{file.path(), DiffPart::unstaged}));
@@ -119,8 +120,8 @@ class RepositoryModelDiscardTest : public QObject {
         QCOMPARE(model->discards(), QList<DiscardRecord>{record});
 
         run(model->undoDiscard(record));
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("a[1].txt")), QByteArray("ONE\n2\n3\n4\n5\n6\n7\n8\nNINE\n"));
         QCOMPARE(repo.read(QStringLiteral("a1.txt")), QByteArray("1\nTWO\n3\n"));
         QVERIFY(model->record().discards.isEmpty());
@@ -174,7 +175,7 @@ class RepositoryModelDiscardTest : public QObject {
         QVERIFY(file.unstaged && file.unstaged->hunks.isEmpty());
 
         run(model->discard(file, std::nullopt));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QVERIFY(!hasChange(*model, path));
         QCOMPARE(repo.read(path), committed);
         QCOMPARE(QFileInfo(repo.file(path)).isExecutable(), committedExecutable);
@@ -188,7 +189,7 @@ class RepositoryModelDiscardTest : public QObject {
         QCOMPARE(record.leftBlob, repo.repository().blobID(path));
 
         run(model->undoDiscard(record));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(repo.read(path), changed);
         QCOMPARE(QFileInfo(repo.file(path)).isExecutable(), changedExecutable);
         QCOMPARE(repo.read(QStringLiteral("a1.bin")), QByteArray("look-alike\n"));
@@ -217,13 +218,13 @@ class RepositoryModelDiscardTest : public QObject {
         repo.write(path, later);
 
         run(model->undoDiscard(record));
-        const QString error = model->errorMessage().value_or(QString());
+        const QString error = model->status().errorMessage().value_or(QString());
         QVERIFY2(error.startsWith(QStringLiteral("Undo discard failed")), qPrintable(error));
         QVERIFY(error.endsWith(explanation));
         if (wholeFile)
             QCOMPARE(error, QStringLiteral("Undo discard failed: The file changed after it was discarded.") +
                                 explanation);
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
         QCOMPARE(repo.read(path), later);
         QCOMPARE(model->record().discards, QList<DiscardRecord>{record});
         QCOMPARE(model->lastDiscard(), record);
@@ -241,8 +242,8 @@ class RepositoryModelDiscardTest : public QObject {
 
         run(model->discard(changedFile(*model, QStringLiteral("a.txt")), std::nullopt));
         QCOMPARE(loads.count, 1);
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QVERIFY(model->record().discards.isEmpty());
         QCOMPARE(model->lastDiscard(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("2\n"));
@@ -261,7 +262,7 @@ class RepositoryModelDiscardTest : public QObject {
         QVERIFY(model->discards().isEmpty());
 
         run(model->undoDiscard(own));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(linked.repo.read(QStringLiteral("b.txt")), QByteArray("1\nTWO\n"));
         QVERIFY(model->record().discards.isEmpty());
         settle(*model);

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/commit.h"
@@ -66,21 +67,23 @@ class RepositoryModelHistoryOpsTest : public QObject {
         model->copyCommitID(second);
         QCOMPARE(QGuiApplication::clipboard()->text(), second.hash);
         QCOMPARE(second.hash.size(), 40);
-        QCOMPARE(model->notice(), QStringLiteral("Copied ") + second.hash.left(7) + QLatin1Char('.'));
+        QCOMPARE(model->status().notice(),
+                 QStringLiteral("Copied ") + second.hash.left(7) + QLatin1Char('.'));
 
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         run(model->checkOutCommit(second));
         QCOMPARE(four.repo.head(), second.hash);
         QCOMPARE(model->branch(), std::nullopt);
-        QCOMPARE(model->notice(), std::nullopt);
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
 
         // A commit git does not know fails under its label.
         Commit gone = second;
         gone.hash = QString(40, QLatin1Char('e'));
         run(model->checkOutCommit(gone));
-        QVERIFY2(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Check out failed")),
-                 qPrintable(model->errorMessage().value_or(QString())));
+        QVERIFY2(
+            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Check out failed")),
+            qPrintable(model->status().errorMessage().value_or(QString())));
         settle(*model);
     }
 
@@ -95,22 +98,22 @@ class RepositoryModelHistoryOpsTest : public QObject {
             QStringLiteral("Origin is not on GitHub, so there is no page for this commit.");
 
         run(model->openCommitPage(commit)); // no origin at all
-        QCOMPARE(model->notice(), noPage);
+        QCOMPARE(model->status().notice(), noPage);
         four.repo.git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
                        QStringLiteral("https://gitlab.com/ann/app.git")});
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         run(model->openCommitPage(commit));
-        QCOMPARE(model->notice(), noPage);
+        QCOMPARE(model->status().notice(), noPage);
         QVERIFY(catcher.opened.isEmpty());
 
         four.repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
                        QStringLiteral("git@github.com:ann/app.git")});
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         run(model->openCommitPage(commit));
         QCOMPARE(catcher.opened,
                  QList<QUrl>{QUrl(QStringLiteral("https://github.com/ann/app/commit/") + commit.hash)});
-        QCOMPARE(model->notice(), std::nullopt);
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         settle(*model);
     }
@@ -124,8 +127,8 @@ class RepositoryModelHistoryOpsTest : public QObject {
         four.repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
                        QStringLiteral("main")});
         run(model->pullLFS());
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), QStringLiteral("Downloaded the LFS files."));
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), QStringLiteral("Downloaded the LFS files."));
         settle(*model);
     }
 
@@ -140,8 +143,8 @@ class RepositoryModelHistoryOpsTest : public QObject {
         const QString testing = four.repo.head();
         QVERIFY(four.hashes.contains(testing));
         QCOMPARE(model->bisect()->testing, testing);
-        QCOMPARE(model->notice(), QStringLiteral("Checked out ") + testing.left(7) +
-                                      QStringLiteral(" to test. Try it, then say Good or Bad."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Checked out ") + testing.left(7) +
+                                               QStringLiteral(" to test. Try it, then say Good or Bad."));
         settle(*model);
     }
 
@@ -163,8 +166,8 @@ class RepositoryModelHistoryOpsTest : public QObject {
                                      {four.hashes.at(2), Action::reword, QStringLiteral("third, reworded")},
                                      {four.hashes.at(3), Action::drop, std::nullopt}};
         run(model->interactiveRebase(four.base, plan, 4));
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), QStringLiteral("Rebased main: 4 commits became 2."));
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), QStringLiteral("Rebased main: 4 commits became 2."));
         QCOMPARE(four.count(), 3);
         QVERIFY(!four.repo.exists(QStringLiteral("c4.txt")));
         QVERIFY(four.repo.exists(QStringLiteral("c2.txt")));
@@ -175,7 +178,7 @@ class RepositoryModelHistoryOpsTest : public QObject {
         const QString last = four.repo.head();
         run(model->interactiveRebase(commitAt(four.repo, QStringLiteral("HEAD~1")).hash,
                                      {{last, Action::pick, std::nullopt}}, 1));
-        QCOMPARE(model->notice(), QStringLiteral("Rebased HEAD: 1 commit became 1."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Rebased HEAD: 1 commit became 1."));
         settle(*model);
     }
 
@@ -190,9 +193,9 @@ class RepositoryModelHistoryOpsTest : public QObject {
         model->presentation()->setShowsHistory(true);
         run(model->interactiveRebase(
             base, {{second, Action::pick, std::nullopt}, {first, Action::pick, std::nullopt}}, 2));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->pendingOperation(), PendingOperation::rebase());
-        QVERIFY(model->notice().value_or(QString()).startsWith(
+        QVERIFY(model->status().notice().value_or(QString()).startsWith(
             QStringLiteral("The rebase stopped at a conflict in ") + second.left(7)));
         QVERIFY(model->isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
@@ -227,19 +230,19 @@ class RepositoryModelHistoryOpsTest : public QObject {
             plan.append({commit.hash, Action::pick, std::nullopt});
         plan.first().action = Action::drop;
         run(model->interactiveRebase(base, plan, 200));
-        QVERIFY2(
-            model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Interactive rebase failed")),
-            qPrintable(model->errorMessage().value_or(QString())));
-        QCOMPARE(model->notice(), std::nullopt);
+        QVERIFY2(model->status().errorMessage().value_or(QString()).startsWith(
+                     QStringLiteral("Interactive rebase failed")),
+                 qPrintable(model->status().errorMessage().value_or(QString())));
+        QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(repo.head(), head);
         QCOMPARE(model->pendingOperation(), std::nullopt);
 
         // A base git does not know lists nothing, silently.
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         Commit gone;
         gone.hash = QString(40, QLatin1Char('d'));
         QCOMPARE(run(model->interactiveRebaseCommits(gone)), std::nullopt);
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         settle(*model);
     }
 
@@ -265,7 +268,7 @@ class RepositoryModelHistoryOpsTest : public QObject {
         QCOMPARE(left->hash, four.hashes.last());
         QCOMPARE(left->subject, QStringLiteral("c4"));
         QCOMPARE(run(model->reflogCommit(QString(40, QLatin1Char('a')))), std::nullopt);
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         settle(*model);
     }
 };

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 
@@ -20,10 +21,10 @@ class RepositoryModelLfsMissingTest : public QObject {
         QVERIFY(model->usesLFS());
         const LoadCounter loads(*model);
         QStringList labels;
-        connect(model.get(), &RepositoryModel::operationChanged, model.get(),
-                [&] { labels.append(model->operation().value_or(QStringLiteral("-"))); });
+        connect(&model->status(), &OperationStatus::operationChanged, model.get(),
+                [&] { labels.append(model->status().operation().value_or(QStringLiteral("-"))); });
         run(model->pullLFS());
-        QCOMPARE(model->errorMessage(),
+        QCOMPARE(model->status().errorMessage(),
                  QStringLiteral(
                      "This repository keeps files in Git LFS, but git-lfs is not installed. Install it "
                      "(install git-lfs with your package manager, then git lfs install) and pull again."));

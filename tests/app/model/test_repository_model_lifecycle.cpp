@@ -1,4 +1,5 @@
 #include "app/model/history_model.h"
+#include "app/model/operation_status.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 
@@ -98,7 +99,7 @@ class RepositoryModelLifecycleTest : public QObject {
         QVERIFY(!only.head && !only.branch && !only.isLocked && !only.isPrunable);
         QCOMPARE(model->selectedPath(), path);
         QVERIFY(model->hasLoaded());
-        QVERIFY(model->errorMessage()); // the failed changes read is the one shown
+        QVERIFY(model->status().errorMessage()); // the failed changes read is the one shown
         QCOMPARE(watchers.made.last().paths, QStringList{path});
     }
 

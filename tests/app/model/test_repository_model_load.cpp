@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "kit/git/git.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
@@ -194,7 +195,7 @@ class RepositoryModelLoadTest : public QObject {
         QCOMPARE(model->base(), std::nullopt);
         run(model->setScope(DiffScope::branch));
         QVERIFY(model->commits().isEmpty());
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
     }
 
     void aLoadErrorGoesWithTheNextGoodLoadButAnOperationsStays() {
@@ -207,27 +208,27 @@ class RepositoryModelLoadTest : public QObject {
 
         rename(dotGit, hidden);
         run(model->refresh());
-        QVERIFY(model->errorMessage());
+        QVERIFY(model->status().errorMessage());
         // Outside a repository git reads the diff options as its own and fails.
-        QCOMPARE(model->loadError(), model->errorMessage());
+        QCOMPARE(model->status().loadError(), model->status().errorMessage());
         QVERIFY(!model->isLoading());
         QCOMPARE(model->branch(), QStringLiteral("feature")); // the last good load's fields stay
 
         rename(hidden, dotGit);
         run(model->refresh());
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->loadError(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().loadError(), std::nullopt);
 
         rename(dotGit, hidden);
         QVERIFY(!run(model->runOperation(QStringLiteral("Stage all"), [](const Repository& repository) {
             repository.git.run({QStringLiteral("add"), QStringLiteral("-A")});
         })));
-        const std::optional<QString> operationError = model->errorMessage();
+        const std::optional<QString> operationError = model->status().errorMessage();
         QVERIFY(operationError && operationError->startsWith(QStringLiteral("Stage all failed: ")));
         rename(hidden, dotGit);
         run(model->refresh());
-        QCOMPARE(model->errorMessage(), operationError);
-        QCOMPARE(model->loadError(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), operationError);
+        QCOMPARE(model->status().loadError(), std::nullopt);
     }
 
     // A folder moved while its window is open is said to be gone, with where it went when that can be told.
@@ -245,7 +246,7 @@ class RepositoryModelLoadTest : public QObject {
         Git(root).run({QStringLiteral("init"), QStringLiteral("-q")});
         auto model = makeModel(root, watchers);
         run(model->start());
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
 
         QString movedTo;
         if (move == QLatin1String("delete")) {
@@ -258,7 +259,7 @@ class RepositoryModelLoadTest : public QObject {
         }
         run(model->refresh());
         const QString gone = QStringLiteral("The folder %1 no longer exists.").arg(root);
-        QCOMPARE(model->errorMessage(),
+        QCOMPARE(model->status().errorMessage(),
                  movedTo.isEmpty() ? gone : gone + QStringLiteral(" It was moved to %1.").arg(movedTo));
     }
 
@@ -271,16 +272,16 @@ class RepositoryModelLoadTest : public QObject {
         QCOMPARE(model->changes().size(), 1);
         repo.commit(QStringLiteral("outside"));
         run(model->refresh());
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("A commit was created. Switch to Branch to keep reading the work."));
 
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         repo.write(QStringLiteral("a.txt"), "again\n");
         run(model->refresh());
         repo.git({QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral("a.txt")});
         run(model->refresh());
         QVERIFY(model->changes().isEmpty());
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
     }
 
     void aSelectionWhosePartChangedIsDropped() {

@@ -1,6 +1,7 @@
 #include "kit/history/patch_application.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/operation_status_writer.h"
 
 #include <QFile>
 #include <QSemaphore>
@@ -16,15 +17,16 @@ namespace {
 class SignalLog {
   public:
     explicit SignalLog(RepositoryModel& model) {
-        QObject::connect(&model, &RepositoryModel::operationChanged, &model, [this, &model] {
-            entries.append(QStringLiteral("operation ") + model.operation().value_or(QStringLiteral("-")));
+        QObject::connect(&model.status(), &OperationStatus::operationChanged, &model, [this, &model] {
+            entries.append(QStringLiteral("operation ") +
+                           model.status().operation().value_or(QStringLiteral("-")));
         });
         QObject::connect(&model, &RepositoryModel::isLoadingChanged, &model, [this, &model] {
             entries.append(model.isLoading() ? QStringLiteral("load") : QStringLiteral("loaded"));
         });
-        QObject::connect(&model, &RepositoryModel::errorMessageChanged, &model,
+        QObject::connect(&model.status(), &OperationStatus::errorMessageChanged, &model,
                          [this] { entries.append(QStringLiteral("error")); });
-        QObject::connect(&model, &RepositoryModel::noticeChanged, &model,
+        QObject::connect(&model.status(), &OperationStatus::noticeChanged, &model,
                          [this] { entries.append(QStringLiteral("notice")); });
     }
     QStringList entries;
@@ -34,7 +36,7 @@ class SignalLog {
 QCoro::Task<> operationWithNotice(RepositoryModel* model, QString label,
                                   std::function<void(const Repository&)> call, QString notice) {
     QCoro::Task<bool> running = model->runOperation(std::move(label), std::move(call));
-    if (co_await running) model->setNotice(notice);
+    if (co_await running) OperationStatusWriter::setNotice(model->status(), notice);
 }
 
 QCoro::Task<> deleteBranches(RepositoryModel* model, QStringList names) {
@@ -90,14 +92,14 @@ class RepositoryModelOperationsTest : public QObject {
              QStringLiteral("Reset failed: git rev-parse failed (1)")},
         };
         for (const auto& each : cases) {
-            model->setNotice(QStringLiteral("earlier notice"));
+            OperationStatusWriter::setNotice(model->status(), QStringLiteral("earlier notice"));
             QVERIFY2(!run(model->runOperation(each.label, each.call)), each.name);
-            const QString message = model->errorMessage().value_or(QString());
+            const QString message = model->status().errorMessage().value_or(QString());
             QVERIFY2(message.startsWith(each.expectedStart), qPrintable(message));
-            QCOMPARE(model->notice(), QStringLiteral("earlier notice"));
-            QCOMPARE(model->operation(), std::nullopt);
+            QCOMPARE(model->status().notice(), QStringLiteral("earlier notice"));
+            QCOMPARE(model->status().operation(), std::nullopt);
         }
-        QCOMPARE(model->errorMessage(), QStringLiteral("Reset failed: git rev-parse failed (1)"));
+        QCOMPARE(model->status().errorMessage(), QStringLiteral("Reset failed: git rev-parse failed (1)"));
     }
 
     void theFrameRunsInItsOrder() {
@@ -115,7 +117,7 @@ class RepositoryModelOperationsTest : public QObject {
 
         // A success keeps the earlier error and sets its notice last, from the refreshed state.
         log.entries.clear();
-        const std::optional<QString> earlier = model->errorMessage();
+        const std::optional<QString> earlier = model->status().errorMessage();
         repo.write(QStringLiteral("b.txt"), "b\n");
         run(operationWithNotice(
             model.get(), QStringLiteral("Stage all"),
@@ -126,8 +128,8 @@ class RepositoryModelOperationsTest : public QObject {
         QCOMPARE(log.entries, (QStringList{QStringLiteral("operation Stage all"), QStringLiteral("load"),
                                            QStringLiteral("loaded"), QStringLiteral("operation -"),
                                            QStringLiteral("notice")}));
-        QCOMPARE(model->errorMessage(), earlier);
-        QCOMPARE(model->notice(), QStringLiteral("Staged."));
+        QCOMPARE(model->status().errorMessage(), earlier);
+        QCOMPARE(model->status().notice(), QStringLiteral("Staged."));
         QVERIFY(model->changes().first().staged);
 
         // Operations never leave whitespace out.
@@ -144,10 +146,10 @@ class RepositoryModelOperationsTest : public QObject {
 
     void clearingNoOperationTellsNobody() {
         auto model = makeModel(QStringLiteral("/r"), watchers);
-        QSignalSpy spy(model.get(), &RepositoryModel::operationChanged);
+        QSignalSpy spy(&model->status(), &OperationStatus::operationChanged);
         model->clearOperation();
         QCOMPARE(spy.count(), 0);
-        model->setOperation(QStringLiteral("Fetch"));
+        OperationStatusWriter::setOperation(model->status(), QStringLiteral("Fetch"));
         model->clearOperation();
         model->clearOperation();
         QCOMPARE(spy.count(), 2);
@@ -162,18 +164,18 @@ class RepositoryModelOperationsTest : public QObject {
         auto second = std::make_shared<QSemaphore>();
         QCoro::Task<bool> fetching =
             model->runOperation(QStringLiteral("Fetch"), [first](const Repository&) { first->acquire(); });
-        QCOMPARE(model->operation(), QStringLiteral("Fetch"));
+        QCOMPARE(model->status().operation(), QStringLiteral("Fetch"));
         QCoro::Task<bool> pushing =
             model->runOperation(QStringLiteral("Push"), [second](const Repository&) { second->acquire(); });
-        QCOMPARE(model->operation(), QStringLiteral("Push"));
+        QCOMPARE(model->status().operation(), QStringLiteral("Push"));
 
         first->release();
         QVERIFY(run(std::move(fetching)));
-        QCOMPARE(model->operation(), std::nullopt); // although Push still runs
+        QCOMPARE(model->status().operation(), std::nullopt); // although Push still runs
         QVERIFY(!pushing.isReady());
         second->release();
         QVERIFY(run(std::move(pushing)));
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
     }
 
     void deletingBranchesStopsAtTheFirstFailure() {
@@ -193,14 +195,14 @@ class RepositoryModelOperationsTest : public QObject {
         QVERIFY(!left.contains(QStringLiteral("a")));
         QVERIFY(left.contains(QStringLiteral("b")));
         QVERIFY(left.contains(QStringLiteral("c")));
-        const QString message = model->errorMessage().value_or(QString());
+        const QString message = model->status().errorMessage().value_or(QString());
         QVERIFY2(message.startsWith(QStringLiteral("Delete branches failed")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("not fully merged")), qPrintable(message));
 
         // Nothing to delete succeeds.
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         run(deleteBranches(model.get(), {}));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
     }
 
     void theResolvedNoticeNamesWhatComesNext() {
@@ -219,17 +221,17 @@ class RepositoryModelOperationsTest : public QObject {
              QStringLiteral("All conflicts are resolved. Commit to finish the revert.")},
         };
         for (const auto& each : cases) {
-            model->setNotice(std::nullopt);
+            model->status().dismissNotice();
             model->setPendingOperation(each.pending);
             model->conflictsResolvedNotice();
-            QCOMPARE(model->notice(), each.notice);
+            QCOMPARE(model->status().notice(), each.notice);
         }
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         model->setChanges(
             {FileChanges(QStringLiteral("c"), std::nullopt, std::nullopt, false, std::nullopt,
                          ConflictedFile{QStringLiteral("c"), ConflictedFile::Kind::bothModified})});
         model->conflictsResolvedNotice();
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
     }
 };
 

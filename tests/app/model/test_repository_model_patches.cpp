@@ -1,5 +1,6 @@
 #include "answering_chooser.h"
 #include "app/model/commit_selection.h"
+#include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
@@ -92,8 +93,8 @@ class RepositoryModelPatchesTest : public QObject {
 
         // Cancelled: nothing happens, no label.
         QStringList labels;
-        connect(model.get(), &RepositoryModel::operationChanged, model.get(),
-                [&] { labels.append(model->operation().value_or(QStringLiteral("-"))); });
+        connect(&model->status(), &OperationStatus::operationChanged, model.get(),
+                [&] { labels.append(model->status().operation().value_or(QStringLiteral("-"))); });
         run(model->applyPatch());
         QCOMPARE(chooser->asked,
                  QStringList{QStringLiteral("open Apply: A patch from git format-patch is committed as it "
@@ -102,17 +103,18 @@ class RepositoryModelPatchesTest : public QObject {
 
         chooser->answer = QUrl::fromLocalFile(three);
         run(model->applyPatch());
-        QCOMPARE(model->notice(), QStringLiteral("Committed 3 patches to main."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Committed 3 patches to main."));
         QCOMPARE(logOf(repo).size(), 4);
 
         repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--detach")});
         run(model->refresh());
         run(model->applyPatchFile(QUrl::fromLocalFile(one)));
-        QCOMPARE(model->notice(), QStringLiteral("Committed the patch to HEAD."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Committed the patch to HEAD."));
 
         // A mailbox that does not apply leaves nothing half done.
         run(model->applyPatchFile(QUrl::fromLocalFile(foreign)));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Apply patch failed")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Apply patch failed")));
         QCOMPARE(logOf(repo).size(), 5);
         QVERIFY(!QFileInfo::exists(repo.file(QStringLiteral(".git/rebase-apply"))));
 
@@ -120,7 +122,8 @@ class RepositoryModelPatchesTest : public QObject {
                   QStringLiteral("main~3")});
         model->presentation()->setShowsHistory(true);
         run(model->applyPatchFile(QUrl::fromLocalFile(diff)));
-        QCOMPARE(model->notice(), QStringLiteral("The diff is applied and staged. Read it, then commit."));
+        QCOMPARE(model->status().notice(),
+                 QStringLiteral("The diff is applied and staged. Read it, then commit."));
         QVERIFY(model->isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->scope(), DiffScope::uncommitted);
@@ -148,13 +151,13 @@ class RepositoryModelPatchesTest : public QObject {
                  QStringList{QStringLiteral("save ") + proposed +
                              QStringLiteral(": Anyone can apply it with git am, or with Apply Patch\u2026 "
                                             "in corvask")});
-        QCOMPARE(model->notice(), std::nullopt);
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
 
         const QString saved = folder.filePath(QStringLiteral("saved.patch"));
         chooser->answer = QUrl::fromLocalFile(saved);
         run(model->savePatch(one));
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("Saved ") + log.at(1).shortHash() + QStringLiteral(" to saved.patch."));
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -168,23 +171,23 @@ class RepositoryModelPatchesTest : public QObject {
         QVERIFY(chooser->asked.first().startsWith(QStringLiteral("save ") + log.at(2).shortHash() +
                                                   QStringLiteral("..") + log.at(0).shortHash() +
                                                   QStringLiteral(".patch: ")));
-        QCOMPARE(model->notice(), QStringLiteral("Saved 2 commits to saved.patch."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Saved 2 commits to saved.patch."));
 
         // git fails: its text, and no panel.
         Commit missing = log.at(0);
         missing.hash = QStringLiteral("0000000000000000000000000000000000000001");
         chooser->asked.clear();
         run(model->savePatch(CommitSelection::one(missing)));
-        QVERIFY(
-            model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Save as patch failed: ")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Save as patch failed: ")));
         QVERIFY(chooser->asked.isEmpty());
 
         // A folder that cannot take the file.
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         chooser->answer = QUrl::fromLocalFile(folder.filePath(QStringLiteral("no/such/folder/x.patch")));
         run(model->savePatch(one));
-        QVERIFY(
-            model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Save as patch failed: ")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Save as patch failed: ")));
         settle(*model);
     }
 
@@ -196,14 +199,15 @@ class RepositoryModelPatchesTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         run(model->ignore(QStringLiteral("*.log")));
-        QCOMPARE(model->notice(), QStringLiteral("Added *.log to .gitignore."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Added *.log to .gitignore."));
         QCOMPARE(paths(model->changes()), QStringList{QStringLiteral(".gitignore")});
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         run(model->ignore(QStringLiteral("build/")));
-        QCOMPARE(model->notice(), QStringLiteral("Added build/ to .gitignore."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Added build/ to .gitignore."));
         QCOMPARE(repo.read(QStringLiteral(".gitignore")), QByteArray("  build/  \n*.log\n"));
         run(model->ignore(QStringLiteral("a\nb")));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Ignore failed")));
+        QVERIFY(
+            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Ignore failed")));
         settle(*model);
     }
 };

@@ -1,4 +1,5 @@
 #include "app/model/commit_selection.h"
+#include "app/model/operation_status.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_span.h"
 #include "model_fixture.h"
@@ -68,9 +69,9 @@ class RepositoryModelRebaseControlTest : public QObject {
 
         // Still in conflict: git's refusal is not shown, the stop is.
         run(model->continueRebase());
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), QStringLiteral("The rebase stopped at a conflict in ") +
-                                      clash.firstOnTopic.left(7) + stopTail);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), QStringLiteral("The rebase stopped at a conflict in ") +
+                                               clash.firstOnTopic.left(7) + stopTail);
         QVERIFY(model->isReviewing());
         QCOMPARE(model->scope(), DiffScope::uncommitted);
 
@@ -80,17 +81,17 @@ class RepositoryModelRebaseControlTest : public QObject {
         QVERIFY(lock.open(QIODevice::WriteOnly));
         lock.close();
         run(model->continueRebase());
-        QVERIFY2(
-            model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Continue rebase failed")),
-            qPrintable(model->errorMessage().value_or(QString())));
-        QVERIFY(model->notice().value_or(QString()).startsWith(
+        QVERIFY2(model->status().errorMessage().value_or(QString()).startsWith(
+                     QStringLiteral("Continue rebase failed")),
+                 qPrintable(model->status().errorMessage().value_or(QString())));
+        QVERIFY(model->status().notice().value_or(QString()).startsWith(
             QStringLiteral("The rebase stopped at a conflict")));
         QVERIFY(lock.remove());
 
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         run(model->continueRebase());
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), QStringLiteral("The rebase finished."));
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), QStringLiteral("The rebase finished."));
         QCOMPARE(model->pendingOperation(), std::nullopt);
         QCOMPARE(model->branch(), QStringLiteral("topic"));
         settle(*model);
@@ -102,18 +103,18 @@ class RepositoryModelRebaseControlTest : public QObject {
         auto model = makeModel(clash.repo.path(), watchers);
         run(model->start());
         run(model->skipRebaseCommit());
-        QCOMPARE(model->notice(), QStringLiteral("The rebase finished without the skipped commit."));
+        QCOMPARE(model->status().notice(), QStringLiteral("The rebase finished without the skipped commit."));
         QCOMPARE(clash.repo.read(QStringLiteral("a.txt")), QByteArray("main\n"));
         QVERIFY(clash.repo.exists(QStringLiteral("b.txt")));
 
         // Nothing pending: nothing at all.
         QStringList labels;
-        connect(model.get(), &RepositoryModel::operationChanged, model.get(),
-                [&] { labels.append(model->operation().value_or(QStringLiteral("-"))); });
-        model->setNotice(std::nullopt);
+        connect(&model->status(), &OperationStatus::operationChanged, model.get(),
+                [&] { labels.append(model->status().operation().value_or(QStringLiteral("-"))); });
+        model->status().dismissNotice();
         run(model->abortOperation());
         QVERIFY(labels.isEmpty());
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
 
         clash.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"),
                         clash.firstOnTopic});
@@ -121,7 +122,8 @@ class RepositoryModelRebaseControlTest : public QObject {
         run(model->refresh());
         run(model->abortOperation());
         QCOMPARE(labels.first(), QStringLiteral("Abort rebase"));
-        QCOMPARE(model->notice(), QStringLiteral("The rebase was abandoned. topic is as it was before."));
+        QCOMPARE(model->status().notice(),
+                 QStringLiteral("The rebase was abandoned. topic is as it was before."));
 
         // A merge and a cherry-pick, each by its own words.
         clash.repo.checkout(QStringLiteral("main"));
@@ -131,7 +133,8 @@ class RepositoryModelRebaseControlTest : public QObject {
         }
         run(model->refresh());
         run(model->abortOperation());
-        QCOMPARE(model->notice(), QStringLiteral("The merge was abandoned. The branch is as it was before."));
+        QCOMPARE(model->status().notice(),
+                 QStringLiteral("The merge was abandoned. The branch is as it was before."));
         try {
             clash.repo.git({QStringLiteral("cherry-pick"), clash.firstOnTopic});
         } catch (const GitError&) {
@@ -140,7 +143,7 @@ class RepositoryModelRebaseControlTest : public QObject {
         labels.clear();
         run(model->abortOperation());
         QCOMPARE(labels.first(), QStringLiteral("Abort Cherry-pick"));
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("The cherry-pick was abandoned. The branch is as it was before."));
         QCOMPARE(model->pendingOperation(), std::nullopt);
 
@@ -150,7 +153,7 @@ class RepositoryModelRebaseControlTest : public QObject {
         clash.startRebase();
         run(model->refresh());
         run(model->abortOperation());
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("The rebase was abandoned. The branch is as it was before."));
         settle(*model);
     }

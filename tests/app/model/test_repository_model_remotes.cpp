@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "kit/history/remote.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
@@ -31,7 +32,8 @@ class RepositoryModelRemotesTest : public QObject {
         QVERIFY(run(model->addRemote(QStringLiteral("origin"), QStringLiteral("/one"))));
         QCOMPARE(model->remoteNames(), QStringList{QStringLiteral("origin")});
         QVERIFY(!run(model->addRemote(QStringLiteral("origin"), QStringLiteral("/two"))));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Add remote failed")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Add remote failed")));
         repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--push"),
                   QStringLiteral("origin"), QStringLiteral("/pushed")});
         QList<Remote> remotes = run(model->loadRemotes());
@@ -61,15 +63,16 @@ class RepositoryModelRemotesTest : public QObject {
         // A refused rename keeps the new URL.
         repo.git(
             {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("taken"), QStringLiteral("/t")});
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         QVERIFY(!run(model->editRemote(remotes.first(), QStringLiteral("taken"), QStringLiteral("/four"))));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Edit remote failed")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Edit remote failed")));
         QCOMPARE(described(run(model->loadRemotes())),
                  (QStringList{QStringLiteral("away /four /pushed"), QStringLiteral("taken /t /t")}));
 
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         run(model->removeRemote(QStringLiteral("taken")));
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(described(run(model->loadRemotes())), QStringList{QStringLiteral("away /four /pushed")});
         settle(*model);
     }
@@ -85,19 +88,20 @@ class RepositoryModelRemotesTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         QStringList labels;
-        connect(model.get(), &RepositoryModel::operationChanged, model.get(),
-                [&] { labels.append(model->operation().value_or(QStringLiteral("-"))); });
+        connect(&model->status(), &OperationStatus::operationChanged, model.get(),
+                [&] { labels.append(model->status().operation().value_or(QStringLiteral("-"))); });
 
         run(model->fetchRemote(QStringLiteral("upstream")));
         QCOMPARE(labels, (QStringList{QStringLiteral("Fetch upstream"), QStringLiteral("-")}));
-        QCOMPARE(model->notice(), QStringLiteral("Fetched upstream."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Fetched upstream."));
         QVERIFY(!repo.git({QStringLiteral("rev-parse"), QStringLiteral("--verify"),
                            QStringLiteral("refs/remotes/upstream/main")})
                      .isEmpty());
         QCOMPARE(model->remoteTags(), std::nullopt);
 
         run(model->fetchRemote(QStringLiteral("broken")));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Fetch broken failed")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Fetch broken failed")));
         settle(*model);
     }
 };

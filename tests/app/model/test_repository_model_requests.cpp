@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "model_fixture.h"
 #include "scripted_sessions.h"
 #include "support/isolation.h"
@@ -102,7 +103,7 @@ class RepositoryModelRequestsTest : public QObject {
         sessions->select(repo.path(), shell->id());
 
         model->sendRequest(QStringLiteral("look\x1b[201~ at this"));
-        QCOMPARE(model->notice(), notice);
+        QCOMPARE(model->status().notice(), notice);
         QCOMPARE(sessions->selected.value(repo.path()), agent->id());
         QCOMPARE(agent->starts, running ? QList<bool>{} : QList<bool>{false});
         QVERIFY(sessions->opened.isEmpty());
@@ -121,11 +122,11 @@ class RepositoryModelRequestsTest : public QObject {
         QVERIFY(opened->isRunning());
         QCOMPARE(sessions->selected.value(repo.path()), opened->id());
         // A just-started agent counts as working.
-        QCOMPARE(model->notice(), workingNotice);
+        QCOMPARE(model->status().notice(), workingNotice);
         model->sendRequest(QStringLiteral("second"));
         QCOMPARE(sessions->opened.size(), 1);
         QCOMPARE(opened->pending, QStringLiteral("first\n\nsecond"));
-        QCOMPARE(model->notice(), workingNotice);
+        QCOMPARE(model->status().notice(), workingNotice);
     }
 
     void theTargetIsUsedAsGiven() {
@@ -144,7 +145,7 @@ class RepositoryModelRequestsTest : public QObject {
         QCOMPARE(model->terminalSelection(), std::nullopt);
         model->sendSelectionToAgent();
         QVERIFY(sessions->opened.isEmpty());
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
 
         only->selection = QStringLiteral("out\x1b[201~put\r\n\x9b");
         QCOMPARE(model->terminalSelection(), only->selection);
@@ -155,7 +156,7 @@ class RepositoryModelRequestsTest : public QObject {
         ScriptedSession* opened = sessions->opened.first();
         QCOMPARE(opened->kind(), Kind::claude);
         QCOMPARE(opened->pending, QStringLiteral("```\nout[201~put\n\n```\n"));
-        QCOMPARE(model->notice(), workingNotice);
+        QCOMPARE(model->status().notice(), workingNotice);
 
         only->running = false; // a session that is not running has no selection to send
         QCOMPARE(model->terminalSelection(), std::nullopt);
@@ -184,7 +185,7 @@ class RepositoryModelRequestsTest : public QObject {
         QVERIFY(!text.contains(QStringLiteral("being checked")));
         QVERIFY(!text.contains(QStringLiteral("other worktree")));
         QVERIFY(text.contains(QStringLiteral("Run the tests.")));
-        QCOMPARE(model->notice(), typedNotice);
+        QCOMPARE(model->status().notice(), typedNotice);
         QTRY_VERIFY(!model->isSavingRecord());
         const QList<ReviewNote> saved = ReviewStore(here).load().notes;
         QCOMPARE(saved.at(0).status, ReviewNote::Status::requested);
@@ -198,9 +199,9 @@ class RepositoryModelRequestsTest : public QObject {
         QVERIFY(agent->pending->contains(QStringLiteral("being checked")));
         QCOMPARE(model->record().notes.at(1).status, ReviewNote::Status::verifying);
 
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         model->sendNotes({});
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(agent->typed.size(), 1);
     }
 
@@ -221,10 +222,10 @@ class RepositoryModelRequestsTest : public QObject {
         QCOMPARE(sessions->selected.value(repo.path()), agent->id());
         if (typedAtOnce) {
             QCOMPARE(agent->typed, QStringList{QStringLiteral("\x1b[200~@src/a b.txt \x1b[201~")});
-            QCOMPARE(model->notice(), std::nullopt);
+            QCOMPARE(model->status().notice(), std::nullopt);
         } else {
             QCOMPARE(agent->pending, QStringLiteral("@src/a b.txt "));
-            QCOMPARE(model->notice(), workingNotice);
+            QCOMPARE(model->status().notice(), workingNotice);
         }
     }
 

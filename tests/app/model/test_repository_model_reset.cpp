@@ -4,6 +4,7 @@
 #include "kit/history/reset_preview.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/operation_status_writer.h"
 
 #include <QDir>
 
@@ -47,7 +48,7 @@ class RepositoryModelResetTest : public QObject {
             QVERIFY(preview);
             QCOMPARE(preview->leaving.size(), 1);
             run(model->reset(commitOf(first), each.mode, preview));
-            QCOMPARE(model->notice(), QStringLiteral("Moved main to ") + first.left(7) + each.tail);
+            QCOMPARE(model->status().notice(), QStringLiteral("Moved main to ") + first.left(7) + each.tail);
             QCOMPARE(repo.head(), first);
         }
         QCOMPARE(run(model->resetPreview(commitOf(QStringLiteral("no-such")))), std::nullopt);
@@ -55,13 +56,14 @@ class RepositoryModelResetTest : public QObject {
         repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--detach")});
         run(model->refresh());
         run(model->reset(commitOf(first), ResetMode::mixed, std::nullopt));
-        QVERIFY(model->notice().value_or(QString()).startsWith(QStringLiteral("Moved HEAD to ") +
-                                                               first.left(7) + QLatin1Char('.')));
-        model->setNotice(std::nullopt);
+        QVERIFY(model->status().notice().value_or(QString()).startsWith(QStringLiteral("Moved HEAD to ") +
+                                                                        first.left(7) + QLatin1Char('.')));
+        model->status().dismissNotice();
         run(model->reset(commitOf(QStringLiteral("0000000000000000000000000000000000000001")),
                          ResetMode::hard, std::nullopt));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Reset failed")));
-        QCOMPARE(model->notice(), std::nullopt);
+        QVERIFY(
+            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Reset failed")));
+        QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
     }
 
@@ -97,17 +99,19 @@ class RepositoryModelResetTest : public QObject {
             const int tested = commits.indexOf(repo.head());
             QVERIFY(tested >= 0);
             run(model->markBisect(tested >= firstBad ? BisectVerdict::bad : BisectVerdict::good));
-            QCOMPARE(model->errorMessage(), std::nullopt);
+            QCOMPARE(model->status().errorMessage(), std::nullopt);
         }
-        QCOMPARE(model->notice(), QStringLiteral("Found it: ") + commits.at(firstBad).left(7) +
-                                      QStringLiteral(" is the first bad commit."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Found it: ") + commits.at(firstBad).left(7) +
+                                               QStringLiteral(" is the first bad commit."));
         run(model->stopBisect());
-        QCOMPARE(model->notice(), QStringLiteral("The bisect ended, and main is back where it started."));
+        QCOMPARE(model->status().notice(),
+                 QStringLiteral("The bisect ended, and main is back where it started."));
         QCOMPARE(model->bisect(), std::nullopt);
         QCOMPARE(repo.head(), commits.last());
 
         run(model->markBisect(BisectVerdict::good));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Bisect failed")));
+        QVERIFY(
+            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Bisect failed")));
         settle(*model);
     }
 
@@ -127,8 +131,8 @@ class RepositoryModelResetTest : public QObject {
         run(model->start());
 
         run(model->updateSubmodules());
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("Submodules are checked out at the commits this repository records."));
         QCOMPARE(repo.read(QStringLiteral("lib/lib.txt")), QByteArray("lib\n"));
 
@@ -138,11 +142,11 @@ class RepositoryModelResetTest : public QObject {
         QVERIFY(QDir(repo.file(QStringLiteral(".git/modules"))).removeRecursively());
         repo.git({QStringLiteral("config"), QStringLiteral("--file"), QStringLiteral(".gitmodules"),
                   QStringLiteral("submodule.lib.url"), QStringLiteral("/no/such/library")});
-        model->setNotice(QStringLiteral("earlier"));
+        OperationStatusWriter::setNotice(model->status(), QStringLiteral("earlier"));
         run(model->updateSubmodules());
-        QVERIFY(
-            model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Update submodules failed")));
-        QCOMPARE(model->notice(), QStringLiteral("earlier"));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Update submodules failed")));
+        QCOMPARE(model->status().notice(), QStringLiteral("earlier"));
         settle(*model);
     }
 };

@@ -1,6 +1,7 @@
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/operation_status_writer.h"
 
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
@@ -115,14 +116,14 @@ class RepositoryModelReviewTest : public QObject {
         model->presentation()->setShowsHistory(true);
         model->assignRoundView(RoundView::since(Round{1, QStringLiteral("t"), QStringLiteral("c"), {}, {}}));
         model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
-        model->setNotice(QStringLiteral("old"));
+        OperationStatusWriter::setNotice(model->status(), QStringLiteral("old"));
         LoadCounter loads(*model);
         model->compare(DiffScope::uncommitted);
         QVERIFY(model->isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         QVERIFY(model->roundView().isAll());
         QVERIFY(model->selection().isEmpty());
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
         QCOMPARE(loads.count, 1);
     }
@@ -324,8 +325,8 @@ class RepositoryModelReviewTest : public QObject {
         model->markViewedAndFocusNext();
         QVERIFY(model->isReviewing());
         QCOMPARE(model->focusedFile().value_or(QString()), focused);
-        QCOMPARE(model->notice().has_value(), noticed);
-        if (noticed) QCOMPARE(*model->notice(), QStringLiteral("Every file is viewed."));
+        QCOMPARE(model->status().notice().has_value(), noticed);
+        if (noticed) QCOMPARE(*model->status().notice(), QStringLiteral("Every file is viewed."));
         if (!focused.isEmpty() && !noticed) QCOMPARE(model->presentation()->scrollTarget(), focused);
     }
 
@@ -364,7 +365,7 @@ class RepositoryModelReviewTest : public QObject {
              {PartKey{QStringLiteral("b.txt"), DiffPart::unstaged}, {LineRef{0, 0}, LineRef{0, 1}}}});
         QVERIFY(model->hasSelectedLines());
         run(model->discardSelectedLines());
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("b.txt")), QByteArray("b\n"));
         settle(*model);
     }
@@ -564,9 +565,9 @@ class RepositoryModelReviewTest : public QObject {
             };
             QTRY_COMPARE_WITH_TIMEOUT(arguments(),
                                       QStringLiteral("--goto\n") + file + QStringLiteral(":42\n"), 20000);
-            QCOMPARE(model->notice(), std::nullopt);
+            QCOMPARE(model->status().notice(), std::nullopt);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(model->notice().value_or(QString()), notice, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(model->status().notice().value_or(QString()), notice, 20000);
             QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
         }
         Workspace::useOpener({});

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/preference_waits.h"
@@ -69,14 +70,14 @@ class RepositoryModelRoundsTest : public QObject {
         QCOMPARE(rounds.first().label, QStringLiteral("Recorded by you"));
         QCOMPARE(rounds.first().tree, repo.repository().snapshotTree());
         QCOMPARE(model->record().arrival(repo.path()), std::nullopt);
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QTRY_VERIFY(!model->isSavingRecord());
         const QList<Round> saved = ReviewStore(repo.path()).load().rounds.value(repo.path());
         QCOMPARE(numbers(saved), QList<qint64>{1});
         QCOMPARE(saved.first().commit, rounds.first().commit);
 
         run(model->recordRound());
-        QCOMPARE(model->notice(), QStringLiteral("Nothing changed since the last round."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Nothing changed since the last round."));
         QCOMPARE(numbers(model->record().rounds.value(repo.path())), QList<qint64>{1});
         QCOMPARE(roundRefs(repo, repo.path()), QStringList{QStringLiteral("1")});
         settle(*model);
@@ -98,7 +99,7 @@ class RepositoryModelRoundsTest : public QObject {
         model->setRecord(record);
         run(model->recordRound());
         QCOMPARE(numbers(model->record().rounds.value(repo.path())), QList<qint64>{3});
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         settle(*model);
     }
 
@@ -159,8 +160,8 @@ class RepositoryModelRoundsTest : public QObject {
         LoadCounter loads(*model);
         run(model->agentFinished(repo.path()));
         QCOMPARE(numbers(model->record().rounds.value(repo.path())), QList<qint64>{1});
-        QCOMPARE(model->notice(), std::nullopt);
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(loads.count, 1);
         settle(*model);
     }
@@ -249,17 +250,17 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->start());
         for (int attempt = 0; attempt < 3; ++attempt) {
             repo.write(QStringLiteral("a.txt"), QByteArray::number(attempt));
-            model->setNotice(std::nullopt);
+            model->status().dismissNotice();
             QCoro::Task<> user = model->recordRound();
             QCoro::Task<> agent = model->agentFinished(repo.path());
             run(std::move(user));
             run(std::move(agent));
-            QCOMPARE(model->errorMessage(), std::nullopt);
+            QCOMPARE(model->status().errorMessage(), std::nullopt);
             QCOMPARE(model->record().rounds.value(repo.path()).size(), attempt + 1);
             QCOMPARE(model->record().rounds.value(repo.path()).last().number, attempt + 1);
         }
         // The agent's recording waited for the user's and found nothing new.
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(roundRefs(repo, repo.path()).size(), 3);
         settle(*model);
     }
@@ -285,8 +286,8 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->start());
         lockRound(repo, repo.path(), 1);
         run(model->recordRound());
-        QVERIFY(model->errorMessage()->startsWith(QStringLiteral("Could not record the round: ")));
-        QCOMPARE(model->notice(), std::nullopt);
+        QVERIFY(model->status().errorMessage()->startsWith(QStringLiteral("Could not record the round: ")));
+        QCOMPARE(model->status().notice(), std::nullopt);
         QVERIFY(model->record().rounds.isEmpty());
         QVERIFY(roundRefs(repo, repo.path()).isEmpty());
         settle(*model);
@@ -313,7 +314,7 @@ class RepositoryModelRoundsTest : public QObject {
             model->assignRoundView(RoundView::since(round));
         }
         run(std::move(clearing));
-        QCOMPARE(model->notice(), QStringLiteral("Cleared the rounds of this worktree."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Cleared the rounds of this worktree."));
         QVERIFY(!model->record().rounds.contains(linked.repo.path()));
         QVERIFY(!model->record().readRounds || !model->record().readRounds->contains(linked.repo.path()));
         QTRY_VERIFY(!model->isSavingRecord());
@@ -331,8 +332,8 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->recordRound());
         lockRound(repo, repo.path(), 1);
         run(model->clearRounds());
-        QVERIFY(model->errorMessage()->startsWith(QStringLiteral("Could not clear the rounds: ")));
-        QCOMPARE(model->notice(), std::nullopt);
+        QVERIFY(model->status().errorMessage()->startsWith(QStringLiteral("Could not clear the rounds: ")));
+        QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(numbers(model->record().rounds.value(repo.path())), QList<qint64>{1});
         settle(*model);
     }

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 
@@ -71,13 +72,13 @@ class RepositoryModelStagingTest : public QObject {
         QVERIFY(!model->hasStagedChanges());
 
         run(model->stageAll());
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QVERIFY(model->hasStagedChanges());
         QVERIFY(!changedFile(*model, QStringLiteral("b.txt")).isUntracked);
 
         run(model->unstageAll());
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
         QVERIFY(!model->hasStagedChanges());
         QVERIFY(changedFile(*model, QStringLiteral("b.txt")).isUntracked);
         QCOMPARE(changedFile(*model, QStringLiteral("a.txt")).isUntracked, !withCommit);
@@ -103,7 +104,7 @@ class RepositoryModelStagingTest : public QObject {
         const PartKey otherFile{QStringLiteral("b.txt"), DiffPart::unstaged};
 
         run(model->stage(file, changedLines(*file.unstaged)));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
                  QByteArray("1\n2\n3\n4\n5\n6\n7\n8\nNINE\n10\n"));
         QVERIFY(!model->selection().contains(PartKey{file.path(), DiffPart::unstaged}));
@@ -116,7 +117,8 @@ class RepositoryModelStagingTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "0\n1\n2\n3\n4\n5\n6\n7\n8\nNINE\nTEN\n");
         repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
         run(model->stage(file, changedLines(*file.unstaged)));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Stage failed: ")));
+        QVERIFY(
+            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Stage failed: ")));
         QVERIFY(!model->selection().contains(PartKey{file.path(), DiffPart::unstaged}));
         QVERIFY(model->selection().contains(otherFile));
         settle(*model);
@@ -153,10 +155,10 @@ class RepositoryModelStagingTest : public QObject {
         model->setChanges(changes);
 
         run(model->stageOrUnstageSelectedLines());
-        QCOMPARE(model->errorMessage(),
+        QCOMPARE(model->status().errorMessage(),
                  QStringLiteral("Stage failed: gone.txt changed after it was shown, and these changes are no "
                                 "longer there. Nothing was changed."));
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().notice(),
                  QStringLiteral(
                      "Unstaged the selected staged lines. Select the unstaged lines again to stage them."));
         // both.txt: its staged line went back, its unstaged one was not staged.
@@ -170,10 +172,10 @@ class RepositoryModelStagingTest : public QObject {
                                 {QStringLiteral("review.txt"), DiffPart::review}}));
 
         // Without a staged selection, no notice.
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         selectAll(QStringLiteral("both.txt"), DiffPart::unstaged);
         run(model->stageOrUnstageSelectedLines());
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QVERIFY(changedFile(*model, QStringLiteral("both.txt")).staged.has_value());
         settle(*model);
     }
@@ -199,9 +201,9 @@ class RepositoryModelStagingTest : public QObject {
         QCOMPARE(model->hunkEdit()->original, QStringLiteral("1\nTWO\n3"));
 
         run(model->stageHunkEdit(file.path(), 0, text));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(
-            model->notice(),
+            model->status().notice(),
             QStringLiteral("Staged your version of the hunk. The file keeps its own until you change it."));
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(), staged);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("1\nTWO\n3\n"));
@@ -220,24 +222,24 @@ class RepositoryModelStagingTest : public QObject {
         run(model->refresh());
         run(model->stageHunkEdit(QStringLiteral("a.txt"), 0, QStringLiteral("mine")));
         QCOMPARE(
-            model->errorMessage(),
+            model->status().errorMessage(),
             QStringLiteral("Stage failed: The hunk changed after it was edited. Refresh and edit it again."));
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
                  QByteArray("1\n2\n3\n"));
 
         // The hunk's own text again is nothing to stage.
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         model->editHunk(changedFile(*model, QStringLiteral("a.txt")), 0);
         run(model->stageHunkEdit(QStringLiteral("a.txt"), 0, QStringLiteral("1\n2\n3")));
-        QVERIFY(
-            model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Stage failed: Nothing")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Stage failed: Nothing")));
 
         // A file that is no longer changed: said, and nothing is staged.
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         run(model->stageHunkEdit(QStringLiteral("missing.txt"), 0, QStringLiteral("x")));
         QCOMPARE(
-            model->errorMessage(),
+            model->status().errorMessage(),
             QStringLiteral("Stage failed: missing.txt changed after it was shown, and these changes are no "
                            "longer there. Nothing was changed."));
         settle(*model);
@@ -301,7 +303,7 @@ class RepositoryModelStagingTest : public QObject {
             run(model->refresh());
             QVERIFY(run(model->stageFocusedHunk()));
         }
-        QCOMPARE(model->errorMessage(), std::optional<QString>(message));
+        QCOMPARE(model->status().errorMessage(), std::optional<QString>(message));
         QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("1\n2\n3\n"));
         settle(*model);

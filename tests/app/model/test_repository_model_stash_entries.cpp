@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/stash.h"
 #include "model_fixture.h"
@@ -50,13 +51,13 @@ class RepositoryModelStashEntriesTest : public QObject {
         run(model->start());
 
         run(model->stash(QStringLiteral("  \n"), chosen(*model, {"a.txt", "b.txt"})));
-        QCOMPARE(model->notice(), QStringLiteral("Stashed 2 files."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Stashed 2 files."));
         QCOMPARE(changed.status(), QStringLiteral(" M c.txt\n?? new.txt\n"));
         QCOMPARE(changed.stashes().first().fileCount, 2);
 
         // Every changed file: no paths, untracked files too.
         run(model->stash(QStringLiteral(" all \n"), model->changes()));
-        QCOMPARE(model->notice(), QStringLiteral("Stashed the changes as \u201call\u201d."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Stashed the changes as \u201call\u201d."));
         QCOMPARE(changed.status(), QString());
         QVERIFY(changed.stashes().first().hasUntracked);
         QVERIFY(model->changes().isEmpty());
@@ -67,10 +68,10 @@ class RepositoryModelStashEntriesTest : public QObject {
         run(model->refresh());
         QCOMPARE(RepositoryModel::stashPaths(changedFile(*model, QStringLiteral("moved.txt"))),
                  (QStringList{QStringLiteral("moved.txt"), QStringLiteral("a.txt")}));
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         run(model->stash(QStringLiteral("move"), chosen(*model, {"moved.txt"})));
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), QStringLiteral("Stashed moved.txt as \u201cmove\u201d."));
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), QStringLiteral("Stashed moved.txt as \u201cmove\u201d."));
         QCOMPARE(changed.status(), QStringLiteral(" M c.txt\n"));
         QCOMPARE(changed.stashes().size(), 3);
         QCOMPARE(changed.stashes().first().fileCount, 1); // the rename, as one file
@@ -85,18 +86,18 @@ class RepositoryModelStashEntriesTest : public QObject {
         Stash entry = changed.stashes().first();
 
         run(model->applyStash(entry, false));
-        QCOMPARE(model->notice(), QStringLiteral("Applied \u201ckept\u201d. It stays in the list."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Applied \u201ckept\u201d. It stays in the list."));
         QCOMPARE(changed.stashes().size(), 1);
         changed.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
 
         run(model->applyStash(entry, true));
-        QCOMPARE(model->notice(), QStringLiteral("Popped \u201ckept\u201d."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Popped \u201ckept\u201d."));
         QVERIFY(changed.stashes().isEmpty());
 
         run(model->stash(QStringLiteral("again"), model->changes()));
         entry = changed.stashes().first();
         run(model->branchFromStash(QStringLiteral("from-stash"), entry));
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("Made from-stash where \u201cagain\u201d was stashed, applied it there, "
                                 "and switched to it."));
         QCOMPARE(model->branch(), QStringLiteral("from-stash"));
@@ -111,12 +112,12 @@ class RepositoryModelStashEntriesTest : public QObject {
         changed.repo.git({QStringLiteral("stash"), QStringLiteral("drop"), QStringLiteral("--quiet"),
                           QStringLiteral("stash@{1}")});
         run(model->dropStash(doomed));
-        QCOMPARE(model->errorMessage(),
+        QCOMPARE(model->status().errorMessage(),
                  QStringLiteral("Drop stash failed: The stash \u201cdoomed\u201d is gone. Another "
                                 "worktree may have popped or dropped it."));
         QCOMPARE(changed.stashes().size(), 1);
         run(model->dropStash(changed.stashes().first()));
-        QCOMPARE(model->notice(), QStringLiteral("Dropped \u201cother\u201d."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Dropped \u201cother\u201d."));
         QVERIFY(changed.stashes().isEmpty());
         settle(*model);
     }
@@ -133,8 +134,8 @@ class RepositoryModelStashEntriesTest : public QObject {
         run(model->refresh());
         model->presentation()->setShowsHistory(true);
         run(model->applyStash(entry, true));
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("The stash collided with changes here. Resolve the conflicts, or ask an "
                                 "agent. The stash stays in the list."));
         QVERIFY(model->isReviewing());
@@ -147,7 +148,8 @@ class RepositoryModelStashEntriesTest : public QObject {
         model->setIsReviewing(false);
         run(model->refresh());
         run(model->applyStash(entry, false));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Apply stash failed")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Apply stash failed")));
         QCOMPARE(model->scope(), DiffScope::uncommitted);
         QVERIFY(!model->isReviewing());
         settle(*model);

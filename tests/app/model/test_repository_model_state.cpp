@@ -3,6 +3,7 @@
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/operation_status_writer.h"
 #include "support/preference_waits.h"
 
 #include <QSettings>
@@ -96,8 +97,6 @@ QList<FieldCase> fieldCases() {
          &RepositoryModel::draftNoteChanged},
         {"stashCount", [](RepositoryModel& m) { m.setStashCount(2); },
          [](RepositoryModel& m) { m.setStashCount(3); }, &RepositoryModel::stashCountChanged},
-        {"notice", [](RepositoryModel& m) { m.setNotice(QStringLiteral("Done.")); },
-         [](RepositoryModel& m) { m.setNotice(QStringLiteral("")); }, &RepositoryModel::noticeChanged},
     };
 }
 
@@ -151,6 +150,21 @@ class RepositoryModelStateTest : public QObject {
         QCOMPARE(spy.count(), 2);
         field.setSecond(*model);
         QCOMPARE(spy.count(), 2);
+    }
+
+    void theStatusTellsOnlyAChangedNotice() {
+        auto model = makeModel(repo.path(), watchers);
+        OperationStatus& status = model->status();
+        QSignalSpy spy(&status, &OperationStatus::noticeChanged);
+        OperationStatusWriter::setNotice(status, QStringLiteral("Done."));
+        OperationStatusWriter::setNotice(status, QStringLiteral("Done."));
+        QCOMPARE(spy.count(), 1);
+        // An empty text is not an absent one.
+        OperationStatusWriter::setNotice(status, QStringLiteral(""));
+        OperationStatusWriter::setNotice(status, QStringLiteral(""));
+        QCOMPARE(spy.count(), 2);
+        status.dismissNotice();
+        QCOMPARE(spy.count(), 3);
     }
 
     void someFieldsTellEveryAssignment_data() {

@@ -3,6 +3,7 @@
 #include "kit/history/rebase_preview.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/operation_status_writer.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -68,7 +69,7 @@ class RepositoryModelSyncTest : public QObject {
         run(model->start());
 
         run(model->fetch());
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
 
         // The names in the user's locale's list form.
@@ -77,18 +78,19 @@ class RepositoryModelSyncTest : public QObject {
         run(model->refresh());
         run(model->fetch());
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->remoteNames(), (QStringList{QStringLiteral("origin"), QStringLiteral("upstream")}));
-        QCOMPARE(model->notice(), QStringLiteral("Fetched origin and upstream."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Fetched origin and upstream."));
 
         // A failed fetch leaves the tags as they were.
         synced.repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("upstream"),
                          QStringLiteral("/no/such/remote")});
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         run(model->fetch());
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Fetch failed")));
+        QVERIFY(
+            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Fetch failed")));
         QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
 
         // Without a remote named origin the listing fails: no tags known.
         synced.repo.git({QStringLiteral("remote"), QStringLiteral("remove"), QStringLiteral("upstream")});
@@ -142,15 +144,15 @@ class RepositoryModelSyncTest : public QObject {
 
         synced.pushFromOther(QStringLiteral("p.txt"));
         synced.repo.commitFile(QStringLiteral("mine.txt"), "mine\n");
-        model->setErrorMessage(QStringLiteral("earlier"));
-        model->setNotice(std::nullopt);
+        OperationStatusWriter::setErrorMessage(model->status(), QStringLiteral("earlier"));
+        model->status().dismissNotice();
         const std::optional<QString> text = run(model->pull());
         QVERIFY(text);
         QVERIFY2(text->contains(QStringLiteral("fast-forward")), qPrintable(*text));
         QVERIFY(!text->contains(QStringLiteral("Pull failed")));
-        QCOMPARE(model->errorMessage(), QStringLiteral("earlier"));
-        QCOMPARE(model->notice(), std::nullopt);
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), QStringLiteral("earlier"));
+        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
 
         // Diverged: both sides have their own commit.
         run(model->fetch());
@@ -189,10 +191,11 @@ class RepositoryModelSyncTest : public QObject {
         run(model->start());
 
         run(model->push());
-        QCOMPARE(model->notice(), QStringLiteral("Pushed topic to origin, and it now tracks origin/topic."));
+        QCOMPARE(model->status().notice(),
+                 QStringLiteral("Pushed topic to origin, and it now tracks origin/topic."));
         synced.repo.commitFile(QStringLiteral("t.txt"), "t\n");
         run(model->push());
-        QCOMPARE(model->notice(), QStringLiteral("Pushed topic to origin."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Pushed topic to origin."));
         QCOMPARE(model->tracking().ahead, 0);
         settle(*model);
     }
@@ -215,37 +218,38 @@ class RepositoryModelSyncTest : public QObject {
         QCOMPARE(run(model->rebasePreview(QStringLiteral("no-such"))), std::nullopt);
 
         run(model->rebase(QStringLiteral("main")));
-        QCOMPARE(model->notice(), QStringLiteral("Rebased topic onto main."));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), QStringLiteral("Rebased topic onto main."));
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
 
         synced.repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--detach"),
                          QStringLiteral("HEAD~1")});
         run(model->refresh());
         run(model->rebase(QStringLiteral("topic")));
-        QCOMPARE(model->notice(), QStringLiteral("Rebased HEAD onto topic."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Rebased HEAD onto topic."));
 
-        model->setNotice(std::nullopt);
+        model->status().dismissNotice();
         run(model->rebase(QStringLiteral("no-such-base")));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Rebase failed")));
-        QCOMPARE(model->notice(), std::nullopt);
+        QVERIFY(
+            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Rebase failed")));
+        QCOMPARE(model->status().notice(), std::nullopt);
 
         // A stop at a conflict: no error, the review of the stop instead.
         synced.repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
                          QStringLiteral("clash"), QStringLiteral("main~1")});
         synced.repo.commitFile(QStringLiteral("a.txt"), "clash\n");
         run(model->refresh());
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         model->presentation()->setShowsHistory(true);
         run(model->rebase(QStringLiteral("main")));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QVERIFY(model->isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
-        QVERIFY2(model->notice().value_or(QString()).startsWith(
+        QVERIFY2(model->status().notice().value_or(QString()).startsWith(
                      QStringLiteral("The rebase stopped at a conflict")),
-                 qPrintable(model->notice().value_or(QString())));
-        QVERIFY(
-            model->notice()->contains(QStringLiteral(". Resolve it and stage the file, then Continue. Abort "
-                                                     "Rebase puts ")));
+                 qPrintable(model->status().notice().value_or(QString())));
+        QVERIFY(model->status().notice()->contains(
+            QStringLiteral(". Resolve it and stage the file, then Continue. Abort "
+                           "Rebase puts ")));
         synced.repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
         settle(*model);
     }
@@ -268,7 +272,8 @@ class RepositoryModelSyncTest : public QObject {
         synced.repo.git({QStringLiteral("fetch"), QStringLiteral("--quiet")});
         run(model->refresh());
         run(model->forcePush());
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Force push failed")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Force push failed")));
         QCOMPARE(synced.originTip(), moved);
 
         // Shown again, the sheet lists what would be lost, and the push goes through.
@@ -276,17 +281,17 @@ class RepositoryModelSyncTest : public QObject {
         QVERIFY(incoming);
         QCOMPARE(incoming->commits.size(), 2);
         QCOMPARE(incoming->count, 2);
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         run(model->forcePush());
-        QCOMPARE(model->errorMessage(), std::nullopt);
-        QCOMPARE(model->notice(), QStringLiteral("Force pushed main."));
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(model->status().notice(), QStringLiteral("Force pushed main."));
         QCOMPARE(synced.originTip(), synced.repo.head());
 
         // Nothing shown: the tip read as it starts.
         synced.repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--amend"),
                          QStringLiteral("-m"), QStringLiteral("again")});
         run(model->forcePush());
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(synced.originTip(), synced.repo.head());
         settle(*model);
     }

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "kit/review/review_note.h"
 #include "kit/temporary_item.h"
 #include "model_fixture.h"
@@ -80,8 +81,8 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         QStringList labels;
-        connect(model.get(), &RepositoryModel::operationChanged, model.get(),
-                [&] { labels.append(model->operation().value_or(QStringLiteral("-"))); });
+        connect(&model->status(), &OperationStatus::operationChanged, model.get(),
+                [&] { labels.append(model->status().operation().value_or(QStringLiteral("-"))); });
 
         // No base: at HEAD. The path's trailing slash and "." still find the entry.
         const QString plain = linked.beside(QStringLiteral("plain"));
@@ -93,7 +94,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         QVERIFY(model->branches().contains(QStringLiteral("plain")));
         QCOMPARE(Repository(plain).git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed(),
                  linked.repo.head());
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
 
         const QString based = linked.beside(QStringLiteral("based"));
         QVERIFY(run(model->createWorktree(QStringLiteral("based"), based, first)));
@@ -103,11 +104,11 @@ class RepositoryModelWorktreeOpsTest : public QObject {
 
         // git refuses a folder that holds files: nothing else changes.
         QVERIFY(!run(model->createWorktree(QStringLiteral("again"), plain, std::nullopt)));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Could not create the worktree: ")));
-        QVERIFY(model->errorMessage()->contains(QStringLiteral("already exists")));
+        QVERIFY(model->status().errorMessage()->contains(QStringLiteral("already exists")));
         QCOMPARE(model->selectedPath(), based);
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
         settle(*model);
     }
 
@@ -124,7 +125,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         // Checked out elsewhere already.
         Beside feature{linked.repo.path() + QStringLiteral("-feature")};
         QVERIFY(!run(model->createWorktreeForBranch(QStringLiteral("feature"))));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Could not create the worktree: ")));
         QCOMPARE(model->selectedPath(), folder.path);
         settle(*model);
@@ -260,29 +261,29 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         QVERIFY(late.open(QIODevice::WriteOnly));
         late.close();
         run(model->removeWorktree(*listed(*model, other), true));
-        QCOMPARE(model->errorMessage(),
+        QCOMPARE(model->status().errorMessage(),
                  QStringLiteral("Could not remove the worktree: This worktree has uncommitted or "
                                 "untracked files. Commit, stash, or discard them first."));
         QVERIFY(listed(*model, other));
         QFile::remove(other + QStringLiteral("/late.txt"));
 
         // Another worktree, its unmerged branch kept: the removal still completes.
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         run(model->removeWorktree(*listed(*model, other), true));
         QVERIFY(!listed(*model, other));
         QVERIFY(!QFileInfo::exists(other));
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Removed the worktree, but kept the branch other: ")));
         QVERIFY(
             !linked.repo.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("other")})
                  .isEmpty());
         QCOMPARE(model->selectedPath(), linked.linked);
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
 
         // The shown worktree: its merged branch goes, its notes go, and the main worktree is shown.
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         run(model->removeWorktree(*listed(*model, linked.linked), true));
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->selectedPath(), linked.repo.path());
         QVERIFY(
             linked.repo.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("feature")})
@@ -290,7 +291,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         QVERIFY(model->record().notes.isEmpty());
         QTRY_VERIFY(!model->isSavingRecord());
         QVERIFY(ReviewStore(linked.repo.path()).load().notes.isEmpty());
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
     }
 };

@@ -1,6 +1,7 @@
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/operation_status_writer.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -52,7 +53,7 @@ class RepositoryModelWorktreesTest : public QObject {
             RepositoryModel::DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {}});
         model->setCommitMessage(QStringLiteral("kept"));
         model->setIsReviewing(true);
-        model->setNotice(QStringLiteral("kept too"));
+        OperationStatusWriter::setNotice(model->status(), QStringLiteral("kept too"));
 
         QCoro::Task<> selecting = model->selectWorktree(linked.linked);
         QVERIFY(!selecting.isReady());
@@ -70,7 +71,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(watchers.made.last().paths.first(), linked.linked);
         QCOMPARE(model->commitMessage(), QStringLiteral("kept"));
         QVERIFY(model->isReviewing());
-        QCOMPARE(model->notice(), QStringLiteral("kept too"));
+        QCOMPARE(model->status().notice(), QStringLiteral("kept too"));
 
         run(std::move(selecting));
         QTRY_VERIFY(!model->isSavingRecord());
@@ -94,7 +95,7 @@ class RepositoryModelWorktreesTest : public QObject {
         // A path that is no worktree is left alone, without a message.
         run(model->openWorktree(QStringLiteral("/no/such/worktree")));
         QCOMPARE(model->selectedPath(), outside);
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
     }
 
     void worktreeForBranchFindsTheFirstCheckout() {
@@ -117,7 +118,7 @@ class RepositoryModelWorktreesTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         QCOMPARE(model->scope(), DiffScope::uncommitted);
-        model->setNotice(QStringLiteral("old"));
+        OperationStatusWriter::setNotice(model->status(), QStringLiteral("old"));
         model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         LoadCounter loads(*model);
         QVERIFY(model->changesAreCurrent());
@@ -128,16 +129,16 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(model->scope(), DiffScope::staged);
         QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().scopes.value(linked.repo.path()), DiffScope::staged);
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QVERIFY(model->selection().isEmpty());
         QCOMPARE(loads.count, 1);
 
         // The same scope again still clears, and still refreshes, but the changes stay current.
-        model->setNotice(QStringLiteral("again"));
+        OperationStatusWriter::setNotice(model->status(), QStringLiteral("again"));
         QCoro::Task<> again = model->setScope(DiffScope::staged);
         QVERIFY(model->changesAreCurrent());
         run(std::move(again));
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(loads.count, 2);
 
         const CommitSummary commit{QStringLiteral("abc"), QStringLiteral("s"), {}};

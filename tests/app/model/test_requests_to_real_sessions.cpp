@@ -81,8 +81,9 @@ class RequestsToRealSessionsTest : public QObject {
         record.notes = {testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("touch ") + marker)};
         model->setRecord(record);
         model->sendOpenNotes();
-        QCOMPARE(model->notice(), std::optional<QString>(QStringLiteral(
-                                      "Shell is working. The request goes in when it is waiting for you.")));
+        QCOMPARE(model->status().notice(),
+                 std::optional<QString>(
+                     QStringLiteral("Shell is working. The request goes in when it is waiting for you.")));
         QVERIFY(shell->pending());
 
         const int stub = logged(*shell, QStringLiteral("pid")).last().toInt();
@@ -120,7 +121,8 @@ class RequestsToRealSessionsTest : public QObject {
         QCOMPARE(store.selected().value(repo.path()), claude->id());
         QVERIFY(claude->runState().isRunning());
         QVERIFY(claude->pending() && claude->pending()->contains(marker));
-        QVERIFY(model->notice() && model->notice()->startsWith(QStringLiteral("Claude Code ")));
+        QVERIFY(model->status().notice() &&
+                model->status().notice()->startsWith(QStringLiteral("Claude Code ")));
 
         // Return in the shell runs nothing of the request.
         screen.write("\recho \"checked $((6 * 7))\"\r");
@@ -151,8 +153,9 @@ class RequestsToRealSessionsTest : public QObject {
         const SessionTab tab(codex, QUuid::createUuid(), std::nullopt, 1, true, {});
         QCOMPARE(tab.helpText(), QStringLiteral("Codex \u00b7 Waiting for you"));
         model->sendRequest(QStringLiteral("please look"));
-        QCOMPARE(model->notice(), std::optional<QString>(QStringLiteral(
-                                      "Request typed into Codex. Check it and press Return to send.")));
+        QCOMPARE(model->status().notice(),
+                 std::optional<QString>(
+                     QStringLiteral("Request typed into Codex. Check it and press Return to send.")));
         QCOMPARE(codex->pending(), std::nullopt);
         QVERIFY(
             waitFor([&] { return logged(*codex, QStringLiteral("paste")) == QStringList{"please look"}; }));

@@ -1,4 +1,5 @@
 #include "app/model/front_repository.h"
+#include "app/model/operation_status.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_presentation.h"
@@ -269,7 +270,7 @@ class RealClaudeTest : public QObject {
         QVERIFY2(tab.helpText().endsWith(QStringLiteral(" \u00b7 Waiting for you")),
                  qPrintable(tab.helpText()));
         model->sendRequest(note);
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("Request typed into Claude Code. Check it and press Return to send."));
         QCOMPARE(agent->pending(), std::nullopt);
         QVERIFY(waitForText(screen, note));

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/platform/appearance.h"
@@ -336,7 +337,7 @@ class RealCodexTest : public QObject {
                  qPrintable(tab.helpText()));
         const QString note = QStringLiteral("Note on a.txt line 1: keep it");
         model->sendRequest(note);
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("Request typed into Codex. Check it and press Return to send."));
         QCOMPARE(session->pending(), std::nullopt);
         QVERIFY2(waitForText(screen, note, hang), qPrintable(testing::screenText(screen)));

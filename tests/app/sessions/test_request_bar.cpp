@@ -1,4 +1,5 @@
 #include "app/model/model_fixture.h"
+#include "app/model/operation_status.h"
 #include "app/sessions/session_body.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/session_tab.h"
@@ -131,7 +132,7 @@ class RequestBarTest : public QObject {
 
         model->sendRequest(QStringLiteral("please look"));
         QCOMPARE(
-            model->notice(),
+            model->status().notice(),
             QStringLiteral("Codex does not take pasted text right now. The request goes in when it does."));
         QCOMPARE(agent->pending(), QStringLiteral("please look"));
         QVERIFY(tab.helpText().endsWith(QStringLiteral("Waiting for you")));

@@ -1,6 +1,7 @@
 #include "app/model/answering_chooser.h"
 #include "app/model/front_repository.h"
 #include "app/model/model_fixture.h"
+#include "app/model/operation_status.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/sessions/store_session_access.h"
@@ -154,7 +155,7 @@ class ApplicationMenusTest : public QObject {
         undo->trigger();
         QTRY_COMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
         QTRY_VERIFY(model->discards().isEmpty());
-        QTRY_VERIFY(!model->operation());
+        QTRY_VERIFY(!model->status().operation());
         QVERIFY(!undo->isEnabled());
         Q_EMIT edit->aboutToShow();
         QVERIFY(!undo->isEnabled());

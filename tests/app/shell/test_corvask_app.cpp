@@ -1,4 +1,5 @@
 #include "app/model/front_repository.h"
+#include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
@@ -206,9 +207,10 @@ class CorvaskAppTest : public QObject {
             app->captureWindowActions();
             WindowOpener::shared().openRepositoryWindow(repo.path());
             RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
-            QVERIFY(model->errorMessage());
-            QVERIFY2(model->errorMessage()->endsWith(said), qPrintable(*model->errorMessage()));
-            model->setErrorMessage(std::nullopt);
+            QVERIFY(model->status().errorMessage());
+            QVERIFY2(model->status().errorMessage()->endsWith(said),
+                     qPrintable(*model->status().errorMessage()));
+            model->status().dismissErrorMessage();
         } else {
             app->showWelcome();
             QCOMPARE(alerts->shown.size(), 1);

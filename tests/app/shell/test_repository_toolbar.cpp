@@ -12,6 +12,7 @@
 #include "app/ui/toolbar_button.h"
 #include "kit/review/review_note.h"
 #include "kit/review/review_record.h"
+#include "support/operation_status_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QAccessible>
@@ -387,14 +388,14 @@ class RepositoryToolbarTest : public QObject {
         const QString head = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
         QTRY_COMPARE_WITH_TIMEOUT(
             origin->git({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), head, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->operation(), std::nullopt, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->status().operation(), std::nullopt, 20000);
         settle(*model);
 
         // The busy indicator shows while an operation runs.
         QVERIFY(!toolbar.shows(toolbar.busyIndicator()));
-        model->setOperation(QStringLiteral("Fetching…"));
+        OperationStatusWriter::setOperation(model->status(), QStringLiteral("Fetching…"));
         QVERIFY(toolbar.shows(toolbar.busyIndicator()));
-        model->setOperation(std::nullopt);
+        OperationStatusWriter::setOperation(model->status(), std::nullopt);
         settle(*model);
     }
 
@@ -412,7 +413,8 @@ class RepositoryToolbarTest : public QObject {
         QDir().mkpath(folder);
         for (const bool reviewing : {false, true}) {
             model->setIsReviewing(reviewing);
-            model->setOperation(reviewing ? std::optional(QStringLiteral("Pushing…")) : std::nullopt);
+            OperationStatusWriter::setOperation(
+                model->status(), reviewing ? std::optional(QStringLiteral("Pushing…")) : std::nullopt);
             for (const bool dark : {false, true}) {
                 QWidget frame;
                 Tokens::forceAppearance(&frame, dark);
@@ -438,7 +440,7 @@ class RepositoryToolbarTest : public QObject {
                 QApplication::setPalette(Tokens::palette(false));
             }
         }
-        model->setOperation(std::nullopt);
+        OperationStatusWriter::setOperation(model->status(), std::nullopt);
         settle(*model);
     }
 };

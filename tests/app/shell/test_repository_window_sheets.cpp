@@ -24,6 +24,7 @@
 #include "kit/review/review_store.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
+#include "support/operation_status_writer.h"
 #include "support/preference_waits.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
@@ -94,7 +95,7 @@ class RepositoryWindowSheetsTest : public QObject {
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         QVERIFY(!window.sheets()->shown(Kind::errorAlert));
-        model->setErrorMessage(QStringLiteral("fatal: <b>not</b> a branch"));
+        OperationStatusWriter::setErrorMessage(model->status(), QStringLiteral("fatal: <b>not</b> a branch"));
         auto* alert = qobject_cast<QMessageBox*>(window.sheets()->shown(Kind::errorAlert));
         QVERIFY(alert);
         QCOMPARE(alert->text(), QStringLiteral("Something went wrong"));
@@ -121,13 +122,13 @@ class RepositoryWindowSheetsTest : public QObject {
         }
 
         button(alert, QStringLiteral("OK"))->click();
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         QVERIFY(!window.sheets()->shown(Kind::errorAlert));
 
         // The next failure brings it back; the model clearing it closes it.
-        model->setErrorMessage(QStringLiteral("again"));
+        OperationStatusWriter::setErrorMessage(model->status(), QStringLiteral("again"));
         QVERIFY(window.sheets()->shown(Kind::errorAlert));
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         QVERIFY(!window.sheets()->shown(Kind::errorAlert));
     }
 
@@ -185,7 +186,7 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(testing::settle());
         QVERIFY(QFileInfo(file).size() > 0);
         if (!settings) QVERIFY(!window.sheets()->shown(Kind::errorAlert));
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         QFile::remove(file);
     }
 
@@ -413,7 +414,7 @@ class RepositoryWindowSheetsTest : public QObject {
         QWidget* there = QApplication::focusWidget();
         QVERIFY(there && there != stash->nameField() && sheet->isAncestorOf(there));
 
-        model->setErrorMessage(QStringLiteral("fatal: could not stash"));
+        OperationStatusWriter::setErrorMessage(model->status(), QStringLiteral("fatal: could not stash"));
         QDialog* alert = window.sheets()->shown(Kind::errorAlert);
         QTRY_COMPARE(QApplication::activeWindow(), alert);
         QVERIFY(alert->isAncestorOf(QApplication::focusWidget()));
@@ -582,12 +583,12 @@ class RepositoryWindowSheetsTest : public QObject {
             QTRY_VERIFY_WITH_TIMEOUT(model->hasLoaded(), 20000);
             model->setIsReviewing(true);
             model->presentation()->setHidesTerminal(true);
-            model->setNotice(QStringLiteral("Pushed main to origin."));
+            OperationStatusWriter::setNotice(model->status(), QStringLiteral("Pushed main to origin."));
             QTest::qWait(400); // the toast's arrival
             QVERIFY(window.grab().save(folder +
                                        QStringLiteral("/window-%1.png")
                                            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
-            model->setNotice(std::nullopt);
+            model->status().dismissNotice();
             model->setIsReviewing(false);
         }
         QApplication::setPalette(Tokens::palette(false));

@@ -5,6 +5,7 @@
 #include "app/ui/tokens.h"
 #include "kit/git/diff_scope.h"
 #include "kit/review/discard_record.h"
+#include "support/operation_status_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QDir>
@@ -92,7 +93,7 @@ class ToastsTest : public QObject {
         ManualWaits waits;
         Toasts toasts(model.get(), &window, waits.wait());
         window.show();
-        model->setNotice(QStringLiteral("Pushed main to origin."));
+        OperationStatusWriter::setNotice(model->status(), QStringLiteral("Pushed main to origin."));
         model->setLastResolved(resolved(3));
         model->setLastDiscard(
             DiscardRecord::lineDiscard(repo.path(), QStringLiteral("src/deep/file.txt"), {}));
@@ -122,12 +123,12 @@ class ToastsTest : public QObject {
         window.resize(1000, 600);
         ManualWaits waits;
         Toasts toasts(model.get(), &window, waits.wait());
-        model->setNotice(QStringLiteral("n"));
+        OperationStatusWriter::setNotice(model->status(), QStringLiteral("n"));
         model->setLastResolved(resolved(1));
         model->setLastDiscard(DiscardRecord::lineDiscard(repo.path(), QStringLiteral("a.txt"), {}));
         for (Kind kind : {Kind::discard, Kind::resolved, Kind::notice})
             toasts.toast(kind)->dismissButton()->click();
-        QVERIFY(!model->notice());
+        QVERIFY(!model->status().notice());
         QVERIFY(!model->lastResolved());
         QVERIFY(!model->lastDiscard());
         QVERIFY(toasts.shownToasts().isEmpty());
@@ -140,18 +141,19 @@ class ToastsTest : public QObject {
         QWidget window;
         ManualWaits waits;
         Toasts toasts(model.get(), &window, waits.wait());
-        model->setNotice(QStringLiteral("first"));
+        OperationStatusWriter::setNotice(model->status(), QStringLiteral("first"));
         QCOMPARE(waits.started.size(), 1);
         QCOMPARE(waits.started[0].milliseconds, Toasts::autoDismissMilliseconds);
-        model->setNotice(QStringLiteral("first")); // the same text keeps its timer
+        OperationStatusWriter::setNotice(model->status(),
+                                         QStringLiteral("first")); // the same text keeps its timer
         QCOMPARE(waits.started.size(), 1);
-        model->setNotice(QStringLiteral("second"));
+        OperationStatusWriter::setNotice(model->status(), QStringLiteral("second"));
         QCOMPARE(waits.started.size(), 2);
         QVERIFY(!waits.running(0));
         waits.started[0].done(); // an old timer that fires anyway leaves the new notice alone
-        QCOMPARE(model->notice(), QStringLiteral("second"));
+        QCOMPARE(model->status().notice(), QStringLiteral("second"));
         waits.end(1);
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         QVERIFY(!toasts.toast(Kind::notice));
     }
 
@@ -189,14 +191,16 @@ class ToastsTest : public QObject {
         QWidget window;
         ManualWaits waits;
         Toasts toasts(model.get(), &window, waits.wait());
-        model->setNotice(QStringLiteral("Pushed main to origin."));
+        OperationStatusWriter::setNotice(model->status(), QStringLiteral("Pushed main to origin."));
         QCOMPARE(buttonTexts(toasts.toast(Kind::notice)), QStringList{});
-        model->setNotice(QStringLiteral("A commit was created. Switch to Branch to keep reading the work."));
+        OperationStatusWriter::setNotice(
+            model->status(),
+            QStringLiteral("A commit was created. Switch to Branch to keep reading the work."));
         QCOMPARE(buttonTexts(toasts.toast(Kind::notice)), QStringList{"Branch"});
         toasts.toast(Kind::notice)->buttons().first()->click();
         QVERIFY(model->isReviewing());
         QTRY_COMPARE_WITH_TIMEOUT(model->scope(), DiffScope::branch, 20000);
-        QCOMPARE(model->notice(), std::nullopt);
+        QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
     }
 
@@ -233,15 +237,15 @@ class ToastsTest : public QObject {
             window.resize(width, 600);
             ManualWaits waits;
             Toasts toasts(model.get(), &window, waits.wait());
-            model->setNotice(QStringLiteral("Fetched."));
+            OperationStatusWriter::setNotice(model->status(), QStringLiteral("Fetched."));
             QVERIFY(toasts.toast(Kind::notice)->isOneLine());
-            model->setNotice(longNotice);
+            OperationStatusWriter::setNotice(model->status(), longNotice);
             Toast* toast = toasts.toast(Kind::notice);
             QVERIFY(!toast->isOneLine());
             QVERIFY(toast->width() <= Toasts::columnWidth);
             QVERIFY(toast->width() <= width - Toasts::trailingPadding);
             QVERIFY(toast->height() > 2 * toast->label()->fontMetrics().height());
-            model->setNotice(std::nullopt);
+            model->status().dismissNotice();
         }
     }
 
@@ -251,7 +255,7 @@ class ToastsTest : public QObject {
         QWidget window;
         ManualWaits waits;
         Toasts toasts(model.get(), &window, waits.wait());
-        model->setNotice(QStringLiteral("Created <b>x</b>"));
+        OperationStatusWriter::setNotice(model->status(), QStringLiteral("Created <b>x</b>"));
         QCOMPARE(toasts.toast(Kind::notice)->label()->textFormat(), Qt::PlainText);
         model->setLastDiscard(DiscardRecord::lineDiscard(repo.path(), QStringLiteral("<i>b</i>.txt"), {}));
         QCOMPARE(toasts.toast(Kind::discard)->label()->textFormat(), Qt::PlainText);
@@ -274,7 +278,8 @@ class ToastsTest : public QObject {
             model->setLastDiscard(
                 DiscardRecord::lineDiscard(repo.path(), QStringLiteral("src/app/main.cpp"), {}));
             model->setLastResolved(resolved(3));
-            model->setNotice(
+            OperationStatusWriter::setNotice(
+                model->status(),
                 QStringLiteral("A commit was created. Switch to Branch to keep reading the work."));
             QTRY_VERIFY(arrived(toasts, &window));
             QVERIFY(window.grab().save(folder +
@@ -282,7 +287,7 @@ class ToastsTest : public QObject {
                                            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             model->setLastDiscard(std::nullopt);
             model->setLastResolved(std::nullopt);
-            model->setNotice(std::nullopt);
+            model->status().dismissNotice();
         }
     }
 };

@@ -1,5 +1,6 @@
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
+#include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/tokens.h"
@@ -165,7 +166,7 @@ class HistoryViewTest : public QObject {
         QCOMPARE(pull->toolTip(),
                  QStringLiteral("Download the files kept in Git LFS in place of their pointers"));
         pull->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(model->notice() || model->errorMessage(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(model->status().notice() || model->status().errorMessage(), 20000);
         settleHistory();
         settle(*model);
     }

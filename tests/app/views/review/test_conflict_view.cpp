@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/ui/font.h"
 #include "app/ui/tokens.h"
 #include "app/views/common/line_text.h"
@@ -307,7 +308,7 @@ class ConflictViewTest : public QObject {
 
         clickControl(*area, rowOf(*area, file, RowKind::choices, 1), 0);
         QTRY_COMPARE_WITH_TIMEOUT(
-            model->notice(),
+            model->status().notice(),
             QStringLiteral("f.txt changed after its conflicts were shown. Look at it again."), 60000);
         QVERIFY(disk.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(disk.readAll()), content);

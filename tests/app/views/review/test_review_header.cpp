@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/spinner.h"
@@ -220,7 +221,7 @@ class ReviewHeaderTest : public QObject {
         TextButton* skip = header->banner()->findChildren<TextButton*>().first();
         QCOMPARE(skip->text(), QStringLiteral("Skip Commit"));
         skip->click();
-        QTRY_COMPARE_WITH_TIMEOUT(model->notice(),
+        QTRY_COMPARE_WITH_TIMEOUT(model->status().notice(),
                                   QStringLiteral("The rebase finished without the skipped commit."), 60000);
         QVERIFY(!model->pendingOperation());
         QVERIFY(header->banner()->isHidden());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/model_fixture.h"
+#include "app/model/operation_status.h"
 #include "app/model/repository_events.h"
 #include "app/model/scripted_sessions.h"
 #include "app/ui/tokens.h"
@@ -107,7 +108,7 @@ inline void settleSheet() {
 
 // A sheet goes once git is done: what its operation shows after the refresh comes when that ends.
 inline void awaitOperationEnd(const RepositoryModel& model) {
-    QTRY_VERIFY_WITH_TIMEOUT(!model.operation() && !model.refreshLoop(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.status().operation() && !model.refreshLoop(), 60000);
     settleSheet();
 }
 

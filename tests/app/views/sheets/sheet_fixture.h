@@ -2,6 +2,7 @@
 
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
+#include "app/model/operation_status.h"
 #include "app/ui/tokens.h"
 #include "app/views/sheets/branch_sheet_presenter.h"
 #include "app/views/sheets/branch_sheet_view.h"
@@ -81,7 +82,7 @@ struct SheetBench {
         // The operation's label goes when it is done; the limit only guards against a hang.
         QElapsedTimer waited;
         waited.start();
-        while ((model->operation() || model->refreshLoop()) && waited.elapsed() < 120000)
+        while ((model->status().operation() || model->refreshLoop()) && waited.elapsed() < 120000)
             QTest::qWait(10);
         settleAll();
         settle(*model);

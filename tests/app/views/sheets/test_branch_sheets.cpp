@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/token_label.h"
@@ -194,7 +195,7 @@ class BranchSheetsTest : public QObject {
         QCOMPARE(sheet->nameField()->text(), QStringLiteral(" main"));
         QVERIFY(sheet->createButton()->isEnabled());
         QVERIFY(!sheet->working());
-        QVERIFY(bench.model->errorMessage());
+        QVERIFY(bench.model->status().errorMessage());
     }
 
     void trackChecksOutARemoteBranchWithASlash() {

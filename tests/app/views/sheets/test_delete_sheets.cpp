@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/views/sheets/clean_up_branches_sheet.h"
 #include "app/views/sheets/delete_branch_sheet.h"
 #include "app/views/sheets/delete_remote_branch_sheet.h"
@@ -84,7 +85,7 @@ class DeleteSheetsTest : public QObject {
         QVERIFY(!sheet->deleteButton()->isEnabled());
         QVERIFY(bench.closedAfter());
         QVERIFY(!bench.localBranches().contains("gone"));
-        QCOMPARE(bench.model->errorMessage(), std::nullopt);
+        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
     }
 
     void deleteKeepsCommitsTheSheetNeverShowed_data() {
@@ -118,9 +119,9 @@ class DeleteSheetsTest : public QObject {
         QCOMPARE(bench.git({"rev-parse", "refs/heads/feature"}), moved);
         QCOMPARE(bench.git({"log", "-1", "--format=%s", "refs/heads/feature@{0}"}),
                  QStringLiteral("unseen 5"));
-        QCOMPARE(bench.model->notice(), std::nullopt);
+        QCOMPARE(bench.model->status().notice(), std::nullopt);
         QCOMPARE(
-            bench.model->errorMessage(),
+            bench.model->status().errorMessage(),
             QStringLiteral("Delete branch failed: feature changed after it was shown, and %1 commits on it "
                            "are now on no other branch. Look at it again.")
                 .arg(own + 5));
@@ -132,7 +133,7 @@ class DeleteSheetsTest : public QObject {
         again->deleteButton()->click();
         QVERIFY(bench.closedAfter());
         QVERIFY(!bench.localBranches().contains("feature"));
-        QCOMPARE(bench.model->notice(), QStringLiteral("Deleted feature."));
+        QCOMPARE(bench.model->status().notice(), QStringLiteral("Deleted feature."));
     }
 
     void anUnreadableBranchIsNeverSaidToLoseNothing() {
@@ -148,7 +149,7 @@ class DeleteSheetsTest : public QObject {
         QCOMPARE(sheet->deleteButton()->text(), QStringLiteral("Delete"));
         sheet->deleteButton()->click();
         QVERIFY(bench.closedAfter()); // closes whatever git said
-        QVERIFY(bench.model->errorMessage());
+        QVERIFY(bench.model->status().errorMessage());
     }
 
     void cleanUpOffersMergedBranchesAndStopsAtGitsFirstRefusal() {
@@ -209,7 +210,7 @@ class DeleteSheetsTest : public QObject {
         QVERIFY(!left.contains(offered[0]));
         QVERIFY(left.contains(offered[1]));
         QVERIFY(left.contains(offered[2]));
-        QVERIFY(bench.model->errorMessage());
+        QVERIFY(bench.model->status().errorMessage());
     }
 
     void deleteRemoteBranchRemovesADashNameOnReturn() {

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/views/sheets/force_push_sheet.h"
 #include "operation_fixture.h"
 #include "support/widgets_test_main.h"
@@ -78,7 +79,7 @@ class ForcePushSheetTest : public QObject {
         QVERIFY(!sheet->action(QStringLiteral("Force Push"))->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QCOMPARE(model->notice(), QStringLiteral("Force pushed main."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Force pushed main."));
         QCOMPARE(rewritten.originTip(), rewritten.repo.head());
         settle(*model);
     }
@@ -108,7 +109,8 @@ class ForcePushSheetTest : public QObject {
         sheet->action(QStringLiteral("Force Push"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(QStringLiteral("Force push failed")));
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Force push failed")));
         QCOMPARE(rewritten.originTip(), theirs);
         settle(*model);
     }

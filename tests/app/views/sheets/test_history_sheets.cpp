@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/bisect_bar.h"
@@ -45,7 +46,7 @@ int bisectAnswers(const SheetBench& bench) {
 void waitForModel(SheetBench& bench) {
     QElapsedTimer waited;
     waited.start();
-    while ((bench.model->operation() || bench.model->refreshLoop()) && waited.elapsed() < 120000)
+    while ((bench.model->status().operation() || bench.model->refreshLoop()) && waited.elapsed() < 120000)
         QTest::qWait(10);
     bench.settleAll();
     settle(*bench.model);
@@ -167,7 +168,7 @@ class HistorySheetsTest : public QObject {
         QVERIFY(!sheet->updateButton()->isEnabled());
         waitForModel(bench);
         bench.settleAll();
-        QCOMPARE(bench.model->errorMessage(), std::nullopt);
+        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
         QVERIFY(!sheet->working());
         QVERIFY(sheet->updateButton()->isEnabled());
         QCOMPARE(sheet->stateTexts(), (QStringList{"Up to date", "Up to date", "Up to date"}));

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/views/sheets/branch_sheet_view.h"
 #include "app/views/sheets/commit_operation_sheet.h"
 #include "app/views/sheets/interactive_rebase_sheet.h"
@@ -184,7 +185,7 @@ class InteractiveRebaseSheetTest : public QObject {
         QVERIFY(!sheet->action(QStringLiteral("Rebase"))->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QCOMPARE(model->errorMessage(), std::nullopt);
+        QCOMPARE(model->status().errorMessage(), std::nullopt);
         // Newest first: "two" took "three" in; "four" is gone.
         QCOMPARE(stack.subjects(), (QStringList{QStringLiteral("two"), QStringLiteral("One, reworded"),
                                                 QStringLiteral("five")}));

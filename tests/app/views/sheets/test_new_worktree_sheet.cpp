@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
@@ -149,13 +150,13 @@ class NewWorktreeSheetTest : public QObject {
         QVERIFY(!sheet->createButton()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(sheet->createButton()->isEnabled(), 60000);
         QCOMPARE(presented.dismissed, 0);
-        QVERIFY(model->errorMessage().value_or(QString()).startsWith(
+        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Could not create the worktree: ")));
         QCOMPARE(sheet->branchField()->text(), QStringLiteral("bad..name"));
         QCOMPARE(sheet->taskField()->toPlainText(), QStringLiteral("write the tests"));
 
         // "~/x" reaches git with the home folder.
-        model->setErrorMessage(std::nullopt);
+        model->status().dismissErrorMessage();
         sheet->branchField()->setText(QStringLiteral("feature/one"));
         sheet->folderField()->setText(QStringLiteral("~/trees/one"));
         Q_EMIT sheet->folderField()->textEdited(sheet->folderField()->text());

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/views/sheets/branch_sheet_view.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/merge_branch_sheet.h"
@@ -147,7 +148,7 @@ class RebaseSheetTest : public QObject {
         QVERIFY(!sheet->action(QStringLiteral("Rebase"))->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(ready.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QCOMPARE(model->notice(), QStringLiteral("Rebased main onto target."));
+        QCOMPARE(model->status().notice(), QStringLiteral("Rebased main onto target."));
         QCOMPARE(diverged.repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")}).trimmed(),
                  diverged.repo.git({QStringLiteral("rev-parse"), QStringLiteral("target")}).trimmed());
         QCOMPARE(diverged.repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));

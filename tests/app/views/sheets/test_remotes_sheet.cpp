@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/ui/elided_label.h"
 #include "app/views/sheets/done_button.h"
 #include "app/views/sheets/remote_editor.h"
@@ -27,7 +28,7 @@ QString remotesList(const SheetBench& bench) {
 void finish(SheetBench& bench) {
     QElapsedTimer waited;
     waited.start();
-    while ((bench.model->operation() || bench.model->refreshLoop()) && waited.elapsed() < 120000)
+    while ((bench.model->status().operation() || bench.model->refreshLoop()) && waited.elapsed() < 120000)
         QTest::qWait(10);
     bench.settleAll();
     settle(*bench.model);
@@ -118,7 +119,7 @@ class RemotesSheetTest : public QObject {
         sheet->rowButton("-foo", "Remove…")->click();
         sheet->rowButton("-foo", "Remove")->click();
         finish(bench);
-        QCOMPARE(bench.model->errorMessage(), std::nullopt);
+        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
         QVERIFY(!remotesList(bench).contains("-foo"));
         QCOMPARE(sheet->remotes()->size(), 1);
         QCOMPARE(sheet->removing(), std::nullopt);
@@ -143,18 +144,18 @@ class RemotesSheetTest : public QObject {
         QVERIFY(!sheet->rowButton("taken", "Remove…")->isEnabled());
         finish(bench);
         QVERIFY(editor->saveButton()->isEnabled());
-        QVERIFY(bench.model->errorMessage());
+        QVERIFY(bench.model->status().errorMessage());
         QCOMPARE(sheet->editor(), editor);
         QCOMPARE(editor->nameField()->text(), QStringLiteral("taken"));
         QCOMPARE(bench.git({"remote", "get-url", "origin"}), QStringLiteral("/tmp/moved.git"));
 
-        bench.model->setErrorMessage(std::nullopt);
+        bench.model->status().dismissErrorMessage();
         editor->nameField()->setText(QStringLiteral(" upstream "));
         editor->urlField()->setText(bare->path());
         QTest::keyClick(editor->nameField(), Qt::Key_Enter, Qt::KeypadModifier);
         finish(bench);
         QVERIFY(!bench.closedAfter());
-        QCOMPARE(bench.model->errorMessage(), std::nullopt);
+        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
         QCOMPARE(sheet->editing(), std::nullopt);
         QCOMPARE(bench.git({"remote", "get-url", "upstream"}), bare->path());
         QVERIFY(sheet->row("upstream"));
@@ -166,7 +167,7 @@ class RemotesSheetTest : public QObject {
         finish(bench);
         QVERIFY(sheet->rowButton("upstream", "Fetch")->isEnabled());
         QCOMPARE(sheet->remotes(), before);
-        QCOMPARE(bench.model->notice(), QStringLiteral("Fetched upstream."));
+        QCOMPARE(bench.model->status().notice(), QStringLiteral("Fetched upstream."));
 
         sheet->doneButton()->button()->click();
         QVERIFY(bench.closedAfter());

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/views/sheets/reset_sheet.h"
 #include "operation_fixture.h"
 #include "support/widgets_test_main.h"
@@ -143,7 +144,7 @@ class ResetSheetTest : public QObject {
         QCOMPARE(pushed.repo.head(), pushed.base);
         QCOMPARE(pushed.repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
         QVERIFY(!pushed.repo.exists(QStringLiteral("b.txt")));
-        QCOMPARE(model->notice(),
+        QCOMPARE(model->status().notice(),
                  QStringLiteral("Moved main to %1. The commits it left can still be found in the reflog.")
                      .arg(pushed.base.left(7)));
         settle(*model);
@@ -207,11 +208,11 @@ class ResetSheetTest : public QObject {
         settle(*model);
         if (refusal.isEmpty()) {
             QCOMPARE(pushed.repo.head(), pushed.base);
-            QCOMPARE(model->errorMessage(), std::nullopt);
+            QCOMPARE(model->status().errorMessage(), std::nullopt);
         } else {
-            QCOMPARE(model->errorMessage(), QStringLiteral("Reset failed: ") + refusal);
-            QVERIFY2(!model->notice().value_or(QString()).startsWith(QStringLiteral("Moved")),
-                     qPrintable(model->notice().value_or(QString())));
+            QCOMPARE(model->status().errorMessage(), QStringLiteral("Reset failed: ") + refusal);
+            QVERIFY2(!model->status().notice().value_or(QString()).startsWith(QStringLiteral("Moved")),
+                     qPrintable(model->status().notice().value_or(QString())));
             QCOMPARE(pushed.repo.head(), head);
             QCOMPARE(pushed.repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
         }

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/views/sheets/commit_operation_sheet.h"
 #include "app/views/sheets/interactive_rebase_sheet.h"
 #include "app/views/sheets/merge_branch_sheet.h"
@@ -107,8 +108,8 @@ class SheetClosingTest : public QObject {
         std::optional<bool> operationLabelled;
         std::optional<bool> noticeShown;
         connect(dialog, &QDialog::finished, this, [&] {
-            operationLabelled = bench.model->operation().has_value();
-            noticeShown = bench.model->notice().has_value();
+            operationLabelled = bench.model->status().operation().has_value();
+            noticeShown = bench.model->status().notice().has_value();
         });
         QTRY_VERIFY_WITH_TIMEOUT(operationLabelled.has_value(), 60000);
         QCOMPARE(*operationLabelled, true);
@@ -117,9 +118,9 @@ class SheetClosingTest : public QObject {
         bench.settleAll();
         QVERIFY(!bench.history().sheet());
         // The operation still ends as before: its label goes and its notice comes.
-        QCOMPARE(bench.model->operation(), std::nullopt);
-        QCOMPARE(bench.model->errorMessage(), std::nullopt);
-        QCOMPARE(bench.model->notice().has_value(), notices);
+        QCOMPARE(bench.model->status().operation(), std::nullopt);
+        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
+        QCOMPARE(bench.model->status().notice().has_value(), notices);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/stash_branch_sheet.h"
 #include "app/views/sheets/stash_changes_sheet.h"
@@ -43,7 +44,7 @@ struct StashChangesBench {
         run(bench.model->refresh());
         bench.settleAll();
         sheet = new StashChangesSheet(*bench.model, [this] {
-            if (!closed) closedWhileOperating = bool(this->bench.model->operation());
+            if (!closed) closedWhileOperating = bool(this->bench.model->status().operation());
             closed = true;
         });
         auto* layout = new QVBoxLayout(&dialog);
@@ -99,7 +100,7 @@ class StashSheetsTest : public QObject {
         bench.pressReturn();
         QVERIFY(!sheet->createButton()->isEnabled());
         QVERIFY(bench.closedAfter());
-        QCOMPARE(bench.model->errorMessage(), std::nullopt);
+        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
         QCOMPARE(bench.git({"branch", "--show-current"}), QStringLiteral("rescued"));
         QCOMPARE(stashCount(bench), 0);
         QVERIFY(bench.repo.exists(QStringLiteral("s0.txt")));
@@ -143,7 +144,7 @@ class StashSheetsTest : public QObject {
         auto* sheet = bench.open<DropStashSheet>(BranchSheet::dropStash(stash));
         sheet->dropButton()->click();
         QVERIFY(bench.closedAfter());
-        QCOMPARE(bench.model->errorMessage(),
+        QCOMPARE(bench.model->status().errorMessage(),
                  QStringLiteral(
                      "Drop stash failed: The stash “shared” is gone. Another worktree may have popped or "
                      "dropped it."));
@@ -206,7 +207,7 @@ class StashSheetsTest : public QObject {
         QCOMPARE(first->checkState(), first->text() == "*.txt" ? Qt::Checked : Qt::Unchecked);
         sheet->stashButton()->click();
         QVERIFY(stashing.stashed());
-        QCOMPARE(bench.model->errorMessage(), std::nullopt);
+        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
         QCOMPARE(bench.repo.read(QStringLiteral("a.txt")), QByteArray("a changed\n"));
         QCOMPARE(bench.repo.read(QStringLiteral("*.txt")), QByteArray("star\n"));
         QVERIFY(bench.git({"diff", "--cached", "--name-only"}).contains("c.txt"));

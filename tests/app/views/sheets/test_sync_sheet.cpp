@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/views/sheets/sync_sheet.h"
 #include "kit/history/log_scope.h"
 #include "operation_fixture.h"
@@ -70,7 +71,7 @@ class SyncSheetTest : public QObject {
         dialog->open();
         QTest::keyClick(dialog, Qt::Key_Return);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(model->operation(), std::nullopt);
+        QCOMPARE(model->status().operation(), std::nullopt);
         auto* sheet = dialog->findChild<SyncSheet*>();
         QCOMPARE(dialog->width(), SyncSheet::width);
         QTRY_VERIFY_WITH_TIMEOUT(sheet->action(QStringLiteral("Rebase"))->isEnabled(), 60000);
@@ -116,7 +117,7 @@ class SyncSheetTest : public QObject {
             sheet->action(rebasing ? QStringLiteral("Rebase") : QStringLiteral("Merge"))->click();
             QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
             awaitOperationEnd(*model);
-            QCOMPARE(model->errorMessage(), std::nullopt);
+            QCOMPARE(model->status().errorMessage(), std::nullopt);
             const QStringList subjects = diverged.subjects();
             if (rebasing)
                 QCOMPARE(subjects.mid(0, 3), (QStringList{QStringLiteral("mine"), QStringLiteral("theirs 2"),

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/ui/elided_label.h"
 #include "app/views/sheets/delete_tag_sheet.h"
 #include "app/views/sheets/fact.h"
@@ -90,7 +91,7 @@ class TagSheetsTest : public QObject {
         QCOMPARE(bench.git({"tag", "-l", "--format=%(contents)", "v2"}),
                  QStringLiteral("Release\nwith notes"));
         QVERIFY(origin->git({"tag", "--list"}).split('\n').contains("v2"));
-        QCOMPARE(bench.model->notice(), std::optional<QString>("Pushed v2 to origin."));
+        QCOMPARE(bench.model->status().notice(), std::optional<QString>("Pushed v2 to origin."));
     }
 
     // In the message, Return is a new line and Ctrl+Return creates, as in the commit box; not before
@@ -137,7 +138,7 @@ class TagSheetsTest : public QObject {
         QVERIFY(bench.closedAfter());
         QCOMPARE(bench.git({"tag", "--list"}), QString());
         QCOMPARE(origin->git({"tag", "--list"}).trimmed(), QString());
-        QCOMPARE(bench.model->notice(), std::optional<QString>("Deleted -x here and on origin."));
+        QCOMPARE(bench.model->status().notice(), std::optional<QString>("Deleted -x here and on origin."));
     }
 
     void aTagMovedAfterItWasShownStays() {
@@ -160,9 +161,9 @@ class TagSheetsTest : public QObject {
         QVERIFY(bench.closedAfter());
         QCOMPARE(bench.git({"rev-parse", "refs/tags/v1"}), moved);
         QCOMPARE(origin->git({"tag", "--list"}).trimmed(), QStringLiteral("v1"));
-        QCOMPARE(bench.model->errorMessage(),
+        QCOMPARE(bench.model->status().errorMessage(),
                  QStringLiteral("Delete tag failed: v1 changed after it was shown. Look at it again."));
-        QCOMPARE(bench.model->notice(), std::nullopt);
+        QCOMPARE(bench.model->status().notice(), std::nullopt);
     }
 
     void aToggleOriginTurnedOffDeletesHereOnly() {

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "sidebar_fixture.h"
 
@@ -255,7 +256,8 @@ class CommitBoxTest : public QObject {
         QVERIFY(!SidebarFixture::action(box->moreMenu(), QStringLiteral("Commit and Push"))->isEnabled());
         box->editor()->setPlainText(QStringLiteral("Pushed from the box"));
         SidebarFixture::action(box->moreMenu(), QStringLiteral("Commit and Push"))->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(f.model->notice(), QStringLiteral("Committed and pushed main."), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->status().notice(), QStringLiteral("Committed and pushed main."),
+                                  60000);
         QCOMPARE(remote
                      ->git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
                             QStringLiteral("main")})

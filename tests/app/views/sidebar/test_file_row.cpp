@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "sidebar_fixture.h"
 
 #include "app/platform/file_manager.h"
@@ -307,8 +308,9 @@ class FileRowTest : public QObject {
         QCOMPARE(SidebarFixture::titles(ignore), patterns);
         ignore->actions().first()->trigger();
         const QString pattern = QString(patterns.first()).replace(QStringLiteral("&&"), QStringLiteral("&"));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            f.model->notice(), QStringLiteral("Added ") + pattern + QStringLiteral(" to .gitignore."), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->status().notice(),
+                                  QStringLiteral("Added ") + pattern + QStringLiteral(" to .gitignore."),
+                                  60000);
         QCOMPARE(f.repo.read(QStringLiteral(".gitignore")), pattern.toUtf8() + '\n');
         QVERIFY(!paths(f.model->changes()).contains(path));
     }

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "sidebar_fixture.h"
 
 #include "app/platform/workspace.h"
@@ -105,7 +106,7 @@ class SidebarHeaderTest : public QObject {
         std::unique_ptr<QMenu> menu(f.sidebar->header()->contextMenu(nullptr));
         SidebarFixture::action(menu.get(), QStringLiteral("Open Pull Request on GitHub"))->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(
-            f.model->notice(),
+            f.model->status().notice(),
             QStringLiteral("Origin is not on GitHub, so there is no pull request page to open."), 60000);
         f.repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
                     QStringLiteral("git@github.com:owner/repo.git")});
