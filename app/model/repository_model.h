@@ -296,6 +296,8 @@ class RepositoryModel : public RepositoryState,
     void saveRecord();
     // Saves the record, whose observers were told.
     void queueRecordWrite();
+    // The notes of a dropped request that are still requested go back to Open.
+    void reopenNotes(const QList<QUuid>& ids);
     // Writes the record on the pool until the file has the latest; a failure becomes the error and is
     // tried again at the next change.
     QCoro::Task<> writeRecord();

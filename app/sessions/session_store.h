@@ -58,6 +58,8 @@ class SessionStore : public QObject {
     void setSelected(const QHash<QString, QUuid>& selected);
     // Called with the worktree of an agent that finished its work (none for a shared session).
     std::function<void(const std::optional<QString>& worktree)> onAgentFinished;
+    // Called with the review notes of a held request that the user dropped.
+    std::function<void(const QList<QUuid>& notes)> onRequestDropped;
     QString root() const { return m_root; }
 
     // --- lookups ---

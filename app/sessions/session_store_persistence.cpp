@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -32,7 +33,15 @@ void SessionStore::restore() {
     if (!records) return;
     QList<QUuid> ids;
     for (const Saved& record : *records) {
-        makeSession(record.kind, record.worktree, record.conversation, record.name, record.id);
+        const SessionPointer made =
+            makeSession(record.kind, record.worktree, record.conversation, record.name, record.id);
+        // Held again, with its banner, once the session runs; typed when it is ready.
+        if (record.pending) {
+            // Unheard: the store saves on a change, and its tabs are not back yet.
+            const QSignalBlocker quiet(made.get());
+            made->setPending(record.pending);
+            made->carryNotes(*record.pending, record.pendingNotes);
+        }
         ids.append(record.id);
     }
     const QList<PaneTree<QUuid>> saved =
@@ -51,8 +60,8 @@ void SessionStore::save() {
     for (const TerminalTab& tab : m_tabs) {
         for (const QUuid& id : tab.tree.ids())
             if (const SessionPointer saved = session(id))
-                records.append(
-                    Saved{id, saved->kind(), saved->worktree(), saved->conversation(), saved->name()});
+                records.append(Saved{id, saved->kind(), saved->worktree(), saved->conversation(),
+                                     saved->name(), saved->pending(), saved->pendingNotes()});
         layout.append(tab.tree.toJson());
     }
     Preferences& preferences = Preferences::shared();
