@@ -144,6 +144,8 @@ class SessionStore : public QObject {
     QList<Saved> m_recentlyClosed;
     QHash<QString, QUuid> m_selected;
     const QString m_root;
+    // Every session's record as last restored or saved here, of those closed since too.
+    QHash<QUuid, Saved> m_seen;
 };
 
 } // namespace corvask

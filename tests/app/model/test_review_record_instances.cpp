@@ -1,10 +1,16 @@
+#include "app/model/preferences.h"
 #include "app/model/repository_model.h"
+#include "app/sessions/session_store.h"
 #include "kit/review/review_store.h"
+#include "kit/sessions/pane_tree.h"
+#include "kit/sessions/saved_session.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/temp_repo.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
@@ -28,24 +34,49 @@ bool awaitSaved(RepositoryModel& model) {
     return !model.errorMessage();
 }
 
-// One instance of the program as far as its notes go: adds a note, then deletes every third, for
-// ever, and says each one once the file has it ("added <id>", "deleted <id>").
+// Waits until the settings file holds every value set.
+void awaitWritten() {
+    Preferences& preferences = Preferences::shared();
+    while (!preferences.isSettled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void say(const char* what, const QUuid& id) {
+    std::printf("%s %s\n", what, qPrintable(id.toString()));
+    std::fflush(stdout);
+}
+
+// One instance of the program as far as its notes and tabs go: adds a note and a tab, deletes every
+// third note and closes every third tab, for ever, and says each once its file has it ("added <id>",
+// "deleted <id>", "opened <id>", "closed <id>").
 int writeNotes(const QString& repository, const QString& name) {
+    Preferences& preferences = Preferences::shared();
+    while (!preferences.isLoaded())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     RepositoryModel model(QUrl::fromLocalFile(repository), {}, {});
+    SessionStore tabs(repository);
     for (qint64 number = 1;; ++number) {
+        const std::shared_ptr<TerminalSession> opened = tabs.open(SessionKind::shell, repository, false);
+        awaitWritten();
+        say("opened", opened->id());
+        if (number % 3 == 0) {
+            say("closing", opened->id());
+            tabs.close(opened);
+            awaitWritten();
+            say("closed", opened->id());
+        }
         model.setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, number,
                                      QStringLiteral("a"), QString(),
                                      name + QLatin1Char('-') + QString::number(number)});
         model.saveDraftNote();
         const ReviewNote added = model.record().notes.constLast();
         if (!awaitSaved(model)) continue;
-        std::printf("added %s\n", qPrintable(added.id.toString()));
-        std::fflush(stdout);
+        say("added", added.id);
         if (number % 3 != 0) continue;
+        say("deleting", added.id);
         model.deleteNotes({added});
         if (!awaitSaved(model)) continue;
-        std::printf("deleted %s\n", qPrintable(added.id.toString()));
-        std::fflush(stdout);
+        say("deleted", added.id);
     }
 }
 
@@ -55,6 +86,9 @@ struct Writer {
     QByteArray unread;
     QSet<QString> added;
     QSet<QString> deleted;
+    QSet<QString> opened;
+    QSet<QString> closed;
+    QSet<QString> doubtful;
     int lines = 0;
 
     void start(const QString& repository, const QString& name) {
@@ -78,6 +112,11 @@ struct Writer {
             ++lines;
             if (line.startsWith(QLatin1String("added "))) added.insert(line.mid(6));
             if (line.startsWith(QLatin1String("deleted "))) deleted.insert(line.mid(8));
+            if (line.startsWith(QLatin1String("opened "))) opened.insert(line.mid(7));
+            if (line.startsWith(QLatin1String("closed "))) closed.insert(line.mid(7));
+            // Killed between these and what they announce, either state is right.
+            if (line.startsWith(QLatin1String("deleting "))) doubtful.insert(line.mid(9));
+            if (line.startsWith(QLatin1String("closing "))) doubtful.insert(line.mid(8));
         }
     }
 
@@ -96,7 +135,7 @@ class ReviewRecordInstancesTest : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    void twoInstancesKilledInTurnKeepEveryNoteAndEveryDeletion() {
+    void twoInstancesKilledInTurnKeepEveryNoteAndTabAndEveryDeletion() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         Writer writers[2];
@@ -121,6 +160,7 @@ class ReviewRecordInstancesTest : public QObject {
         int checked = 0;
         for (const Writer& writer : writers) {
             for (const QString& id : writer.added) {
+                if (writer.doubtful.contains(id) && !writer.deleted.contains(id)) continue;
                 if (writer.deleted.contains(id)) {
                     QVERIFY2(!kept.contains(id), qPrintable(QStringLiteral("deleted note back: ") + id));
                 } else {
@@ -129,7 +169,35 @@ class ReviewRecordInstancesTest : public QObject {
                 ++checked;
             }
         }
-        QVERIFY(checked >= 8 * 6 / 2);
+        QVERIFY(checked >= 8 * 6 / 4);
+
+        // The tabs, as the next launch reads them.
+        Preferences reread(Preferences::standardFileName());
+        QVERIFY(QTest::qWaitFor([&] { return reread.isLoaded(); }, 20000));
+        QList<QUuid> sessions;
+        for (const SavedSession& record :
+             SavedSession::decodeList(reread.savedSessions(repo.path())).value_or(QList<SavedSession>()))
+            sessions.append(record.id);
+        QSet<QString> restored;
+        QList<PaneTree<QUuid>> layout;
+        for (const QJsonValue& tree : QJsonDocument::fromJson(reread.sessionLayout(repo.path())).array())
+            layout.append(PaneTree<QUuid>::fromJson(tree));
+        for (const PaneTree<QUuid>& tree : PaneTree<QUuid>::reconciled(layout, sessions))
+            for (const QUuid& id : tree.ids())
+                restored.insert(id.toString());
+        checked = 0;
+        for (const Writer& writer : writers) {
+            for (const QString& id : writer.opened) {
+                if (writer.doubtful.contains(id) && !writer.closed.contains(id)) continue;
+                const bool kept = !writer.closed.contains(id);
+                QVERIFY2(
+                    restored.contains(id) == kept,
+                    qPrintable((kept ? QStringLiteral("tab lost: ") : QStringLiteral("closed tab back: ")) +
+                               id));
+                ++checked;
+            }
+        }
+        QVERIFY(checked >= 8 * 6 / 4);
     }
 
     void anotherInstancesChangesShowAtTheNextRefresh() {
