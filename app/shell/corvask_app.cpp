@@ -189,6 +189,16 @@ bool CorvaskApp::confirmQuit() {
     return true;
 }
 
+bool CorvaskApp::confirmBesideUnanswered() {
+    const int choice = m_alerts->ask(
+        QStringLiteral("Another corvask is running but did not answer"),
+        QStringLiteral("It may be busy, or running in another desktop session, so it could not take these "
+                       "folders. This one can run beside it: each keeps the review notes and tabs the other "
+                       "saves."),
+        {QStringLiteral("Open Anyway"), QStringLiteral("Quit")});
+    return choice == 0;
+}
+
 void CorvaskApp::quit() {
     if (m_quitting || !confirmQuit()) return;
     m_quitting = true;

@@ -139,6 +139,20 @@ class CorvaskAppTest : public QObject {
                  requests + QStringLiteral("Quitting corvask stops the agents and shells it started."));
     }
 
+    // A launch that another corvask did not answer says so and lets the user choose.
+    void aSecondInstanceThatGotNoAnswerAsksBeforeRunning() {
+        for (const int answer : {0, 1, -1}) {
+            alerts->shown.clear();
+            alerts->answer = answer;
+            QCOMPARE(app->confirmBesideUnanswered(), answer == 0);
+            QCOMPARE(alerts->shown.size(), 1);
+            QCOMPARE(alerts->shown[0].message,
+                     QStringLiteral("Another corvask is running but did not answer"));
+            QCOMPARE(alerts->shown[0].buttons,
+                     (QStringList{QStringLiteral("Open Anyway"), QStringLiteral("Quit")}));
+        }
+    }
+
     // The launch puts the program's own shortcuts, its hot key and its notifications in place.
     void launchInstallsTheShortcutsTheHotKeyAndTheNotifications() {
         // A stored chord on a key we have no key for is refused at once, whatever the desktop offers.
