@@ -3,6 +3,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/platform/appearance.h"
+#include "app/platform/instance_lock.h"
 #include "app/platform/single_instance.h"
 #include "app/platform/termination_signal.h"
 #include "app/shell/corvask_app.h"
@@ -15,6 +16,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QIcon>
+
+#include <cstdio>
 
 using namespace corvask;
 
@@ -68,7 +71,10 @@ int main(int argc, char** argv) {
     for (const QString& argument : parser.positionalArguments())
         folders.append(QDir::cleanPath(QDir::current().absoluteFilePath(argument)));
 
-    // A corvask already running takes the folders; without an answer from one, this one runs alone.
+    // A corvask already running takes the folders; without an answer from one, this one runs alone, and
+    // says so when another runs on this home all the same (stalled, or on another bus).
+    InstanceLock home;
+    const bool alone = home.hold();
     SingleInstance instance(QDBusConnection::sessionBus());
     if (!instance.becomePrimary()) {
         const bool forwarded = parser.isSet(toggleSwitcher)
@@ -77,8 +83,12 @@ int main(int argc, char** argv) {
                                    : SingleInstance::forwardOpen(QDBusConnection::sessionBus(), folders);
         if (forwarded) return 0;
     }
+    if (!alone)
+        std::fprintf(stderr, "corvask: another corvask is running for this user but did not answer over "
+                             "D-Bus; this one asks whether to run beside it.\n");
 
     CorvaskApp app;
+    if (!alone && !app.confirmBesideUnanswered()) return 0;
     SwitcherWiring::install();
     // Windows restore their sessions from the settings, so none opens before they are read.
     QObject::connect(&instance, &SingleInstance::openRequested, &app, [&app](const QStringList& handed) {

@@ -120,6 +120,13 @@ void OwnFile::empty(const QString& path) {
     if (!emptied) throw saveFailure(path, systemText(error));
 }
 
+std::optional<OwnFile::Stamp> OwnFile::stamp(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
+    return Stamp{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                 qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
 QString OwnFile::failureText(const QString& path, const QString& cause) {
     return QStringLiteral(
                "Could not save %1: %2. Make the file and its folder writable for you and free some "

@@ -40,6 +40,18 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes);
 // PlainError as write() does.
 void empty(const QString& path);
 
+// What tells one version of a file from another without reading it: a file replaced or rewritten has
+// a new stamp.
+struct Stamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+// The stamp of what is at the path, a link not followed; absent when nothing is there.
+std::optional<Stamp> stamp(const QString& path);
+
 // The text of a failed save: the file, the cause and what to do.
 QString failureText(const QString& path, const QString& cause);
 

@@ -4,6 +4,7 @@
 #include "kit/error.h"
 #include "kit/ini_text.h"
 #include "kit/own_file.h"
+#include "kit/own_file_lock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,6 +83,7 @@ const QString windowGeometryPrefix = QStringLiteral("window-geometry:");
 struct FileValues {
     std::optional<QVariantMap> values;
     std::optional<QString> copy; // where what could not be read was moved
+    bool missing = false;        // no file there
 };
 
 // Empty when written, else the text that says what failed and what to do.
@@ -104,6 +106,8 @@ QString writeValues(const QString& fileName, const QVariantMap& values, std::opt
 
 // The file as the pool reads and writes it: one read or write at a time, and never a write older than
 // the last, so the last write of a closing program is not undone by one still queued on the pool.
+// Another instance of the program may write the file too: each write takes the file's lock, reads it
+// again and changes only the keys set here, each joined with the file's value where it has a join.
 struct Preferences::Disk {
     QMutex oneAtATime;
     quint64 written = 0; // the number of the last change written
@@ -112,11 +116,15 @@ struct Preferences::Disk {
 
     FileValues read(const QString& fileName) {
         const QMutexLocker locked(&oneAtATime);
+        return readLocked(fileName);
+    }
+
+    FileValues readLocked(const QString& fileName) {
         try {
             const OwnFile::Reading reading = OwnFile::read(fileName, settingsLimit);
             if (reading.bytes) return {IniText::decode(*reading.bytes), std::nullopt};
             if (reading.copy) return {std::nullopt, reading.copy};
-            return {QVariantMap(), std::nullopt};
+            return {QVariantMap(), std::nullopt, true};
         } catch (const Error& error) {
             unmoved = error.errorDescription();
             return {};
@@ -128,7 +136,9 @@ struct Preferences::Disk {
         std::optional<QString> copy;
     };
 
-    Written write(const QString& fileName, const QVariantMap& values, quint64 change) {
+    // `values` are all this instance holds, `changed` the keys set here since they were last written.
+    Written write(const QString& fileName, const QVariantMap& values, const QHash<QString, Join>& changed,
+                  quint64 change) {
         const QMutexLocker locked(&oneAtATime);
         if (change <= written) return {};
         Written result;
@@ -142,8 +152,30 @@ struct Preferences::Disk {
                 return {OwnFile::failureText(fileName, error.errorDescription()), std::nullopt};
             }
         }
+        std::optional<OwnFileLock> held;
+        try {
+            held.emplace(fileName);
+        } catch (const Error& error) {
+            return {error.errorDescription(), result.copy};
+        }
+        const FileValues onDisk = readLocked(fileName);
+        if (onDisk.copy) result.copy = onDisk.copy;
+        if (unmoved) return {OwnFile::failureText(fileName, *unmoved), result.copy};
+        // Nothing usable there: what this instance holds makes the new file.
+        QVariantMap joined = values;
+        if (onDisk.values && !onDisk.missing) {
+            joined = *onDisk.values;
+            for (auto key = changed.cbegin(); key != changed.cend(); ++key) {
+                if (!values.contains(key.key()))
+                    joined.remove(key.key());
+                else if (key.value())
+                    joined.insert(key.key(), key.value()(joined.value(key.key())));
+                else
+                    joined.insert(key.key(), values.value(key.key()));
+            }
+        }
         std::optional<QString> replaced;
-        result.failure = writeValues(fileName, values, replaced);
+        result.failure = writeValues(fileName, joined, replaced);
         if (replaced) result.copy = replaced;
         if (result.failure.isEmpty()) written = change;
         return result;
@@ -169,9 +201,10 @@ Preferences::~Preferences() {
     if (m_unwritten.isEmpty()) return;
     // The event loop is over or this object is going: nothing is left to wait for the pool. Before
     // the first read is done, memory holds only the changes made here, which go over the file's values.
+    // Before the first read is done, memory holds only the changes made here.
     const QVariantMap values =
         m_loaded ? m_values : withUnwritten(m_disk->read(m_fileName).values.value_or(QVariantMap()));
-    const QString failure = m_disk->write(m_fileName, values, m_changes).failure;
+    const QString failure = m_disk->write(m_fileName, values, unwrittenJoins(), m_changes).failure;
     if (!failure.isEmpty()) qWarning("%s", qPrintable(failure));
 }
 
@@ -220,14 +253,16 @@ QCoro::Task<> Preferences::draining() {
             } else if (m_writeWanted) {
                 m_writeWanted = false;
                 const quint64 written = m_changes;
-                auto writing = onGitPool(this, [fileName, disk, values = m_values, written] {
-                    return disk->write(fileName, values, written);
-                });
+                auto writing =
+                    onGitPool(this, [fileName, disk, values = m_values, changed = unwrittenJoins(), written] {
+                        return disk->write(fileName, values, changed, written);
+                    });
                 const Disk::Written done = co_await writing;
                 const QString& failure = done.failure;
                 if (done.copy) tellSetAside(replacedText(*done.copy));
                 if (failure.isEmpty()) {
                     m_unwritten.removeIf([written](const auto& key) { return key.value() <= written; });
+                    m_joins.removeIf([this](const auto& key) { return !m_unwritten.contains(key.key()); });
                     watch();
                 } else {
                     Q_EMIT saveFailed(failure);
@@ -367,7 +402,18 @@ QStringList Preferences::readList(const QString& key) const {
     return asList(read(key));
 }
 
-void Preferences::write(const QString& key, const QVariant& value) {
+QHash<QString, Preferences::Join> Preferences::unwrittenJoins() const {
+    QHash<QString, Join> changed;
+    for (auto key = m_unwritten.cbegin(); key != m_unwritten.cend(); ++key)
+        changed.insert(key.key(), m_joins.value(key.key()));
+    return changed;
+}
+
+void Preferences::write(const QString& key, const QVariant& value, Join join) {
+    if (join)
+        m_joins.insert(key, std::move(join));
+    else
+        m_joins.remove(key);
     m_values.insert(key, value);
     m_unwritten.insert(key, ++m_changes);
     m_writeWanted = true;
@@ -591,9 +637,9 @@ QByteArray Preferences::savedSessions(const QString& root) const {
     return read(sessionsKey(root)).toByteArray();
 }
 
-void Preferences::setSavedSessions(const QString& root, const QByteArray& data) {
+void Preferences::setSavedSessions(const QString& root, const QByteArray& data, Join join) {
     const bool differs = data != savedSessions(root);
-    write(sessionsKey(root), data);
+    write(sessionsKey(root), data, std::move(join));
     if (differs) Q_EMIT savedSessionsChanged(root);
 }
 
@@ -601,9 +647,9 @@ QByteArray Preferences::sessionLayout(const QString& root) const {
     return read(sessionLayoutKey(root)).toByteArray();
 }
 
-void Preferences::setSessionLayout(const QString& root, const QByteArray& data) {
+void Preferences::setSessionLayout(const QString& root, const QByteArray& data, Join join) {
     const bool differs = data != sessionLayout(root);
-    write(sessionLayoutKey(root), data);
+    write(sessionLayoutKey(root), data, std::move(join));
     if (differs) Q_EMIT sessionLayoutChanged(root);
 }
 

@@ -34,6 +34,10 @@ namespace corvask {
 // large, unreadable, no regular file) is set aside before anything is written, never written over,
 // and said once through takeSetAside(). A failed write is said by saveFailed() and tried again at the
 // next change. Main thread only.
+//
+// Instances of the program on one home share the file: a write takes the file's lock (OwnFileLock),
+// reads the file again and changes in it only the keys set here since their last write, so another
+// instance's values stay; a key set with a Join has its value joined with the file's instead.
 class Preferences : public QObject {
     Q_OBJECT
 
@@ -141,9 +145,12 @@ class Preferences : public QObject {
     static QString sessionsKey(const QString& root);
     static QString sessionLayoutKey(const QString& root);
     QByteArray savedSessions(const QString& root) const;
-    void setSavedSessions(const QString& root, const QByteArray& data);
+    // What a write makes of a value set here, given the value the file holds when it is written (none
+    // when it holds none); run on the pool, under the file's lock.
+    using Join = std::function<QVariant(const QVariant& onDisk)>;
+    void setSavedSessions(const QString& root, const QByteArray& data, Join join = {});
     QByteArray sessionLayout(const QString& root) const;
-    void setSessionLayout(const QString& root, const QByteArray& data);
+    void setSessionLayout(const QString& root, const QByteArray& data, Join join = {});
 
     // "window-geometry:" followed by the repository's cleaned path: where its window was on screen, as
     // QWidget::saveGeometry gives it; empty when none. Read only as a window opens, so no change is
@@ -191,8 +198,10 @@ class Preferences : public QObject {
     bool readBool(const QString& key, bool fallback) const;
     QString readString(const QString& key, const QString& fallback) const;
     QStringList readList(const QString& key) const;
-    // Sets the value in memory and queues its write.
-    void write(const QString& key, const QVariant& value);
+    // Sets the value in memory and queues its write, joined with the file's value when there is a join.
+    void write(const QString& key, const QVariant& value, Join join = {});
+    // The keys set here and not yet written, each with its join.
+    QHash<QString, Join> unwrittenJoins() const;
     // Writes the value, then tells the listeners when it differed from the one before.
     void store(const QString& key, const QVariant& value, bool differs, void (Preferences::*changed)());
     // Runs the wanted reads and writes on the pool, one at a time, until none is left.
@@ -213,6 +222,7 @@ class Preferences : public QObject {
     QVariantMap m_values;
     // Keys set here since their last successful write, with the number of the change that set them.
     QHash<QString, quint64> m_unwritten;
+    QHash<QString, Join> m_joins; // of unwritten keys that have one
     quint64 m_changes = 0;
     bool m_loaded = false;
     bool m_readWanted = true;

@@ -6,6 +6,7 @@
 #include "app/model/preferences.h"
 #include "app/model/window_presentation.h"
 #include "kit/error.h"
+#include "kit/review/review_record_merge.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,7 +78,8 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
             [this](const QString& message) { setErrorMessage(message); });
     d->selectedPath = rootPath();
     d->store = std::make_shared<ReviewStore>(rootPath());
-    d->record = d->store->load();
+    d->recordBase = d->store->load();
+    d->record = d->recordBase;
     tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordUnreadableText);
     if (sessionsFactory) setSessions(sessionsFactory(rootPath()));
     // Resolved notes leave the record in memory only; the file keeps them until the next save.
@@ -94,7 +96,7 @@ RepositoryModel::~RepositoryModel() {
     // A change made while the last save ran would otherwise be lost with the window.
     if (!d->recordUnsaved) return;
     try {
-        d->store->save(d->record);
+        d->store->save(d->recordBase, d->record);
     } catch (const Error&) {
         // Shown at the change that failed; nothing is left to show it in.
     }
@@ -161,6 +163,11 @@ void RepositoryModel::setIgnoresWhitespace(bool ignores) {
 
 void RepositoryModel::saveRecord() {
     Q_EMIT recordChanged();
+    queueRecordWrite();
+}
+
+void RepositoryModel::queueRecordWrite() {
+    ++d->recordChanges;
     d->recordUnsaved = true;
     if (!d->savingRecord) writeRecord(); // finished by the event loop
 }
@@ -173,40 +180,91 @@ void RepositoryModel::finishSavingRecord() {
     // A change made while the last save ran, or a save whose pool call was dropped at the end.
     if (!d->recordUnsaved && !d->savingRecord) return;
     try {
-        d->store->save(d->record);
+        d->recordBase = d->store->save(d->recordBase, d->record);
         d->recordUnsaved = false;
     } catch (const Error& error) {
         qWarning("%s", qPrintable(error.errorDescription()));
     }
 }
 
+namespace {
+
+// What a save or a read on the pool found: the file's record, and the record joined with it.
+struct RecordOnDisk {
+    std::optional<ReviewRecord> onDisk;
+    std::optional<ReviewRecord> joined; // absent when the join is this instance's record as it was
+    bool addsToDisk = false;            // the join holds what the file does not
+    std::optional<QString> failure;
+};
+
+} // namespace
+
 QCoro::Task<> RepositoryModel::writeRecord() {
     d->savingRecord = true;
     // Changes made while one save runs go out together in the next.
     while (d->recordUnsaved) {
         d->recordUnsaved = false;
-        auto write = onGitPool(this, [store = d->store, record = d->record]() -> std::optional<QString> {
+        const ReviewRecord held = d->record;
+        const quint64 change = d->recordChanges;
+        auto write = onGitPool(this, [store = d->store, base = d->recordBase, held]() {
+            RecordOnDisk result;
             try {
-                store->save(record);
-                return std::nullopt;
+                result.onDisk = store->save(base, held);
+                if (!(*result.onDisk == held)) result.joined = result.onDisk;
             } catch (const Error& error) {
-                return error.errorDescription();
+                result.failure = error.errorDescription();
             }
+            return result;
         });
-        const std::optional<QString> failure = co_await write;
-        if (failure) {
-            d->saveError = failure;
+        const RecordOnDisk written = co_await write;
+        if (written.failure) {
+            d->saveError = written.failure;
             d->recordUnsaved = true;
-            setErrorMessage(failure);
+            setErrorMessage(written.failure);
         } else {
             if (d->saveError && d->status->errorMessage() == d->saveError) setErrorMessage(std::nullopt);
             d->saveError.reset();
+            adoptRecord(held, change, *written.onDisk, written.joined, true);
         }
         tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordReplacedText);
-        if (failure) break;
+        if (written.failure) break;
     }
     d->savingRecord = false;
     Q_EMIT recordSaved();
+}
+
+QCoro::Task<> RepositoryModel::takeInRecord() {
+    if (d->savingRecord) co_return; // the save takes it in
+    const quint64 change = d->recordChanges;
+    auto reading = onGitPool(this, [store = d->store, base = d->recordBase, held = d->record]() {
+        RecordOnDisk result;
+        result.onDisk = store->loadIfChanged();
+        if (result.onDisk) {
+            ReviewRecord joined = ReviewRecordMerge::merge(base, held, *result.onDisk);
+            result.addsToDisk = !(joined == *result.onDisk);
+            if (!(joined == held)) result.joined = std::move(joined);
+        }
+        return result;
+    });
+    const RecordOnDisk read = co_await reading;
+    tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordUnreadableText);
+    if (!read.onDisk || d->savingRecord) co_return;
+    const bool current = change == d->recordChanges;
+    adoptRecord(d->record, change, *read.onDisk, read.joined, false);
+    // What this instance holds and the file does not yet (after a save that failed) goes out again.
+    if (current && read.addsToDisk) queueRecordWrite();
+}
+
+void RepositoryModel::adoptRecord(const ReviewRecord& held, quint64 change, const ReviewRecord& onDisk,
+                                  const std::optional<ReviewRecord>& joined, bool wrote) {
+    if (change != d->recordChanges) {
+        if (wrote) d->recordBase = held;
+        return;
+    }
+    d->recordBase = onDisk;
+    if (!joined) return;
+    d->record = *joined;
+    Q_EMIT recordChanged();
 }
 
 QString RepositoryModel::recordUnreadableText(const QString& copy) {

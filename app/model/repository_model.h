@@ -301,9 +301,20 @@ class RepositoryModel : public RepositoryState,
     void keepDiscard(const DiscardRecord& record);
     // Tells observers of the record, which was changed in place, and saves it.
     void saveRecord();
+    // Saves the record, whose observers were told.
+    void queueRecordWrite();
+    // The notes of a dropped request that are still requested go back to Open.
+    void reopenNotes(const QList<QUuid>& ids);
     // Writes the record on the pool until the file has the latest; a failure becomes the error and is
     // tried again at the next change.
     QCoro::Task<> writeRecord();
+    // Takes in what another instance wrote to the record's file since this one last read or wrote it.
+    QCoro::Task<> takeInRecord();
+    // What the file holds after a save or a read: the base of the next save, and the record shown
+    // when the file added to it. A record changed meanwhile (after change number `change`) is left as
+    // it is, and its next save joins it from `held`, what this instance held when it wrote.
+    void adoptRecord(const ReviewRecord& held, quint64 change, const ReviewRecord& onDisk,
+                     const std::optional<ReviewRecord>& joined, bool wrote);
     // Each copy of the record the store made, said in the text made for it.
     void tellSetAside(const QStringList& copies, QString (*text)(const QString& copy));
     // Records a round of the worktree (absent: the selected one) unless its working state equals the

@@ -154,6 +154,7 @@ const ReviewRecord& RepositoryState::record() const {
 
 void RepositoryState::setRecord(const ReviewRecord& value) {
     d->record = value;
+    ++d->recordChanges;
     Q_EMIT recordChanged();
 }
 

@@ -82,8 +82,7 @@ void RepositoryModel::resolveNotes(const QList<ReviewNote>& notes) {
     Q_EMIT recordChanged();
     setLastResolved(resolved);
     // Saved as saveRecord() does; observers were told above.
-    d->recordUnsaved = true;
-    if (!d->savingRecord) writeRecord(); // finished by the event loop
+    queueRecordWrite();
 }
 
 void RepositoryModel::deleteNotes(const QList<ReviewNote>& notes) {
@@ -105,8 +104,7 @@ void RepositoryModel::undoResolve() {
     }
     setLastResolved(std::nullopt);
     // Saved as saveRecord() does; observers were told above.
-    d->recordUnsaved = true;
-    if (!d->savingRecord) writeRecord(); // finished by the event loop
+    queueRecordWrite();
 }
 
 qsizetype RepositoryState::fileNoteCount(const QString& path) const {

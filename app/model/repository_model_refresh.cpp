@@ -40,6 +40,9 @@ QCoro::Task<> RepositoryModel::runRefreshLoop() {
         setRefreshRequested(false);
         QCoro::Task<> loading = load();
         co_await loading;
+        // Another instance's notes show at the next refresh after it wrote them.
+        QCoro::Task<> takingIn = takeInRecord();
+        co_await takingIn;
     }
     // No wait between clearing the loop and the end: a request from here on starts a new loop.
     d->refreshLoop.reset();

@@ -19,6 +19,21 @@ void RepositoryModel::setSessions(std::unique_ptr<SessionAccess> sessions) {
                                         QPointer<RepositoryModel>(this)](std::optional<QString> worktree) {
         if (model) model->agentFinished(std::move(worktree)); // started here, finished by the event loop
     };
+    d->sessions->onRequestDropped = [model = QPointer<RepositoryModel>(this)](QList<QUuid> notes) {
+        if (model) model->reopenNotes(notes);
+    };
+}
+
+void RepositoryModel::reopenNotes(const QList<QUuid>& ids) {
+    // A note that moved on meanwhile (the agent verified it, the user resolved it) stays as it is.
+    bool changed = false;
+    for (ReviewNote& note : d->record.notes) {
+        if (!ids.contains(note.id) || note.status != ReviewNote::Status::requested) continue;
+        note.status = ReviewNote::Status::open;
+        note.updatedAt = QDateTime::currentDateTimeUtc();
+        changed = true;
+    }
+    if (changed) saveRecord();
 }
 
 bool RepositoryState::isAgentWorking() const {
@@ -66,10 +81,19 @@ void RepositoryModel::sendRequest(const QString& text, const Session* source, Se
 void RepositoryModel::sendNotes(const QList<ReviewNote>& notes, Session* target) {
     if (notes.isEmpty()) return;
     const QString addendum = Preferences::shared().requestAddendum();
-    sendRequest(AgentRequest::review(notes, d->selectedPath, d->branch, addendum), nullptr, target);
+    const QString text = AgentRequest::review(notes, d->selectedPath, d->branch, addendum);
+    sendRequest(text, nullptr, target);
     // As they were passed in: a note that was already requested or verifying keeps its status.
-    for (const ReviewNote& note : notes)
-        if (note.status == ReviewNote::Status::open) setNoteStatus(note.id, ReviewNote::Status::requested);
+    QList<QUuid> requested;
+    for (const ReviewNote& note : notes) {
+        if (note.status != ReviewNote::Status::open) continue;
+        setNoteStatus(note.id, ReviewNote::Status::requested);
+        requested.append(note.id);
+    }
+    // A request held instead of typed keeps its notes, so that dropping it returns them to Open.
+    if (d->sessions)
+        for (Session* session : d->sessions->sessions())
+            session->carryNotes(text, requested);
 }
 
 void RepositoryModel::sendOpenNotes() {

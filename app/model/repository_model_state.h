@@ -91,6 +91,10 @@ struct RepositoryState::State {
     std::shared_ptr<ReviewStore> store;
     bool recordUnsaved = false;
     bool savingRecord = false;
+    // The record as the file held it when this instance last read or wrote it, and the number of
+    // changes made to `record`: what the next save joins with another instance's writes.
+    ReviewRecord recordBase;
+    quint64 recordChanges = 0;
     std::optional<QString> saveError;
     Watcher watcher{nullptr, [](void*) {}};
     // Each worktree loaded, held by identity: a folder moved while open can say where it went.

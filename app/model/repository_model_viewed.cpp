@@ -57,8 +57,7 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
         Q_EMIT recordChanged();
     }
     // Saved as saveRecord() does.
-    d->recordUnsaved = true;
-    if (!d->savingRecord) writeRecord(); // finished by the event loop
+    queueRecordWrite();
 }
 
 void RepositoryModel::markViewedAndFocusNext() {

@@ -43,6 +43,9 @@ class SessionAccess {
         virtual Readiness offer(const QString& text) = 0;
         // The text selected in the session's terminal; absent when nothing is selected.
         virtual std::optional<QString> selectedText() const = 0;
+        // The notes go with the session's held request when it holds the text, so that dropping the
+        // request returns them to Open; nothing happens otherwise.
+        virtual void carryNotes(const QString& text, const QList<QUuid>& notes) {}
     };
 
     virtual ~SessionAccess() = default;
@@ -66,6 +69,8 @@ class SessionAccess {
     // Set by the model: called when a session's agent finished, with the session's worktree (absent
     // for a shared session).
     std::function<void(std::optional<QString>)> onAgentFinished;
+    // Set by the model: called with the notes of a held request that the user dropped.
+    std::function<void(QList<QUuid>)> onRequestDropped;
 
     // "Claude Code", "Codex", "Shell".
     static QString title(Kind kind);

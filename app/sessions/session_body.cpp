@@ -148,7 +148,7 @@ void SessionBody::showRequest() {
         });
         auto* drop = new QPushButton(tr("Drop"), choices);
         drop->setObjectName(QStringLiteral("dropRequest"));
-        connect(drop, &QPushButton::clicked, this, [this] { m_session->setPending(std::nullopt); });
+        connect(drop, &QPushButton::clicked, this, [this] { m_session->dropPending(); });
         choicesFlow->addWidget(insert);
         choicesFlow->addWidget(drop);
         flow->addWidget(choices);

@@ -57,6 +57,13 @@ void SessionStore::wire(const SessionPointer& added) {
     added->onConversationChanged = [store] {
         if (store) store->save();
     };
+    added->onPendingDropped = [store](const QList<QUuid>& notes) {
+        if (store && store->onRequestDropped) store->onRequestDropped(notes);
+    };
+    // A held request is kept with its session, for the next launch too.
+    connect(added.get(), &TerminalSession::pendingChanged, this, [store] {
+        if (store) store->save();
+    });
     added->onFocused = [store, weak] {
         const SessionPointer session = weak.lock();
         if (store && session) store->focus(*session);

@@ -58,6 +58,8 @@ class SessionStore : public QObject {
     void setSelected(const QHash<QString, QUuid>& selected);
     // Called with the worktree of an agent that finished its work (none for a shared session).
     std::function<void(const std::optional<QString>& worktree)> onAgentFinished;
+    // Called with the review notes of a held request that the user dropped.
+    std::function<void(const QList<QUuid>& notes)> onRequestDropped;
     QString root() const { return m_root; }
 
     // --- lookups ---
@@ -142,6 +144,8 @@ class SessionStore : public QObject {
     QList<Saved> m_recentlyClosed;
     QHash<QString, QUuid> m_selected;
     const QString m_root;
+    // Every session's record as last restored or saved here, of those closed since too.
+    QHash<QUuid, Saved> m_seen;
 };
 
 } // namespace corvask

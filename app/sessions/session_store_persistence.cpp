@@ -1,30 +1,14 @@
 #include "app/model/preferences.h"
 #include "app/sessions/session_store.h"
+#include "kit/sessions/saved_tabs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
 namespace corvask {
-
-namespace {
-
-std::optional<QList<PaneTree<QUuid>>> decodeLayout(const QByteArray& data) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
-    QList<PaneTree<QUuid>> trees;
-    try {
-        for (const QJsonValue& value : document.array())
-            trees.append(PaneTree<QUuid>::fromJson(value));
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-    return trees;
-}
-
-} // namespace
 
 void SessionStore::restore() {
     const Preferences& preferences = Preferences::shared();
@@ -32,11 +16,20 @@ void SessionStore::restore() {
     if (!records) return;
     QList<QUuid> ids;
     for (const Saved& record : *records) {
-        makeSession(record.kind, record.worktree, record.conversation, record.name, record.id);
+        m_seen.insert(record.id, record);
+        const SessionPointer made =
+            makeSession(record.kind, record.worktree, record.conversation, record.name, record.id);
+        // Held again, with its banner, once the session runs; typed when it is ready.
+        if (record.pending) {
+            // Unheard: the store saves on a change, and its tabs are not back yet.
+            const QSignalBlocker quiet(made.get());
+            made->setPending(record.pending);
+            made->carryNotes(*record.pending, record.pendingNotes);
+        }
         ids.append(record.id);
     }
     const QList<PaneTree<QUuid>> saved =
-        decodeLayout(preferences.sessionLayout(m_root)).value_or(QList<PaneTree<QUuid>>());
+        SavedTabs::decodeLayout(preferences.sessionLayout(m_root)).value_or(QList<PaneTree<QUuid>>());
     for (const PaneTree<QUuid>& tree : PaneTree<QUuid>::reconciled(saved, ids))
         m_tabs.push_back(TerminalTab{QUuid::createUuid(), tree, std::nullopt, std::nullopt});
     Q_EMIT tabsChanged();
@@ -47,17 +40,34 @@ void SessionStore::restore() {
 
 void SessionStore::save() {
     QList<Saved> records;
+    QList<PaneTree<QUuid>> trees;
     QJsonArray layout;
     for (const TerminalTab& tab : m_tabs) {
         for (const QUuid& id : tab.tree.ids())
             if (const SessionPointer saved = session(id))
-                records.append(
-                    Saved{id, saved->kind(), saved->worktree(), saved->conversation(), saved->name()});
+                records.append(Saved{id, saved->kind(), saved->worktree(), saved->conversation(),
+                                     saved->name(), saved->pending(), saved->pendingNotes()});
+        trees.append(tab.tree);
         layout.append(tab.tree.toJson());
     }
+    // Another instance on this home may have saved the repository's sessions meanwhile: the file's
+    // lists are joined with these when they are written.
+    const QList<Saved> base = m_seen.values();
+    QSet<QUuid> known;
+    for (const Saved& record : base)
+        known.insert(record.id);
+    for (const Saved& record : std::as_const(records)) {
+        known.insert(record.id);
+        m_seen.insert(record.id, record);
+    }
     Preferences& preferences = Preferences::shared();
-    preferences.setSavedSessions(m_root, Saved::encodeList(records));
-    preferences.setSessionLayout(m_root, QJsonDocument(layout).toJson(QJsonDocument::Compact));
+    preferences.setSavedSessions(m_root, Saved::encodeList(records), [records, base](const QVariant& onDisk) {
+        return QVariant(SavedTabs::joinSessions(records, base, onDisk.toByteArray()));
+    });
+    preferences.setSessionLayout(
+        m_root, QJsonDocument(layout).toJson(QJsonDocument::Compact), [trees, known](const QVariant& onDisk) {
+            return QVariant(SavedTabs::joinLayout(trees, known, onDisk.toByteArray()));
+        });
 }
 
 void SessionStore::focus(const TerminalSession& focused) {

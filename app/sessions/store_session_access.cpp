@@ -24,6 +24,9 @@ class StoreSessionAccess::Entry : public SessionAccess::Session {
     Readiness offer(const QString& text) override {
         return live() ? live()->offer(text) : Readiness::notRunning;
     }
+    void carryNotes(const QString& text, const QList<QUuid>& notes) override {
+        if (live()) live()->carryNotes(text, notes);
+    }
     std::optional<QString> selectedText() const override {
         // Text is selected only in a view that a panel shows.
         if (!live() || !live()->runState().isRunning() || !live()->terminalView()) return std::nullopt;
@@ -40,10 +43,14 @@ StoreSessionAccess::StoreSessionAccess(const QString& root) : m_store(std::make_
     m_store->onAgentFinished = [this](const std::optional<QString>& worktree) {
         if (onAgentFinished) onAgentFinished(worktree);
     };
+    m_store->onRequestDropped = [this](const QList<QUuid>& notes) {
+        if (onRequestDropped) onRequestDropped(notes);
+    };
 }
 
 StoreSessionAccess::~StoreSessionAccess() {
     m_store->onAgentFinished = nullptr;
+    m_store->onRequestDropped = nullptr;
 }
 
 SessionAccessFactory StoreSessionAccess::factory() {

@@ -88,7 +88,28 @@ void TerminalSession::setName(const std::optional<QString>& name) {
 }
 
 void TerminalSession::setPending(const std::optional<QString>& pending) {
+    if (!pending && !m_pendingNotes.isEmpty()) {
+        m_pendingNotes.clear();
+        if (!m_pending) Q_EMIT pendingChanged();
+    }
     assign(this, m_pending, pending, &TerminalSession::pendingChanged);
+}
+
+void TerminalSession::carryNotes(const QString& text, const QList<QUuid>& notes) {
+    if (!m_pending || !m_pending->contains(text)) return;
+    bool added = false;
+    for (const QUuid& note : notes) {
+        if (m_pendingNotes.contains(note)) continue;
+        m_pendingNotes.append(note);
+        added = true;
+    }
+    if (added) Q_EMIT pendingChanged();
+}
+
+void TerminalSession::dropPending() {
+    const QList<QUuid> notes = m_pendingNotes;
+    setPending(std::nullopt);
+    if (onPendingDropped && !notes.isEmpty()) onPendingDropped(notes);
 }
 
 void TerminalSession::setConversation(const std::optional<QString>& conversation) {

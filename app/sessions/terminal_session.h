@@ -77,7 +77,14 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     const std::optional<QString>& name() const { return m_name; }
     void setName(const std::optional<QString>& name);
     const std::optional<QString>& pending() const { return m_pending; }
+    // None also lets go of the notes it carried.
     void setPending(const std::optional<QString>& pending);
+    // The review notes the pending request carries; announced by pendingChanged.
+    const QList<QUuid>& pendingNotes() const { return m_pendingNotes; }
+    // The notes go with the pending request when it holds the text; nothing happens otherwise.
+    void carryNotes(const QString& text, const QList<QUuid>& notes);
+    // The banner's Drop: the request is discarded, and onPendingDropped hears the notes it carried.
+    void dropPending();
     const std::optional<QString>& conversation() const { return m_conversation; }
     void setConversation(const std::optional<QString>& conversation);
 
@@ -93,6 +100,7 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     std::function<void()> onFinished;
     std::function<void()> onConversationChanged;
     std::function<void()> onFocused;
+    std::function<void(const QList<QUuid>& notes)> onPendingDropped;
 
     // Where "now" comes from; tests hand in their own.
     void setClock(Clock clock);
@@ -213,6 +221,7 @@ class TerminalSession : public QObject, public std::enable_shared_from_this<Term
     QString m_title;
     std::optional<QString> m_name;
     std::optional<QString> m_pending;
+    QList<QUuid> m_pendingNotes;
     std::optional<QString> m_conversation;
 
     std::unique_ptr<TerminalEmulator> m_emulator;

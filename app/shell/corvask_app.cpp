@@ -10,6 +10,7 @@
 #include "app/sessions/global_hot_key.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/store_session_access.h"
+#include "app/sessions/terminal_session.h"
 #include "app/shell/clone_presenter.h"
 #include "app/shell/clone_request.h"
 #include "app/shell/notification_router.h"
@@ -144,18 +145,59 @@ void CorvaskApp::runAction(const QString& action) {
     if (action == QStringLiteral("toggle-switcher")) GlobalHotKey::shared().toggleSwitcher();
 }
 
+namespace {
+
+// "1 request to Claude Code has not been typed yet. …" for the requests held by running sessions, each
+// kept with its session for the next launch; empty when none is held.
+QString heldRequestsText() {
+    QMap<SessionKind, int> held;
+    for (const std::shared_ptr<TerminalSession>& session : std::as_const(SessionRegistry::shared().running))
+        if (session->pending()) ++held[session->kind()];
+    if (held.isEmpty()) return {};
+    QStringList parts;
+    int total = 0;
+    for (auto kind = held.cbegin(); kind != held.cend(); ++kind) {
+        parts.append((kind.value() == 1 ? QStringLiteral("1 request to ")
+                                        : QString::number(kind.value()) + QStringLiteral(" requests to ")) +
+                     SessionKinds::title(kind.key()));
+        total += kind.value();
+    }
+    // One English sentence, whatever the locale: "a, b and c".
+    const QString last = parts.takeLast();
+    const QString named =
+        parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return total == 1
+               ? named + QStringLiteral(" has not been typed yet. It is kept with its session and held "
+                                        "again when the session starts. ")
+               : named + QStringLiteral(" have not been typed yet. They are kept with their sessions and "
+                                        "held again when the sessions start. ");
+}
+
+} // namespace
+
 bool CorvaskApp::confirmQuit() {
     const auto running = SessionRegistry::shared().running.size();
     if (running == 0) return true;
     const QString message = running == 1
                                 ? QStringLiteral("1 session is still running")
                                 : QString::number(running) + QStringLiteral(" sessions are still running");
-    const int choice =
-        m_alerts->ask(message, QStringLiteral("Quitting corvask stops the agents and shells it started."),
-                      {QStringLiteral("Quit"), QStringLiteral("Cancel")});
+    const int choice = m_alerts->ask(
+        message,
+        heldRequestsText() + QStringLiteral("Quitting corvask stops the agents and shells it started."),
+        {QStringLiteral("Quit"), QStringLiteral("Cancel")});
     if (choice != 0) return false;
     SessionRegistry::shared().stopAll();
     return true;
+}
+
+bool CorvaskApp::confirmBesideUnanswered() {
+    const int choice = m_alerts->ask(
+        QStringLiteral("Another corvask is running but did not answer"),
+        QStringLiteral("It may be busy, or running in another desktop session, so it could not take these "
+                       "folders. This one can run beside it: each keeps the review notes and tabs the other "
+                       "saves."),
+        {QStringLiteral("Open Anyway"), QStringLiteral("Quit")});
+    return choice == 0;
 }
 
 void CorvaskApp::quit() {

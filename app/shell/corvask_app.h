@@ -52,6 +52,9 @@ class CorvaskApp : public WindowHost {
 
     // Whether quitting may go on: asks while sessions run, and stops them all on Quit.
     bool confirmQuit();
+    // Another corvask runs for this user but did not take this launch's request: asks whether this one
+    // runs beside it. True to run.
+    bool confirmBesideUnanswered();
     // The Quit command: asks, then keeps the open windows for the next launch and quits.
     void quit();
     // The desktop or a signal ends the program: sessions stop unasked.

@@ -38,6 +38,8 @@ struct ReviewRecord {
     void forgetWorktree(const QString& worktree);
     // Drops discard records more than discardLifetime seconds older than now.
     void pruneDiscards(const QDateTime& now);
+
+    friend bool operator==(const ReviewRecord&, const ReviewRecord&) = default;
 };
 
 } // namespace corvask

@@ -4,7 +4,9 @@
 #include "kit/error.h"
 #include "kit/git/fnv1a.h"
 #include "kit/own_file.h"
+#include "kit/own_file_lock.h"
 #include "kit/review/review_record_coding.h"
+#include "kit/review/review_record_merge.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -27,22 +29,34 @@ ReviewStore::ReviewStore(const QString& repositoryPath, const std::optional<QStr
 
 ReviewRecord ReviewStore::load() {
     QMutexLocker locker(&lock);
+    return read().value_or(ReviewRecord());
+}
+
+std::optional<ReviewRecord> ReviewStore::loadIfChanged() {
+    QMutexLocker locker(&lock);
+    // Saves replace the file whole, so a file with the stamp last seen holds what was seen.
+    if (OwnFile::stamp(fileUrl) == seen) return std::nullopt;
+    return read();
+}
+
+std::optional<ReviewRecord> ReviewStore::read() {
+    seen = OwnFile::stamp(fileUrl);
     OwnFile::Reading reading;
     try {
         reading = OwnFile::read(fileUrl, recordLimit);
     } catch (const Error& error) {
         unmoved = error.errorDescription();
-        return ReviewRecord();
+        return std::nullopt;
     }
     if (reading.copy) setAsideCopies.append(*reading.copy);
-    if (!reading.bytes) return ReviewRecord();
+    if (!reading.bytes) return std::nullopt;
     try {
         ReviewRecord record = ReviewRecordCoding::decode(*reading.bytes);
         record.pruneDiscards(QDateTime::currentDateTimeUtc());
         return record;
     } catch (const Error& error) {
         setAside(error.errorDescription());
-        return ReviewRecord();
+        return std::nullopt;
     }
 }
 
@@ -54,7 +68,15 @@ void ReviewStore::setAside(const QString& reason) {
     }
 }
 
+ReviewRecord ReviewStore::save(const ReviewRecord& base, const ReviewRecord& mine) {
+    return write(base, mine);
+}
+
 void ReviewStore::save(const ReviewRecord& record) {
+    write(std::nullopt, record);
+}
+
+ReviewRecord ReviewStore::write(const std::optional<ReviewRecord>& base, const ReviewRecord& mine) {
     QMutexLocker locker(&lock);
     // The file that could not be moved is still there: it is moved now or kept, never written over.
     if (unmoved) {
@@ -63,8 +85,14 @@ void ReviewStore::save(const ReviewRecord& record) {
         if (there.exists() || there.isSymLink()) setAside(QStringLiteral("could not be used"));
         if (unmoved) throw PlainError(OwnFile::failureText(fileUrl, *unmoved));
     }
-    if (std::optional<QString> copy = OwnFile::write(fileUrl, ReviewRecordCoding::encode(record)))
+    const OwnFileLock held(fileUrl);
+    const std::optional<ReviewRecord> theirs = read();
+    if (unmoved) throw PlainError(OwnFile::failureText(fileUrl, *unmoved));
+    const ReviewRecord merged = theirs && base ? ReviewRecordMerge::merge(*base, mine, *theirs) : mine;
+    if (std::optional<QString> copy = OwnFile::write(fileUrl, ReviewRecordCoding::encode(merged)))
         setAsideCopies.append(*copy);
+    seen = OwnFile::stamp(fileUrl);
+    return merged;
 }
 
 QStringList ReviewStore::takeSetAside() {

@@ -14,6 +14,8 @@ const QString kindKey = QStringLiteral("kind");
 const QString worktreeKey = QStringLiteral("worktree");
 const QString conversationKey = QStringLiteral("conversation");
 const QString nameKey = QStringLiteral("name");
+const QString pendingKey = QStringLiteral("pending");
+const QString pendingNotesKey = QStringLiteral("pendingNotes");
 
 // Absent or null: none. Any other value that is no string makes the record unreadable.
 bool readOptional(const QJsonObject& object, const QString& key, std::optional<QString>& out) {
@@ -24,6 +26,19 @@ bool readOptional(const QJsonObject& object, const QString& key, std::optional<Q
     return true;
 }
 
+// Absent or null: none. Anything but an array of ids makes the record unreadable.
+bool readIds(const QJsonObject& object, const QString& key, QList<QUuid>& out) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull()) return true;
+    if (!value.isArray()) return false;
+    for (const QJsonValue& each : value.toArray()) {
+        const std::optional<QUuid> id = UuidText::parse(each.toString());
+        if (!each.isString() || !id) return false;
+        out.append(*id);
+    }
+    return true;
+}
+
 } // namespace
 
 QJsonObject SavedSession::toJson() const {
@@ -31,6 +46,13 @@ QJsonObject SavedSession::toJson() const {
     if (worktree) object.insert(worktreeKey, *worktree);
     if (conversation) object.insert(conversationKey, *conversation);
     if (name) object.insert(nameKey, *name);
+    if (pending) object.insert(pendingKey, *pending);
+    if (!pendingNotes.isEmpty()) {
+        QJsonArray ids;
+        for (const QUuid& id : pendingNotes)
+            ids.append(UuidText::format(id));
+        object.insert(pendingNotesKey, ids);
+    }
     return object;
 }
 
@@ -46,7 +68,8 @@ std::optional<SavedSession> SavedSession::fromJson(const QJsonValue& value) {
     record.kind = *kind;
     if (!readOptional(object, worktreeKey, record.worktree) ||
         !readOptional(object, conversationKey, record.conversation) ||
-        !readOptional(object, nameKey, record.name))
+        !readOptional(object, nameKey, record.name) || !readOptional(object, pendingKey, record.pending) ||
+        !readIds(object, pendingNotesKey, record.pendingNotes))
         return std::nullopt;
     return record;
 }

@@ -18,8 +18,10 @@ struct SavedSession {
     std::optional<QString> worktree;     // none: shared by every worktree
     std::optional<QString> conversation; // the agent conversation to resume
     std::optional<QString> name;         // the user's name for the session's tab
+    std::optional<QString> pending;      // a request held for the session that no agent has taken
+    QList<QUuid> pendingNotes;           // the review notes that request carries
 
-    // "id" (upper case), "kind", and the optional fields only when set.
+    // "id" (upper case), "kind", and the optional fields only when set ("pendingNotes": upper-case ids).
     QJsonObject toJson() const;
     // Absent and null optional fields read as none, unknown keys are ignored; nothing for a missing or
     // malformed id or kind.

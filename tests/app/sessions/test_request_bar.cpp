@@ -6,7 +6,9 @@
 #include "app/sessions/terminal_session.h"
 #include "app/ui/tokens.h"
 #include "kit/json/uuid_text.h"
+#include "kit/sessions/saved_session.h"
 #include "support/artefacts.h"
+#include "support/preference_waits.h"
 #include "support/session_helpers.h"
 #include "support/whole_text.h"
 
@@ -140,6 +142,63 @@ class RequestBarTest : public QObject {
         stubCommand(repo.path(), id, "paste-on");
         QVERIFY(waitFor([&] { return agent->pending() == std::nullopt; }));
         agent->stop();
+        settle(*model);
+    }
+
+    // A request no agent took outlives the quit with its session and its notes: it is held again, with
+    // its banner, when the session starts after the next launch, and its Drop returns the notes to Open.
+    void aHeldRequestOutlivesTheQuitAndItsDropReopensItsNotes() {
+        PastelessStub stub(watchers, SessionKind::claude);
+        QVERIFY(stub.started());
+        const QString root = stub.repo.path();
+        stub.model->setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                           QStringLiteral("a"), QString(), QStringLiteral("look here")});
+        stub.model->saveDraftNote();
+        const QUuid note = stub.model->record().notes.constLast().id;
+        stub.model->sendOpenNotes();
+        const std::optional<QString> held = stub.agent->pending();
+        QVERIFY(held);
+        QCOMPARE(stub.agent->pendingNotes(), QList<QUuid>{note});
+        QCOMPARE(stub.model->record().notes.constLast().status, ReviewNote::Status::requested);
+
+        // The quit stops the session; the model and its store go.
+        const QUuid session = stub.agent->id();
+        stub.agent->stop();
+        QVERIFY(waitFor([&] { return !stub.agent->runState().isRunning(); }));
+        settle(*stub.model);
+        stub.agent.reset();
+        stub.model.reset();
+        // The next launch reads the settings file as it was left.
+        QVERIFY(testing::settle());
+        Preferences reread(Preferences::shared().fileName());
+        QVERIFY(testing::settle(reread));
+        const std::optional<QList<SavedSession>> saved = SavedSession::decodeList(reread.savedSessions(root));
+        QVERIFY(saved && saved->size() == 1);
+        QCOMPARE(saved->first().id, session);
+        QCOMPARE(saved->first().pending, held);
+        QCOMPARE(saved->first().pendingNotes, QList<QUuid>{note});
+
+        auto model = makeModel(root, watchers);
+        run(model->start());
+        SessionStore& store = SessionStore::of(*model);
+        const std::shared_ptr<TerminalSession> restored = store.session(session);
+        QVERIFY(restored);
+        QCOMPARE(restored->pending(), held);
+        QCOMPARE(model->record().notes.constLast().status, ReviewNote::Status::requested);
+        SessionBody body(*model, store, restored, true, false, {});
+        body.resize(500, 300);
+        body.show();
+        QVERIFY(!body.findChild<QWidget*>(QStringLiteral("requestBar")));
+        // The stub obeys the commands file from its start: it comes up without bracketed paste again.
+        restored->start(true);
+        QVERIFY(waitFor([&] { return body.findChild<QWidget*>(QStringLiteral("requestBar")) != nullptr; }));
+        QCOMPARE(body.requestText(),
+                 QStringLiteral("A request is waiting: Claude Code does not take pasted text right now."));
+        body.findChild<QPushButton*>(QStringLiteral("dropRequest"))->click();
+        QCOMPARE(restored->pending(), std::nullopt);
+        QCOMPARE(model->record().notes.constLast().status, ReviewNote::Status::open);
+        QVERIFY(waitFor([&] { return !body.findChild<QWidget*>(QStringLiteral("requestBar")); }));
+        restored->stop();
         settle(*model);
     }
 };

@@ -98,6 +98,62 @@ class CorvaskAppTest : public QObject {
         QCOMPARE(SessionRegistry::shared().running.size(), qsizetype(quits ? 0 : running));
     }
 
+    void quitNamesTheRequestsNoAgentHasTaken_data() {
+        QTest::addColumn<QList<SessionKind>>("holding");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("requests");
+        const QString one =
+            QStringLiteral(" has not been typed yet. It is kept with its session and held again "
+                           "when the session starts. ");
+        const QString more =
+            QStringLiteral(" have not been typed yet. They are kept with their sessions and held "
+                           "again when the sessions start. ");
+        QTest::newRow("one to Claude Code")
+            << QList<SessionKind>{SessionKind::claude} << QStringLiteral("2 sessions are still running")
+            << QStringLiteral("1 request to Claude Code") + one;
+        QTest::newRow("two to Codex")
+            << QList<SessionKind>{SessionKind::codex, SessionKind::codex}
+            << QStringLiteral("3 sessions are still running") << QStringLiteral("2 requests to Codex") + more;
+        QTest::newRow("one to each agent")
+            << QList<SessionKind>{SessionKind::codex, SessionKind::claude}
+            << QStringLiteral("3 sessions are still running")
+            << QStringLiteral("1 request to Claude Code and 1 request to Codex") + more;
+    }
+    void quitNamesTheRequestsNoAgentHasTaken() {
+        QFETCH(QList<SessionKind>, holding);
+        QFETCH(QString, message);
+        QFETCH(QString, requests);
+        QVERIFY(startShells(1));
+        // Agents whose requests wait: the question reads the table of running sessions.
+        QList<std::shared_ptr<TerminalSession>> agents;
+        for (const SessionKind kind : holding) {
+            agents.append(
+                std::make_shared<TerminalSession>(QUuid::createUuid(), kind, std::nullopt, workDir));
+            agents.last()->setPending(QStringLiteral("look at a.txt"));
+            SessionRegistry::shared().running.insert(agents.last()->id(), agents.last());
+        }
+        alerts->answer = 1; // Cancel
+        QVERIFY(!app->confirmQuit());
+        QCOMPARE(alerts->shown.size(), 1);
+        QCOMPARE(alerts->shown[0].message, message);
+        QCOMPARE(alerts->shown[0].informative,
+                 requests + QStringLiteral("Quitting corvask stops the agents and shells it started."));
+    }
+
+    // A launch that another corvask did not answer says so and lets the user choose.
+    void aSecondInstanceThatGotNoAnswerAsksBeforeRunning() {
+        for (const int answer : {0, 1, -1}) {
+            alerts->shown.clear();
+            alerts->answer = answer;
+            QCOMPARE(app->confirmBesideUnanswered(), answer == 0);
+            QCOMPARE(alerts->shown.size(), 1);
+            QCOMPARE(alerts->shown[0].message,
+                     QStringLiteral("Another corvask is running but did not answer"));
+            QCOMPARE(alerts->shown[0].buttons,
+                     (QStringList{QStringLiteral("Open Anyway"), QStringLiteral("Quit")}));
+        }
+    }
+
     // The launch puts the program's own shortcuts, its hot key and its notifications in place.
     void launchInstallsTheShortcutsTheHotKeyAndTheNotifications() {
         // A stored chord on a key we have no key for is refused at once, whatever the desktop offers.

@@ -21,6 +21,7 @@
 #include "app/views/review/edit_hunk_sheet.h"
 #include "app/views/sheets/stash_changes_sheet.h"
 #include "kit/review/agent_request.h"
+#include "kit/review/review_record_coding.h"
 #include "kit/review/review_store.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
@@ -148,8 +149,10 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(testing::settle());
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         {
+            // A record that reads, so that only its being read-only stops the save.
             QFile blocked(file);
             QVERIFY(blocked.open(QIODevice::WriteOnly));
+            if (!settings) blocked.write(ReviewRecordCoding::encode(ReviewRecord()));
         }
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
         const auto change = [&](bool value) {
