@@ -95,7 +95,8 @@ void SessionStore::close(const SessionPointer& closing) {
     keep->stop();
     m_sessions.removeIf([&](const SessionPointer& candidate) { return candidate->id() == id; });
     Q_EMIT sessionsChanged();
-    m_recentlyClosed.append(Saved{id, keep->kind(), keep->worktree(), keep->conversation(), keep->name()});
+    m_recentlyClosed.append(
+        Saved{id, keep->kind(), keep->worktree(), keep->conversation(), keep->name(), std::nullopt, {}});
     if (m_recentlyClosed.size() > closedLimit) m_recentlyClosed.removeFirst();
     Q_EMIT recentlyClosedChanged();
     save();

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/sessions/session_store.h"
@@ -31,7 +32,7 @@ bool awaitSaved(RepositoryModel& model) {
         QObject::connect(&model, &RepositoryState::recordSaved, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return !model.errorMessage();
+    return !model.status().errorMessage();
 }
 
 // Waits until the settings file holds every value set.

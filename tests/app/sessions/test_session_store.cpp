@@ -578,10 +578,22 @@ class SessionStoreTest : public QObject {
         const QString v = folder(QStringLiteral("v"));
         const QString root = folder(QStringLiteral("restored-root"));
         const QList<SavedSession> records = {
-            {QUuid::createUuid(), SessionKind::shell, w, std::nullopt, std::nullopt},
-            {QUuid::createUuid(), SessionKind::claude, w, QStringLiteral("c-9"), std::nullopt},
-            {QUuid::createUuid(), SessionKind::shell, v, std::nullopt, std::nullopt},
-            {QUuid::createUuid(), SessionKind::shell, std::nullopt, std::nullopt, QStringLiteral("Shared")},
+            {QUuid::createUuid(), SessionKind::shell, w, std::nullopt, std::nullopt, std::nullopt, {}},
+            {QUuid::createUuid(),
+             SessionKind::claude,
+             w,
+             QStringLiteral("c-9"),
+             std::nullopt,
+             std::nullopt,
+             {}},
+            {QUuid::createUuid(), SessionKind::shell, v, std::nullopt, std::nullopt, std::nullopt, {}},
+            {QUuid::createUuid(),
+             SessionKind::shell,
+             std::nullopt,
+             std::nullopt,
+             QStringLiteral("Shared"),
+             std::nullopt,
+             {}},
         };
         // The first tab mixes a pane of w with one of v.
         const QList<PaneTree<QUuid>> trees = {
