@@ -54,7 +54,7 @@ OwnFileLock::OwnFileLock(const QString& path, std::chrono::milliseconds patience
     } catch (const Error& error) {
         throw lockFailure(path, error.errorDescription());
     }
-    fd = openLockFile(path, path + QStringLiteral(".lock"));
+    fd = openLockFile(path, path + QStringLiteral(".flock"));
     // Polled rather than blocked on: a stopped instance that holds it must not hold this thread.
     constexpr std::chrono::milliseconds step(20);
     for (std::chrono::milliseconds waited(0);; waited += step) {

@@ -275,8 +275,8 @@ class ReviewStoreTest : public QObject {
         // The record, and the lock that instances on one home take around its saves.
         QCOMPARE(QDir(folder).entryList(QDir::Files),
                  (QStringList{QStringLiteral("affd5f35d8945415.json"),
-                              QStringLiteral("affd5f35d8945415.json.lock")}));
-        QCOMPARE(QFile::permissions(store.url() + QStringLiteral(".lock")) & 0x7777,
+                              QStringLiteral("affd5f35d8945415.json.flock")}));
+        QCOMPARE(QFile::permissions(store.url() + QStringLiteral(".flock")) & 0x7777,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
         // Old discards leave the loaded record, but the file keeps them until the next save.
