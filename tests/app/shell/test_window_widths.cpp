@@ -142,6 +142,8 @@ QStringList layoutFaults(const RepositoryWindow& window) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Layout)
+
 class WindowWidthsTest : public QObject {
     Q_OBJECT
 
@@ -222,8 +224,6 @@ class WindowWidthsTest : public QObject {
         model->setIsReviewing(false);
     }
 };
-
-Q_DECLARE_METATYPE(Layout)
 
 CORVASK_WIDGETS_TEST_MAIN(WindowWidthsTest)
 #include "test_window_widths.moc"
