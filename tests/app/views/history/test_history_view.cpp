@@ -147,7 +147,10 @@ class HistoryViewTest : public QObject {
         log.branchesToggle()->click();
         QVERIFY(!pane.branches()->isVisibleTo(&pane));
         QVERIFY(!other.branches()->isVisibleTo(&other));
-        QCOMPARE(wide.width() - pane.minimumSizeHint().width(), 190);
+        // Hiding them gives back their 190, and the divider beside them where the columns' own least,
+        // which follows the font, sets the pane's.
+        const int given = wide.width() - pane.minimumSizeHint().width();
+        QVERIFY2(given == 190 || given == 191, qPrintable(QString::number(given)));
         QCOMPARE(log.branchesToggle()->toolTip(), QStringLiteral("Show the branches"));
         Preferences::shared().setHistoryShowsBranches(true);
 
