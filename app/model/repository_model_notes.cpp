@@ -115,6 +115,13 @@ qsizetype RepositoryState::fileNoteCount(const QString& path) const {
         });
 }
 
+QHash<QString, qsizetype> RepositoryState::fileNoteCounts() const {
+    QHash<QString, qsizetype> counts;
+    for (const ReviewNote& note : d->record.notes)
+        if (note.worktree == d->selectedPath && note.isUnresolved()) ++counts[note.path];
+    return counts;
+}
+
 qsizetype RepositoryState::worktreeNoteCount(const QString& worktree) const {
     return std::count_if(
         d->record.notes.cbegin(), d->record.notes.cend(),
@@ -128,19 +135,33 @@ QList<ReviewNote> RepositoryState::notesOnFile(const QString& path) const {
     return notes;
 }
 
+namespace {
+
+// The paths a note must lie on to be open; none when every note is. A round's or a commit's part of
+// the diff says nothing about whether a note is outdated.
+std::optional<QSet<QString>> currentNotePaths(bool changesAreCurrent, const RoundView& roundView,
+                                              const QList<FileChanges>& changes) {
+    if (!changesAreCurrent || !roundView.isAll()) return std::nullopt;
+    QSet<QString> paths;
+    paths.reserve(changes.size());
+    for (const FileChanges& file : changes)
+        paths.insert(file.path());
+    return paths;
+}
+
+} // namespace
+
 NoteGroups RepositoryState::noteGroups() const {
-    // A round's or a commit's part of the diff says nothing about whether a note is outdated.
-    const QList<ReviewNote> notes = worktreeNotes();
     // Without notes, tens of thousands of changed paths need not be gathered.
-    if (notes.isEmpty()) return {};
-    std::optional<QSet<QString>> paths;
-    if (d->changesAreCurrent && d->roundView.isAll()) {
-        paths.emplace();
-        paths->reserve(d->changes.size());
-        for (const FileChanges& file : d->changes)
-            paths->insert(file.path());
-    }
-    return NoteGroups::make(notes, paths);
+    if (worktreeNoteCount(d->selectedPath) == 0) return {};
+    return NoteGroups::make(d->record.notes, d->selectedPath,
+                            currentNotePaths(d->changesAreCurrent, d->roundView, d->changes));
+}
+
+bool RepositoryState::hasOpenNotes() const {
+    if (worktreeNoteCount(d->selectedPath) == 0) return false;
+    return NoteGroups::anyOpen(d->record.notes, d->selectedPath,
+                               currentNotePaths(d->changesAreCurrent, d->roundView, d->changes));
 }
 
 } // namespace corvask

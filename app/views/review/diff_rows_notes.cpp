@@ -2,6 +2,7 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/views/review/diff_rows.h"
+#include "kit/review/review_record.h"
 
 #include <algorithm>
 
@@ -31,8 +32,10 @@ QString DiffRows::draftAnchorOf(const RepositoryState& model) {
 }
 
 void DiffRows::readNotes() {
-    for (const ReviewNote& note : m_model->worktreeNotes())
-        m_notesByPath[note.path].append(note);
+    // Read in place: every change to the record builds the rows again.
+    const QString& worktree = m_model->selectedPath();
+    for (const ReviewNote& note : m_model->record().notes)
+        if (note.worktree == worktree) m_notesByPath[note.path].append(note);
     m_draftAnchor = draftAnchorOf(*m_model);
 }
 

@@ -57,8 +57,8 @@ PaintedRows::Row SidebarList::row(int index) const {
     }
     case Kind::file: {
         const FileChanges& file = m_files[item.index];
-        const FileRow shown(model, file);
-        const qsizetype notes = model.fileNoteCount(file.path());
+        const qsizetype notes = m_noteCounts.value(file.path());
+        const FileRow shown(model, file, notes);
         row.name = joined({StatusBadge::word(file), file.path(), shown.summary(),
                            model.changedSinceViewed(file) ? QStringLiteral("changed since viewed")
                            : model.isViewed(file)         ? QStringLiteral("viewed")
