@@ -44,7 +44,7 @@ void DiffRows::beginFileNotes(int file) {
     entry.notes = m_notesByPath.value(m_model->changes()[file].path());
     entry.anchored.assign(size_t(entry.notes.size()), false);
     for (int i = 0; i < entry.notes.size(); ++i) {
-        const ReviewNote& note = entry.notes[i];
+        const ReviewNote& note = entry.notes.at(i);
         entry.byLine[lineKey(note.side, note.line)].append(i);
     }
     m_fileNotes.push_back(std::move(entry));
@@ -76,7 +76,7 @@ void DiffRows::appendNoteRow(int file, int section, int hunk, int line, const Di
         const auto found = entry.byLine.constFind(*key);
         if (found != entry.byLine.cend())
             for (const int index : *found)
-                if (entry.notes[index].lineText == text.text) {
+                if (entry.notes.at(index).lineText == text.text) {
                     entry.anchored[size_t(index)] = true;
                     any = true;
                 }

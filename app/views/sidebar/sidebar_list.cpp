@@ -378,8 +378,8 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
         break;
     }
     case Kind::note:
-        NoteRow::paint(&painter, rect, m_notes[item.index], model->focusedNote() == m_notes[item.index].id,
-                       isHovered, this);
+        NoteRow::paint(&painter, rect, m_notes.at(item.index),
+                       model->focusedNote() == m_notes.at(item.index).id, isHovered, this);
         break;
     case Kind::discard: {
         const DiscardRecord& record = m_discards[item.index];
@@ -453,7 +453,7 @@ void SidebarList::clickAt(const QPointF& viewportPoint) {
         break;
     }
     case Kind::note:
-        NoteRow::click(*m_sidebar->model(), m_notes[item->index]);
+        NoteRow::click(*m_sidebar->model(), m_notes.at(item->index));
         break;
     case Kind::filter:
     case Kind::text:
@@ -490,7 +490,7 @@ void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
     else if (item->kind == Kind::discard)
         menu = m_sidebar->discardMenu(m_discards[item->index], this);
     else if (item->kind == Kind::note)
-        menu = NoteRow::menu(m_sidebar->model(), m_notes[item->index], this);
+        menu = NoteRow::menu(m_sidebar->model(), m_notes.at(item->index), this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(painted().menuGlobalPos(event));
