@@ -4,6 +4,8 @@
 #include "kit/git/file_diff.h"
 #include "kit/review/note_groups.h"
 
+#include <utility>
+
 namespace corvask {
 
 void RepositoryModel::beginNote(const FileDiff& diff, int hunk, int line) {
@@ -117,7 +119,9 @@ qsizetype RepositoryState::fileNoteCount(const QString& path) const {
 
 QHash<QString, qsizetype> RepositoryState::fileNoteCounts() const {
     QHash<QString, qsizetype> counts;
-    for (const ReviewNote& note : d->record.notes)
+    // Walked as const: the list is shared with a save running on the pool, which a walk that may
+    // write would copy whole.
+    for (const ReviewNote& note : std::as_const(d->record.notes))
         if (note.worktree == d->selectedPath && note.isUnresolved()) ++counts[note.path];
     return counts;
 }
@@ -130,7 +134,7 @@ qsizetype RepositoryState::worktreeNoteCount(const QString& worktree) const {
 
 QList<ReviewNote> RepositoryState::notesOnFile(const QString& path) const {
     QList<ReviewNote> notes;
-    for (const ReviewNote& note : d->record.notes)
+    for (const ReviewNote& note : std::as_const(d->record.notes))
         if (note.worktree == d->selectedPath && note.path == path) notes.append(note);
     return notes;
 }
