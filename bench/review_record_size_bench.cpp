@@ -93,7 +93,9 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
     const double opened = double(clock.nsecsElapsed()) / 1e6;
     report(name + QStringLiteral("open, longest stall)"), heartbeat.stopMs(), stallBudgetMs, 1,
            QStringLiteral("budget"));
-    std::printf("review-record-size: opened in %.0f ms\n", opened);
+    // Of a stall, the time the thread ran says what is ours on a machine busy with other work.
+    std::printf("review-record-size: opened in %.0f ms; the thread ran %.0f ms of the longest stall\n",
+                opened, heartbeat.longestRanMs());
 
     heartbeat.start();
     clock.start();
@@ -104,7 +106,9 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
     const double saved = double(clock.nsecsElapsed()) / 1e6;
     report(name + QStringLiteral("add a note, longest stall)"), heartbeat.stopMs(), stallBudgetMs, 1,
            QStringLiteral("budget"));
-    std::printf("review-record-size: the note was saved after %.0f ms\n", saved);
+    std::printf("review-record-size: the note was saved after %.0f ms; the thread ran %.0f ms of the longest "
+                "stall\n",
+                saved, heartbeat.longestRanMs());
 
     clock.start();
     const qsizetype read = readAloud(QAccessible::queryAccessibleInterface(window));

@@ -79,13 +79,10 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
             [this](const QString& message) { setErrorMessage(message); });
     d->worktreeState->setSelectedPath(d->worktreeState->rootPath());
     d->store = std::make_shared<ReviewStore>(d->worktreeState->rootPath());
-    d->recordBase = d->store->load();
-    d->record = d->recordBase;
-    tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordUnreadableText);
+    // A record of many notes takes a while to decode: it is read on the pool while the window is
+    // built, and start() takes it in before the first load.
+    d->recordRead = QtConcurrent::run(&gitPool(), [store = d->store] { return store->load(); });
     if (sessionsFactory) setSessions(sessionsFactory(d->worktreeState->rootPath()));
-    // Resolved notes leave the record in memory only; the file keeps them until the next save.
-    d->record.notes.removeIf([](const ReviewNote& note) { return !note.isUnresolved(); });
-    if (d->record.lastWorktree) d->worktreeState->setSelectedPath(*d->record.lastWorktree);
 }
 
 RepositoryModel::~RepositoryModel() {
@@ -232,6 +229,24 @@ QCoro::Task<> RepositoryModel::writeRecord() {
     }
     d->savingRecord = false;
     Q_EMIT recordSaved();
+}
+
+QCoro::Task<> RepositoryModel::takeInFirstRecord() {
+    if (!d->recordRead) co_return;
+    PoolCall<ReviewRecord> reading(*d->recordRead, this, true);
+    ReviewRecord read = co_await reading;
+    // Taken in once, by the first of the starts waiting for it.
+    if (!d->recordRead) co_return;
+    d->recordRead.reset();
+    tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordUnreadableText);
+    // A change saved meanwhile joined the file's record already.
+    if (d->recordChanges != 0 || d->savingRecord) co_return;
+    d->recordBase = read;
+    // Resolved notes leave the record in memory only; the file keeps them until the next save.
+    read.notes.removeIf([](const ReviewNote& note) { return !note.isUnresolved(); });
+    d->record = std::move(read);
+    if (d->record.lastWorktree) d->worktreeState->setSelectedPath(*d->record.lastWorktree);
+    Q_EMIT recordChanged();
 }
 
 QCoro::Task<> RepositoryModel::takeInRecord() {

@@ -308,6 +308,8 @@ class RepositoryModel : public RepositoryState,
     // Writes the record on the pool until the file has the latest; a failure becomes the error and is
     // tried again at the next change.
     QCoro::Task<> writeRecord();
+    // Takes in the record read on the pool since the model was made, unless a save joined it already.
+    QCoro::Task<> takeInFirstRecord();
     // Takes in what another instance wrote to the record's file since this one last read or wrote it.
     QCoro::Task<> takeInRecord();
     // What the file holds after a save or a read: the base of the next save, and the record shown

@@ -4,6 +4,8 @@
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 
+#include <utility>
+
 namespace corvask {
 
 QCoro::Task<bool> RepositoryModel::commit() {
@@ -60,7 +62,7 @@ QCoro::Task<> RepositoryModel::undoLastCommit() {
 
 QList<ReviewNote> RepositoryState::worktreeNotes() const {
     QList<ReviewNote> notes;
-    for (const ReviewNote& note : d->record.notes)
+    for (const ReviewNote& note : std::as_const(d->record.notes))
         if (note.worktree == d->worktreeState->selectedPath()) notes.append(note);
     return notes;
 }

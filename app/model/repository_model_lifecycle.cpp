@@ -11,7 +11,11 @@ constexpr double watcherLatency = 0.4;
 } // namespace
 
 QCoro::Task<> RepositoryModel::start() {
+    // The record, read since the model was made, comes in before anything of the first load: its
+    // last worktree is the one chosen below.
+    QCoro::Task<> recordRead = takeInFirstRecord();
     QCoro::Task<> listing = reloadWorktrees();
+    co_await recordRead;
     co_await listing;
     const bool listed = std::any_of(
         d->worktreeState->worktrees().cbegin(), d->worktreeState->worktrees().cend(),

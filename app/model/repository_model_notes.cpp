@@ -4,6 +4,8 @@
 #include "kit/git/file_diff.h"
 #include "kit/review/note_groups.h"
 
+#include <utility>
+
 namespace corvask {
 
 void RepositoryModel::beginNote(const FileDiff& diff, int hunk, int line) {
@@ -116,6 +118,15 @@ qsizetype RepositoryState::fileNoteCount(const QString& path) const {
                          });
 }
 
+QHash<QString, qsizetype> RepositoryState::fileNoteCounts() const {
+    QHash<QString, qsizetype> counts;
+    // Walked as const: the list is shared with a save running on the pool, which a walk that may
+    // write would copy whole.
+    for (const ReviewNote& note : std::as_const(d->record.notes))
+        if (note.worktree == d->worktreeState->selectedPath() && note.isUnresolved()) ++counts[note.path];
+    return counts;
+}
+
 qsizetype RepositoryState::worktreeNoteCount(const QString& worktree) const {
     return std::count_if(
         d->record.notes.cbegin(), d->record.notes.cend(),
@@ -124,24 +135,38 @@ qsizetype RepositoryState::worktreeNoteCount(const QString& worktree) const {
 
 QList<ReviewNote> RepositoryState::notesOnFile(const QString& path) const {
     QList<ReviewNote> notes;
-    for (const ReviewNote& note : d->record.notes)
+    for (const ReviewNote& note : std::as_const(d->record.notes))
         if (note.worktree == d->worktreeState->selectedPath() && note.path == path) notes.append(note);
     return notes;
 }
 
+namespace {
+
+// The paths a note must lie on to be open; none when every note is. A round's or a commit's part of
+// the diff says nothing about whether a note is outdated.
+std::optional<QSet<QString>> currentNotePaths(bool changesAreCurrent, const RoundView& roundView,
+                                              const QList<FileChanges>& changes) {
+    if (!changesAreCurrent || !roundView.isAll()) return std::nullopt;
+    QSet<QString> paths;
+    paths.reserve(changes.size());
+    for (const FileChanges& file : changes)
+        paths.insert(file.path());
+    return paths;
+}
+
+} // namespace
+
 NoteGroups RepositoryState::noteGroups() const {
-    // A round's or a commit's part of the diff says nothing about whether a note is outdated.
-    const QList<ReviewNote> notes = worktreeNotes();
     // Without notes, tens of thousands of changed paths need not be gathered.
-    if (notes.isEmpty()) return {};
-    std::optional<QSet<QString>> paths;
-    if (d->worktreeState->changesAreCurrent() && d->roundView.isAll()) {
-        paths.emplace();
-        paths->reserve(d->worktreeState->changes().size());
-        for (const FileChanges& file : d->worktreeState->changes())
-            paths->insert(file.path());
-    }
-    return NoteGroups::make(notes, paths);
+    if (worktreeNoteCount(d->worktreeState->selectedPath()) == 0) return {};
+    return NoteGroups::make(d->record.notes, d->worktreeState->selectedPath(),
+                            currentNotePaths(d->worktreeState->changesAreCurrent(), d->roundView, d->worktreeState->changes()));
+}
+
+bool RepositoryState::hasOpenNotes() const {
+    if (worktreeNoteCount(d->worktreeState->selectedPath()) == 0) return false;
+    return NoteGroups::anyOpen(d->record.notes, d->worktreeState->selectedPath(),
+                               currentNotePaths(d->worktreeState->changesAreCurrent(), d->roundView, d->worktreeState->changes()));
 }
 
 } // namespace corvask

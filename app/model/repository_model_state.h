@@ -30,6 +30,8 @@
 #include "kit/review/review_record.h"
 #include "kit/review/review_store.h"
 
+#include <QFuture>
+
 #include <coroutine>
 
 namespace corvask {
@@ -81,6 +83,7 @@ struct RepositoryState::State {
     WorktreeState* worktreeState = nullptr;
     // Shared with a save running on the pool, which may outlive the model.
     std::shared_ptr<ReviewStore> store;
+    std::optional<QFuture<ReviewRecord>> recordRead; // until start() takes the record in
     bool recordUnsaved = false;
     bool savingRecord = false;
     // The record as the file held it when this instance last read or wrote it, and the number of

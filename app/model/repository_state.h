@@ -118,8 +118,12 @@ class RepositoryState : public QObject {
     QList<ReviewNote> notesOnFile(const QString& path) const;
     // Notes are outdated only against the whole current diff of the worktree.
     NoteGroups noteGroups() const;
+    // Whether noteGroups() holds an open note, without gathering them.
+    bool hasOpenNotes() const;
     // Counts leave resolved notes out.
     qsizetype fileNoteCount(const QString& path) const;
+    // fileNoteCount() of every file with notes, counted in one pass for a list of many files.
+    QHash<QString, qsizetype> fileNoteCounts() const;
     qsizetype worktreeNoteCount(const QString& worktree) const;
     // The repository's sessions, made once by the factory the model was given; none without one.
     SessionAccess* sessions() const;

@@ -11,6 +11,7 @@
 #include "kit/review/note_groups.h"
 #include "kit/review/notes_markdown.h"
 #include "kit/review/review_note.h"
+#include "kit/review/review_record.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,14 +34,16 @@ Rule anyChanges() {
 Rule anyOpenNotes() {
     return modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes |
                          CommandInput::changesAreCurrent | CommandInput::roundView,
-                     [](const Model& m) { return !m.noteGroups().open.isEmpty(); });
+                     [](const Model& m) { return m.hasOpenNotes(); });
 }
 
 Rule anyUnsentNotes() {
     return modelRule(CommandInput::record | CommandInput::worktree, [](const Model& m) {
-        const QList<ReviewNote> notes = m.worktreeNotes();
-        return std::any_of(notes.begin(), notes.end(),
-                           [](const ReviewNote& note) { return note.status == ReviewNote::Status::open; });
+        // Asked at every change of the record: the notes are looked through in place.
+        const QList<ReviewNote>& notes = m.record().notes;
+        return std::any_of(notes.begin(), notes.end(), [&m](const ReviewNote& note) {
+            return note.worktree == m.worktreeState().selectedPath() && note.status == ReviewNote::Status::open;
+        });
     });
 }
 

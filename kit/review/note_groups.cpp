@@ -1,18 +1,44 @@
 #include "kit/review/note_groups.h"
 
+#include <algorithm>
+
 namespace corvask {
 
-NoteGroups NoteGroups::make(const QList<ReviewNote>& notes,
+namespace {
+
+enum class Group { none, open, outdated };
+
+Group groupOf(const ReviewNote& note, const QString& worktree,
+              const std::optional<QSet<QString>>& currentPaths) {
+    if (note.worktree != worktree || !note.isUnresolved()) return Group::none;
+    return !currentPaths || currentPaths->contains(note.path) ? Group::open : Group::outdated;
+}
+
+} // namespace
+
+NoteGroups NoteGroups::make(const QList<ReviewNote>& notes, const QString& worktree,
                             const std::optional<QSet<QString>>& currentPaths) {
     NoteGroups groups;
     for (const ReviewNote& note : notes) {
-        if (!note.isUnresolved()) continue;
-        if (!currentPaths || currentPaths->contains(note.path))
+        switch (groupOf(note, worktree, currentPaths)) {
+        case Group::open:
             groups.open.append(note);
-        else
+            break;
+        case Group::outdated:
             groups.outdated.append(note);
+            break;
+        case Group::none:
+            break;
+        }
     }
     return groups;
+}
+
+bool NoteGroups::anyOpen(const QList<ReviewNote>& notes, const QString& worktree,
+                         const std::optional<QSet<QString>>& currentPaths) {
+    return std::any_of(notes.cbegin(), notes.cend(), [&](const ReviewNote& note) {
+        return groupOf(note, worktree, currentPaths) == Group::open;
+    });
 }
 
 } // namespace corvask

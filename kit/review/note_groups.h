@@ -13,8 +13,12 @@ struct NoteGroups {
     QList<ReviewNote> open;
     QList<ReviewNote> outdated;
 
-    // Without current paths every unresolved note is open.
-    static NoteGroups make(const QList<ReviewNote>& notes, const std::optional<QSet<QString>>& currentPaths);
+    // Of the notes, the worktree's; without current paths every unresolved note is open.
+    static NoteGroups make(const QList<ReviewNote>& notes, const QString& worktree,
+                           const std::optional<QSet<QString>>& currentPaths);
+    // Whether make() gives an open note, told at the first without copying any.
+    static bool anyOpen(const QList<ReviewNote>& notes, const QString& worktree,
+                        const std::optional<QSet<QString>>& currentPaths);
 
     friend bool operator==(const NoteGroups&, const NoteGroups&) = default;
 };

@@ -20,8 +20,14 @@ qsizetype previewEnd(const QString& body) {
 } // namespace
 
 qsizetype NotePreview::lineCount(const QString& body) {
-    const qsizetype end = previewEnd(body);
-    return QStringView(body).first(end).count(QLatin1Char('\n')) + 1;
+    // The line breaks that previewEnd() passes, found by the same search: a view guesses the height of
+    // every note at each change, and a second count of the start would double that.
+    const QStringView start = QStringView(body).first(std::min(body.size(), characterLimit));
+    qsizetype breaks = 0;
+    for (qsizetype at = start.indexOf(QLatin1Char('\n')); at >= 0 && breaks < lineLimit - 1;
+         at = start.indexOf(QLatin1Char('\n'), at + 1))
+        ++breaks;
+    return breaks + 1;
 }
 
 bool NotePreview::isCut(const QString& body) {

@@ -47,6 +47,9 @@ QString FileRow::name(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+FileRow::FileRow(const RepositoryState& model, const FileChanges& file)
+    : FileRow(model, file, model.fileNoteCount(file.path())) {}
+
 bool FileRow::showsToggle() const {
     return !model.showsReviewPart() && !model.ignoresWhitespace();
 }
@@ -77,7 +80,6 @@ FileRow::Layout FileRow::layout(const QRectF& rect) const {
     const qreal summaryWidth = TabularDigits::width(caption2, summary());
     parts.summary = QRectF(right - summaryWidth, inner.top(), summaryWidth, inner.height());
     right -= summaryWidth + spacing;
-    const qsizetype notes = model.fileNoteCount(file.path());
     if (notes > 0) {
         const QFontMetricsF metrics(pillFont());
         const qreal width = TabularDigits::width(pillFont(), QString::number(notes)) + 10;
@@ -106,10 +108,8 @@ std::optional<QString> FileRow::help(const QRectF& rect, const QPointF& point) c
         return StageToggle::help(file.stageState());
     if (!parts.mark.isNull() && parts.mark.contains(point))
         return QStringLiteral("Changed since you viewed it");
-    if (!parts.pill.isNull() && parts.pill.contains(point)) {
-        const qsizetype notes = model.fileNoteCount(file.path());
+    if (!parts.pill.isNull() && parts.pill.contains(point))
         return notes == 1 ? QStringLiteral("1 open note") : QStringLiteral("%1 open notes").arg(notes);
-    }
     return std::nullopt;
 }
 
@@ -160,8 +160,7 @@ void FileRow::paint(QPainter* painter, const QRectF& rect, const QWidget* widget
         painter->drawRoundedRect(parts.pill, parts.pill.height() / 2, parts.pill.height() / 2);
         painter->setFont(pillFont());
         painter->setPen(Tokens::color(Color::onNote, widget));
-        TabularDigits::paint(painter, parts.pill, Qt::AlignHCenter,
-                             QString::number(model.fileNoteCount(file.path())));
+        TabularDigits::paint(painter, parts.pill, Qt::AlignHCenter, QString::number(notes));
     }
     painter->setFont(caption2);
     painter->setPen(Tokens::color(summaryColor(), widget));

@@ -19,7 +19,10 @@ class RepositoryState;
 // list, which gives it the rectangle inside the row's padding; it keeps nothing between paints.
 class FileRow {
   public:
-    FileRow(const RepositoryState& model, const FileChanges& file) : model(model), file(file) {}
+    FileRow(const RepositoryState& model, const FileChanges& file);
+    // With the file's open notes counted already, as a list of many files counts them at once.
+    FileRow(const RepositoryState& model, const FileChanges& file, qsizetype notes)
+        : model(model), file(file), notes(notes) {}
 
     // Height of the row's content, its own 2 pt above and below included.
     static qreal height(const FileChanges& file);
@@ -51,6 +54,7 @@ class FileRow {
 
     const RepositoryState& model;
     FileChanges file; // a copy: rows are made from records that may be temporaries
+    qsizetype notes;  // open ones
 };
 
 } // namespace corvask

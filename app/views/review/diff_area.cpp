@@ -14,6 +14,7 @@
 #include "kit/git/diff_scope.h"
 #include "kit/git/patch_builder.h"
 #include "kit/review/agent_request.h"
+#include "kit/review/review_record.h"
 #include "kit/syntax/syntax_language.h"
 
 #include <QApplication>
@@ -192,6 +193,8 @@ void DiffArea::rebuild() {
         return;
     }
     m_built.start(*m_model, {m_builtSplit, m_wrapLines, m_collapseLines, m_expanded});
+    // Counts of notes deleted or edited since are dropped once they outnumber the record's notes.
+    if (m_noteLines.size() > 2 * m_model->record().notes.size() + 64) m_noteLines.clear();
     m_lastWidth = viewport()->width();
     updateScrollBars();
     if (m_anchorPath.isEmpty()) verticalScrollBar()->setValue(0);

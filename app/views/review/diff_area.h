@@ -231,12 +231,19 @@ class DiffArea : public PaintedListView {
     static bool isNoteRow(RowKind kind) { return DiffRows::isNoteRow(kind); }
     static bool isLineRow(RowKind kind) { return DiffRows::isLineRow(kind); }
     int estimateNoteHeight(const Row& row) const;
+    int noteLineCount(const ReviewNote& note) const;
     QWidget* placedNoteWidget(int row);
     int noteRowHeight(int row);
     void placeNoteWidgets();
     void draftChanged();
 
     QHash<QString, QPointer<QWidget>> m_noteWidgets; // by noteKey
+    // Each note's body, held so that the same text is known by its address, and its line count.
+    struct NoteLines {
+        QString body;
+        int lines = 0;
+    };
+    mutable QHash<QUuid, NoteLines> m_noteLines;
     int m_notesGeneration = 0;
     // Conflicted files.
     int conflictRowHeight(const Row& row) const;

@@ -26,12 +26,23 @@ void DiffArea::draftChanged() {
     if (DiffRows::draftAnchorOf(*m_model) != m_built.draftAnchor()) scheduleRebuild();
 }
 
+int DiffArea::noteLineCount(const ReviewNote& note) const {
+    // A body held here cannot be freed, so a note whose body has its address has that very text.
+    const auto known = m_noteLines.constFind(note.id);
+    if (known != m_noteLines.cend() && known->body.constData() == note.body.constData() &&
+        known->body.size() == note.body.size())
+        return known->lines;
+    const int lines = int(NotePreview::lineCount(note.body));
+    m_noteLines.insert(note.id, {note.body, lines});
+    return lines;
+}
+
 int DiffArea::estimateNoteHeight(const Row& row) const {
     // A guess from the bodies' line counts; the row gets its real height once it is in view. Every
-    // row is guessed at each build, so no note is copied here.
+    // row is guessed at each build, so no note is copied here, and no body read twice.
     const int callout = QFontMetrics(Font::style(TextStyle::callout)).lineSpacing();
-    auto card = [callout](const ReviewNote& note) {
-        return 20 + 22 + 6 + int(NotePreview::lineCount(note.body)) * callout;
+    auto card = [this, callout](const ReviewNote& note) {
+        return 20 + 22 + 6 + noteLineCount(note) * callout;
     };
     const DiffRows::FileNotes& entry = m_built.fileNotes(row.file);
     int height = 0;

@@ -3,6 +3,7 @@
 #include "app/model/review_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/views/review/diff_rows.h"
+#include "kit/review/review_record.h"
 
 #include <algorithm>
 
@@ -32,8 +33,10 @@ QString DiffRows::draftAnchorOf(const RepositoryState& model) {
 }
 
 void DiffRows::readNotes() {
-    for (const ReviewNote& note : m_model->worktreeNotes())
-        m_notesByPath[note.path].append(note);
+    // Read in place: every change to the record builds the rows again.
+    const QString& worktree = m_model->worktreeState().selectedPath();
+    for (const ReviewNote& note : m_model->record().notes)
+        if (note.worktree == worktree) m_notesByPath[note.path].append(note);
     m_draftAnchor = draftAnchorOf(*m_model);
 }
 
@@ -42,7 +45,7 @@ void DiffRows::beginFileNotes(int file) {
     entry.notes = m_notesByPath.value(m_model->worktreeState().changes()[file].path());
     entry.anchored.assign(size_t(entry.notes.size()), false);
     for (int i = 0; i < entry.notes.size(); ++i) {
-        const ReviewNote& note = entry.notes[i];
+        const ReviewNote& note = entry.notes.at(i);
         entry.byLine[lineKey(note.side, note.line)].append(i);
     }
     m_fileNotes.push_back(std::move(entry));
@@ -74,7 +77,7 @@ void DiffRows::appendNoteRow(int file, int section, int hunk, int line, const Di
         const auto found = entry.byLine.constFind(*key);
         if (found != entry.byLine.cend())
             for (const int index : *found)
-                if (entry.notes[index].lineText == text.text) {
+                if (entry.notes.at(index).lineText == text.text) {
                     entry.anchored[size_t(index)] = true;
                     any = true;
                 }

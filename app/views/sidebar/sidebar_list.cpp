@@ -115,6 +115,7 @@ void SidebarList::rebuild() {
     RepositoryState* model = m_sidebar->model();
     m_items.clear();
     m_files.clear();
+    m_noteCounts = model->fileNoteCounts();
     m_headers.clear();
     m_texts.clear();
     m_commits.clear();
@@ -178,11 +179,18 @@ void SidebarList::rebuild() {
         m_headers.append(Sidebar::sectionHeader(QStringLiteral("Open notes"), groups.open.size(),
                                                 std::nullopt, m_sidebar->openNotesActions(groups.open)));
         append(Kind::header, SectionHeader::height(), int(m_headers.size() - 1));
-        for (const ReviewNote& note : groups.open) {
-            m_notes.append(note);
-            append(Kind::note, noteHeight, int(m_notes.size() - 1));
-            if (note.status == ReviewNote::Status::open) unsent.append(note);
+        // Shared with the groups, not copied: a rebuild follows every change of the record.
+        m_notes = groups.open;
+        bool allUnsent = true;
+        for (qsizetype i = 0; i < groups.open.size(); ++i) {
+            append(Kind::note, noteHeight, int(i));
+            allUnsent = allUnsent && groups.open[i].status == ReviewNote::Status::open;
         }
+        if (allUnsent)
+            unsent = groups.open;
+        else
+            for (const ReviewNote& note : groups.open)
+                if (note.status == ReviewNote::Status::open) unsent.append(note);
         if (!unsent.isEmpty()) append(Kind::sendNotes, m_sendNotes->sizeHint().height() + 4, 0);
     }
     if (!groups.outdated.isEmpty()) {
@@ -339,7 +347,7 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
     case Kind::file: {
         const FileChanges& file = m_files[item.index];
         RowHover::paint(&painter, rect, model->focusedFile() == file.path(), isHovered, this);
-        FileRow(*model, file)
+        FileRow(*model, file, m_noteCounts.value(file.path()))
             .paint(&painter, rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), this);
         break;
     }
@@ -371,8 +379,8 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
         break;
     }
     case Kind::note:
-        NoteRow::paint(&painter, rect, m_notes[item.index], model->focusedNote() == m_notes[item.index].id,
-                       isHovered, this);
+        NoteRow::paint(&painter, rect, m_notes.at(item.index),
+                       model->focusedNote() == m_notes.at(item.index).id, isHovered, this);
         break;
     case Kind::discard: {
         const DiscardRecord& record = m_discards[item.index];
@@ -446,7 +454,7 @@ void SidebarList::clickAt(const QPointF& viewportPoint) {
         break;
     }
     case Kind::note:
-        NoteRow::click(*m_sidebar->model(), m_notes[item->index]);
+        NoteRow::click(*m_sidebar->model(), m_notes.at(item->index));
         break;
     case Kind::filter:
     case Kind::text:
@@ -483,7 +491,7 @@ void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
     else if (item->kind == Kind::discard)
         menu = m_sidebar->discardMenu(m_discards[item->index], this);
     else if (item->kind == Kind::note)
-        menu = NoteRow::menu(m_sidebar->model(), m_notes[item->index], this);
+        menu = NoteRow::menu(m_sidebar->model(), m_notes.at(item->index), this);
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(painted().menuGlobalPos(event));
@@ -518,7 +526,8 @@ bool SidebarList::viewportEvent(QEvent* event) {
         if (const Item* item = itemAt(point)) {
             const QRectF rect = itemRect(*item);
             if (item->kind == Kind::file)
-                text = FileRow(*m_sidebar->model(), m_files[item->index])
+                text = FileRow(*m_sidebar->model(), m_files[item->index],
+                               m_noteCounts.value(m_files[item->index].path()))
                            .help(rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), point);
             else if (item->kind == Kind::commit)
                 text = m_commits[item->index].subject +

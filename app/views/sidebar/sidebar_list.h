@@ -7,6 +7,7 @@
 #include "kit/review/discard_record.h"
 #include "kit/review/review_note.h"
 
+#include <QHash>
 #include <QList>
 #include <vector>
 
@@ -101,6 +102,7 @@ class SidebarList : public PaintedListView {
     std::vector<Item> m_items;
     std::vector<int> m_rowHeights; // the items' heights in whole pixels
     QList<FileChanges> m_files;
+    QHash<QString, qsizetype> m_noteCounts; // open notes by path, counted at each rebuild
     QList<SectionHeader> m_headers;
     QList<QString> m_texts;
     QList<CommitSummary> m_commits;

@@ -57,8 +57,8 @@ PaintedRows::Row SidebarList::row(int index) const {
     }
     case Kind::file: {
         const FileChanges& file = m_files[item.index];
-        const FileRow shown(model, file);
-        const qsizetype notes = model.fileNoteCount(file.path());
+        const qsizetype notes = m_noteCounts.value(file.path());
+        const FileRow shown(model, file, notes);
         row.name = joined({StatusBadge::word(file), file.path(), shown.summary(),
                            model.changedSinceViewed(file) ? QStringLiteral("changed since viewed")
                            : model.isViewed(file)         ? QStringLiteral("viewed")
@@ -81,7 +81,7 @@ PaintedRows::Row SidebarList::row(int index) const {
         break;
     }
     case Kind::note: {
-        const ReviewNote& note = m_notes[item.index];
+        const ReviewNote& note = m_notes.at(item.index);
         row.name =
             joined({ReviewNote::title(note.status), NoteRow::location(note), NoteRow::bodyText(note.body)});
         row.selected = model.focusedNote() == note.id;
@@ -116,7 +116,7 @@ bool SidebarList::activateRow(int index) {
         m_sidebar->showChangesSinceCommit(m_commits[item.index]);
         return true;
     case Kind::note:
-        NoteRow::click(*m_sidebar->model(), m_notes[item.index]);
+        NoteRow::click(*m_sidebar->model(), m_notes.at(item.index));
         return true;
     case Kind::discard:
         m_sidebar->restoreDiscard(m_discards[item.index]);

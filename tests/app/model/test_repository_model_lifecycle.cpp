@@ -2,6 +2,7 @@
 #include "app/model/operation_status.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/pool_gate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +72,6 @@ class RepositoryModelLifecycleTest : public QObject {
         record.lastWorktree = linked.linked + QStringLiteral("-removed");
         ReviewStore(linked.repo.path()).save(record);
         auto model = makeModel(linked.repo.path(), watchers);
-        QCOMPARE(model->worktreeState().selectedPath(), *record.lastWorktree);
         run(model->start());
         QCOMPARE(model->worktreeState().selectedPath(), linked.repo.path());
 
@@ -82,6 +82,65 @@ class RepositoryModelLifecycleTest : public QObject {
         run(again->start());
         QCOMPARE(again->worktreeState().selectedPath(), linked.linked);
         QCOMPARE(again->branch(), QStringLiteral("feature"));
+    }
+
+    // The record, however large, is read on the pool: the model is made while the pool is held. The
+    // first load's changes are published with the record's notes in and of the record's worktree.
+    void theRecordIsReadOffTheWindowsThreadAndInBeforeTheFirstLoad() {
+        Linked linked;
+        ReviewRecord record;
+        record.lastWorktree = linked.linked;
+        record.notes = {testNote(linked.linked, QStringLiteral("a.txt"), QStringLiteral("kept"))};
+        ReviewStore(linked.repo.path()).save(record);
+        std::unique_ptr<RepositoryModel> model;
+        {
+            PoolGate gate;
+            model = makeModel(linked.repo.path(), watchers);
+            QVERIFY(model->record().notes.isEmpty());
+        }
+        struct Published {
+            QString worktree;
+            qsizetype notes;
+        };
+        QList<Published> published;
+        connect(&model->worktreeState(), &WorktreeState::changesAreCurrentChanged, this, [&] {
+            published.append({model->worktreeState().selectedPath(), model->record().notes.size()});
+        });
+        run(model->start());
+        QCOMPARE(bodies(model->record().notes), bodies(record.notes));
+        QVERIFY(!published.isEmpty());
+        QCOMPARE(published.first().worktree, linked.linked);
+        QCOMPARE(published.first().notes, 1);
+        // A second window on the model reads nothing again.
+        QSignalSpy recordChanged(model.get(), &RepositoryState::recordChanged);
+        run(model->start());
+        QCOMPARE(recordChanged.count(), 0);
+        QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
+    }
+
+    // A note added before the record came in is joined with the file's notes, never written over them.
+    void aNoteAddedBeforeTheRecordIsReadJoinsTheFilesNotes() {
+        Linked linked;
+        ReviewRecord record;
+        record.notes = {testNote(linked.repo.path(), QStringLiteral("a.txt"), QStringLiteral("on file"))};
+        ReviewStore(linked.repo.path()).save(record);
+        std::unique_ptr<RepositoryModel> model;
+        {
+            PoolGate gate;
+            model = makeModel(linked.repo.path(), watchers);
+            model->setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                          QStringLiteral("a"), QString(), QStringLiteral("added early")});
+            model->saveDraftNote();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isSavingRecord(), 120000);
+        run(model->start());
+        const auto sorted = [](QStringList list) {
+            list.sort();
+            return list;
+        };
+        const QStringList both{QStringLiteral("added early"), QStringLiteral("on file")};
+        QCOMPARE(sorted(bodies(model->record().notes)), both);
+        QCOMPARE(sorted(bodies(ReviewStore(linked.repo.path()).load().notes)), both);
     }
 
     void aFolderThatIsNoRepositoryStandsAloneAsTheMainWorktree() {

@@ -306,7 +306,7 @@ class RepositoryModelStateTest : public QObject {
         QCOMPARE(model->worktreeState().conflictCount(), 3);
     }
 
-    void constructionDropsResolvedNotesButLeavesTheFile() {
+    void takingInTheRecordDropsResolvedNotesButLeavesTheFile() {
         TempRepo other;
         other.commitFile(QStringLiteral("a.txt"), "a\n");
         ReviewRecord record;
@@ -316,17 +316,14 @@ class RepositoryModelStateTest : public QObject {
         resolved.id = QUuid::createUuid();
         resolved.status = ReviewNote::Status::resolved;
         record.notes = {resolved, open};
-        record.lastWorktree = QStringLiteral("/not/a/worktree");
         ReviewStore(other.path()).save(record);
 
         auto model = makeModel(other.path(), watchers);
+        run(model->start());
         QCOMPARE(model->record().notes.size(), 1);
         QCOMPARE(model->record().notes.first().id, open.id);
         QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(other.path()).load().notes.size(), 2);
-        // Whether it is a worktree is for start to find out.
-        QCOMPARE(model->worktreeState().selectedPath(), QStringLiteral("/not/a/worktree"));
-        QVERIFY(!model->watcher());
     }
 };
 

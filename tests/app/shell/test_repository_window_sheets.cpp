@@ -216,13 +216,18 @@ class RepositoryWindowSheetsTest : public QObject {
 
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
+        // The record is read on the pool, and taken in when the shown window starts its model.
+        window.show();
+        const auto shownAlert = [&] {
+            return qobject_cast<QMessageBox*>(window.sheets()->shown(Kind::errorAlert));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownAlert(), 60000);
+        QMessageBox* alert = shownAlert();
         const QStringList copies =
             QDir(QFileInfo(url).path())
                 .entryList({QFileInfo(url).fileName() + QStringLiteral(".unreadable-*")});
         QCOMPARE(copies.size(), 1);
         const QString copy = QFileInfo(url).path() + QLatin1Char('/') + copies.at(0);
-        auto* alert = qobject_cast<QMessageBox*>(window.sheets()->shown(Kind::errorAlert));
-        QVERIFY(alert);
         QCOMPARE(alert->informativeText(), RepositoryModel::recordUnreadableText(copy));
         for (const bool dark : {false, true}) {
             QApplication::setPalette(Tokens::palette(dark));

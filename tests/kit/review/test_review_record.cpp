@@ -192,13 +192,25 @@ class ReviewRecordTest : public QObject {
 
     void noteGroups() {
         const QString a = QStringLiteral("a.txt"), b = QStringLiteral("b.txt");
-        const QList<ReviewNote> notes = {
-            note(tree, a, ReviewNote::Status::open), note(tree, b, ReviewNote::Status::resolved),
-            note(tree, b, ReviewNote::Status::verifying), note(tree, a, ReviewNote::Status::requested)};
-        const QList<ReviewNote> unresolved = {notes[0], notes[2], notes[3]};
-        QCOMPARE(NoteGroups::make(notes, std::nullopt), (NoteGroups{unresolved, {}}));
-        QCOMPARE(NoteGroups::make(notes, QSet<QString>()), (NoteGroups{{}, unresolved}));
-        QCOMPARE(NoteGroups::make(notes, QSet<QString>{a}), (NoteGroups{{notes[0], notes[3]}, {notes[2]}}));
+        // Another worktree's note on the same file is in no group of this one.
+        const QList<ReviewNote> notes = {note(tree, a, ReviewNote::Status::open),
+                                         note(tree, b, ReviewNote::Status::resolved),
+                                         note(tree, b, ReviewNote::Status::verifying),
+                                         note(QStringLiteral("/work/other"), a, ReviewNote::Status::open),
+                                         note(tree, a, ReviewNote::Status::requested)};
+        const QList<ReviewNote> unresolved = {notes[0], notes[2], notes[4]};
+        const struct {
+            std::optional<QSet<QString>> paths;
+            NoteGroups groups;
+        } cases[] = {{std::nullopt, {unresolved, {}}},
+                     {QSet<QString>(), {{}, unresolved}},
+                     {QSet<QString>{a}, {{notes[0], notes[4]}, {notes[2]}}},
+                     {QSet<QString>{b}, {{notes[2]}, {notes[0], notes[4]}}}};
+        for (const auto& each : cases) {
+            QCOMPARE(NoteGroups::make(notes, tree, each.paths), each.groups);
+            QCOMPARE(NoteGroups::anyOpen(notes, tree, each.paths), !each.groups.open.isEmpty());
+        }
+        QVERIFY(!NoteGroups::anyOpen(notes, QStringLiteral("/work/none"), std::nullopt));
     }
 
     void noteIdentityAndEquality() {
