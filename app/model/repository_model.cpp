@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/operation_status.h"
@@ -63,6 +64,7 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     d->history = new HistoryModel(this);
     d->presentation = new WindowPresentation(this);
     d->status = new OperationStatus(this);
+    d->branchState = new BranchState(*this, *this, this);
     // What the history no longer shows costs nothing: its log in git least of all.
     connect(d->presentation, &WindowPresentation::historyHidden, d->history, &HistoryModel::stopReading);
     d->roundTurns = TurnQueue(this);
@@ -120,6 +122,10 @@ WindowPresentation* RepositoryState::presentation() const {
 
 OperationStatus& RepositoryState::status() const {
     return *d->status;
+}
+
+BranchState& RepositoryState::branchState() const {
+    return *d->branchState;
 }
 
 ReviewStore& RepositoryState::store() const {

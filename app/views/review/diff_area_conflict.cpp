@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/ui/font.h"
@@ -110,7 +111,7 @@ void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
         break;
     case ConflictControl::Kind::askAgent:
         m_model->reviewOperations().sendRequest(
-            AgentRequest::conflict(path, m_model->selectedPath(), m_model->branch()));
+            AgentRequest::conflict(path, m_model->selectedPath(), m_model->branchState().branch()));
         break;
     case ConflictControl::Kind::menu: {
         QMenu* menu = conflictMenu(shape.file);

@@ -1,5 +1,6 @@
 #include "app/views/sheets/commit_operation_sheet.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
@@ -49,7 +50,7 @@ CommitOperationSheet::CommitOperationSheet(RepositoryState* model, CommitOperati
                                            CommitSelection selection, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_operation(operation),
       m_selection(std::move(selection)) {
-    connect(model, &RepositoryState::branchChanged, this, &CommitOperationSheet::render);
+    connect(&model->branchState(), &BranchState::branchChanged, this, &CommitOperationSheet::render);
     followAgents(model);
     render();
     load();

@@ -1,5 +1,6 @@
 #include "app/views/sheets/force_push_sheet.h"
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
@@ -21,8 +22,8 @@ QDialog* ForcePushSheet::dialog(RepositoryState* model, QWidget* window) {
 
 ForcePushSheet::ForcePushSheet(RepositoryState* model, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), model(model) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged})
-        connect(model, changed, this, &ForcePushSheet::render);
+    for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
+        connect(&model->branchState(), changed, this, &ForcePushSheet::render);
     render();
     load();
 }

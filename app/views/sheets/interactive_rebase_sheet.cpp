@@ -1,5 +1,6 @@
 #include "app/views/sheets/interactive_rebase_sheet.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
@@ -89,8 +90,8 @@ InteractiveRebaseSheet::InteractiveRebaseSheet(RepositoryState* model, Commit ba
                                                QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_base(std::move(base)),
       m_plan(new RebasePlanModel(this)) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged})
-        connect(model, changed, this, &InteractiveRebaseSheet::render);
+    for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
+        connect(&model->branchState(), changed, this, &InteractiveRebaseSheet::render);
     followAgents(model);
     render();
     load();
@@ -269,7 +270,7 @@ void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
         addFact(stack, QStringLiteral("checkmark"),
                 drops ? QStringLiteral("Dropping a commit takes its changes out of the files.")
                       : QStringLiteral("The files end up exactly as they are now."));
-        const Repository::Tracking& tracking = m_model->tracking();
+        const Repository::Tracking& tracking = m_model->branchState().tracking();
         if (tracking.upstream && tracking.ahead < m_rows.size())
             addFact(stack, QStringLiteral("exclamationmark.triangle"),
                     QStringLiteral("Some of these commits are on ") + *tracking.upstream +

@@ -1,6 +1,7 @@
 #include "app/views/sheets/merge_branch_sheet.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 #include "app/views/sheets/close_when_git_ends.h"
@@ -17,8 +18,8 @@ namespace corvask {
 MergeBranchSheet::MergeBranchSheet(RepositoryState* model, QString name, SheetDismiss dismiss,
                                    QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_name(std::move(name)) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::selectedPathChanged})
-        connect(model, changed, this, &MergeBranchSheet::render);
+    connect(&model->branchState(), &BranchState::branchChanged, this, &MergeBranchSheet::render);
+    connect(model, &RepositoryState::selectedPathChanged, this, &MergeBranchSheet::render);
     followAgents(model);
     render();
     load();

@@ -1,5 +1,6 @@
 #include "app/views/sheets/reset_sheet.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
 #include "app/ui/font.h"
@@ -17,9 +18,9 @@ namespace corvask {
 
 ResetSheet::ResetSheet(RepositoryState* model, Commit commit, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_commit(std::move(commit)) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged,
-                         &RepositoryState::selectedPathChanged})
-        connect(model, changed, this, &ResetSheet::render);
+    for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
+        connect(&model->branchState(), changed, this, &ResetSheet::render);
+    connect(model, &RepositoryState::selectedPathChanged, this, &ResetSheet::render);
     followAgents(model);
     render();
     load();
@@ -102,8 +103,8 @@ void ResetSheet::build(QVBoxLayout* stack) {
              {ResetMode::hard,
               QStringLiteral("Hard: throw their changes away, and every uncommitted change")}},
             m_mode, [this](ResetMode mode) { setMode(mode); });
-        addFacts(stack,
-                 facts(preview, m_mode, m_model->tracking().upstream, SheetTexts::agentAtWork(*m_model)));
+        addFacts(stack, facts(preview, m_mode, m_model->branchState().tracking().upstream,
+                              SheetTexts::agentAtWork(*m_model)));
     }
     SheetButtons* row = addButtons(stack);
     const bool hard = m_mode == ResetMode::hard;

@@ -1,5 +1,6 @@
 #include "app/views/sheets/sheet_texts.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 
@@ -32,11 +33,11 @@ QString fileNames(const QStringList& paths) {
 }
 
 QString branch(const RepositoryState& model) {
-    return model.branch().value_or(QStringLiteral("HEAD"));
+    return model.branchState().branch().value_or(QStringLiteral("HEAD"));
 }
 
 QString upstream(const RepositoryState& model) {
-    return model.tracking().upstream.value_or(QStringLiteral("origin"));
+    return model.branchState().tracking().upstream.value_or(QStringLiteral("origin"));
 }
 
 bool agentAtWork(RepositoryState& model) {

@@ -1,6 +1,7 @@
 #include "app/views/sheets/sync_sheet.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/worktree_operations.h"
@@ -25,9 +26,9 @@ QDialog* SyncSheet::dialog(RepositoryState* model, QWidget* window) {
 
 SyncSheet::SyncSheet(RepositoryState* model, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged,
-                         &RepositoryState::selectedPathChanged})
-        connect(model, changed, this, &SyncSheet::render);
+    for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
+        connect(&model->branchState(), changed, this, &SyncSheet::render);
+    connect(model, &RepositoryState::selectedPathChanged, this, &SyncSheet::render);
     followAgents(model);
     render();
     load();
@@ -115,7 +116,7 @@ void SyncSheet::run() {
 void SyncSheet::askAgent() {
     const QString message = QStringLiteral("%1 and %2 have diverged.")
                                 .arg(SheetTexts::branch(*m_model), SheetTexts::upstream(*m_model));
-    m_model->reviewOperations().sendRequest(m_model->pullFailureRequest(message));
+    m_model->reviewOperations().sendRequest(m_model->branchState().pullFailureRequest(message));
     dismiss();
 }
 
