@@ -181,7 +181,7 @@ QCoro::Task<> CommitOperationSheet::load() {
 }
 
 void CommitOperationSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*m_model);
+    const QString branch = SheetTexts::branch(m_model->branchState());
     addTitle(stack, title(m_operation, m_selection, branch));
     addText(stack, description(m_operation, m_selection, branch));
     const bool offers = m_headHasIt && !rangeHasMerge(m_selection) &&

@@ -1,6 +1,7 @@
 #include "app/views/sheets/force_push_sheet.h"
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
+#include "app/model/repository_state.h"
 
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
@@ -48,8 +49,8 @@ QString ForcePushSheet::explanation(const QString& upstream, const QString& bran
 }
 
 void ForcePushSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*model);
-    const QString upstream = SheetTexts::upstream(*model);
+    const QString branch = SheetTexts::branch(model->branchState());
+    const QString upstream = SheetTexts::upstream(model->branchState());
     addTitle(stack, QStringLiteral("Force push %1?").arg(branch));
     if (failed) {
         addFact(stack, QStringLiteral("exclamationmark.triangle"),

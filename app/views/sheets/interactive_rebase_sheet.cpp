@@ -215,7 +215,7 @@ void InteractiveRebaseSheet::reorder(int from, int count, int to) {
 }
 
 void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*m_model);
+    const QString branch = SheetTexts::branch(m_model->branchState());
     addTitle(stack, QStringLiteral("Interactive rebase of ") + SheetTexts::commits(m_rows.size()) +
                         QStringLiteral(" on ") + branch);
     m_list = nullptr;
@@ -356,7 +356,7 @@ void InteractiveRebaseSheet::rebase() {
 }
 
 void InteractiveRebaseSheet::askAgent() {
-    const QString text = plan(SheetTexts::branch(*m_model), m_base.shortHash(),
+    const QString text = plan(SheetTexts::branch(m_model->branchState()), m_base.shortHash(),
                               abbreviatingHome(m_model->selectedPath(), QDir::homePath()), m_rows) +
                          QLatin1Char('\n');
     m_model->reviewOperations().sendRequest(AgentRequest::sanitized(text));

@@ -93,7 +93,7 @@ FactLine MergeBranchSheet::conflictFact(const std::optional<QStringList>& confli
 }
 
 void MergeBranchSheet::build(QVBoxLayout* stack) {
-    const QString into = SheetTexts::branch(*m_model);
+    const QString into = SheetTexts::branch(m_model->branchState());
     addTitle(stack, QStringLiteral("Merge %1 into %2?").arg(m_name, into));
     const bool ready = m_preview && !m_preview->incoming.isEmpty();
     if (!m_preview && !m_loaded) {

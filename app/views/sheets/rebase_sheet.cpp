@@ -45,7 +45,7 @@ QCoro::Task<> RebaseSheet::load() {
 }
 
 void RebaseSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*model);
+    const QString branch = SheetTexts::branch(model->branchState());
     addTitle(stack, QStringLiteral("Rebase %1 onto %2?").arg(branch, target));
     // Only behind its target, the branch still rebases: nothing is replayed, and it moves up to it.
     const bool ready = preview && !preview->incoming.isEmpty();

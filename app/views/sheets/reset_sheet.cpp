@@ -71,7 +71,7 @@ QList<FactLine> ResetSheet::facts(const ResetPreview& preview, ResetMode mode,
 }
 
 void ResetSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*m_model);
+    const QString branch = SheetTexts::branch(m_model->branchState());
     addTitle(stack, QStringLiteral("Reset %1 to %2?").arg(branch, m_commit.shortHash()));
     TokenLabel* subject = addText(stack, m_commit.subject);
     subject->setMaximumHeight(subject->fontMetrics().lineSpacing() * 2);

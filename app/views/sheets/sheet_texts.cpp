@@ -32,12 +32,12 @@ QString fileNames(const QStringList& paths) {
     return text;
 }
 
-QString branch(const RepositoryState& model) {
-    return model.branchState().branch().value_or(QStringLiteral("HEAD"));
+QString branch(const BranchState& branches) {
+    return branches.branch().value_or(QStringLiteral("HEAD"));
 }
 
-QString upstream(const RepositoryState& model) {
-    return model.branchState().tracking().upstream.value_or(QStringLiteral("origin"));
+QString upstream(const BranchState& branches) {
+    return branches.tracking().upstream.value_or(QStringLiteral("origin"));
 }
 
 bool agentAtWork(RepositoryState& model) {

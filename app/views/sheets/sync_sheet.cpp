@@ -44,7 +44,7 @@ QCoro::Task<> SyncSheet::load() {
     QPointer<SyncSheet> self(this);
     const QString worktree = m_model->selectedPath();
     QCoro::Task<std::optional<RebasePreview>> reading =
-        m_model->branchOperations().rebasePreview(SheetTexts::upstream(*m_model));
+        m_model->branchOperations().rebasePreview(SheetTexts::upstream(m_model->branchState()));
     std::optional<RebasePreview> read = co_await reading;
     if (!self) co_return;
     m_preview = std::move(read);
@@ -59,8 +59,8 @@ QCoro::Task<> SyncSheet::load() {
 }
 
 void SyncSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*m_model);
-    const QString upstream = SheetTexts::upstream(*m_model);
+    const QString branch = SheetTexts::branch(m_model->branchState());
+    const QString upstream = SheetTexts::upstream(m_model->branchState());
     addTitle(stack, QStringLiteral("%1 and %2 have both moved").arg(branch, upstream));
     if (m_failed) {
         addFact(stack, QStringLiteral("exclamationmark.triangle"),
@@ -103,7 +103,7 @@ void SyncSheet::run() {
     if (m_working || !m_preview) return;
     m_working = true;
     render();
-    const QString upstream = SheetTexts::upstream(*m_model);
+    const QString upstream = SheetTexts::upstream(m_model->branchState());
     closeWhenGitEnds(
         *m_model,
         [&] {
@@ -114,8 +114,9 @@ void SyncSheet::run() {
 }
 
 void SyncSheet::askAgent() {
-    const QString message = QStringLiteral("%1 and %2 have diverged.")
-                                .arg(SheetTexts::branch(*m_model), SheetTexts::upstream(*m_model));
+    const QString message =
+        QStringLiteral("%1 and %2 have diverged.")
+            .arg(SheetTexts::branch(m_model->branchState()), SheetTexts::upstream(m_model->branchState()));
     m_model->reviewOperations().sendRequest(m_model->branchState().pullFailureRequest(message));
     dismiss();
 }
