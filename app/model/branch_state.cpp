@@ -1,13 +1,13 @@
 #include "app/model/branch_state.h"
 
 #include "app/model/assign_changed.h"
-#include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "kit/git/worktree.h"
 #include "kit/review/git_request.h"
 
 namespace corvask {
 
-BranchState::BranchState(BranchOperations& operations, const RepositoryState& worktrees, QObject* parent)
+BranchState::BranchState(BranchOperations& operations, const WorktreeState& worktrees, QObject* parent)
     : QObject(parent), m_operations(&operations), m_worktrees(&worktrees) {}
 
 bool BranchState::hasDiverged() const {

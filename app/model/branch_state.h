@@ -11,7 +11,7 @@
 namespace corvask {
 
 class BranchOperations;
-class RepositoryState;
+class WorktreeState;
 struct Worktree;
 
 // What the repository's model knows of the shown worktree's branch and its upstream, of the
@@ -65,8 +65,8 @@ class BranchState : public QObject {
     // Tests set fields the model would load.
     friend struct BranchStateWriter;
 
-    // The worktrees and the shown one are read from the repository's state.
-    BranchState(BranchOperations& operations, const RepositoryState& worktrees, QObject* parent);
+    // The worktrees and the shown one are read from the worktrees' state.
+    BranchState(BranchOperations& operations, const WorktreeState& worktrees, QObject* parent);
 
     void setBranch(const std::optional<QString>& branch);
     void setTracking(const Repository::Tracking& tracking);
@@ -79,7 +79,7 @@ class BranchState : public QObject {
     void setSeenUpstream(const std::optional<SeenUpstream>& seen) { m_seenUpstream = seen; }
 
     BranchOperations* m_operations;
-    const RepositoryState* m_worktrees;
+    const WorktreeState* m_worktrees;
     std::optional<QString> m_branch;
     Repository::Tracking m_tracking;
     QStringList m_branches;

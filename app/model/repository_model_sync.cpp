@@ -35,7 +35,7 @@ QCoro::Task<> RepositoryModel::fetch() {
         QString::fromUtf8("Fetch"), [](const Repository& repository) { repository.fetchAll(); });
     if (!co_await running) co_return;
     // A failed listing leaves the tags unknown, as before the first fetch.
-    auto listing = onGitPool(this, orEmpty([repository = Repository(d->selectedPath)] {
+    auto listing = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath())] {
                                  return std::optional<QSet<QString>>(
                                      repository.remoteTagNames(QString::fromUtf8("origin")));
                              }),
@@ -49,7 +49,7 @@ QCoro::Task<> RepositoryModel::fetch() {
 
 QCoro::Task<std::optional<QString>> RepositoryModel::pull() {
     setOperation(QString::fromUtf8("Pull"));
-    const Repository repository(d->selectedPath);
+    const Repository repository(d->worktreeState->selectedPath());
     std::optional<QString> message;
     try {
         auto pulling = onGitPool(
@@ -94,21 +94,23 @@ QCoro::Task<> RepositoryModel::rebase(QString base) {
 }
 
 QCoro::Task<std::optional<RebasePreview>> RepositoryModel::rebasePreview(QString base) {
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->selectedPath), base] {
+    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath()), base] {
                                  return std::optional<RebasePreview>(repository.rebasePreview(base));
                              }));
     co_return co_await reading;
 }
 
 void RepositoryModel::askAgentToRebase(const QString& base, const std::optional<QStringList>& conflicts) {
-    sendRequest(GitRequest::rebase(d->branchState->branch(), base, d->selectedPath, conflicts));
+    sendRequest(
+        GitRequest::rebase(d->branchState->branch(), base, d->worktreeState->selectedPath(), conflicts));
 }
 
 QCoro::Task<> RepositoryModel::forcePush() {
     // The lease is the tip the user was shown, when it belongs to this worktree's upstream.
     std::optional<QString> seen;
     const std::optional<BranchState::SeenUpstream>& lease = d->branchState->seenUpstream();
-    if (lease && lease->worktree == d->selectedPath && d->branchState->tracking().upstream == lease->upstream)
+    if (lease && lease->worktree == d->worktreeState->selectedPath() &&
+        d->branchState->tracking().upstream == lease->upstream)
         seen = lease->tip;
     QCoro::Task<bool> running =
         runNetworkOperation(QString::fromUtf8("Force push"), [seen](const Repository& repository) {
@@ -123,7 +125,7 @@ QCoro::Task<> RepositoryModel::forcePush() {
 
 QCoro::Task<std::optional<RepositoryModel::IncomingCommits>> RepositoryModel::incomingCommits() {
     if (!d->branchState->tracking().upstream) co_return IncomingCommits();
-    const QString worktree = d->selectedPath;
+    const QString worktree = d->worktreeState->selectedPath();
     const QString upstream = *d->branchState->tracking().upstream;
     struct Incoming {
         QString tip;

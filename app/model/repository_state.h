@@ -33,6 +33,7 @@ class ReviewStore;
 class RoundView;
 class WindowPresentation;
 class WorktreeOperations;
+class WorktreeState;
 struct BisectStatus;
 struct CommitSummary;
 struct ConflictSides;
@@ -86,9 +87,6 @@ class RepositoryState : public QObject {
     DiffScope scope() const;
     // The selected worktree's base branch in the record, else the default base.
     std::optional<QString> base() const;
-    // Changed files still in conflict, by their conflict record or a conflicted diff.
-    qsizetype conflictCount() const;
-    bool hasStagedChanges() const;
     // The selected worktree's records, newest first.
     QList<DiscardRecord> discards() const;
     // Whether a session of the selected worktree (shared ones included) has a busy agent.
@@ -137,17 +135,6 @@ class RepositoryState : public QObject {
     std::optional<AgentState> worktreeAgentState(const QString& worktree) const;
 
     const QUrl& root() const;
-    // The root's path, as the worktree paths are kept.
-    QString rootPath() const;
-
-    const QList<Worktree>& worktrees() const;
-    void setWorktrees(const QList<Worktree>& worktrees);
-    const QString& selectedPath() const;
-    void setSelectedPath(const QString& path);
-    const QList<FileChanges>& changes() const;
-    void setChanges(const QList<FileChanges>& changes);
-    const QSet<QString>& generatedFiles() const;
-    void setGeneratedFiles(const QSet<QString>& paths);
     const QList<CommitSummary>& commits() const;
     void setCommits(const QList<CommitSummary>& commits);
     const std::optional<PendingOperation>& pendingOperation() const;
@@ -160,22 +147,16 @@ class RepositoryState : public QObject {
     void setCanUndoLastCommit(bool can);
     const std::optional<BisectStatus>& bisect() const;
     void setBisect(const std::optional<BisectStatus>& status);
-    bool isLoading() const;
-    void setIsLoading(bool loading);
     // Tells observers on every assignment.
     const ReviewRecord& record() const;
     void setRecord(const ReviewRecord& record);
     const RoundView& roundView() const;
-    bool hasLoaded() const;
-    void setHasLoaded(bool loaded);
-    const std::optional<QString>& pendingWorktree() const;
-    void setPendingWorktree(const std::optional<QString>& path);
-    bool changesAreCurrent() const;
-    void setChangesAreCurrent(bool current);
     // The running operation's label, the last error and the last notice.
     OperationStatus& status() const;
     // The branch and its upstream, the branches, remotes, tags and stash.
     BranchState& branchState() const;
+    // The worktrees, the one shown and its changes.
+    WorktreeState& worktreeState() const;
     // Turning review off shows the terminal again, on every assignment.
     bool isReviewing() const;
     void setIsReviewing(bool reviewing);
@@ -231,24 +212,16 @@ class RepositoryState : public QObject {
     void setRebaseProgress(const std::optional<RebaseProgress>& progress);
 
   Q_SIGNALS:
-    void worktreesChanged();
-    void selectedPathChanged();
-    void changesChanged();
-    void generatedFilesChanged();
     void commitsChanged();
     void pendingOperationChanged();
     void conflictSidesChanged();
     void conflictTextsChanged();
     void canUndoLastCommitChanged();
     void bisectChanged();
-    void isLoadingChanged();
     void recordChanged();
     // The file holds the record as it was at the last change, or the save failed and says so.
     void recordSaved();
     void roundViewChanged();
-    void hasLoadedChanged();
-    void pendingWorktreeChanged();
-    void changesAreCurrentChanged();
     void isReviewingChanged();
     void lastDiscardChanged();
     void lastResolvedChanged();

@@ -4,6 +4,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/command_tables.h"
 #include "kit/git/diff_scope.h"
@@ -25,7 +26,8 @@ using namespace CommandTables;
 using Model = RepositoryModel;
 
 Rule anyChanges() {
-    return modelRule(CommandInput::changes, [](const Model& m) { return !m.changes().isEmpty(); });
+    return modelRule(CommandInput::changes,
+                     [](const Model& m) { return !m.worktreeState().changes().isEmpty(); });
 }
 
 // A note is outdated once its file is no longer among the current changes of the whole diff.
@@ -45,11 +47,11 @@ Rule anyUnsentNotes() {
 
 // The marks are kept in the record, against the changes' fingerprints.
 Rule anyViewedFile() {
-    return modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes,
-                     [](const Model& m) {
-                         return std::any_of(m.changes().begin(), m.changes().end(),
-                                            [&m](const FileChanges& file) { return m.isViewed(file); });
-                     });
+    return modelRule(
+        CommandInput::record | CommandInput::worktree | CommandInput::changes, [](const Model& m) {
+            return std::any_of(m.worktreeState().changes().begin(), m.worktreeState().changes().end(),
+                               [&m](const FileChanges& file) { return m.isViewed(file); });
+        });
 }
 
 Command reviewChord(ActionId id, const QString& title, int group, Rule rule, Action action) {
@@ -201,7 +203,7 @@ QList<Command> CommandTables::review() {
          .isEnabled = anyChanges(),
          .run = onModel([](Model& m) {
              QSet<QString> paths;
-             for (const FileChanges& file : m.changes())
+             for (const FileChanges& file : m.worktreeState().changes())
                  paths.insert(file.path());
              m.presentation()->setCollapsedFiles(paths);
          }),
@@ -278,12 +280,12 @@ QList<Command> CommandTables::review() {
         {.id = I::markAllViewed,
          .title = QObject::tr("Mark All Files as Viewed"),
          .isEnabled = anyChanges(),
-         .run = onModel([](Model& m) { m.setViewed(m.changes(), true); }),
+         .run = onModel([](Model& m) { m.setViewed(m.worktreeState().changes(), true); }),
          .paletteRank = 280},
         {.id = I::markAllNotViewed,
          .title = QObject::tr("Mark All Files as Not Viewed"),
          .isEnabled = anyViewedFile(),
-         .run = onModel([](Model& m) { m.setViewed(m.changes(), false); }),
+         .run = onModel([](Model& m) { m.setViewed(m.worktreeState().changes(), false); }),
          .paletteRank = 290},
         {.id = I::resolveOpenNotes,
          .title = QObject::tr("Resolve All Open Notes"),

@@ -6,6 +6,7 @@
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/window_state.h"
 #include "app/ui/key_chords.h"
@@ -167,9 +168,10 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     connect(m_review, &QToolButton::clicked, this, &RepositoryToolbar::toggleReview);
     add(m_review);
 
-    for (auto changed : {&RepositoryModel::worktreesChanged, &RepositoryModel::selectedPathChanged,
-                         &RepositoryModel::recordChanged, &RepositoryModel::isReviewingChanged})
+    for (auto changed : {&RepositoryModel::recordChanged, &RepositoryModel::isReviewingChanged})
         connect(model, changed, this, &RepositoryToolbar::rebuild);
+    for (auto changed : {&WorktreeState::worktreesChanged, &WorktreeState::selectedPathChanged})
+        connect(&model->worktreeState(), changed, this, &RepositoryToolbar::rebuild);
     for (auto changed :
          {&BranchState::remoteNamesChanged, &BranchState::branchChanged, &BranchState::trackingChanged})
         connect(&model->branchState(), changed, this, &RepositoryToolbar::rebuild);
@@ -248,7 +250,7 @@ void RepositoryToolbar::rebuild() {
                                  : withChord(QStringLiteral("Hide the terminal to focus on the review"),
                                              ActionId::toggleTerminal));
 
-    const std::optional<qint64> unread = unreadRound(m_model, m_model->selectedPath());
+    const std::optional<qint64> unread = unreadRound(m_model, m_model->worktreeState().selectedPath());
     m_review->setSymbol(reviewing ? QStringLiteral("sidebar.right.fill") : QStringLiteral("sidebar.right"));
     m_review->setBadge(!reviewing && unread ? std::optional(QStringLiteral("R%1").arg(*unread))
                                             : std::nullopt);
@@ -256,10 +258,10 @@ void RepositoryToolbar::rebuild() {
 }
 
 void RepositoryToolbar::rebuildWorktreeMenu() {
-    const QString selected = m_model->selectedPath();
+    const QString selected = m_model->worktreeState().selectedPath();
     std::optional<Worktree> current;
     m_worktreeMenu->clear();
-    for (const Worktree& worktree : m_model->worktrees()) {
+    for (const Worktree& worktree : m_model->worktreeState().worktrees()) {
         const QString title = RepositoryWindow::worktreeTitle(worktree);
         const QString text =
             rowText(title, agentStateText(m_model->worktreeAgentState(worktree.path)),

@@ -4,6 +4,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/close_when_git_ends.h"
@@ -22,7 +23,7 @@ RebaseSheet::RebaseSheet(RepositoryState* model, QString target, SheetDismiss di
     : OperationSheet(std::move(dismiss), parent), model(model), target(std::move(target)) {
     for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
         connect(&model->branchState(), changed, this, &RebaseSheet::render);
-    connect(model, &RepositoryState::selectedPathChanged, this, &RebaseSheet::render);
+    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &RebaseSheet::render);
     followAgents(model);
     render();
     load();
@@ -30,7 +31,7 @@ RebaseSheet::RebaseSheet(RepositoryState* model, QString target, SheetDismiss di
 
 QCoro::Task<> RebaseSheet::load() {
     QPointer<RebaseSheet> self(this);
-    const QString worktree = model->selectedPath();
+    const QString worktree = model->worktreeState().selectedPath();
     QCoro::Task<std::optional<RebasePreview>> reading = model->branchOperations().rebasePreview(target);
     std::optional<RebasePreview> read = co_await reading;
     if (!self) co_return;

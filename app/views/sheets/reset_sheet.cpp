@@ -3,6 +3,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/close_when_git_ends.h"
@@ -20,7 +21,7 @@ ResetSheet::ResetSheet(RepositoryState* model, Commit commit, SheetDismiss dismi
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_commit(std::move(commit)) {
     for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
         connect(&model->branchState(), changed, this, &ResetSheet::render);
-    connect(model, &RepositoryState::selectedPathChanged, this, &ResetSheet::render);
+    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &ResetSheet::render);
     followAgents(model);
     render();
     load();

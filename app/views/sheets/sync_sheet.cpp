@@ -5,6 +5,7 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/rebase_facts.h"
@@ -28,7 +29,7 @@ SyncSheet::SyncSheet(RepositoryState* model, SheetDismiss dismiss, QWidget* pare
     : OperationSheet(std::move(dismiss), parent), m_model(model) {
     for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
         connect(&model->branchState(), changed, this, &SyncSheet::render);
-    connect(model, &RepositoryState::selectedPathChanged, this, &SyncSheet::render);
+    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &SyncSheet::render);
     followAgents(model);
     render();
     load();
@@ -42,7 +43,7 @@ void SyncSheet::setRebasing(bool rebasing) {
 
 QCoro::Task<> SyncSheet::load() {
     QPointer<SyncSheet> self(this);
-    const QString worktree = m_model->selectedPath();
+    const QString worktree = m_model->worktreeState().selectedPath();
     QCoro::Task<std::optional<RebasePreview>> reading =
         m_model->branchOperations().rebasePreview(SheetTexts::upstream(m_model->branchState()));
     std::optional<RebasePreview> read = co_await reading;
