@@ -2,6 +2,7 @@
 #include "bench/bench.h"
 #include "bench/repo_generator.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/repository_model.h"
 #include "app/sessions/store_session_access.h"
 #include "kit/git/file_changes.h"
@@ -134,10 +135,12 @@ void modelLoad(const Context& context) {
         ours = medianMs(7, [&] { QCoro::waitFor(model.refresh()); });
         for (const FileChanges& file : model.worktreeState().changes())
             changedPaths << file.path();
-        if (changedPaths.size() != changed || !model.tracking().upstream || model.stashCount() != 1)
+        if (changedPaths.size() != changed || !model.branchState().tracking().upstream ||
+            model.branchState().stashCount() != 1)
             std::fprintf(stderr, "model-load: %lld changed files, upstream %s, %lld stashes\n",
-                         qint64(changedPaths.size()), model.tracking().upstream ? "set" : "missing",
-                         model.stashCount());
+                         qint64(changedPaths.size()),
+                         model.branchState().tracking().upstream ? "set" : "missing",
+                         model.branchState().stashCount());
     }
 
     const Git git(repo);

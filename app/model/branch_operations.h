@@ -18,7 +18,7 @@ struct RebasePreview;
 enum class MergeStyle;
 
 // What a repository's branches, tags, remotes and stash can be asked to do, and syncing with the
-// upstream. RepositoryModel implements it; views reach it through RepositoryState::branchOperations().
+// upstream. RepositoryModel implements it; views reach it through BranchState::operations().
 class BranchOperations {
   public:
     virtual ~BranchOperations() = default;

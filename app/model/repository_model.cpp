@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/operation_status.h"
@@ -64,6 +65,7 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     d->presentation = new WindowPresentation(this);
     d->status = new OperationStatus(this);
     d->worktreeState = new WorktreeState(QDir::cleanPath(d->root.toLocalFile()), *this, this);
+    d->branchState = new BranchState(*this, *d->worktreeState, this);
     // What the history no longer shows costs nothing: its log in git least of all.
     connect(d->presentation, &WindowPresentation::historyHidden, d->history, &HistoryModel::stopReading);
     d->roundTurns = TurnQueue(this);
@@ -114,6 +116,10 @@ WindowPresentation* RepositoryState::presentation() const {
 
 OperationStatus& RepositoryState::status() const {
     return *d->status;
+}
+
+BranchState& RepositoryState::branchState() const {
+    return *d->branchState;
 }
 
 WorktreeState& RepositoryState::worktreeState() const {

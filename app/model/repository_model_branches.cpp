@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/window_presentation.h"
@@ -18,7 +19,7 @@ QCoro::Task<> RepositoryModel::reloadBranches() {
         return repository.branchNames();
     });
     const QStringList names = co_await reading;
-    setBranches(names);
+    d->branchState->setBranches(names);
 }
 
 QCoro::Task<> RepositoryModel::pushBranch(QString branch, QString remote) {
@@ -41,8 +42,8 @@ QCoro::Task<> RepositoryModel::pushBranch(QString branch, QString remote) {
 }
 
 QCoro::Task<> RepositoryModel::openPullRequestPage() {
-    if (!d->branch) co_return;
-    const QString branch = *d->branch;
+    if (!d->branchState->branch()) co_return;
+    const QString branch = *d->branchState->branch();
     auto reading = onGitPool(
         this, [repository = Repository(d->worktreeState->selectedPath())] { return repository.originURL(); });
     const std::optional<QString> origin = co_await reading;
@@ -66,10 +67,10 @@ QCoro::Task<> RepositoryModel::pushTag(QString tag) {
             repository.pushTag(tag, QString::fromUtf8("origin"));
         });
     if (!co_await running) co_return;
-    if (d->remoteTags) {
-        QSet<QString> tags = *d->remoteTags;
+    if (d->branchState->remoteTags()) {
+        QSet<QString> tags = *d->branchState->remoteTags();
         tags.insert(tag);
-        setRemoteTags(tags);
+        d->branchState->setRemoteTags(tags);
     }
     setNotice(QString::fromUtf8("Pushed ") + tag + QString::fromUtf8(" to origin."));
 }
@@ -205,7 +206,7 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
     }
     if (!failure) {
         setNotice(QString::fromUtf8("Merged ") + branch + QString::fromUtf8(" into ") +
-                  d->branch.value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
+                  d->branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
         co_return;
     }
     if (!merging) co_return;
@@ -219,7 +220,8 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
 }
 
 void RepositoryModel::askAgentToMerge(const QString& branch, const std::optional<QStringList>& conflicts) {
-    sendRequest(GitRequest::merge(branch, d->branch, d->worktreeState->selectedPath(), conflicts));
+    sendRequest(
+        GitRequest::merge(branch, d->branchState->branch(), d->worktreeState->selectedPath(), conflicts));
 }
 
 QCoro::Task<> RepositoryModel::deleteRemoteBranch(BranchRef ref) {

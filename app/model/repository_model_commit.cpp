@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
@@ -22,8 +23,8 @@ QCoro::Task<bool> RepositoryModel::commit() {
     setCommitMessage(QString());
     setAmend(false);
     setNotice(amending ? QString::fromUtf8("Amended the last commit.")
-                       : QString::fromUtf8("Committed to ") + d->branch.value_or(QString::fromUtf8("HEAD")) +
-                             QLatin1Char('.'));
+                       : QString::fromUtf8("Committed to ") +
+                             d->branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
     resolveNotes(settled);
     co_return true;
 }
@@ -36,8 +37,8 @@ QCoro::Task<> RepositoryModel::commitAndPush() {
         QString::fromUtf8("Push"), [](const Repository& repository) { repository.pushCurrentBranch(); });
     // A failed push leaves the commit's notice beside its error.
     if (co_await pushing)
-        setNotice(QString::fromUtf8("Committed and pushed ") + d->branch.value_or(QString::fromUtf8("HEAD")) +
-                  QLatin1Char('.'));
+        setNotice(QString::fromUtf8("Committed and pushed ") +
+                  d->branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
 }
 
 QCoro::Task<> RepositoryModel::loadAmendMessage() {

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/commit_selection.h"
 #include "app/model/git_pool.h"
 #include "app/model/window_presentation.h"
@@ -41,7 +42,7 @@ QCoro::Task<> RepositoryModel::runCommitOperation(CommitOperation operation, Com
     if (!failure && !d->pendingOperation) {
         setNotice(CommitOperations::pastTense(operation) + QLatin1Char(' ') + title + QLatin1Char(' ') +
                   CommitOperations::placeWord(operation) + QLatin1Char(' ') +
-                  d->branch.value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
+                  d->branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
         co_return;
     }
     if (!leftPending && (failure || commit)) co_return;
@@ -71,7 +72,7 @@ void RepositoryModel::askAgentToApplyCommits(CommitOperation operation, const Co
     } else if (const CommitSelection::Range* range = selection.asRange()) {
         what = GitRequest::commitRange(range->commits.size(), range->older.hash, range->newer.hash);
     }
-    sendRequest(GitRequest::applyCommits(operation, what, oneMerge, d->branch,
+    sendRequest(GitRequest::applyCommits(operation, what, oneMerge, d->branchState->branch(),
                                          d->worktreeState->selectedPath(), conflicts));
 }
 

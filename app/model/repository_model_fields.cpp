@@ -12,14 +12,6 @@ void RepositoryState::setCommits(const QList<CommitSummary>& value) {
     assignChanged(this, d->commits, value, &RepositoryState::commitsChanged);
 }
 
-qint64 RepositoryState::stashCount() const {
-    return d->stashCount;
-}
-
-void RepositoryState::setStashCount(qint64 value) {
-    assignChanged(this, d->stashCount, value, &RepositoryState::stashCountChanged);
-}
-
 const std::optional<PendingOperation>& RepositoryState::pendingOperation() const {
     return d->pendingOperation;
 }
@@ -52,60 +44,12 @@ void RepositoryState::setCanUndoLastCommit(bool value) {
     assignChanged(this, d->canUndoLastCommit, value, &RepositoryState::canUndoLastCommitChanged);
 }
 
-const std::optional<QString>& RepositoryState::branch() const {
-    return d->branch;
-}
-
-void RepositoryState::setBranch(const std::optional<QString>& value) {
-    assignChanged(this, d->branch, value, &RepositoryState::branchChanged);
-}
-
-const Repository::Tracking& RepositoryState::tracking() const {
-    return d->tracking;
-}
-
-void RepositoryState::setTracking(const Repository::Tracking& value) {
-    assignChanged(this, d->tracking, value, &RepositoryState::trackingChanged);
-}
-
-const QStringList& RepositoryState::branches() const {
-    return d->branches;
-}
-
-void RepositoryState::setBranches(const QStringList& value) {
-    assignChanged(this, d->branches, value, &RepositoryState::branchesChanged);
-}
-
-const QStringList& RepositoryState::remoteNames() const {
-    return d->remoteNames;
-}
-
-void RepositoryState::setRemoteNames(const QStringList& value) {
-    assignChanged(this, d->remoteNames, value, &RepositoryState::remoteNamesChanged);
-}
-
 const std::optional<BisectStatus>& RepositoryState::bisect() const {
     return d->bisect;
 }
 
 void RepositoryState::setBisect(const std::optional<BisectStatus>& value) {
     assignChanged(this, d->bisect, value, &RepositoryState::bisectChanged);
-}
-
-bool RepositoryState::usesLFS() const {
-    return d->usesLFS;
-}
-
-void RepositoryState::setUsesLFS(bool value) {
-    assignChanged(this, d->usesLFS, value, &RepositoryState::usesLFSChanged);
-}
-
-const std::optional<QString>& RepositoryState::defaultBase() const {
-    return d->defaultBase;
-}
-
-void RepositoryState::setDefaultBase(const std::optional<QString>& value) {
-    assignChanged(this, d->defaultBase, value, &RepositoryState::defaultBaseChanged);
 }
 
 const ReviewRecord& RepositoryState::record() const {
@@ -241,14 +185,6 @@ const std::optional<RepositoryModel::HunkEdit>& RepositoryState::hunkEdit() cons
 void RepositoryState::setHunkEdit(const std::optional<HunkEdit>& value) {
     d->hunkEdit = value;
     Q_EMIT hunkEditChanged();
-}
-
-const std::optional<QSet<QString>>& RepositoryState::remoteTags() const {
-    return d->remoteTags;
-}
-
-void RepositoryState::setRemoteTags(const std::optional<QSet<QString>>& value) {
-    assignChanged(this, d->remoteTags, value, &RepositoryState::remoteTagsChanged);
 }
 
 const std::optional<RebaseProgress>& RepositoryState::rebaseProgress() const {

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/platform/clipboard.h"
 #include "app/platform/workspace.h"
@@ -70,7 +71,7 @@ QCoro::Task<> RepositoryModel::startBisect(Commit commit) {
 }
 
 QCoro::Task<> RepositoryModel::interactiveRebase(QString base, QList<RebaseStep> steps, int commitCount) {
-    const QString branch = d->branch.value_or(QString::fromUtf8("HEAD"));
+    const QString branch = d->branchState->branch().value_or(QString::fromUtf8("HEAD"));
     QCoro::Task<bool> running =
         runRebase(QString::fromUtf8("Interactive rebase"),
                   [base, steps](const Repository& repository) { repository.interactiveRebase(base, steps); });

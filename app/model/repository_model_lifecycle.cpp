@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 
 #include <QFileInfo>
@@ -34,9 +35,9 @@ QCoro::Task<> RepositoryModel::start() {
         return repository.branchNames();
     });
     const std::optional<QString> base = co_await baseRead;
-    setDefaultBase(base);
+    d->branchState->setDefaultBase(base);
     const QStringList branches = co_await branchesRead;
-    setBranches(branches);
+    d->branchState->setBranches(branches);
     startWatching();
     QCoro::Task<> loading = refresh();
     co_await loading;

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/conflict_file.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
@@ -28,8 +29,8 @@ QMap<QString, ConflictText> readConflictTexts(const QString& folder, const QList
 using ChangeSignal = void (RepositoryModel::*)();
 
 // Stores the value when it differs from the stored one and keeps its signal for later.
-template <typename T, typename U>
-void assignQuietly(T& field, U&& value, ChangeSignal changed, QList<ChangeSignal>& changedFields) {
+template <typename T, typename U, typename Signal>
+void assignQuietly(T& field, U&& value, std::type_identity_t<Signal> changed, QList<Signal>& changedFields) {
     if (field == value) return;
     field = std::forward<U>(value);
     changedFields.append(changed);
@@ -201,13 +202,17 @@ void RepositoryModel::publish(Snapshot snapshot) {
         worktree.assignGeneratedFilesQuietly(std::move(snapshot.generatedFiles));
     const bool changesBecameCurrent = worktree.assignChangesAreCurrentQuietly(true);
     assignQuietly(d->commits, std::move(snapshot.commits), &RepositoryModel::commitsChanged, changed);
-    assignQuietly(d->branch, std::move(snapshot.branch), &RepositoryModel::branchChanged, changed);
-    assignQuietly(d->tracking, snapshot.tracking, &RepositoryModel::trackingChanged, changed);
-    assignQuietly(d->stashCount, snapshot.stashCount, &RepositoryModel::stashCountChanged, changed);
-    assignQuietly(d->remoteNames, std::move(snapshot.remoteNames), &RepositoryModel::remoteNamesChanged,
-                  changed);
+    BranchState& branchState = *d->branchState;
+    QList<void (BranchState::*)()> branchSignals;
+    assignQuietly(branchState.m_branch, std::move(snapshot.branch), &BranchState::branchChanged,
+                  branchSignals);
+    assignQuietly(branchState.m_tracking, snapshot.tracking, &BranchState::trackingChanged, branchSignals);
+    assignQuietly(branchState.m_stashCount, snapshot.stashCount, &BranchState::stashCountChanged,
+                  branchSignals);
+    assignQuietly(branchState.m_remoteNames, std::move(snapshot.remoteNames),
+                  &BranchState::remoteNamesChanged, branchSignals);
     assignQuietly(d->bisect, std::move(snapshot.bisect), &RepositoryModel::bisectChanged, changed);
-    assignQuietly(d->usesLFS, snapshot.usesLFS, &RepositoryModel::usesLFSChanged, changed);
+    assignQuietly(branchState.m_usesLFS, snapshot.usesLFS, &BranchState::usesLFSChanged, branchSignals);
     assignQuietly(d->pendingOperation, std::move(snapshot.pendingOperation),
                   &RepositoryModel::pendingOperationChanged, changed);
     assignQuietly(d->rebaseProgress, std::move(snapshot.rebaseProgress),
@@ -240,6 +245,8 @@ void RepositoryModel::publish(Snapshot snapshot) {
     if (worktreesChanged) Q_EMIT worktree.worktreesChanged();
     for (const ChangeSignal signal : std::as_const(changed))
         Q_EMIT(this->*signal)();
+    for (const auto signal : std::as_const(branchSignals))
+        Q_EMIT(branchState.*signal)();
     if (noticeChanged) Q_EMIT status.noticeChanged();
 }
 

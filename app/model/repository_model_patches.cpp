@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/commit_selection.h"
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
@@ -21,7 +22,7 @@ QCoro::Task<> RepositoryModel::applyPatchFile(QUrl file) {
     if (!co_await running || !*landed) co_return;
     const PatchApplication application = **landed;
     if (application.kind() == PatchApplication::Kind::committed) {
-        const QString branch = d->branch.value_or(QString::fromUtf8("HEAD"));
+        const QString branch = d->branchState->branch().value_or(QString::fromUtf8("HEAD"));
         setNotice(application.count() == 1
                       ? QString::fromUtf8("Committed the patch to ") + branch + QLatin1Char('.')
                       : QString::fromUtf8("Committed ") + QString::number(application.count()) +

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/commit_selection.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/commit_operation.h"
@@ -67,7 +68,8 @@ QCoro::Task<> RepositoryModel::showRebaseStop() {
         where = QString::fromUtf8(" in ") + d->rebaseProgress->stoppedAt->left(7);
     setNotice(QString::fromUtf8("The rebase stopped at a conflict") + where +
               QString::fromUtf8(". Resolve it and stage the file, then Continue. Abort Rebase puts ") +
-              d->branch.value_or(QString::fromUtf8("the branch")) + QString::fromUtf8(" back."));
+              d->branchState->branch().value_or(QString::fromUtf8("the branch")) +
+              QString::fromUtf8(" back."));
 }
 
 QCoro::Task<> RepositoryModel::abortOperation() {
@@ -86,7 +88,7 @@ QCoro::Task<> RepositoryModel::abortOperation() {
                          [](const Repository& repository) { repository.rebaseAbort(); });
         if (!co_await running) co_return;
         setNotice(QString::fromUtf8("The rebase was abandoned. ") +
-                  d->branch.value_or(QString::fromUtf8("The branch")) +
+                  d->branchState->branch().value_or(QString::fromUtf8("The branch")) +
                   QString::fromUtf8(" is as it was before."));
         co_return;
     }

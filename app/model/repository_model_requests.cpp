@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/preferences.h"
 #include "kit/review/agent_request.h"
 
@@ -82,7 +83,8 @@ void RepositoryModel::sendRequest(const QString& text, const Session* source, Se
 void RepositoryModel::sendNotes(const QList<ReviewNote>& notes, Session* target) {
     if (notes.isEmpty()) return;
     const QString addendum = Preferences::shared().requestAddendum();
-    const QString text = AgentRequest::review(notes, d->worktreeState->selectedPath(), d->branch, addendum);
+    const QString text =
+        AgentRequest::review(notes, d->worktreeState->selectedPath(), d->branchState->branch(), addendum);
     sendRequest(text, nullptr, target);
     // As they were passed in: a note that was already requested or verifying keeps its status.
     QList<QUuid> requested;

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "kit/history/commit.h"
 #include "kit/history/reset_mode.h"
@@ -16,7 +17,7 @@ QCoro::Task<std::optional<ResetPreview>> RepositoryModel::resetPreview(Commit co
 }
 
 QCoro::Task<> RepositoryModel::reset(Commit commit, ResetMode mode, std::optional<ResetPreview> shown) {
-    const QString name = d->branch.value_or(QString::fromUtf8("HEAD"));
+    const QString name = d->branchState->branch().value_or(QString::fromUtf8("HEAD"));
     QCoro::Task<bool> running = runOperation(QString::fromUtf8("Reset"),
                                              [hash = commit.hash, mode, shown](const Repository& repository) {
                                                  if (shown)
@@ -60,7 +61,7 @@ QCoro::Task<> RepositoryModel::stopBisect() {
                                              [](const Repository& repository) { repository.bisectReset(); });
     if (!co_await running) co_return;
     setNotice(QString::fromUtf8("The bisect ended, and ") +
-              d->branch.value_or(QString::fromUtf8("the worktree")) +
+              d->branchState->branch().value_or(QString::fromUtf8("the worktree")) +
               QString::fromUtf8(" is back where it started."));
 }
 

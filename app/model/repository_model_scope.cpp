@@ -1,5 +1,7 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
+
 namespace corvask {
 
 DiffScope RepositoryState::scope() const {
@@ -22,7 +24,7 @@ QCoro::Task<> RepositoryModel::setScope(DiffScope scope) {
 std::optional<QString> RepositoryState::base() const {
     const auto chosen = d->record.bases.constFind(d->worktreeState->selectedPath());
     if (chosen != d->record.bases.cend()) return *chosen;
-    return d->defaultBase;
+    return d->branchState->defaultBase();
 }
 
 } // namespace corvask

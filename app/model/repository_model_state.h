@@ -36,6 +36,7 @@
 
 namespace corvask {
 
+class BranchState;
 class HistoryModel;
 class OperationStatus;
 
@@ -45,18 +46,11 @@ struct RepositoryState::State {
     const QUrl root;
     const WatcherFactory watcherFactory;
     QList<CommitSummary> commits;
-    qint64 stashCount = 0;
     std::optional<PendingOperation> pendingOperation;
     ConflictSides conflictSides{QStringLiteral("HEAD"), QStringLiteral("theirs")};
     QMap<QString, ConflictText> conflictTexts;
     bool canUndoLastCommit = false;
-    std::optional<QString> branch;
-    Repository::Tracking tracking;
-    QStringList branches;
-    QStringList remoteNames;
     std::optional<BisectStatus> bisect;
-    bool usesLFS = false;
-    std::optional<QString> defaultBase;
     ReviewRecord record;
     RoundView roundView = RoundView::all();
     bool isReviewing = false;
@@ -80,6 +74,7 @@ struct RepositoryState::State {
     HistoryModel* history = nullptr;
     WindowPresentation* presentation = nullptr;
     OperationStatus* status = nullptr;
+    BranchState* branchState = nullptr;
     WorktreeState* worktreeState = nullptr;
     // Shared with a save running on the pool, which may outlive the model.
     std::shared_ptr<ReviewStore> store;
@@ -103,7 +98,6 @@ struct RepositoryState::State {
     QHash<QString, FileSyntax> syntaxCache;
     bool ignoresWhitespace = false;
     std::optional<HunkEdit> hunkEdit;
-    std::optional<QSet<QString>> remoteTags;
     std::optional<RebaseProgress> rebaseProgress;
     std::unique_ptr<SessionAccess> sessions;
     // The highlighting pass started last, and the versions parsed so far.
@@ -112,13 +106,6 @@ struct RepositoryState::State {
     // Recordings of rounds take turns per worktree path.
     TurnQueue roundTurns;
 
-    // The upstream tip that the incoming commits last read, which a force push leases.
-    struct SeenUpstream {
-        QString worktree;
-        QString upstream;
-        QString tip;
-    };
-    std::optional<SeenUpstream> seenUpstream;
     std::shared_ptr<FileChooser> fileChooser; // none: the desktop's dialogs
 
     // Refresh loops are numbered; callers wait here for the end of the loop they joined.

@@ -1,6 +1,7 @@
 #include "app/model/network_pool.h"
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
 #include "kit/error.h"
@@ -40,14 +41,10 @@ QCoro::Task<> RepositoryModel::fetch() {
                              }),
                              networkPool());
     const std::optional<QSet<QString>> tags = co_await listing;
-    setRemoteTags(tags);
-    if (d->remoteNames.size() < 2) co_return;
-    setNotice(QString::fromUtf8("Fetched ") + QLocale().createSeparatedList(d->remoteNames) +
+    d->branchState->setRemoteTags(tags);
+    if (d->branchState->remoteNames().size() < 2) co_return;
+    setNotice(QString::fromUtf8("Fetched ") + QLocale().createSeparatedList(d->branchState->remoteNames()) +
               QLatin1Char('.'));
-}
-
-bool RepositoryState::hasDiverged() const {
-    return d->tracking.upstream && d->tracking.ahead > 0 && d->tracking.behind > 0;
 }
 
 QCoro::Task<std::optional<QString>> RepositoryModel::pull() {
@@ -68,10 +65,6 @@ QCoro::Task<std::optional<QString>> RepositoryModel::pull() {
     co_return message;
 }
 
-QString RepositoryState::pullFailureRequest(const QString& message) const {
-    return GitRequest::pullFailure(d->branch, d->worktreeState->selectedPath(), message);
-}
-
 QCoro::Task<> RepositoryModel::push() {
     auto hadUpstream = std::make_shared<bool>(false);
     QCoro::Task<bool> running =
@@ -81,18 +74,19 @@ QCoro::Task<> RepositoryModel::push() {
             repository.pushCurrentBranch();
         });
     if (!co_await running) co_return;
-    const std::optional<QString>& upstream = d->tracking.upstream;
+    const std::optional<QString>& upstream = d->branchState->tracking().upstream;
     if (!upstream) co_return;
-    const std::optional<QString> remote = remoteOf(*upstream, d->remoteNames);
+    const std::optional<QString> remote = remoteOf(*upstream, d->branchState->remoteNames());
     if (!remote) co_return;
-    QString notice = QString::fromUtf8("Pushed ") + d->branch.value_or(QString::fromUtf8("HEAD")) +
+    QString notice = QString::fromUtf8("Pushed ") +
+                     d->branchState->branch().value_or(QString::fromUtf8("HEAD")) +
                      QString::fromUtf8(" to ") + *remote;
     if (!*hadUpstream) notice += QString::fromUtf8(", and it now tracks ") + *upstream;
     setNotice(notice + QLatin1Char('.'));
 }
 
 QCoro::Task<> RepositoryModel::rebase(QString base) {
-    const QString name = d->branch.value_or(QString::fromUtf8("HEAD"));
+    const QString name = d->branchState->branch().value_or(QString::fromUtf8("HEAD"));
     QCoro::Task<bool> running = runRebase(QString::fromUtf8("Rebase"),
                                           [base](const Repository& repository) { repository.rebase(base); });
     if (!co_await running) co_return;
@@ -107,30 +101,32 @@ QCoro::Task<std::optional<RebasePreview>> RepositoryModel::rebasePreview(QString
 }
 
 void RepositoryModel::askAgentToRebase(const QString& base, const std::optional<QStringList>& conflicts) {
-    sendRequest(GitRequest::rebase(d->branch, base, d->worktreeState->selectedPath(), conflicts));
+    sendRequest(
+        GitRequest::rebase(d->branchState->branch(), base, d->worktreeState->selectedPath(), conflicts));
 }
 
 QCoro::Task<> RepositoryModel::forcePush() {
     // The lease is the tip the user was shown, when it belongs to this worktree's upstream.
     std::optional<QString> seen;
-    if (d->seenUpstream && d->seenUpstream->worktree == d->worktreeState->selectedPath() &&
-        d->tracking.upstream == d->seenUpstream->upstream)
-        seen = d->seenUpstream->tip;
+    const std::optional<BranchState::SeenUpstream>& lease = d->branchState->seenUpstream();
+    if (lease && lease->worktree == d->worktreeState->selectedPath() &&
+        d->branchState->tracking().upstream == lease->upstream)
+        seen = lease->tip;
     QCoro::Task<bool> running =
         runNetworkOperation(QString::fromUtf8("Force push"), [seen](const Repository& repository) {
             // Without any tip the lease expects the remote branch not to exist.
             repository.forcePush(seen ? *seen : repository.upstreamTip().value_or(QString()));
         });
     if (!co_await running) co_return;
-    d->seenUpstream.reset();
-    setNotice(QString::fromUtf8("Force pushed ") + d->branch.value_or(QString::fromUtf8("HEAD")) +
-              QLatin1Char('.'));
+    d->branchState->setSeenUpstream(std::nullopt);
+    setNotice(QString::fromUtf8("Force pushed ") +
+              d->branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
 }
 
 QCoro::Task<std::optional<RepositoryModel::IncomingCommits>> RepositoryModel::incomingCommits() {
-    if (!d->tracking.upstream) co_return IncomingCommits();
+    if (!d->branchState->tracking().upstream) co_return IncomingCommits();
     const QString worktree = d->worktreeState->selectedPath();
-    const QString upstream = *d->tracking.upstream;
+    const QString upstream = *d->branchState->tracking().upstream;
     struct Incoming {
         QString tip;
         IncomingCommits read;
@@ -158,7 +154,7 @@ QCoro::Task<std::optional<RepositoryModel::IncomingCommits>> RepositoryModel::in
     }
     // A configured upstream whose branch is gone brings nothing in.
     if (!incoming) co_return IncomingCommits();
-    d->seenUpstream = State::SeenUpstream{worktree, upstream, incoming->tip};
+    d->branchState->setSeenUpstream(BranchState::SeenUpstream{worktree, upstream, incoming->tip});
     co_return incoming->read;
 }
 

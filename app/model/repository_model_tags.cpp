@@ -1,5 +1,7 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
+
 namespace corvask {
 
 QCoro::Task<bool> RepositoryModel::createTag(QString name, QString target, QString message, bool push) {
@@ -33,10 +35,10 @@ QCoro::Task<> RepositoryModel::deleteTag(QString name, bool alsoOnOrigin, QStrin
         setNotice(QString::fromUtf8("Deleted ") + name + QLatin1Char('.'));
         co_return;
     }
-    if (d->remoteTags) {
-        QSet<QString> tags = *d->remoteTags;
+    if (d->branchState->remoteTags()) {
+        QSet<QString> tags = *d->branchState->remoteTags();
         tags.remove(name);
-        setRemoteTags(tags);
+        d->branchState->setRemoteTags(tags);
     }
     setNotice(QString::fromUtf8("Deleted ") + name + QString::fromUtf8(" here and on origin."));
 }

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
 #include "kit/git/worktree_includes.h"
@@ -61,7 +62,7 @@ QCoro::Task<bool> RepositoryModel::createWorktree(QString branch, QString path, 
                                  return repository.branchNames();
                              }));
     const QStringList names = co_await reading;
-    setBranches(names);
+    d->branchState->setBranches(names);
     const QString wanted = standardized(path);
     for (const Worktree& worktree : d->worktreeState->worktrees())
         if (standardized(worktree.path) == wanted) {
@@ -81,7 +82,7 @@ QCoro::Task<bool> RepositoryModel::createWorktreeForBranch(QString branch) {
     if (!co_await adding) co_return false;
     QCoro::Task<> listing = reloadWorktrees();
     co_await listing;
-    if (const std::optional<Worktree> made = worktreeForBranch(branch)) {
+    if (const std::optional<Worktree> made = d->branchState->worktreeForBranch(branch)) {
         QCoro::Task<> selecting = selectWorktree(made->path);
         co_await selecting;
     }
@@ -131,10 +132,11 @@ QCoro::Task<RepositoryModel::RemovalCheck> RepositoryModel::checkRemoval(Worktre
             co_return check;
         }
     }
-    if (!worktree.branch || !d->defaultBase) co_return check;
-    auto testing = onGitPool(this, [repository, branch = *worktree.branch, base = *d->defaultBase] {
-        return repository.isAncestor(branch, base);
-    });
+    if (!worktree.branch || !d->branchState->defaultBase()) co_return check;
+    auto testing =
+        onGitPool(this, [repository, branch = *worktree.branch, base = *d->branchState->defaultBase()] {
+            return repository.isAncestor(branch, base);
+        });
     check.isMerged = co_await testing;
     co_return check;
 }

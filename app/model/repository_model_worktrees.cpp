@@ -43,10 +43,4 @@ QCoro::Task<> RepositoryModel::openWorktree(QString path) {
     co_await selecting;
 }
 
-std::optional<Worktree> RepositoryState::worktreeForBranch(const QString& name) const {
-    for (const Worktree& worktree : d->worktreeState->worktrees())
-        if (worktree.branch == name) return worktree;
-    return std::nullopt;
-}
-
 } // namespace corvask

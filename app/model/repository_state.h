@@ -22,6 +22,7 @@
 namespace corvask {
 
 class BranchOperations;
+class BranchState;
 class FileChanges;
 class HistoryModel;
 class HistoryOperations;
@@ -136,16 +137,10 @@ class RepositoryState : public QObject {
     // The most urgent state of the worktree's own agents: waiting over busy; none when they are idle,
     // unknown or absent.
     std::optional<AgentState> worktreeAgentState(const QString& worktree) const;
-    bool hasDiverged() const;
-    QString pullFailureRequest(const QString& message) const;
-    // The first worktree that has the branch checked out.
-    std::optional<Worktree> worktreeForBranch(const QString& name) const;
 
     const QUrl& root() const;
     const QList<CommitSummary>& commits() const;
     void setCommits(const QList<CommitSummary>& commits);
-    qint64 stashCount() const;
-    void setStashCount(qint64 count);
     const std::optional<PendingOperation>& pendingOperation() const;
     void setPendingOperation(const std::optional<PendingOperation>& operation);
     const ConflictSides& conflictSides() const;
@@ -154,26 +149,16 @@ class RepositoryState : public QObject {
     void setConflictTexts(const QMap<QString, ConflictText>& texts);
     bool canUndoLastCommit() const;
     void setCanUndoLastCommit(bool can);
-    const std::optional<QString>& branch() const;
-    void setBranch(const std::optional<QString>& branch);
-    const Repository::Tracking& tracking() const;
-    void setTracking(const Repository::Tracking& tracking);
-    const QStringList& branches() const;
-    void setBranches(const QStringList& names);
-    const QStringList& remoteNames() const;
-    void setRemoteNames(const QStringList& names);
     const std::optional<BisectStatus>& bisect() const;
     void setBisect(const std::optional<BisectStatus>& status);
-    bool usesLFS() const;
-    void setUsesLFS(bool uses);
-    const std::optional<QString>& defaultBase() const;
-    void setDefaultBase(const std::optional<QString>& base);
     // Tells observers on every assignment.
     const ReviewRecord& record() const;
     void setRecord(const ReviewRecord& record);
     const RoundView& roundView() const;
     // The running operation's label, the last error and the last notice.
     OperationStatus& status() const;
+    // The branch and its upstream, the branches, remotes, tags and stash.
+    BranchState& branchState() const;
     // The worktrees, the one shown and its changes.
     WorktreeState& worktreeState() const;
     // Turning review off shows the terminal again, on every assignment.
@@ -227,25 +212,16 @@ class RepositoryState : public QObject {
     // Tells observers on every assignment.
     const std::optional<HunkEdit>& hunkEdit() const;
     void setHunkEdit(const std::optional<HunkEdit>& edit);
-    const std::optional<QSet<QString>>& remoteTags() const;
-    void setRemoteTags(const std::optional<QSet<QString>>& tags);
     const std::optional<RebaseProgress>& rebaseProgress() const;
     void setRebaseProgress(const std::optional<RebaseProgress>& progress);
 
   Q_SIGNALS:
     void commitsChanged();
-    void stashCountChanged();
     void pendingOperationChanged();
     void conflictSidesChanged();
     void conflictTextsChanged();
     void canUndoLastCommitChanged();
-    void branchChanged();
-    void trackingChanged();
-    void branchesChanged();
-    void remoteNamesChanged();
     void bisectChanged();
-    void usesLFSChanged();
-    void defaultBaseChanged();
     void recordChanged();
     // The file holds the record as it was at the last change, or the save failed and says so.
     void recordSaved();
@@ -268,7 +244,6 @@ class RepositoryState : public QObject {
     void syntaxChanged();
     void ignoresWhitespaceChanged();
     void hunkEditChanged();
-    void remoteTagsChanged();
     void rebaseProgressChanged();
 
   protected:

@@ -1,5 +1,6 @@
 #include "app/shell/command_inputs.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
@@ -11,6 +12,7 @@ namespace corvask {
 namespace {
 
 using ModelSignal = void (RepositoryModel::*)();
+using BranchSignal = void (BranchState::*)();
 using WorktreeSignal = void (WorktreeState::*)();
 using PresentationSignal = void (WindowPresentation::*)();
 using StoreSignal = void (SessionStore::*)();
@@ -19,6 +21,7 @@ using PreferenceSignal = void (Preferences::*)();
 // The one signal that announces each input.
 struct Announcer {
     ModelSignal model = nullptr;
+    BranchSignal branch = nullptr;
     WorktreeSignal worktree = nullptr;
     PresentationSignal presentation = nullptr;
     StoreSignal store = nullptr;
@@ -38,11 +41,11 @@ Announcer announcer(CommandInput input) {
     case CommandInput::changesAreCurrent:
         return {.worktree = &WorktreeState::changesAreCurrentChanged};
     case CommandInput::stashCount:
-        return {.model = &M::stashCountChanged};
+        return {.branch = &BranchState::stashCountChanged};
     case CommandInput::canUndoLastCommit:
         return {.model = &M::canUndoLastCommitChanged};
     case CommandInput::tracking:
-        return {.model = &M::trackingChanged};
+        return {.branch = &BranchState::trackingChanged};
     case CommandInput::record:
         return {.model = &M::recordChanged};
     case CommandInput::roundView:
@@ -91,6 +94,7 @@ QList<QMetaObject::Connection> followCommandInputs(CommandInputs inputs, Reposit
             connections << QObject::connect(&Preferences::shared(), each.preference, receiver, call);
         if (!model) continue;
         if (each.model) connections << QObject::connect(model, each.model, receiver, call);
+        if (each.branch) connections << QObject::connect(&model->branchState(), each.branch, receiver, call);
         if (each.worktree)
             connections << QObject::connect(&model->worktreeState(), each.worktree, receiver, call);
         if (each.presentation)

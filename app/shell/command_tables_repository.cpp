@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
@@ -22,7 +23,7 @@ using namespace CommandTables;
 using Model = RepositoryModel;
 
 bool hasUpstream(const Model& model) {
-    return model.tracking().upstream.has_value();
+    return model.branchState().tracking().upstream.has_value();
 }
 
 Action showSheet(std::function<BranchSheet(const Model& model)> sheet) {
@@ -40,7 +41,7 @@ QList<Command> CommandTables::repository() {
          .title = QObject::tr("New Branch\u2026"),
          .isEnabled = always,
          .run = showSheet([](const Model& model) {
-             const QString start = model.branch().value_or(QStringLiteral("HEAD"));
+             const QString start = model.branchState().branch().value_or(QStringLiteral("HEAD"));
              return BranchSheet::newBranch(start, start);
          }),
          .paletteRank = 170},
@@ -80,7 +81,8 @@ QList<Command> CommandTables::repository() {
          .paletteRank = 480},
         {.id = I::popStash,
          .title = QObject::tr("Pop Stash"),
-         .isEnabled = modelRule(CommandInput::stashCount, [](const Model& m) { return m.stashCount() > 0; }),
+         .isEnabled = modelRule(CommandInput::stashCount,
+                                [](const Model& m) { return m.branchState().stashCount() > 0; }),
          .run = task(&Model::popStash),
          .paletteRank = 490},
         {.id = I::undoLastCommit,
@@ -108,18 +110,21 @@ QList<Command> CommandTables::repository() {
          .paletteRank = 550},
         {.id = I::sync,
          .title = QObject::tr("Sync\u2026"),
-         .isEnabled = modelRule(CommandInput::tracking, [](const Model& m) { return m.hasDiverged(); }),
+         .isEnabled =
+             modelRule(CommandInput::tracking, [](const Model& m) { return m.branchState().hasDiverged(); }),
          .run = onModel([](Model& m) { m.presentation()->setAsksToSync(true); }),
          .paletteRank = 560},
         {.id = I::forcePush,
          .title = QObject::tr("Force Push\u2026"),
-         .isEnabled = modelRule(CommandInput::tracking, [](const Model& m) { return m.hasDiverged(); }),
+         .isEnabled =
+             modelRule(CommandInput::tracking, [](const Model& m) { return m.branchState().hasDiverged(); }),
          .run = onModel([](Model& m) { m.presentation()->setAsksToForcePush(true); }),
          .paletteRank = 570},
         {.id = I::pull,
          .title = QObject::tr("Pull"),
-         .isEnabled = modelRule(CommandInput::tracking,
-                                [](const Model& m) { return hasUpstream(m) && m.tracking().behind > 0; }),
+         .isEnabled = modelRule(
+             CommandInput::tracking,
+             [](const Model& m) { return hasUpstream(m) && m.branchState().tracking().behind > 0; }),
          .run = onModel([](Model& model) { QCoro::Task<> pulling = RepositoryEvents::runPull(&model); }),
          .paletteRank = 580},
         {.id = I::push,

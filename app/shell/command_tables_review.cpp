@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
@@ -256,8 +257,9 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Open Pull Request on GitHub"),
          .menu = menu,
          .group = 5,
-         .isEnabled = modelRule(CommandInput::tracking,
-                                [](const Model& m) { return m.tracking().upstream.has_value(); }),
+         .isEnabled =
+             modelRule(CommandInput::tracking,
+                       [](const Model& m) { return m.branchState().tracking().upstream.has_value(); }),
          .run = task(&Model::openPullRequestPage),
          .paletteRank = 600},
         inPalette(410,

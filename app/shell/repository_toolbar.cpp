@@ -1,5 +1,6 @@
 #include "app/shell/repository_toolbar.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_events.h"
@@ -167,12 +168,13 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     connect(m_review, &QToolButton::clicked, this, &RepositoryToolbar::toggleReview);
     add(m_review);
 
-    for (auto changed : {&RepositoryModel::recordChanged, &RepositoryModel::isReviewingChanged,
-                         &RepositoryModel::remoteNamesChanged, &RepositoryModel::branchChanged,
-                         &RepositoryModel::trackingChanged})
+    for (auto changed : {&RepositoryModel::recordChanged, &RepositoryModel::isReviewingChanged})
         connect(model, changed, this, &RepositoryToolbar::rebuild);
     for (auto changed : {&WorktreeState::worktreesChanged, &WorktreeState::selectedPathChanged})
         connect(&model->worktreeState(), changed, this, &RepositoryToolbar::rebuild);
+    for (auto changed :
+         {&BranchState::remoteNamesChanged, &BranchState::branchChanged, &BranchState::trackingChanged})
+        connect(&model->branchState(), changed, this, &RepositoryToolbar::rebuild);
     connect(&model->status(), &OperationStatus::operationChanged, this, &RepositoryToolbar::rebuild);
     for (auto changed : {&WindowPresentation::showsHistoryChanged, &WindowPresentation::hidesTerminalChanged})
         connect(model->presentation(), changed, this, &RepositoryToolbar::rebuild);
@@ -204,8 +206,8 @@ QList<QWidget*> RepositoryToolbar::shownItems() const {
 void RepositoryToolbar::rebuild() {
     const bool reviewing = m_model->isReviewing();
     const bool history = m_model->presentation()->showsHistory();
-    const Repository::Tracking& tracking = m_model->tracking();
-    const bool diverged = m_model->hasDiverged();
+    const Repository::Tracking& tracking = m_model->branchState().tracking();
+    const bool diverged = m_model->branchState().hasDiverged();
     auto show = [this](QWidget* item, bool shown) { m_items.value(item)->setVisible(shown); };
 
     rebuildWorktreeMenu();
@@ -216,11 +218,11 @@ void RepositoryToolbar::rebuild() {
     m_split->setChecked(Preferences::shared().splitDiff());
     show(m_busy, m_model->status().operation().has_value());
 
-    const qsizetype remotes = m_model->remoteNames().size();
+    const qsizetype remotes = m_model->branchState().remoteNames().size();
     m_fetch->setToolTip(remotes < 2 ? QStringLiteral("Fetch")
                                     : QStringLiteral("Fetch from all %1 remotes").arg(remotes));
 
-    const QString branch = m_model->branch().value_or(QStringLiteral("The branch"));
+    const QString branch = m_model->branchState().branch().value_or(QStringLiteral("The branch"));
     const QString upstream = tracking.upstream.value_or(QStringLiteral("origin"));
     show(m_sync, diverged);
     m_sync->setToolTip(

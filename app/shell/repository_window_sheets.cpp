@@ -1,5 +1,6 @@
 #include "app/shell/repository_window_sheets.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/hunk_edit.h"
 #include "app/model/operation_status.h"
 #include "app/model/repository_model.h"
@@ -162,7 +163,8 @@ QMessageBox* RepositoryWindowSheets::pullAlert() {
     // Before the box closes and the dismissal clears the failure.
     connect(box, &QMessageBox::buttonClicked, this, [this, ask](QAbstractButton* clicked) {
         const std::optional<QString> failure = state->pullFailure();
-        if (clicked == ask && failure && model) model->sendRequest(model->pullFailureRequest(*failure));
+        if (clicked == ask && failure && model)
+            model->sendRequest(model->branchState().pullFailureRequest(*failure));
     });
     return box;
 }

@@ -1,6 +1,7 @@
 #include "app/views/branches/branch_menus.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
@@ -27,9 +28,9 @@ namespace BranchMenus {
 
 void fillLocal(QMenu& menu, RepositoryState& model, HistoryModel& history, const BranchRef& ref) {
     const QString name = ref.name;
-    const bool current = model.branch() == name;
-    const std::optional<Worktree> worktree = model.worktreeForBranch(name);
-    const QString head = model.branch().value_or(QStringLiteral("HEAD"));
+    const bool current = model.branchState().branch() == name;
+    const std::optional<Worktree> worktree = model.branchState().worktreeForBranch(name);
+    const QString head = model.branchState().branch().value_or(QStringLiteral("HEAD"));
     QObject* context = &model;
 
     if (current) {
@@ -49,9 +50,9 @@ void fillLocal(QMenu& menu, RepositoryState& model, HistoryModel& history, const
     menu.addAction(QObject::tr("New Branch from %1\u2026").arg(plain(name)), context,
                    [&history, name] { history.setSheet(BranchSheet::newBranch(name, name)); });
     menu.addSeparator();
-    if (!model.remoteNames().isEmpty()) {
+    if (!model.branchState().remoteNames().isEmpty()) {
         QMenu* pushTo = menu.addMenu(QObject::tr("Push to"));
-        for (const QString& remote : model.remoteNames())
+        for (const QString& remote : model.branchState().remoteNames())
             pushTo->addAction(plain(remote), context, [&model, name, remote] {
                 QCoro::Task<> pushing = model.branchOperations().pushBranch(name, remote);
             });
@@ -65,8 +66,8 @@ void fillLocal(QMenu& menu, RepositoryState& model, HistoryModel& history, const
         QAction* rebase =
             menu.addAction(QObject::tr("Rebase %1 onto %2\u2026").arg(plain(head), plain(name)), context,
                            [&history, name] { history.setSheet(BranchSheet::rebase(name)); });
-        merge->setEnabled(model.branch().has_value());
-        rebase->setEnabled(model.branch().has_value());
+        merge->setEnabled(model.branchState().branch().has_value());
+        rebase->setEnabled(model.branchState().branch().has_value());
     }
     menu.addSeparator();
     menu.addAction(QObject::tr("Rename\u2026"), context,
@@ -84,7 +85,7 @@ void fillLocal(QMenu& menu, RepositoryState& model, HistoryModel& history, const
 
 void fillOther(QMenu& menu, RepositoryState& model, HistoryModel& history, const BranchRef& ref) {
     const QString name = ref.name;
-    const QString head = model.branch().value_or(QStringLiteral("HEAD"));
+    const QString head = model.branchState().branch().value_or(QStringLiteral("HEAD"));
     QObject* context = &model;
     const bool remote = ref.kind == BranchRef::Kind::remote;
     if (remote)
@@ -104,8 +105,8 @@ void fillOther(QMenu& menu, RepositoryState& model, HistoryModel& history, const
         QAction* rebase =
             menu.addAction(QObject::tr("Rebase %1 onto %2\u2026").arg(plain(head), plain(name)), context,
                            [&history, name] { history.setSheet(BranchSheet::rebase(name)); });
-        merge->setEnabled(model.branch().has_value());
-        rebase->setEnabled(model.branch().has_value());
+        merge->setEnabled(model.branchState().branch().has_value());
+        rebase->setEnabled(model.branchState().branch().has_value());
         menu.addSeparator();
         QString remoteName = QObject::tr("the remote");
         for (const QStringView piece : QStringView(name).split(QLatin1Char('/')))

@@ -1,5 +1,6 @@
 #include "app/views/commit/commit_detail.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_state.h"
 #include "app/ui/alerts.h"
@@ -323,7 +324,7 @@ void CommitDetail::askToCheckOut() {
     auto* box = new QMessageBox(this);
     box->setIcon(QMessageBox::Question);
     preparePlainMessageBox(*box, checkOutTitle(commit),
-                           checkOutMessage(m_model ? m_model->branch() : std::nullopt));
+                           checkOutMessage(m_model ? m_model->branchState().branch() : std::nullopt));
     QPushButton* checkOut = box->addButton(QStringLiteral("Check Out"), QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(checkOut);

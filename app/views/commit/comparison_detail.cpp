@@ -1,5 +1,6 @@
 #include "app/views/commit/comparison_detail.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_state.h"
 #include "app/ui/font.h"
@@ -95,7 +96,7 @@ ComparisonDetail::ComparisonDetail(RepositoryState* model, QWidget* parent)
     connect(m_history, &HistoryModel::comparisonChanged, this, &ComparisonDetail::refresh);
     connect(m_history, &HistoryModel::comparisonFailedChanged, this, &ComparisonDetail::refresh);
     connect(m_history, &HistoryModel::scopeChanged, this, &ComparisonDetail::rebuildBar);
-    connect(model, &RepositoryState::branchChanged, this, &ComparisonDetail::rebuildBar);
+    connect(&model->branchState(), &BranchState::branchChanged, this, &ComparisonDetail::rebuildBar);
     refresh();
 }
 
@@ -140,7 +141,8 @@ std::optional<QString> ComparisonDetail::note(const CommitComparison& comparison
 }
 
 QString ComparisonDetail::branchName() const {
-    return m_model && m_model->branch() ? *m_model->branch() : QStringLiteral("HEAD");
+    return m_model && m_model->branchState().branch() ? *m_model->branchState().branch()
+                                                      : QStringLiteral("HEAD");
 }
 
 QPushButton* ComparisonDetail::button(const QString& title) const {
@@ -198,7 +200,7 @@ void ComparisonDetail::rebuildBar() {
         if (!head) {
             QPushButton* pick = m_bar->addButton(QStringLiteral("Cherry-pick These\u2026"),
                                                  QStringLiteral("Copy these commits onto %1").arg(branch));
-            pick->setEnabled(m_model && m_model->branch());
+            pick->setEnabled(m_model && m_model->branchState().branch());
             connect(pick, &QPushButton::clicked, this, [this, selection] {
                 m_history->setSheet(BranchSheet::commit(CommitOperation::cherryPick, selection));
             });

@@ -1,5 +1,6 @@
 #include "app/views/history/commit_menu.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_state.h"
 #include "app/ui/font.h"
@@ -72,8 +73,8 @@ QList<CommitMenu::Item> CommitMenu::items() const {
     const QPointer<HistoryModel> guard(history);
     const std::optional<Commit>& selected = history->selectedCommit();
     const bool headScope = history->scope().kind() == HistoryModel::Scope::Kind::head;
-    const bool detached = !model->branch().has_value();
-    const QString branch = model->branch().value_or(QStringLiteral("HEAD"));
+    const bool detached = !model->branchState().branch().has_value();
+    const QString branch = model->branchState().branch().value_or(QStringLiteral("HEAD"));
     const bool pending = model->pendingOperation().has_value();
     const bool hasParent = !commit.parents.isEmpty();
     const Commit target = commit;

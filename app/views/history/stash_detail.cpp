@@ -1,6 +1,7 @@
 #include "app/views/history/stash_detail.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_state.h"
 #include "app/ui/font.h"
@@ -104,7 +105,7 @@ StashDetail::StashDetail(RepositoryState& model, HistoryModel& history, QWidget*
     connect(m_apply, &QPushButton::clicked, this, [this] { apply(false); });
     connect(m_pop, &QPushButton::clicked, this, [this] { apply(true); });
     connect(&history, &HistoryModel::selectedStashChanged, this, &StashDetail::showStash);
-    connect(&model, &RepositoryState::branchChanged, this, &StashDetail::showStash);
+    connect(&model.branchState(), &BranchState::branchChanged, this, &StashDetail::showStash);
     connect(&MinuteTicker::shared(), &MinuteTicker::ticked, this, &StashDetail::showStash);
     connect(&history, &HistoryModel::stashContentsChanged, this, &StashDetail::showContents);
     connect(&history, &HistoryModel::stashContentsFailedChanged, this, &StashDetail::showContents);
@@ -138,7 +139,7 @@ void StashDetail::showStash() {
     m_ref->setText(m_stash->ref());
     m_message->setText(m_stash->message);
     m_madeOn->setText(madeOnText(*m_stash, MinuteTicker::shared().now()));
-    const QString warning = warningText(*m_stash, m_model.branch());
+    const QString warning = warningText(*m_stash, m_model.branchState().branch());
     m_warning->setText(warning);
     m_warningBox->setHidden(warning.isEmpty());
     showContents();

@@ -1,5 +1,6 @@
 #include "app/views/review/diff_area.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/operation_status.h"
 #include "app/model/part_key.h"
@@ -73,9 +74,9 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
     connect(&model->status(), &OperationStatus::errorMessageChanged, this, &DiffArea::scheduleRebuild);
     connect(model->presentation(), &WindowPresentation::collapsedFilesChanged, this,
             &DiffArea::scheduleRebuild);
-    for (auto changed : {&RepositoryState::selectionChanged, &RepositoryState::focusedHunkChanged,
-                         &RepositoryState::branchChanged})
+    for (auto changed : {&RepositoryState::selectionChanged, &RepositoryState::focusedHunkChanged})
         connect(model, changed, viewport(), qOverload<>(&QWidget::update));
+    connect(&model->branchState(), &BranchState::branchChanged, viewport(), qOverload<>(&QWidget::update));
     connect(model, &RepositoryState::draftNoteChanged, this, &DiffArea::draftChanged);
     connect(model, &RepositoryState::syntaxChanged, this, [this] {
         forgetStyles();
@@ -849,8 +850,9 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         expand(m_built.entry(row.file).body.unfolds);
         break;
     case Target::askAgent:
-        m_model->reviewOperations().sendRequest(AgentRequest::conflict(
-            m_built.change(row).path(), m_model->worktreeState().selectedPath(), m_model->branch()));
+        m_model->reviewOperations().sendRequest(
+            AgentRequest::conflict(m_built.change(row).path(), m_model->worktreeState().selectedPath(),
+                                   m_model->branchState().branch()));
         break;
     case Target::readBranch:
         m_model->reviewOperations().setScope(DiffScope::branch);

@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/worktree_state.h"
@@ -110,8 +111,8 @@ void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
         m_model->reviewOperations().takeConflictSide(control.side, rows.file.path, rows.file.kind);
         break;
     case ConflictControl::Kind::askAgent:
-        m_model->reviewOperations().sendRequest(
-            AgentRequest::conflict(path, m_model->worktreeState().selectedPath(), m_model->branch()));
+        m_model->reviewOperations().sendRequest(AgentRequest::conflict(
+            path, m_model->worktreeState().selectedPath(), m_model->branchState().branch()));
         break;
     case ConflictControl::Kind::menu: {
         QMenu* menu = conflictMenu(shape.file);

@@ -1,5 +1,6 @@
 #include "app/views/review/review_header.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/round_view.h"
@@ -104,13 +105,14 @@ ReviewHeader::ReviewHeader(RepositoryState* model, QWidget* parent) : QWidget(pa
         if (m_model) m_model->reviewOperations().openReview();
     });
 
-    for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::defaultBaseChanged,
-                         &RepositoryState::ignoresWhitespaceChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::pendingOperationChanged, &RepositoryState::rebaseProgressChanged})
+    for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::ignoresWhitespaceChanged,
+                         &RepositoryState::roundViewChanged, &RepositoryState::pendingOperationChanged,
+                         &RepositoryState::rebaseProgressChanged})
         connect(model, changed, this, &ReviewHeader::follow);
     for (auto changed : {&WorktreeState::selectedPathChanged, &WorktreeState::isLoadingChanged,
                          &WorktreeState::changesChanged})
         connect(&model->worktreeState(), changed, this, &ReviewHeader::follow);
+    connect(&model->branchState(), &BranchState::defaultBaseChanged, this, &ReviewHeader::follow);
     connect(model->presentation(), &WindowPresentation::confirmsClearRoundsChanged, this,
             &ReviewHeader::confirmClear);
     follow();
@@ -171,7 +173,7 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
     hide->setChecked(m_model->ignoresWhitespace());
     if (m_model->scope() == DiffScope::branch) {
         QMenu* bases = menu->addMenu(QStringLiteral("Base Branch"));
-        for (const QString& name : m_model->branches())
+        for (const QString& name : m_model->branchState().branches())
             bases->addAction(literalTitle(name), menu, [owner, name] {
                 if (owner) owner->reviewOperations().setBaseBranch(name);
             });

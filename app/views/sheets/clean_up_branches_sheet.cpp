@@ -1,6 +1,7 @@
 #include "app/views/sheets/clean_up_branches_sheet.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
@@ -96,8 +97,10 @@ QList<BranchRef> CleanUpBranchesSheet::candidatesOf(const RepositoryState& model
     QList<BranchRef> found;
     for (const BranchRef& ref : history.refs()) {
         if (ref.kind != BranchRef::Kind::local || !history.merged().contains(ref.name)) continue;
-        if ((base && ref.name == *base) || (model.branch() && ref.name == *model.branch())) continue;
-        if (model.worktreeForBranch(ref.name)) continue;
+        if ((base && ref.name == *base) ||
+            (model.branchState().branch() && ref.name == *model.branchState().branch()))
+            continue;
+        if (model.branchState().worktreeForBranch(ref.name)) continue;
         found.append(ref);
     }
     return found;

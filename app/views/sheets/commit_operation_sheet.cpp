@@ -1,5 +1,6 @@
 #include "app/views/sheets/commit_operation_sheet.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
@@ -50,7 +51,7 @@ CommitOperationSheet::CommitOperationSheet(RepositoryState* model, CommitOperati
                                            CommitSelection selection, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_operation(operation),
       m_selection(std::move(selection)) {
-    connect(model, &RepositoryState::branchChanged, this, &CommitOperationSheet::render);
+    connect(&model->branchState(), &BranchState::branchChanged, this, &CommitOperationSheet::render);
     followAgents(model);
     render();
     load();
@@ -181,7 +182,7 @@ QCoro::Task<> CommitOperationSheet::load() {
 }
 
 void CommitOperationSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*m_model);
+    const QString branch = SheetTexts::branch(m_model->branchState());
     addTitle(stack, title(m_operation, m_selection, branch));
     addText(stack, description(m_operation, m_selection, branch));
     const bool offers = m_headHasIt && !rangeHasMerge(m_selection) &&

@@ -1,6 +1,7 @@
 #include "app/views/sheets/delete_tag_sheet.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/views/sheets/fact.h"
 
@@ -26,7 +27,7 @@ DeleteTagSheet::DeleteTagSheet(RepositoryState& model, QString name, QString sho
     addItem(m_warning);
     buttons()->setDefaultAction(m_delete);
     connect(m_fromRemote, &QCheckBox::toggled, this, &DeleteTagSheet::update);
-    connect(&model, &RepositoryState::remoteTagsChanged, this, &DeleteTagSheet::update);
+    connect(&model.branchState(), &BranchState::remoteTagsChanged, this, &DeleteTagSheet::update);
     connect(this, &ConfirmationSheet::workingChanged, this, &DeleteTagSheet::update);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         // A toggle turned off by what origin holds deletes here only.
@@ -40,7 +41,7 @@ DeleteTagSheet::DeleteTagSheet(RepositoryState& model, QString name, QString sho
 }
 
 void DeleteTagSheet::update() {
-    const std::optional<QSet<QString>>& onOrigin = m_model.remoteTags();
+    const std::optional<QSet<QString>>& onOrigin = m_model.branchState().remoteTags();
     m_fromRemote->setEnabled(!onOrigin || onOrigin->contains(m_name));
     m_warning->setVisible(m_fromRemote->isEnabled() && m_fromRemote->isChecked());
     m_delete->setEnabled(!working());

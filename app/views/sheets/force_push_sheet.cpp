@@ -1,5 +1,7 @@
 #include "app/views/sheets/force_push_sheet.h"
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
+#include "app/model/repository_state.h"
 
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
@@ -21,8 +23,8 @@ QDialog* ForcePushSheet::dialog(RepositoryState* model, QWidget* window) {
 
 ForcePushSheet::ForcePushSheet(RepositoryState* model, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), model(model) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged})
-        connect(model, changed, this, &ForcePushSheet::render);
+    for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
+        connect(&model->branchState(), changed, this, &ForcePushSheet::render);
     render();
     load();
 }
@@ -47,8 +49,8 @@ QString ForcePushSheet::explanation(const QString& upstream, const QString& bran
 }
 
 void ForcePushSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*model);
-    const QString upstream = SheetTexts::upstream(*model);
+    const QString branch = SheetTexts::branch(model->branchState());
+    const QString upstream = SheetTexts::upstream(model->branchState());
     addTitle(stack, QStringLiteral("Force push %1?").arg(branch));
     if (failed) {
         addFact(stack, QStringLiteral("exclamationmark.triangle"),

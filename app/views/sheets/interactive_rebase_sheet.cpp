@@ -1,5 +1,6 @@
 #include "app/views/sheets/interactive_rebase_sheet.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
@@ -90,8 +91,8 @@ InteractiveRebaseSheet::InteractiveRebaseSheet(RepositoryState* model, Commit ba
                                                QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_base(std::move(base)),
       m_plan(new RebasePlanModel(this)) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged})
-        connect(model, changed, this, &InteractiveRebaseSheet::render);
+    for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
+        connect(&model->branchState(), changed, this, &InteractiveRebaseSheet::render);
     followAgents(model);
     render();
     load();
@@ -216,7 +217,7 @@ void InteractiveRebaseSheet::reorder(int from, int count, int to) {
 }
 
 void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*m_model);
+    const QString branch = SheetTexts::branch(m_model->branchState());
     addTitle(stack, QStringLiteral("Interactive rebase of ") + SheetTexts::commits(m_rows.size()) +
                         QStringLiteral(" on ") + branch);
     m_list = nullptr;
@@ -271,7 +272,7 @@ void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
         addFact(stack, QStringLiteral("checkmark"),
                 drops ? QStringLiteral("Dropping a commit takes its changes out of the files.")
                       : QStringLiteral("The files end up exactly as they are now."));
-        const Repository::Tracking& tracking = m_model->tracking();
+        const Repository::Tracking& tracking = m_model->branchState().tracking();
         if (tracking.upstream && tracking.ahead < m_rows.size())
             addFact(stack, QStringLiteral("exclamationmark.triangle"),
                     QStringLiteral("Some of these commits are on ") + *tracking.upstream +
@@ -358,7 +359,7 @@ void InteractiveRebaseSheet::rebase() {
 
 void InteractiveRebaseSheet::askAgent() {
     const QString text =
-        plan(SheetTexts::branch(*m_model), m_base.shortHash(),
+        plan(SheetTexts::branch(m_model->branchState()), m_base.shortHash(),
              abbreviatingHome(m_model->worktreeState().selectedPath(), QDir::homePath()), m_rows) +
         QLatin1Char('\n');
     m_model->reviewOperations().sendRequest(AgentRequest::sanitized(text));

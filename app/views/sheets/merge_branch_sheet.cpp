@@ -1,6 +1,7 @@
 #include "app/views/sheets/merge_branch_sheet.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 #include "app/model/worktree_state.h"
@@ -18,7 +19,7 @@ namespace corvask {
 MergeBranchSheet::MergeBranchSheet(RepositoryState* model, QString name, SheetDismiss dismiss,
                                    QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_name(std::move(name)) {
-    connect(model, &RepositoryState::branchChanged, this, &MergeBranchSheet::render);
+    connect(&model->branchState(), &BranchState::branchChanged, this, &MergeBranchSheet::render);
     connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &MergeBranchSheet::render);
     followAgents(model);
     render();
@@ -93,7 +94,7 @@ FactLine MergeBranchSheet::conflictFact(const std::optional<QStringList>& confli
 }
 
 void MergeBranchSheet::build(QVBoxLayout* stack) {
-    const QString into = SheetTexts::branch(*m_model);
+    const QString into = SheetTexts::branch(m_model->branchState());
     addTitle(stack, QStringLiteral("Merge %1 into %2?").arg(m_name, into));
     const bool ready = m_preview && !m_preview->incoming.isEmpty();
     if (!m_preview && !m_loaded) {

@@ -1,5 +1,6 @@
 #include "app/views/sheets/new_worktree_sheet.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
@@ -62,7 +63,7 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryState* model, std::optional<Commit>
 
     // The start point: the commit's full hash, else the default base, the current branch, the first
     // branch, or none at all.
-    const QStringList branches = model->branches();
+    const QStringList branches = model->branchState().branches();
     if (m_startingAt) {
         m_baseValue = m_startingAt->hash;
         auto* from = new QWidget;
@@ -72,10 +73,10 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryState* model, std::optional<Commit>
                                        Color::inkSecondary, Font::style(TextStyle::body), Qt::ElideRight));
         m_form->addRow(QStringLiteral("From"), from);
     } else {
-        if (model->defaultBase())
-            m_baseValue = *model->defaultBase();
-        else if (model->branch())
-            m_baseValue = *model->branch();
+        if (model->branchState().defaultBase())
+            m_baseValue = *model->branchState().defaultBase();
+        else if (model->branchState().branch())
+            m_baseValue = *model->branchState().branch();
         else if (!branches.isEmpty())
             m_baseValue = branches.first();
         m_base = new QComboBox;

@@ -1,6 +1,7 @@
 #include "app/views/sheets/rebase_sheet.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 #include "app/model/worktree_state.h"
@@ -20,8 +21,8 @@ namespace corvask {
 
 RebaseSheet::RebaseSheet(RepositoryState* model, QString target, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), model(model), target(std::move(target)) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged})
-        connect(model, changed, this, &RebaseSheet::render);
+    for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
+        connect(&model->branchState(), changed, this, &RebaseSheet::render);
     connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &RebaseSheet::render);
     followAgents(model);
     render();
@@ -45,7 +46,7 @@ QCoro::Task<> RebaseSheet::load() {
 }
 
 void RebaseSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*model);
+    const QString branch = SheetTexts::branch(model->branchState());
     addTitle(stack, QStringLiteral("Rebase %1 onto %2?").arg(branch, target));
     // Only behind its target, the branch still rebases: nothing is replayed, and it moves up to it.
     const bool ready = preview && !preview->incoming.isEmpty();
@@ -71,10 +72,10 @@ void RebaseSheet::build(QVBoxLayout* stack) {
                                         Color::inkTertiary, Font::style(TextStyle::sectionTitle)));
         addFacts(stack, RebaseFacts::leftOut(*preview, target));
         addFacts(stack, RebaseFacts::lines(preview->conflicts, uncommitted, SheetTexts::agentAtWork(*model)));
-        if (model->tracking().upstream && replayed > 0)
+        if (model->branchState().tracking().upstream && replayed > 0)
             addFact(stack, QStringLiteral("exclamationmark.triangle"),
                     QStringLiteral("%1 is on %2. After the rebase, pushing it needs a force push.")
-                        .arg(branch, *model->tracking().upstream),
+                        .arg(branch, *model->branchState().tracking().upstream),
                     true);
     }
     SheetButtons* row = addButtons(stack);

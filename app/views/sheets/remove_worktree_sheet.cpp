@@ -1,4 +1,5 @@
 #include "app/views/sheets/remove_worktree_sheet.h"
+#include "app/model/branch_state.h"
 #include "app/model/worktree_operations.h"
 
 #include "app/ui/elided_label.h"
@@ -30,7 +31,7 @@ QDialog* RemoveWorktreeSheet::dialog(RepositoryState* model, Worktree worktree, 
 RemoveWorktreeSheet::RemoveWorktreeSheet(RepositoryState* model, Worktree worktree, SheetDismiss dismiss,
                                          QWidget* parent)
     : OperationSheet(std::move(dismiss), parent, 14), m_model(model), m_worktree(std::move(worktree)) {
-    connect(model, &RepositoryState::defaultBaseChanged, this, &RemoveWorktreeSheet::render);
+    connect(&model->branchState(), &BranchState::defaultBaseChanged, this, &RemoveWorktreeSheet::render);
     render();
     load();
 }
@@ -78,7 +79,7 @@ void RemoveWorktreeSheet::build(QVBoxLayout* stack) {
                 auto* warning = new TokenLabel(
                     QStringLiteral("The branch has commits that are not merged into %1. Deleting it would "
                                    "refuse to drop them.")
-                        .arg(m_model->defaultBase().value_or(QStringLiteral("the base"))),
+                        .arg(m_model->branchState().defaultBase().value_or(QStringLiteral("the base"))),
                     Color::warning, Font::style(TextStyle::caption));
                 warning->setWordWrap(true);
                 stack->addWidget(warning);

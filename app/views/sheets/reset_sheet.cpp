@@ -1,5 +1,6 @@
 #include "app/views/sheets/reset_sheet.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_state.h"
@@ -18,8 +19,8 @@ namespace corvask {
 
 ResetSheet::ResetSheet(RepositoryState* model, Commit commit, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_commit(std::move(commit)) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged})
-        connect(model, changed, this, &ResetSheet::render);
+    for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
+        connect(&model->branchState(), changed, this, &ResetSheet::render);
     connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &ResetSheet::render);
     followAgents(model);
     render();
@@ -71,7 +72,7 @@ QList<FactLine> ResetSheet::facts(const ResetPreview& preview, ResetMode mode,
 }
 
 void ResetSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*m_model);
+    const QString branch = SheetTexts::branch(m_model->branchState());
     addTitle(stack, QStringLiteral("Reset %1 to %2?").arg(branch, m_commit.shortHash()));
     TokenLabel* subject = addText(stack, m_commit.subject);
     subject->setMaximumHeight(subject->fontMetrics().lineSpacing() * 2);
@@ -103,8 +104,8 @@ void ResetSheet::build(QVBoxLayout* stack) {
              {ResetMode::hard,
               QStringLiteral("Hard: throw their changes away, and every uncommitted change")}},
             m_mode, [this](ResetMode mode) { setMode(mode); });
-        addFacts(stack,
-                 facts(preview, m_mode, m_model->tracking().upstream, SheetTexts::agentAtWork(*m_model)));
+        addFacts(stack, facts(preview, m_mode, m_model->branchState().tracking().upstream,
+                              SheetTexts::agentAtWork(*m_model)));
     }
     SheetButtons* row = addButtons(stack);
     const bool hard = m_mode == ResetMode::hard;

@@ -1,5 +1,6 @@
 #include "app/views/sheets/sheet_texts.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/worktree_state.h"
@@ -32,12 +33,12 @@ QString fileNames(const QStringList& paths) {
     return text;
 }
 
-QString branch(const RepositoryState& model) {
-    return model.branch().value_or(QStringLiteral("HEAD"));
+QString branch(const BranchState& branches) {
+    return branches.branch().value_or(QStringLiteral("HEAD"));
 }
 
-QString upstream(const RepositoryState& model) {
-    return model.tracking().upstream.value_or(QStringLiteral("origin"));
+QString upstream(const BranchState& branches) {
+    return branches.tracking().upstream.value_or(QStringLiteral("origin"));
 }
 
 bool agentAtWork(RepositoryState& model) {

@@ -5,6 +5,7 @@
 
 namespace corvask {
 
+class BranchState;
 class RepositoryState;
 
 // Wording the operation sheets share.
@@ -16,10 +17,10 @@ QString trimmed(const QString& text);
 QString commits(qsizetype count);
 // The file names of the first four paths, joined by ", ", then " and <n> more" for the rest.
 QString fileNames(const QStringList& paths);
-// The model's branch, or "HEAD" when it is detached.
-QString branch(const RepositoryState& model);
+// The shown branch, or "HEAD" when it is detached.
+QString branch(const BranchState& branches);
 // The branch's upstream, or "origin" when it has none.
-QString upstream(const RepositoryState& model);
+QString upstream(const BranchState& branches);
 // Whether an agent of the selected worktree is busy or waits for the user.
 bool agentAtWork(RepositoryState& model);
 QString agentWarning();

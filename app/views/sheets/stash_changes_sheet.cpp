@@ -1,6 +1,7 @@
 #include "app/views/sheets/stash_changes_sheet.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
@@ -77,8 +78,9 @@ QDialog* StashChangesSheet::dialog(RepositoryState* model, QWidget* window) {
 }
 
 StashChangesSheet::StashChangesSheet(RepositoryState& model, SheetDismiss dismiss, QWidget* parent)
-    : ConfirmationSheet(tr("Stash the changes in %1?").arg(model.branch().value_or(tr("this worktree"))),
-                        std::move(dismiss), parent),
+    : ConfirmationSheet(
+          tr("Stash the changes in %1?").arg(model.branchState().branch().value_or(tr("this worktree"))),
+          std::move(dismiss), parent),
       m_model(model), m_summary(explanation({})), m_name(new QLineEdit), m_select(new QPushButton),
       m_files(new QListWidget), m_stash(buttons()->addAction(tr("Stash"))) {
     setObjectName(QStringLiteral("stashChangesSheet"));

@@ -1,6 +1,7 @@
 #include "app/views/sheets/switch_branch_sheet.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 #include "app/model/worktree_state.h"
@@ -37,7 +38,7 @@ SwitchBranchSheet::SwitchBranchSheet(RepositoryState& model, QString name, Sheet
     connect(m_switch, &QPushButton::clicked, this, [this] { start(false); });
     connect(this, &ConfirmationSheet::workingChanged, this, &SwitchBranchSheet::update);
     connect(m_agent, &AgentAtWork::changed, this, &SwitchBranchSheet::update);
-    connect(&model, &RepositoryState::branchChanged, this, &SwitchBranchSheet::update);
+    connect(&model.branchState(), &BranchState::branchChanged, this, &SwitchBranchSheet::update);
     update();
     preview(model.worktreeOperations().uncommittedPaths(model.worktreeState().selectedPath()),
             [this](QStringList paths) {
@@ -62,7 +63,7 @@ void SwitchBranchSheet::update() {
     if (hasChanges) m_uncommittedFact->set(QStringLiteral("doc"), uncommittedText(*m_uncommitted, m_name));
     m_uncommittedFact->setVisible(hasChanges);
     m_agentFact->setVisible(m_agent->value());
-    const std::optional<QString>& current = m_model.branch();
+    const std::optional<QString>& current = m_model.branchState().branch();
     if (current)
         m_branchFact->set(QStringLiteral("arrow.triangle.branch"), tr("%1 keeps its commits.").arg(*current));
     m_branchFact->setVisible(current.has_value());

@@ -1,6 +1,7 @@
 #include "app/views/sheets/sync_sheet.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/worktree_operations.h"
@@ -26,8 +27,8 @@ QDialog* SyncSheet::dialog(RepositoryState* model, QWidget* window) {
 
 SyncSheet::SyncSheet(RepositoryState* model, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged})
-        connect(model, changed, this, &SyncSheet::render);
+    for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
+        connect(&model->branchState(), changed, this, &SyncSheet::render);
     connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &SyncSheet::render);
     followAgents(model);
     render();
@@ -44,7 +45,7 @@ QCoro::Task<> SyncSheet::load() {
     QPointer<SyncSheet> self(this);
     const QString worktree = m_model->worktreeState().selectedPath();
     QCoro::Task<std::optional<RebasePreview>> reading =
-        m_model->branchOperations().rebasePreview(SheetTexts::upstream(*m_model));
+        m_model->branchOperations().rebasePreview(SheetTexts::upstream(m_model->branchState()));
     std::optional<RebasePreview> read = co_await reading;
     if (!self) co_return;
     m_preview = std::move(read);
@@ -59,8 +60,8 @@ QCoro::Task<> SyncSheet::load() {
 }
 
 void SyncSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(*m_model);
-    const QString upstream = SheetTexts::upstream(*m_model);
+    const QString branch = SheetTexts::branch(m_model->branchState());
+    const QString upstream = SheetTexts::upstream(m_model->branchState());
     addTitle(stack, QStringLiteral("%1 and %2 have both moved").arg(branch, upstream));
     if (m_failed) {
         addFact(stack, QStringLiteral("exclamationmark.triangle"),
@@ -103,7 +104,7 @@ void SyncSheet::run() {
     if (m_working || !m_preview) return;
     m_working = true;
     render();
-    const QString upstream = SheetTexts::upstream(*m_model);
+    const QString upstream = SheetTexts::upstream(m_model->branchState());
     closeWhenGitEnds(
         *m_model,
         [&] {
@@ -114,9 +115,10 @@ void SyncSheet::run() {
 }
 
 void SyncSheet::askAgent() {
-    const QString message = QStringLiteral("%1 and %2 have diverged.")
-                                .arg(SheetTexts::branch(*m_model), SheetTexts::upstream(*m_model));
-    m_model->reviewOperations().sendRequest(m_model->pullFailureRequest(message));
+    const QString message =
+        QStringLiteral("%1 and %2 have diverged.")
+            .arg(SheetTexts::branch(m_model->branchState()), SheetTexts::upstream(m_model->branchState()));
+    m_model->reviewOperations().sendRequest(m_model->branchState().pullFailureRequest(message));
     dismiss();
 }
 

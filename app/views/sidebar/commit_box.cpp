@@ -1,6 +1,7 @@
 #include "app/views/sidebar/commit_box.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
@@ -131,9 +132,10 @@ CommitBox::CommitBox(RepositoryState* model, QWidget* parent) : QWidget(parent),
         if (!m_updating) m_model->setAmend(on);
     });
     for (auto changed : {&RepositoryState::commitMessageChanged, &RepositoryState::recordChanged,
-                         &RepositoryState::stashCountChanged, &RepositoryState::canUndoLastCommitChanged})
+                         &RepositoryState::canUndoLastCommitChanged})
         connect(model, changed, this, &CommitBox::refresh);
     connect(&model->worktreeState(), &WorktreeState::changesChanged, this, &CommitBox::refresh);
+    connect(&model->branchState(), &BranchState::stashCountChanged, this, &CommitBox::refresh);
     connect(model, &RepositoryState::amendChanged, this, [this] {
         refresh();
         // A changed switch fills an empty message with the last commit's, for editing.
@@ -255,7 +257,7 @@ void CommitBox::updateMenu() {
     });
     stash->setEnabled(m_model->scope() == DiffScope::uncommitted &&
                       !m_model->worktreeState().changes().isEmpty());
-    const qint64 stashes = m_model->stashCount();
+    const qint64 stashes = m_model->branchState().stashCount();
     QAction* pop =
         m_menu->addAction(stashes < 2 ? QStringLiteral("Pop Stash")
                                       : QStringLiteral("Pop Latest Stash (%1 stashed)").arg(stashes),

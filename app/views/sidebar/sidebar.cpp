@@ -1,5 +1,6 @@
 #include "app/views/sidebar/sidebar.h"
 
+#include "app/model/branch_state.h"
 #include "app/model/diff_section.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_state.h"
@@ -49,7 +50,7 @@ Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_m
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new SidebarHeader(model, this);
+    m_header = new SidebarHeader(&model->branchState(), this);
     column->addWidget(m_header);
     auto* hairline = new QWidget(this);
     hairline->setObjectName(QStringLiteral("sidebarHairline"));

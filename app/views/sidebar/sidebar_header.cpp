@@ -1,7 +1,7 @@
 #include "app/views/sidebar/sidebar_header.h"
 
 #include "app/model/branch_operations.h"
-#include "app/model/repository_state.h"
+#include "app/model/branch_state.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/symbols.h"
@@ -32,11 +32,11 @@ QFont branchFont() {
 
 } // namespace
 
-SidebarHeader::SidebarHeader(RepositoryState* model, QWidget* parent) : QWidget(parent), model(model) {
+SidebarHeader::SidebarHeader(BranchState* branches, QWidget* parent) : QWidget(parent), branches(branches) {
     setObjectName(QStringLiteral("sidebarHeader"));
     setFixedHeight(stripHeight);
-    connect(model, &RepositoryState::branchChanged, this, qOverload<>(&QWidget::update));
-    connect(model, &RepositoryState::trackingChanged, this, qOverload<>(&QWidget::update));
+    connect(branches, &BranchState::branchChanged, this, qOverload<>(&QWidget::update));
+    connect(branches, &BranchState::trackingChanged, this, qOverload<>(&QWidget::update));
 }
 
 QSize SidebarHeader::sizeHint() const {
@@ -44,11 +44,11 @@ QSize SidebarHeader::sizeHint() const {
 }
 
 QString SidebarHeader::branchText() const {
-    return model->branch().value_or(QStringLiteral("detached HEAD"));
+    return branches->branch().value_or(QStringLiteral("detached HEAD"));
 }
 
 QString SidebarHeader::trackingText() const {
-    const Repository::Tracking& tracking = model->tracking();
+    const Repository::Tracking& tracking = branches->tracking();
     if (!tracking.upstream) return QStringLiteral("not pushed");
     QStringList parts;
     if (tracking.ahead > 0) parts.append(QStringLiteral("\u2191%1").arg(tracking.ahead));
@@ -57,7 +57,7 @@ QString SidebarHeader::trackingText() const {
 }
 
 QString SidebarHeader::trackingHelp() const {
-    const Repository::Tracking& tracking = model->tracking();
+    const Repository::Tracking& tracking = branches->tracking();
     if (!tracking.upstream || trackingText().isEmpty()) return {};
     return QStringLiteral("%1 to push, %2 to pull from %3")
         .arg(tracking.ahead)
@@ -67,7 +67,7 @@ QString SidebarHeader::trackingHelp() const {
 
 QMenu* SidebarHeader::contextMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
-    const std::optional<QString> branch = model->branch();
+    const std::optional<QString> branch = branches->branch();
     QAction* copy = menu->addAction(QStringLiteral("Copy Branch Name"), [branch] {
         if (!branch) return;
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -75,18 +75,18 @@ QMenu* SidebarHeader::contextMenu(QWidget* parent) {
         clipboard->setText(*branch);
     });
     copy->setEnabled(branch.has_value());
-    QPointer<RepositoryState> target = model;
+    QPointer<BranchState> target = branches;
     QAction* open = menu->addAction(QStringLiteral("Open Pull Request on GitHub"), [target] {
-        if (target) target->branchOperations().openPullRequestPage();
+        if (target) target->operations().openPullRequestPage();
     });
-    open->setEnabled(model->tracking().upstream.has_value());
+    open->setEnabled(branches->tracking().upstream.has_value());
     return menu;
 }
 
 QRectF SidebarHeader::trackingRect() const {
     const QString text = trackingText();
     if (text.isEmpty()) return {};
-    const bool notPushed = !model->tracking().upstream;
+    const bool notPushed = !branches->tracking().upstream;
     const QFont font = Font::style(notPushed ? TextStyle::caption2 : TextStyle::caption);
     const qreal width =
         notPushed ? QFontMetricsF(font).horizontalAdvance(text) : TabularDigits::width(font, text);
@@ -106,7 +106,7 @@ void SidebarHeader::paintEvent(QPaintEvent*) {
     const QRectF tracking = trackingRect();
     const qreal right = tracking.isNull() ? width() - padding : tracking.left() - std::max(spacing, 4.0);
     if (!tracking.isNull()) {
-        const bool notPushed = !model->tracking().upstream;
+        const bool notPushed = !branches->tracking().upstream;
         if (notPushed) {
             painter.setFont(Font::style(TextStyle::caption2));
             painter.setPen(Tokens::color(Color::inkTertiary, this));

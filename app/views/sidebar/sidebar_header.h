@@ -7,7 +7,7 @@ class QMenu;
 
 namespace corvask {
 
-class RepositoryState;
+class BranchState;
 
 // The strip at the top of the changes column: the branch (or "detached HEAD") and how far it is
 // ahead of and behind its upstream, or "not pushed". Its context menu copies the branch name and
@@ -16,14 +16,14 @@ class SidebarHeader : public QWidget {
     Q_OBJECT
 
   public:
-    explicit SidebarHeader(RepositoryState* model, QWidget* parent = nullptr);
+    explicit SidebarHeader(BranchState* branches, QWidget* parent = nullptr);
 
     QString branchText() const;
     // "not pushed", "↑a ↓b" (each part only when above 0), or empty when in step with the upstream.
     QString trackingText() const;
     // The help of the ahead and behind counts; empty without them.
     QString trackingHelp() const;
-    // The context menu as the model stands now.
+    // The context menu as the branch stands now.
     QMenu* contextMenu(QWidget* parent);
 
     QSize sizeHint() const override;
@@ -36,7 +36,7 @@ class SidebarHeader : public QWidget {
   private:
     QRectF trackingRect() const;
 
-    QPointer<RepositoryState> model;
+    QPointer<BranchState> branches;
 };
 
 } // namespace corvask

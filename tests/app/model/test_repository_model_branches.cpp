@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
@@ -112,7 +113,7 @@ class RepositoryModelBranchesTest : public QObject {
         // With push: the push's own notice, and an unloaded remoteTags stays unloaded.
         QVERIFY(run(model->createTag(QStringLiteral("v2"), head, QStringLiteral(" note \n"), true)));
         QCOMPARE(model->status().notice(), QStringLiteral("Pushed v2 to origin."));
-        QCOMPARE(model->remoteTags(), std::nullopt);
+        QCOMPARE(model->branchState().remoteTags(), std::nullopt);
         QCOMPARE(synced.repo.git({QStringLiteral("tag"), QStringLiteral("-l"),
                                   QStringLiteral("--format=%(contents)"), QStringLiteral("v2")}),
                  QStringLiteral("note\n"));
@@ -120,19 +121,21 @@ class RepositoryModelBranchesTest : public QObject {
         // Deleting on origin while remoteTags is absent leaves it absent.
         run(model->deleteTag(QStringLiteral("v2"), true, QString()));
         QCOMPARE(model->status().notice(), QStringLiteral("Deleted v2 here and on origin."));
-        QCOMPARE(model->remoteTags(), std::nullopt);
+        QCOMPARE(model->branchState().remoteTags(), std::nullopt);
 
         // Loaded by a fetch, the set follows pushes and deletions on origin, not local ones.
         run(model->pushTag(QStringLiteral("v1")));
         run(model->fetch());
-        QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
+        QCOMPARE(model->branchState().remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
         run(model->pushTag(QStringLiteral("v0")));
-        QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
+        QCOMPARE(model->branchState().remoteTags(),
+                 (QSet<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
         run(model->deleteTag(QStringLiteral("v1"), false, QString()));
         QCOMPARE(model->status().notice(), QStringLiteral("Deleted v1."));
-        QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
+        QCOMPARE(model->branchState().remoteTags(),
+                 (QSet<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
         run(model->deleteTag(QStringLiteral("v0"), true, QString()));
-        QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
+        QCOMPARE(model->branchState().remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
 
         // A tag that exists already fails under its label.
         QVERIFY(run(model->createTag(QStringLiteral("v2"), head, QString(), false)));
@@ -151,11 +154,11 @@ class RepositoryModelBranchesTest : public QObject {
         // The flag decides the words, whether or not anything needed stashing.
         run(model->switchBranch(QStringLiteral("topic"), true));
         QCOMPARE(model->status().notice(), QStringLiteral("Stashed the changes and switched to topic."));
-        QCOMPARE(model->branch(), QStringLiteral("topic"));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("topic"));
         synced.repo.write(QStringLiteral("a.txt"), "changed\n");
         run(model->switchBranch(QStringLiteral("main"), true));
         QCOMPARE(model->status().notice(), QStringLiteral("Stashed the changes and switched to main."));
-        QCOMPARE(model->stashCount(), 1);
+        QCOMPARE(model->branchState().stashCount(), 1);
         QVERIFY(model->worktreeState().changes().isEmpty());
         run(model->switchBranch(QStringLiteral("topic"), false));
         QCOMPARE(model->status().notice(), QStringLiteral("Switched to topic."));
@@ -180,8 +183,8 @@ class RepositoryModelBranchesTest : public QObject {
 
         QVERIFY(run(
             model->createBranch(QStringLiteral("only"), start, RepositoryModel::NewBranchPlace::nowhere)));
-        QCOMPARE(model->branch(), QStringLiteral("main"));
-        QVERIFY(model->branches().contains(QStringLiteral("only")));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("main"));
+        QVERIFY(model->branchState().branches().contains(QStringLiteral("only")));
         QCOMPARE(synced.repo.git({QStringLiteral("rev-parse"), QStringLiteral("only")}).trimmed(), start);
 
         // A failure reloads the branches too.
@@ -190,16 +193,16 @@ class RepositoryModelBranchesTest : public QObject {
             model->createBranch(QStringLiteral("only"), start, RepositoryModel::NewBranchPlace::nowhere)));
         QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Create branch failed")));
-        QVERIFY(model->branches().contains(QStringLiteral("made-outside")));
+        QVERIFY(model->branchState().branches().contains(QStringLiteral("made-outside")));
 
         QVERIFY(
             run(model->createBranch(QStringLiteral("here"), start, RepositoryModel::NewBranchPlace::here)));
-        QCOMPARE(model->branch(), QStringLiteral("here"));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("here"));
 
         QVERIFY(run(model->checkOutBranch(remoteRef(QStringLiteral("origin/shared/x")),
                                           RepositoryModel::NewBranchPlace::nowhere)));
         QCOMPARE(synced.upstreamOf(QStringLiteral("shared/x")), QStringLiteral("origin/shared/x"));
-        QCOMPARE(model->branch(), QStringLiteral("here"));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("here"));
 
         // A new worktree beside the main one, shown at once, with the label of the worktree's creation.
         Beside folder{synced.repo.path() + QStringLiteral("-feature-new")};
@@ -210,7 +213,7 @@ class RepositoryModelBranchesTest : public QObject {
                                         RepositoryModel::NewBranchPlace::worktree)));
         QCOMPARE(labels, (QStringList{QStringLiteral("Create worktree"), QStringLiteral("-")}));
         QCOMPARE(model->worktreeState().selectedPath(), folder.path);
-        QCOMPARE(model->branch(), QStringLiteral("feature/new"));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("feature/new"));
 
         Beside tracked{synced.repo.path() + QStringLiteral("-main")};
         synced.repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("shared/x")});
@@ -240,8 +243,8 @@ class RepositoryModelBranchesTest : public QObject {
         QVERIFY(run(model->renameBranch(QStringLiteral("older"), QStringLiteral("new"))));
         QCOMPARE(history->scope(), HistoryModel::Scope::branch(QStringLiteral("new")));
         QCOMPARE(history->commits().size(), 1);
-        QVERIFY(model->branches().contains(QStringLiteral("new")));
-        QVERIFY(!model->branches().contains(QStringLiteral("older")));
+        QVERIFY(model->branchState().branches().contains(QStringLiteral("new")));
+        QVERIFY(!model->branchState().branches().contains(QStringLiteral("older")));
 
         QVERIFY(!run(model->renameBranch(QStringLiteral("new"), QStringLiteral("other"))));
         QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
@@ -268,9 +271,9 @@ class RepositoryModelBranchesTest : public QObject {
         QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Delete branches failed")));
         QVERIFY(model->status().errorMessage()->contains(QStringLiteral("'b'")));
-        QVERIFY(!model->branches().contains(QStringLiteral("a")));
-        QVERIFY(model->branches().contains(QStringLiteral("b")));
-        QVERIFY(model->branches().contains(QStringLiteral("c")));
+        QVERIFY(!model->branchState().branches().contains(QStringLiteral("a")));
+        QVERIFY(model->branchState().branches().contains(QStringLiteral("b")));
+        QVERIFY(model->branchState().branches().contains(QStringLiteral("c")));
         QCOMPARE(model->history()->scope(), HistoryModel::Scope::head());
         QCOMPARE(model->status().notice(), std::nullopt);
 
@@ -280,7 +283,8 @@ class RepositoryModelBranchesTest : public QObject {
         QVERIFY(run(model->deleteBranches(
             {{QStringLiteral("b"), {}}, {QStringLiteral("d"), {}}, {QStringLiteral("e"), {}}}, true)));
         QCOMPARE(model->status().notice(), QStringLiteral("Deleted 3 branches."));
-        QCOMPARE(model->branches(), (QStringList{QStringLiteral("main"), QStringLiteral("origin/main")}));
+        QCOMPARE(model->branchState().branches(),
+                 (QStringList{QStringLiteral("main"), QStringLiteral("origin/main")}));
         settle(*model);
     }
 

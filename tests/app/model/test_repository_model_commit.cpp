@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
@@ -109,7 +110,7 @@ class RepositoryModelCommitTest : public QObject {
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().notice(), QStringLiteral("Committed and pushed main."));
         QCOMPARE(remote->git({QStringLiteral("rev-parse"), QStringLiteral("main")}), repo.head() + u'\n');
-        QCOMPARE(model->tracking().upstream, QStringLiteral("origin/main"));
+        QCOMPARE(model->branchState().tracking().upstream, QStringLiteral("origin/main"));
 
         // The remote is gone: the commit stays, with its notice and the push's failure.
         remote.reset();
@@ -174,7 +175,7 @@ class RepositoryModelCommitTest : public QObject {
         QVERIFY(model->isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->worktreeState().conflictCount(), 1);
-        QCOMPARE(model->stashCount(), 1);
+        QCOMPARE(model->branchState().stashCount(), 1);
         QCOMPARE(model->status().operation(), std::nullopt);
         settle(*model);
     }
@@ -204,7 +205,7 @@ class RepositoryModelCommitTest : public QObject {
         run(model->popStash());
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->stashCount(), 0);
+        QCOMPARE(model->branchState().stashCount(), 0);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("stashed\n"));
         settle(*model);
     }

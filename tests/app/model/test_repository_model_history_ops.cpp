@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/bisect_status.h"
@@ -73,7 +74,7 @@ class RepositoryModelHistoryOpsTest : public QObject {
         model->status().dismissNotice();
         run(model->checkOutCommit(second));
         QCOMPARE(four.repo.head(), second.hash);
-        QCOMPARE(model->branch(), std::nullopt);
+        QCOMPARE(model->branchState().branch(), std::nullopt);
         QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(model->status().operation(), std::nullopt);
 

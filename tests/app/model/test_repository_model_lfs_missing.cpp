@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
@@ -18,7 +19,7 @@ class RepositoryModelLfsMissingTest : public QObject {
         repo.commit();
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QVERIFY(model->usesLFS());
+        QVERIFY(model->branchState().usesLFS());
         const LoadCounter loads(*model);
         QStringList labels;
         connect(&model->status(), &OperationStatus::operationChanged, model.get(),

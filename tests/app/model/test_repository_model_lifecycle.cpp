@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/operation_status.h"
 #include "model_fixture.h"
@@ -32,8 +33,8 @@ class RepositoryModelLifecycleTest : public QObject {
         QCOMPARE(model->worktreeState().worktrees()[0].path, linked.repo.path());
         QVERIFY(model->worktreeState().worktrees()[0].isMain);
         QCOMPARE(model->worktreeState().worktrees()[1].path, linked.linked);
-        QCOMPARE(model->defaultBase(), QStringLiteral("main"));
-        QCOMPARE(model->branches(),
+        QCOMPARE(model->branchState().defaultBase(), QStringLiteral("main"));
+        QCOMPARE(model->branchState().branches(),
                  (QStringList{QStringLiteral("feature"), QStringLiteral("main"), QStringLiteral("topic")}));
         QCOMPARE(watchers.made.size(), 1);
         QCOMPARE(watchers.made[0].paths,
@@ -42,7 +43,7 @@ class RepositoryModelLifecycleTest : public QObject {
         QCOMPARE(loads.count, 1);
         QVERIFY(model->worktreeState().hasLoaded());
         QCOMPARE(loaded.count(), 1);
-        QCOMPARE(model->branch(), QStringLiteral("main"));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("main"));
         QVERIFY(model->worktreeState().changesAreCurrent());
     }
 
@@ -57,7 +58,7 @@ class RepositoryModelLifecycleTest : public QObject {
         QSignalSpy loaded(&model->worktreeState(), &WorktreeState::hasLoadedChanged);
         QSignalSpy watcher(model.get(), &RepositoryModel::watcherChanged);
         run(model->start());
-        QVERIFY(model->branches().contains(QStringLiteral("later")));
+        QVERIFY(model->branchState().branches().contains(QStringLiteral("later")));
         QCOMPARE(watchers.made.size(), madeBefore + 1);
         QCOMPARE(watchers.alive, 1); // the first watcher was dropped
         QCOMPARE(watcher.count(), 1);
@@ -81,7 +82,7 @@ class RepositoryModelLifecycleTest : public QObject {
         auto again = makeModel(linked.repo.path(), watchers);
         run(again->start());
         QCOMPARE(again->worktreeState().selectedPath(), linked.linked);
-        QCOMPARE(again->branch(), QStringLiteral("feature"));
+        QCOMPARE(again->branchState().branch(), QStringLiteral("feature"));
     }
 
     // The record, however large, is read on the pool: the model is made while the pool is held. The
@@ -182,7 +183,7 @@ class RepositoryModelLifecycleTest : public QObject {
         run(std::move(starting));
         QCOMPARE(model->worktreeState().pendingWorktree(), std::nullopt);
         QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
-        QCOMPARE(model->branch(), QStringLiteral("feature"));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("feature"));
     }
 
     void theWatcherAsksTheModelForARefreshWhileItLives() {

@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "kit/git/git.h"
 #include "model_fixture.h"
@@ -61,24 +62,26 @@ class RepositoryModelLoadTest : public QObject {
 
         const auto fields = [&] {
             return QStringList{paths(model->worktreeState().changes()).join(u','),
-                               model->branch().value_or(QString()),
-                               QString::number(model->stashCount()),
-                               model->remoteNames().join(u','),
-                               QString::number(model->usesLFS()),
+                               model->branchState().branch().value_or(QString()),
+                               QString::number(model->branchState().stashCount()),
+                               model->branchState().remoteNames().join(u','),
+                               QString::number(model->branchState().usesLFS()),
                                QString::number(model->canUndoLastCommit()),
                                QString::number(model->worktreeState().worktrees().size())};
         };
-        const QList<void (RepositoryModel::*)()> fieldSignals{
-            &RepositoryModel::branchChanged, &RepositoryModel::stashCountChanged,
-            &RepositoryModel::remoteNamesChanged, &RepositoryModel::usesLFSChanged,
-            &RepositoryModel::canUndoLastCommitChanged};
+        const QList<void (RepositoryModel::*)()> fieldSignals{&RepositoryModel::canUndoLastCommitChanged};
         const QList<void (WorktreeState::*)()> worktreeSignals{&WorktreeState::changesChanged,
                                                                &WorktreeState::worktreesChanged};
+        const QList<void (BranchState::*)()> branchSignals{
+            &BranchState::branchChanged, &BranchState::stashCountChanged, &BranchState::remoteNamesChanged,
+            &BranchState::usesLFSChanged};
         QList<QStringList> seen;
         for (const auto signal : fieldSignals)
             QObject::connect(model.get(), signal, model.get(), [&] { seen.append(fields()); });
         for (const auto signal : worktreeSignals)
             QObject::connect(&model->worktreeState(), signal, model.get(), [&] { seen.append(fields()); });
+        for (const auto signal : branchSignals)
+            QObject::connect(&model->branchState(), signal, model.get(), [&] { seen.append(fields()); });
         run(model->refresh());
 
         const QStringList loaded{QStringLiteral(".gitattributes"),
@@ -89,7 +92,8 @@ class RepositoryModelLoadTest : public QObject {
                                  QStringLiteral("1"),
                                  QStringLiteral("2")};
         QCOMPARE(fields(), loaded);
-        QCOMPARE(seen, QList<QStringList>(fieldSignals.size() + worktreeSignals.size(), loaded));
+        QCOMPARE(seen, QList<QStringList>(fieldSignals.size() + worktreeSignals.size() + branchSignals.size(),
+                                          loaded));
     }
 
     void aWorktreeSwitchDuringTheReadDropsItsResult() {
@@ -199,7 +203,7 @@ class RepositoryModelLoadTest : public QObject {
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->defaultBase(), std::nullopt);
+        QCOMPARE(model->branchState().defaultBase(), std::nullopt);
         QCOMPARE(model->base(), std::nullopt);
         run(model->setScope(DiffScope::branch));
         QVERIFY(model->commits().isEmpty());
@@ -220,7 +224,8 @@ class RepositoryModelLoadTest : public QObject {
         // Outside a repository git reads the diff options as its own and fails.
         QCOMPARE(model->status().loadError(), model->status().errorMessage());
         QVERIFY(!model->worktreeState().isLoading());
-        QCOMPARE(model->branch(), QStringLiteral("feature")); // the last good load's fields stay
+        QCOMPARE(model->branchState().branch(),
+                 QStringLiteral("feature")); // the last good load's fields stay
 
         rename(hidden, dotGit);
         run(model->refresh());
@@ -408,20 +413,21 @@ class RepositoryModelLoadTest : public QObject {
         repo.write(QStringLiteral(".gitattributes"), "*.bin filter=lfs\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->branch(), QStringLiteral("main"));
-        QCOMPARE(model->tracking(), (Repository::Tracking{QStringLiteral("origin/main"), 0, 0}));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("main"));
+        QCOMPARE(model->branchState().tracking(),
+                 (Repository::Tracking{QStringLiteral("origin/main"), 0, 0}));
         QVERIFY(!model->canUndoLastCommit()); // no parent, and on the upstream anyway
-        QCOMPARE(model->stashCount(), 1);
-        QCOMPARE(model->remoteNames(), QStringList{QStringLiteral("origin")});
-        QVERIFY(model->usesLFS());
+        QCOMPARE(model->branchState().stashCount(), 1);
+        QCOMPARE(model->branchState().remoteNames(), QStringList{QStringLiteral("origin")});
+        QVERIFY(model->branchState().usesLFS());
         QCOMPARE(model->bisect(), std::nullopt);
 
         repo.remove(QStringLiteral(".gitattributes"));
         repo.commitFile(QStringLiteral("b.txt"), "b\n");
         run(model->refresh());
-        QCOMPARE(model->tracking().ahead, 1);
+        QCOMPARE(model->branchState().tracking().ahead, 1);
         QVERIFY(model->canUndoLastCommit());
-        QVERIFY(!model->usesLFS());
+        QVERIFY(!model->branchState().usesLFS());
     }
 };
 

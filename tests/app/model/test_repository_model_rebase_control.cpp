@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/commit_selection.h"
 #include "app/model/operation_status.h"
 #include "kit/history/commit_operation.h"
@@ -93,7 +94,7 @@ class RepositoryModelRebaseControlTest : public QObject {
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().notice(), QStringLiteral("The rebase finished."));
         QCOMPARE(model->pendingOperation(), std::nullopt);
-        QCOMPARE(model->branch(), QStringLiteral("topic"));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("topic"));
         settle(*model);
     }
 

@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "kit/history/remote.h"
 #include "model_fixture.h"
@@ -30,7 +31,7 @@ class RepositoryModelRemotesTest : public QObject {
         QVERIFY(run(model->loadRemotes()).isEmpty());
 
         QVERIFY(run(model->addRemote(QStringLiteral("origin"), QStringLiteral("/one"))));
-        QCOMPARE(model->remoteNames(), QStringList{QStringLiteral("origin")});
+        QCOMPARE(model->branchState().remoteNames(), QStringList{QStringLiteral("origin")});
         QVERIFY(!run(model->addRemote(QStringLiteral("origin"), QStringLiteral("/two"))));
         QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Add remote failed")));
@@ -97,7 +98,7 @@ class RepositoryModelRemotesTest : public QObject {
         QVERIFY(!repo.git({QStringLiteral("rev-parse"), QStringLiteral("--verify"),
                            QStringLiteral("refs/remotes/upstream/main")})
                      .isEmpty());
-        QCOMPARE(model->remoteTags(), std::nullopt);
+        QCOMPARE(model->branchState().remoteTags(), std::nullopt);
 
         run(model->fetchRemote(QStringLiteral("broken")));
         QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(

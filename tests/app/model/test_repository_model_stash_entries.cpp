@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/stash.h"
@@ -100,7 +101,7 @@ class RepositoryModelStashEntriesTest : public QObject {
         QCOMPARE(model->status().notice(),
                  QStringLiteral("Made from-stash where \u201cagain\u201d was stashed, applied it there, "
                                 "and switched to it."));
-        QCOMPARE(model->branch(), QStringLiteral("from-stash"));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("from-stash"));
 
         // Gone meanwhile (another worktree dropped it): its own text, no other entry touched.
         changed.repo.git({QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("--quiet"),

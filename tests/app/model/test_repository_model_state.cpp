@@ -2,6 +2,7 @@
 #include "app/model/preferences.h"
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
+#include "support/branch_state_writer.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
 #include "support/preference_waits.h"
@@ -54,16 +55,6 @@ QList<FieldCase> fieldCases() {
          [](RepositoryModel& m) { m.setPendingOperation(PendingOperation::merge()); },
          [](RepositoryModel& m) { m.setPendingOperation(PendingOperation::commit(CommitOperation::revert)); },
          &RepositoryModel::pendingOperationChanged},
-        {"branch (optional text)", [](RepositoryModel& m) { m.setBranch(QStringLiteral("main")); },
-         [](RepositoryModel& m) { m.setBranch(std::nullopt); }, &RepositoryModel::branchChanged},
-        {"tracking",
-         [](RepositoryModel& m) {
-             m.setTracking({QStringLiteral("origin/main"), 1, 0});
-         },
-         [](RepositoryModel& m) {
-             m.setTracking({QStringLiteral("origin/main"), 1, 2});
-         },
-         &RepositoryModel::trackingChanged},
         {"roundView", [round](RepositoryModel& m) { m.assignRoundView(RoundView::since(round)); },
          [round](RepositoryModel& m) {
              Round later = round;
@@ -79,8 +70,6 @@ QList<FieldCase> fieldCases() {
              m.setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 1});
          },
          &RepositoryModel::focusedHunkChanged},
-        {"remoteTags (absent against empty)", [](RepositoryModel& m) { m.setRemoteTags(QSet<QString>{}); },
-         [](RepositoryModel& m) { m.setRemoteTags(std::nullopt); }, &RepositoryModel::remoteTagsChanged},
         {"draftNote",
          [](RepositoryModel& m) {
              m.setDraftNote(
@@ -91,8 +80,6 @@ QList<FieldCase> fieldCases() {
                  QStringLiteral("a"), ReviewNote::Side::new_, 3, {}, {}, QStringLiteral("b")});
          },
          &RepositoryModel::draftNoteChanged},
-        {"stashCount", [](RepositoryModel& m) { m.setStashCount(2); },
-         [](RepositoryModel& m) { m.setStashCount(3); }, &RepositoryModel::stashCountChanged},
     };
 }
 
@@ -113,6 +100,47 @@ QList<WorktreeFieldCase> worktreeFieldCases() {
         {"generatedFiles (set)", [](WorktreeState& s) { W::setGeneratedFiles(s, {QStringLiteral("a")}); },
          [](WorktreeState& s) { W::setGeneratedFiles(s, {}); }, &WorktreeState::generatedFilesChanged},
     };
+}
+
+// One field of the branch state, as FieldCase.
+struct BranchFieldCase {
+    const char* name;
+    std::function<void(BranchState&)> setFirst;
+    std::function<void(BranchState&)> setSecond;
+    void (BranchState::*changed)();
+};
+
+QList<BranchFieldCase> branchFieldCases() {
+    using W = BranchStateWriter;
+    return {
+        {"branch (optional text)", [](BranchState& s) { W::setBranch(s, QStringLiteral("main")); },
+         [](BranchState& s) { W::setBranch(s, std::nullopt); }, &BranchState::branchChanged},
+        {"tracking",
+         [](BranchState& s) {
+             W::setTracking(s, {QStringLiteral("origin/main"), 1, 0});
+         },
+         [](BranchState& s) {
+             W::setTracking(s, {QStringLiteral("origin/main"), 1, 2});
+         },
+         &BranchState::trackingChanged},
+        {"remoteTags (absent against empty)", [](BranchState& s) { W::setRemoteTags(s, QSet<QString>{}); },
+         [](BranchState& s) { W::setRemoteTags(s, std::nullopt); }, &BranchState::remoteTagsChanged},
+        {"stashCount", [](BranchState& s) { W::setStashCount(s, 2); },
+         [](BranchState& s) { W::setStashCount(s, 3); }, &BranchState::stashCountChanged},
+    };
+}
+
+// Each value assigned twice tells its observers once.
+template <typename Owner, typename Case> void tellsOnlyChanges(Owner& owner, const Case& field) {
+    QSignalSpy spy(&owner, field.changed);
+    field.setFirst(owner);
+    QCOMPARE(spy.count(), 1);
+    field.setFirst(owner);
+    QCOMPARE(spy.count(), 1);
+    field.setSecond(owner);
+    QCOMPARE(spy.count(), 2);
+    field.setSecond(owner);
+    QCOMPARE(spy.count(), 2);
 }
 
 // Fields that announce every assignment.
@@ -154,17 +182,21 @@ class RepositoryModelStateTest : public QObject {
 
     void anEqualValueTellsNoObserver() {
         QFETCH(int, row);
-        const FieldCase field = fieldCases()[row];
         auto model = makeModel(repo.path(), watchers);
-        QSignalSpy spy(model.get(), field.changed);
-        field.setFirst(*model);
-        QCOMPARE(spy.count(), 1);
-        field.setFirst(*model);
-        QCOMPARE(spy.count(), 1);
-        field.setSecond(*model);
-        QCOMPARE(spy.count(), 2);
-        field.setSecond(*model);
-        QCOMPARE(spy.count(), 2);
+        tellsOnlyChanges(*model, fieldCases()[row]);
+    }
+
+    void anEqualBranchValueTellsNoObserver_data() {
+        QTest::addColumn<int>("row");
+        const QList<BranchFieldCase> cases = branchFieldCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases[i].name) << i;
+    }
+
+    void anEqualBranchValueTellsNoObserver() {
+        QFETCH(int, row);
+        auto model = makeModel(repo.path(), watchers);
+        tellsOnlyChanges(model->branchState(), branchFieldCases()[row]);
     }
 
     void aWorktreeFieldTellsOnlyAChange_data() {
@@ -282,7 +314,7 @@ class RepositoryModelStateTest : public QObject {
     void baseComesFromTheRecordElseTheDefault() {
         auto model = makeModel(repo.path(), watchers);
         QCOMPARE(model->base(), std::nullopt);
-        model->setDefaultBase(QStringLiteral("main"));
+        BranchStateWriter::setDefaultBase(model->branchState(), QStringLiteral("main"));
         QCOMPARE(model->base(), QStringLiteral("main"));
         ReviewRecord record = model->record();
         record.bases.insert(model->worktreeState().selectedPath(), QStringLiteral("develop"));

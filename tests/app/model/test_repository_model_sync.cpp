@@ -2,6 +2,7 @@
 #include "kit/history/commit.h"
 #include "kit/history/rebase_preview.h"
 #include "model_fixture.h"
+#include "support/branch_state_writer.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
 
@@ -70,7 +71,7 @@ class RepositoryModelSyncTest : public QObject {
 
         run(model->fetch());
         QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
+        QCOMPARE(model->branchState().remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
 
         // The names in the user's locale's list form.
         auto second = synced.repo.addBareRemote(QStringLiteral("upstream"));
@@ -79,7 +80,8 @@ class RepositoryModelSyncTest : public QObject {
         run(model->fetch());
         QLocale::setDefault(QLocale::c());
         QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->remoteNames(), (QStringList{QStringLiteral("origin"), QStringLiteral("upstream")}));
+        QCOMPARE(model->branchState().remoteNames(),
+                 (QStringList{QStringLiteral("origin"), QStringLiteral("upstream")}));
         QCOMPARE(model->status().notice(), QStringLiteral("Fetched origin and upstream."));
 
         // A failed fetch leaves the tags as they were.
@@ -89,7 +91,7 @@ class RepositoryModelSyncTest : public QObject {
         run(model->fetch());
         QVERIFY(
             model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Fetch failed")));
-        QCOMPARE(model->remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
+        QCOMPARE(model->branchState().remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
         QCOMPARE(model->status().notice(), std::nullopt);
 
         // Without a remote named origin the listing fails: no tags known.
@@ -98,7 +100,7 @@ class RepositoryModelSyncTest : public QObject {
                          QStringLiteral("home")});
         run(model->refresh());
         run(model->fetch());
-        QCOMPARE(model->remoteTags(), std::nullopt);
+        QCOMPARE(model->branchState().remoteTags(), std::nullopt);
         settle(*model);
     }
 
@@ -156,9 +158,9 @@ class RepositoryModelSyncTest : public QObject {
 
         // Diverged: both sides have their own commit.
         run(model->fetch());
-        QVERIFY(model->hasDiverged());
-        QCOMPARE(model->tracking().ahead, 1);
-        const QString request = model->pullFailureRequest(*text);
+        QVERIFY(model->branchState().hasDiverged());
+        QCOMPARE(model->branchState().tracking().ahead, 1);
+        const QString request = model->branchState().pullFailureRequest(*text);
         QVERIFY(request.startsWith(QStringLiteral("`git pull --ff-only` failed in the worktree at ") +
                                    synced.repo.path() + QStringLiteral(" (branch main):\n\n") + *text));
         settle(*model);
@@ -177,8 +179,9 @@ class RepositoryModelSyncTest : public QObject {
                      {QStringLiteral("origin/main"), 0, 3, false},
                      {QStringLiteral("origin/main"), 1, 1, true}};
         for (const auto& each : cases) {
-            model->setTracking(Repository::Tracking{each.upstream, each.ahead, each.behind});
-            QCOMPARE(model->hasDiverged(), each.diverged);
+            BranchStateWriter::setTracking(model->branchState(),
+                                           Repository::Tracking{each.upstream, each.ahead, each.behind});
+            QCOMPARE(model->branchState().hasDiverged(), each.diverged);
         }
         settle(*model);
     }
@@ -196,7 +199,7 @@ class RepositoryModelSyncTest : public QObject {
         synced.repo.commitFile(QStringLiteral("t.txt"), "t\n");
         run(model->push());
         QCOMPARE(model->status().notice(), QStringLiteral("Pushed topic to origin."));
-        QCOMPARE(model->tracking().ahead, 0);
+        QCOMPARE(model->branchState().tracking().ahead, 0);
         settle(*model);
     }
 
@@ -313,7 +316,7 @@ class RepositoryModelSyncTest : public QObject {
 
         synced.repo.checkout(QStringLiteral("alone"));
         run(model->refresh());
-        QCOMPARE(model->tracking().upstream, std::nullopt);
+        QCOMPARE(model->branchState().tracking().upstream, std::nullopt);
         const auto none = run(model->incomingCommits());
         QVERIFY(none && none->commits.isEmpty() && none->count == 0);
         settle(*model);

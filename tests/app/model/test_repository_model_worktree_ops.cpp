@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "kit/review/review_note.h"
 #include "kit/temporary_item.h"
@@ -90,8 +91,8 @@ class RepositoryModelWorktreeOpsTest : public QObject {
             run(model->createWorktree(QStringLiteral("plain"), plain + QStringLiteral("/./"), std::nullopt)));
         QCOMPARE(labels, (QStringList{QStringLiteral("Create worktree"), QStringLiteral("-")}));
         QCOMPARE(model->worktreeState().selectedPath(), plain);
-        QCOMPARE(model->branch(), QStringLiteral("plain"));
-        QVERIFY(model->branches().contains(QStringLiteral("plain")));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("plain"));
+        QVERIFY(model->branchState().branches().contains(QStringLiteral("plain")));
         QCOMPARE(Repository(plain).git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed(),
                  linked.repo.head());
         QCOMPARE(model->status().notice(), std::nullopt);
@@ -120,7 +121,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         Beside folder{linked.repo.path() + QStringLiteral("-topic-one")};
         QVERIFY(run(model->createWorktreeForBranch(QStringLiteral("topic/one"))));
         QCOMPARE(model->worktreeState().selectedPath(), folder.path);
-        QCOMPARE(model->branch(), QStringLiteral("topic/one"));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("topic/one"));
 
         // Checked out elsewhere already.
         Beside feature{linked.repo.path() + QStringLiteral("-feature")};
@@ -187,7 +188,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
             {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("x"), QStringLiteral("/x")});
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->defaultBase(), QStringLiteral("main"));
+        QCOMPARE(model->branchState().defaultBase(), QStringLiteral("main"));
         const Worktree main = *listed(*model, linked.repo.path());
         Worktree feature = *listed(*model, linked.linked);
 

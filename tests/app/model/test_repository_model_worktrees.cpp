@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
@@ -79,7 +80,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, linked.linked);
         QVERIFY(model->worktreeState().changesAreCurrent());
         QVERIFY(model->worktreeState().changes().isEmpty()); // the linked worktree has no changes
-        QCOMPARE(model->branch(), QStringLiteral("feature"));
+        QCOMPARE(model->branchState().branch(), QStringLiteral("feature"));
     }
 
     void openingAWorktreeMadeOutsideListsTheWorktreesAgainOnce() {
@@ -111,9 +112,9 @@ class RepositoryModelWorktreesTest : public QObject {
                                           {entry("/r", QStringLiteral("main")), entry("/r-x", std::nullopt),
                                            entry("/r-a", QStringLiteral("dup")),
                                            entry("/r-b", QStringLiteral("dup"))});
-        QCOMPARE(model->worktreeForBranch(QStringLiteral("main"))->path, QStringLiteral("/r"));
-        QCOMPARE(model->worktreeForBranch(QStringLiteral("dup"))->path, QStringLiteral("/r-a"));
-        QVERIFY(!model->worktreeForBranch(QStringLiteral("elsewhere")));
+        QCOMPARE(model->branchState().worktreeForBranch(QStringLiteral("main"))->path, QStringLiteral("/r"));
+        QCOMPARE(model->branchState().worktreeForBranch(QStringLiteral("dup"))->path, QStringLiteral("/r-a"));
+        QVERIFY(!model->branchState().worktreeForBranch(QStringLiteral("elsewhere")));
     }
 
     void scopeIsKeptPerWorktree() {

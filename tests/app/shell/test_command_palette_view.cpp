@@ -13,6 +13,7 @@
 #include "kit/git/line_ref.h"
 #include "support/accessible_rows.h"
 #include "support/artefacts.h"
+#include "support/branch_state_writer.h"
 #include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
@@ -168,7 +169,7 @@ class CommandPaletteViewTest : public QObject {
              {"Pull", "Sync\u2026", "Force Push\u2026", "Open Pull Request on GitHub"}},
         };
         for (const auto& row : tracking) {
-            model->setTracking({row.upstream, row.ahead, row.behind});
+            BranchStateWriter::setTracking(model->branchState(), {row.upstream, row.ahead, row.behind});
             expectListed(*model, row.listed, row.hidden);
         }
 

@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/front_repository.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/model_fixture.h"
@@ -173,9 +174,9 @@ class CommandRegistryTest : public QObject {
             {"selectedPath", [m] { Q_EMIT m->worktreeState().selectedPathChanged(); }},
             {"changes", [m] { Q_EMIT m->worktreeState().changesChanged(); }},
             {"changesAreCurrent", [m] { Q_EMIT m->worktreeState().changesAreCurrentChanged(); }},
-            {"stashCount", [m] { Q_EMIT m->stashCountChanged(); }},
+            {"stashCount", [m] { Q_EMIT m->branchState().stashCountChanged(); }},
             {"canUndoLastCommit", [m] { Q_EMIT m->canUndoLastCommitChanged(); }},
-            {"tracking", [m] { Q_EMIT m->trackingChanged(); }},
+            {"tracking", [m] { Q_EMIT m->branchState().trackingChanged(); }},
             {"record", [m] { Q_EMIT m->recordChanged(); }},
             {"roundView", [m] { Q_EMIT m->roundViewChanged(); }},
             {"isReviewing", [m] { Q_EMIT m->isReviewingChanged(); }},
@@ -207,7 +208,7 @@ class CommandRegistryTest : public QObject {
         // No rule reads the worktrees or the branch.
         const int before = calls;
         worktrees();
-        Q_EMIT m->branchChanged();
+        Q_EMIT m->branchState().branchChanged();
         QCOMPARE(calls, before);
         for (const QMetaObject::Connection& connection : menus)
             QObject::disconnect(connection);

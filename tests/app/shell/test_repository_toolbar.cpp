@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
 #include "app/model/scripted_sessions.h"
@@ -379,7 +380,7 @@ class RepositoryToolbarTest : public QObject {
         QFile::remove(repo.path() + QStringLiteral("/b.txt"));
         toolbar.pullButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(windowState.pullFailure(), std::nullopt, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->tracking().behind, 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->branchState().tracking().behind, 0, 20000);
         settle(*model);
 
         repo.commitFile(QStringLiteral("c.txt"), "c\n");

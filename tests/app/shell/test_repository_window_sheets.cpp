@@ -1,4 +1,5 @@
 #include "app/model/branch_sheet.h"
+#include "app/model/branch_state.h"
 #include "app/model/draft_note.h"
 #include "app/model/history_model.h"
 #include "app/model/hunk_edit.h"
@@ -281,7 +282,8 @@ class RepositoryWindowSheetsTest : public QObject {
         // The agent of the worktree gets the request made from git's words.
         state->setPullFailure(git);
         button(window.sheets()->shown(Kind::pullAlert), QStringLiteral("Ask Agent"))->click();
-        QCOMPARE(agent->typed, QStringList{AgentRequest::bracketedPaste(model->pullFailureRequest(git))});
+        QCOMPARE(agent->typed,
+                 QStringList{AgentRequest::bracketedPaste(model->branchState().pullFailureRequest(git))});
         QVERIFY(agent->typed.first().contains(git));
         QCOMPARE(state->pullFailure(), std::nullopt);
         QVERIFY(!window.sheets()->shown(Kind::pullAlert));

@@ -7,6 +7,7 @@
 #include "app/shell/application_menus.h"
 #include "app/ui/key_chords.h"
 #include "kit/review/review_record.h"
+#include "support/branch_state_writer.h"
 #include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
@@ -133,7 +134,7 @@ class ReviewMenuTest : public QObject {
         run(model->recordRound());
         model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
         model->presentation()->setCollapsedFiles({QStringLiteral("b.txt")});
-        model->setTracking({QStringLiteral("origin/main"), 0, 0});
+        BranchStateWriter::setTracking(model->branchState(), {QStringLiteral("origin/main"), 0, 0});
         QStringList busy = items(menu);
         QCOMPARE(busy.mid(0, 3), (QStringList{"Close Review", "Show Terminal", "Hide History"}));
         QVERIFY2(busy.filter(QStringLiteral(" (x)")).isEmpty(), qPrintable(busy.join(QLatin1Char('\n'))));

@@ -4,6 +4,7 @@
 #include "app/views/commit/comparison_detail.h"
 #include "detail_fixture.h"
 #include "rows_cover.h"
+#include "support/branch_state_writer.h"
 #include "support/pool_gate.h"
 #include "support/widgets_test_main.h"
 
@@ -166,7 +167,7 @@ class CommitDetailTest : public QObject {
         pane.setActions(actions);
         history.select(commitOf(history, ahead.first));
 
-        detail.model->setBranch(QStringLiteral("feature"));
+        BranchStateWriter::setBranch(detail.model->branchState(), QStringLiteral("feature"));
         pane.checkOutButton()->click();
         QVERIFY(pane.confirmsCheckOut());
         QVERIFY(pane.checkOutConfirmation()->informativeText().startsWith(
@@ -175,7 +176,7 @@ class CommitDetailTest : public QObject {
         QTRY_VERIFY(!pane.confirmsCheckOut());
         QVERIFY(checkedOut.isEmpty());
 
-        detail.model->setBranch(std::nullopt);
+        BranchStateWriter::setBranch(detail.model->branchState(), std::nullopt);
         pane.checkOutButton()->click();
         QMessageBox* box = pane.checkOutConfirmation();
         QCOMPARE(box->text(), QStringLiteral("Check out %1?").arg(ahead.first.left(7)));

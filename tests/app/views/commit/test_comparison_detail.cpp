@@ -1,6 +1,7 @@
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/commit/comparison_detail.h"
 #include "detail_fixture.h"
+#include "support/branch_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QLabel>
@@ -83,7 +84,7 @@ class ComparisonDetailTest : public QObject {
         const QString newer = repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Newer"));
         DetailModel detail(repo);
         HistoryModel& history = *detail.history;
-        detail.model->setBranch(QStringLiteral("main"));
+        BranchStateWriter::setBranch(detail.model->branchState(), QStringLiteral("main"));
         ComparisonDetail pane(detail.model.get());
         QList<CommitSelection> saved;
         CommitActions actions;
@@ -189,7 +190,7 @@ class ComparisonDetailTest : public QObject {
         run(history.setScope(HistoryModel::Scope::all()));
         settle();
         ComparisonDetail pane(detail.model.get());
-        detail.model->setBranch(QStringLiteral("main"));
+        BranchStateWriter::setBranch(detail.model->branchState(), QStringLiteral("main"));
         compare(history, newer, older);
         QCOMPARE(buttonTitles(pane),
                  (QStringList{QStringLiteral("Revert These\u2026"), QStringLiteral("Cherry-pick These\u2026"),
@@ -200,7 +201,7 @@ class ComparisonDetailTest : public QObject {
         QCOMPARE(history.sheet()->kind(), BranchSheet::Kind::commit);
         QCOMPARE(history.sheet()->commitOperation()->operation, CommitOperation::cherryPick);
 
-        detail.model->setBranch(std::nullopt);
+        BranchStateWriter::setBranch(detail.model->branchState(), std::nullopt);
         QPushButton* pick = pane.button(QStringLiteral("Cherry-pick These\u2026"));
         QVERIFY(!pick->isEnabled());
         QCOMPARE(pick->toolTip(), QStringLiteral("Copy these commits onto HEAD"));

@@ -6,6 +6,7 @@
 #include "app/views/history/history_log.h"
 #include "log_fixture.h"
 #include "support/artefacts.h"
+#include "support/branch_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ using Section = HistoryLog::LogSection;
 // A model of the repository with its history loaded against the base.
 std::unique_ptr<RepositoryModel> loaded(const TempRepo& repo, std::optional<QString> base) {
     auto model = std::make_unique<RepositoryModel>(QUrl::fromLocalFile(repo.path()), WatcherFactory{});
-    model->setBranch(QStringLiteral("feature"));
+    BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
     run(model->history()->load(repo.repository(), repo.path(), std::move(base)));
     return model;
 }

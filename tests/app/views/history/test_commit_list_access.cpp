@@ -2,6 +2,7 @@
 #include "app/views/history/commit_list.h"
 #include "log_fixture.h"
 #include "support/accessible_rows.h"
+#include "support/branch_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ class CommitListAccessTest : public QObject {
         LogRepo log;
         auto model =
             std::make_unique<RepositoryModel>(QUrl::fromLocalFile(log.repo.path()), WatcherFactory{});
-        model->setBranch(QStringLiteral("feature"));
+        BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
         run(model->history()->load(log.repo.repository(), log.repo.path(), std::nullopt));
         HistoryModel& history = *model->history();
         CommitList list(model.get());

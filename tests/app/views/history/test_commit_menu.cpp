@@ -3,6 +3,7 @@
 #include "kit/history/bisect_status.h"
 #include "kit/history/pending_operation.h"
 #include "log_fixture.h"
+#include "support/branch_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QMenu>
@@ -70,7 +71,7 @@ class CommitMenuTest : public QObject {
     void initTestCase() {
         log = std::make_unique<LogRepo>();
         model = std::make_unique<RepositoryModel>(QUrl::fromLocalFile(log->repo.path()), WatcherFactory{});
-        model->setBranch(QStringLiteral("feature"));
+        BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
         run(model->history()->load(log->repo.repository(), log->repo.path(), QStringLiteral("main")));
     }
     void cleanupTestCase() {
@@ -157,7 +158,9 @@ class CommitMenuTest : public QObject {
                                               HistoryModel::Scope::branch(QStringLiteral("main"))};
         run(history->setScope(scopes[scope]));
         history->select(selected);
-        model->setBranch(detached ? std::nullopt : std::optional<QString>(QStringLiteral("feature")));
+        BranchStateWriter::setBranch(model->branchState(),
+                                     detached ? std::nullopt
+                                              : std::optional<QString>(QStringLiteral("feature")));
         model->setPendingOperation(pending ? std::optional<PendingOperation>(PendingOperation::merge())
                                            : std::nullopt);
         model->setBisect(bisecting ? std::optional<BisectStatus>(BisectStatus{}) : std::nullopt);
@@ -165,7 +168,7 @@ class CommitMenuTest : public QObject {
         QCOMPARE(texts(CommitMenu(model.get(), commitOf(which), recorded.actions()).items()), expected);
         model->setPendingOperation(std::nullopt);
         model->setBisect(std::nullopt);
-        model->setBranch(QStringLiteral("feature"));
+        BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
         run(history->setScope(HistoryModel::Scope::head()));
     }
 
@@ -238,7 +241,7 @@ class CommitMenuTest : public QObject {
     // In a real menu the first commit's revert is one disabled item of two lines, and "&" in a branch
     // name is shown, not taken as a mnemonic.
     void realMenuShowsTheSubtitleItemAndPlainNames() {
-        model->setBranch(QStringLiteral("a&b"));
+        BranchStateWriter::setBranch(model->branchState(), QStringLiteral("a&b"));
         run(model->history()->setScope(HistoryModel::Scope::all()));
         QMenu menu;
         Recorded recorded;
@@ -255,7 +258,7 @@ class CommitMenuTest : public QObject {
             });
         QVERIFY(found != other.actions().cend());
         QCOMPARE((*found)->text(), QStringLiteral("Cherry-pick onto a&&b…"));
-        model->setBranch(QStringLiteral("feature"));
+        BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
         run(model->history()->setScope(HistoryModel::Scope::head()));
     }
 };

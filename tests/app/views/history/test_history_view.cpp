@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/model_fixture.h"
 #include "app/model/operation_status.h"
@@ -161,7 +162,7 @@ class HistoryViewTest : public QObject {
         // With LFS the menu offers the pull, which reports through the model.
         repo.write(QStringLiteral(".gitattributes"), "*.bin filter=lfs diff=lfs merge=lfs -text\n");
         run(model->refresh());
-        QVERIFY(model->usesLFS());
+        QVERIFY(model->branchState().usesLFS());
         QMenu* actions = log.actionsButton()->menu();
         QCOMPARE(actionTexts(actions),
                  (QStringList{"Remotes\u2026", "Reflog\u2026", "Submodules\u2026", "Pull LFS Files"}));

@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/views/review/diff_area.h"
@@ -52,7 +53,7 @@ class ConflictRequestTest : public QObject {
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first()->kind(), SessionKind::claude);
         const QString expected = AgentRequest::conflict(
-            QStringLiteral("c d.bin"), model->worktreeState().selectedPath(), model->branch());
+            QStringLiteral("c d.bin"), model->worktreeState().selectedPath(), model->branchState().branch());
         const QString id = UuidText::format(sessions.first()->id());
         QTRY_VERIFY_WITH_TIMEOUT(
             !stubLog(repo.path(), id).isEmpty() &&

@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
@@ -329,7 +330,7 @@ class ReviewHeaderTest : public QObject {
         menu.reset(header->compareMenu(nullptr));
         QCOMPARE(items(*menu).last(), QStringLiteral("Base Branch [>]"));
         QMenu* bases = item(*menu, QStringLiteral("Base Branch"))->menu();
-        QCOMPARE(items(*bases), model->branches());
+        QCOMPARE(items(*bases), model->branchState().branches());
         item(*bases, QStringLiteral("other"))->trigger();
         QTRY_COMPARE(header->compareButton()->text(), QStringLiteral("Branch since other"));
 

@@ -6,6 +6,7 @@
 #include "app/views/sheets/new_worktree_sheet.h"
 #include "kit/json/uuid_text.h"
 #include "operation_fixture.h"
+#include "support/branch_state_writer.h"
 #include "support/preference_waits.h"
 #include "support/session_helpers.h"
 
@@ -122,13 +123,14 @@ class NewWorktreeSheetTest : public QObject {
         QVERIFY(!fromCommit->baseField());
         delete fromCommit;
 
-        model->setDefaultBase(QStringLiteral("zeta"));
+        BranchStateWriter::setDefaultBase(model->branchState(), QStringLiteral("zeta"));
         QCOMPARE(NewWorktreeSheet(model.get(), std::nullopt, {}).base(), QStringLiteral("zeta"));
-        model->setDefaultBase(std::nullopt);
+        BranchStateWriter::setDefaultBase(model->branchState(), std::nullopt);
         QCOMPARE(NewWorktreeSheet(model.get(), std::nullopt, {}).base(), QStringLiteral("main"));
-        model->setBranch(std::nullopt);
-        QCOMPARE(NewWorktreeSheet(model.get(), std::nullopt, {}).base(), model->branches().value(0));
-        model->setBranches({});
+        BranchStateWriter::setBranch(model->branchState(), std::nullopt);
+        QCOMPARE(NewWorktreeSheet(model.get(), std::nullopt, {}).base(),
+                 model->branchState().branches().value(0));
+        BranchStateWriter::setBranches(model->branchState(), {});
         QCOMPARE(NewWorktreeSheet(model.get(), std::nullopt, {}).base(), QString());
         settle(*model);
     }

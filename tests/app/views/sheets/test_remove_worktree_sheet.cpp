@@ -4,6 +4,7 @@
 #include "app/views/sheets/remove_worktree_sheet.h"
 #include "kit/sessions/session_kind.h"
 #include "operation_fixture.h"
+#include "support/branch_state_writer.h"
 #include "support/session_helpers.h"
 
 #include <QCheckBox>
@@ -44,7 +45,7 @@ class RemoveWorktreeSheetTest : public QObject {
         Linked linked;
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
-        model->setDefaultBase(QStringLiteral("main"));
+        BranchStateWriter::setDefaultBase(model->branchState(), QStringLiteral("main"));
         const Worktree main = *listed(*model, linked.repo.path());
         const Worktree feature = *listed(*model, linked.linked);
 
@@ -136,7 +137,7 @@ class RemoveWorktreeSheetTest : public QObject {
         Linked linked;
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
-        model->setDefaultBase(QStringLiteral("main"));
+        BranchStateWriter::setDefaultBase(model->branchState(), QStringLiteral("main"));
         const Worktree feature = *listed(*model, linked.linked);
         Presented presented;
         auto* sheet = presented.show(new RemoveWorktreeSheet(model.get(), feature, presented.dismiss()), 480);

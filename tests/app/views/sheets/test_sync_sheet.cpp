@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "app/views/sheets/sync_sheet.h"
 #include "kit/history/log_scope.h"
@@ -88,7 +89,7 @@ class SyncSheetTest : public QObject {
             Diverged diverged;
             auto model = makeModel(diverged.repo.path(), watchers);
             run(model->start());
-            QVERIFY(model->hasDiverged());
+            QVERIFY(model->branchState().hasDiverged());
             Presented presented;
             auto* sheet = presented.show(new SyncSheet(model.get(), presented.dismiss()), SyncSheet::width);
             // Return before the preview does nothing.

@@ -4,6 +4,7 @@
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/new_tag_sheet.h"
 #include "sheet_fixture.h"
+#include "support/branch_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QCheckBox>
@@ -125,9 +126,9 @@ class TagSheetsTest : public QObject {
         QVERIFY(sheet->deleteButton()->isDefault());
         QVERIFY(!sheet->remoteWarning()->isVisibleTo(sheet));
         QVERIFY(sheet->remoteToggle()->isEnabled()); // not known yet
-        bench.model->setRemoteTags(QSet<QString>{});
+        BranchStateWriter::setRemoteTags(bench.model->branchState(), QSet<QString>{});
         QVERIFY(!sheet->remoteToggle()->isEnabled());
-        bench.model->setRemoteTags(QSet<QString>{"-x"});
+        BranchStateWriter::setRemoteTags(bench.model->branchState(), QSet<QString>{"-x"});
         QVERIFY(sheet->remoteToggle()->isEnabled());
         sheet->remoteToggle()->click();
         QVERIFY(sheet->remoteWarning()->isVisibleTo(sheet));
@@ -147,7 +148,7 @@ class TagSheetsTest : public QObject {
         bench.repo.git({"tag", "-a", "-m", "shown", "v1"});
         bench.start();
         auto* sheet = bench.open<DeleteTagSheet>(BranchSheet::deleteTag(tagNamed(bench.history(), "v1")));
-        bench.model->setRemoteTags(QSet<QString>{"v1"});
+        BranchStateWriter::setRemoteTags(bench.model->branchState(), QSet<QString>{"v1"});
 
         // Someone moves the tag to a commit that nothing else holds, and pushes it.
         const QString tree = bench.git({"rev-parse", "HEAD^{tree}"});
@@ -174,7 +175,7 @@ class TagSheetsTest : public QObject {
         bench.start();
         auto* sheet = bench.open<DeleteTagSheet>(BranchSheet::deleteTag(tagNamed(bench.history(), "y")));
         sheet->remoteToggle()->click();
-        bench.model->setRemoteTags(QSet<QString>{"z"});
+        BranchStateWriter::setRemoteTags(bench.model->branchState(), QSet<QString>{"z"});
         QVERIFY(!sheet->remoteWarning()->isVisibleTo(sheet));
         sheet->deleteButton()->click();
         QVERIFY(bench.closedAfter());
