@@ -2,6 +2,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
+#include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/window_presentation.h"
@@ -63,6 +64,7 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     d->history = new HistoryModel(this);
     d->presentation = new WindowPresentation(this);
     d->status = new OperationStatus(this);
+    d->historyState = new HistoryState(this, this);
     // What the history no longer shows costs nothing: its log in git least of all.
     connect(d->presentation, &WindowPresentation::historyHidden, d->history, &HistoryModel::stopReading);
     d->roundTurns = TurnQueue(this);
@@ -120,6 +122,10 @@ WindowPresentation* RepositoryState::presentation() const {
 
 OperationStatus& RepositoryState::status() const {
     return *d->status;
+}
+
+HistoryState& RepositoryState::historyState() const {
+    return *d->historyState;
 }
 
 ReviewStore& RepositoryState::store() const {

@@ -36,52 +36,12 @@ void RepositoryState::setGeneratedFiles(const QSet<QString>& value) {
     assignChanged(this, d->generatedFiles, value, &RepositoryState::generatedFilesChanged);
 }
 
-const QList<CommitSummary>& RepositoryState::commits() const {
-    return d->commits;
-}
-
-void RepositoryState::setCommits(const QList<CommitSummary>& value) {
-    assignChanged(this, d->commits, value, &RepositoryState::commitsChanged);
-}
-
 qint64 RepositoryState::stashCount() const {
     return d->stashCount;
 }
 
 void RepositoryState::setStashCount(qint64 value) {
     assignChanged(this, d->stashCount, value, &RepositoryState::stashCountChanged);
-}
-
-const std::optional<PendingOperation>& RepositoryState::pendingOperation() const {
-    return d->pendingOperation;
-}
-
-void RepositoryState::setPendingOperation(const std::optional<PendingOperation>& value) {
-    assignChanged(this, d->pendingOperation, value, &RepositoryState::pendingOperationChanged);
-}
-
-const ConflictSides& RepositoryState::conflictSides() const {
-    return d->conflictSides;
-}
-
-void RepositoryState::setConflictSides(const ConflictSides& value) {
-    assignChanged(this, d->conflictSides, value, &RepositoryState::conflictSidesChanged);
-}
-
-const QMap<QString, ConflictText>& RepositoryState::conflictTexts() const {
-    return d->conflictTexts;
-}
-
-void RepositoryState::setConflictTexts(const QMap<QString, ConflictText>& value) {
-    assignChanged(this, d->conflictTexts, value, &RepositoryState::conflictTextsChanged);
-}
-
-bool RepositoryState::canUndoLastCommit() const {
-    return d->canUndoLastCommit;
-}
-
-void RepositoryState::setCanUndoLastCommit(bool value) {
-    assignChanged(this, d->canUndoLastCommit, value, &RepositoryState::canUndoLastCommitChanged);
 }
 
 const std::optional<QString>& RepositoryState::branch() const {
@@ -114,14 +74,6 @@ const QStringList& RepositoryState::remoteNames() const {
 
 void RepositoryState::setRemoteNames(const QStringList& value) {
     assignChanged(this, d->remoteNames, value, &RepositoryState::remoteNamesChanged);
-}
-
-const std::optional<BisectStatus>& RepositoryState::bisect() const {
-    return d->bisect;
-}
-
-void RepositoryState::setBisect(const std::optional<BisectStatus>& value) {
-    assignChanged(this, d->bisect, value, &RepositoryState::bisectChanged);
 }
 
 bool RepositoryState::usesLFS() const {
@@ -313,14 +265,6 @@ const std::optional<QSet<QString>>& RepositoryState::remoteTags() const {
 
 void RepositoryState::setRemoteTags(const std::optional<QSet<QString>>& value) {
     assignChanged(this, d->remoteTags, value, &RepositoryState::remoteTagsChanged);
-}
-
-const std::optional<RebaseProgress>& RepositoryState::rebaseProgress() const {
-    return d->rebaseProgress;
-}
-
-void RepositoryState::setRebaseProgress(const std::optional<RebaseProgress>& value) {
-    assignChanged(this, d->rebaseProgress, value, &RepositoryState::rebaseProgressChanged);
 }
 
 } // namespace corvask

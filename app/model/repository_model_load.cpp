@@ -3,6 +3,7 @@
 #include "app/model/conflict_file.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
+#include "app/model/history_state.h"
 #include "app/model/operation_failure_message.h"
 #include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
@@ -33,6 +34,15 @@ void assignQuietly(T& field, U&& value, ChangeSignal changed, QList<ChangeSignal
     if (field == value) return;
     field = std::forward<U>(value);
     changedFields.append(changed);
+}
+
+// The same for a field of one of the model's subjects, which sends the signal itself.
+template <typename Subject, typename T, typename U>
+void assignQuietly(Subject* subject, T& field, U&& value, void (Subject::*changed)(),
+                   QList<std::function<void()>>& changedFields) {
+    if (field == value) return;
+    field = std::forward<U>(value);
+    changedFields.append([subject, changed] { Q_EMIT(subject->*changed)(); });
 }
 
 } // namespace
@@ -189,6 +199,8 @@ QCoro::Task<> RepositoryModel::load() {
 
 void RepositoryModel::publish(Snapshot snapshot) {
     QList<ChangeSignal> changed;
+    QList<std::function<void()>> subjectsChanged;
+    HistoryState* historyState = d->historyState;
     // A message left by an earlier failed load goes; an operation's stays.
     OperationStatus& status = *d->status;
     const bool errorCleared = status.errorMessage() && status.errorMessage() == status.loadError() &&
@@ -199,25 +211,27 @@ void RepositoryModel::publish(Snapshot snapshot) {
     assignQuietly(d->generatedFiles, std::move(snapshot.generatedFiles),
                   &RepositoryModel::generatedFilesChanged, changed);
     assignQuietly(d->changesAreCurrent, true, &RepositoryModel::changesAreCurrentChanged, changed);
-    assignQuietly(d->commits, std::move(snapshot.commits), &RepositoryModel::commitsChanged, changed);
+    assignQuietly(historyState, historyState->m_commits, std::move(snapshot.commits),
+                  &HistoryState::commitsChanged, subjectsChanged);
     assignQuietly(d->branch, std::move(snapshot.branch), &RepositoryModel::branchChanged, changed);
     assignQuietly(d->tracking, snapshot.tracking, &RepositoryModel::trackingChanged, changed);
     assignQuietly(d->stashCount, snapshot.stashCount, &RepositoryModel::stashCountChanged, changed);
     assignQuietly(d->remoteNames, std::move(snapshot.remoteNames), &RepositoryModel::remoteNamesChanged,
                   changed);
-    assignQuietly(d->bisect, std::move(snapshot.bisect), &RepositoryModel::bisectChanged, changed);
+    assignQuietly(historyState, historyState->m_bisect, std::move(snapshot.bisect),
+                  &HistoryState::bisectChanged, subjectsChanged);
     assignQuietly(d->usesLFS, snapshot.usesLFS, &RepositoryModel::usesLFSChanged, changed);
-    assignQuietly(d->pendingOperation, std::move(snapshot.pendingOperation),
-                  &RepositoryModel::pendingOperationChanged, changed);
-    assignQuietly(d->rebaseProgress, std::move(snapshot.rebaseProgress),
-                  &RepositoryModel::rebaseProgressChanged, changed);
+    assignQuietly(historyState, historyState->m_pendingOperation, std::move(snapshot.pendingOperation),
+                  &HistoryState::pendingOperationChanged, subjectsChanged);
+    assignQuietly(historyState, historyState->m_rebaseProgress, std::move(snapshot.rebaseProgress),
+                  &HistoryState::rebaseProgressChanged, subjectsChanged);
     if (snapshot.conflictSides)
-        assignQuietly(d->conflictSides, std::move(*snapshot.conflictSides),
-                      &RepositoryModel::conflictSidesChanged, changed);
-    assignQuietly(d->conflictTexts, std::move(snapshot.conflictTexts), &RepositoryModel::conflictTextsChanged,
-                  changed);
-    assignQuietly(d->canUndoLastCommit, snapshot.canUndoLastCommit,
-                  &RepositoryModel::canUndoLastCommitChanged, changed);
+        assignQuietly(historyState, historyState->m_conflictSides, std::move(*snapshot.conflictSides),
+                      &HistoryState::conflictSidesChanged, subjectsChanged);
+    assignQuietly(historyState, historyState->m_conflictTexts, std::move(snapshot.conflictTexts),
+                  &HistoryState::conflictTextsChanged, subjectsChanged);
+    assignQuietly(historyState, historyState->m_canUndoLastCommit, snapshot.canUndoLastCommit,
+                  &HistoryState::canUndoLastCommitChanged, subjectsChanged);
     assignQuietly(d->worktrees, std::move(snapshot.worktrees), &RepositoryModel::worktreesChanged, changed);
 
     // Selections made on a diff that changed since go.
@@ -235,6 +249,8 @@ void RepositoryModel::publish(Snapshot snapshot) {
     if (errorCleared) Q_EMIT status.errorMessageChanged();
     for (const ChangeSignal signal : std::as_const(changed))
         Q_EMIT(this->*signal)();
+    for (const std::function<void()>& tell : std::as_const(subjectsChanged))
+        tell();
     if (noticeChanged) Q_EMIT status.noticeChanged();
 }
 

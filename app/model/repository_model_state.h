@@ -12,7 +12,6 @@
 #include "app/model/resolved_notes.h"
 #include "app/model/round_view.h"
 #include "app/model/turn_queue.h"
-#include "kit/git/commit_summary.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/diff_syntax.h"
 #include "kit/git/file_changes.h"
@@ -20,11 +19,6 @@
 #include "kit/git/line_ref.h"
 #include "kit/git/untracked_reads.h"
 #include "kit/git/worktree.h"
-#include "kit/history/bisect_status.h"
-#include "kit/history/conflict_sides.h"
-#include "kit/history/conflict_text.h"
-#include "kit/history/pending_operation.h"
-#include "kit/history/rebase_progress.h"
 #include "kit/process/folder_anchor.h"
 #include "kit/review/discard_record.h"
 #include "kit/review/review_record.h"
@@ -35,6 +29,7 @@
 namespace corvask {
 
 class HistoryModel;
+class HistoryState;
 class OperationStatus;
 
 struct RepositoryState::State {
@@ -47,17 +42,11 @@ struct RepositoryState::State {
     QList<FileChanges> changes;
     FileFingerprints fingerprints;
     QSet<QString> generatedFiles;
-    QList<CommitSummary> commits;
     qint64 stashCount = 0;
-    std::optional<PendingOperation> pendingOperation;
-    ConflictSides conflictSides{QStringLiteral("HEAD"), QStringLiteral("theirs")};
-    QMap<QString, ConflictText> conflictTexts;
-    bool canUndoLastCommit = false;
     std::optional<QString> branch;
     Repository::Tracking tracking;
     QStringList branches;
     QStringList remoteNames;
-    std::optional<BisectStatus> bisect;
     bool usesLFS = false;
     std::optional<QString> defaultBase;
     bool isLoading = false;
@@ -87,6 +76,7 @@ struct RepositoryState::State {
     HistoryModel* history = nullptr;
     WindowPresentation* presentation = nullptr;
     OperationStatus* status = nullptr;
+    HistoryState* historyState = nullptr;
     // Shared with a save running on the pool, which may outlive the model.
     std::shared_ptr<ReviewStore> store;
     bool recordUnsaved = false;
@@ -109,7 +99,6 @@ struct RepositoryState::State {
     bool ignoresWhitespace = false;
     std::optional<HunkEdit> hunkEdit;
     std::optional<QSet<QString>> remoteTags;
-    std::optional<RebaseProgress> rebaseProgress;
     std::unique_ptr<SessionAccess> sessions;
     // The highlighting pass started last, and the versions parsed so far.
     quint64 syntaxGeneration = 0;

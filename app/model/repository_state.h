@@ -9,7 +9,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -24,18 +23,14 @@ namespace corvask {
 class BranchOperations;
 class FileChanges;
 class HistoryModel;
+class HistoryState;
 class HistoryOperations;
 class OperationStatus;
-class PendingOperation;
 class ReviewOperations;
 class ReviewStore;
 class RoundView;
 class WindowPresentation;
 class WorktreeOperations;
-struct BisectStatus;
-struct CommitSummary;
-struct ConflictSides;
-struct ConflictText;
 struct DiffLine;
 struct DiffSection;
 struct DiffSyntax;
@@ -47,7 +42,6 @@ struct HunkStop;
 struct LineRef;
 struct NoteGroups;
 struct PartKey;
-struct RebaseProgress;
 struct ResolvedNotes;
 struct ReviewRecord;
 struct Worktree;
@@ -151,18 +145,8 @@ class RepositoryState : public QObject {
     void setChanges(const QList<FileChanges>& changes);
     const QSet<QString>& generatedFiles() const;
     void setGeneratedFiles(const QSet<QString>& paths);
-    const QList<CommitSummary>& commits() const;
-    void setCommits(const QList<CommitSummary>& commits);
     qint64 stashCount() const;
     void setStashCount(qint64 count);
-    const std::optional<PendingOperation>& pendingOperation() const;
-    void setPendingOperation(const std::optional<PendingOperation>& operation);
-    const ConflictSides& conflictSides() const;
-    void setConflictSides(const ConflictSides& sides);
-    const QMap<QString, ConflictText>& conflictTexts() const;
-    void setConflictTexts(const QMap<QString, ConflictText>& texts);
-    bool canUndoLastCommit() const;
-    void setCanUndoLastCommit(bool can);
     const std::optional<QString>& branch() const;
     void setBranch(const std::optional<QString>& branch);
     const Repository::Tracking& tracking() const;
@@ -171,8 +155,6 @@ class RepositoryState : public QObject {
     void setBranches(const QStringList& names);
     const QStringList& remoteNames() const;
     void setRemoteNames(const QStringList& names);
-    const std::optional<BisectStatus>& bisect() const;
-    void setBisect(const std::optional<BisectStatus>& status);
     bool usesLFS() const;
     void setUsesLFS(bool uses);
     const std::optional<QString>& defaultBase() const;
@@ -191,6 +173,8 @@ class RepositoryState : public QObject {
     void setChangesAreCurrent(bool current);
     // The running operation's label, the last error and the last notice.
     OperationStatus& status() const;
+    // The history's stand: commits, a stopped operation and its conflicts, a bisect.
+    HistoryState& historyState() const;
     // Turning review off shows the terminal again, on every assignment.
     bool isReviewing() const;
     void setIsReviewing(bool reviewing);
@@ -244,25 +228,17 @@ class RepositoryState : public QObject {
     void setHunkEdit(const std::optional<HunkEdit>& edit);
     const std::optional<QSet<QString>>& remoteTags() const;
     void setRemoteTags(const std::optional<QSet<QString>>& tags);
-    const std::optional<RebaseProgress>& rebaseProgress() const;
-    void setRebaseProgress(const std::optional<RebaseProgress>& progress);
 
   Q_SIGNALS:
     void worktreesChanged();
     void selectedPathChanged();
     void changesChanged();
     void generatedFilesChanged();
-    void commitsChanged();
     void stashCountChanged();
-    void pendingOperationChanged();
-    void conflictSidesChanged();
-    void conflictTextsChanged();
-    void canUndoLastCommitChanged();
     void branchChanged();
     void trackingChanged();
     void branchesChanged();
     void remoteNamesChanged();
-    void bisectChanged();
     void usesLFSChanged();
     void defaultBaseChanged();
     void isLoadingChanged();
@@ -292,7 +268,6 @@ class RepositoryState : public QObject {
     void ignoresWhitespaceChanged();
     void hunkEditChanged();
     void remoteTagsChanged();
-    void rebaseProgressChanged();
 
   protected:
     struct State;

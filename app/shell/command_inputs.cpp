@@ -1,5 +1,6 @@
 #include "app/shell/command_inputs.h"
 
+#include "app/model/history_state.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
@@ -10,6 +11,7 @@ namespace corvask {
 namespace {
 
 using ModelSignal = void (RepositoryModel::*)();
+using HistorySignal = void (HistoryState::*)();
 using PresentationSignal = void (WindowPresentation::*)();
 using StoreSignal = void (SessionStore::*)();
 using PreferenceSignal = void (Preferences::*)();
@@ -17,6 +19,7 @@ using PreferenceSignal = void (Preferences::*)();
 // The one signal that announces each input.
 struct Announcer {
     ModelSignal model = nullptr;
+    HistorySignal history = nullptr;
     PresentationSignal presentation = nullptr;
     StoreSignal store = nullptr;
     PreferenceSignal preference = nullptr;
@@ -37,7 +40,7 @@ Announcer announcer(CommandInput input) {
     case CommandInput::stashCount:
         return {.model = &M::stashCountChanged};
     case CommandInput::canUndoLastCommit:
-        return {.model = &M::canUndoLastCommitChanged};
+        return {.history = &HistoryState::canUndoLastCommitChanged};
     case CommandInput::tracking:
         return {.model = &M::trackingChanged};
     case CommandInput::record:
@@ -88,6 +91,8 @@ QList<QMetaObject::Connection> followCommandInputs(CommandInputs inputs, Reposit
             connections << QObject::connect(&Preferences::shared(), each.preference, receiver, call);
         if (!model) continue;
         if (each.model) connections << QObject::connect(model, each.model, receiver, call);
+        if (each.history)
+            connections << QObject::connect(&model->historyState(), each.history, receiver, call);
         if (each.presentation)
             connections << QObject::connect(model->presentation(), each.presentation, receiver, call);
         if (each.store)

@@ -1,5 +1,6 @@
 #include "app/views/review/diff_area.h"
 
+#include "app/model/history_state.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/operation_status.h"
 #include "app/model/part_key.h"
@@ -64,9 +65,10 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
     for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::generatedFilesChanged,
                          &RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
                          &RepositoryState::hasLoadedChanged, &RepositoryState::ignoresWhitespaceChanged,
-                         &RepositoryState::selectedPathChanged, &RepositoryState::conflictTextsChanged,
-                         &RepositoryState::conflictSidesChanged})
+                         &RepositoryState::selectedPathChanged})
         connect(model, changed, this, &DiffArea::scheduleRebuild);
+    for (auto changed : {&HistoryState::conflictTextsChanged, &HistoryState::conflictSidesChanged})
+        connect(&model->historyState(), changed, this, &DiffArea::scheduleRebuild);
     connect(&model->status(), &OperationStatus::errorMessageChanged, this, &DiffArea::scheduleRebuild);
     connect(model->presentation(), &WindowPresentation::collapsedFilesChanged, this,
             &DiffArea::scheduleRebuild);

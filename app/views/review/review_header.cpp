@@ -1,5 +1,6 @@
 #include "app/views/review/review_header.h"
 
+#include "app/model/history_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/round_view.h"
@@ -105,10 +106,11 @@ ReviewHeader::ReviewHeader(RepositoryState* model, QWidget* parent) : QWidget(pa
 
     for (auto changed : {&RepositoryState::selectedPathChanged, &RepositoryState::recordChanged,
                          &RepositoryState::defaultBaseChanged, &RepositoryState::ignoresWhitespaceChanged,
-                         &RepositoryState::roundViewChanged, &RepositoryState::pendingOperationChanged,
-                         &RepositoryState::rebaseProgressChanged, &RepositoryState::isLoadingChanged,
+                         &RepositoryState::roundViewChanged, &RepositoryState::isLoadingChanged,
                          &RepositoryState::changesChanged})
         connect(model, changed, this, &ReviewHeader::follow);
+    for (auto changed : {&HistoryState::pendingOperationChanged, &HistoryState::rebaseProgressChanged})
+        connect(&model->historyState(), changed, this, &ReviewHeader::follow);
     connect(model->presentation(), &WindowPresentation::confirmsClearRoundsChanged, this,
             &ReviewHeader::confirmClear);
     follow();

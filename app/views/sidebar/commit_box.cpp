@@ -1,6 +1,7 @@
 #include "app/views/sidebar/commit_box.h"
 
 #include "app/model/branch_operations.h"
+#include "app/model/history_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
@@ -130,9 +131,9 @@ CommitBox::CommitBox(RepositoryState* model, QWidget* parent) : QWidget(parent),
         if (!m_updating) m_model->setAmend(on);
     });
     for (auto changed : {&RepositoryState::commitMessageChanged, &RepositoryState::changesChanged,
-                         &RepositoryState::recordChanged, &RepositoryState::stashCountChanged,
-                         &RepositoryState::canUndoLastCommitChanged})
+                         &RepositoryState::recordChanged, &RepositoryState::stashCountChanged})
         connect(model, changed, this, &CommitBox::refresh);
+    connect(&model->historyState(), &HistoryState::canUndoLastCommitChanged, this, &CommitBox::refresh);
     connect(model, &RepositoryState::amendChanged, this, [this] {
         refresh();
         // A changed switch fills an empty message with the last commit's, for editing.
@@ -241,7 +242,7 @@ void CommitBox::updateMenu() {
     QAction* undo = m_menu->addAction(QStringLiteral("Undo Last Commit"), this, [target] {
         if (target) target->reviewOperations().undoLastCommit();
     });
-    undo->setEnabled(m_model->canUndoLastCommit());
+    undo->setEnabled(m_model->historyState().canUndoLastCommit());
     undo->setToolTip(QStringLiteral(
         "Takes back the last commit and keeps its changes staged. Not for commits already pushed."));
     m_menu->setToolTipsVisible(true);

@@ -1,6 +1,7 @@
 #include "app/views/sidebar/sidebar.h"
 
 #include "app/model/diff_section.h"
+#include "app/model/history_state.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
@@ -61,9 +62,10 @@ Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_m
 
     for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::recordChanged,
                          &RepositoryState::hasLoadedChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::commitsChanged, &RepositoryState::ignoresWhitespaceChanged,
-                         &RepositoryState::selectedPathChanged, &RepositoryState::changesAreCurrentChanged})
+                         &RepositoryState::ignoresWhitespaceChanged, &RepositoryState::selectedPathChanged,
+                         &RepositoryState::changesAreCurrentChanged})
         connect(model, changed, m_list, &SidebarList::scheduleRebuild);
+    connect(&model->historyState(), &HistoryState::commitsChanged, m_list, &SidebarList::scheduleRebuild);
     for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
                          &RepositoryState::ignoresWhitespaceChanged, &RepositoryState::selectedPathChanged})
         connect(model, changed, this, &Sidebar::updateCommitBox);

@@ -1,3 +1,4 @@
+#include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "kit/git/git.h"
 #include "model_fixture.h"
@@ -59,20 +60,23 @@ class RepositoryModelLoadTest : public QObject {
                   QStringLiteral("-b"), QStringLiteral("side"), outside.filePath(QStringLiteral("side"))});
 
         const auto fields = [&] {
-            return QStringList{
-                paths(model->changes()).join(u','),        model->branch().value_or(QString()),
-                QString::number(model->stashCount()),      model->remoteNames().join(u','),
-                QString::number(model->usesLFS()),         QString::number(model->canUndoLastCommit()),
-                QString::number(model->worktrees().size())};
+            return QStringList{paths(model->changes()).join(u','),
+                               model->branch().value_or(QString()),
+                               QString::number(model->stashCount()),
+                               model->remoteNames().join(u','),
+                               QString::number(model->usesLFS()),
+                               QString::number(model->historyState().canUndoLastCommit()),
+                               QString::number(model->worktrees().size())};
         };
         const QList<void (RepositoryModel::*)()> fieldSignals{
             &RepositoryModel::changesChanged,    &RepositoryModel::branchChanged,
             &RepositoryModel::stashCountChanged, &RepositoryModel::remoteNamesChanged,
-            &RepositoryModel::usesLFSChanged,    &RepositoryModel::canUndoLastCommitChanged,
-            &RepositoryModel::worktreesChanged};
+            &RepositoryModel::usesLFSChanged,    &RepositoryModel::worktreesChanged};
         QList<QStringList> seen;
         for (const auto signal : fieldSignals)
             QObject::connect(model.get(), signal, model.get(), [&] { seen.append(fields()); });
+        QObject::connect(&model->historyState(), &HistoryState::canUndoLastCommitChanged, model.get(),
+                         [&] { seen.append(fields()); });
         run(model->refresh());
 
         const QStringList loaded{QStringLiteral(".gitattributes"),
@@ -83,7 +87,7 @@ class RepositoryModelLoadTest : public QObject {
                                  QStringLiteral("1"),
                                  QStringLiteral("2")};
         QCOMPARE(fields(), loaded);
-        QCOMPARE(seen, QList<QStringList>(fieldSignals.size(), loaded));
+        QCOMPARE(seen, QList<QStringList>(fieldSignals.size() + 1, loaded));
     }
 
     void aWorktreeSwitchDuringTheReadDropsItsResult() {
@@ -172,17 +176,17 @@ class RepositoryModelLoadTest : public QObject {
         repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("second on topic"));
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QVERIFY(model->commits().isEmpty()); // uncommitted scope
+        QVERIFY(model->historyState().commits().isEmpty()); // uncommitted scope
         run(model->setScope(DiffScope::branch));
-        QCOMPARE(model->commits().size(), 2);
-        QCOMPARE(model->commits().first().subject, QStringLiteral("second on topic"));
+        QCOMPARE(model->historyState().commits().size(), 2);
+        QCOMPARE(model->historyState().commits().first().subject, QStringLiteral("second on topic"));
         QCOMPARE(paths(model->changes()), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
 
         const Round round{1, repo.repository().snapshotTree(), QStringLiteral("c"),
                           QDateTime::fromSecsSinceEpoch(1), QStringLiteral("Recorded by you")};
         model->assignRoundView(RoundView::since(round));
         run(model->refresh());
-        QVERIFY(model->commits().isEmpty());
+        QVERIFY(model->historyState().commits().isEmpty());
         QVERIFY(model->changes().isEmpty());
     }
 
@@ -194,7 +198,7 @@ class RepositoryModelLoadTest : public QObject {
         QCOMPARE(model->defaultBase(), std::nullopt);
         QCOMPARE(model->base(), std::nullopt);
         run(model->setScope(DiffScope::branch));
-        QVERIFY(model->commits().isEmpty());
+        QVERIFY(model->historyState().commits().isEmpty());
         QCOMPARE(model->status().errorMessage(), std::nullopt);
     }
 
@@ -342,22 +346,22 @@ class RepositoryModelLoadTest : public QObject {
         }
 
         auto model = makeModel(repo.path(), watchers);
-        QSignalSpy sides(model.get(), &RepositoryModel::conflictSidesChanged);
+        QSignalSpy sides(&model->historyState(), &HistoryState::conflictSidesChanged);
         run(model->start());
         QCOMPARE(model->conflictCount(), 3);
-        QCOMPARE(model->pendingOperation(), PendingOperation::merge());
-        QCOMPARE(model->conflictTexts().keys(), QStringList{QStringLiteral("both.txt")});
-        QCOMPARE(model->conflictTexts().value(QStringLiteral("both.txt")).hunks().size(), 1);
+        QCOMPARE(model->historyState().pendingOperation(), PendingOperation::merge());
+        QCOMPARE(model->historyState().conflictTexts().keys(), QStringList{QStringLiteral("both.txt")});
+        QCOMPARE(model->historyState().conflictTexts().value(QStringLiteral("both.txt")).hunks().size(), 1);
         const ConflictSides expected = repo.repository().conflictSides(PendingOperation::merge());
-        QCOMPARE(model->conflictSides(), expected);
+        QCOMPARE(model->historyState().conflictSides(), expected);
         QCOMPARE(sides.count(), 1);
 
         repo.git({QStringLiteral("merge"), QStringLiteral("--abort")});
         run(model->refresh());
         QCOMPARE(model->conflictCount(), 0);
-        QVERIFY(model->conflictTexts().isEmpty());
-        QCOMPARE(model->conflictSides(), expected);
-        QCOMPARE(model->pendingOperation(), std::nullopt);
+        QVERIFY(model->historyState().conflictTexts().isEmpty());
+        QCOMPARE(model->historyState().conflictSides(), expected);
+        QCOMPARE(model->historyState().pendingOperation(), std::nullopt);
     }
 
     void aStoppedRebaseShowsItsProgressUntilItEnds() {
@@ -376,17 +380,17 @@ class RepositoryModelLoadTest : public QObject {
         }
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->pendingOperation(), PendingOperation::rebase());
-        QVERIFY(model->rebaseProgress());
-        QCOMPARE(model->rebaseProgress()->step, 1);
-        QCOMPARE(model->rebaseProgress()->total, 2);
-        QVERIFY(model->rebaseProgress()->stoppedAt);
+        QCOMPARE(model->historyState().pendingOperation(), PendingOperation::rebase());
+        QVERIFY(model->historyState().rebaseProgress());
+        QCOMPARE(model->historyState().rebaseProgress()->step, 1);
+        QCOMPARE(model->historyState().rebaseProgress()->total, 2);
+        QVERIFY(model->historyState().rebaseProgress()->stoppedAt);
         QCOMPARE(model->conflictCount(), 1);
 
         repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
         run(model->refresh());
-        QCOMPARE(model->pendingOperation(), std::nullopt);
-        QCOMPARE(model->rebaseProgress(), std::nullopt);
+        QCOMPARE(model->historyState().pendingOperation(), std::nullopt);
+        QCOMPARE(model->historyState().rebaseProgress(), std::nullopt);
     }
 
     void theSnapshotCarriesBranchTrackingStashAndRemotes() {
@@ -402,17 +406,17 @@ class RepositoryModelLoadTest : public QObject {
         run(model->start());
         QCOMPARE(model->branch(), QStringLiteral("main"));
         QCOMPARE(model->tracking(), (Repository::Tracking{QStringLiteral("origin/main"), 0, 0}));
-        QVERIFY(!model->canUndoLastCommit()); // no parent, and on the upstream anyway
+        QVERIFY(!model->historyState().canUndoLastCommit()); // no parent, and on the upstream anyway
         QCOMPARE(model->stashCount(), 1);
         QCOMPARE(model->remoteNames(), QStringList{QStringLiteral("origin")});
         QVERIFY(model->usesLFS());
-        QCOMPARE(model->bisect(), std::nullopt);
+        QCOMPARE(model->historyState().bisect(), std::nullopt);
 
         repo.remove(QStringLiteral(".gitattributes"));
         repo.commitFile(QStringLiteral("b.txt"), "b\n");
         run(model->refresh());
         QCOMPARE(model->tracking().ahead, 1);
-        QVERIFY(model->canUndoLastCommit());
+        QVERIFY(model->historyState().canUndoLastCommit());
         QVERIFY(!model->usesLFS());
     }
 };

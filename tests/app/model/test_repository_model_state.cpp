@@ -2,6 +2,7 @@
 #include "app/model/preferences.h"
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
+#include "support/history_state_writer.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
 #include "support/preference_waits.h"
@@ -46,18 +47,6 @@ QList<FieldCase> fieldCases() {
                  {{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}, LineRef{0, 2}}}});
          },
          &RepositoryModel::selectionChanged},
-        {"conflictTexts (map)",
-         [](RepositoryModel& m) {
-             m.setConflictTexts({{QStringLiteral("a"), ConflictText(QStringLiteral("x\n"))}});
-         },
-         [](RepositoryModel& m) {
-             m.setConflictTexts({{QStringLiteral("a"), ConflictText(QStringLiteral("y\n"))}});
-         },
-         &RepositoryModel::conflictTextsChanged},
-        {"pendingOperation (optional)",
-         [](RepositoryModel& m) { m.setPendingOperation(PendingOperation::merge()); },
-         [](RepositoryModel& m) { m.setPendingOperation(PendingOperation::commit(CommitOperation::revert)); },
-         &RepositoryModel::pendingOperationChanged},
         {"branch (optional text)", [](RepositoryModel& m) { m.setBranch(QStringLiteral("main")); },
          [](RepositoryModel& m) { m.setBranch(std::nullopt); }, &RepositoryModel::branchChanged},
         {"tracking",
@@ -98,6 +87,48 @@ QList<FieldCase> fieldCases() {
         {"stashCount", [](RepositoryModel& m) { m.setStashCount(2); },
          [](RepositoryModel& m) { m.setStashCount(3); }, &RepositoryModel::stashCountChanged},
     };
+}
+
+// One observed field of the history's state.
+struct HistoryFieldCase {
+    const char* name;
+    std::function<void(HistoryState&)> setFirst;
+    std::function<void(HistoryState&)> setSecond;
+    void (HistoryState::*changed)();
+};
+
+QList<HistoryFieldCase> historyFieldCases() {
+    return {
+        {"conflictTexts (map)",
+         [](HistoryState& h) {
+             HistoryStateWriter::setConflictTexts(
+                 h, {{QStringLiteral("a"), ConflictText(QStringLiteral("x\n"))}});
+         },
+         [](HistoryState& h) {
+             HistoryStateWriter::setConflictTexts(
+                 h, {{QStringLiteral("a"), ConflictText(QStringLiteral("y\n"))}});
+         },
+         &HistoryState::conflictTextsChanged},
+        {"pendingOperation (optional)",
+         [](HistoryState& h) { HistoryStateWriter::setPendingOperation(h, PendingOperation::merge()); },
+         [](HistoryState& h) {
+             HistoryStateWriter::setPendingOperation(h, PendingOperation::commit(CommitOperation::revert));
+         },
+         &HistoryState::pendingOperationChanged},
+    };
+}
+
+// Sets each value twice: only the first of each tells the observers.
+template <typename Target, typename Case> void expectOneSignalPerChange(Target& target, const Case& field) {
+    QSignalSpy spy(&target, field.changed);
+    field.setFirst(target);
+    QCOMPARE(spy.count(), 1);
+    field.setFirst(target);
+    QCOMPARE(spy.count(), 1);
+    field.setSecond(target);
+    QCOMPARE(spy.count(), 2);
+    field.setSecond(target);
+    QCOMPARE(spy.count(), 2);
 }
 
 // Fields that announce every assignment.
@@ -141,15 +172,20 @@ class RepositoryModelStateTest : public QObject {
         QFETCH(int, row);
         const FieldCase field = fieldCases()[row];
         auto model = makeModel(repo.path(), watchers);
-        QSignalSpy spy(model.get(), field.changed);
-        field.setFirst(*model);
-        QCOMPARE(spy.count(), 1);
-        field.setFirst(*model);
-        QCOMPARE(spy.count(), 1);
-        field.setSecond(*model);
-        QCOMPARE(spy.count(), 2);
-        field.setSecond(*model);
-        QCOMPARE(spy.count(), 2);
+        expectOneSignalPerChange(*model, field);
+    }
+
+    void anEqualHistoryValueTellsNoObserver_data() {
+        QTest::addColumn<int>("row");
+        const QList<HistoryFieldCase> cases = historyFieldCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases[i].name) << i;
+    }
+
+    void anEqualHistoryValueTellsNoObserver() {
+        QFETCH(int, row);
+        auto model = makeModel(repo.path(), watchers);
+        expectOneSignalPerChange(model->historyState(), historyFieldCases()[row]);
     }
 
     void theStatusTellsOnlyAChangedNotice() {

@@ -1,5 +1,6 @@
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
+#include "support/history_state_writer.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
 
@@ -47,7 +48,8 @@ class RepositoryModelWorktreesTest : public QObject {
         model->setLastDiscard(
             DiscardRecord::lineDiscard(linked.repo.path(), QStringLiteral("a.txt"), QStringLiteral("p")));
         model->setGeneratedFiles({QStringLiteral("a.txt")});
-        model->setCommits({CommitSummary{QStringLiteral("abc"), QStringLiteral("s"), {}}});
+        HistoryStateWriter::setCommits(model->historyState(),
+                                       {CommitSummary{QStringLiteral("abc"), QStringLiteral("s"), {}}});
         model->presentation()->setCollapsedFiles({QStringLiteral("a.txt")});
         model->setDraftNote(
             RepositoryModel::DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {}});
@@ -64,7 +66,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(model->lastDiscard(), std::nullopt);
         QVERIFY(model->changes().isEmpty());
         QVERIFY(model->generatedFiles().isEmpty());
-        QVERIFY(model->commits().isEmpty());
+        QVERIFY(model->historyState().commits().isEmpty());
         QVERIFY(model->presentation()->collapsedFiles().isEmpty());
         QVERIFY(!model->changesAreCurrent());
         QCOMPARE(model->draftNote(), std::nullopt);

@@ -1,4 +1,5 @@
 #include "app/model/front_repository.h"
+#include "app/model/history_state.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/model_fixture.h"
 #include "app/model/part_key.h"
@@ -174,7 +175,7 @@ class CommandRegistryTest : public QObject {
             {"changes", [m] { Q_EMIT m->changesChanged(); }},
             {"changesAreCurrent", [m] { Q_EMIT m->changesAreCurrentChanged(); }},
             {"stashCount", [m] { Q_EMIT m->stashCountChanged(); }},
-            {"canUndoLastCommit", [m] { Q_EMIT m->canUndoLastCommitChanged(); }},
+            {"canUndoLastCommit", [m] { Q_EMIT m->historyState().canUndoLastCommitChanged(); }},
             {"tracking", [m] { Q_EMIT m->trackingChanged(); }},
             {"record", [m] { Q_EMIT m->recordChanged(); }},
             {"roundView", [m] { Q_EMIT m->roundViewChanged(); }},

@@ -3,6 +3,7 @@
 #include "kit/history/bisect_status.h"
 #include "kit/history/pending_operation.h"
 #include "log_fixture.h"
+#include "support/history_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QMenu>
@@ -158,13 +159,15 @@ class CommitMenuTest : public QObject {
         run(history->setScope(scopes[scope]));
         history->select(selected);
         model->setBranch(detached ? std::nullopt : std::optional<QString>(QStringLiteral("feature")));
-        model->setPendingOperation(pending ? std::optional<PendingOperation>(PendingOperation::merge())
-                                           : std::nullopt);
-        model->setBisect(bisecting ? std::optional<BisectStatus>(BisectStatus{}) : std::nullopt);
+        HistoryState& state = model->historyState();
+        HistoryStateWriter::setPendingOperation(
+            state, pending ? std::optional<PendingOperation>(PendingOperation::merge()) : std::nullopt);
+        HistoryStateWriter::setBisect(state,
+                                      bisecting ? std::optional<BisectStatus>(BisectStatus{}) : std::nullopt);
         Recorded recorded;
         QCOMPARE(texts(CommitMenu(model.get(), commitOf(which), recorded.actions()).items()), expected);
-        model->setPendingOperation(std::nullopt);
-        model->setBisect(std::nullopt);
+        HistoryStateWriter::setPendingOperation(state, std::nullopt);
+        HistoryStateWriter::setBisect(state, std::nullopt);
         model->setBranch(QStringLiteral("feature"));
         run(history->setScope(HistoryModel::Scope::head()));
     }
