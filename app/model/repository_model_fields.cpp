@@ -1,7 +1,5 @@
 #include "app/model/repository_model_state.h"
 
-#include "app/model/history_model.h"
-
 namespace corvask {
 
 const QList<Worktree>& RepositoryState::worktrees() const {

@@ -1,6 +1,5 @@
 #include "app/views/sheets/branch_sheet_view.h"
 
-#include "app/model/history_model.h"
 #include "app/model/history_state.h"
 #include "app/model/repository_state.h"
 #include "app/views/sheets/clean_up_branches_sheet.h"

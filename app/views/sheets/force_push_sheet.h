@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/model/branch_operations.h"
-#include "app/model/repository_state.h"
 #include "app/views/sheets/operation_sheet.h"
 
 #include <QPointer>
@@ -10,6 +9,8 @@
 class QDialog;
 
 namespace corvask {
+
+class RepositoryState;
 
 // Shows which commits of the upstream a force push removes, then pushes with a lease on the
 // upstream tip it showed.

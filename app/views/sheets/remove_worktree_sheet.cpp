@@ -1,4 +1,5 @@
 #include "app/views/sheets/remove_worktree_sheet.h"
+#include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 
 #include "app/ui/elided_label.h"
