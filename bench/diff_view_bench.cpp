@@ -2,6 +2,7 @@
 
 #include "app/model/window_presentation.h"
 #include "bench/bench.h"
+#include "tests/support/worktree_state_writer.h"
 
 #include "app/model/repository_model.h"
 #include "app/sessions/store_session_access.h"
@@ -95,14 +96,14 @@ struct Views {
     RepositoryModel model{QUrl::fromLocalFile(folder.path()), {}, StoreSessionAccess::factory()};
 
     std::unique_ptr<DiffArea> area(const QList<FileChanges>& changes) {
-        model.setChanges({});
+        WorktreeStateWriter::setChanges(model.worktreeState(), {});
         auto area = std::make_unique<DiffArea>(&model);
         area->setCollapseLines(1500);
         area->setWrapLines(true);
         for (const FileChanges& file : changes)
             area->expand(file.path());
         area->resize(viewport);
-        model.setChanges(changes);
+        WorktreeStateWriter::setChanges(model.worktreeState(), changes);
         return area;
     }
 };

@@ -114,11 +114,11 @@ RepositoryModel::Snapshot RepositoryModel::readSnapshot(const Repository& reposi
 }
 
 QCoro::Task<> RepositoryModel::load() {
-    setIsLoading(true);
-    const QString worktree = d->selectedPath;
+    d->worktreeState->setIsLoading(true);
+    const QString worktree = d->worktreeState->selectedPath();
     const DiffScope scope = this->scope();
     const RoundView view = d->roundView;
-    const bool hadChanges = scope == DiffScope::uncommitted && !d->changes.isEmpty();
+    const bool hadChanges = scope == DiffScope::uncommitted && !d->worktreeState->changes().isEmpty();
     const std::optional<QString> oldHead = headOf(worktree);
     const std::optional<QString> base = this->base();
     // The first load reads what any history shown before it read; a later one, what changed since.
@@ -132,7 +132,7 @@ QCoro::Task<> RepositoryModel::load() {
     // longest in a large tree.
     const std::optional<QString> commitsBase =
         scope == DiffScope::branch && !view.round() ? base : std::optional<QString>();
-    auto factsRead = onGitPool(this, [repository, root = rootPath(), commitsBase] {
+    auto factsRead = onGitPool(this, [repository, root = d->worktreeState->rootPath(), commitsBase] {
         return readFacts(repository, root, commitsBase);
     });
     if (!d->anchors.contains(worktree)) d->anchors.insert(worktree, FolderAnchor(worktree));
@@ -157,12 +157,12 @@ QCoro::Task<> RepositoryModel::load() {
     if (failure) {
         setErrorMessage(failure);
         setLoadError(failure);
-        setIsLoading(false);
+        d->worktreeState->setIsLoading(false);
         co_return;
     }
 
     Snapshot facts = co_await factsRead;
-    auto rest = onGitPool(this, [repository, changes, facts, shown = d->changes] {
+    auto rest = onGitPool(this, [repository, changes, facts, shown = d->worktreeState->changes()] {
         Snapshot read = readSnapshot(repository, changes, facts);
         // An unchanged diff keeps the shown data, so publishing compares it by identity and the
         // GUI thread never walks a large diff to find it equal.
@@ -173,8 +173,8 @@ QCoro::Task<> RepositoryModel::load() {
     Snapshot snapshot = co_await rest;
 
     // The one staleness check: whatever changes after it, the refresh it asked for corrects.
-    if (d->selectedPath != worktree || this->scope() != scope || d->roundView != view) {
-        setIsLoading(false);
+    if (d->worktreeState->selectedPath() != worktree || this->scope() != scope || d->roundView != view) {
+        d->worktreeState->setIsLoading(false);
         co_return;
     }
     const auto head = std::find_if(snapshot.worktrees.cbegin(), snapshot.worktrees.cend(),
@@ -184,7 +184,7 @@ QCoro::Task<> RepositoryModel::load() {
         snapshot.notice =
             QString::fromUtf8("A commit was created. Switch to Branch to keep reading the work.");
     publish(std::move(snapshot));
-    highlightSyntax(d->changes);
+    highlightSyntax(d->worktreeState->changes());
 
     // A history reload of this worktree and base started since reads the repository as this load
     // found it, at least: a second walk of the same log would only double the cost of the first.
@@ -194,7 +194,7 @@ QCoro::Task<> RepositoryModel::load() {
         QCoro::Task<> historyRead = loadHistory();
         co_await historyRead;
     }
-    setIsLoading(false);
+    d->worktreeState->setIsLoading(false);
 }
 
 void RepositoryModel::publish(Snapshot snapshot) {
@@ -206,11 +206,12 @@ void RepositoryModel::publish(Snapshot snapshot) {
     const bool errorCleared = status.errorMessage() && status.errorMessage() == status.loadError() &&
                               status.assignErrorMessageQuietly(std::nullopt);
     status.setLoadError(std::nullopt);
-    d->fingerprints = std::move(snapshot.fingerprints);
-    assignQuietly(d->changes, std::move(snapshot.changes), &RepositoryModel::changesChanged, changed);
-    assignQuietly(d->generatedFiles, std::move(snapshot.generatedFiles),
-                  &RepositoryModel::generatedFilesChanged, changed);
-    assignQuietly(d->changesAreCurrent, true, &RepositoryModel::changesAreCurrentChanged, changed);
+    WorktreeState& worktree = *d->worktreeState;
+    worktree.setFingerprints(std::move(snapshot.fingerprints));
+    const bool changesChanged = worktree.assignChangesQuietly(std::move(snapshot.changes));
+    const bool generatedFilesChanged =
+        worktree.assignGeneratedFilesQuietly(std::move(snapshot.generatedFiles));
+    const bool changesBecameCurrent = worktree.assignChangesAreCurrentQuietly(true);
     assignQuietly(historyState, historyState->m_commits, std::move(snapshot.commits),
                   &HistoryState::commitsChanged, subjectsChanged);
     assignQuietly(d->branch, std::move(snapshot.branch), &RepositoryModel::branchChanged, changed);
@@ -232,7 +233,7 @@ void RepositoryModel::publish(Snapshot snapshot) {
                   &HistoryState::conflictTextsChanged, subjectsChanged);
     assignQuietly(historyState, historyState->m_canUndoLastCommit, snapshot.canUndoLastCommit,
                   &HistoryState::canUndoLastCommitChanged, subjectsChanged);
-    assignQuietly(d->worktrees, std::move(snapshot.worktrees), &RepositoryModel::worktreesChanged, changed);
+    const bool worktreesChanged = worktree.assignWorktreesQuietly(std::move(snapshot.worktrees));
 
     // Selections made on a diff that changed since go.
     QHash<PartKey, QSet<LineRef>> selection;
@@ -247,6 +248,10 @@ void RepositoryModel::publish(Snapshot snapshot) {
 
     // Only now that every field holds the new snapshot does anyone hear of it.
     if (errorCleared) Q_EMIT status.errorMessageChanged();
+    if (changesChanged) Q_EMIT worktree.changesChanged();
+    if (generatedFilesChanged) Q_EMIT worktree.generatedFilesChanged();
+    if (changesBecameCurrent) Q_EMIT worktree.changesAreCurrentChanged();
+    if (worktreesChanged) Q_EMIT worktree.worktreesChanged();
     for (const ChangeSignal signal : std::as_const(changed))
         Q_EMIT(this->*signal)();
     for (const std::function<void()>& tell : std::as_const(subjectsChanged))
@@ -255,20 +260,20 @@ void RepositoryModel::publish(Snapshot snapshot) {
 }
 
 Repository RepositoryModel::historyRepository() const {
-    Repository repository(d->selectedPath);
+    Repository repository(d->worktreeState->selectedPath());
     repository.ignoresWhitespace = d->ignoresWhitespace;
     return repository;
 }
 
 QCoro::Task<> RepositoryModel::loadHistory() {
-    QCoro::Task<> loading = d->history->load(historyRepository(), d->selectedPath, base());
+    QCoro::Task<> loading = d->history->load(historyRepository(), d->worktreeState->selectedPath(), base());
     co_await loading;
 }
 
 bool RepositoryModel::selectionIsCurrent(const PartKey& key) const {
-    const auto file = std::find_if(d->changes.cbegin(), d->changes.cend(),
+    const auto file = std::find_if(d->worktreeState->changes().cbegin(), d->worktreeState->changes().cend(),
                                    [&](const FileChanges& entry) { return entry.path() == key.path; });
-    if (file == d->changes.cend()) return false;
+    if (file == d->worktreeState->changes().cend()) return false;
     const auto mark = d->selectionMarks.constFind(key);
     return mark != d->selectionMarks.cend() && *mark == partFingerprint(*file, key.part);
 }

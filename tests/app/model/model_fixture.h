@@ -75,8 +75,8 @@ struct Linked {
 class LoadCounter {
   public:
     explicit LoadCounter(RepositoryModel& model) {
-        QObject::connect(&model, &RepositoryModel::isLoadingChanged, &model, [this, &model] {
-            if (model.isLoading()) ++count;
+        QObject::connect(&model.worktreeState(), &WorktreeState::isLoadingChanged, &model, [this, &model] {
+            if (model.worktreeState().isLoading()) ++count;
         });
     }
     int count = 0;
@@ -130,7 +130,7 @@ inline void settle(RepositoryModel& model) {
 
 // The model's changed file at the path; a test that asks for a missing one stops.
 inline FileChanges changedFile(const RepositoryModel& model, const QString& path) {
-    for (const FileChanges& file : model.changes())
+    for (const FileChanges& file : model.worktreeState().changes())
         if (file.path() == path) return file;
     qFatal("no changed file %s", qPrintable(path));
 }

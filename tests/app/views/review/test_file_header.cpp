@@ -62,7 +62,7 @@ int headerRow(const DiffArea& area, const QString& path) {
     const auto& rows = area.rows();
     for (int i = 0; i < int(rows.size()); ++i)
         if (rows[size_t(i)].kind == Kind::fileHeader &&
-            area.model()->changes()[rows[size_t(i)].file].path() == path)
+            area.model()->worktreeState().changes()[rows[size_t(i)].file].path() == path)
             return i;
     return -1;
 }
@@ -187,7 +187,7 @@ class FileHeaderTest : public QObject {
         auto model = mixed(repo);
         model->setIgnoresWhitespace(true);
         settle(*model);
-        for (const FileChanges& file : model->changes()) {
+        for (const FileChanges& file : model->worktreeState().changes()) {
             const FileHeader header(*model, file);
             QVERIFY2(!header.showsStage() && !header.showsUnstage(), qPrintable(file.path()));
         }
@@ -197,7 +197,7 @@ class FileHeaderTest : public QObject {
         settle(*model);
         run(model->setScope(DiffScope::branch));
         QVERIFY(model->showsReviewPart());
-        for (const FileChanges& file : model->changes()) {
+        for (const FileChanges& file : model->worktreeState().changes()) {
             const FileHeader header(*model, file);
             QVERIFY2(!header.showsStage() && !header.showsUnstage(), qPrintable(file.path()));
         }

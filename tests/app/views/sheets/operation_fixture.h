@@ -117,9 +117,9 @@ inline void awaitOperationEnd(const RepositoryModel& model) {
 inline void setAgentBusy(RepositoryModel& model, bool busy) {
     auto* sessions = dynamic_cast<StoreWithScriptedSessions*>(model.sessions());
     if (!sessions) {
-        auto made = std::make_unique<StoreWithScriptedSessions>(model.rootPath());
+        auto made = std::make_unique<StoreWithScriptedSessions>(model.worktreeState().rootPath());
         sessions = made.get();
-        made->scripted.add(idleAgent(SessionAccess::Kind::claude, model.selectedPath()));
+        made->scripted.add(idleAgent(SessionAccess::Kind::claude, model.worktreeState().selectedPath()));
         model.setSessions(std::move(made));
     }
     sessions->scripted.owned.front()->agentState = busy ? AgentState::busy : AgentState::idle;
