@@ -3,6 +3,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
+#include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/window_presentation.h"
@@ -64,6 +65,7 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     d->history = new HistoryModel(this);
     d->presentation = new WindowPresentation(this);
     d->status = new OperationStatus(this);
+    d->historyState = new HistoryState(this, this);
     d->worktreeState = new WorktreeState(QDir::cleanPath(d->root.toLocalFile()), *this, this);
     d->branchState = new BranchState(*this, *d->worktreeState, this);
     // What the history no longer shows costs nothing: its log in git least of all.
@@ -120,6 +122,10 @@ OperationStatus& RepositoryState::status() const {
 
 BranchState& RepositoryState::branchState() const {
     return *d->branchState;
+}
+
+HistoryState& RepositoryState::historyState() const {
+    return *d->historyState;
 }
 
 WorktreeState& RepositoryState::worktreeState() const {

@@ -3,6 +3,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
+#include "app/model/history_state.h"
 #include "app/model/window_presentation.h"
 #include "app/platform/clipboard.h"
 #include "app/platform/workspace.h"
@@ -187,7 +188,8 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
                     });
     const std::optional<QString> failure = co_await running;
     const bool squash = style == MergeStyle::squash;
-    const bool merging = d->pendingOperation && d->pendingOperation->kind() == PendingOperation::Kind::merge;
+    const bool merging = d->historyState->pendingOperation() &&
+                         d->historyState->pendingOperation()->kind() == PendingOperation::Kind::merge;
     // A stop at conflicts says so in its notice; git's text would only repeat it.
     const bool stopped = merging || (squash && d->worktreeState->conflictCount() > 0);
     if (failure && !stopped) setErrorMessage(failure);

@@ -3,6 +3,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/commit_selection.h"
 #include "app/model/git_pool.h"
+#include "app/model/history_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
@@ -34,12 +35,12 @@ QCoro::Task<> RepositoryModel::runCommitOperation(CommitOperation operation, Com
                     });
     const std::optional<QString> failure = co_await running;
     // Stopped at conflicts: the review says so instead of git.
-    const bool leftPending = d->pendingOperation == PendingOperation::commit(operation);
+    const bool leftPending = d->historyState->pendingOperation() == PendingOperation::commit(operation);
     if (failure && !leftPending) setErrorMessage(failure);
     clearOperation();
 
     const QString title = selection.title();
-    if (!failure && !d->pendingOperation) {
+    if (!failure && !d->historyState->pendingOperation()) {
         setNotice(CommitOperations::pastTense(operation) + QLatin1Char(' ') + title + QLatin1Char(' ') +
                   CommitOperations::placeWord(operation) + QLatin1Char(' ') +
                   d->branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));

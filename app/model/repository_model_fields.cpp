@@ -1,56 +1,6 @@
 #include "app/model/repository_model_state.h"
 
-#include "app/model/history_model.h"
-
 namespace corvask {
-
-const QList<CommitSummary>& RepositoryState::commits() const {
-    return d->commits;
-}
-
-void RepositoryState::setCommits(const QList<CommitSummary>& value) {
-    assignChanged(this, d->commits, value, &RepositoryState::commitsChanged);
-}
-
-const std::optional<PendingOperation>& RepositoryState::pendingOperation() const {
-    return d->pendingOperation;
-}
-
-void RepositoryState::setPendingOperation(const std::optional<PendingOperation>& value) {
-    assignChanged(this, d->pendingOperation, value, &RepositoryState::pendingOperationChanged);
-}
-
-const ConflictSides& RepositoryState::conflictSides() const {
-    return d->conflictSides;
-}
-
-void RepositoryState::setConflictSides(const ConflictSides& value) {
-    assignChanged(this, d->conflictSides, value, &RepositoryState::conflictSidesChanged);
-}
-
-const QMap<QString, ConflictText>& RepositoryState::conflictTexts() const {
-    return d->conflictTexts;
-}
-
-void RepositoryState::setConflictTexts(const QMap<QString, ConflictText>& value) {
-    assignChanged(this, d->conflictTexts, value, &RepositoryState::conflictTextsChanged);
-}
-
-bool RepositoryState::canUndoLastCommit() const {
-    return d->canUndoLastCommit;
-}
-
-void RepositoryState::setCanUndoLastCommit(bool value) {
-    assignChanged(this, d->canUndoLastCommit, value, &RepositoryState::canUndoLastCommitChanged);
-}
-
-const std::optional<BisectStatus>& RepositoryState::bisect() const {
-    return d->bisect;
-}
-
-void RepositoryState::setBisect(const std::optional<BisectStatus>& value) {
-    assignChanged(this, d->bisect, value, &RepositoryState::bisectChanged);
-}
 
 const ReviewRecord& RepositoryState::record() const {
     return d->record;
@@ -185,14 +135,6 @@ const std::optional<RepositoryModel::HunkEdit>& RepositoryState::hunkEdit() cons
 void RepositoryState::setHunkEdit(const std::optional<HunkEdit>& value) {
     d->hunkEdit = value;
     Q_EMIT hunkEditChanged();
-}
-
-const std::optional<RebaseProgress>& RepositoryState::rebaseProgress() const {
-    return d->rebaseProgress;
-}
-
-void RepositoryState::setRebaseProgress(const std::optional<RebaseProgress>& value) {
-    assignChanged(this, d->rebaseProgress, value, &RepositoryState::rebaseProgressChanged);
 }
 
 } // namespace corvask

@@ -2,6 +2,7 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
+#include "app/model/history_state.h"
 #include "app/platform/clipboard.h"
 #include "app/platform/workspace.h"
 #include "kit/git/github_remote.h"
@@ -67,7 +68,8 @@ QCoro::Task<> RepositoryModel::startBisect(Commit commit) {
             repository.bisectStart(QString::fromUtf8("HEAD"), good);
         });
     // What the refresh read, not what the start returned.
-    if (co_await running && d->bisect) setNotice(bisectNotice(d->bisect->testing, d->bisect->firstBad));
+    if (co_await running && d->historyState->bisect())
+        setNotice(bisectNotice(d->historyState->bisect()->testing, d->historyState->bisect()->firstBad));
 }
 
 QCoro::Task<> RepositoryModel::interactiveRebase(QString base, QList<RebaseStep> steps, int commitCount) {

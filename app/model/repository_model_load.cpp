@@ -4,6 +4,7 @@
 #include "app/model/conflict_file.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
+#include "app/model/history_state.h"
 #include "app/model/operation_failure_message.h"
 #include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
@@ -34,6 +35,15 @@ void assignQuietly(T& field, U&& value, std::type_identity_t<Signal> changed, QL
     if (field == value) return;
     field = std::forward<U>(value);
     changedFields.append(changed);
+}
+
+// The same for a field of one of the model's subjects, which sends the signal itself.
+template <typename Subject, typename T, typename U>
+void assignQuietly(Subject* subject, T& field, U&& value, void (Subject::*changed)(),
+                   QList<std::function<void()>>& changedFields) {
+    if (field == value) return;
+    field = std::forward<U>(value);
+    changedFields.append([subject, changed] { Q_EMIT(subject->*changed)(); });
 }
 
 } // namespace
@@ -190,6 +200,8 @@ QCoro::Task<> RepositoryModel::load() {
 
 void RepositoryModel::publish(Snapshot snapshot) {
     QList<ChangeSignal> changed;
+    QList<std::function<void()>> subjectsChanged;
+    HistoryState* historyState = d->historyState;
     // A message left by an earlier failed load goes; an operation's stays.
     OperationStatus& status = *d->status;
     const bool errorCleared = status.errorMessage() && status.errorMessage() == status.loadError() &&
@@ -201,7 +213,8 @@ void RepositoryModel::publish(Snapshot snapshot) {
     const bool generatedFilesChanged =
         worktree.assignGeneratedFilesQuietly(std::move(snapshot.generatedFiles));
     const bool changesBecameCurrent = worktree.assignChangesAreCurrentQuietly(true);
-    assignQuietly(d->commits, std::move(snapshot.commits), &RepositoryModel::commitsChanged, changed);
+    assignQuietly(historyState, historyState->m_commits, std::move(snapshot.commits),
+                  &HistoryState::commitsChanged, subjectsChanged);
     BranchState& branchState = *d->branchState;
     QList<void (BranchState::*)()> branchSignals;
     assignQuietly(branchState.m_branch, std::move(snapshot.branch), &BranchState::branchChanged,
@@ -211,19 +224,20 @@ void RepositoryModel::publish(Snapshot snapshot) {
                   branchSignals);
     assignQuietly(branchState.m_remoteNames, std::move(snapshot.remoteNames),
                   &BranchState::remoteNamesChanged, branchSignals);
-    assignQuietly(d->bisect, std::move(snapshot.bisect), &RepositoryModel::bisectChanged, changed);
+    assignQuietly(historyState, historyState->m_bisect, std::move(snapshot.bisect),
+                  &HistoryState::bisectChanged, subjectsChanged);
     assignQuietly(branchState.m_usesLFS, snapshot.usesLFS, &BranchState::usesLFSChanged, branchSignals);
-    assignQuietly(d->pendingOperation, std::move(snapshot.pendingOperation),
-                  &RepositoryModel::pendingOperationChanged, changed);
-    assignQuietly(d->rebaseProgress, std::move(snapshot.rebaseProgress),
-                  &RepositoryModel::rebaseProgressChanged, changed);
+    assignQuietly(historyState, historyState->m_pendingOperation, std::move(snapshot.pendingOperation),
+                  &HistoryState::pendingOperationChanged, subjectsChanged);
+    assignQuietly(historyState, historyState->m_rebaseProgress, std::move(snapshot.rebaseProgress),
+                  &HistoryState::rebaseProgressChanged, subjectsChanged);
     if (snapshot.conflictSides)
-        assignQuietly(d->conflictSides, std::move(*snapshot.conflictSides),
-                      &RepositoryModel::conflictSidesChanged, changed);
-    assignQuietly(d->conflictTexts, std::move(snapshot.conflictTexts), &RepositoryModel::conflictTextsChanged,
-                  changed);
-    assignQuietly(d->canUndoLastCommit, snapshot.canUndoLastCommit,
-                  &RepositoryModel::canUndoLastCommitChanged, changed);
+        assignQuietly(historyState, historyState->m_conflictSides, std::move(*snapshot.conflictSides),
+                      &HistoryState::conflictSidesChanged, subjectsChanged);
+    assignQuietly(historyState, historyState->m_conflictTexts, std::move(snapshot.conflictTexts),
+                  &HistoryState::conflictTextsChanged, subjectsChanged);
+    assignQuietly(historyState, historyState->m_canUndoLastCommit, snapshot.canUndoLastCommit,
+                  &HistoryState::canUndoLastCommitChanged, subjectsChanged);
     const bool worktreesChanged = worktree.assignWorktreesQuietly(std::move(snapshot.worktrees));
 
     // Selections made on a diff that changed since go.
@@ -247,6 +261,8 @@ void RepositoryModel::publish(Snapshot snapshot) {
         Q_EMIT(this->*signal)();
     for (const auto signal : std::as_const(branchSignals))
         Q_EMIT(branchState.*signal)();
+    for (const std::function<void()>& tell : std::as_const(subjectsChanged))
+        tell();
     if (noticeChanged) Q_EMIT status.noticeChanged();
 }
 

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/history_state.h"
 #include "app/model/network_pool.h"
 
 #include "app/model/git_pool.h"
@@ -94,11 +95,11 @@ QCoro::Task<> RepositoryModel::deleteEachBranch(Repository repository, QList<Pin
 void RepositoryModel::conflictsResolvedNotice() {
     if (d->worktreeState->conflictCount() != 0) return;
     const QString resolved = QStringLiteral("All conflicts are resolved.");
-    if (!d->pendingOperation) {
+    if (!d->historyState->pendingOperation()) {
         setNotice(resolved);
         return;
     }
-    switch (d->pendingOperation->kind()) {
+    switch (d->historyState->pendingOperation()->kind()) {
     case PendingOperation::Kind::rebase:
         setNotice(resolved + QStringLiteral(" Continue the rebase."));
         return;
@@ -107,7 +108,7 @@ void RepositoryModel::conflictsResolvedNotice() {
         return;
     case PendingOperation::Kind::commit:
         const CommitOperation operation =
-            d->pendingOperation->commitOperation().value_or(CommitOperation::revert);
+            d->historyState->pendingOperation()->commitOperation().value_or(CommitOperation::revert);
         setNotice(resolved + QStringLiteral(" Commit to finish the ") + CommitOperations::verb(operation) +
                   QLatin1Char('.'));
         return;

@@ -2,6 +2,7 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/commit_selection.h"
+#include "app/model/history_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/commit_operation.h"
 
@@ -32,12 +33,14 @@ QCoro::Task<> RepositoryModel::stepRebase(bool skip) {
     // Conflicts speak for themselves; any other refusal (a stale index.lock) is shown.
     if (failure && d->worktreeState->conflictCount() == 0) setErrorMessage(failure);
     clearOperation();
-    if (!failure && !d->pendingOperation) {
+    if (!failure && !d->historyState->pendingOperation()) {
         setNotice(skip ? QString::fromUtf8("The rebase finished without the skipped commit.")
                        : QString::fromUtf8("The rebase finished."));
         co_return;
     }
-    if (!d->pendingOperation || d->pendingOperation->kind() != PendingOperation::Kind::rebase) co_return;
+    if (!d->historyState->pendingOperation() ||
+        d->historyState->pendingOperation()->kind() != PendingOperation::Kind::rebase)
+        co_return;
     QCoro::Task<> showing = showRebaseStop();
     co_await showing;
 }
@@ -47,7 +50,8 @@ QCoro::Task<bool> RepositoryModel::runRebase(QString label, std::function<void(c
         runLabelled(label, d->worktreeState->selectedPath(),
                     [this, call](Repository repository) { return callOnPool(std::move(repository), call); });
     const std::optional<QString> failure = co_await running;
-    const bool stopped = d->pendingOperation && d->pendingOperation->kind() == PendingOperation::Kind::rebase;
+    const bool stopped = d->historyState->pendingOperation() &&
+                         d->historyState->pendingOperation()->kind() == PendingOperation::Kind::rebase;
     if (failure && !stopped) setErrorMessage(failure);
     clearOperation();
     if (failure && stopped) {
@@ -64,8 +68,8 @@ QCoro::Task<> RepositoryModel::showRebaseStop() {
     co_await scoping;
     // Read after the refresh: where the rebase stands now.
     QString where;
-    if (d->rebaseProgress && d->rebaseProgress->stoppedAt)
-        where = QString::fromUtf8(" in ") + d->rebaseProgress->stoppedAt->left(7);
+    if (d->historyState->rebaseProgress() && d->historyState->rebaseProgress()->stoppedAt)
+        where = QString::fromUtf8(" in ") + d->historyState->rebaseProgress()->stoppedAt->left(7);
     setNotice(QString::fromUtf8("The rebase stopped at a conflict") + where +
               QString::fromUtf8(". Resolve it and stage the file, then Continue. Abort Rebase puts ") +
               d->branchState->branch().value_or(QString::fromUtf8("the branch")) +
@@ -74,8 +78,8 @@ QCoro::Task<> RepositoryModel::showRebaseStop() {
 
 QCoro::Task<> RepositoryModel::abortOperation() {
     // As last loaded: the banner that offered the abort showed this state.
-    if (!d->pendingOperation) co_return;
-    const PendingOperation pending = *d->pendingOperation;
+    if (!d->historyState->pendingOperation()) co_return;
+    const PendingOperation pending = *d->historyState->pendingOperation();
     switch (pending.kind()) {
     case PendingOperation::Kind::merge: {
         QCoro::Task<> aborting = abortMerge();

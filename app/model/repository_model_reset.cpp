@@ -2,6 +2,7 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
+#include "app/model/history_state.h"
 #include "kit/history/commit.h"
 #include "kit/history/reset_mode.h"
 #include "kit/history/reset_preview.h"
@@ -44,8 +45,8 @@ QCoro::Task<> RepositoryModel::reset(Commit commit, ResetMode mode, std::optiona
 QCoro::Task<> RepositoryModel::markBisect(BisectVerdict verdict) {
     QCoro::Task<bool> running = runOperation(
         QString::fromUtf8("Bisect"), [verdict](const Repository& repository) { repository.bisect(verdict); });
-    if (!co_await running || !d->bisect) co_return;
-    setNotice(bisectNotice(d->bisect->testing, d->bisect->firstBad));
+    if (!co_await running || !d->historyState->bisect()) co_return;
+    setNotice(bisectNotice(d->historyState->bisect()->testing, d->historyState->bisect()->firstBad));
 }
 
 QString HistoryOperations::bisectNotice(const std::optional<QString>& testing,

@@ -12,7 +12,6 @@
 #include "app/model/round_view.h"
 #include "app/model/turn_queue.h"
 #include "app/model/worktree_state.h"
-#include "kit/git/commit_summary.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/diff_syntax.h"
 #include "kit/git/file_changes.h"
@@ -20,11 +19,6 @@
 #include "kit/git/line_ref.h"
 #include "kit/git/untracked_reads.h"
 #include "kit/git/worktree.h"
-#include "kit/history/bisect_status.h"
-#include "kit/history/conflict_sides.h"
-#include "kit/history/conflict_text.h"
-#include "kit/history/pending_operation.h"
-#include "kit/history/rebase_progress.h"
 #include "kit/process/folder_anchor.h"
 #include "kit/review/discard_record.h"
 #include "kit/review/review_record.h"
@@ -38,6 +32,7 @@ namespace corvask {
 
 class BranchState;
 class HistoryModel;
+class HistoryState;
 class OperationStatus;
 
 struct RepositoryState::State {
@@ -45,12 +40,6 @@ struct RepositoryState::State {
 
     const QUrl root;
     const WatcherFactory watcherFactory;
-    QList<CommitSummary> commits;
-    std::optional<PendingOperation> pendingOperation;
-    ConflictSides conflictSides{QStringLiteral("HEAD"), QStringLiteral("theirs")};
-    QMap<QString, ConflictText> conflictTexts;
-    bool canUndoLastCommit = false;
-    std::optional<BisectStatus> bisect;
     ReviewRecord record;
     RoundView roundView = RoundView::all();
     bool isReviewing = false;
@@ -75,6 +64,7 @@ struct RepositoryState::State {
     WindowPresentation* presentation = nullptr;
     OperationStatus* status = nullptr;
     BranchState* branchState = nullptr;
+    HistoryState* historyState = nullptr;
     WorktreeState* worktreeState = nullptr;
     // Shared with a save running on the pool, which may outlive the model.
     std::shared_ptr<ReviewStore> store;
@@ -98,7 +88,6 @@ struct RepositoryState::State {
     QHash<QString, FileSyntax> syntaxCache;
     bool ignoresWhitespace = false;
     std::optional<HunkEdit> hunkEdit;
-    std::optional<RebaseProgress> rebaseProgress;
     std::unique_ptr<SessionAccess> sessions;
     // The highlighting pass started last, and the versions parsed so far.
     quint64 syntaxGeneration = 0;

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/history_state.h"
 #include "app/model/window_presentation.h"
 
 namespace corvask {
@@ -16,7 +17,7 @@ QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
     setLastDiscard(std::nullopt);
     d->worktreeState->setChanges({});
     d->worktreeState->setGeneratedFiles({});
-    setCommits({});
+    d->historyState->setCommits({});
     d->presentation->setCollapsedFiles({});
     d->worktreeState->setChangesAreCurrent(false);
     setDraftNote(std::nullopt);

@@ -9,7 +9,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -25,19 +24,15 @@ class BranchOperations;
 class BranchState;
 class FileChanges;
 class HistoryModel;
+class HistoryState;
 class HistoryOperations;
 class OperationStatus;
-class PendingOperation;
 class ReviewOperations;
 class ReviewStore;
 class RoundView;
 class WindowPresentation;
 class WorktreeOperations;
 class WorktreeState;
-struct BisectStatus;
-struct CommitSummary;
-struct ConflictSides;
-struct ConflictText;
 struct DiffLine;
 struct DiffSection;
 struct DiffSyntax;
@@ -49,7 +44,6 @@ struct HunkStop;
 struct LineRef;
 struct NoteGroups;
 struct PartKey;
-struct RebaseProgress;
 struct ResolvedNotes;
 struct ReviewRecord;
 struct Worktree;
@@ -139,18 +133,6 @@ class RepositoryState : public QObject {
     std::optional<AgentState> worktreeAgentState(const QString& worktree) const;
 
     const QUrl& root() const;
-    const QList<CommitSummary>& commits() const;
-    void setCommits(const QList<CommitSummary>& commits);
-    const std::optional<PendingOperation>& pendingOperation() const;
-    void setPendingOperation(const std::optional<PendingOperation>& operation);
-    const ConflictSides& conflictSides() const;
-    void setConflictSides(const ConflictSides& sides);
-    const QMap<QString, ConflictText>& conflictTexts() const;
-    void setConflictTexts(const QMap<QString, ConflictText>& texts);
-    bool canUndoLastCommit() const;
-    void setCanUndoLastCommit(bool can);
-    const std::optional<BisectStatus>& bisect() const;
-    void setBisect(const std::optional<BisectStatus>& status);
     // Tells observers on every assignment.
     const ReviewRecord& record() const;
     void setRecord(const ReviewRecord& record);
@@ -159,6 +141,8 @@ class RepositoryState : public QObject {
     OperationStatus& status() const;
     // The branch and its upstream, the branches, remotes, tags and stash.
     BranchState& branchState() const;
+    // The history's stand: commits, a stopped operation and its conflicts, a bisect.
+    HistoryState& historyState() const;
     // The worktrees, the one shown and its changes.
     WorktreeState& worktreeState() const;
     // Turning review off shows the terminal again, on every assignment.
@@ -212,16 +196,8 @@ class RepositoryState : public QObject {
     // Tells observers on every assignment.
     const std::optional<HunkEdit>& hunkEdit() const;
     void setHunkEdit(const std::optional<HunkEdit>& edit);
-    const std::optional<RebaseProgress>& rebaseProgress() const;
-    void setRebaseProgress(const std::optional<RebaseProgress>& progress);
 
   Q_SIGNALS:
-    void commitsChanged();
-    void pendingOperationChanged();
-    void conflictSidesChanged();
-    void conflictTextsChanged();
-    void canUndoLastCommitChanged();
-    void bisectChanged();
     void recordChanged();
     // The file holds the record as it was at the last change, or the save failed and says so.
     void recordSaved();
@@ -244,7 +220,6 @@ class RepositoryState : public QObject {
     void syntaxChanged();
     void ignoresWhitespaceChanged();
     void hunkEditChanged();
-    void rebaseProgressChanged();
 
   protected:
     struct State;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/model/session_access.h"
 #include "kit/git/repository.h"
+#include "kit/sessions/session_kind.h"
 
 #include <QCoroTask>
 #include <QList>

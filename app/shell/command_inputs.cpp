@@ -1,6 +1,7 @@
 #include "app/shell/command_inputs.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/history_state.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
@@ -13,6 +14,7 @@ namespace {
 
 using ModelSignal = void (RepositoryModel::*)();
 using BranchSignal = void (BranchState::*)();
+using HistorySignal = void (HistoryState::*)();
 using WorktreeSignal = void (WorktreeState::*)();
 using PresentationSignal = void (WindowPresentation::*)();
 using StoreSignal = void (SessionStore::*)();
@@ -22,6 +24,7 @@ using PreferenceSignal = void (Preferences::*)();
 struct Announcer {
     ModelSignal model = nullptr;
     BranchSignal branch = nullptr;
+    HistorySignal history = nullptr;
     WorktreeSignal worktree = nullptr;
     PresentationSignal presentation = nullptr;
     StoreSignal store = nullptr;
@@ -43,7 +46,7 @@ Announcer announcer(CommandInput input) {
     case CommandInput::stashCount:
         return {.branch = &BranchState::stashCountChanged};
     case CommandInput::canUndoLastCommit:
-        return {.model = &M::canUndoLastCommitChanged};
+        return {.history = &HistoryState::canUndoLastCommitChanged};
     case CommandInput::tracking:
         return {.branch = &BranchState::trackingChanged};
     case CommandInput::record:
@@ -95,6 +98,8 @@ QList<QMetaObject::Connection> followCommandInputs(CommandInputs inputs, Reposit
         if (!model) continue;
         if (each.model) connections << QObject::connect(model, each.model, receiver, call);
         if (each.branch) connections << QObject::connect(&model->branchState(), each.branch, receiver, call);
+        if (each.history)
+            connections << QObject::connect(&model->historyState(), each.history, receiver, call);
         if (each.worktree)
             connections << QObject::connect(&model->worktreeState(), each.worktree, receiver, call);
         if (each.presentation)

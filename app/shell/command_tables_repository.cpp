@@ -1,5 +1,6 @@
 #include "app/model/branch_state.h"
 #include "app/model/history_model.h"
+#include "app/model/history_state.h"
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
@@ -87,8 +88,8 @@ QList<Command> CommandTables::repository() {
          .paletteRank = 490},
         {.id = I::undoLastCommit,
          .title = QObject::tr("Undo Last Commit"),
-         .isEnabled =
-             modelRule(CommandInput::canUndoLastCommit, [](const Model& m) { return m.canUndoLastCommit(); }),
+         .isEnabled = modelRule(CommandInput::canUndoLastCommit,
+                                [](const Model& m) { return m.historyState().canUndoLastCommit(); }),
          .run = task(&Model::undoLastCommit),
          .paletteRank = 500},
         {.id = I::showWorktreeInFiles,

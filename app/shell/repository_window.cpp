@@ -1,5 +1,6 @@
 #include "app/shell/repository_window.h"
 
+#include "app/model/history_state.h"
 #include "app/model/key_window_observer.h"
 #include "app/model/preferences.h"
 #include "app/model/recent_repositories.h"
@@ -78,8 +79,8 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     buildMenus();
     buildChrome();
     new KeyWindowObserver(this, model);
-    for (auto changed : {&RepositoryModel::isReviewingChanged, &RepositoryModel::bisectChanged})
-        connect(model, changed, this, &RepositoryWindow::updateFromModel);
+    connect(model, &RepositoryModel::isReviewingChanged, this, &RepositoryWindow::updateFromModel);
+    connect(&model->historyState(), &HistoryState::bisectChanged, this, &RepositoryWindow::updateFromModel);
     for (auto changed : {&WindowPresentation::hidesTerminalChanged, &WindowPresentation::showsHistoryChanged,
                          &WindowPresentation::isFindingInDiffChanged})
         connect(model->presentation(), changed, this, &RepositoryWindow::updateFromModel);
@@ -142,7 +143,7 @@ void RepositoryWindow::updateFromModel() {
     m_history->setVisible(shown.history);
     m_sidebar->setVisible(shown.sidebar);
     m_review->setVisible(shown.review);
-    m_bisect->setVisible(m_model->bisect().has_value());
+    m_bisect->setVisible(m_model->historyState().bisect().has_value());
     m_findBar->setVisible(m_model->presentation()->isFindingInDiff());
     // The history beside the sessions takes the width its log's subjects need, as far as the
     // sessions' least width allows; once the split has laid the pane out.

@@ -2,6 +2,7 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/history_model.h"
+#include "app/model/history_state.h"
 #include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "kit/history/bisect_status.h"
@@ -75,7 +76,7 @@ QList<CommitMenu::Item> CommitMenu::items() const {
     const bool headScope = history->scope().kind() == HistoryModel::Scope::Kind::head;
     const bool detached = !model->branchState().branch().has_value();
     const QString branch = model->branchState().branch().value_or(QStringLiteral("HEAD"));
-    const bool pending = model->pendingOperation().has_value();
+    const bool pending = model->historyState().pendingOperation().has_value();
     const bool hasParent = !commit.parents.isEmpty();
     const Commit target = commit;
     const CommitActions run = actions;
@@ -122,7 +123,7 @@ QList<CommitMenu::Item> CommitMenu::items() const {
     list << action(
         QStringLiteral("New Tag Here\u2026"),
         setSheet(BranchSheet::newTag(commit.hash, commit.shortHash() + QLatin1Char(' ') + commit.subject)));
-    if (headScope && !model->bisect() && hasParent)
+    if (headScope && !model->historyState().bisect() && hasParent)
         list << action(
             QStringLiteral("Bisect: Good Here, Bad at HEAD"), [run, target] { run.startBisect(target); },
             !pending,

@@ -1,6 +1,7 @@
 #include "app/views/review/diff_area.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/history_state.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/operation_status.h"
 #include "app/model/part_key.h"
@@ -65,12 +66,13 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
     });
 
     for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::ignoresWhitespaceChanged, &RepositoryState::conflictTextsChanged,
-                         &RepositoryState::conflictSidesChanged})
+                         &RepositoryState::ignoresWhitespaceChanged})
         connect(model, changed, this, &DiffArea::scheduleRebuild);
     for (auto changed : {&WorktreeState::changesChanged, &WorktreeState::generatedFilesChanged,
                          &WorktreeState::hasLoadedChanged, &WorktreeState::selectedPathChanged})
         connect(&model->worktreeState(), changed, this, &DiffArea::scheduleRebuild);
+    for (auto changed : {&HistoryState::conflictTextsChanged, &HistoryState::conflictSidesChanged})
+        connect(&model->historyState(), changed, this, &DiffArea::scheduleRebuild);
     connect(&model->status(), &OperationStatus::errorMessageChanged, this, &DiffArea::scheduleRebuild);
     connect(model->presentation(), &WindowPresentation::collapsedFilesChanged, this,
             &DiffArea::scheduleRebuild);

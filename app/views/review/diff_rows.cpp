@@ -1,5 +1,6 @@
 #include "app/views/review/diff_rows.h"
 
+#include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
@@ -163,11 +164,12 @@ void DiffRows::appendFileRows(int file) {
 
 void DiffRows::appendConflictRows(int file, FileEntry& entry) {
     const FileChanges& change = m_model->worktreeState().changes()[file];
-    const auto text = m_model->conflictTexts().constFind(change.path());
+    const HistoryState& history = m_model->historyState();
+    const auto text = history.conflictTexts().constFind(change.path());
     entry.conflict = std::make_shared<const ConflictRows>(
         *change.conflict,
-        text == m_model->conflictTexts().cend() ? std::nullopt : std::optional<ConflictText>(*text),
-        m_model->conflictSides());
+        text == history.conflictTexts().cend() ? std::nullopt : std::optional<ConflictText>(*text),
+        history.conflictSides());
     for (int index = 0; index < int(entry.conflict->rows.size()); ++index)
         m_rows.push_back({RowKind::conflict, -1, file, -1, index});
 }

@@ -1,6 +1,7 @@
 #include "app/views/review/operation_banner.h"
 
 #include "app/model/history_operations.h"
+#include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
@@ -61,8 +62,8 @@ OperationBanner::OperationBanner(RepositoryState* model, QWidget* parent) : QWid
     connect(abort, &TextButton::clicked, this, [this] {
         if (this->model) this->model->historyOperations().abortOperation();
     });
-    for (auto changed : {&RepositoryState::pendingOperationChanged, &RepositoryState::rebaseProgressChanged})
-        connect(model, changed, this, &OperationBanner::follow);
+    for (auto changed : {&HistoryState::pendingOperationChanged, &HistoryState::rebaseProgressChanged})
+        connect(&model->historyState(), changed, this, &OperationBanner::follow);
     connect(&model->worktreeState(), &WorktreeState::changesChanged, this, &OperationBanner::follow);
     connect(&model->status(), &OperationStatus::operationChanged, this, &OperationBanner::follow);
     follow();
@@ -99,11 +100,12 @@ QString OperationBanner::abortHelp(const QString& noun) {
 }
 
 void OperationBanner::follow() {
-    const std::optional<PendingOperation> pending = model ? model->pendingOperation() : std::nullopt;
+    const std::optional<PendingOperation> pending =
+        model ? model->historyState().pendingOperation() : std::nullopt;
     setVisible(pending.has_value());
     if (!pending) return;
     const Texts shown = texts(*pending);
-    const std::optional<RebaseProgress>& progress = model->rebaseProgress();
+    const std::optional<RebaseProgress>& progress = model->historyState().rebaseProgress();
     const bool stepping = pending->kind() == PendingOperation::Kind::rebase && progress;
     state->setText(stepping ? stepText(*progress) : shown.label);
     stoppedAt->setText(stepping && progress->stoppedAt ? progress->stoppedAt->left(7) : QString());

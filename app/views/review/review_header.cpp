@@ -1,6 +1,7 @@
 #include "app/views/review/review_header.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/history_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/round_view.h"
@@ -106,13 +107,14 @@ ReviewHeader::ReviewHeader(RepositoryState* model, QWidget* parent) : QWidget(pa
     });
 
     for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::ignoresWhitespaceChanged,
-                         &RepositoryState::roundViewChanged, &RepositoryState::pendingOperationChanged,
-                         &RepositoryState::rebaseProgressChanged})
+                         &RepositoryState::roundViewChanged})
         connect(model, changed, this, &ReviewHeader::follow);
     for (auto changed : {&WorktreeState::selectedPathChanged, &WorktreeState::isLoadingChanged,
                          &WorktreeState::changesChanged})
         connect(&model->worktreeState(), changed, this, &ReviewHeader::follow);
     connect(&model->branchState(), &BranchState::defaultBaseChanged, this, &ReviewHeader::follow);
+    for (auto changed : {&HistoryState::pendingOperationChanged, &HistoryState::rebaseProgressChanged})
+        connect(&model->historyState(), changed, this, &ReviewHeader::follow);
     connect(model->presentation(), &WindowPresentation::confirmsClearRoundsChanged, this,
             &ReviewHeader::confirmClear);
     follow();

@@ -2,6 +2,7 @@
 
 #include "app/model/history_model.h"
 #include "app/model/history_operations.h"
+#include "app/model/history_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/ui/font.h"
@@ -87,7 +88,7 @@ BisectBar::BisectBar(RepositoryState& model, QWidget* parent)
     for (QPushButton* button : m_testingButtons + m_foundButtons)
         row->addWidget(button);
 
-    connect(&m_model, &RepositoryState::bisectChanged, this, &BisectBar::follow);
+    connect(&m_model.historyState(), &HistoryState::bisectChanged, this, &BisectBar::follow);
     follow();
 }
 
@@ -114,7 +115,7 @@ QPushButton* BisectBar::button(const QString& title) const {
 }
 
 void BisectBar::follow() {
-    m_status = m_model.bisect();
+    m_status = m_model.historyState().bisect();
     setVisible(m_status.has_value());
     if (!m_status) return;
     const bool isFound = found();

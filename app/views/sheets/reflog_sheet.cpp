@@ -2,7 +2,7 @@
 
 #include "app/model/history_model.h"
 #include "app/model/history_operations.h"
-#include "app/model/repository_state.h"
+#include "app/model/history_state.h"
 #include "app/ui/font.h"
 #include "app/ui/spinner.h"
 #include "app/ui/token_label.h"
@@ -20,8 +20,8 @@ constexpr int listHeight = 360;
 
 } // namespace
 
-ReflogSheet::ReflogSheet(RepositoryState& model, HistoryModel& history, SheetDismiss dismiss, QWidget* parent)
-    : QWidget(parent), m_model(model), m_history(history), m_loading(new Spinner(14)),
+ReflogSheet::ReflogSheet(HistoryState& state, HistoryModel& history, SheetDismiss dismiss, QWidget* parent)
+    : QWidget(parent), m_state(state), m_history(history), m_loading(new Spinner(14)),
       m_empty(new TokenLabel(tr("Nothing yet."), Color::inkTertiary, Font::style(TextStyle::body))),
       m_list(new ReflogList), m_done(new DoneButton(std::move(dismiss))) {
     setObjectName(QStringLiteral("reflogSheet"));
@@ -47,16 +47,16 @@ ReflogSheet::ReflogSheet(RepositoryState& model, HistoryModel& history, SheetDis
     m_empty->hide();
     m_list->hide();
 
-    const auto pending = [this] { m_list->setCanReset(!m_model.pendingOperation()); };
-    connect(&m_model, &RepositoryState::pendingOperationChanged, this, pending);
+    const auto pending = [this] { m_list->setCanReset(!m_state.pendingOperation()); };
+    connect(&m_state, &HistoryState::pendingOperationChanged, this, pending);
     pending();
     connect(m_list, &ReflogList::newBranch, this, &ReflogSheet::newBranch);
     connect(m_list, &ReflogList::resetHere, this, &ReflogSheet::resetHere);
-    QCoro::Task<> loading = load(QPointer(this), &m_model);
+    QCoro::Task<> loading = load(QPointer(this), &m_state);
 }
 
-QCoro::Task<> ReflogSheet::load(QPointer<ReflogSheet> sheet, RepositoryState* model) {
-    QList<ReflogEntry> entries = co_await model->historyOperations().reflogEntries();
+QCoro::Task<> ReflogSheet::load(QPointer<ReflogSheet> sheet, HistoryState* state) {
+    QList<ReflogEntry> entries = co_await state->operations().reflogEntries();
     if (sheet) sheet->showEntries(std::move(entries));
 }
 
@@ -74,13 +74,13 @@ void ReflogSheet::newBranch(const ReflogEntry& entry) {
 }
 
 void ReflogSheet::resetHere(const ReflogEntry& entry) {
-    if (m_model.pendingOperation()) return;
-    QCoro::Task<> opening = openReset(&m_model, &m_history, entry.hash);
+    if (m_state.pendingOperation()) return;
+    QCoro::Task<> opening = openReset(&m_state, &m_history, entry.hash);
 }
 
-QCoro::Task<> ReflogSheet::openReset(RepositoryState* model, HistoryModel* history, QString hash) {
+QCoro::Task<> ReflogSheet::openReset(HistoryState* state, HistoryModel* history, QString hash) {
     // Not tied to the sheet: the reset sheet opens when the commit arrives.
-    const std::optional<Commit> commit = co_await model->historyOperations().reflogCommit(std::move(hash));
+    const std::optional<Commit> commit = co_await state->operations().reflogCommit(std::move(hash));
     if (commit) history->setSheet(BranchSheet::reset(*commit));
 }
 

@@ -13,7 +13,7 @@ namespace corvask {
 
 class DoneButton;
 class HistoryModel;
-class RepositoryState;
+class HistoryState;
 class Spinner;
 class TokenLabel;
 
@@ -23,8 +23,7 @@ class ReflogSheet : public QWidget {
     Q_OBJECT
 
   public:
-    ReflogSheet(RepositoryState& model, HistoryModel& history, SheetDismiss dismiss,
-                QWidget* parent = nullptr);
+    ReflogSheet(HistoryState& state, HistoryModel& history, SheetDismiss dismiss, QWidget* parent = nullptr);
 
     // None while loading.
     const std::optional<QList<ReflogEntry>>& entries() const { return m_entries; }
@@ -36,11 +35,11 @@ class ReflogSheet : public QWidget {
     void resetHere(const ReflogEntry& entry);
 
   private:
-    static QCoro::Task<> load(QPointer<ReflogSheet> sheet, RepositoryState* model);
-    static QCoro::Task<> openReset(RepositoryState* model, HistoryModel* history, QString hash);
+    static QCoro::Task<> load(QPointer<ReflogSheet> sheet, HistoryState* state);
+    static QCoro::Task<> openReset(HistoryState* state, HistoryModel* history, QString hash);
     void showEntries(QList<ReflogEntry> entries);
 
-    RepositoryState& m_model;
+    HistoryState& m_state;
     HistoryModel& m_history;
     std::optional<QList<ReflogEntry>> m_entries;
     Spinner* m_loading;

@@ -1,5 +1,6 @@
 #include "app/views/sheets/remove_worktree_sheet.h"
 #include "app/model/branch_state.h"
+#include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 
 #include "app/ui/elided_label.h"

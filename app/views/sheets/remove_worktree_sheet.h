@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/git/worktree.h"
@@ -12,6 +11,8 @@ class QCheckBox;
 class QDialog;
 
 namespace corvask {
+
+class RepositoryState;
 
 // Confirms removing a linked worktree once the model has said nothing stands in the way, offering
 // to delete its branch with it.

@@ -2,6 +2,7 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
+#include "app/model/history_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
@@ -131,11 +132,11 @@ CommitBox::CommitBox(RepositoryState* model, QWidget* parent) : QWidget(parent),
     connect(m_amendCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_updating) m_model->setAmend(on);
     });
-    for (auto changed : {&RepositoryState::commitMessageChanged, &RepositoryState::recordChanged,
-                         &RepositoryState::canUndoLastCommitChanged})
+    for (auto changed : {&RepositoryState::commitMessageChanged, &RepositoryState::recordChanged})
         connect(model, changed, this, &CommitBox::refresh);
     connect(&model->worktreeState(), &WorktreeState::changesChanged, this, &CommitBox::refresh);
     connect(&model->branchState(), &BranchState::stashCountChanged, this, &CommitBox::refresh);
+    connect(&model->historyState(), &HistoryState::canUndoLastCommitChanged, this, &CommitBox::refresh);
     connect(model, &RepositoryState::amendChanged, this, [this] {
         refresh();
         // A changed switch fills an empty message with the last commit's, for editing.
@@ -247,7 +248,7 @@ void CommitBox::updateMenu() {
     QAction* undo = m_menu->addAction(QStringLiteral("Undo Last Commit"), this, [target] {
         if (target) target->reviewOperations().undoLastCommit();
     });
-    undo->setEnabled(m_model->canUndoLastCommit());
+    undo->setEnabled(m_model->historyState().canUndoLastCommit());
     undo->setToolTip(QStringLiteral(
         "Takes back the last commit and keeps its changes staged. Not for commits already pushed."));
     m_menu->setToolTipsVisible(true);

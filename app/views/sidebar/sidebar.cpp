@@ -2,6 +2,7 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/diff_section.h"
+#include "app/model/history_state.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
@@ -62,8 +63,9 @@ Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_m
     column->addWidget(m_commitBox);
 
     for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::commitsChanged, &RepositoryState::ignoresWhitespaceChanged})
+                         &RepositoryState::ignoresWhitespaceChanged})
         connect(model, changed, m_list, &SidebarList::scheduleRebuild);
+    connect(&model->historyState(), &HistoryState::commitsChanged, m_list, &SidebarList::scheduleRebuild);
     for (auto changed : {&WorktreeState::changesChanged, &WorktreeState::hasLoadedChanged,
                          &WorktreeState::selectedPathChanged, &WorktreeState::changesAreCurrentChanged})
         connect(&model->worktreeState(), changed, m_list, &SidebarList::scheduleRebuild);

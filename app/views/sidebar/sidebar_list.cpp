@@ -1,5 +1,6 @@
 #include "app/views/sidebar/sidebar_list.h"
 
+#include "app/model/history_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/round_view.h"
@@ -163,7 +164,7 @@ void SidebarList::rebuild() {
     addFiles(QStringLiteral("To review"), toReview, true);
     addFiles(QStringLiteral("Viewed"), viewed, false);
 
-    m_commits = model->commits();
+    m_commits = model->historyState().commits();
     if (!m_commits.isEmpty()) {
         m_headers.append(
             Sidebar::sectionHeader(QStringLiteral("Commits"), m_commits.size(), std::nullopt, {}));

@@ -1,4 +1,5 @@
 #include "app/model/branch_state.h"
+#include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
@@ -142,7 +143,7 @@ class RepositoryModelCommitTest : public QObject {
         repo.commitFile(QStringLiteral("a.txt"), "b\n", QStringLiteral("Last\n\nBody\n"));
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QVERIFY(model->canUndoLastCommit());
+        QVERIFY(model->historyState().canUndoLastCommit());
         model->setCommitMessage(box);
 
         run(model->undoLastCommit());
@@ -151,7 +152,7 @@ class RepositoryModelCommitTest : public QObject {
                  QStringLiteral("The last commit was taken back. Its changes are staged."));
         QCOMPARE(model->commitMessage(), expected);
         QVERIFY(model->worktreeState().hasStagedChanges());
-        QVERIFY(!model->canUndoLastCommit());
+        QVERIFY(!model->historyState().canUndoLastCommit());
         settle(*model);
     }
 

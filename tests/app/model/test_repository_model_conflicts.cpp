@@ -1,3 +1,4 @@
+#include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "kit/history/conflict_choice.h"
 #include "kit/history/conflict_sides.h"
@@ -143,7 +144,7 @@ class RepositoryModelConflictsTest : public QObject {
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QVERIFY(isUnmerged(fixture.repo, QStringLiteral("m.txt")));
         QVERIFY(fixture.repo.read(QStringLiteral("m.txt")).startsWith("<<<<<<< "));
-        QCOMPARE(model->conflictTexts().value(QStringLiteral("m.txt")).hunks().size(), 1);
+        QCOMPARE(model->historyState().conflictTexts().value(QStringLiteral("m.txt")).hunks().size(), 1);
 
         // A path git does not know fails under its label, with no notice.
         run(model->markResolved(QStringLiteral("missing.txt")));
@@ -181,7 +182,7 @@ class RepositoryModelConflictsTest : public QObject {
         auto model = makeModel(fixture.repo.path(), watchers);
         run(model->start());
         const QString path = QStringLiteral("f.txt");
-        QCOMPARE(model->conflictTexts().value(path).hunks().size(), 2);
+        QCOMPARE(model->historyState().conflictTexts().value(path).hunks().size(), 2);
 
         // The first hunk goes; the second keeps its markers; CRLF lines stay CRLF.
         run(model->saveMergedText(0, path, ConflictChoice::oursThenTheirs));
@@ -192,7 +193,7 @@ class RepositoryModelConflictsTest : public QObject {
         QCOMPARE(once.count("<<<<<<< "), 1);
         QVERIFY(once.contains("H main\r\n") && once.contains("H topic\r\n"));
         QVERIFY(isUnmerged(fixture.repo, path));
-        QCOMPARE(model->conflictTexts().value(path).hunks().size(), 1);
+        QCOMPARE(model->historyState().conflictTexts().value(path).hunks().size(), 1);
 
         run(model->saveMergedText(0, path, ConflictChoice::theirs));
         QCOMPARE(fixture.repo.read(path), QByteArray("a\r\nB main\r\nB topic\r\nc\r\nd\r\ne\r\nf\r\ng\r\nH "

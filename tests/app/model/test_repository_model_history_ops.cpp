@@ -1,4 +1,5 @@
 #include "app/model/branch_state.h"
+#include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/bisect_status.h"
@@ -140,10 +141,10 @@ class RepositoryModelHistoryOpsTest : public QObject {
         OperationLabels labels(*model);
         run(model->startBisect(commitAt(four.repo, four.base)));
         QCOMPARE(labels.shown, QStringList{QStringLiteral("Bisect")});
-        QVERIFY(model->bisect());
+        QVERIFY(model->historyState().bisect());
         const QString testing = four.repo.head();
         QVERIFY(four.hashes.contains(testing));
-        QCOMPARE(model->bisect()->testing, testing);
+        QCOMPARE(model->historyState().bisect()->testing, testing);
         QCOMPARE(model->status().notice(), QStringLiteral("Checked out ") + testing.left(7) +
                                                QStringLiteral(" to test. Try it, then say Good or Bad."));
         settle(*model);
@@ -195,7 +196,7 @@ class RepositoryModelHistoryOpsTest : public QObject {
         run(model->interactiveRebase(
             base, {{second, Action::pick, std::nullopt}, {first, Action::pick, std::nullopt}}, 2));
         QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->pendingOperation(), PendingOperation::rebase());
+        QCOMPARE(model->historyState().pendingOperation(), PendingOperation::rebase());
         QVERIFY(model->status().notice().value_or(QString()).startsWith(
             QStringLiteral("The rebase stopped at a conflict in ") + second.left(7)));
         QVERIFY(model->isReviewing());
@@ -236,7 +237,7 @@ class RepositoryModelHistoryOpsTest : public QObject {
                  qPrintable(model->status().errorMessage().value_or(QString())));
         QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(repo.head(), head);
-        QCOMPARE(model->pendingOperation(), std::nullopt);
+        QCOMPARE(model->historyState().pendingOperation(), std::nullopt);
 
         // A base git does not know lists nothing, silently.
         model->status().dismissErrorMessage();

@@ -1,4 +1,5 @@
 #include "app/model/branch_state.h"
+#include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "kit/git/git.h"
 #include "model_fixture.h"
@@ -66,22 +67,21 @@ class RepositoryModelLoadTest : public QObject {
                                QString::number(model->branchState().stashCount()),
                                model->branchState().remoteNames().join(u','),
                                QString::number(model->branchState().usesLFS()),
-                               QString::number(model->canUndoLastCommit()),
+                               QString::number(model->historyState().canUndoLastCommit()),
                                QString::number(model->worktreeState().worktrees().size())};
         };
-        const QList<void (RepositoryModel::*)()> fieldSignals{&RepositoryModel::canUndoLastCommitChanged};
         const QList<void (WorktreeState::*)()> worktreeSignals{&WorktreeState::changesChanged,
                                                                &WorktreeState::worktreesChanged};
         const QList<void (BranchState::*)()> branchSignals{
             &BranchState::branchChanged, &BranchState::stashCountChanged, &BranchState::remoteNamesChanged,
             &BranchState::usesLFSChanged};
         QList<QStringList> seen;
-        for (const auto signal : fieldSignals)
-            QObject::connect(model.get(), signal, model.get(), [&] { seen.append(fields()); });
         for (const auto signal : worktreeSignals)
             QObject::connect(&model->worktreeState(), signal, model.get(), [&] { seen.append(fields()); });
         for (const auto signal : branchSignals)
             QObject::connect(&model->branchState(), signal, model.get(), [&] { seen.append(fields()); });
+        QObject::connect(&model->historyState(), &HistoryState::canUndoLastCommitChanged, model.get(),
+                         [&] { seen.append(fields()); });
         run(model->refresh());
 
         const QStringList loaded{QStringLiteral(".gitattributes"),
@@ -92,8 +92,7 @@ class RepositoryModelLoadTest : public QObject {
                                  QStringLiteral("1"),
                                  QStringLiteral("2")};
         QCOMPARE(fields(), loaded);
-        QCOMPARE(seen, QList<QStringList>(fieldSignals.size() + worktreeSignals.size() + branchSignals.size(),
-                                          loaded));
+        QCOMPARE(seen, QList<QStringList>(worktreeSignals.size() + branchSignals.size() + 1, loaded));
     }
 
     void aWorktreeSwitchDuringTheReadDropsItsResult() {
@@ -183,10 +182,10 @@ class RepositoryModelLoadTest : public QObject {
         repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("second on topic"));
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QVERIFY(model->commits().isEmpty()); // uncommitted scope
+        QVERIFY(model->historyState().commits().isEmpty()); // uncommitted scope
         run(model->setScope(DiffScope::branch));
-        QCOMPARE(model->commits().size(), 2);
-        QCOMPARE(model->commits().first().subject, QStringLiteral("second on topic"));
+        QCOMPARE(model->historyState().commits().size(), 2);
+        QCOMPARE(model->historyState().commits().first().subject, QStringLiteral("second on topic"));
         QCOMPARE(paths(model->worktreeState().changes()),
                  (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
 
@@ -194,7 +193,7 @@ class RepositoryModelLoadTest : public QObject {
                           QDateTime::fromSecsSinceEpoch(1), QStringLiteral("Recorded by you")};
         model->assignRoundView(RoundView::since(round));
         run(model->refresh());
-        QVERIFY(model->commits().isEmpty());
+        QVERIFY(model->historyState().commits().isEmpty());
         QVERIFY(model->worktreeState().changes().isEmpty());
     }
 
@@ -206,7 +205,7 @@ class RepositoryModelLoadTest : public QObject {
         QCOMPARE(model->branchState().defaultBase(), std::nullopt);
         QCOMPARE(model->base(), std::nullopt);
         run(model->setScope(DiffScope::branch));
-        QVERIFY(model->commits().isEmpty());
+        QVERIFY(model->historyState().commits().isEmpty());
         QCOMPARE(model->status().errorMessage(), std::nullopt);
     }
 
@@ -355,22 +354,22 @@ class RepositoryModelLoadTest : public QObject {
         }
 
         auto model = makeModel(repo.path(), watchers);
-        QSignalSpy sides(model.get(), &RepositoryModel::conflictSidesChanged);
+        QSignalSpy sides(&model->historyState(), &HistoryState::conflictSidesChanged);
         run(model->start());
         QCOMPARE(model->worktreeState().conflictCount(), 3);
-        QCOMPARE(model->pendingOperation(), PendingOperation::merge());
-        QCOMPARE(model->conflictTexts().keys(), QStringList{QStringLiteral("both.txt")});
-        QCOMPARE(model->conflictTexts().value(QStringLiteral("both.txt")).hunks().size(), 1);
+        QCOMPARE(model->historyState().pendingOperation(), PendingOperation::merge());
+        QCOMPARE(model->historyState().conflictTexts().keys(), QStringList{QStringLiteral("both.txt")});
+        QCOMPARE(model->historyState().conflictTexts().value(QStringLiteral("both.txt")).hunks().size(), 1);
         const ConflictSides expected = repo.repository().conflictSides(PendingOperation::merge());
-        QCOMPARE(model->conflictSides(), expected);
+        QCOMPARE(model->historyState().conflictSides(), expected);
         QCOMPARE(sides.count(), 1);
 
         repo.git({QStringLiteral("merge"), QStringLiteral("--abort")});
         run(model->refresh());
         QCOMPARE(model->worktreeState().conflictCount(), 0);
-        QVERIFY(model->conflictTexts().isEmpty());
-        QCOMPARE(model->conflictSides(), expected);
-        QCOMPARE(model->pendingOperation(), std::nullopt);
+        QVERIFY(model->historyState().conflictTexts().isEmpty());
+        QCOMPARE(model->historyState().conflictSides(), expected);
+        QCOMPARE(model->historyState().pendingOperation(), std::nullopt);
     }
 
     void aStoppedRebaseShowsItsProgressUntilItEnds() {
@@ -389,17 +388,17 @@ class RepositoryModelLoadTest : public QObject {
         }
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->pendingOperation(), PendingOperation::rebase());
-        QVERIFY(model->rebaseProgress());
-        QCOMPARE(model->rebaseProgress()->step, 1);
-        QCOMPARE(model->rebaseProgress()->total, 2);
-        QVERIFY(model->rebaseProgress()->stoppedAt);
+        QCOMPARE(model->historyState().pendingOperation(), PendingOperation::rebase());
+        QVERIFY(model->historyState().rebaseProgress());
+        QCOMPARE(model->historyState().rebaseProgress()->step, 1);
+        QCOMPARE(model->historyState().rebaseProgress()->total, 2);
+        QVERIFY(model->historyState().rebaseProgress()->stoppedAt);
         QCOMPARE(model->worktreeState().conflictCount(), 1);
 
         repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
         run(model->refresh());
-        QCOMPARE(model->pendingOperation(), std::nullopt);
-        QCOMPARE(model->rebaseProgress(), std::nullopt);
+        QCOMPARE(model->historyState().pendingOperation(), std::nullopt);
+        QCOMPARE(model->historyState().rebaseProgress(), std::nullopt);
     }
 
     void theSnapshotCarriesBranchTrackingStashAndRemotes() {
@@ -416,17 +415,17 @@ class RepositoryModelLoadTest : public QObject {
         QCOMPARE(model->branchState().branch(), QStringLiteral("main"));
         QCOMPARE(model->branchState().tracking(),
                  (Repository::Tracking{QStringLiteral("origin/main"), 0, 0}));
-        QVERIFY(!model->canUndoLastCommit()); // no parent, and on the upstream anyway
+        QVERIFY(!model->historyState().canUndoLastCommit()); // no parent, and on the upstream anyway
         QCOMPARE(model->branchState().stashCount(), 1);
         QCOMPARE(model->branchState().remoteNames(), QStringList{QStringLiteral("origin")});
         QVERIFY(model->branchState().usesLFS());
-        QCOMPARE(model->bisect(), std::nullopt);
+        QCOMPARE(model->historyState().bisect(), std::nullopt);
 
         repo.remove(QStringLiteral(".gitattributes"));
         repo.commitFile(QStringLiteral("b.txt"), "b\n");
         run(model->refresh());
         QCOMPARE(model->branchState().tracking().ahead, 1);
-        QVERIFY(model->canUndoLastCommit());
+        QVERIFY(model->historyState().canUndoLastCommit());
         QVERIFY(!model->branchState().usesLFS());
     }
 };

@@ -1,5 +1,6 @@
 #include "kit/history/patch_application.h"
 #include "model_fixture.h"
+#include "support/history_state_writer.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
 #include "support/worktree_state_writer.h"
@@ -224,7 +225,7 @@ class RepositoryModelOperationsTest : public QObject {
         };
         for (const auto& each : cases) {
             model->status().dismissNotice();
-            model->setPendingOperation(each.pending);
+            HistoryStateWriter::setPendingOperation(model->historyState(), each.pending);
             model->conflictsResolvedNotice();
             QCOMPARE(model->status().notice(), each.notice);
         }

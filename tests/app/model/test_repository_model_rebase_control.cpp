@@ -1,5 +1,6 @@
 #include "app/model/branch_state.h"
 #include "app/model/commit_selection.h"
+#include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_span.h"
@@ -93,7 +94,7 @@ class RepositoryModelRebaseControlTest : public QObject {
         run(model->continueRebase());
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().notice(), QStringLiteral("The rebase finished."));
-        QCOMPARE(model->pendingOperation(), std::nullopt);
+        QCOMPARE(model->historyState().pendingOperation(), std::nullopt);
         QCOMPARE(model->branchState().branch(), QStringLiteral("topic"));
         settle(*model);
     }
@@ -146,7 +147,7 @@ class RepositoryModelRebaseControlTest : public QObject {
         QCOMPARE(labels.first(), QStringLiteral("Abort Cherry-pick"));
         QCOMPARE(model->status().notice(),
                  QStringLiteral("The cherry-pick was abandoned. The branch is as it was before."));
-        QCOMPARE(model->pendingOperation(), std::nullopt);
+        QCOMPARE(model->historyState().pendingOperation(), std::nullopt);
 
         // On a detached HEAD the abort says "The branch".
         clash.repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--detach"),

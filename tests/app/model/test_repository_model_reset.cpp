@@ -1,3 +1,4 @@
+#include "app/model/history_state.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/commit.h"
 #include "kit/history/reset_mode.h"
@@ -95,7 +96,9 @@ class RepositoryModelResetTest : public QObject {
         run(model->start());
         repo.repository().bisectStart(commits.last(), commits.first());
         run(model->refresh());
-        for (int step = 0; step < 10 && !(model->bisect() && model->bisect()->firstBad); ++step) {
+        for (int step = 0;
+             step < 10 && !(model->historyState().bisect() && model->historyState().bisect()->firstBad);
+             ++step) {
             const int tested = commits.indexOf(repo.head());
             QVERIFY(tested >= 0);
             run(model->markBisect(tested >= firstBad ? BisectVerdict::bad : BisectVerdict::good));
@@ -106,7 +109,7 @@ class RepositoryModelResetTest : public QObject {
         run(model->stopBisect());
         QCOMPARE(model->status().notice(),
                  QStringLiteral("The bisect ended, and main is back where it started."));
-        QCOMPARE(model->bisect(), std::nullopt);
+        QCOMPARE(model->historyState().bisect(), std::nullopt);
         QCOMPARE(repo.head(), commits.last());
 
         run(model->markBisect(BisectVerdict::good));

@@ -3,6 +3,7 @@
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/branch_state_writer.h"
+#include "support/history_state_writer.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
 #include "support/preference_waits.h"
@@ -43,18 +44,6 @@ QList<FieldCase> fieldCases() {
                  {{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}, LineRef{0, 2}}}});
          },
          &RepositoryModel::selectionChanged},
-        {"conflictTexts (map)",
-         [](RepositoryModel& m) {
-             m.setConflictTexts({{QStringLiteral("a"), ConflictText(QStringLiteral("x\n"))}});
-         },
-         [](RepositoryModel& m) {
-             m.setConflictTexts({{QStringLiteral("a"), ConflictText(QStringLiteral("y\n"))}});
-         },
-         &RepositoryModel::conflictTextsChanged},
-        {"pendingOperation (optional)",
-         [](RepositoryModel& m) { m.setPendingOperation(PendingOperation::merge()); },
-         [](RepositoryModel& m) { m.setPendingOperation(PendingOperation::commit(CommitOperation::revert)); },
-         &RepositoryModel::pendingOperationChanged},
         {"roundView", [round](RepositoryModel& m) { m.assignRoundView(RoundView::since(round)); },
          [round](RepositoryModel& m) {
              Round later = round;
@@ -81,6 +70,48 @@ QList<FieldCase> fieldCases() {
          },
          &RepositoryModel::draftNoteChanged},
     };
+}
+
+// One observed field of the history's state.
+struct HistoryFieldCase {
+    const char* name;
+    std::function<void(HistoryState&)> setFirst;
+    std::function<void(HistoryState&)> setSecond;
+    void (HistoryState::*changed)();
+};
+
+QList<HistoryFieldCase> historyFieldCases() {
+    return {
+        {"conflictTexts (map)",
+         [](HistoryState& h) {
+             HistoryStateWriter::setConflictTexts(
+                 h, {{QStringLiteral("a"), ConflictText(QStringLiteral("x\n"))}});
+         },
+         [](HistoryState& h) {
+             HistoryStateWriter::setConflictTexts(
+                 h, {{QStringLiteral("a"), ConflictText(QStringLiteral("y\n"))}});
+         },
+         &HistoryState::conflictTextsChanged},
+        {"pendingOperation (optional)",
+         [](HistoryState& h) { HistoryStateWriter::setPendingOperation(h, PendingOperation::merge()); },
+         [](HistoryState& h) {
+             HistoryStateWriter::setPendingOperation(h, PendingOperation::commit(CommitOperation::revert));
+         },
+         &HistoryState::pendingOperationChanged},
+    };
+}
+
+// Each value assigned twice tells its observers once.
+template <typename Owner, typename Case> void tellsOnlyChanges(Owner& owner, const Case& field) {
+    QSignalSpy spy(&owner, field.changed);
+    field.setFirst(owner);
+    QCOMPARE(spy.count(), 1);
+    field.setFirst(owner);
+    QCOMPARE(spy.count(), 1);
+    field.setSecond(owner);
+    QCOMPARE(spy.count(), 2);
+    field.setSecond(owner);
+    QCOMPARE(spy.count(), 2);
 }
 
 // One observed field of the worktrees' state.
@@ -128,19 +159,6 @@ QList<BranchFieldCase> branchFieldCases() {
         {"stashCount", [](BranchState& s) { W::setStashCount(s, 2); },
          [](BranchState& s) { W::setStashCount(s, 3); }, &BranchState::stashCountChanged},
     };
-}
-
-// Each value assigned twice tells its observers once.
-template <typename Owner, typename Case> void tellsOnlyChanges(Owner& owner, const Case& field) {
-    QSignalSpy spy(&owner, field.changed);
-    field.setFirst(owner);
-    QCOMPARE(spy.count(), 1);
-    field.setFirst(owner);
-    QCOMPARE(spy.count(), 1);
-    field.setSecond(owner);
-    QCOMPARE(spy.count(), 2);
-    field.setSecond(owner);
-    QCOMPARE(spy.count(), 2);
 }
 
 // Fields that announce every assignment.
@@ -197,6 +215,19 @@ class RepositoryModelStateTest : public QObject {
         QFETCH(int, row);
         auto model = makeModel(repo.path(), watchers);
         tellsOnlyChanges(model->branchState(), branchFieldCases()[row]);
+    }
+
+    void anEqualHistoryValueTellsNoObserver_data() {
+        QTest::addColumn<int>("row");
+        const QList<HistoryFieldCase> cases = historyFieldCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases[i].name) << i;
+    }
+
+    void anEqualHistoryValueTellsNoObserver() {
+        QFETCH(int, row);
+        auto model = makeModel(repo.path(), watchers);
+        tellsOnlyChanges(model->historyState(), historyFieldCases()[row]);
     }
 
     void aWorktreeFieldTellsOnlyAChange_data() {

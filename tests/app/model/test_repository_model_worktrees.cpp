@@ -1,6 +1,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
+#include "support/history_state_writer.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
 #include "support/worktree_state_writer.h"
@@ -49,7 +50,8 @@ class RepositoryModelWorktreesTest : public QObject {
         model->setLastDiscard(
             DiscardRecord::lineDiscard(linked.repo.path(), QStringLiteral("a.txt"), QStringLiteral("p")));
         WorktreeStateWriter::setGeneratedFiles(model->worktreeState(), {QStringLiteral("a.txt")});
-        model->setCommits({CommitSummary{QStringLiteral("abc"), QStringLiteral("s"), {}}});
+        HistoryStateWriter::setCommits(model->historyState(),
+                                       {CommitSummary{QStringLiteral("abc"), QStringLiteral("s"), {}}});
         model->presentation()->setCollapsedFiles({QStringLiteral("a.txt")});
         model->setDraftNote(
             RepositoryModel::DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {}});
@@ -66,7 +68,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(model->lastDiscard(), std::nullopt);
         QVERIFY(model->worktreeState().changes().isEmpty());
         QVERIFY(model->worktreeState().generatedFiles().isEmpty());
-        QVERIFY(model->commits().isEmpty());
+        QVERIFY(model->historyState().commits().isEmpty());
         QVERIFY(model->presentation()->collapsedFiles().isEmpty());
         QVERIFY(!model->worktreeState().changesAreCurrent());
         QCOMPARE(model->draftNote(), std::nullopt);

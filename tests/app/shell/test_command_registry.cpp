@@ -1,5 +1,6 @@
 #include "app/model/branch_state.h"
 #include "app/model/front_repository.h"
+#include "app/model/history_state.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/model_fixture.h"
 #include "app/model/part_key.h"
@@ -175,7 +176,7 @@ class CommandRegistryTest : public QObject {
             {"changes", [m] { Q_EMIT m->worktreeState().changesChanged(); }},
             {"changesAreCurrent", [m] { Q_EMIT m->worktreeState().changesAreCurrentChanged(); }},
             {"stashCount", [m] { Q_EMIT m->branchState().stashCountChanged(); }},
-            {"canUndoLastCommit", [m] { Q_EMIT m->canUndoLastCommitChanged(); }},
+            {"canUndoLastCommit", [m] { Q_EMIT m->historyState().canUndoLastCommitChanged(); }},
             {"tracking", [m] { Q_EMIT m->branchState().trackingChanged(); }},
             {"record", [m] { Q_EMIT m->recordChanged(); }},
             {"roundView", [m] { Q_EMIT m->roundViewChanged(); }},

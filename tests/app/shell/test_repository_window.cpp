@@ -1,6 +1,7 @@
 #include "../views/review/conflict_fixture.h"
 #include "app/model/front_repository.h"
 #include "app/model/history_model.h"
+#include "app/model/history_state.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
@@ -275,7 +276,7 @@ class RepositoryWindowTest : public QObject {
         window.resize(1440, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(model->rebaseProgress().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(model->historyState().rebaseProgress().has_value(), 20000);
         model->setIsReviewing(true);
         auto* header = window.reviewColumn()->findChild<ReviewHeader*>();
         QVERIFY(header);

@@ -1,4 +1,5 @@
 #include "app/model/history_model.h"
+#include "app/model/history_state.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
@@ -192,7 +193,7 @@ class WindowWidthsTest : public QObject {
         HistoryModel& history = *model->history();
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() >= 2, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().changes().size(), layout.bisects ? 0 : 1, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->bisect().has_value(), layout.bisects, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->historyState().bisect().has_value(), layout.bisects, 20000);
         fixture.fill();
         history.select(history.commits().first());
 

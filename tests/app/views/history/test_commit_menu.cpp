@@ -4,6 +4,7 @@
 #include "kit/history/pending_operation.h"
 #include "log_fixture.h"
 #include "support/branch_state_writer.h"
+#include "support/history_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QMenu>
@@ -161,13 +162,15 @@ class CommitMenuTest : public QObject {
         BranchStateWriter::setBranch(model->branchState(),
                                      detached ? std::nullopt
                                               : std::optional<QString>(QStringLiteral("feature")));
-        model->setPendingOperation(pending ? std::optional<PendingOperation>(PendingOperation::merge())
-                                           : std::nullopt);
-        model->setBisect(bisecting ? std::optional<BisectStatus>(BisectStatus{}) : std::nullopt);
+        HistoryState& state = model->historyState();
+        HistoryStateWriter::setPendingOperation(
+            state, pending ? std::optional<PendingOperation>(PendingOperation::merge()) : std::nullopt);
+        HistoryStateWriter::setBisect(state,
+                                      bisecting ? std::optional<BisectStatus>(BisectStatus{}) : std::nullopt);
         Recorded recorded;
         QCOMPARE(texts(CommitMenu(model.get(), commitOf(which), recorded.actions()).items()), expected);
-        model->setPendingOperation(std::nullopt);
-        model->setBisect(std::nullopt);
+        HistoryStateWriter::setPendingOperation(state, std::nullopt);
+        HistoryStateWriter::setBisect(state, std::nullopt);
         BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
         run(history->setScope(HistoryModel::Scope::head()));
     }

@@ -1,3 +1,4 @@
+#include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/ui/font.h"
 #include "app/ui/tokens.h"
@@ -219,7 +220,8 @@ class ConflictViewTest : public QObject {
 
         // A text with no markers left is one piece, first and last: only its fold.
         const ConflictRows clean({QStringLiteral("f"), K::bothModified},
-                                 ConflictText(QStringLiteral("a\n\nb\n")), model->conflictSides());
+                                 ConflictText(QStringLiteral("a\n\nb\n")),
+                                 model->historyState().conflictSides());
         QCOMPARE(texts(clean).mid(1), QStringList{"⋯ 3 unchanged lines"});
         QCOMPARE(ConflictView::codeText(QStringLiteral("\r\n")), QStringLiteral(" "));
         settle(*model);

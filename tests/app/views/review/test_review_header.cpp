@@ -12,6 +12,7 @@
 #include "kit/history/pending_operation.h"
 #include "kit/history/rebase_progress.h"
 #include "support/artefacts.h"
+#include "support/history_state_writer.h"
 #include "support/warning_symbol.h"
 #include "support/whole_text.h"
 #include "support/widgets_test_main.h"
@@ -137,7 +138,7 @@ class ReviewHeaderTest : public QObject {
         abort->click();
         // While it runs the banner's buttons are off, so a second press does nothing.
         QVERIFY(!abort->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!model->pendingOperation(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->historyState().pendingOperation(), 60000);
         QVERIFY(banner->isHidden());
         QCOMPARE(repo.git({QStringLiteral("ls-files"), QStringLiteral("-u")}), QString());
         settle(*model);
@@ -201,10 +202,10 @@ class ReviewHeaderTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         auto header = headerOver(*model);
-        model->setRebaseProgress(std::nullopt);
+        HistoryStateWriter::setRebaseProgress(model->historyState(), std::nullopt);
         QCOMPARE(header->banner()->shownTexts(),
                  (QStringList{"Rebasing", "1 conflict left", "Abort Rebase"}));
-        model->setRebaseProgress(RebaseProgress{3, 7, std::nullopt});
+        HistoryStateWriter::setRebaseProgress(model->historyState(), RebaseProgress{3, 7, std::nullopt});
         QCOMPARE(header->banner()->shownTexts(), (QStringList{"Rebasing 3 of 7", "Continue", "Skip Commit",
                                                               "1 conflict left", "Abort Rebase"}));
         settle(*model);
@@ -225,7 +226,7 @@ class ReviewHeaderTest : public QObject {
         skip->click();
         QTRY_COMPARE_WITH_TIMEOUT(model->status().notice(),
                                   QStringLiteral("The rebase finished without the skipped commit."), 60000);
-        QVERIFY(!model->pendingOperation());
+        QVERIFY(!model->historyState().pendingOperation());
         QVERIFY(header->banner()->isHidden());
         settle(*model);
 
@@ -238,10 +239,10 @@ class ReviewHeaderTest : public QObject {
         again.git({QStringLiteral("add"), QStringLiteral("a.txt")});
         run(resumed->refresh());
         QCOMPARE(second->banner()->shownTexts(),
-                 (QStringList{"Rebasing 1 of 2", resumed->rebaseProgress()->stoppedAt->left(7), "Continue",
-                              "Skip Commit", "Abort Rebase"}));
+                 (QStringList{"Rebasing 1 of 2", resumed->historyState().rebaseProgress()->stoppedAt->left(7),
+                              "Continue", "Skip Commit", "Abort Rebase"}));
         second->banner()->findChild<QPushButton*>()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!resumed->pendingOperation(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!resumed->historyState().pendingOperation(), 60000);
         QCOMPARE(again.git({QStringLiteral("show"), QStringLiteral("HEAD~1:a.txt")}),
                  QStringLiteral("both\n"));
         settle(*resumed);
