@@ -86,8 +86,8 @@ class NewWorktreeSheetTest : public QObject {
     void folderFollowsTheBranchUntilEdited() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         Presented presented;
         auto* sheet = presented.show(new NewWorktreeSheet(model.get(), std::nullopt, presented.dismiss()),
                                      NewWorktreeSheet::width);
@@ -112,8 +112,8 @@ class NewWorktreeSheetTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("first commit"));
         repo.branch(QStringLiteral("zeta"));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         Presented presented;
         const Commit head = commitAt(repo, QStringLiteral("HEAD"));
         auto* fromCommit = new NewWorktreeSheet(model.get(), head, presented.dismiss());
@@ -135,8 +135,8 @@ class NewWorktreeSheetTest : public QObject {
     void createsTheWorktreeAndStartsTheChosenSession() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         setStart(QStringLiteral("claude"));
 
         Presented presented;
@@ -181,8 +181,8 @@ class NewWorktreeSheetTest : public QObject {
     void shellAndNothingHideTheTaskAndTypeNothing() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         setStart(QStringLiteral("claude"));
         Presented presented;
         auto* sheet = presented.show(new NewWorktreeSheet(model.get(), std::nullopt, presented.dismiss()),

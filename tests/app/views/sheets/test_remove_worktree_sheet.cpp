@@ -1,6 +1,7 @@
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/views/sheets/remove_worktree_sheet.h"
+#include "kit/review/review_record.h"
 #include "kit/sessions/session_kind.h"
 #include "operation_fixture.h"
 #include "support/session_helpers.h"
@@ -15,7 +16,7 @@ QString workDir;
 
 namespace {
 
-std::optional<Worktree> listed(const RepositoryModel& model, const QString& path) {
+std::optional<Worktree> listed(const RepositoryState& model, const QString& path) {
     for (const Worktree& worktree : model.worktrees())
         if (worktree.path == path) return worktree;
     return std::nullopt;
@@ -41,8 +42,8 @@ class RemoveWorktreeSheetTest : public QObject {
   private Q_SLOTS:
     void offersOnlyWhatTheCheckAllows() {
         Linked linked;
-        auto model = makeModel(linked.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(linked.repo.path(), watchers);
+        run(model.start());
         model->setDefaultBase(QStringLiteral("main"));
         const Worktree main = *listed(*model, linked.repo.path());
         const Worktree feature = *listed(*model, linked.linked);
@@ -115,8 +116,8 @@ class RemoveWorktreeSheetTest : public QObject {
 
     void aRunningSessionBlocksTheRemoval() {
         Linked linked;
-        auto model = makeModel(linked.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(linked.repo.path(), watchers);
+        run(model.start());
         const Worktree feature = *listed(*model, linked.linked);
         const auto shell = SessionStore::of(*model).open(SessionKind::shell, linked.linked, true);
         QVERIFY(shell->runState().isRunning());
@@ -133,8 +134,8 @@ class RemoveWorktreeSheetTest : public QObject {
 
     void removesOnceAndClosesWhateverTheOutcome() {
         Linked linked;
-        auto model = makeModel(linked.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(linked.repo.path(), watchers);
+        run(model.start());
         model->setDefaultBase(QStringLiteral("main"));
         const Worktree feature = *listed(*model, linked.linked);
         Presented presented;
