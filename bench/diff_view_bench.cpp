@@ -3,10 +3,11 @@
 #include "app/model/window_presentation.h"
 #include "bench/bench.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/review/diff_area.h"
 #include "kit/git/file_changes.h"
+#include "support/view_model.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -92,7 +93,8 @@ QString plainText(const QList<FileChanges>& changes) {
 
 struct Views {
     QTemporaryDir folder;
-    RepositoryModel model{QUrl::fromLocalFile(folder.path()), {}, StoreSessionAccess::factory()};
+    testing::ViewModel owner{folder.path(), {}, StoreSessionAccess::factory()};
+    RepositoryState& model = *owner;
 
     std::unique_ptr<DiffArea> area(const QList<FileChanges>& changes) {
         model.setChanges({});
