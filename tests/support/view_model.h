@@ -32,6 +32,8 @@ class ViewModel {
     void setSessions(std::unique_ptr<SessionAccess> sessions);
 
     RepositoryState* get() const;
+    // The model itself, for the shell's objects that take one.
+    RepositoryModel* model() const { return m_model.get(); }
     RepositoryState* operator->() const { return get(); }
     RepositoryState& operator*() const { return *get(); }
     explicit operator bool() const { return m_model != nullptr; }

@@ -1,5 +1,4 @@
 #include "../../shell/shell_fakes.h"
-#include "app/model/model_fixture.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "sidebar_fixture.h"
@@ -251,13 +250,13 @@ class SidebarTest : public QObject {
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         repo.write(QStringLiteral("a.txt"), "b\n");
         RecordingWatchers watchers;
-        auto model = makeModel(repo.path(), watchers);
-        RepositoryWindow window(repo.path(), model.get(), shell.app.get());
+        auto model = makeViewModel(repo.path(), watchers);
+        RepositoryWindow window(repo.path(), model.model(), shell.app.get());
         auto* sidebar = qobject_cast<Sidebar*>(window.sidebarColumn());
         QVERIFY(sidebar);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        run(model->start());
+        run(model.start());
         model->setIsReviewing(true);
         QVERIFY(sidebar->isVisible());
         QCOMPARE(sidebar->toReview().size(), 1);
