@@ -1,5 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/worktree_state.h"
 #include "bench/bench.h"
 #include "bench/heartbeat.h"
 #include "bench/repo_generator.h"
@@ -65,7 +66,7 @@ void openOnce(const QString& repo) {
     QElapsedTimer clock;
     clock.start();
     RepositoryModel* model = nullptr;
-    while (!model || !(model->hasLoaded() && !model->isLoading())) {
+    while (!model || !(model->worktreeState().hasLoaded() && !model->worktreeState().isLoading())) {
         if (clock.elapsed() > hangLimitMs) qFatal("changes-window: the load never ended");
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (!model && asked && !app.repositoryWindows().isEmpty())
@@ -80,7 +81,7 @@ void openOnce(const QString& repo) {
     while (settle.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("painted=%.3f stall=%.3f listed=%lld\n", painted, heartbeat.stopMs(),
-                qint64(model->changes().size()));
+                qint64(model->worktreeState().changes().size()));
     std::fflush(stdout);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/model/window_presentation.h"
 #include "bench/bench.h"
+#include "tests/support/worktree_state_writer.h"
 
 #include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
@@ -97,14 +98,14 @@ struct Views {
     RepositoryState& model = *owner;
 
     std::unique_ptr<DiffArea> area(const QList<FileChanges>& changes) {
-        model.setChanges({});
+        WorktreeStateWriter::setChanges(model.worktreeState(), {});
         auto area = std::make_unique<DiffArea>(&model);
         area->setCollapseLines(1500);
         area->setWrapLines(true);
         for (const FileChanges& file : changes)
             area->expand(file.path());
         area->resize(viewport);
-        model.setChanges(changes);
+        WorktreeStateWriter::setChanges(model.worktreeState(), changes);
         return area;
     }
 };

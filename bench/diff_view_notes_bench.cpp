@@ -1,6 +1,8 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/worktree_state.h"
 #include "bench/bench.h"
+#include "tests/support/worktree_state_writer.h"
 
 #include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
@@ -63,8 +65,9 @@ void diffViewNotes(const Context& context) {
     RepositoryState& model = *owner;
     ReviewRecord record;
     for (int number = every; number <= lines; number += every)
-        record.notes.append(ReviewNote::make(model.selectedPath(), path, ReviewNote::Side::new_, number,
-                                             sourceLine(number), QString(), noteBody(number)));
+        record.notes.append(ReviewNote::make(model.worktreeState().selectedPath(), path,
+                                             ReviewNote::Side::new_, number, sourceLine(number), QString(),
+                                             noteBody(number)));
     model.setRecord(record);
 
     // The peer shows the same lines with each note's text under its line.
@@ -81,12 +84,12 @@ void diffViewNotes(const Context& context) {
     const QString text = shown.join(QLatin1Char('\n'));
 
     auto area = [&] {
-        model.setChanges({});
+        WorktreeStateWriter::setChanges(model.worktreeState(), {});
         auto view = std::make_unique<DiffArea>(&model);
         view->setWrapLines(true);
         view->expand(path);
         view->resize(viewport);
-        model.setChanges(changes);
+        WorktreeStateWriter::setChanges(model.worktreeState(), changes);
         view->grab();
         // A run that placed no cards would time the diff alone.
         if (view->viewport()->findChildren<NoteCard*>().isEmpty()) qFatal("no note cards were placed");

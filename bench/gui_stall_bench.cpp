@@ -1,6 +1,7 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "bench/bench.h"
 #include "bench/heartbeat.h"
 #include "bench/merge_history.h"
@@ -90,7 +91,7 @@ RepositoryWindow* openWindow(CorvaskApp& app, const QString& repo, bool reviewin
 }
 
 bool loaded(const RepositoryModel& model) {
-    return model.hasLoaded() && !model.isLoading();
+    return model.worktreeState().hasLoaded() && !model.worktreeState().isLoading();
 }
 
 void pressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -1,3 +1,4 @@
+#include "app/model/worktree_state.h"
 #include "bench/bench.h"
 #include "bench/repo_generator.h"
 
@@ -131,7 +132,7 @@ void modelLoad(const Context& context) {
         RepositoryModel model(QUrl::fromLocalFile(repo), {}, StoreSessionAccess::factory());
         QCoro::waitFor(model.start());
         ours = medianMs(7, [&] { QCoro::waitFor(model.refresh()); });
-        for (const FileChanges& file : model.changes())
+        for (const FileChanges& file : model.worktreeState().changes())
             changedPaths << file.path();
         if (changedPaths.size() != changed || !model.tracking().upstream || model.stashCount() != 1)
             std::fprintf(stderr, "model-load: %lld changed files, upstream %s, %lld stashes\n",

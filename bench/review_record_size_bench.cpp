@@ -1,5 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/worktree_state.h"
 #include "bench/bench.h"
 #include "bench/heartbeat.h"
 
@@ -90,7 +91,7 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
     auto* window = new RepositoryWindow(repo, model, &app);
     window->resize(1400, 900);
     window->show();
-    runUntil([&] { return model->hasLoaded() && !model->isLoading(); }, 1000);
+    runUntil([&] { return model->worktreeState().hasLoaded() && !model->worktreeState().isLoading(); }, 1000);
     const double opened = double(clock.nsecsElapsed()) / 1e6;
     report(name + QStringLiteral("open, longest stall)"), heartbeat.stopMs(), stallBudgetMs, 1,
            QStringLiteral("budget"));

@@ -1,4 +1,5 @@
 #include "bench/bench.h"
+#include "tests/support/worktree_state_writer.h"
 
 #ifdef CORVASK_BENCH_WIDGETS
 
@@ -51,7 +52,7 @@ void sidebarFilter(const Context& context) {
     QList<FileChanges> changes;
     for (const QString& path : paths)
         changes.append(changed(path));
-    model.setChanges(changes);
+    WorktreeStateWriter::setChanges(model.worktreeState(), changes);
 
     const QSize size(290, 700);
     Sidebar sidebar(&model);

@@ -2,6 +2,7 @@
 
 #include "app/model/part_key.h"
 #include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/store_session_access.h"
 #include "kit/git/diff_syntax.h"
 #include "kit/git/file_syntax.h"
@@ -91,7 +92,8 @@ void syntaxPass(const Context& context) {
         RepositoryState& model = *owner;
         QElapsedTimer timer;
         double ms = -1;
-        QObject::connect(&model, &RepositoryState::changesChanged, &model, [&] { timer.start(); });
+        QObject::connect(&model.worktreeState(), &WorktreeState::changesChanged, &model,
+                         [&] { timer.start(); });
         QObject::connect(&model, &RepositoryState::syntaxChanged, &model,
                          [&] { ms = timer.nsecsElapsed() / 1e6; });
         QCoro::waitFor(owner.start());

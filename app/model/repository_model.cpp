@@ -63,6 +63,7 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     d->history = new HistoryModel(this);
     d->presentation = new WindowPresentation(this);
     d->status = new OperationStatus(this);
+    d->worktreeState = new WorktreeState(QDir::cleanPath(d->root.toLocalFile()), *this, this);
     // What the history no longer shows costs nothing: its log in git least of all.
     connect(d->presentation, &WindowPresentation::historyHidden, d->history, &HistoryModel::stopReading);
     d->roundTurns = TurnQueue(this);
@@ -76,15 +77,15 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     // A settings file (and the sessions kept in it) that cannot be written is said in every window.
     connect(&Preferences::shared(), &Preferences::saveFailed, this,
             [this](const QString& message) { setErrorMessage(message); });
-    d->selectedPath = rootPath();
-    d->store = std::make_shared<ReviewStore>(rootPath());
+    d->worktreeState->setSelectedPath(d->worktreeState->rootPath());
+    d->store = std::make_shared<ReviewStore>(d->worktreeState->rootPath());
     d->recordBase = d->store->load();
     d->record = d->recordBase;
     tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordUnreadableText);
-    if (sessionsFactory) setSessions(sessionsFactory(rootPath()));
+    if (sessionsFactory) setSessions(sessionsFactory(d->worktreeState->rootPath()));
     // Resolved notes leave the record in memory only; the file keeps them until the next save.
     d->record.notes.removeIf([](const ReviewNote& note) { return !note.isUnresolved(); });
-    if (d->record.lastWorktree) d->selectedPath = *d->record.lastWorktree;
+    if (d->record.lastWorktree) d->worktreeState->setSelectedPath(*d->record.lastWorktree);
 }
 
 RepositoryModel::~RepositoryModel() {
@@ -106,10 +107,6 @@ const QUrl& RepositoryState::root() const {
     return d->root;
 }
 
-QString RepositoryState::rootPath() const {
-    return QDir::cleanPath(d->root.toLocalFile());
-}
-
 HistoryModel* RepositoryState::history() const {
     return d->history;
 }
@@ -120,6 +117,10 @@ WindowPresentation* RepositoryState::presentation() const {
 
 OperationStatus& RepositoryState::status() const {
     return *d->status;
+}
+
+WorktreeState& RepositoryState::worktreeState() const {
+    return *d->worktreeState;
 }
 
 ReviewStore& RepositoryState::store() const {
@@ -295,7 +296,7 @@ void RepositoryModel::tellSetAside(const QStringList& messages) {
 }
 
 std::optional<QString> RepositoryModel::headOf(const QString& worktreePath) const {
-    for (const Worktree& worktree : d->worktrees)
+    for (const Worktree& worktree : d->worktreeState->worktrees())
         if (worktree.path == worktreePath) return worktree.head;
     return std::nullopt;
 }

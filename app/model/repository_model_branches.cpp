@@ -14,8 +14,9 @@
 namespace corvask {
 
 QCoro::Task<> RepositoryModel::reloadBranches() {
-    auto reading =
-        onGitPool(this, [repository = Repository(d->selectedPath)] { return repository.branchNames(); });
+    auto reading = onGitPool(this, [repository = Repository(d->worktreeState->selectedPath())] {
+        return repository.branchNames();
+    });
     const QStringList names = co_await reading;
     setBranches(names);
 }
@@ -42,8 +43,8 @@ QCoro::Task<> RepositoryModel::pushBranch(QString branch, QString remote) {
 QCoro::Task<> RepositoryModel::openPullRequestPage() {
     if (!d->branch) co_return;
     const QString branch = *d->branch;
-    auto reading =
-        onGitPool(this, [repository = Repository(d->selectedPath)] { return repository.originURL(); });
+    auto reading = onGitPool(
+        this, [repository = Repository(d->worktreeState->selectedPath())] { return repository.originURL(); });
     const std::optional<QString> origin = co_await reading;
     if (!origin) co_return;
     const std::optional<QUrl> page = GitHubRemote::compareURL(*origin, branch);
@@ -88,7 +89,8 @@ QCoro::Task<> RepositoryModel::switchBranch(QString name, bool stash) {
 
 QCoro::Task<bool> RepositoryModel::createBranch(QString name, QString start, NewBranchPlace place) {
     if (place == NewBranchPlace::worktree) {
-        QCoro::Task<bool> creating = createWorktree(name, worktreeFolder(rootPath(), name), start);
+        QCoro::Task<bool> creating =
+            createWorktree(name, worktreeFolder(d->worktreeState->rootPath(), name), start);
         co_return co_await creating;
     }
     const bool switchTo = place == NewBranchPlace::here;
@@ -109,7 +111,8 @@ QCoro::Task<bool> RepositoryModel::checkOutBranch(BranchRef ref, NewBranchPlace 
     const QString local = ref.localName();
     bool checkedOut = false;
     if (place == NewBranchPlace::worktree) {
-        QCoro::Task<bool> creating = createWorktree(local, worktreeFolder(rootPath(), local), ref.name);
+        QCoro::Task<bool> creating =
+            createWorktree(local, worktreeFolder(d->worktreeState->rootPath(), local), ref.name);
         checkedOut = co_await creating;
     } else {
         const bool switchTo = place == NewBranchPlace::here;
@@ -166,26 +169,29 @@ QCoro::Task<bool> RepositoryModel::deleteBranches(QList<PinnedBranch> branches, 
 }
 
 QCoro::Task<std::optional<MergePreview>> RepositoryModel::branchCommits(QString branch) {
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->selectedPath), branch] {
-                                 return std::optional<MergePreview>(repository.mergePreview(branch));
-                             }));
+    auto reading =
+        onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath()), branch] {
+                      return std::optional<MergePreview>(repository.mergePreview(branch));
+                  }));
     co_return co_await reading;
 }
 
 QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
-    QCoro::Task<std::optional<QString>> running = runLabelled(
-        QString::fromUtf8("Merge"), d->selectedPath, [this, branch, style](Repository repository) {
-            return callOnPool(std::move(repository),
-                              [branch, style](const Repository& worktree) { worktree.merge(branch, style); });
-        });
+    QCoro::Task<std::optional<QString>> running =
+        runLabelled(QString::fromUtf8("Merge"), d->worktreeState->selectedPath(),
+                    [this, branch, style](Repository repository) {
+                        return callOnPool(std::move(repository), [branch, style](const Repository& worktree) {
+                            worktree.merge(branch, style);
+                        });
+                    });
     const std::optional<QString> failure = co_await running;
     const bool squash = style == MergeStyle::squash;
     const bool merging = d->pendingOperation && d->pendingOperation->kind() == PendingOperation::Kind::merge;
     // A stop at conflicts says so in its notice; git's text would only repeat it.
-    const bool stopped = merging || (squash && conflictCount() > 0);
+    const bool stopped = merging || (squash && d->worktreeState->conflictCount() > 0);
     if (failure && !stopped) setErrorMessage(failure);
     clearOperation();
-    if (squash && (!failure || conflictCount() > 0)) {
+    if (squash && (!failure || d->worktreeState->conflictCount() > 0)) {
         d->presentation->setShowsHistory(false);
         setIsReviewing(true);
         QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
@@ -213,7 +219,7 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
 }
 
 void RepositoryModel::askAgentToMerge(const QString& branch, const std::optional<QStringList>& conflicts) {
-    sendRequest(GitRequest::merge(branch, d->branch, d->selectedPath, conflicts));
+    sendRequest(GitRequest::merge(branch, d->branch, d->worktreeState->selectedPath(), conflicts));
 }
 
 QCoro::Task<> RepositoryModel::deleteRemoteBranch(BranchRef ref) {

@@ -40,14 +40,14 @@ QCoro::Task<> RepositoryModel::commitAndPush() {
 
 QCoro::Task<> RepositoryModel::loadAmendMessage() {
     if (!d->amend || !d->commitMessage.isEmpty()) co_return;
-    const Repository repository(d->selectedPath);
+    const Repository repository(d->worktreeState->selectedPath());
     auto reading = onGitPool(this, [repository] { return repository.lastCommitMessage(); });
     const std::optional<QString> message = co_await reading;
     if (message) setCommitMessage(*message);
 }
 
 QCoro::Task<> RepositoryModel::undoLastCommit() {
-    const Repository repository(d->selectedPath);
+    const Repository repository(d->worktreeState->selectedPath());
     auto reading = onGitPool(this, [repository] { return repository.lastCommitMessage(); });
     const std::optional<QString> message = co_await reading;
     QCoro::Task<bool> running = runOperation(QString::fromUtf8("Undo commit"),
@@ -61,7 +61,7 @@ QCoro::Task<> RepositoryModel::undoLastCommit() {
 QList<ReviewNote> RepositoryState::worktreeNotes() const {
     QList<ReviewNote> notes;
     for (const ReviewNote& note : d->record.notes)
-        if (note.worktree == d->selectedPath) notes.append(note);
+        if (note.worktree == d->worktreeState->selectedPath()) notes.append(note);
     return notes;
 }
 
@@ -76,9 +76,9 @@ bool RepositoryState::isNoteInStagedChanges(const ReviewNote& note) const {
     if (note.status != ReviewNote::Status::requested && note.status != ReviewNote::Status::verifying)
         return false;
     const auto file =
-        std::find_if(d->changes.cbegin(), d->changes.cend(),
+        std::find_if(d->worktreeState->changes().cbegin(), d->worktreeState->changes().cend(),
                      [&note](const FileChanges& changes) { return changes.path() == note.path; });
-    if (file == d->changes.cend() || !file->staged) return false;
+    if (file == d->worktreeState->changes().cend() || !file->staged) return false;
     const bool oldSide = note.side == ReviewNote::Side::old;
     for (const DiffHunk& hunk : file->staged->hunks)
         for (const DiffLine& line : hunk.lines) {

@@ -11,10 +11,10 @@ namespace corvask {
 
 QCoro::Task<std::optional<CommitOperationPreview>>
 RepositoryModel::commitOperationPreview(CommitOperation operation, CommitSelection selection) {
-    auto reading = onGitPool(
-        this, orEmpty([repository = Repository(d->selectedPath), operation, span = selection.span()] {
-            return std::optional(repository.commitOperationPreview(operation, span));
-        }));
+    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath()),
+                                            operation, span = selection.span()] {
+                                 return std::optional(repository.commitOperationPreview(operation, span));
+                             }));
     co_return co_await reading;
 }
 
@@ -24,7 +24,7 @@ QCoro::Task<> RepositoryModel::runCommitOperation(CommitOperation operation, Com
         combine ? std::optional(commitOperationMessage(operation, selection)) : std::nullopt;
     const QString label = CommitOperations::label(operation);
     QCoro::Task<std::optional<QString>> running =
-        runLabelled(label, d->selectedPath,
+        runLabelled(label, d->worktreeState->selectedPath(),
                     [this, operation, span = selection.span(), commit, message](Repository repository) {
                         return callOnPool(std::move(repository),
                                           [operation, span, commit, message](const Repository& worktree) {
@@ -71,7 +71,8 @@ void RepositoryModel::askAgentToApplyCommits(CommitOperation operation, const Co
     } else if (const CommitSelection::Range* range = selection.asRange()) {
         what = GitRequest::commitRange(range->commits.size(), range->older.hash, range->newer.hash);
     }
-    sendRequest(GitRequest::applyCommits(operation, what, oneMerge, d->branch, d->selectedPath, conflicts));
+    sendRequest(GitRequest::applyCommits(operation, what, oneMerge, d->branch,
+                                         d->worktreeState->selectedPath(), conflicts));
 }
 
 } // namespace corvask

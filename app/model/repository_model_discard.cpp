@@ -26,7 +26,7 @@ QCoro::Task<> RepositoryModel::discard(FileChanges file, std::optional<QSet<Line
         }
         // The Trash keeps the file, so no record is made. The move may copy across disks: the pool
         // does it, and answers why it failed.
-        auto trashing = onGitPool(this, [file = d->selectedPath + QLatin1Char('/') + path] {
+        auto trashing = onGitPool(this, [file = d->worktreeState->selectedPath() + QLatin1Char('/') + path] {
             QFile untracked(file);
             return untracked.moveToTrash() ? std::optional<QString>() : untracked.errorString();
         });
@@ -112,7 +112,7 @@ QCoro::Task<> RepositoryModel::restoreDiscard(Repository repository, DiscardReco
 QList<DiscardRecord> RepositoryState::discards() const {
     QList<DiscardRecord> shown;
     for (const DiscardRecord& record : d->record.discards)
-        if (record.worktree == d->selectedPath) shown.append(record);
+        if (record.worktree == d->worktreeState->selectedPath()) shown.append(record);
     std::stable_sort(shown.begin(), shown.end(),
                      [](const DiscardRecord& a, const DiscardRecord& b) { return a.date > b.date; });
     return shown;
@@ -120,7 +120,7 @@ QList<DiscardRecord> RepositoryState::discards() const {
 
 void RepositoryModel::forgetDiscards() {
     d->record.discards.removeIf(
-        [this](const DiscardRecord& record) { return record.worktree == d->selectedPath; });
+        [this](const DiscardRecord& record) { return record.worktree == d->worktreeState->selectedPath(); });
     saveRecord();
 }
 

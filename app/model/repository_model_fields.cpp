@@ -4,38 +4,6 @@
 
 namespace corvask {
 
-const QList<Worktree>& RepositoryState::worktrees() const {
-    return d->worktrees;
-}
-
-void RepositoryState::setWorktrees(const QList<Worktree>& value) {
-    assignChanged(this, d->worktrees, value, &RepositoryState::worktreesChanged);
-}
-
-const QString& RepositoryState::selectedPath() const {
-    return d->selectedPath;
-}
-
-void RepositoryState::setSelectedPath(const QString& value) {
-    assignChanged(this, d->selectedPath, value, &RepositoryState::selectedPathChanged);
-}
-
-const QList<FileChanges>& RepositoryState::changes() const {
-    return d->changes;
-}
-
-void RepositoryState::setChanges(const QList<FileChanges>& value) {
-    assignChanged(this, d->changes, value, &RepositoryState::changesChanged);
-}
-
-const QSet<QString>& RepositoryState::generatedFiles() const {
-    return d->generatedFiles;
-}
-
-void RepositoryState::setGeneratedFiles(const QSet<QString>& value) {
-    assignChanged(this, d->generatedFiles, value, &RepositoryState::generatedFilesChanged);
-}
-
 const QList<CommitSummary>& RepositoryState::commits() const {
     return d->commits;
 }
@@ -140,14 +108,6 @@ void RepositoryState::setDefaultBase(const std::optional<QString>& value) {
     assignChanged(this, d->defaultBase, value, &RepositoryState::defaultBaseChanged);
 }
 
-bool RepositoryState::isLoading() const {
-    return d->isLoading;
-}
-
-void RepositoryState::setIsLoading(bool value) {
-    assignChanged(this, d->isLoading, value, &RepositoryState::isLoadingChanged);
-}
-
 const ReviewRecord& RepositoryState::record() const {
     return d->record;
 }
@@ -165,31 +125,7 @@ const RoundView& RepositoryState::roundView() const {
 void RepositoryModel::assignRoundView(const RoundView& value) {
     // The changes on show were read for the last view until a load reads them again.
     if (assignChanged(this, d->roundView, value, &RepositoryState::roundViewChanged))
-        setChangesAreCurrent(false);
-}
-
-bool RepositoryState::hasLoaded() const {
-    return d->hasLoaded;
-}
-
-void RepositoryState::setHasLoaded(bool value) {
-    assignChanged(this, d->hasLoaded, value, &RepositoryState::hasLoadedChanged);
-}
-
-const std::optional<QString>& RepositoryState::pendingWorktree() const {
-    return d->pendingWorktree;
-}
-
-void RepositoryState::setPendingWorktree(const std::optional<QString>& value) {
-    assignChanged(this, d->pendingWorktree, value, &RepositoryState::pendingWorktreeChanged);
-}
-
-bool RepositoryState::changesAreCurrent() const {
-    return d->changesAreCurrent;
-}
-
-void RepositoryState::setChangesAreCurrent(bool value) {
-    assignChanged(this, d->changesAreCurrent, value, &RepositoryState::changesAreCurrentChanged);
+        d->worktreeState->setChangesAreCurrent(false);
 }
 
 const std::optional<DiscardRecord>& RepositoryState::lastDiscard() const {

@@ -19,8 +19,9 @@ constexpr int sheetLimit = 200;
 } // namespace
 
 QCoro::Task<> RepositoryModel::pullLFS() {
-    auto checking =
-        onGitPool(this, [repository = Repository(d->selectedPath)] { return repository.lfsInstalled(); });
+    auto checking = onGitPool(this, [repository = Repository(d->worktreeState->selectedPath())] {
+        return repository.lfsInstalled();
+    });
     if (!co_await checking) {
         setErrorMessage(
             QString::fromUtf8("This repository keeps files in Git LFS, but git-lfs is not installed. "
@@ -47,8 +48,9 @@ void RepositoryModel::copyCommitID(const Commit& commit) {
 }
 
 QCoro::Task<> RepositoryModel::openCommitPage(Commit commit) {
-    auto reading = onGitPool(
-        this, orEmpty([repository = Repository(d->selectedPath)] { return repository.originURL(); }));
+    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath())] {
+                                 return repository.originURL();
+                             }));
     const std::optional<QString> origin = co_await reading;
     const std::optional<QUrl> page = origin ? GitHubRemote::commitURL(*origin, commit.hash) : std::nullopt;
     if (!page) {
@@ -84,24 +86,25 @@ QCoro::Task<> RepositoryModel::interactiveRebase(QString base, QList<RebaseStep>
 }
 
 QCoro::Task<std::optional<QList<Commit>>> RepositoryModel::interactiveRebaseCommits(Commit base) {
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->selectedPath), hash = base.hash] {
-                                 QList<Commit> commits =
-                                     repository.log(LogScope::ref(hash + QStringLiteral("..HEAD")),
-                                                    std::nullopt, sheetLimit, 0);
-                                 std::reverse(commits.begin(), commits.end());
-                                 return std::optional(commits);
-                             }));
+    auto reading = onGitPool(
+        this, orEmpty([repository = Repository(d->worktreeState->selectedPath()), hash = base.hash] {
+            QList<Commit> commits =
+                repository.log(LogScope::ref(hash + QStringLiteral("..HEAD")), std::nullopt, sheetLimit, 0);
+            std::reverse(commits.begin(), commits.end());
+            return std::optional(commits);
+        }));
     co_return co_await reading;
 }
 
 QCoro::Task<QList<ReflogEntry>> RepositoryModel::reflogEntries() {
-    auto reading = onGitPool(
-        this, orEmpty([repository = Repository(d->selectedPath)] { return repository.reflog(sheetLimit); }));
+    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath())] {
+                                 return repository.reflog(sheetLimit);
+                             }));
     co_return co_await reading;
 }
 
 QCoro::Task<std::optional<Commit>> RepositoryModel::reflogCommit(QString hash) {
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->selectedPath), hash] {
+    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath()), hash] {
                                  const QList<Commit> found =
                                      repository.log(LogScope::ref(hash), std::nullopt, 1, 0);
                                  return found.isEmpty() ? std::nullopt : std::optional(found.first());

@@ -13,17 +13,22 @@ constexpr double watcherLatency = 0.4;
 QCoro::Task<> RepositoryModel::start() {
     QCoro::Task<> listing = reloadWorktrees();
     co_await listing;
-    const bool listed =
-        std::any_of(d->worktrees.cbegin(), d->worktrees.cend(),
-                    [&](const Worktree& worktree) { return worktree.path == d->selectedPath; });
-    if (!listed) setSelectedPath(d->worktrees.isEmpty() ? rootPath() : d->worktrees.first().path);
+    const bool listed = std::any_of(
+        d->worktreeState->worktrees().cbegin(), d->worktreeState->worktrees().cend(),
+        [&](const Worktree& worktree) { return worktree.path == d->worktreeState->selectedPath(); });
+    if (!listed)
+        d->worktreeState->setSelectedPath(d->worktreeState->worktrees().isEmpty()
+                                              ? d->worktreeState->rootPath()
+                                              : d->worktreeState->worktrees().first().path);
 
     // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
     // Both are read side by side.
-    auto baseRead =
-        onGitPool(this, [repository = Repository(d->selectedPath)] { return repository.defaultBranch(); });
-    auto branchesRead =
-        onGitPool(this, [repository = Repository(d->selectedPath)] { return repository.branchNames(); });
+    auto baseRead = onGitPool(this, [repository = Repository(d->worktreeState->selectedPath())] {
+        return repository.defaultBranch();
+    });
+    auto branchesRead = onGitPool(this, [repository = Repository(d->worktreeState->selectedPath())] {
+        return repository.branchNames();
+    });
     const std::optional<QString> base = co_await baseRead;
     setDefaultBase(base);
     const QStringList branches = co_await branchesRead;
@@ -31,19 +36,19 @@ QCoro::Task<> RepositoryModel::start() {
     startWatching();
     QCoro::Task<> loading = refresh();
     co_await loading;
-    setHasLoaded(true);
-    if (d->pendingWorktree) {
-        const QString path = *d->pendingWorktree;
-        setPendingWorktree(std::nullopt);
+    d->worktreeState->setHasLoaded(true);
+    if (d->worktreeState->pendingWorktree()) {
+        const QString path = *d->worktreeState->pendingWorktree();
+        d->worktreeState->setPendingWorktree(std::nullopt);
         QCoro::Task<> opening = openWorktree(path);
         co_await opening;
     }
 }
 
 QCoro::Task<> RepositoryModel::reloadWorktrees() {
-    auto listing = onGitPool(this, [root = rootPath()] { return listWorktrees(root); });
+    auto listing = onGitPool(this, [root = d->worktreeState->rootPath()] { return listWorktrees(root); });
     const QList<Worktree> listed = co_await listing;
-    setWorktrees(listed);
+    d->worktreeState->setWorktrees(listed);
 }
 
 QList<Worktree> RepositoryModel::listWorktrees(const QString& root) {
@@ -60,8 +65,8 @@ QList<Worktree> RepositoryModel::listWorktrees(const QString& root) {
 }
 
 void RepositoryModel::startWatching() {
-    QStringList paths{d->selectedPath};
-    const QString gitFolder = rootPath() + QStringLiteral("/.git");
+    QStringList paths{d->worktreeState->selectedPath()};
+    const QString gitFolder = d->worktreeState->rootPath() + QStringLiteral("/.git");
     const QFileInfo git(gitFolder);
     if (git.exists() || git.isSymLink()) paths.append(gitFolder);
     const QPointer<RepositoryModel> model(this);

@@ -104,11 +104,11 @@ RepositoryModel::Snapshot RepositoryModel::readSnapshot(const Repository& reposi
 }
 
 QCoro::Task<> RepositoryModel::load() {
-    setIsLoading(true);
-    const QString worktree = d->selectedPath;
+    d->worktreeState->setIsLoading(true);
+    const QString worktree = d->worktreeState->selectedPath();
     const DiffScope scope = this->scope();
     const RoundView view = d->roundView;
-    const bool hadChanges = scope == DiffScope::uncommitted && !d->changes.isEmpty();
+    const bool hadChanges = scope == DiffScope::uncommitted && !d->worktreeState->changes().isEmpty();
     const std::optional<QString> oldHead = headOf(worktree);
     const std::optional<QString> base = this->base();
     // The first load reads what any history shown before it read; a later one, what changed since.
@@ -122,7 +122,7 @@ QCoro::Task<> RepositoryModel::load() {
     // longest in a large tree.
     const std::optional<QString> commitsBase =
         scope == DiffScope::branch && !view.round() ? base : std::optional<QString>();
-    auto factsRead = onGitPool(this, [repository, root = rootPath(), commitsBase] {
+    auto factsRead = onGitPool(this, [repository, root = d->worktreeState->rootPath(), commitsBase] {
         return readFacts(repository, root, commitsBase);
     });
     if (!d->anchors.contains(worktree)) d->anchors.insert(worktree, FolderAnchor(worktree));
@@ -147,12 +147,12 @@ QCoro::Task<> RepositoryModel::load() {
     if (failure) {
         setErrorMessage(failure);
         setLoadError(failure);
-        setIsLoading(false);
+        d->worktreeState->setIsLoading(false);
         co_return;
     }
 
     Snapshot facts = co_await factsRead;
-    auto rest = onGitPool(this, [repository, changes, facts, shown = d->changes] {
+    auto rest = onGitPool(this, [repository, changes, facts, shown = d->worktreeState->changes()] {
         Snapshot read = readSnapshot(repository, changes, facts);
         // An unchanged diff keeps the shown data, so publishing compares it by identity and the
         // GUI thread never walks a large diff to find it equal.
@@ -163,8 +163,8 @@ QCoro::Task<> RepositoryModel::load() {
     Snapshot snapshot = co_await rest;
 
     // The one staleness check: whatever changes after it, the refresh it asked for corrects.
-    if (d->selectedPath != worktree || this->scope() != scope || d->roundView != view) {
-        setIsLoading(false);
+    if (d->worktreeState->selectedPath() != worktree || this->scope() != scope || d->roundView != view) {
+        d->worktreeState->setIsLoading(false);
         co_return;
     }
     const auto head = std::find_if(snapshot.worktrees.cbegin(), snapshot.worktrees.cend(),
@@ -174,7 +174,7 @@ QCoro::Task<> RepositoryModel::load() {
         snapshot.notice =
             QString::fromUtf8("A commit was created. Switch to Branch to keep reading the work.");
     publish(std::move(snapshot));
-    highlightSyntax(d->changes);
+    highlightSyntax(d->worktreeState->changes());
 
     // A history reload of this worktree and base started since reads the repository as this load
     // found it, at least: a second walk of the same log would only double the cost of the first.
@@ -184,7 +184,7 @@ QCoro::Task<> RepositoryModel::load() {
         QCoro::Task<> historyRead = loadHistory();
         co_await historyRead;
     }
-    setIsLoading(false);
+    d->worktreeState->setIsLoading(false);
 }
 
 void RepositoryModel::publish(Snapshot snapshot) {
@@ -194,11 +194,12 @@ void RepositoryModel::publish(Snapshot snapshot) {
     const bool errorCleared = status.errorMessage() && status.errorMessage() == status.loadError() &&
                               status.assignErrorMessageQuietly(std::nullopt);
     status.setLoadError(std::nullopt);
-    d->fingerprints = std::move(snapshot.fingerprints);
-    assignQuietly(d->changes, std::move(snapshot.changes), &RepositoryModel::changesChanged, changed);
-    assignQuietly(d->generatedFiles, std::move(snapshot.generatedFiles),
-                  &RepositoryModel::generatedFilesChanged, changed);
-    assignQuietly(d->changesAreCurrent, true, &RepositoryModel::changesAreCurrentChanged, changed);
+    WorktreeState& worktree = *d->worktreeState;
+    worktree.setFingerprints(std::move(snapshot.fingerprints));
+    const bool changesChanged = worktree.assignChangesQuietly(std::move(snapshot.changes));
+    const bool generatedFilesChanged =
+        worktree.assignGeneratedFilesQuietly(std::move(snapshot.generatedFiles));
+    const bool changesBecameCurrent = worktree.assignChangesAreCurrentQuietly(true);
     assignQuietly(d->commits, std::move(snapshot.commits), &RepositoryModel::commitsChanged, changed);
     assignQuietly(d->branch, std::move(snapshot.branch), &RepositoryModel::branchChanged, changed);
     assignQuietly(d->tracking, snapshot.tracking, &RepositoryModel::trackingChanged, changed);
@@ -218,7 +219,7 @@ void RepositoryModel::publish(Snapshot snapshot) {
                   changed);
     assignQuietly(d->canUndoLastCommit, snapshot.canUndoLastCommit,
                   &RepositoryModel::canUndoLastCommitChanged, changed);
-    assignQuietly(d->worktrees, std::move(snapshot.worktrees), &RepositoryModel::worktreesChanged, changed);
+    const bool worktreesChanged = worktree.assignWorktreesQuietly(std::move(snapshot.worktrees));
 
     // Selections made on a diff that changed since go.
     QHash<PartKey, QSet<LineRef>> selection;
@@ -233,26 +234,30 @@ void RepositoryModel::publish(Snapshot snapshot) {
 
     // Only now that every field holds the new snapshot does anyone hear of it.
     if (errorCleared) Q_EMIT status.errorMessageChanged();
+    if (changesChanged) Q_EMIT worktree.changesChanged();
+    if (generatedFilesChanged) Q_EMIT worktree.generatedFilesChanged();
+    if (changesBecameCurrent) Q_EMIT worktree.changesAreCurrentChanged();
+    if (worktreesChanged) Q_EMIT worktree.worktreesChanged();
     for (const ChangeSignal signal : std::as_const(changed))
         Q_EMIT(this->*signal)();
     if (noticeChanged) Q_EMIT status.noticeChanged();
 }
 
 Repository RepositoryModel::historyRepository() const {
-    Repository repository(d->selectedPath);
+    Repository repository(d->worktreeState->selectedPath());
     repository.ignoresWhitespace = d->ignoresWhitespace;
     return repository;
 }
 
 QCoro::Task<> RepositoryModel::loadHistory() {
-    QCoro::Task<> loading = d->history->load(historyRepository(), d->selectedPath, base());
+    QCoro::Task<> loading = d->history->load(historyRepository(), d->worktreeState->selectedPath(), base());
     co_await loading;
 }
 
 bool RepositoryModel::selectionIsCurrent(const PartKey& key) const {
-    const auto file = std::find_if(d->changes.cbegin(), d->changes.cend(),
+    const auto file = std::find_if(d->worktreeState->changes().cbegin(), d->worktreeState->changes().cend(),
                                    [&](const FileChanges& entry) { return entry.path() == key.path; });
-    if (file == d->changes.cend()) return false;
+    if (file == d->worktreeState->changes().cend()) return false;
     const auto mark = d->selectionMarks.constFind(key);
     return mark != d->selectionMarks.cend() && *mark == partFingerprint(*file, key.part);
 }

@@ -50,7 +50,7 @@ void RepositoryModel::showFileHistory(const QString& path, HistoryFileTab tab, s
     d->presentation->setShowsHistory(true);
     // The file's own log starts at once: the whole log's walk, which the file's list never shows, is
     // not waited for, nor read at all.
-    d->history->pointAt(historyRepository(), d->selectedPath, base());
+    d->history->pointAt(historyRepository(), d->worktreeState->selectedPath(), base());
     d->history->showFile(path, tab, line);
 }
 
@@ -69,7 +69,7 @@ QCoro::Task<> RepositoryModel::reviewSinceCommit(Commit commit) {
 }
 
 QList<Round> RepositoryState::rounds() const {
-    return d->record.rounds.value(d->selectedPath);
+    return d->record.rounds.value(d->worktreeState->selectedPath());
 }
 
 void RepositoryModel::askToClearRounds() {
@@ -106,7 +106,7 @@ QCoro::Task<QString> RepositoryModel::baseRevision() {
     if (const CommitSummary* commit = d->roundView.commit()) co_return commit->hash;
     const std::optional<QString> base = this->base();
     if (scope() != DiffScope::branch || !base) co_return QString::fromUtf8("HEAD");
-    const Repository repository(d->selectedPath);
+    const Repository repository(d->worktreeState->selectedPath());
     auto reading = onGitPool(this, [repository, base] { return repository.mergeBase(*base); });
     const std::optional<QString> mergeBase = co_await reading;
     co_return mergeBase.value_or(QString::fromUtf8("HEAD"));
@@ -114,7 +114,7 @@ QCoro::Task<QString> RepositoryModel::baseRevision() {
 
 QCoro::Task<std::pair<std::optional<QByteArray>, std::optional<QByteArray>>>
 RepositoryModel::loadImageVersions(QString path) {
-    const Repository repository(d->selectedPath);
+    const Repository repository(d->worktreeState->selectedPath());
     // Both sides are chosen before the first wait, against the view that asked.
     const bool fromIndex = scope() == DiffScope::staged && d->roundView.isAll();
     QCoro::Task<QString> basing = baseRevision();
@@ -127,8 +127,9 @@ RepositoryModel::loadImageVersions(QString path) {
             onGitPool(this, [repository, path] { return repository.fileData(path, QString()); });
         current = co_await readingIndex;
     } else {
-        auto readingWorktree =
-            onGitPool(this, [worktree = d->selectedPath, path] { return readWorktreeFile(worktree, path); });
+        auto readingWorktree = onGitPool(this, [worktree = d->worktreeState->selectedPath(), path] {
+            return readWorktreeFile(worktree, path);
+        });
         current = co_await readingWorktree;
     }
     co_return std::make_pair(old, current);

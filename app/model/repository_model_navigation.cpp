@@ -25,7 +25,7 @@ const FileChanges* changedFile(const QList<FileChanges>& changes, const QString&
 void RepositoryModel::focusAdjacentFile(int step) {
     setIsReviewing(true);
     QStringList paths;
-    for (const FileChanges& file : d->changes)
+    for (const FileChanges& file : d->worktreeState->changes())
         paths.append(file.path());
     const std::optional<QString> path = FileNavigation::path(d->focusedFile, step, paths);
     if (!path) return;
@@ -36,9 +36,9 @@ void RepositoryModel::focusAdjacentFile(int step) {
 
 void RepositoryModel::focusAdjacentHunk(int step) {
     QList<HunkStop> stops;
-    for (const FileChanges& file : d->changes) {
+    for (const FileChanges& file : d->worktreeState->changes()) {
         if (isViewed(file) || d->presentation->collapsedFiles().contains(file.path()) ||
-            d->generatedFiles.contains(file.path()) || file.unreadableReason)
+            d->worktreeState->generatedFiles().contains(file.path()) || file.unreadableReason)
             continue;
         for (const DiffSection& section : sections(file))
             for (int index = 0; index < section.diff.hunks.size(); ++index)
@@ -85,7 +85,7 @@ void RepositoryModel::focusAdjacentNote(int step) {
 
 void RepositoryModel::openFocusedFileInEditor() {
     if (!d->focusedFile) return;
-    const FileChanges* file = changedFile(d->changes, *d->focusedFile);
+    const FileChanges* file = changedFile(d->worktreeState->changes(), *d->focusedFile);
     if (!file) return;
     std::optional<int> line;
     const std::optional<FileDiff>& diff = file->unstaged ? file->unstaged : file->staged;
@@ -97,7 +97,8 @@ void RepositoryModel::openFocusedFileInEditor() {
         });
         if (added != first.lines.cend() && added->newNumber) line = added->newNumber;
     }
-    openInEditor(QUrl::fromLocalFile(d->selectedPath + QLatin1Char('/') + *d->focusedFile), line);
+    openInEditor(QUrl::fromLocalFile(d->worktreeState->selectedPath() + QLatin1Char('/') + *d->focusedFile),
+                 line);
 }
 
 QCoro::Task<> RepositoryModel::openInEditor(QUrl file, std::optional<int> line) {
@@ -128,7 +129,7 @@ QCoro::Task<bool> RepositoryModel::stageFocusedHunk() {
     if (stop.part == DiffPart::review) co_return false;
     const QString label =
         stop.part == DiffPart::unstaged ? QString::fromUtf8("Stage") : QString::fromUtf8("Unstage");
-    const FileChanges* found = changedFile(d->changes, stop.path);
+    const FileChanges* found = changedFile(d->worktreeState->changes(), stop.path);
     const std::optional<FileDiff>* diff =
         found ? (stop.part == DiffPart::unstaged ? &found->unstaged : &found->staged) : nullptr;
     if (!diff || !*diff || stop.index >= (*diff)->hunks.size()) {
@@ -148,7 +149,7 @@ QCoro::Task<bool> RepositoryModel::stageFocusedHunk() {
 
 bool RepositoryModel::addNoteOnFocusedHunk() {
     if (!d->focusedHunk) return false;
-    const FileChanges* file = changedFile(d->changes, d->focusedHunk->path);
+    const FileChanges* file = changedFile(d->worktreeState->changes(), d->focusedHunk->path);
     if (!file) return false;
     for (const DiffSection& section : sections(*file)) {
         if (section.part != d->focusedHunk->part) continue;

@@ -35,8 +35,8 @@ void RepositoryModel::saveDraftNote() {
         setDraftNote(std::nullopt);
         return;
     }
-    d->record.notes.append(ReviewNote::make(d->selectedPath, draft.path, draft.side, draft.line,
-                                            draft.lineText, draft.excerpt, draft.body));
+    d->record.notes.append(ReviewNote::make(d->worktreeState->selectedPath(), draft.path, draft.side,
+                                            draft.line, draft.lineText, draft.excerpt, draft.body));
     setDraftNote(std::nullopt);
     saveRecord();
 }
@@ -109,10 +109,11 @@ void RepositoryModel::undoResolve() {
 
 qsizetype RepositoryState::fileNoteCount(const QString& path) const {
     // Asked for each file row a screen reader reads: counted in place, nothing copied.
-    return std::count_if(
-        d->record.notes.cbegin(), d->record.notes.cend(), [this, &path](const ReviewNote& note) {
-            return note.worktree == d->selectedPath && note.path == path && note.isUnresolved();
-        });
+    return std::count_if(d->record.notes.cbegin(), d->record.notes.cend(),
+                         [this, &path](const ReviewNote& note) {
+                             return note.worktree == d->worktreeState->selectedPath() && note.path == path &&
+                                    note.isUnresolved();
+                         });
 }
 
 qsizetype RepositoryState::worktreeNoteCount(const QString& worktree) const {
@@ -124,7 +125,7 @@ qsizetype RepositoryState::worktreeNoteCount(const QString& worktree) const {
 QList<ReviewNote> RepositoryState::notesOnFile(const QString& path) const {
     QList<ReviewNote> notes;
     for (const ReviewNote& note : d->record.notes)
-        if (note.worktree == d->selectedPath && note.path == path) notes.append(note);
+        if (note.worktree == d->worktreeState->selectedPath() && note.path == path) notes.append(note);
     return notes;
 }
 
@@ -134,10 +135,10 @@ NoteGroups RepositoryState::noteGroups() const {
     // Without notes, tens of thousands of changed paths need not be gathered.
     if (notes.isEmpty()) return {};
     std::optional<QSet<QString>> paths;
-    if (d->changesAreCurrent && d->roundView.isAll()) {
+    if (d->worktreeState->changesAreCurrent() && d->roundView.isAll()) {
         paths.emplace();
-        paths->reserve(d->changes.size());
-        for (const FileChanges& file : d->changes)
+        paths->reserve(d->worktreeState->changes().size());
+        for (const FileChanges& file : d->worktreeState->changes())
             paths->insert(file.path());
     }
     return NoteGroups::make(notes, paths);

@@ -33,7 +33,8 @@ QCoro::Task<bool> RepositoryModel::runOperation(QString label, std::function<voi
 
 QCoro::Task<bool> RepositoryModel::runOperationSteps(QString label,
                                                      std::function<QCoro::Task<>(Repository)> steps) {
-    QCoro::Task<std::optional<QString>> running = runLabelled(label, d->selectedPath, std::move(steps));
+    QCoro::Task<std::optional<QString>> running =
+        runLabelled(label, d->worktreeState->selectedPath(), std::move(steps));
     const std::optional<QString> failure = co_await running;
     if (failure) setErrorMessage(failure);
     clearOperation();
@@ -91,7 +92,7 @@ QCoro::Task<> RepositoryModel::deleteEachBranch(Repository repository, QList<Pin
 }
 
 void RepositoryModel::conflictsResolvedNotice() {
-    if (conflictCount() != 0) return;
+    if (d->worktreeState->conflictCount() != 0) return;
     const QString resolved = QStringLiteral("All conflicts are resolved.");
     if (!d->pendingOperation) {
         setNotice(resolved);

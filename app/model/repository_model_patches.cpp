@@ -85,9 +85,8 @@ QCoro::Task<> RepositoryModel::applyPatch() {
 QCoro::Task<> RepositoryModel::savePatch(CommitSelection selection) {
     const QString failed = QString::fromUtf8("Save as patch failed: ");
     // The text comes first: a slow git delays the panel, and a failure shows no panel at all.
-    auto formatting = onGitPool(this, [repository = Repository(d->selectedPath), span = selection.span()] {
-        return repository.formatPatch(span);
-    });
+    auto formatting = onGitPool(this, [repository = Repository(d->worktreeState->selectedPath()),
+                                       span = selection.span()] { return repository.formatPatch(span); });
     QByteArray patch;
     try {
         patch = co_await formatting;

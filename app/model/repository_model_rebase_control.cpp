@@ -19,7 +19,7 @@ QCoro::Task<> RepositoryModel::skipRebaseCommit() {
 QCoro::Task<> RepositoryModel::stepRebase(bool skip) {
     QCoro::Task<std::optional<QString>> running =
         runLabelled(skip ? QString::fromUtf8("Skip commit") : QString::fromUtf8("Continue rebase"),
-                    d->selectedPath, [this, skip](Repository repository) {
+                    d->worktreeState->selectedPath(), [this, skip](Repository repository) {
                         return callOnPool(std::move(repository), [skip](const Repository& worktree) {
                             if (skip)
                                 worktree.rebaseSkip();
@@ -29,7 +29,7 @@ QCoro::Task<> RepositoryModel::stepRebase(bool skip) {
                     });
     const std::optional<QString> failure = co_await running;
     // Conflicts speak for themselves; any other refusal (a stale index.lock) is shown.
-    if (failure && conflictCount() == 0) setErrorMessage(failure);
+    if (failure && d->worktreeState->conflictCount() == 0) setErrorMessage(failure);
     clearOperation();
     if (!failure && !d->pendingOperation) {
         setNotice(skip ? QString::fromUtf8("The rebase finished without the skipped commit.")
@@ -43,7 +43,7 @@ QCoro::Task<> RepositoryModel::stepRebase(bool skip) {
 
 QCoro::Task<bool> RepositoryModel::runRebase(QString label, std::function<void(const Repository&)> call) {
     QCoro::Task<std::optional<QString>> running =
-        runLabelled(label, d->selectedPath,
+        runLabelled(label, d->worktreeState->selectedPath(),
                     [this, call](Repository repository) { return callOnPool(std::move(repository), call); });
     const std::optional<QString> failure = co_await running;
     const bool stopped = d->pendingOperation && d->pendingOperation->kind() == PendingOperation::Kind::rebase;

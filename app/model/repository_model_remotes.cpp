@@ -6,8 +6,9 @@
 namespace corvask {
 
 QCoro::Task<QList<Remote>> RepositoryModel::loadRemotes() {
-    auto reading =
-        onGitPool(this, orEmpty([repository = Repository(d->selectedPath)] { return repository.remotes(); }));
+    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath())] {
+                                 return repository.remotes();
+                             }));
     co_return co_await reading;
 }
 

@@ -38,7 +38,7 @@ void RepositoryModel::reopenNotes(const QList<QUuid>& ids) {
 
 bool RepositoryState::isAgentWorking() const {
     if (!d->sessions) return false;
-    const QList<Session*> sessions = d->sessions->worktreeSessions(d->selectedPath);
+    const QList<Session*> sessions = d->sessions->worktreeSessions(d->worktreeState->selectedPath());
     return std::any_of(sessions.cbegin(), sessions.cend(),
                        [](const Session* session) { return session->state() == AgentState::busy; });
 }
@@ -48,11 +48,12 @@ void RepositoryModel::sendRequest(const QString& text, const Session* source, Se
     // A target chosen while Claude Code ran in its shell may be a bare shell by now: its prompt would
     // run the request's lines, so the request goes where it would without a target.
     Session* session = target && SessionAccess::takesRequests(*target) ? target : nullptr;
-    if (!session) session = d->sessions->agentSession(d->selectedPath, source);
-    if (!session) session = d->sessions->open(SessionAccess::Kind::claude, d->selectedPath, true);
+    if (!session) session = d->sessions->agentSession(d->worktreeState->selectedPath(), source);
+    if (!session)
+        session = d->sessions->open(SessionAccess::Kind::claude, d->worktreeState->selectedPath(), true);
     if (!session) return;
     if (!session->isRunning()) session->start(false);
-    d->sessions->select(d->selectedPath, session->id());
+    d->sessions->select(d->worktreeState->selectedPath(), session->id());
     const QString kind = SessionAccess::title(session->kind());
     // Worded by the reading that decided, after the start, so a new agent that is still busy says so
     // and the notice says what the tab's state says.
@@ -81,7 +82,7 @@ void RepositoryModel::sendRequest(const QString& text, const Session* source, Se
 void RepositoryModel::sendNotes(const QList<ReviewNote>& notes, Session* target) {
     if (notes.isEmpty()) return;
     const QString addendum = Preferences::shared().requestAddendum();
-    const QString text = AgentRequest::review(notes, d->selectedPath, d->branch, addendum);
+    const QString text = AgentRequest::review(notes, d->worktreeState->selectedPath(), d->branch, addendum);
     sendRequest(text, nullptr, target);
     // As they were passed in: a note that was already requested or verifying keeps its status.
     QList<QUuid> requested;
@@ -104,7 +105,7 @@ void RepositoryModel::sendOpenNotes() {
 
 std::optional<QString> RepositoryState::terminalSelection() const {
     if (!d->sessions) return std::nullopt;
-    const Session* active = d->sessions->activeSession(d->selectedPath);
+    const Session* active = d->sessions->activeSession(d->worktreeState->selectedPath());
     if (!active || !active->isRunning()) return std::nullopt;
     const std::optional<QString> text = active->selectedText();
     if (!text || text->trimmed().isEmpty()) return std::nullopt;
@@ -117,15 +118,16 @@ void RepositoryModel::sendSelectionToAgent() {
     const QString fence = QStringLiteral("```\n");
     // Never back into the terminal it came from.
     sendRequest(fence + AgentRequest::sanitized(*text) + QLatin1Char('\n') + fence,
-                d->sessions->activeSession(d->selectedPath), nullptr);
+                d->sessions->activeSession(d->worktreeState->selectedPath()), nullptr);
 }
 
 void RepositoryModel::mentionInAgent(const QString& path) {
     const QString text = QLatin1Char('@') + path + QLatin1Char(' ');
-    Session* agent = d->sessions ? d->sessions->agentSession(d->selectedPath, nullptr) : nullptr;
+    Session* agent =
+        d->sessions ? d->sessions->agentSession(d->worktreeState->selectedPath(), nullptr) : nullptr;
     if (agent && agent->isRunning() && agent->state() != AgentState::busy &&
         agent->state() != AgentState::waiting) {
-        d->sessions->select(d->selectedPath, agent->id());
+        d->sessions->select(d->worktreeState->selectedPath(), agent->id());
         agent->send(text, true);
         return;
     }
@@ -134,9 +136,9 @@ void RepositoryModel::mentionInAgent(const QString& path) {
 
 QList<Session*> RepositoryState::requestTargets() const {
     if (!d->sessions) return {};
-    QList<Session*> kept = d->sessions->worktreeSessions(d->selectedPath);
+    QList<Session*> kept = d->sessions->worktreeSessions(d->worktreeState->selectedPath());
     kept.removeIf([](const Session* session) { return !SessionAccess::takesRequests(*session); });
-    Session* agent = d->sessions->agentSession(d->selectedPath, nullptr);
+    Session* agent = d->sessions->agentSession(d->worktreeState->selectedPath(), nullptr);
     if (!agent) return kept;
     kept.removeIf([agent](const Session* session) { return session->id() == agent->id(); });
     kept.prepend(agent);
@@ -145,10 +147,11 @@ QList<Session*> RepositoryState::requestTargets() const {
 
 void RepositoryModel::newSession() {
     if (!d->sessions) return;
-    const Session* active = d->sessions->activeSession(d->selectedPath);
-    Session* opened = active ? d->sessions->open(active->kind(), active->worktree(), true)
-                             : d->sessions->open(SessionAccess::Kind::shell, d->selectedPath, true);
-    if (opened) d->sessions->select(d->selectedPath, opened->id());
+    const Session* active = d->sessions->activeSession(d->worktreeState->selectedPath());
+    Session* opened =
+        active ? d->sessions->open(active->kind(), active->worktree(), true)
+               : d->sessions->open(SessionAccess::Kind::shell, d->worktreeState->selectedPath(), true);
+    if (opened) d->sessions->select(d->worktreeState->selectedPath(), opened->id());
 }
 
 Session* RepositoryState::sessionAwaitingPermission() const {

@@ -8,9 +8,10 @@
 namespace corvask {
 
 QCoro::Task<std::optional<ResetPreview>> RepositoryModel::resetPreview(Commit commit) {
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->selectedPath), hash = commit.hash] {
-                                 return std::optional<ResetPreview>(repository.resetPreview(hash));
-                             }));
+    auto reading = onGitPool(
+        this, orEmpty([repository = Repository(d->worktreeState->selectedPath()), hash = commit.hash] {
+            return std::optional<ResetPreview>(repository.resetPreview(hash));
+        }));
     co_return co_await reading;
 }
 

@@ -65,13 +65,14 @@ QCoro::Task<RepositoryModel::RoundRecording> RepositoryModel::recordRoundIn(QStr
 
 QCoro::Task<std::optional<Round>>
 RepositoryModel::recordRoundSnapshot(QString label, std::optional<QString> worktree, bool unread) {
-    QCoro::Task<RoundRecording> recording = recordRoundIn(label, worktree.value_or(d->selectedPath), unread);
+    QCoro::Task<RoundRecording> recording =
+        recordRoundIn(label, worktree.value_or(d->worktreeState->selectedPath()), unread);
     co_return (co_await recording).round;
 }
 
 QCoro::Task<> RepositoryModel::recordRound() {
     QCoro::Task<RoundRecording> recording =
-        recordRoundIn(QString::fromUtf8("Recorded by you"), d->selectedPath, false);
+        recordRoundIn(QString::fromUtf8("Recorded by you"), d->worktreeState->selectedPath(), false);
     const RoundRecording recorded = co_await recording;
     if (!recorded.round && !recorded.failed)
         setNotice(QString::fromUtf8("Nothing changed since the last round."));
@@ -82,7 +83,7 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
     if (worktree)
         paths.append(*worktree);
     else
-        for (const Worktree& each : d->worktrees)
+        for (const Worktree& each : d->worktreeState->worktrees())
             paths.append(each.path);
     // One after another: a failure in one worktree leaves its error and the next is still tried.
     for (const QString& path : paths) {
@@ -93,7 +94,7 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
     const bool opensReview = Preferences::shared().openReviewOnFinish();
-    if (opensReview && !d->isReviewing && d->record.arrival(d->selectedPath)) {
+    if (opensReview && !d->isReviewing && d->record.arrival(d->worktreeState->selectedPath())) {
         QCoro::Task<> opening = openReview();
         co_await opening;
     }
@@ -102,8 +103,8 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
 QCoro::Task<> RepositoryModel::setRoundView(RoundView view) {
     assignRoundView(view);
     // Any choice of view, the one shown included, ends the arrival.
-    if (d->record.arrival(d->selectedPath)) {
-        d->record.markRoundsRead(d->selectedPath);
+    if (d->record.arrival(d->worktreeState->selectedPath())) {
+        d->record.markRoundsRead(d->worktreeState->selectedPath());
         saveRecord();
     }
     setSelection({});
@@ -113,7 +114,7 @@ QCoro::Task<> RepositoryModel::setRoundView(RoundView view) {
 
 QCoro::Task<> RepositoryModel::openReview() {
     setIsReviewing(true);
-    const std::optional<RoundArrival> arrival = d->record.arrival(d->selectedPath);
+    const std::optional<RoundArrival> arrival = d->record.arrival(d->worktreeState->selectedPath());
     if (!arrival) co_return;
     QCoro::Task<> choosing =
         setRoundView(arrival->previous ? RoundView::since(*arrival->previous) : RoundView::all());
@@ -121,7 +122,7 @@ QCoro::Task<> RepositoryModel::openReview() {
 }
 
 QCoro::Task<> RepositoryModel::clearRounds() {
-    const QString path = d->selectedPath;
+    const QString path = d->worktreeState->selectedPath();
     // Waits for a recording of the worktree, so no round lands after its refs are gone.
     TurnQueue::Wait turn = d->roundTurns.take(path);
     co_await turn;
@@ -142,7 +143,7 @@ QCoro::Task<> RepositoryModel::clearRounds() {
     d->record.clearRounds(path);
     saveRecord();
     held.reset();
-    if (!d->roundView.isAll() && d->selectedPath == path) {
+    if (!d->roundView.isAll() && d->worktreeState->selectedPath() == path) {
         QCoro::Task<> choosing = setRoundView(RoundView::all());
         co_await choosing;
     }
@@ -150,7 +151,7 @@ QCoro::Task<> RepositoryModel::clearRounds() {
 }
 
 QCoro::Task<> RepositoryModel::setBaseBranch(QString name) {
-    d->record.bases.insert(d->selectedPath, name);
+    d->record.bases.insert(d->worktreeState->selectedPath(), name);
     saveRecord();
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;

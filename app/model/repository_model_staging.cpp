@@ -75,7 +75,7 @@ QCoro::Task<> RepositoryModel::unstage(FileChanges file, std::optional<QSet<Line
 QCoro::Task<> RepositoryModel::stageOrUnstageSelectedLines() {
     // Later changes to the live selection belong to the next run.
     const QHash<PartKey, QSet<LineRef>> selection = d->selection;
-    const QList<FileChanges> changes = d->changes;
+    const QList<FileChanges> changes = d->worktreeState->changes();
     QStringList paths;
     for (auto entry = selection.cbegin(); entry != selection.cend(); ++entry)
         if (entry.key().part != DiffPart::review && !paths.contains(entry.key().path))
@@ -110,7 +110,7 @@ QCoro::Task<> RepositoryModel::stageOrUnstageSelectedLines() {
 }
 
 QCoro::Task<> RepositoryModel::stageHunkEdit(QString path, int hunk, QString text) {
-    const FileChanges* found = findFile(d->changes, path);
+    const FileChanges* found = findFile(d->worktreeState->changes(), path);
     if (!found) {
         setErrorMessage(goneSinceShown(QString::fromUtf8("Stage"), path));
         co_return;
@@ -181,16 +181,11 @@ void RepositoryModel::selectOnly(const QString& path, DiffPart part, const QSet<
 }
 
 void RepositoryModel::markPart(const PartKey& key) {
-    if (const FileChanges* file = findFile(d->changes, key.path)) {
+    if (const FileChanges* file = findFile(d->worktreeState->changes(), key.path)) {
         QHash<PartKey, QString> marks = d->selectionMarks;
         marks.insert(key, partFingerprint(*file, key.part));
         setSelectionMarks(marks);
     }
-}
-
-bool RepositoryState::hasStagedChanges() const {
-    return std::any_of(d->changes.cbegin(), d->changes.cend(),
-                       [](const FileChanges& file) { return file.staged.has_value(); });
 }
 
 } // namespace corvask

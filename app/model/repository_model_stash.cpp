@@ -29,7 +29,7 @@ QCoro::Task<> RepositoryModel::stash(QString message, QList<FileChanges> files) 
     for (const FileChanges& file : files)
         chosen.insert(file.path());
     QSet<QString> changed;
-    for (const FileChanges& file : d->changes)
+    for (const FileChanges& file : d->worktreeState->changes())
         changed.insert(file.path());
     const bool everything = chosen == changed;
     QStringList paths;
@@ -54,8 +54,8 @@ QCoro::Task<> RepositoryModel::stash(QString message, QList<FileChanges> files) 
 
 QCoro::Task<> RepositoryModel::applyStash(Stash entry, bool pop) {
     QCoro::Task<std::optional<QString>> running =
-        runLabelled(pop ? QString::fromUtf8("Pop stash") : QString::fromUtf8("Apply stash"), d->selectedPath,
-                    [this, entry, pop](Repository repository) {
+        runLabelled(pop ? QString::fromUtf8("Pop stash") : QString::fromUtf8("Apply stash"),
+                    d->worktreeState->selectedPath(), [this, entry, pop](Repository repository) {
                         return callOnPool(std::move(repository), [entry, pop](const Repository& worktree) {
                             worktree.applyStash(entry, pop);
                         });
@@ -90,8 +90,8 @@ QCoro::Task<> RepositoryModel::branchFromStash(QString name, Stash entry) {
 }
 
 QCoro::Task<> RepositoryModel::popStash() {
-    QCoro::Task<std::optional<QString>> running =
-        runLabelled(QString::fromUtf8("Pop stash"), d->selectedPath, [this](Repository repository) {
+    QCoro::Task<std::optional<QString>> running = runLabelled(
+        QString::fromUtf8("Pop stash"), d->worktreeState->selectedPath(), [this](Repository repository) {
             return callOnPool(std::move(repository), [](const Repository& worktree) { worktree.popStash(); });
         });
     const std::optional<QString> failure = co_await running;
@@ -105,7 +105,7 @@ QCoro::Task<> RepositoryModel::popStash() {
 
 QCoro::Task<> RepositoryModel::reportStashFailure(QString failure) {
     // Conflicts speak for themselves; git's text would only repeat them.
-    if (conflictCount() == 0) setErrorMessage(failure);
+    if (d->worktreeState->conflictCount() == 0) setErrorMessage(failure);
     clearOperation();
     QCoro::Task<> showing = showStashCollision();
     co_await showing;
@@ -114,7 +114,7 @@ QCoro::Task<> RepositoryModel::reportStashFailure(QString failure) {
 QCoro::Task<> RepositoryModel::showStashCollision() {
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
-    if (conflictCount() == 0) co_return;
+    if (d->worktreeState->conflictCount() == 0) co_return;
     setErrorMessage(std::nullopt);
     d->presentation->setShowsHistory(false);
     setIsReviewing(true);

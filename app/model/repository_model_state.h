@@ -4,7 +4,6 @@
 
 #include "app/model/assign_changed.h"
 #include "app/model/draft_note.h"
-#include "app/model/file_fingerprints.h"
 #include "app/model/hunk_edit.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
@@ -12,6 +11,7 @@
 #include "app/model/resolved_notes.h"
 #include "app/model/round_view.h"
 #include "app/model/turn_queue.h"
+#include "app/model/worktree_state.h"
 #include "kit/git/commit_summary.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/diff_syntax.h"
@@ -42,11 +42,6 @@ struct RepositoryState::State {
 
     const QUrl root;
     const WatcherFactory watcherFactory;
-    QList<Worktree> worktrees;
-    QString selectedPath;
-    QList<FileChanges> changes;
-    FileFingerprints fingerprints;
-    QSet<QString> generatedFiles;
     QList<CommitSummary> commits;
     qint64 stashCount = 0;
     std::optional<PendingOperation> pendingOperation;
@@ -60,12 +55,8 @@ struct RepositoryState::State {
     std::optional<BisectStatus> bisect;
     bool usesLFS = false;
     std::optional<QString> defaultBase;
-    bool isLoading = false;
     ReviewRecord record;
     RoundView roundView = RoundView::all();
-    bool hasLoaded = false;
-    std::optional<QString> pendingWorktree;
-    bool changesAreCurrent = false;
     bool isReviewing = false;
     std::optional<DiscardRecord> lastDiscard;
     std::optional<ResolvedNotes> lastResolved;
@@ -87,6 +78,7 @@ struct RepositoryState::State {
     HistoryModel* history = nullptr;
     WindowPresentation* presentation = nullptr;
     OperationStatus* status = nullptr;
+    WorktreeState* worktreeState = nullptr;
     // Shared with a save running on the pool, which may outlive the model.
     std::shared_ptr<ReviewStore> store;
     bool recordUnsaved = false;

@@ -34,7 +34,7 @@ QCoro::Task<> RepositoryModel::fetch() {
         QString::fromUtf8("Fetch"), [](const Repository& repository) { repository.fetchAll(); });
     if (!co_await running) co_return;
     // A failed listing leaves the tags unknown, as before the first fetch.
-    auto listing = onGitPool(this, orEmpty([repository = Repository(d->selectedPath)] {
+    auto listing = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath())] {
                                  return std::optional<QSet<QString>>(
                                      repository.remoteTagNames(QString::fromUtf8("origin")));
                              }),
@@ -52,7 +52,7 @@ bool RepositoryState::hasDiverged() const {
 
 QCoro::Task<std::optional<QString>> RepositoryModel::pull() {
     setOperation(QString::fromUtf8("Pull"));
-    const Repository repository(d->selectedPath);
+    const Repository repository(d->worktreeState->selectedPath());
     std::optional<QString> message;
     try {
         auto pulling = onGitPool(
@@ -69,7 +69,7 @@ QCoro::Task<std::optional<QString>> RepositoryModel::pull() {
 }
 
 QString RepositoryState::pullFailureRequest(const QString& message) const {
-    return GitRequest::pullFailure(d->branch, d->selectedPath, message);
+    return GitRequest::pullFailure(d->branch, d->worktreeState->selectedPath(), message);
 }
 
 QCoro::Task<> RepositoryModel::push() {
@@ -100,20 +100,20 @@ QCoro::Task<> RepositoryModel::rebase(QString base) {
 }
 
 QCoro::Task<std::optional<RebasePreview>> RepositoryModel::rebasePreview(QString base) {
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->selectedPath), base] {
+    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath()), base] {
                                  return std::optional<RebasePreview>(repository.rebasePreview(base));
                              }));
     co_return co_await reading;
 }
 
 void RepositoryModel::askAgentToRebase(const QString& base, const std::optional<QStringList>& conflicts) {
-    sendRequest(GitRequest::rebase(d->branch, base, d->selectedPath, conflicts));
+    sendRequest(GitRequest::rebase(d->branch, base, d->worktreeState->selectedPath(), conflicts));
 }
 
 QCoro::Task<> RepositoryModel::forcePush() {
     // The lease is the tip the user was shown, when it belongs to this worktree's upstream.
     std::optional<QString> seen;
-    if (d->seenUpstream && d->seenUpstream->worktree == d->selectedPath &&
+    if (d->seenUpstream && d->seenUpstream->worktree == d->worktreeState->selectedPath() &&
         d->tracking.upstream == d->seenUpstream->upstream)
         seen = d->seenUpstream->tip;
     QCoro::Task<bool> running =
@@ -129,7 +129,7 @@ QCoro::Task<> RepositoryModel::forcePush() {
 
 QCoro::Task<std::optional<RepositoryModel::IncomingCommits>> RepositoryModel::incomingCommits() {
     if (!d->tracking.upstream) co_return IncomingCommits();
-    const QString worktree = d->selectedPath;
+    const QString worktree = d->worktreeState->selectedPath();
     const QString upstream = *d->tracking.upstream;
     struct Incoming {
         QString tip;

@@ -81,7 +81,7 @@ void RepositoryModel::highlightSyntax(const QList<FileChanges>& changes) {
 }
 
 QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 generation) {
-    const QString worktree = d->selectedPath;
+    const QString worktree = d->worktreeState->selectedPath();
     const DiffScope scope = this->scope();
     const RoundView view = d->roundView;
     const Repository repository(worktree);
@@ -127,8 +127,8 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
             result.insert(PartKey{file.path(), section.part}, syntax);
         }
     }
-    if (generation != d->syntaxGeneration || d->selectedPath != worktree || this->scope() != scope ||
-        d->roundView != view)
+    if (generation != d->syntaxGeneration || d->worktreeState->selectedPath() != worktree ||
+        this->scope() != scope || d->roundView != view)
         co_return;
     // Only the versions shown now stay cached.
     cache.removeIf(

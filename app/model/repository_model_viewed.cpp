@@ -29,27 +29,27 @@ bool diffContains(const std::optional<FileDiff>& diff, const QString& query) {
 } // namespace
 
 bool RepositoryState::isViewed(const FileChanges& file) const {
-    const std::optional<QString> mark = viewedMark(d->record, d->selectedPath, file.path());
-    return mark && *mark == d->fingerprints.of(file);
+    const std::optional<QString> mark = viewedMark(d->record, d->worktreeState->selectedPath(), file.path());
+    return mark && *mark == d->worktreeState->fingerprints().of(file);
 }
 
 bool RepositoryState::changedSinceViewed(const FileChanges& file) const {
-    const std::optional<QString> mark = viewedMark(d->record, d->selectedPath, file.path());
-    return mark && *mark != d->fingerprints.of(file);
+    const std::optional<QString> mark = viewedMark(d->record, d->worktreeState->selectedPath(), file.path());
+    return mark && *mark != d->worktreeState->fingerprints().of(file);
 }
 
 bool RepositoryState::isViewedPath(const QString& path) const {
-    for (const FileChanges& file : d->changes)
+    for (const FileChanges& file : d->worktreeState->changes())
         if (file.path() == path) return isViewed(file);
     return true;
 }
 
 void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
     if (!files.isEmpty()) {
-        QMap<QString, QString>& marks = d->record.viewed[d->selectedPath];
+        QMap<QString, QString>& marks = d->record.viewed[d->worktreeState->selectedPath()];
         for (const FileChanges& file : files) {
             if (viewed)
-                marks.insert(file.path(), d->fingerprints.of(file));
+                marks.insert(file.path(), d->worktreeState->fingerprints().of(file));
             else
                 marks.remove(file.path());
         }
@@ -63,7 +63,7 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
 void RepositoryModel::markViewedAndFocusNext() {
     setIsReviewing(true);
     QStringList paths;
-    for (const FileChanges& file : d->changes)
+    for (const FileChanges& file : d->worktreeState->changes())
         paths.append(file.path());
     const auto viewed = [this](const QString& path) { return isViewedPath(path); };
     std::optional<QString> current;
@@ -73,7 +73,7 @@ void RepositoryModel::markViewedAndFocusNext() {
         current = FileNavigation::next(std::nullopt, paths, viewed);
     if (!current) return;
     if (!viewed(*current))
-        for (const FileChanges& file : d->changes)
+        for (const FileChanges& file : d->worktreeState->changes())
             if (file.path() == *current) setViewed({file}, true);
     if (const std::optional<QString> next = FileNavigation::next(current, paths, viewed)) {
         setFocusedFile(next);
@@ -104,9 +104,9 @@ QCoro::Task<> RepositoryModel::discardSelectedLines() {
     for (auto entry = selection.cbegin(); entry != selection.cend(); ++entry) {
         if (entry.key().part != DiffPart::unstaged) continue;
         const auto file =
-            std::find_if(d->changes.cbegin(), d->changes.cend(),
+            std::find_if(d->worktreeState->changes().cbegin(), d->worktreeState->changes().cend(),
                          [&entry](const FileChanges& changes) { return changes.path() == entry.key().path; });
-        if (file == d->changes.cend()) continue;
+        if (file == d->worktreeState->changes().cend()) continue;
         QCoro::Task<> discarding = discard(*file, entry.value());
         co_await discarding;
     }
@@ -120,7 +120,7 @@ void RepositoryModel::findInDiff() {
 QStringList RepositoryState::diffMatches() const {
     if (d->presentation->diffQuery().isEmpty()) return {};
     QStringList matches;
-    for (const FileChanges& file : d->changes)
+    for (const FileChanges& file : d->worktreeState->changes())
         if (diffContains(file.staged, d->presentation->diffQuery()) ||
             diffContains(file.unstaged, d->presentation->diffQuery()))
             matches.append(file.path());

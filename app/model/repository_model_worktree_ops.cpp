@@ -36,7 +36,7 @@ QCoro::Task<> WorktreeOperations::copyWorktreeIncludes(QUrl source, QUrl destina
 QCoro::Task<bool> RepositoryModel::addPreparedWorktree(QString path,
                                                        std::function<void(const Repository&)> add) {
     try {
-        QCoro::Task<> adding = callOnPool(Repository(rootPath()), std::move(add));
+        QCoro::Task<> adding = callOnPool(Repository(d->worktreeState->rootPath()), std::move(add));
         co_await adding;
         QCoro::Task<> copying = copyWorktreeIncludes(d->root, QUrl::fromLocalFile(path));
         co_await copying;
@@ -57,12 +57,13 @@ QCoro::Task<bool> RepositoryModel::createWorktree(QString branch, QString path, 
     if (!co_await adding) co_return false;
     QCoro::Task<> listing = reloadWorktrees();
     co_await listing;
-    auto reading = onGitPool(
-        this, orEmpty([repository = Repository(d->selectedPath)] { return repository.branchNames(); }));
+    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath())] {
+                                 return repository.branchNames();
+                             }));
     const QStringList names = co_await reading;
     setBranches(names);
     const QString wanted = standardized(path);
-    for (const Worktree& worktree : d->worktrees)
+    for (const Worktree& worktree : d->worktreeState->worktrees())
         if (standardized(worktree.path) == wanted) {
             QCoro::Task<> selecting = selectWorktree(worktree.path);
             co_await selecting;
@@ -73,7 +74,7 @@ QCoro::Task<bool> RepositoryModel::createWorktree(QString branch, QString path, 
 }
 
 QCoro::Task<bool> RepositoryModel::createWorktreeForBranch(QString branch) {
-    const QString path = worktreeFolder(rootPath(), branch);
+    const QString path = worktreeFolder(d->worktreeState->rootPath(), branch);
     setOperation(QString::fromUtf8("Create worktree"));
     QCoro::Task<bool> adding =
         addPreparedWorktree(path, [path, branch](const Repository& main) { main.addWorktree(path, branch); });
@@ -139,7 +140,7 @@ QCoro::Task<RepositoryModel::RemovalCheck> RepositoryModel::checkRemoval(Worktre
 }
 
 QCoro::Task<> RepositoryModel::removeWorktree(Worktree worktree, bool deleteBranch) {
-    const Repository main(rootPath());
+    const Repository main(d->worktreeState->rootPath());
     setOperation(QString::fromUtf8("Remove worktree"));
     const QString failed = QString::fromUtf8("Could not remove the worktree: ");
     // The sheet's check may be old: a session may have started or a file appeared since.
@@ -175,9 +176,10 @@ QCoro::Task<> RepositoryModel::removeWorktree(Worktree worktree, bool deleteBran
     saveRecord();
     QCoro::Task<> listing = reloadWorktrees();
     co_await listing;
-    if (d->selectedPath == worktree.path) {
-        QCoro::Task<> selecting =
-            selectWorktree(d->worktrees.isEmpty() ? rootPath() : d->worktrees.first().path);
+    if (d->worktreeState->selectedPath() == worktree.path) {
+        QCoro::Task<> selecting = selectWorktree(d->worktreeState->worktrees().isEmpty()
+                                                     ? d->worktreeState->rootPath()
+                                                     : d->worktreeState->worktrees().first().path);
         co_await selecting;
     }
     clearOperation();

@@ -15,7 +15,7 @@ bool RepositoryModel::runsSessionIn(const QString& worktreePath) const {
 void RepositoryModel::startAgent(SessionKind kind, const QString& task) {
     setIsReviewing(false);
     if (!d->sessions) return;
-    SessionAccess::Session* session = d->sessions->open(kind, d->selectedPath, true);
+    SessionAccess::Session* session = d->sessions->open(kind, d->worktreeState->selectedPath(), true);
     const QString trimmed = task.trimmed();
     if (session && !trimmed.isEmpty()) session->send(AgentRequest::sanitized(trimmed), false);
 }

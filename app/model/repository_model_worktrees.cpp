@@ -5,20 +5,20 @@
 namespace corvask {
 
 QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
-    if (path == d->selectedPath) co_return;
+    if (path == d->worktreeState->selectedPath()) co_return;
     // Everything of the last worktree goes before the first wait, so no view ever shows the new path
     // beside the old changes.
-    setSelectedPath(path);
+    d->worktreeState->setSelectedPath(path);
     d->record.lastWorktree = path;
     saveRecord();
     assignRoundView(RoundView::all());
     setSelection({});
     setLastDiscard(std::nullopt);
-    setChanges({});
-    setGeneratedFiles({});
+    d->worktreeState->setChanges({});
+    d->worktreeState->setGeneratedFiles({});
     setCommits({});
     d->presentation->setCollapsedFiles({});
-    setChangesAreCurrent(false);
+    d->worktreeState->setChangesAreCurrent(false);
     setDraftNote(std::nullopt);
     startWatching();
     QCoro::Task<> refreshing = refresh();
@@ -26,12 +26,12 @@ QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
 }
 
 QCoro::Task<> RepositoryModel::openWorktree(QString path) {
-    if (!d->hasLoaded) {
-        setPendingWorktree(path);
+    if (!d->worktreeState->hasLoaded()) {
+        d->worktreeState->setPendingWorktree(path);
         co_return;
     }
     const auto listed = [this](const QString& path) {
-        return std::any_of(d->worktrees.cbegin(), d->worktrees.cend(),
+        return std::any_of(d->worktreeState->worktrees().cbegin(), d->worktreeState->worktrees().cend(),
                            [&](const Worktree& worktree) { return worktree.path == path; });
     };
     if (!listed(path)) {
@@ -44,7 +44,7 @@ QCoro::Task<> RepositoryModel::openWorktree(QString path) {
 }
 
 std::optional<Worktree> RepositoryState::worktreeForBranch(const QString& name) const {
-    for (const Worktree& worktree : d->worktrees)
+    for (const Worktree& worktree : d->worktreeState->worktrees())
         if (worktree.branch == name) return worktree;
     return std::nullopt;
 }

@@ -32,6 +32,7 @@ class ReviewStore;
 class RoundView;
 class WindowPresentation;
 class WorktreeOperations;
+class WorktreeState;
 struct BisectStatus;
 struct CommitSummary;
 struct ConflictSides;
@@ -85,9 +86,6 @@ class RepositoryState : public QObject {
     DiffScope scope() const;
     // The selected worktree's base branch in the record, else the default base.
     std::optional<QString> base() const;
-    // Changed files still in conflict, by their conflict record or a conflicted diff.
-    qsizetype conflictCount() const;
-    bool hasStagedChanges() const;
     // The selected worktree's records, newest first.
     QList<DiscardRecord> discards() const;
     // Whether a session of the selected worktree (shared ones included) has a busy agent.
@@ -140,17 +138,6 @@ class RepositoryState : public QObject {
     std::optional<Worktree> worktreeForBranch(const QString& name) const;
 
     const QUrl& root() const;
-    // The root's path, as the worktree paths are kept.
-    QString rootPath() const;
-
-    const QList<Worktree>& worktrees() const;
-    void setWorktrees(const QList<Worktree>& worktrees);
-    const QString& selectedPath() const;
-    void setSelectedPath(const QString& path);
-    const QList<FileChanges>& changes() const;
-    void setChanges(const QList<FileChanges>& changes);
-    const QSet<QString>& generatedFiles() const;
-    void setGeneratedFiles(const QSet<QString>& paths);
     const QList<CommitSummary>& commits() const;
     void setCommits(const QList<CommitSummary>& commits);
     qint64 stashCount() const;
@@ -177,20 +164,14 @@ class RepositoryState : public QObject {
     void setUsesLFS(bool uses);
     const std::optional<QString>& defaultBase() const;
     void setDefaultBase(const std::optional<QString>& base);
-    bool isLoading() const;
-    void setIsLoading(bool loading);
     // Tells observers on every assignment.
     const ReviewRecord& record() const;
     void setRecord(const ReviewRecord& record);
     const RoundView& roundView() const;
-    bool hasLoaded() const;
-    void setHasLoaded(bool loaded);
-    const std::optional<QString>& pendingWorktree() const;
-    void setPendingWorktree(const std::optional<QString>& path);
-    bool changesAreCurrent() const;
-    void setChangesAreCurrent(bool current);
     // The running operation's label, the last error and the last notice.
     OperationStatus& status() const;
+    // The worktrees, the one shown and its changes.
+    WorktreeState& worktreeState() const;
     // Turning review off shows the terminal again, on every assignment.
     bool isReviewing() const;
     void setIsReviewing(bool reviewing);
@@ -248,10 +229,6 @@ class RepositoryState : public QObject {
     void setRebaseProgress(const std::optional<RebaseProgress>& progress);
 
   Q_SIGNALS:
-    void worktreesChanged();
-    void selectedPathChanged();
-    void changesChanged();
-    void generatedFilesChanged();
     void commitsChanged();
     void stashCountChanged();
     void pendingOperationChanged();
@@ -265,14 +242,10 @@ class RepositoryState : public QObject {
     void bisectChanged();
     void usesLFSChanged();
     void defaultBaseChanged();
-    void isLoadingChanged();
     void recordChanged();
     // The file holds the record as it was at the last change, or the save failed and says so.
     void recordSaved();
     void roundViewChanged();
-    void hasLoadedChanged();
-    void pendingWorktreeChanged();
-    void changesAreCurrentChanged();
     void isReviewingChanged();
     void lastDiscardChanged();
     void lastResolvedChanged();

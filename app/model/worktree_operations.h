@@ -15,7 +15,7 @@ namespace corvask {
 struct Worktree;
 
 // Choosing, making and removing a repository's worktrees. RepositoryModel implements it; views reach
-// it through RepositoryState::worktreeOperations().
+// it through WorktreeState::operations() or RepositoryState::worktreeOperations().
 class WorktreeOperations {
   public:
     virtual ~WorktreeOperations() = default;

@@ -1,6 +1,7 @@
 #include "app/sessions/launcher.h"
 
 #include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/start_prompt.h"
 #include "app/ui/caption_label.h"
@@ -42,7 +43,7 @@ Launcher::Launcher(RepositoryState& model, SessionStore& sessions, QWidget* pare
         button->setMinimumHeight(32);
         connect(button, &QPushButton::clicked, this, [&model, &sessions, kind] {
             // Always in the selected worktree, never shared.
-            sessions.open(kind, model.selectedPath(), true);
+            sessions.open(kind, model.worktreeState().selectedPath(), true);
         });
         buttons->addWidget(button, 0, Qt::AlignHCenter);
     }

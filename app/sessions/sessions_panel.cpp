@@ -1,6 +1,7 @@
 #include "app/sessions/sessions_panel.h"
 
 #include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/launcher.h"
 #include "app/sessions/pane_tree_view.h"
 #include "app/sessions/session_body.h"
@@ -124,7 +125,7 @@ SessionsPanel::SessionsPanel(RepositoryState& model, SessionStore& sessions, QWi
     for (auto signal :
          {&SessionStore::tabsChanged, &SessionStore::sessionsChanged, &SessionStore::selectedChanged})
         connect(&sessions, signal, this, &SessionsPanel::rebuildLater);
-    connect(&model, &RepositoryState::selectedPathChanged, this, &SessionsPanel::rebuildLater);
+    connect(&model.worktreeState(), &WorktreeState::selectedPathChanged, this, &SessionsPanel::rebuildLater);
     rebuild();
 }
 
@@ -204,7 +205,7 @@ bool SessionsPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString SessionsPanel::worktree() const {
-    return m_model.selectedPath();
+    return m_model.worktreeState().selectedPath();
 }
 
 void SessionsPanel::rebuild() {

@@ -2,6 +2,7 @@
 
 #include "app/model/repository_model.h"
 #include "app/model/window_opener.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_closing.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/clone_request.h"
@@ -47,7 +48,8 @@ bool AppCommands::closeSession(RepositoryModel* model) {
     static MessageBoxAlerts fallback;
     CorvaskApp* app = CorvaskApp::instance();
     Alerts& alerts = app && app->alerts() ? *app->alerts() : fallback;
-    return SessionClosing::closeActive(SessionStore::of(*model), model->selectedPath(), alerts);
+    return SessionClosing::closeActive(SessionStore::of(*model), model->worktreeState().selectedPath(),
+                                       alerts);
 }
 
 } // namespace corvask

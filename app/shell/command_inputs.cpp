@@ -3,6 +3,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 
 namespace corvask {
@@ -10,6 +11,7 @@ namespace corvask {
 namespace {
 
 using ModelSignal = void (RepositoryModel::*)();
+using WorktreeSignal = void (WorktreeState::*)();
 using PresentationSignal = void (WindowPresentation::*)();
 using StoreSignal = void (SessionStore::*)();
 using PreferenceSignal = void (Preferences::*)();
@@ -17,6 +19,7 @@ using PreferenceSignal = void (Preferences::*)();
 // The one signal that announces each input.
 struct Announcer {
     ModelSignal model = nullptr;
+    WorktreeSignal worktree = nullptr;
     PresentationSignal presentation = nullptr;
     StoreSignal store = nullptr;
     PreferenceSignal preference = nullptr;
@@ -27,13 +30,13 @@ Announcer announcer(CommandInput input) {
     using S = SessionStore;
     switch (input) {
     case CommandInput::worktree:
-        return {.model = &M::selectedPathChanged};
+        return {.worktree = &WorktreeState::selectedPathChanged};
     case CommandInput::worktrees:
-        return {.model = &M::worktreesChanged};
+        return {.worktree = &WorktreeState::worktreesChanged};
     case CommandInput::changes:
-        return {.model = &M::changesChanged};
+        return {.worktree = &WorktreeState::changesChanged};
     case CommandInput::changesAreCurrent:
-        return {.model = &M::changesAreCurrentChanged};
+        return {.worktree = &WorktreeState::changesAreCurrentChanged};
     case CommandInput::stashCount:
         return {.model = &M::stashCountChanged};
     case CommandInput::canUndoLastCommit:
@@ -88,6 +91,8 @@ QList<QMetaObject::Connection> followCommandInputs(CommandInputs inputs, Reposit
             connections << QObject::connect(&Preferences::shared(), each.preference, receiver, call);
         if (!model) continue;
         if (each.model) connections << QObject::connect(model, each.model, receiver, call);
+        if (each.worktree)
+            connections << QObject::connect(&model->worktreeState(), each.worktree, receiver, call);
         if (each.presentation)
             connections << QObject::connect(model->presentation(), each.presentation, receiver, call);
         if (each.store)

@@ -4,6 +4,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/shell/command_registry.h"
 #include "app/ui/dialog_window.h"
 #include "app/ui/font.h"
@@ -239,8 +240,8 @@ void CommandPaletteView::setSelection(int selection) {
 
 QList<PaletteCommand> CommandPaletteView::worktreeCommands(const RepositoryModel& model) {
     QList<PaletteCommand> commands;
-    for (const Worktree& worktree : model.worktrees()) {
-        if (worktree.path == model.selectedPath()) continue;
+    for (const Worktree& worktree : model.worktreeState().worktrees()) {
+        if (worktree.path == model.worktreeState().selectedPath()) continue;
         QString label = worktree.branch.value_or(tr("detached"));
         label += worktree.isMain ? tr(" (main worktree)")
                                  : QStringLiteral(" \u00b7 ") + QFileInfo(worktree.path).fileName();
@@ -257,8 +258,8 @@ QList<PaletteCommand> CommandPaletteView::worktreeCommands(const RepositoryModel
 
 QList<PaletteCommand> CommandPaletteView::fileCommands(const RepositoryModel& model) {
     QList<PaletteCommand> commands;
-    commands.reserve(model.changes().size());
-    for (const FileChanges& file : model.changes()) {
+    commands.reserve(model.worktreeState().changes().size());
+    for (const FileChanges& file : model.worktreeState().changes()) {
         const QString path = file.path();
         commands.append({tr("Go to File ") + path, std::nullopt, [](const RepositoryModel&) { return true; },
                          [path](RepositoryModel& target) {

@@ -1,4 +1,5 @@
 #include "app/model/repository_model.h"
+#include "app/model/worktree_state.h"
 #include "app/platform/updater.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/about_box.h"
@@ -78,7 +79,8 @@ QList<Command> CommandTables::program() {
          .menu = file,
          .isEnabled = modelRule(activeSessionInputs,
                                 [](const RepositoryModel& m) {
-                                    return SessionStore::of(m).activeSession(m.selectedPath()) != nullptr;
+                                    return SessionStore::of(m).activeSession(
+                                               m.worktreeState().selectedPath()) != nullptr;
                                 }),
          .run = [](const CommandContext& context) { AppCommands::closeSession(context.model); },
          .heard = Heard::byMonitor,

@@ -2,6 +2,7 @@
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/platform/file_manager.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/command_tables.h"
@@ -52,25 +53,29 @@ QList<Command> CommandTables::repository() {
          .title = QObject::tr("Stage All"),
          .isEnabled = modelRule(stagingInputs | CommandInput::changes,
                                 [](const Model& m) {
-                                    return stagingShown(m) &&
-                                           std::any_of(m.changes().begin(), m.changes().end(),
-                                                       [](const FileChanges& each) {
-                                                           return each.unstaged || each.isUntracked;
-                                                       });
+                                    return stagingShown(m) && std::any_of(m.worktreeState().changes().begin(),
+                                                                          m.worktreeState().changes().end(),
+                                                                          [](const FileChanges& each) {
+                                                                              return each.unstaged ||
+                                                                                     each.isUntracked;
+                                                                          });
                                 }),
          .run = task(&Model::stageAll),
          .paletteRank = 460},
         {.id = I::unstageAll,
          .title = QObject::tr("Unstage All"),
-         .isEnabled = modelRule(stagingInputs | CommandInput::changes,
-                                [](const Model& m) { return stagingShown(m) && m.hasStagedChanges(); }),
+         .isEnabled = modelRule(
+             stagingInputs | CommandInput::changes,
+             [](const Model& m) { return stagingShown(m) && m.worktreeState().hasStagedChanges(); }),
          .run = task(&Model::unstageAll),
          .paletteRank = 470},
         {.id = I::stashChanges,
          .title = QObject::tr("Stash Changes\u2026"),
-         .isEnabled = modelRule(
-             CommandInput::record | CommandInput::worktree | CommandInput::changes,
-             [](const Model& m) { return m.scope() == DiffScope::uncommitted && !m.changes().isEmpty(); }),
+         .isEnabled = modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes,
+                                [](const Model& m) {
+                                    return m.scope() == DiffScope::uncommitted &&
+                                           !m.worktreeState().changes().isEmpty();
+                                }),
          .run = onModel([](Model& m) { m.presentation()->setAsksToStash(true); }),
          .paletteRank = 480},
         {.id = I::popStash,
@@ -87,12 +92,14 @@ QList<Command> CommandTables::repository() {
         {.id = I::showWorktreeInFiles,
          .title = QObject::tr("Show Worktree in Files"),
          .isEnabled = always,
-         .run = onModel([](Model& m) { FileManager::showItem(QUrl::fromLocalFile(m.selectedPath())); }),
+         .run = onModel(
+             [](Model& m) { FileManager::showItem(QUrl::fromLocalFile(m.worktreeState().selectedPath())); }),
          .paletteRank = 510},
         {.id = I::copyWorktreePath,
          .title = QObject::tr("Copy Worktree Path"),
          .isEnabled = always,
-         .run = onModel([](Model& m) { QGuiApplication::clipboard()->setText(m.selectedPath()); }),
+         .run = onModel(
+             [](Model& m) { QGuiApplication::clipboard()->setText(m.worktreeState().selectedPath()); }),
          .paletteRank = 520},
         {.id = I::fetch,
          .title = QObject::tr("Fetch"),

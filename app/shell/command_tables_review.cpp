@@ -3,6 +3,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/shell/command_registry.h"
 #include "app/shell/command_tables.h"
 #include "kit/git/diff_scope.h"
@@ -24,7 +25,8 @@ using namespace CommandTables;
 using Model = RepositoryModel;
 
 Rule anyChanges() {
-    return modelRule(CommandInput::changes, [](const Model& m) { return !m.changes().isEmpty(); });
+    return modelRule(CommandInput::changes,
+                     [](const Model& m) { return !m.worktreeState().changes().isEmpty(); });
 }
 
 // A note is outdated once its file is no longer among the current changes of the whole diff.
@@ -44,11 +46,11 @@ Rule anyUnsentNotes() {
 
 // The marks are kept in the record, against the changes' fingerprints.
 Rule anyViewedFile() {
-    return modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes,
-                     [](const Model& m) {
-                         return std::any_of(m.changes().begin(), m.changes().end(),
-                                            [&m](const FileChanges& file) { return m.isViewed(file); });
-                     });
+    return modelRule(
+        CommandInput::record | CommandInput::worktree | CommandInput::changes, [](const Model& m) {
+            return std::any_of(m.worktreeState().changes().begin(), m.worktreeState().changes().end(),
+                               [&m](const FileChanges& file) { return m.isViewed(file); });
+        });
 }
 
 Command reviewChord(ActionId id, const QString& title, int group, Rule rule, Action action) {
@@ -200,7 +202,7 @@ QList<Command> CommandTables::review() {
          .isEnabled = anyChanges(),
          .run = onModel([](Model& m) {
              QSet<QString> paths;
-             for (const FileChanges& file : m.changes())
+             for (const FileChanges& file : m.worktreeState().changes())
                  paths.insert(file.path());
              m.presentation()->setCollapsedFiles(paths);
          }),
@@ -276,12 +278,12 @@ QList<Command> CommandTables::review() {
         {.id = I::markAllViewed,
          .title = QObject::tr("Mark All Files as Viewed"),
          .isEnabled = anyChanges(),
-         .run = onModel([](Model& m) { m.setViewed(m.changes(), true); }),
+         .run = onModel([](Model& m) { m.setViewed(m.worktreeState().changes(), true); }),
          .paletteRank = 280},
         {.id = I::markAllNotViewed,
          .title = QObject::tr("Mark All Files as Not Viewed"),
          .isEnabled = anyViewedFile(),
-         .run = onModel([](Model& m) { m.setViewed(m.changes(), false); }),
+         .run = onModel([](Model& m) { m.setViewed(m.worktreeState().changes(), false); }),
          .paletteRank = 290},
         {.id = I::resolveOpenNotes,
          .title = QObject::tr("Resolve All Open Notes"),

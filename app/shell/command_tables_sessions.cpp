@@ -1,5 +1,6 @@
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/shell/command_tables.h"
@@ -16,15 +17,16 @@ using Model = RepositoryModel;
 
 // An action on the repository's sessions for the worktree it shows.
 Action onStore(std::function<void(SessionStore& store, const QString& worktree)> act) {
-    return onModel(
-        [act = std::move(act)](Model& model) { act(SessionStore::of(model), model.selectedPath()); });
+    return onModel([act = std::move(act)](Model& model) {
+        act(SessionStore::of(model), model.worktreeState().selectedPath());
+    });
 }
 
 // A rule of the repository's sessions for the worktree it shows, reading `reads` of the store.
 Rule storeRule(CommandInputs reads,
                std::function<bool(const SessionStore& store, const QString& worktree)> test) {
     return modelRule(reads | CommandInput::worktree, [test = std::move(test)](const Model& model) {
-        return test(SessionStore::of(model), model.selectedPath());
+        return test(SessionStore::of(model), model.worktreeState().selectedPath());
     });
 }
 
@@ -174,7 +176,8 @@ QList<Command> CommandTables::sessions() {
          .paletteTitle = QStringLiteral("Maximize or Restore Pane"),
          .liveTitle = {[](const Model* m) {
                            const std::optional<TerminalTab> tab =
-                               m ? SessionStore::of(*m).currentTab(m->selectedPath()) : std::nullopt;
+                               m ? SessionStore::of(*m).currentTab(m->worktreeState().selectedPath())
+                                 : std::nullopt;
                            return tab && tab->zoomed ? QStringLiteral("Restore Panes")
                                                      : QStringLiteral("Maximize Pane");
                        },

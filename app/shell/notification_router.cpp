@@ -5,6 +5,7 @@
 #include "app/model/repository_registry.h"
 #include "app/model/window_opener.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/platform/desktop_notifications.h"
 #include "app/platform/launcher_entry.h"
 #include "app/sessions/session_registry.h"
@@ -35,7 +36,7 @@ QCoro::Task<> revealing(QUuid id) {
         window->activateWindow();
         co_return;
     }
-    WindowOpener::shared().openRepositoryWindow(model->rootPath());
+    WindowOpener::shared().openRepositoryWindow(model->worktreeState().rootPath());
 }
 
 // The last component of the folder, as the user knows it.
@@ -151,13 +152,13 @@ QCoro::Task<RepositoryModel*> NotificationRouter::showSession(QUuid id) {
     if (!session) co_return nullptr;
     QPointer<RepositoryModel> model(found);
     found->presentation()->setHidesTerminal(false);
-    if (session->worktree() && *session->worktree() != found->selectedPath()) {
+    if (session->worktree() && *session->worktree() != found->worktreeState().selectedPath()) {
         QCoro::Task<> selecting = found->selectWorktree(*session->worktree());
         co_await std::move(selecting);
         if (!model) co_return nullptr;
     }
     SessionStore& store = SessionStore::of(*model);
-    const QString worktree = model->selectedPath();
+    const QString worktree = model->worktreeState().selectedPath();
     for (const TerminalTab& tab : store.worktreeTabs(worktree)) {
         if (!tab.tree.ids().contains(id)) continue;
         store.selectTab(tab, worktree);

@@ -5,6 +5,7 @@
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/window_state.h"
 #include "app/ui/key_chords.h"
@@ -166,11 +167,12 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     connect(m_review, &QToolButton::clicked, this, &RepositoryToolbar::toggleReview);
     add(m_review);
 
-    for (auto changed : {&RepositoryModel::worktreesChanged, &RepositoryModel::selectedPathChanged,
-                         &RepositoryModel::recordChanged, &RepositoryModel::isReviewingChanged,
+    for (auto changed : {&RepositoryModel::recordChanged, &RepositoryModel::isReviewingChanged,
                          &RepositoryModel::remoteNamesChanged, &RepositoryModel::branchChanged,
                          &RepositoryModel::trackingChanged})
         connect(model, changed, this, &RepositoryToolbar::rebuild);
+    for (auto changed : {&WorktreeState::worktreesChanged, &WorktreeState::selectedPathChanged})
+        connect(&model->worktreeState(), changed, this, &RepositoryToolbar::rebuild);
     connect(&model->status(), &OperationStatus::operationChanged, this, &RepositoryToolbar::rebuild);
     for (auto changed : {&WindowPresentation::showsHistoryChanged, &WindowPresentation::hidesTerminalChanged})
         connect(model->presentation(), changed, this, &RepositoryToolbar::rebuild);
@@ -246,7 +248,7 @@ void RepositoryToolbar::rebuild() {
                                  : withChord(QStringLiteral("Hide the terminal to focus on the review"),
                                              ActionId::toggleTerminal));
 
-    const std::optional<qint64> unread = unreadRound(m_model, m_model->selectedPath());
+    const std::optional<qint64> unread = unreadRound(m_model, m_model->worktreeState().selectedPath());
     m_review->setSymbol(reviewing ? QStringLiteral("sidebar.right.fill") : QStringLiteral("sidebar.right"));
     m_review->setBadge(!reviewing && unread ? std::optional(QStringLiteral("R%1").arg(*unread))
                                             : std::nullopt);
@@ -254,10 +256,10 @@ void RepositoryToolbar::rebuild() {
 }
 
 void RepositoryToolbar::rebuildWorktreeMenu() {
-    const QString selected = m_model->selectedPath();
+    const QString selected = m_model->worktreeState().selectedPath();
     std::optional<Worktree> current;
     m_worktreeMenu->clear();
-    for (const Worktree& worktree : m_model->worktrees()) {
+    for (const Worktree& worktree : m_model->worktreeState().worktrees()) {
         const QString title = RepositoryWindow::worktreeTitle(worktree);
         const QString text =
             rowText(title, agentStateText(m_model->worktreeAgentState(worktree.path)),

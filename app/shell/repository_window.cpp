@@ -6,6 +6,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/window_opener.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/sessions_panel.h"
 #include "app/shell/application_menus.h"
@@ -82,8 +83,9 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     for (auto changed : {&WindowPresentation::hidesTerminalChanged, &WindowPresentation::showsHistoryChanged,
                          &WindowPresentation::isFindingInDiffChanged})
         connect(model->presentation(), changed, this, &RepositoryWindow::updateFromModel);
-    connect(model, &RepositoryModel::worktreesChanged, this, &RepositoryWindow::updateTitle);
-    connect(model, &RepositoryModel::selectedPathChanged, this, &RepositoryWindow::updateTitle);
+    connect(&model->worktreeState(), &WorktreeState::worktreesChanged, this, &RepositoryWindow::updateTitle);
+    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this,
+            &RepositoryWindow::updateTitle);
     updateFromModel();
     updateTitle();
 }
@@ -131,7 +133,8 @@ RepositoryWindowLayout::Columns RepositoryWindow::shownColumns() const {
 }
 
 QString RepositoryWindow::subtitle() const {
-    return RepositoryWindowLayout::subtitle(m_model->worktrees(), m_model->selectedPath());
+    return RepositoryWindowLayout::subtitle(m_model->worktreeState().worktrees(),
+                                            m_model->worktreeState().selectedPath());
 }
 
 void RepositoryWindow::updateFromModel() {

@@ -2,6 +2,7 @@
 
 #include "app/model/front_repository.h"
 #include "app/model/repository_model.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
@@ -27,7 +28,7 @@ void stepFont(double step) {
 TerminalSession* TerminalFindCommands::focusedSession() {
     RepositoryModel* model = FrontRepository::shared().model();
     if (!model) return nullptr;
-    const auto session = SessionStore::of(*model).activeSession(model->selectedPath());
+    const auto session = SessionStore::of(*model).activeSession(model->worktreeState().selectedPath());
     if (!session || !session->runState().isRunning()) return nullptr;
     return session.get();
 }

@@ -4,6 +4,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_opener.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/global_hot_key.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
@@ -153,7 +154,7 @@ QList<RepositoryModel*> SwitcherPanel::ordered(QList<RepositoryModel*> models) {
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const auto name = [](const RepositoryModel* model) {
-        return QFileInfo(QDir::cleanPath(model->rootPath())).fileName();
+        return QFileInfo(QDir::cleanPath(model->worktreeState().rootPath())).fileName();
     };
     std::stable_sort(models.begin(), models.end(), [&](const RepositoryModel* a, const RepositoryModel* b) {
         return collator.compare(name(a), name(b)) < 0;
@@ -239,13 +240,13 @@ void SwitcherPanel::startSession(const SwitcherRow::Target& target) {
     if (!session) return;
     SessionKind kind = session->kind();
     if (kind == SessionKind::shell && session->hostsAgent()) kind = SessionKind::claude;
-    WindowOpener::shared().openRepositoryWindow(model->rootPath());
+    WindowOpener::shared().openRepositoryWindow(model->worktreeState().rootPath());
     startBeside(model, session->worktree(), int(kind));
 }
 
 QCoro::Task<> SwitcherPanel::startBeside(QPointer<RepositoryModel> model, std::optional<QString> worktree,
                                          int kind) {
-    if (worktree && model && *worktree != model->selectedPath()) {
+    if (worktree && model && *worktree != model->worktreeState().selectedPath()) {
         QCoro::Task<> selecting = model->selectWorktree(*worktree);
         co_await std::move(selecting);
     }

@@ -1,6 +1,7 @@
 #include "app/switcher/switcher_session.h"
 
 #include "app/model/repository_model.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "kit/git/worktree.h"
@@ -12,9 +13,9 @@
 namespace corvask {
 
 SwitcherSession SwitcherSession::make(const TerminalSession& session, const RepositoryModel& model) {
-    const QString path = session.worktree().value_or(model.rootPath());
+    const QString path = session.worktree().value_or(model.worktreeState().rootPath());
     QString branch = QFileInfo(path).fileName();
-    for (const Worktree& worktree : model.worktrees()) {
+    for (const Worktree& worktree : model.worktreeState().worktrees()) {
         if (worktree.path != path) continue;
         if (worktree.branch) branch = *worktree.branch;
         break;

@@ -3,6 +3,7 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/minute_ticker.h"
 #include "app/ui/plain_tool_tip.h"
@@ -73,8 +74,8 @@ BranchList::BranchList(RepositoryState& model, HistoryModel& history, QWidget* p
     for (auto signal : {&HistoryModel::refsChanged, &HistoryModel::mergedChanged, &HistoryModel::baseChanged,
                         &HistoryModel::stashesChanged})
         connect(&history, signal, this, &BranchList::rebuild);
-    for (auto signal : {&RepositoryState::branchChanged, &RepositoryState::worktreesChanged})
-        connect(&model, signal, this, &BranchList::rebuild);
+    connect(&model, &RepositoryState::branchChanged, this, &BranchList::rebuild);
+    connect(&model.worktreeState(), &WorktreeState::worktreesChanged, this, &BranchList::rebuild);
     for (auto signal : {&HistoryModel::scopeChanged, &HistoryModel::selectedStashChanged})
         connect(&history, signal, viewport(), qOverload<>(&QWidget::update));
     connect(&model, &RepositoryState::remoteTagsChanged, viewport(), qOverload<>(&QWidget::update));
@@ -123,7 +124,7 @@ void BranchList::rebuild() {
     inputs.currentBranch = m_model.branch();
     // One lookup table of checked-out branches instead of a search per branch.
     QSet<QString> checkedOut;
-    for (const Worktree& each : m_model.worktrees())
+    for (const Worktree& each : m_model.worktreeState().worktrees())
         if (each.branch) checkedOut.insert(*each.branch);
     inputs.isCheckedOut = [&checkedOut](const QString& branch) { return checkedOut.contains(branch); };
     m_lists = BranchLists::derive(inputs, m_filter);

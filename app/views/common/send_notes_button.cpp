@@ -3,6 +3,7 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/session_access.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/ui/font.h"
@@ -56,7 +57,7 @@ QString SendNotesButton::itemTitle(const SessionAccess::Session& session) const 
         const SessionStore& store = SessionStore::of(*m_model);
         // Named as its tab reads, so two agents of one kind are told apart here too.
         if (const SessionStore::SessionPointer terminal = store.session(session.id()))
-            text = store.numberedLabel(*terminal, m_model->selectedPath());
+            text = store.numberedLabel(*terminal, m_model->worktreeState().selectedPath());
     }
     if (text.isEmpty()) text = SessionAccess::title(session.kind());
     if (!session.worktree()) text += QStringLiteral(" (shared)");

@@ -3,6 +3,7 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"
 #include "app/views/history/blame_list.h"
@@ -122,7 +123,7 @@ void FileDetail::showTab() {
 
 void FileDetail::openInEditor() {
     // The file of the worktree the window shows, not of the repository's main folder.
-    const QUrl file = QUrl::fromLocalFile(m_model.selectedPath() + QLatin1Char('/') + m_path);
+    const QUrl file = QUrl::fromLocalFile(m_model.worktreeState().selectedPath() + QLatin1Char('/') + m_path);
     m_openEditor(file, m_history.targetLine().value_or(1));
 }
 

@@ -7,6 +7,7 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/views/review/diff_scroller.h"
 #include "app/views/review/image_diff.h"
@@ -61,12 +62,13 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
         QMetaObject::invokeMethod(this, &DiffArea::followReadingPosition, Qt::QueuedConnection);
     });
 
-    for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::generatedFilesChanged,
-                         &RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::hasLoadedChanged, &RepositoryState::ignoresWhitespaceChanged,
-                         &RepositoryState::selectedPathChanged, &RepositoryState::conflictTextsChanged,
+    for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
+                         &RepositoryState::ignoresWhitespaceChanged, &RepositoryState::conflictTextsChanged,
                          &RepositoryState::conflictSidesChanged})
         connect(model, changed, this, &DiffArea::scheduleRebuild);
+    for (auto changed : {&WorktreeState::changesChanged, &WorktreeState::generatedFilesChanged,
+                         &WorktreeState::hasLoadedChanged, &WorktreeState::selectedPathChanged})
+        connect(&model->worktreeState(), changed, this, &DiffArea::scheduleRebuild);
     connect(&model->status(), &OperationStatus::errorMessageChanged, this, &DiffArea::scheduleRebuild);
     connect(model->presentation(), &WindowPresentation::collapsedFilesChanged, this,
             &DiffArea::scheduleRebuild);
@@ -163,8 +165,8 @@ void DiffArea::rebuild() {
     const int first = m_built.empty() ? -1 : firstVisibleRow();
     if (first >= 0 && m_built.row(first).file >= 0 && m_model) {
         const int file = m_built.row(first).file;
-        if (file < m_model->changes().size() && size_t(file) < m_built.headerRows().size()) {
-            anchorPath = m_model->changes()[file].path();
+        if (file < m_model->worktreeState().changes().size() && size_t(file) < m_built.headerRows().size()) {
+            anchorPath = m_model->worktreeState().changes()[file].path();
             anchorDelta = verticalScrollBar()->value() - offsetOf(m_built.headerRow(file));
         }
     }
@@ -222,7 +224,7 @@ void DiffArea::continueBuild(bool inSteps) {
 
     // The file that was under the top edge goes back there once its rows are in.
     if (!m_anchorPath.isEmpty()) {
-        const QList<FileChanges>& changes = m_model->changes();
+        const QList<FileChanges>& changes = m_model->worktreeState().changes();
         for (int file = 0; file < int(m_built.headerRows().size()); ++file) {
             if (changes[file].path() != m_anchorPath) continue;
             const qint64 restored = offsetOf(m_built.headerRow(file)) + m_anchorDelta;
@@ -510,8 +512,8 @@ void DiffArea::followReadingPosition() {
     const int first = firstVisibleRow();
     if (first < 0) return;
     const int file = m_built.row(first).file;
-    if (file < 0 || file >= m_model->changes().size()) return;
-    const QString path = m_model->changes()[file].path();
+    if (file < 0 || file >= m_model->worktreeState().changes().size()) return;
+    const QString path = m_model->worktreeState().changes()[file].path();
     if (m_model->focusedFile() == path) return;
     m_model->setFocusedFile(path);
     if (m_model->focusedHunk() && m_model->focusedHunk()->path != path) m_model->setFocusedHunk(std::nullopt);
@@ -844,8 +846,8 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         expand(m_built.entry(row.file).body.unfolds);
         break;
     case Target::askAgent:
-        m_model->reviewOperations().sendRequest(
-            AgentRequest::conflict(m_built.change(row).path(), m_model->selectedPath(), m_model->branch()));
+        m_model->reviewOperations().sendRequest(AgentRequest::conflict(
+            m_built.change(row).path(), m_model->worktreeState().selectedPath(), m_model->branch()));
         break;
     case Target::readBranch:
         m_model->reviewOperations().setScope(DiffScope::branch);

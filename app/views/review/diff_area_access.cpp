@@ -2,6 +2,7 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/painted_list.h"
 #include "app/views/common/file_row.h"
 #include "app/views/common/line_text.h"
@@ -40,7 +41,7 @@ PaintedRows::Row DiffArea::row(int index) const {
         row.name = model.status().errorMessage().value_or(QString());
         break;
     case RowKind::fileHeader: {
-        const FileChanges& file = model.changes()[shown.file];
+        const FileChanges& file = model.worktreeState().changes()[shown.file];
         row.role = QAccessible::Heading;
         row.focusable = true;
         row.name = QStringList{StatusBadge::word(file), file.path(), FileRow(model, file).summary()}.join(
@@ -200,7 +201,8 @@ QList<PaintedRows::Control> DiffArea::rowControls(int index) const {
     QList<Control> controls;
     switch (shown.kind) {
     case RowKind::fileHeader: {
-        const FileHeader header(*m_model, m_model->changes()[shown.file], m_built.lineCounts(shown.file));
+        const FileHeader header(*m_model, m_model->worktreeState().changes()[shown.file],
+                                m_built.lineCounts(shown.file));
         for (const FileHeader::Control button : header.controls()) {
             Control control;
             control.name = header.accessibleName(button);
@@ -242,7 +244,7 @@ void DiffArea::pressControl(int index, int control) {
     switch (shown.kind) {
     case RowKind::fileHeader: {
         // A copy: folding or staging changes the model's list under it.
-        const FileChanges file = m_model->changes()[shown.file];
+        const FileChanges file = m_model->worktreeState().changes()[shown.file];
         const QList<FileHeader::Control> buttons = FileHeader(*m_model, file).controls();
         if (control >= 0 && control < buttons.size()) FileHeader::act(m_model, file, buttons[control]);
         return;

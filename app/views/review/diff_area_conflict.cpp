@@ -1,5 +1,6 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/symbols.h"
@@ -81,8 +82,8 @@ QMenu* DiffArea::conflictMenu(int file) {
     const ConflictRows* rows = conflictRows(file);
     if (!rows || !m_model) return menu;
     QPointer<RepositoryState> model = m_model;
-    const QString path = m_model->changes()[file].path();
-    const QUrl url = QUrl::fromLocalFile(m_model->selectedPath() + QLatin1Char('/') + path);
+    const QString path = m_model->worktreeState().changes()[file].path();
+    const QUrl url = QUrl::fromLocalFile(m_model->worktreeState().selectedPath() + QLatin1Char('/') + path);
     const std::optional<int> line = ConflictView::editorLine(rows->text ? &*rows->text : nullptr);
     menu->addAction(QStringLiteral("Open in Editor"), menu, [model, url, line] {
         if (model) model->reviewOperations().openInEditor(url, line);
@@ -110,7 +111,7 @@ void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
         break;
     case ConflictControl::Kind::askAgent:
         m_model->reviewOperations().sendRequest(
-            AgentRequest::conflict(path, m_model->selectedPath(), m_model->branch()));
+            AgentRequest::conflict(path, m_model->worktreeState().selectedPath(), m_model->branch()));
         break;
     case ConflictControl::Kind::menu: {
         QMenu* menu = conflictMenu(shape.file);

@@ -1,4 +1,5 @@
 #include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/file_header.h"
 #include "app/views/review/image_diff.h"
@@ -48,7 +49,7 @@ std::optional<DiffArea::Hit> DiffArea::headerHit(const QPoint& point) const {
     const std::optional<std::pair<int, QRect>> under = headerUnder(point);
     if (!under) return std::nullopt;
     const auto [file, rect] = *under;
-    const FileHeader header(*m_model, m_model->changes()[file]);
+    const FileHeader header(*m_model, m_model->worktreeState().changes()[file]);
     return Hit{targetOf(header.controlAt(rect, point)), m_built.headerRow(file), false};
 }
 
@@ -56,7 +57,7 @@ bool DiffArea::selectHeaderPath(const QPoint& point) {
     const std::optional<std::pair<int, QRect>> under = headerUnder(point);
     QString path;
     if (under) {
-        const FileChanges& file = m_model->changes()[under->first];
+        const FileChanges& file = m_model->worktreeState().changes()[under->first];
         if (FileHeader(*m_model, file).pathRect(under->second).contains(point)) path = file.path();
     }
     if (path != m_selectedPath) {
@@ -69,7 +70,7 @@ bool DiffArea::selectHeaderPath(const QPoint& point) {
 QString DiffArea::focusedHeaderPath() const {
     const int row = painted().focusRow();
     if (row < 0 || size_t(row) >= m_built.size() || m_built.row(row).kind != RowKind::fileHeader) return {};
-    return m_model->changes()[m_built.row(row).file].path();
+    return m_model->worktreeState().changes()[m_built.row(row).file].path();
 }
 
 QRect DiffArea::headerTargetRect(int row, Target target) const {
@@ -77,7 +78,8 @@ QRect DiffArea::headerTargetRect(int row, Target target) const {
     if (shape.kind != RowKind::fileHeader) return {};
     const QRect rect(0, int(offsetOf(row) - verticalScrollBar()->value()), viewport()->width(),
                      rowHeightOf(row));
-    return FileHeader(*m_model, m_model->changes()[shape.file], m_built.lineCounts(shape.file))
+    return FileHeader(*m_model, m_model->worktreeState().changes()[shape.file],
+                      m_built.lineCounts(shape.file))
         .controlRect(rect, controlOf(target))
         .toRect();
 }
@@ -85,14 +87,14 @@ QRect DiffArea::headerTargetRect(int row, Target target) const {
 QString DiffArea::headerHelp(const Hit& hit) const {
     const FileHeader::Control control = controlOf(hit.target);
     if (control == FileHeader::Control::none || hit.row < 0) return {};
-    return FileHeader(*m_model, m_model->changes()[m_built.row(hit.row).file],
+    return FileHeader(*m_model, m_model->worktreeState().changes()[m_built.row(hit.row).file],
                       m_built.lineCounts(m_built.row(hit.row).file))
         .helpText(control);
 }
 
 void DiffArea::actOnHeader(const Hit& hit) {
     // A copy: folding or staging changes the model's list under it.
-    const FileChanges file = m_model->changes()[m_built.row(hit.row).file];
+    const FileChanges file = m_model->worktreeState().changes()[m_built.row(hit.row).file];
     FileHeader::act(m_model, file, controlOf(hit.target));
 }
 
@@ -103,7 +105,7 @@ void DiffArea::paintFileHeader(QPainter& painter, int file, const QRect& rect) {
         opacity = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_headerOpacity.value(row));
     const FileHeader::Control hot =
         m_hovered.row == row ? controlOf(m_hovered.target) : FileHeader::Control::none;
-    const FileChanges& change = m_model->changes()[file];
+    const FileChanges& change = m_model->worktreeState().changes()[file];
     FileHeader(*m_model, change, m_built.lineCounts(file))
         .paint(&painter, rect, this, opacity, hot,
                !m_selectedPath.isEmpty() && m_selectedPath == change.path());
@@ -116,7 +118,7 @@ void DiffArea::syncImageDiffs() {
     QHash<QString, int> images;
     for (int file = 0; file < int(m_built.files().size()); ++file)
         if (m_built.entry(file).body.kind == DiffBody::Kind::image)
-            images.insert(m_model->changes()[int(file)].path(), int(file));
+            images.insert(m_model->worktreeState().changes()[int(file)].path(), int(file));
     for (auto it = m_imageDiffs.begin(); it != m_imageDiffs.end();) {
         const auto found = images.constFind(it.key());
         if (!it.value() || found == images.cend()) {
@@ -124,13 +126,13 @@ void DiffArea::syncImageDiffs() {
             it = m_imageDiffs.erase(it);
             continue;
         }
-        it.value()->setFile(m_model->changes()[*found]);
+        it.value()->setFile(m_model->worktreeState().changes()[*found]);
         ++it;
     }
 }
 
 int DiffArea::imageRowHeight(int file) const {
-    const ImageDiff* shown = m_imageDiffs.value(m_model->changes()[file].path());
+    const ImageDiff* shown = m_imageDiffs.value(m_model->worktreeState().changes()[file].path());
     return shown ? shown->heightForWidth(viewport()->width()) : ImageDiff::placeholderHeight();
 }
 
@@ -143,7 +145,7 @@ void DiffArea::placeImageDiffs() {
         const int bottom = top + viewport()->height();
         for (int row = nearestRowAt(top); row < laidOutRows() && offsetOf(row) < bottom; ++row) {
             if (m_built.row(row).kind != RowKind::imageDiff) continue;
-            const FileChanges& change = m_model->changes()[m_built.row(row).file];
+            const FileChanges& change = m_model->worktreeState().changes()[m_built.row(row).file];
             QPointer<ImageDiff>& shown = m_imageDiffs[change.path()];
             if (!shown) {
                 shown = new ImageDiff(m_model, change, viewport());
@@ -171,7 +173,7 @@ void DiffArea::imageLoaded(const QString& path) {
     if (!shown) return;
     for (size_t row = 0; row < m_built.size(); ++row) {
         if (m_built.row(int(row)).kind != RowKind::imageDiff ||
-            m_model->changes()[m_built.row(int(row)).file].path() != path)
+            m_model->worktreeState().changes()[m_built.row(int(row)).file].path() != path)
             continue;
         const int height = shown->heightForWidth(viewport()->width());
         const int delta = height - rowHeightOf(int(row));

@@ -3,6 +3,7 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/symbol_button.h"
 #include "app/ui/symbols.h"
@@ -81,7 +82,7 @@ DiffFindBar::DiffFindBar(RepositoryState* model, QWidget* parent) : QWidget(pare
         if (m_model) m_model->presentation()->setIsFindingInDiff(false);
     });
     connect(model->presentation(), &WindowPresentation::diffQueryChanged, this, &DiffFindBar::refresh);
-    connect(model, &RepositoryState::changesChanged, this, &DiffFindBar::refresh);
+    connect(&model->worktreeState(), &WorktreeState::changesChanged, this, &DiffFindBar::refresh);
     applyColors();
     refresh();
 }

@@ -4,6 +4,7 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "kit/git/display_columns.h"
 #include "kit/git/inline_change.h"
@@ -70,7 +71,7 @@ void DiffRows::start(const RepositoryState& model, Layout layout) {
     m_layout = std::move(layout);
     readNotes();
     Build build;
-    const QList<FileChanges>& changes = model.changes();
+    const QList<FileChanges>& changes = model.worktreeState().changes();
     if (model.status().errorMessage() && changes.isEmpty()) m_rows.push_back({RowKind::errorText});
     m_files.reserve(size_t(changes.size()));
     for (const FileChanges& change : changes)
@@ -87,12 +88,12 @@ double DiffRows::progress() const {
 
 bool DiffRows::needsSteps() const {
     return m_build && m_model &&
-           m_build->lines + qint64(m_model->changes().size()) * linesPerFile > stepLines;
+           m_build->lines + qint64(m_model->worktreeState().changes().size()) * linesPerFile > stepLines;
 }
 
 bool DiffRows::build(StepBudget& budget) {
     if (!m_build || !m_model) return true;
-    const QList<FileChanges>& changes = m_model->changes();
+    const QList<FileChanges>& changes = m_model->worktreeState().changes();
     while (m_build->file < changes.size()) {
         if (m_build->file == int(m_files.size())) appendFileRows(m_build->file);
         if (!appendLineRows(budget)) break;
@@ -106,14 +107,14 @@ bool DiffRows::build(StepBudget& budget) {
         if (budget.spent()) break;
     }
     if (m_build->file < changes.size()) return false;
-    if (changes.isEmpty() && m_model->hasLoaded()) m_rows.push_back({RowKind::emptyState});
+    if (changes.isEmpty() && m_model->worktreeState().hasLoaded()) m_rows.push_back({RowKind::emptyState});
     if (!changes.isEmpty()) m_rows.push_back({RowKind::bottomPadding});
     m_build.reset();
     return true;
 }
 
 void DiffRows::appendFileRows(int file) {
-    const FileChanges& change = m_model->changes()[file];
+    const FileChanges& change = m_model->worktreeState().changes()[file];
     m_headerRows.push_back(int(m_rows.size()));
     m_rows.push_back({RowKind::fileHeader, -1, file});
     beginFileNotes(file);
@@ -122,7 +123,7 @@ void DiffRows::appendFileRows(int file) {
     DiffBody::Facts facts;
     facts.collapsed = m_model->presentation()->collapsedFiles().contains(change.path());
     facts.viewed = m_model->isViewed(change);
-    facts.generated = m_model->generatedFiles().contains(change.path());
+    facts.generated = m_model->worktreeState().generatedFiles().contains(change.path());
     facts.showsReviewPart = m_model->showsReviewPart();
     facts.wrapLines = m_layout.wrapLines;
     facts.split = m_layout.split;
@@ -161,7 +162,7 @@ void DiffRows::appendFileRows(int file) {
 }
 
 void DiffRows::appendConflictRows(int file, FileEntry& entry) {
-    const FileChanges& change = m_model->changes()[file];
+    const FileChanges& change = m_model->worktreeState().changes()[file];
     const auto text = m_model->conflictTexts().constFind(change.path());
     entry.conflict = std::make_shared<const ConflictRows>(
         *change.conflict,
@@ -248,7 +249,7 @@ bool DiffRows::appendLineRows(StepBudget& budget) {
 }
 
 const FileChanges& DiffRows::change(const Row& row) const {
-    return m_model->changes()[row.file];
+    return m_model->worktreeState().changes()[row.file];
 }
 
 const DiffSection& DiffRows::section(const Row& row) const {
@@ -303,7 +304,7 @@ std::optional<QString> DiffRows::counterpart(const Row& row, bool right) const {
 std::pair<int, int> DiffRows::lineCounts(int file) const {
     const FileEntry& entry = m_files[size_t(file)];
     if (!entry.counts) {
-        const FileChanges& change = m_model->changes()[file];
+        const FileChanges& change = m_model->worktreeState().changes()[file];
         entry.counts = std::pair(change.additions(), change.deletions());
     }
     return *entry.counts;

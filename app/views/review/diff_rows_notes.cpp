@@ -1,6 +1,7 @@
 #include "app/model/draft_note.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/views/review/diff_rows.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ void DiffRows::readNotes() {
 
 void DiffRows::beginFileNotes(int file) {
     FileNotes entry;
-    entry.notes = m_notesByPath.value(m_model->changes()[file].path());
+    entry.notes = m_notesByPath.value(m_model->worktreeState().changes()[file].path());
     entry.anchored.assign(size_t(entry.notes.size()), false);
     for (int i = 0; i < entry.notes.size(); ++i) {
         const ReviewNote& note = entry.notes[i];
@@ -61,7 +62,7 @@ QList<ReviewNote> DiffRows::anchoredNotes(int file, const DiffLine& line) const 
 
 bool DiffRows::draftAnchored(int file, const DiffLine& line) const {
     const std::optional<DraftNote>& draft = m_model->draftNote();
-    if (!draft || draft->path != m_model->changes()[file].path()) return false;
+    if (!draft || draft->path != m_model->worktreeState().changes()[file].path()) return false;
     const std::optional<qint64> key = anchorKey(line);
     return key && *key == lineKey(draft->side, draft->line);
 }
@@ -121,7 +122,7 @@ void DiffRows::appendOrphanRow(int file) {
 }
 
 QString DiffRows::noteKey(const Row& row) const {
-    const QString path = m_model->changes()[row.file].path();
+    const QString path = m_model->worktreeState().changes()[row.file].path();
     // Each kind has its own head, so no file name can make one kind's key another's.
     if (row.kind == RowKind::orphanNotes) return QStringLiteral("orphans\n") + path;
     return QStringLiteral("line\n") + path + QLatin1Char('\n') + QString::number(row.section) +

@@ -2,6 +2,7 @@
 
 #include "app/model/repository_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/views/review/diff_area.h"
 
 #include <QEvent>
@@ -83,7 +84,7 @@ void DiffScroller::takeHunkTarget() {
 
 std::optional<int> DiffScroller::fileTop(const QString& path) const {
     m_area->finishRows();
-    const QList<FileChanges>& changes = m_area->m_model->changes();
+    const QList<FileChanges>& changes = m_area->m_model->worktreeState().changes();
     for (int file = 0; file < changes.size() && size_t(file) < m_area->m_built.headerRows().size(); ++file)
         if (changes[file].path() == path) return int(m_area->offsetOf(m_area->m_built.headerRow(file)));
     return std::nullopt;
@@ -91,7 +92,7 @@ std::optional<int> DiffScroller::fileTop(const QString& path) const {
 
 std::optional<int> DiffScroller::hunkRow(const HunkStop& stop) const {
     m_area->finishRows();
-    const QList<FileChanges>& changes = m_area->m_model->changes();
+    const QList<FileChanges>& changes = m_area->m_model->worktreeState().changes();
     int file = 0;
     while (file < changes.size() && changes[file].path() != stop.path)
         ++file;

@@ -3,6 +3,7 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/flat_button.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
@@ -275,7 +276,7 @@ std::optional<int> FileHeader::editorLine(const FileChanges& file) {
 }
 
 QUrl FileHeader::fileUrl(const RepositoryState& model, const QString& path) {
-    return QUrl::fromLocalFile(model.selectedPath() + QLatin1Char('/') + path);
+    return QUrl::fromLocalFile(model.worktreeState().selectedPath() + QLatin1Char('/') + path);
 }
 
 void FileHeader::act(RepositoryState* model, const FileChanges& file, Control control) {

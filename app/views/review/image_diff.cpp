@@ -3,6 +3,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/tabular_digits.h"
 #include "app/ui/tokens.h"
@@ -50,8 +51,8 @@ ImageDiff::ImageDiff(RepositoryState* model, const FileChanges& file, QWidget* p
     setAttribute(Qt::WA_OpaquePaintEvent);
     // An edited picture leaves the changes as they were, so every finished refresh looks again.
     if (model)
-        connect(model, &RepositoryState::isLoadingChanged, this, [this] {
-            if (m_model && !m_model->isLoading()) reloadIfChanged();
+        connect(&model->worktreeState(), &WorktreeState::isLoadingChanged, this, [this] {
+            if (m_model && !m_model->worktreeState().isLoading()) reloadIfChanged();
         });
     reloadIfChanged();
 }
@@ -65,11 +66,12 @@ QCoro::Task<QString> ImageDiff::identity() {
     QString key = m_file.fingerprint();
     if (!m_model) co_return key;
     // The look at the disk waits on the pool: the folder may be slow or remote.
-    auto looking = onGitPool(this, [file = m_model->selectedPath() + QLatin1Char('/') + m_file.path()] {
-        const QFileInfo info(file);
-        if (!info.exists()) return QString();
-        return QString::fromUtf8("#%1#%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
-    });
+    auto looking =
+        onGitPool(this, [file = m_model->worktreeState().selectedPath() + QLatin1Char('/') + m_file.path()] {
+            const QFileInfo info(file);
+            if (!info.exists()) return QString();
+            return QString::fromUtf8("#%1#%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+        });
     key += co_await looking;
     co_return key;
 }

@@ -4,6 +4,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
@@ -60,9 +61,9 @@ OperationBanner::OperationBanner(RepositoryState* model, QWidget* parent) : QWid
     connect(abort, &TextButton::clicked, this, [this] {
         if (this->model) this->model->historyOperations().abortOperation();
     });
-    for (auto changed : {&RepositoryState::pendingOperationChanged, &RepositoryState::rebaseProgressChanged,
-                         &RepositoryState::changesChanged})
+    for (auto changed : {&RepositoryState::pendingOperationChanged, &RepositoryState::rebaseProgressChanged})
         connect(model, changed, this, &OperationBanner::follow);
+    connect(&model->worktreeState(), &WorktreeState::changesChanged, this, &OperationBanner::follow);
     connect(&model->status(), &OperationStatus::operationChanged, this, &OperationBanner::follow);
     follow();
 }
@@ -109,7 +110,7 @@ void OperationBanner::follow() {
     stoppedAt->setVisible(!stoppedAt->text().isEmpty());
     continueButton->setVisible(stepping);
     skip->setVisible(stepping);
-    conflicts->setText(conflictsText(model->conflictCount()));
+    conflicts->setText(conflictsText(model->worktreeState().conflictCount()));
     conflicts->setVisible(!conflicts->text().isEmpty());
     abort->setText(shown.abortTitle);
     abort->setAccessibleName(shown.abortTitle);

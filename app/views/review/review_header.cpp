@@ -4,6 +4,7 @@
 #include "app/model/review_operations.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/alerts.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
@@ -103,12 +104,13 @@ ReviewHeader::ReviewHeader(RepositoryState* model, QWidget* parent) : QWidget(pa
         if (m_model) m_model->reviewOperations().openReview();
     });
 
-    for (auto changed : {&RepositoryState::selectedPathChanged, &RepositoryState::recordChanged,
-                         &RepositoryState::defaultBaseChanged, &RepositoryState::ignoresWhitespaceChanged,
-                         &RepositoryState::roundViewChanged, &RepositoryState::pendingOperationChanged,
-                         &RepositoryState::rebaseProgressChanged, &RepositoryState::isLoadingChanged,
-                         &RepositoryState::changesChanged})
+    for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::defaultBaseChanged,
+                         &RepositoryState::ignoresWhitespaceChanged, &RepositoryState::roundViewChanged,
+                         &RepositoryState::pendingOperationChanged, &RepositoryState::rebaseProgressChanged})
         connect(model, changed, this, &ReviewHeader::follow);
+    for (auto changed : {&WorktreeState::selectedPathChanged, &WorktreeState::isLoadingChanged,
+                         &WorktreeState::changesChanged})
+        connect(&model->worktreeState(), changed, this, &ReviewHeader::follow);
     connect(model->presentation(), &WindowPresentation::confirmsClearRoundsChanged, this,
             &ReviewHeader::confirmClear);
     follow();
@@ -213,7 +215,8 @@ void ReviewHeader::follow() {
     m_roundsLabel->setInk(m_model->roundView().isAll() ? Color::inkSecondary : Color::ink);
     m_roundsLabel->updateGeometry();
     m_whitespace->setVisible(m_model->ignoresWhitespace());
-    const std::optional<RoundArrival> arrived = m_model->record().arrival(m_model->selectedPath());
+    const std::optional<RoundArrival> arrived =
+        m_model->record().arrival(m_model->worktreeState().selectedPath());
     m_arrival->setVisible(arrived.has_value());
     if (arrived) {
         m_arrival->setText(QStringLiteral("R") + QString::number(arrived->round.number) +
@@ -224,11 +227,11 @@ void ReviewHeader::follow() {
                                              : QStringLiteral("Show all changes"));
         m_arrival->updateGeometry();
     }
-    m_spinnerBox->setVisible(m_model->isLoading());
+    m_spinnerBox->setVisible(m_model->worktreeState().isLoading());
     int viewed = 0;
-    for (const FileChanges& file : m_model->changes())
+    for (const FileChanges& file : m_model->worktreeState().changes())
         if (m_model->isViewed(file)) ++viewed;
-    m_progress->setCounts(viewed, int(m_model->changes().size()));
+    m_progress->setCounts(viewed, int(m_model->worktreeState().changes().size()));
     arrange();
 }
 
@@ -245,7 +248,7 @@ void ReviewHeader::arrange() {
     if (pending && inLine) used += bannerWidth;
     placeBanner(inLine);
     const bool fits = width() - used - spacing >= m_progress->sizeHint().width();
-    m_progress->setVisible(!m_model->changes().isEmpty() && fits);
+    m_progress->setVisible(!m_model->worktreeState().changes().isEmpty() && fits);
 }
 
 void ReviewHeader::placeBanner(bool inLine) {

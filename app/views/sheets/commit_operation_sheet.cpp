@@ -4,6 +4,7 @@
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/file_box.h"
@@ -158,7 +159,7 @@ void CommitOperationSheet::setLanding(Landing landing) {
 QCoro::Task<> CommitOperationSheet::load() {
     QPointer<CommitOperationSheet> self(this);
     if (m_selection.commit() || isCherryPick(m_operation)) m_landing = Landing::separately;
-    const QString worktree = m_model->selectedPath();
+    const QString worktree = m_model->worktreeState().selectedPath();
     auto testing = onGitPool(this, [repository = Repository(worktree), hash = tested(m_selection).hash] {
         return repository.isAncestor(hash, QStringLiteral("HEAD"));
     });

@@ -2,6 +2,7 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/spinner.h"
 #include "app/views/sheets/fact.h"
 
@@ -27,7 +28,7 @@ DeleteBranchSheet::DeleteBranchSheet(RepositoryState& model, QString name, Sheet
     });
     update();
     preview(
-        [repository = Repository(model.selectedPath()), name = m_name] {
+        [repository = Repository(model.worktreeState().selectedPath()), name = m_name] {
             try {
                 // The commits of the tip read first: the deletion is pinned to it, so what is shown
                 // is all it can lose.

@@ -4,6 +4,7 @@
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/ui/tokens.h"
@@ -102,10 +103,11 @@ QCoro::Task<> InteractiveRebaseSheet::load() {
         bool headHasBase;
         std::optional<int> count;
     };
-    auto reading = onGitPool(this, [repository = Repository(m_model->selectedPath()), hash = m_base.hash] {
-        return Reading{repository.isAncestor(hash, QStringLiteral("HEAD")),
-                       countCommits(repository, hash + QStringLiteral("..HEAD"))};
-    });
+    auto reading = onGitPool(
+        this, [repository = Repository(m_model->worktreeState().selectedPath()), hash = m_base.hash] {
+            return Reading{repository.isAncestor(hash, QStringLiteral("HEAD")),
+                           countCommits(repository, hash + QStringLiteral("..HEAD"))};
+        });
     const Reading read = co_await reading;
     if (!self) co_return;
     QCoro::Task<std::optional<QList<Commit>>> listing =
@@ -355,9 +357,10 @@ void InteractiveRebaseSheet::rebase() {
 }
 
 void InteractiveRebaseSheet::askAgent() {
-    const QString text = plan(SheetTexts::branch(*m_model), m_base.shortHash(),
-                              abbreviatingHome(m_model->selectedPath(), QDir::homePath()), m_rows) +
-                         QLatin1Char('\n');
+    const QString text =
+        plan(SheetTexts::branch(*m_model), m_base.shortHash(),
+             abbreviatingHome(m_model->worktreeState().selectedPath(), QDir::homePath()), m_rows) +
+        QLatin1Char('\n');
     m_model->reviewOperations().sendRequest(AgentRequest::sanitized(text));
     dismiss();
 }

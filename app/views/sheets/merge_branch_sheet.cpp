@@ -3,6 +3,7 @@
 #include "app/model/branch_operations.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/sheet_buttons.h"
 #include "app/views/sheets/sheet_texts.h"
@@ -17,8 +18,8 @@ namespace corvask {
 MergeBranchSheet::MergeBranchSheet(RepositoryState* model, QString name, SheetDismiss dismiss,
                                    QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_name(std::move(name)) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::selectedPathChanged})
-        connect(model, changed, this, &MergeBranchSheet::render);
+    connect(model, &RepositoryState::branchChanged, this, &MergeBranchSheet::render);
+    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &MergeBranchSheet::render);
     followAgents(model);
     render();
     load();
@@ -32,7 +33,7 @@ void MergeBranchSheet::setStyle(MergeStyle style) {
 
 QCoro::Task<> MergeBranchSheet::load() {
     QPointer<MergeBranchSheet> self(this);
-    const QString worktree = m_model->selectedPath();
+    const QString worktree = m_model->worktreeState().selectedPath();
     QCoro::Task<std::optional<MergePreview>> reading = m_model->branchOperations().branchCommits(m_name);
     std::optional<MergePreview> read = co_await reading;
     if (!self) co_return;

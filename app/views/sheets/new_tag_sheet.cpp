@@ -3,6 +3,7 @@
 #include "app/model/branch_operations.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
@@ -104,14 +105,14 @@ void NewTagSheet::checkName() {
     const QString name = trimmedName();
     if (name == m_checking) return;
     m_checking = name;
-    preview(
-        [repository = Repository(m_model.selectedPath()), name] { return repository.isValidTagName(name); },
-        [this, name](bool valid) {
-            if (name != m_checking) return;
-            m_nameIsValid = valid;
-            m_checked = name;
-            update();
-        });
+    preview([repository = Repository(m_model.worktreeState().selectedPath()),
+             name] { return repository.isValidTagName(name); },
+            [this, name](bool valid) {
+                if (name != m_checking) return;
+                m_nameIsValid = valid;
+                m_checked = name;
+                update();
+            });
 }
 
 void NewTagSheet::update() {

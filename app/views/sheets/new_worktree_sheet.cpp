@@ -3,6 +3,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
@@ -86,7 +87,7 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryState* model, std::optional<Commit>
         m_form->addRow(QStringLiteral("From"), m_base);
     }
 
-    m_path = new QLineEdit(suggestedPath(model->rootPath(), QString(), QDir::homePath()));
+    m_path = new QLineEdit(suggestedPath(model->worktreeState().rootPath(), QString(), QDir::homePath()));
     QFont mono = Font::codeSmall();
     mono.setPixelSize(Font::style(TextStyle::callout).pixelSize());
     m_path->setFont(mono);
@@ -96,7 +97,8 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryState* model, std::optional<Commit>
         update();
     });
     connect(m_branch, &QLineEdit::textChanged, this, [this](const QString& branch) {
-        if (!m_pathEdited) m_path->setText(suggestedPath(m_model->rootPath(), branch, QDir::homePath()));
+        if (!m_pathEdited)
+            m_path->setText(suggestedPath(m_model->worktreeState().rootPath(), branch, QDir::homePath()));
         update();
     });
 
@@ -155,7 +157,8 @@ void NewWorktreeSheet::create() {
     if (!m_create->isEnabled()) return;
     m_working = true;
     update();
-    creating(m_branch->text(), resolvedPath(m_path->text(), m_model->rootPath(), QDir::homePath()),
+    creating(m_branch->text(),
+             resolvedPath(m_path->text(), m_model->worktreeState().rootPath(), QDir::homePath()),
              m_baseValue.isEmpty() ? std::nullopt : std::optional(m_baseValue),
              m_start->currentData().toString(), m_task->toPlainText());
 }

@@ -1,6 +1,7 @@
 #include "app/views/sheets/place_picker.h"
 
 #include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/ui/wrapping_radio_button.h"
@@ -42,8 +43,8 @@ PlacePicker::PlacePicker(RepositoryState& model, Place place, bool offersNowhere
         m_nowhere = new WrappingRadioButton(tr("Only create it"), this);
         add(m_nowhere, Place::nowhere);
     }
-    connect(&model, &RepositoryState::worktreesChanged, this, &PlacePicker::showNames);
-    connect(&model, &RepositoryState::selectedPathChanged, this, &PlacePicker::showNames);
+    connect(&model.worktreeState(), &WorktreeState::worktreesChanged, this, &PlacePicker::showNames);
+    connect(&model.worktreeState(), &WorktreeState::selectedPathChanged, this, &PlacePicker::showNames);
     connect(m_agent, &AgentAtWork::changed, this, &PlacePicker::showCaption);
     showNames();
     setPlace(place);
@@ -74,8 +75,8 @@ QRadioButton* PlacePicker::button(Place place) const {
 }
 
 QString PlacePicker::worktreeName(const RepositoryState& model) {
-    for (const Worktree& worktree : model.worktrees())
-        if (worktree.path == model.selectedPath()) return QFileInfo(worktree.path).fileName();
+    for (const Worktree& worktree : model.worktreeState().worktrees())
+        if (worktree.path == model.worktreeState().selectedPath()) return QFileInfo(worktree.path).fileName();
     return tr("this worktree");
 }
 

@@ -3,6 +3,7 @@
 #include "app/model/branch_operations.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/close_when_git_ends.h"
@@ -19,9 +20,9 @@ namespace corvask {
 
 RebaseSheet::RebaseSheet(RepositoryState* model, QString target, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), model(model), target(std::move(target)) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged,
-                         &RepositoryState::selectedPathChanged})
+    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged})
         connect(model, changed, this, &RebaseSheet::render);
+    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &RebaseSheet::render);
     followAgents(model);
     render();
     load();
@@ -29,7 +30,7 @@ RebaseSheet::RebaseSheet(RepositoryState* model, QString target, SheetDismiss di
 
 QCoro::Task<> RebaseSheet::load() {
     QPointer<RebaseSheet> self(this);
-    const QString worktree = model->selectedPath();
+    const QString worktree = model->worktreeState().selectedPath();
     QCoro::Task<std::optional<RebasePreview>> reading = model->branchOperations().rebasePreview(target);
     std::optional<RebasePreview> read = co_await reading;
     if (!self) co_return;

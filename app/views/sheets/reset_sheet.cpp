@@ -2,6 +2,7 @@
 
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/close_when_git_ends.h"
@@ -17,9 +18,9 @@ namespace corvask {
 
 ResetSheet::ResetSheet(RepositoryState* model, Commit commit, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_commit(std::move(commit)) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged,
-                         &RepositoryState::selectedPathChanged})
+    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged})
         connect(model, changed, this, &ResetSheet::render);
+    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &ResetSheet::render);
     followAgents(model);
     render();
     load();

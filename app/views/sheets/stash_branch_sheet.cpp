@@ -2,6 +2,7 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/sheet_texts.h"
@@ -16,8 +17,8 @@ namespace corvask {
 namespace {
 
 QString worktreeName(const RepositoryState& model) {
-    for (const Worktree& worktree : model.worktrees())
-        if (worktree.path == model.selectedPath()) return QFileInfo(worktree.path).fileName();
+    for (const Worktree& worktree : model.worktreeState().worktrees())
+        if (worktree.path == model.worktreeState().selectedPath()) return QFileInfo(worktree.path).fileName();
     return QObject::tr("This worktree");
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/token_label.h"
@@ -121,12 +122,12 @@ StashChangesSheet::StashChangesSheet(RepositoryState& model, SheetDismiss dismis
         if (!m_kept.isEmpty()) {
             m_kept.clear();
         } else {
-            for (const FileChanges& file : m_model.changes())
+            for (const FileChanges& file : m_model.worktreeState().changes())
                 m_kept.insert(file.path());
         }
         fill();
     });
-    connect(&m_model, &RepositoryState::changesChanged, this, &StashChangesSheet::fill);
+    connect(&m_model.worktreeState(), &WorktreeState::changesChanged, this, &StashChangesSheet::fill);
     connect(this, &ConfirmationSheet::workingChanged, this, &StashChangesSheet::update);
     connect(m_stash, &QPushButton::clicked, this, [this] {
         if (!m_stash->isEnabled()) return;
@@ -140,7 +141,7 @@ StashChangesSheet::StashChangesSheet(RepositoryState& model, SheetDismiss dismis
 
 QList<FileChanges> StashChangesSheet::chosen() const {
     QList<FileChanges> files;
-    for (const FileChanges& file : m_model.changes())
+    for (const FileChanges& file : m_model.worktreeState().changes())
         if (!m_kept.contains(file.path())) files.append(file);
     return files;
 }
@@ -179,7 +180,7 @@ QString StashChangesSheet::summary(const QList<FileChanges>& chosen, bool keepsN
 }
 
 void StashChangesSheet::fill() {
-    const QList<FileChanges>& changes = m_model.changes();
+    const QList<FileChanges>& changes = m_model.worktreeState().changes();
     // The stash is done once its files have left the changes; the refresh after it may run on for
     // a while, and the sheet would only show an empty list meanwhile.
     if (working() && !m_stashing.isEmpty() &&

@@ -3,6 +3,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline.h"
 #include "app/ui/spinner.h"
@@ -128,8 +129,9 @@ QStringList SubmodulesSheet::stateTexts() const {
 }
 
 QCoro::Task<QList<Submodule>> SubmodulesSheet::list(RepositoryState* model) {
-    auto reading = onGitPool(
-        orEmpty([repository = Repository(model->selectedPath())] { return repository.submodules(); }));
+    auto reading = onGitPool(orEmpty([repository = Repository(model->worktreeState().selectedPath())] {
+        return repository.submodules();
+    }));
     co_return co_await reading;
 }
 

@@ -3,6 +3,7 @@
 #include "app/model/branch_operations.h"
 #include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/views/sheets/agent_at_work.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/place_picker.h"
@@ -38,10 +39,11 @@ SwitchBranchSheet::SwitchBranchSheet(RepositoryState& model, QString name, Sheet
     connect(m_agent, &AgentAtWork::changed, this, &SwitchBranchSheet::update);
     connect(&model, &RepositoryState::branchChanged, this, &SwitchBranchSheet::update);
     update();
-    preview(model.worktreeOperations().uncommittedPaths(model.selectedPath()), [this](QStringList paths) {
-        m_uncommitted = std::move(paths);
-        update();
-    });
+    preview(model.worktreeOperations().uncommittedPaths(model.worktreeState().selectedPath()),
+            [this](QStringList paths) {
+                m_uncommitted = std::move(paths);
+                update();
+            });
 }
 
 QString SwitchBranchSheet::uncommittedText(const QStringList& paths, const QString& name) {

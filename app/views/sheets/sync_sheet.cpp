@@ -4,6 +4,7 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
 #include "app/views/sheets/rebase_facts.h"
@@ -25,9 +26,9 @@ QDialog* SyncSheet::dialog(RepositoryState* model, QWidget* window) {
 
 SyncSheet::SyncSheet(RepositoryState* model, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model) {
-    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged,
-                         &RepositoryState::selectedPathChanged})
+    for (auto changed : {&RepositoryState::branchChanged, &RepositoryState::trackingChanged})
         connect(model, changed, this, &SyncSheet::render);
+    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &SyncSheet::render);
     followAgents(model);
     render();
     load();
@@ -41,7 +42,7 @@ void SyncSheet::setRebasing(bool rebasing) {
 
 QCoro::Task<> SyncSheet::load() {
     QPointer<SyncSheet> self(this);
-    const QString worktree = m_model->selectedPath();
+    const QString worktree = m_model->worktreeState().selectedPath();
     QCoro::Task<std::optional<RebasePreview>> reading =
         m_model->branchOperations().rebasePreview(SheetTexts::upstream(*m_model));
     std::optional<RebasePreview> read = co_await reading;

@@ -4,6 +4,7 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
 #include "app/ui/prominent_button.h"
@@ -129,10 +130,10 @@ CommitBox::CommitBox(RepositoryState* model, QWidget* parent) : QWidget(parent),
     connect(m_amendCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_updating) m_model->setAmend(on);
     });
-    for (auto changed : {&RepositoryState::commitMessageChanged, &RepositoryState::changesChanged,
-                         &RepositoryState::recordChanged, &RepositoryState::stashCountChanged,
-                         &RepositoryState::canUndoLastCommitChanged})
+    for (auto changed : {&RepositoryState::commitMessageChanged, &RepositoryState::recordChanged,
+                         &RepositoryState::stashCountChanged, &RepositoryState::canUndoLastCommitChanged})
         connect(model, changed, this, &CommitBox::refresh);
+    connect(&model->worktreeState(), &WorktreeState::changesChanged, this, &CommitBox::refresh);
     connect(model, &RepositoryState::amendChanged, this, [this] {
         refresh();
         // A changed switch fills an empty message with the last commit's, for editing.
@@ -159,21 +160,23 @@ bool CommitBox::isExpanded() const {
 }
 
 qsizetype CommitBox::stagedCount() const {
-    return std::count_if(m_model->changes().cbegin(), m_model->changes().cend(),
+    return std::count_if(m_model->worktreeState().changes().cbegin(),
+                         m_model->worktreeState().changes().cend(),
                          [](const FileChanges& file) { return file.staged.has_value(); });
 }
 
 bool CommitBox::canCommit() const {
-    return !m_model->commitMessage().trimmed().isEmpty() && (m_model->hasStagedChanges() || m_model->amend());
+    return !m_model->commitMessage().trimmed().isEmpty() &&
+           (m_model->worktreeState().hasStagedChanges() || m_model->amend());
 }
 
 QString CommitBox::stagedSummary() const {
-    if (m_model->hasStagedChanges()) {
+    if (m_model->worktreeState().hasStagedChanges()) {
         const qsizetype count = stagedCount();
         return count == 1 ? QStringLiteral("1 file staged") : QStringLiteral("%1 files staged").arg(count);
     }
-    return m_model->changes().isEmpty() ? QStringLiteral("Nothing to commit")
-                                        : QStringLiteral("Nothing staged");
+    return m_model->worktreeState().changes().isEmpty() ? QStringLiteral("Nothing to commit")
+                                                        : QStringLiteral("Nothing staged");
 }
 
 QString CommitBox::placeholderText() const {
@@ -202,7 +205,8 @@ void CommitBox::refresh() {
     QPalette summaryPalette = m_summary->palette();
     summaryPalette.setColor(
         QPalette::WindowText,
-        Tokens::color(m_model->hasStagedChanges() ? Color::inkSecondary : Color::inkTertiary, this));
+        Tokens::color(m_model->worktreeState().hasStagedChanges() ? Color::inkSecondary : Color::inkTertiary,
+                      this));
     m_summary->setPalette(summaryPalette);
 
     m_commitButton->setProminent(expanded);
@@ -212,8 +216,8 @@ void CommitBox::refresh() {
         m_commitButton->setToolTip(KeyChords::text(ActionId::commit));
     } else {
         m_commitButton->setText(QStringLiteral("Commit\u2026"));
-        m_commitButton->setEnabled(m_model->hasStagedChanges());
-        m_commitButton->setToolTip(m_model->hasStagedChanges()
+        m_commitButton->setEnabled(m_model->worktreeState().hasStagedChanges());
+        m_commitButton->setToolTip(m_model->worktreeState().hasStagedChanges()
                                        ? QStringLiteral("Write the message and commit what is staged")
                                        : QStringLiteral("Stage files or lines to commit them"));
     }
@@ -233,7 +237,7 @@ void CommitBox::updateMenu() {
     QAction* push = m_menu->addAction(QStringLiteral("Commit and Push"), this, [target] {
         if (target) target->reviewOperations().commitAndPush();
     });
-    push->setEnabled(!m_model->amend() && hasMessage && m_model->hasStagedChanges());
+    push->setEnabled(!m_model->amend() && hasMessage && m_model->worktreeState().hasStagedChanges());
     m_menu->addAction(QStringLiteral("Amend Last Commit\u2026"), this, [this] {
         m_model->setAmend(true);
         m_editor->setFocus();
@@ -249,7 +253,8 @@ void CommitBox::updateMenu() {
     QAction* stash = m_menu->addAction(QStringLiteral("Stash Changes\u2026"), this, [target] {
         if (target) target->presentation()->setAsksToStash(true);
     });
-    stash->setEnabled(m_model->scope() == DiffScope::uncommitted && !m_model->changes().isEmpty());
+    stash->setEnabled(m_model->scope() == DiffScope::uncommitted &&
+                      !m_model->worktreeState().changes().isEmpty());
     const qint64 stashes = m_model->stashCount();
     QAction* pop =
         m_menu->addAction(stashes < 2 ? QStringLiteral("Pop Stash")
@@ -275,7 +280,7 @@ void CommitBox::open() {
 
 void CommitBox::pressCommitButton() {
     if (!isExpanded()) {
-        if (m_model->hasStagedChanges()) open();
+        if (m_model->worktreeState().hasStagedChanges()) open();
         return;
     }
     if (!canCommit()) return;

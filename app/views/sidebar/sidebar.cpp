@@ -6,6 +6,7 @@
 #include "app/model/review_operations.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/alerts.h"
 #include "app/ui/minute_ticker.h"
 #include "app/ui/tokens.h"
@@ -59,14 +60,16 @@ Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_m
     m_commitBox = new CommitBox(model, this);
     column->addWidget(m_commitBox);
 
-    for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::recordChanged,
-                         &RepositoryState::hasLoadedChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::commitsChanged, &RepositoryState::ignoresWhitespaceChanged,
-                         &RepositoryState::selectedPathChanged, &RepositoryState::changesAreCurrentChanged})
-        connect(model, changed, m_list, &SidebarList::scheduleRebuild);
     for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::ignoresWhitespaceChanged, &RepositoryState::selectedPathChanged})
+                         &RepositoryState::commitsChanged, &RepositoryState::ignoresWhitespaceChanged})
+        connect(model, changed, m_list, &SidebarList::scheduleRebuild);
+    for (auto changed : {&WorktreeState::changesChanged, &WorktreeState::hasLoadedChanged,
+                         &WorktreeState::selectedPathChanged, &WorktreeState::changesAreCurrentChanged})
+        connect(&model->worktreeState(), changed, m_list, &SidebarList::scheduleRebuild);
+    for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
+                         &RepositoryState::ignoresWhitespaceChanged})
         connect(model, changed, this, &Sidebar::updateCommitBox);
+    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &Sidebar::updateCommitBox);
     for (auto changed : {&RepositoryState::focusedFileChanged, &RepositoryState::focusedNoteChanged})
         connect(model, changed, m_list->viewport(), qOverload<>(&QWidget::update));
     m_list->rebuild();
@@ -142,7 +145,7 @@ bool Sidebar::showsCommitBox() const {
 }
 
 void Sidebar::splitVisible(QList<FileChanges>& toReview, QList<FileChanges>& viewed) const {
-    const QList<FileChanges>& changes = m_model->changes();
+    const QList<FileChanges>& changes = m_model->worktreeState().changes();
     const QString needle = showsFilter(changes.size()) ? trimmedFilter(m_filter) : QString();
     for (const FileChanges& file : changes) {
         if (!needle.isEmpty() && !file.path().contains(needle, Qt::CaseInsensitive)) continue;
@@ -151,7 +154,7 @@ void Sidebar::splitVisible(QList<FileChanges>& toReview, QList<FileChanges>& vie
 }
 
 QList<FileChanges> Sidebar::visibleFiles() const {
-    const QList<FileChanges>& changes = m_model->changes();
+    const QList<FileChanges>& changes = m_model->worktreeState().changes();
     const QString needle = showsFilter(changes.size()) ? trimmedFilter(m_filter) : QString();
     if (needle.isEmpty()) return changes;
     QList<FileChanges> visible;
@@ -175,7 +178,8 @@ QList<FileChanges> Sidebar::viewedFiles() const {
 }
 
 std::optional<QString> Sidebar::emptyText() const {
-    if (!m_model->changes().isEmpty() || !m_model->hasLoaded()) return std::nullopt;
+    if (!m_model->worktreeState().changes().isEmpty() || !m_model->worktreeState().hasLoaded())
+        return std::nullopt;
     switch (m_model->scope()) {
     case DiffScope::uncommitted:
         return QStringLiteral("No uncommitted changes.");

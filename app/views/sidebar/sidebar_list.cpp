@@ -3,6 +3,7 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/round_view.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/minute_ticker.h"
 #include "app/ui/plain_tool_tip.h"
@@ -119,11 +120,11 @@ void SidebarList::rebuild() {
     m_commits.clear();
     m_notes.clear();
     m_discards.clear();
-    m_items.reserve(size_t(model->changes().size()) + 16);
-    m_files.reserve(model->changes().size());
+    m_items.reserve(size_t(model->worktreeState().changes().size()) + 16);
+    m_files.reserve(model->worktreeState().changes().size());
 
     const qreal callout = lineHeight(TextStyle::callout);
-    const QList<FileChanges>& changes = model->changes();
+    const QList<FileChanges>& changes = model->worktreeState().changes();
     QList<FileChanges> toReview;
     QList<FileChanges> viewed;
     m_sidebar->splitVisible(toReview, viewed);

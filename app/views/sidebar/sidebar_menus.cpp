@@ -2,6 +2,7 @@
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/platform/file_manager.h"
 #include "app/views/sidebar/copy_text.h"
 #include "app/views/sidebar/sidebar.h"
@@ -17,7 +18,7 @@ namespace corvask {
 namespace {
 
 QUrl fileURL(const RepositoryState& model, const QString& path) {
-    return QUrl::fromLocalFile(QDir(model.selectedPath()).filePath(path));
+    return QUrl::fromLocalFile(QDir(model.worktreeState().selectedPath()).filePath(path));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/model/network_pool.h"
 #include "app/model/repository_state.h"
 #include "app/model/watcher_factory.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/store_session_access.h"
 #include "kit/git/file_changes.h"
 #include "kit/history/commit.h"
@@ -86,8 +87,8 @@ inline Commit commitAt(const TempRepo& repo, const QString& revision) {
 class LoadCounter {
   public:
     explicit LoadCounter(RepositoryState& model) {
-        QObject::connect(&model, &RepositoryState::isLoadingChanged, &model, [this, &model] {
-            if (model.isLoading()) ++count;
+        QObject::connect(&model.worktreeState(), &WorktreeState::isLoadingChanged, &model, [this, &model] {
+            if (model.worktreeState().isLoading()) ++count;
         });
     }
     int count = 0;
@@ -113,7 +114,7 @@ inline void settle(const RepositoryState& model) {
 
 // The model's changed file at the path; a test that asks for a missing one stops.
 inline FileChanges changedFile(const RepositoryState& model, const QString& path) {
-    for (const FileChanges& file : model.changes())
+    for (const FileChanges& file : model.worktreeState().changes())
         if (file.path() == path) return file;
     qFatal("no changed file %s", qPrintable(path));
 }

@@ -6,6 +6,7 @@
 #include "kit/process/shell_environment.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/worktree_state_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,8 @@ class EditorEnvironmentTest : public QObject {
         FileDiff diff;
         diff.oldPath = diff.newPath = QStringLiteral("a.txt");
         diff.hunks = {hunk};
-        model->setChanges({FileChanges(QStringLiteral("a.txt"), std::nullopt, diff)});
+        WorktreeStateWriter::setChanges(model->worktreeState(),
+                                        {FileChanges(QStringLiteral("a.txt"), std::nullopt, diff)});
         model->setFocusedFile(QStringLiteral("a.txt"));
 
         model->openFocusedFileInEditor();

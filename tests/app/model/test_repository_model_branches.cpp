@@ -156,7 +156,7 @@ class RepositoryModelBranchesTest : public QObject {
         run(model->switchBranch(QStringLiteral("main"), true));
         QCOMPARE(model->status().notice(), QStringLiteral("Stashed the changes and switched to main."));
         QCOMPARE(model->stashCount(), 1);
-        QVERIFY(model->changes().isEmpty());
+        QVERIFY(model->worktreeState().changes().isEmpty());
         run(model->switchBranch(QStringLiteral("topic"), false));
         QCOMPARE(model->status().notice(), QStringLiteral("Switched to topic."));
 
@@ -209,7 +209,7 @@ class RepositoryModelBranchesTest : public QObject {
         QVERIFY(run(model->createBranch(QStringLiteral("feature/new"), start,
                                         RepositoryModel::NewBranchPlace::worktree)));
         QCOMPARE(labels, (QStringList{QStringLiteral("Create worktree"), QStringLiteral("-")}));
-        QCOMPARE(model->selectedPath(), folder.path);
+        QCOMPARE(model->worktreeState().selectedPath(), folder.path);
         QCOMPARE(model->branch(), QStringLiteral("feature/new"));
 
         Beside tracked{synced.repo.path() + QStringLiteral("-main")};
@@ -219,7 +219,7 @@ class RepositoryModelBranchesTest : public QObject {
         QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Could not create the worktree: ")));
         QVERIFY(model->status().errorMessage()->contains(QStringLiteral("already exists")));
-        QCOMPARE(model->selectedPath(), folder.path);
+        QCOMPARE(model->worktreeState().selectedPath(), folder.path);
         settle(*model);
     }
 
@@ -306,7 +306,7 @@ class RepositoryModelBranchesTest : public QObject {
         QCOMPARE(model->commitMessage(), QStringLiteral("Squash topic"));
         QVERIFY(model->isReviewing());
         QCOMPARE(model->scope(), DiffScope::uncommitted);
-        QVERIFY(model->hasStagedChanges());
+        QVERIFY(model->worktreeState().hasStagedChanges());
         synced.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
         model->setCommitMessage(QStringLiteral("mine"));
         run(model->merge(QStringLiteral("topic"), MergeStyle::squash));
@@ -340,7 +340,7 @@ class RepositoryModelBranchesTest : public QObject {
                                 "then commit. Abort Merge puts things back."));
         QVERIFY(model->isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
-        QCOMPARE(model->conflictCount(), 1);
+        QCOMPARE(model->worktreeState().conflictCount(), 1);
         QCOMPARE(model->status().operation(), std::nullopt);
         synced.repo.git({QStringLiteral("merge"), QStringLiteral("--abort")});
 

@@ -48,7 +48,7 @@ class RepositoryModelCommitTest : public QObject {
         QCOMPARE(model->commitMessage(), QString());
         QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B")}),
                  QStringLiteral("Subject\n\nBody line\n\n"));
-        QVERIFY(!model->hasStagedChanges());
+        QVERIFY(!model->worktreeState().hasStagedChanges());
         settle(*model);
     }
 
@@ -149,7 +149,7 @@ class RepositoryModelCommitTest : public QObject {
         QCOMPARE(model->status().notice(),
                  QStringLiteral("The last commit was taken back. Its changes are staged."));
         QCOMPARE(model->commitMessage(), expected);
-        QVERIFY(model->hasStagedChanges());
+        QVERIFY(model->worktreeState().hasStagedChanges());
         QVERIFY(!model->canUndoLastCommit());
         settle(*model);
     }
@@ -173,7 +173,7 @@ class RepositoryModelCommitTest : public QObject {
         QCOMPARE(model->scope(), DiffScope::uncommitted);
         QVERIFY(model->isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
-        QCOMPARE(model->conflictCount(), 1);
+        QCOMPARE(model->worktreeState().conflictCount(), 1);
         QCOMPARE(model->stashCount(), 1);
         QCOMPARE(model->status().operation(), std::nullopt);
         settle(*model);

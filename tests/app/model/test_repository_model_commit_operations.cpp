@@ -177,7 +177,7 @@ class RepositoryModelCommitOperationsTest : public QObject {
                                 "agent, then commit. Abort Cherry-pick puts the branch back."));
         QVERIFY(model->isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
-        QCOMPARE(model->conflictCount(), 1);
+        QCOMPARE(model->worktreeState().conflictCount(), 1);
 
         // A second run fails while the first is pending: git's text, and the review stays as it was.
         model->setIsReviewing(false);

@@ -106,7 +106,7 @@ class RepositoryModelConflictsTest : public QObject {
                                                     {QStringLiteral("r-main.txt"), Kind::addedByUs},
                                                     {QStringLiteral("r-topic.txt"), Kind::addedByThem},
                                                     {QStringLiteral("r.txt"), Kind::bothDeleted}};
-        QCOMPARE(model->conflictCount(), files.size());
+        QCOMPARE(model->worktreeState().conflictCount(), files.size());
 
         OperationLabels labels(*model);
         for (qsizetype i = 0; i < files.size(); ++i) {
@@ -123,7 +123,7 @@ class RepositoryModelConflictsTest : public QObject {
             if (i + 1 < files.size()) QCOMPARE(model->status().notice(), std::nullopt);
         }
         QCOMPARE(labels.shown, QStringList(files.size(), QStringLiteral("Resolve conflict")));
-        QCOMPARE(model->conflictCount(), 0);
+        QCOMPARE(model->worktreeState().conflictCount(), 0);
         QCOMPARE(model->status().notice(),
                  QStringLiteral("All conflicts are resolved. Commit to finish the merge."));
         settle(*model);
@@ -198,7 +198,7 @@ class RepositoryModelConflictsTest : public QObject {
         QCOMPARE(fixture.repo.read(path), QByteArray("a\r\nB main\r\nB topic\r\nc\r\nd\r\ne\r\nf\r\ng\r\nH "
                                                      "topic\r\ni\r\n"));
         QVERIFY(isUnmerged(fixture.repo, path));
-        QCOMPARE(model->conflictCount(), 1);
+        QCOMPARE(model->worktreeState().conflictCount(), 1);
         QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
     }

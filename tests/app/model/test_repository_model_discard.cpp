@@ -16,7 +16,7 @@ using namespace corvask::testing;
 namespace {
 
 bool hasChange(const RepositoryModel& model, const QString& path) {
-    return paths(model.changes()).contains(path);
+    return paths(model.worktreeState().changes()).contains(path);
 }
 
 const QString explanation =

@@ -23,14 +23,14 @@ class RepositoryModelLifecycleTest : public QObject {
         linked.repo.git({QStringLiteral("branch"), QStringLiteral("topic")});
         auto model = makeModel(linked.repo.path(), watchers);
         LoadCounter loads(*model);
-        QSignalSpy loaded(model.get(), &RepositoryModel::hasLoadedChanged);
+        QSignalSpy loaded(&model->worktreeState(), &WorktreeState::hasLoadedChanged);
         watchers.made.clear();
         run(model->start());
 
-        QCOMPARE(model->worktrees().size(), 2);
-        QCOMPARE(model->worktrees()[0].path, linked.repo.path());
-        QVERIFY(model->worktrees()[0].isMain);
-        QCOMPARE(model->worktrees()[1].path, linked.linked);
+        QCOMPARE(model->worktreeState().worktrees().size(), 2);
+        QCOMPARE(model->worktreeState().worktrees()[0].path, linked.repo.path());
+        QVERIFY(model->worktreeState().worktrees()[0].isMain);
+        QCOMPARE(model->worktreeState().worktrees()[1].path, linked.linked);
         QCOMPARE(model->defaultBase(), QStringLiteral("main"));
         QCOMPARE(model->branches(),
                  (QStringList{QStringLiteral("feature"), QStringLiteral("main"), QStringLiteral("topic")}));
@@ -39,10 +39,10 @@ class RepositoryModelLifecycleTest : public QObject {
                  (QStringList{linked.repo.path(), linked.repo.path() + QStringLiteral("/.git")}));
         QCOMPARE(watchers.made[0].latency, 0.4);
         QCOMPARE(loads.count, 1);
-        QVERIFY(model->hasLoaded());
+        QVERIFY(model->worktreeState().hasLoaded());
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(model->branch(), QStringLiteral("main"));
-        QVERIFY(model->changesAreCurrent());
+        QVERIFY(model->worktreeState().changesAreCurrent());
     }
 
     void aSecondWindowStartsAgainOnTheSameModel() {
@@ -53,7 +53,7 @@ class RepositoryModelLifecycleTest : public QObject {
         QCOMPARE(watchers.alive, 1);
         linked.repo.git({QStringLiteral("branch"), QStringLiteral("later")});
         LoadCounter loads(*model);
-        QSignalSpy loaded(model.get(), &RepositoryModel::hasLoadedChanged);
+        QSignalSpy loaded(&model->worktreeState(), &WorktreeState::hasLoadedChanged);
         QSignalSpy watcher(model.get(), &RepositoryModel::watcherChanged);
         run(model->start());
         QVERIFY(model->branches().contains(QStringLiteral("later")));
@@ -62,7 +62,7 @@ class RepositoryModelLifecycleTest : public QObject {
         QCOMPARE(watcher.count(), 1);
         QCOMPARE(loads.count, 1);
         QCOMPARE(loaded.count(), 0);
-        QVERIFY(model->hasLoaded());
+        QVERIFY(model->worktreeState().hasLoaded());
     }
 
     void aRemovedLastWorktreeFallsBackToTheFirstListed() {
@@ -71,16 +71,16 @@ class RepositoryModelLifecycleTest : public QObject {
         record.lastWorktree = linked.linked + QStringLiteral("-removed");
         ReviewStore(linked.repo.path()).save(record);
         auto model = makeModel(linked.repo.path(), watchers);
-        QCOMPARE(model->selectedPath(), *record.lastWorktree);
+        QCOMPARE(model->worktreeState().selectedPath(), *record.lastWorktree);
         run(model->start());
-        QCOMPARE(model->selectedPath(), linked.repo.path());
+        QCOMPARE(model->worktreeState().selectedPath(), linked.repo.path());
 
         // A remembered worktree that is still there is shown.
         record.lastWorktree = linked.linked;
         ReviewStore(linked.repo.path()).save(record);
         auto again = makeModel(linked.repo.path(), watchers);
         run(again->start());
-        QCOMPARE(again->selectedPath(), linked.linked);
+        QCOMPARE(again->worktreeState().selectedPath(), linked.linked);
         QCOMPARE(again->branch(), QStringLiteral("feature"));
     }
 
@@ -92,13 +92,13 @@ class RepositoryModelLifecycleTest : public QObject {
         ReviewStore(path).save(record);
         auto model = makeModel(path, watchers);
         run(model->start());
-        QCOMPARE(model->worktrees().size(), 1);
-        const Worktree& only = model->worktrees().first();
+        QCOMPARE(model->worktreeState().worktrees().size(), 1);
+        const Worktree& only = model->worktreeState().worktrees().first();
         QCOMPARE(only.path, path);
         QVERIFY(only.isMain);
         QVERIFY(!only.head && !only.branch && !only.isLocked && !only.isPrunable);
-        QCOMPARE(model->selectedPath(), path);
-        QVERIFY(model->hasLoaded());
+        QCOMPARE(model->worktreeState().selectedPath(), path);
+        QVERIFY(model->worktreeState().hasLoaded());
         QVERIFY(model->status().errorMessage()); // the failed changes read is the one shown
         QCOMPARE(watchers.made.last().paths, QStringList{path});
     }
@@ -108,8 +108,8 @@ class RepositoryModelLifecycleTest : public QObject {
         QVERIFY(QDir(linked.linked).removeRecursively());
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->reloadWorktrees());
-        QCOMPARE(model->worktrees().size(), 1);
-        QCOMPARE(model->worktrees().first().path, linked.repo.path());
+        QCOMPARE(model->worktreeState().worktrees().size(), 1);
+        QCOMPARE(model->worktreeState().worktrees().first().path, linked.repo.path());
     }
 
     void aWorktreeOpenedBeforeTheFirstLoadWaitsForIt() {
@@ -118,11 +118,11 @@ class RepositoryModelLifecycleTest : public QObject {
         QCoro::Task<> starting = model->start();
         run(model->openWorktree(QStringLiteral("/somewhere/else")));
         run(model->openWorktree(linked.linked));
-        QCOMPARE(model->pendingWorktree(), linked.linked);
-        QCOMPARE(model->selectedPath(), linked.repo.path());
+        QCOMPARE(model->worktreeState().pendingWorktree(), linked.linked);
+        QCOMPARE(model->worktreeState().selectedPath(), linked.repo.path());
         run(std::move(starting));
-        QCOMPARE(model->pendingWorktree(), std::nullopt);
-        QCOMPARE(model->selectedPath(), linked.linked);
+        QCOMPARE(model->worktreeState().pendingWorktree(), std::nullopt);
+        QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
         QCOMPARE(model->branch(), QStringLiteral("feature"));
     }
 

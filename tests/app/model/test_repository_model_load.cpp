@@ -3,6 +3,7 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"
+#include "support/worktree_state_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,8 @@ namespace {
 class PublishedChanges {
   public:
     explicit PublishedChanges(RepositoryModel& model) {
-        QObject::connect(&model, &RepositoryModel::changesChanged, &model,
-                         [this, &model] { lists.append(paths(model.changes())); });
+        QObject::connect(&model.worktreeState(), &WorktreeState::changesChanged, &model,
+                         [this, &model] { lists.append(paths(model.worktreeState().changes())); });
     }
     QList<QStringList> lists;
 };
@@ -59,20 +60,25 @@ class RepositoryModelLoadTest : public QObject {
                   QStringLiteral("-b"), QStringLiteral("side"), outside.filePath(QStringLiteral("side"))});
 
         const auto fields = [&] {
-            return QStringList{
-                paths(model->changes()).join(u','),        model->branch().value_or(QString()),
-                QString::number(model->stashCount()),      model->remoteNames().join(u','),
-                QString::number(model->usesLFS()),         QString::number(model->canUndoLastCommit()),
-                QString::number(model->worktrees().size())};
+            return QStringList{paths(model->worktreeState().changes()).join(u','),
+                               model->branch().value_or(QString()),
+                               QString::number(model->stashCount()),
+                               model->remoteNames().join(u','),
+                               QString::number(model->usesLFS()),
+                               QString::number(model->canUndoLastCommit()),
+                               QString::number(model->worktreeState().worktrees().size())};
         };
         const QList<void (RepositoryModel::*)()> fieldSignals{
-            &RepositoryModel::changesChanged,    &RepositoryModel::branchChanged,
-            &RepositoryModel::stashCountChanged, &RepositoryModel::remoteNamesChanged,
-            &RepositoryModel::usesLFSChanged,    &RepositoryModel::canUndoLastCommitChanged,
-            &RepositoryModel::worktreesChanged};
+            &RepositoryModel::branchChanged, &RepositoryModel::stashCountChanged,
+            &RepositoryModel::remoteNamesChanged, &RepositoryModel::usesLFSChanged,
+            &RepositoryModel::canUndoLastCommitChanged};
+        const QList<void (WorktreeState::*)()> worktreeSignals{&WorktreeState::changesChanged,
+                                                               &WorktreeState::worktreesChanged};
         QList<QStringList> seen;
         for (const auto signal : fieldSignals)
             QObject::connect(model.get(), signal, model.get(), [&] { seen.append(fields()); });
+        for (const auto signal : worktreeSignals)
+            QObject::connect(&model->worktreeState(), signal, model.get(), [&] { seen.append(fields()); });
         run(model->refresh());
 
         const QStringList loaded{QStringLiteral(".gitattributes"),
@@ -83,7 +89,7 @@ class RepositoryModelLoadTest : public QObject {
                                  QStringLiteral("1"),
                                  QStringLiteral("2")};
         QCOMPARE(fields(), loaded);
-        QCOMPARE(seen, QList<QStringList>(fieldSignals.size(), loaded));
+        QCOMPARE(seen, QList<QStringList>(fieldSignals.size() + worktreeSignals.size(), loaded));
     }
 
     void aWorktreeSwitchDuringTheReadDropsItsResult() {
@@ -98,18 +104,18 @@ class RepositoryModelLoadTest : public QObject {
         {
             PoolGate gate;
             QCoro::Task<> first = model->refresh();
-            QVERIFY(model->isLoading());
+            QVERIFY(model->worktreeState().isLoading());
             switching = model->selectWorktree(linked.linked);
             gate.open();
             run(std::move(first));
         }
         run(std::move(switching));
         QCOMPARE(loads.count, 2);
-        QVERIFY(!model->isLoading());
+        QVERIFY(!model->worktreeState().isLoading());
         for (const QStringList& list : published.lists)
             QVERIFY2(!list.contains(QStringLiteral("main-only.txt")), qPrintable(list.join(u',')));
-        QCOMPARE(paths(model->changes()), QStringList{QStringLiteral("a.txt")});
-        QCOMPARE(model->selectedPath(), linked.linked);
+        QCOMPARE(paths(model->worktreeState().changes()), QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
     }
 
     void aScopeChangeDuringTheReadDropsItsResult() {
@@ -131,7 +137,7 @@ class RepositoryModelLoadTest : public QObject {
         }
         run(std::move(changing));
         QCOMPARE(published.lists, QList<QStringList>{QStringList{QStringLiteral("b.txt")}});
-        QVERIFY(model->changesAreCurrent());
+        QVERIFY(model->worktreeState().changesAreCurrent());
     }
 
     void aWhitespaceChangeDuringALoadLoadsAgainWithoutDroppingIt() {
@@ -141,10 +147,10 @@ class RepositoryModelLoadTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         model->setIgnoresWhitespace(false);
         settle(*model);
-        model->setChanges({});
+        WorktreeStateWriter::setChanges(model->worktreeState(), {});
         LoadCounter loads(*model);
         QList<int> publishedInLoad;
-        QObject::connect(model.get(), &RepositoryModel::changesChanged, model.get(),
+        QObject::connect(&model->worktreeState(), &WorktreeState::changesChanged, model.get(),
                          [&] { publishedInLoad.append(loads.count); });
         {
             PoolGate gate;
@@ -157,8 +163,9 @@ class RepositoryModelLoadTest : public QObject {
         QCOMPARE(loads.count, 2);
         QVERIFY(publishedInLoad.contains(1));
         // Only whitespace changed: the file stays listed, with that reason.
-        QCOMPARE(paths(model->changes()), QStringList{QStringLiteral("a.txt")});
-        QCOMPARE(model->changes().first().unreadableReason, QStringLiteral("Only whitespace changed"));
+        QCOMPARE(paths(model->worktreeState().changes()), QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(model->worktreeState().changes().first().unreadableReason,
+                 QStringLiteral("Only whitespace changed"));
         model->setIgnoresWhitespace(false);
         settle(*model);
     }
@@ -176,14 +183,15 @@ class RepositoryModelLoadTest : public QObject {
         run(model->setScope(DiffScope::branch));
         QCOMPARE(model->commits().size(), 2);
         QCOMPARE(model->commits().first().subject, QStringLiteral("second on topic"));
-        QCOMPARE(paths(model->changes()), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
+        QCOMPARE(paths(model->worktreeState().changes()),
+                 (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
 
         const Round round{1, repo.repository().snapshotTree(), QStringLiteral("c"),
                           QDateTime::fromSecsSinceEpoch(1), QStringLiteral("Recorded by you")};
         model->assignRoundView(RoundView::since(round));
         run(model->refresh());
         QVERIFY(model->commits().isEmpty());
-        QVERIFY(model->changes().isEmpty());
+        QVERIFY(model->worktreeState().changes().isEmpty());
     }
 
     void theBranchScopeWithoutAnyBaseHasNoCommits() {
@@ -211,7 +219,7 @@ class RepositoryModelLoadTest : public QObject {
         QVERIFY(model->status().errorMessage());
         // Outside a repository git reads the diff options as its own and fails.
         QCOMPARE(model->status().loadError(), model->status().errorMessage());
-        QVERIFY(!model->isLoading());
+        QVERIFY(!model->worktreeState().isLoading());
         QCOMPARE(model->branch(), QStringLiteral("feature")); // the last good load's fields stay
 
         rename(hidden, dotGit);
@@ -269,7 +277,7 @@ class RepositoryModelLoadTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "changed\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->changes().size(), 1);
+        QCOMPARE(model->worktreeState().changes().size(), 1);
         repo.commit(QStringLiteral("outside"));
         run(model->refresh());
         QCOMPARE(model->status().notice(),
@@ -280,7 +288,7 @@ class RepositoryModelLoadTest : public QObject {
         run(model->refresh());
         repo.git({QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral("a.txt")});
         run(model->refresh());
-        QVERIFY(model->changes().isEmpty());
+        QVERIFY(model->worktreeState().changes().isEmpty());
         QCOMPARE(model->status().notice(), std::nullopt);
     }
 
@@ -292,8 +300,8 @@ class RepositoryModelLoadTest : public QObject {
         const PartKey unmarked{QStringLiteral("a.txt"), DiffPart::staged};
         model->setSelection({{a, {LineRef{0, 1}}}, {b, {LineRef{0, 1}}}, {unmarked, {LineRef{0, 0}}}});
         model->setSelectionMarks(
-            {{a, RepositoryModel::partFingerprint(model->changes()[0], DiffPart::unstaged)},
-             {b, RepositoryModel::partFingerprint(model->changes()[1], DiffPart::unstaged)}});
+            {{a, RepositoryModel::partFingerprint(model->worktreeState().changes()[0], DiffPart::unstaged)},
+             {b, RepositoryModel::partFingerprint(model->worktreeState().changes()[1], DiffPart::unstaged)}});
         QVERIFY(model->selectionIsCurrent(a));
         QVERIFY(!model->selectionIsCurrent(unmarked));
 
@@ -344,7 +352,7 @@ class RepositoryModelLoadTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         QSignalSpy sides(model.get(), &RepositoryModel::conflictSidesChanged);
         run(model->start());
-        QCOMPARE(model->conflictCount(), 3);
+        QCOMPARE(model->worktreeState().conflictCount(), 3);
         QCOMPARE(model->pendingOperation(), PendingOperation::merge());
         QCOMPARE(model->conflictTexts().keys(), QStringList{QStringLiteral("both.txt")});
         QCOMPARE(model->conflictTexts().value(QStringLiteral("both.txt")).hunks().size(), 1);
@@ -354,7 +362,7 @@ class RepositoryModelLoadTest : public QObject {
 
         repo.git({QStringLiteral("merge"), QStringLiteral("--abort")});
         run(model->refresh());
-        QCOMPARE(model->conflictCount(), 0);
+        QCOMPARE(model->worktreeState().conflictCount(), 0);
         QVERIFY(model->conflictTexts().isEmpty());
         QCOMPARE(model->conflictSides(), expected);
         QCOMPARE(model->pendingOperation(), std::nullopt);
@@ -381,7 +389,7 @@ class RepositoryModelLoadTest : public QObject {
         QCOMPARE(model->rebaseProgress()->step, 1);
         QCOMPARE(model->rebaseProgress()->total, 2);
         QVERIFY(model->rebaseProgress()->stoppedAt);
-        QCOMPARE(model->conflictCount(), 1);
+        QCOMPARE(model->worktreeState().conflictCount(), 1);
 
         repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
         run(model->refresh());

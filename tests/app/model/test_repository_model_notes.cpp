@@ -1,5 +1,6 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/worktree_state_writer.h"
 
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
@@ -192,7 +193,7 @@ class RepositoryModelNotesTest : public QObject {
             bodies(model->notesOnFile(QStringLiteral("a.txt"))),
             (QStringList{QStringLiteral("on a"), QStringLiteral("resolved"), QStringLiteral("requested")}));
 
-        QVERIFY(model->changesAreCurrent());
+        QVERIFY(model->worktreeState().changesAreCurrent());
         NoteGroups groups = model->noteGroups();
         QCOMPARE(bodies(groups.open), (QStringList{QStringLiteral("on a"), QStringLiteral("requested")}));
         QCOMPARE(bodies(groups.outdated), QStringList{QStringLiteral("outdated")});
@@ -200,11 +201,11 @@ class RepositoryModelNotesTest : public QObject {
         // Against a round's part of the diff, or changes not yet read again, nothing is outdated.
         const QStringList everyOpen{QStringLiteral("on a"), QStringLiteral("outdated"),
                                     QStringLiteral("requested")};
-        model->setChangesAreCurrent(false);
+        WorktreeStateWriter::setChangesAreCurrent(model->worktreeState(), false);
         QCOMPARE(bodies(model->noteGroups().open), everyOpen);
-        model->setChangesAreCurrent(true);
+        WorktreeStateWriter::setChangesAreCurrent(model->worktreeState(), true);
         model->assignRoundView(RoundView::since(Round{1, QStringLiteral("t"), QStringLiteral("c"), {}, {}}));
-        model->setChangesAreCurrent(true);
+        WorktreeStateWriter::setChangesAreCurrent(model->worktreeState(), true);
         QCOMPARE(bodies(model->noteGroups().open), everyOpen);
         QVERIFY(model->noteGroups().outdated.isEmpty());
         settle(*model);

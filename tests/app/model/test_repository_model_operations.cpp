@@ -2,6 +2,7 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
+#include "support/worktree_state_writer.h"
 
 #include <QFile>
 #include <QSemaphore>
@@ -21,8 +22,9 @@ class SignalLog {
             entries.append(QStringLiteral("operation ") +
                            model.status().operation().value_or(QStringLiteral("-")));
         });
-        QObject::connect(&model, &RepositoryModel::isLoadingChanged, &model, [this, &model] {
-            entries.append(model.isLoading() ? QStringLiteral("load") : QStringLiteral("loaded"));
+        QObject::connect(&model.worktreeState(), &WorktreeState::isLoadingChanged, &model, [this, &model] {
+            entries.append(model.worktreeState().isLoading() ? QStringLiteral("load")
+                                                             : QStringLiteral("loaded"));
         });
         QObject::connect(&model.status(), &OperationStatus::errorMessageChanged, &model,
                          [this] { entries.append(QStringLiteral("error")); });
@@ -130,7 +132,7 @@ class RepositoryModelOperationsTest : public QObject {
                                            QStringLiteral("notice")}));
         QCOMPARE(model->status().errorMessage(), earlier);
         QCOMPARE(model->status().notice(), QStringLiteral("Staged."));
-        QVERIFY(model->changes().first().staged);
+        QVERIFY(model->worktreeState().changes().first().staged);
 
         // Operations never leave whitespace out.
         model->setIgnoresWhitespace(true);
@@ -227,7 +229,8 @@ class RepositoryModelOperationsTest : public QObject {
             QCOMPARE(model->status().notice(), each.notice);
         }
         model->status().dismissNotice();
-        model->setChanges(
+        WorktreeStateWriter::setChanges(
+            model->worktreeState(),
             {FileChanges(QStringLiteral("c"), std::nullopt, std::nullopt, false, std::nullopt,
                          ConflictedFile{QStringLiteral("c"), ConflictedFile::Kind::bothModified})});
         model->conflictsResolvedNotice();

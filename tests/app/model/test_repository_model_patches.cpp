@@ -127,7 +127,7 @@ class RepositoryModelPatchesTest : public QObject {
         QVERIFY(model->isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->scope(), DiffScope::uncommitted);
-        QVERIFY(model->hasStagedChanges());
+        QVERIFY(model->worktreeState().hasStagedChanges());
         settle(*model);
     }
 
@@ -200,7 +200,7 @@ class RepositoryModelPatchesTest : public QObject {
         run(model->start());
         run(model->ignore(QStringLiteral("*.log")));
         QCOMPARE(model->status().notice(), QStringLiteral("Added *.log to .gitignore."));
-        QCOMPARE(paths(model->changes()), QStringList{QStringLiteral(".gitignore")});
+        QCOMPARE(paths(model->worktreeState().changes()), QStringList{QStringLiteral(".gitignore")});
         model->status().dismissNotice();
         run(model->ignore(QStringLiteral("build/")));
         QCOMPARE(model->status().notice(), QStringLiteral("Added build/ to .gitignore."));

@@ -50,7 +50,7 @@ class RepositoryModelRefreshTest : public QObject {
         QCOMPARE(model->refreshLoop(), std::nullopt);
         QVERIFY(!model->refreshRequested());
         QCOMPARE(loop.count(), 2); // set, then cleared
-        QVERIFY(!model->isLoading());
+        QVERIFY(!model->worktreeState().isLoading());
     }
 
     void callsDuringALoadCostExactlyOneMoreLoad() {
@@ -59,8 +59,8 @@ class RepositoryModelRefreshTest : public QObject {
         QList<int> resumedAt;
         std::vector<QCoro::Task<>> callers;
         QSignalSpy requested(model.get(), &RepositoryModel::refreshRequestedChanged);
-        QObject::connect(model.get(), &RepositoryModel::isLoadingChanged, model.get(), [&] {
-            if (!model->isLoading() || loads.count != 1) return;
+        QObject::connect(&model->worktreeState(), &WorktreeState::isLoadingChanged, model.get(), [&] {
+            if (!model->worktreeState().isLoading() || loads.count != 1) return;
             for (int i = 0; i < 50; ++i)
                 callers.push_back(refreshAndNote(model.get(), &loads, &resumedAt));
         });
@@ -80,8 +80,8 @@ class RepositoryModelRefreshTest : public QObject {
         std::vector<QCoro::Task<>> callers;
         std::optional<quint64> firstLoop;
         // The loop cleared the flag before it began this load: a request now is one more load.
-        QObject::connect(model.get(), &RepositoryModel::isLoadingChanged, model.get(), [&] {
-            if (!model->isLoading() || loads.count != 1) return;
+        QObject::connect(&model->worktreeState(), &WorktreeState::isLoadingChanged, model.get(), [&] {
+            if (!model->worktreeState().isLoading() || loads.count != 1) return;
             QVERIFY(!model->refreshRequested());
             firstLoop = model->refreshLoop();
             callers.push_back(refreshAndNote(model.get(), &loads, &resumedAt));
@@ -137,8 +137,8 @@ class RepositoryModelRefreshTest : public QObject {
         QVERIFY(!watchers.made.isEmpty());
         const std::function<void()> handler = watchers.made.last().handler;
         LoadCounter loads(*model);
-        QObject::connect(model.get(), &RepositoryModel::isLoadingChanged, model.get(), [&] {
-            if (model->isLoading() && loads.count == 1)
+        QObject::connect(&model->worktreeState(), &WorktreeState::isLoadingChanged, model.get(), [&] {
+            if (model->worktreeState().isLoading() && loads.count == 1)
                 for (int i = 0; i < 20; ++i)
                     handler();
         });

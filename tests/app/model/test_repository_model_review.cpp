@@ -2,6 +2,7 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
+#include "support/worktree_state_writer.h"
 
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
@@ -253,9 +254,9 @@ class RepositoryModelReviewTest : public QObject {
 
         // Marking every file is one change of the record, so each view lays its rows out once.
         QSignalSpy told(model.get(), &RepositoryModel::recordChanged);
-        model->setViewed(model->changes(), true);
+        model->setViewed(model->worktreeState().changes(), true);
         QCOMPARE(told.size(), 1);
-        for (const FileChanges& file : model->changes())
+        for (const FileChanges& file : model->worktreeState().changes())
             QVERIFY(model->isViewed(file));
         settle(*model);
     }
@@ -317,7 +318,7 @@ class RepositoryModelReviewTest : public QObject {
         QList<FileChanges> changes;
         for (const QString& name : names)
             changes.append(handMade(name, {DiffLine::Kind::added}));
-        model->setChanges(changes);
+        WorktreeStateWriter::setChanges(model->worktreeState(), changes);
         for (int index = 0; index < 3; ++index) {
             if (marks.at(index) == QLatin1String("v")) model->setViewed({changes.at(index)}, true);
             if (marks.at(index) == QLatin1String("f")) model->setFocusedFile(names.at(index));
@@ -465,7 +466,7 @@ class RepositoryModelReviewTest : public QObject {
         model->presentation()->setCollapsedFiles({QStringLiteral("a.txt")});
         model->focusAdjacentHunk(-1);
         QCOMPARE(focused(), QStringLiteral("b.txt#unstaged#1"));
-        model->setGeneratedFiles({QStringLiteral("b.txt")});
+        WorktreeStateWriter::setGeneratedFiles(model->worktreeState(), {QStringLiteral("b.txt")});
         model->setIsReviewing(false);
         model->setFocusedHunk(std::nullopt);
         model->focusAdjacentHunk(1);
@@ -497,7 +498,8 @@ class RepositoryModelReviewTest : public QObject {
         QVERIFY(!changedFile(*model, QStringLiteral("a.txt")).staged);
         QVERIFY(changedFile(*model, QStringLiteral("a.txt")).unstaged);
 
-        model->setChanges({handMade(QStringLiteral("ctx.txt"), {DiffLine::Kind::context})});
+        WorktreeStateWriter::setChanges(model->worktreeState(),
+                                        {handMade(QStringLiteral("ctx.txt"), {DiffLine::Kind::context})});
         model->setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 0});
         QVERIFY(!model->addNoteOnFocusedHunk());
         model->setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 1});
@@ -552,7 +554,8 @@ class RepositoryModelReviewTest : public QObject {
         Workspace::useOpener([&opened](const QUrl& url) { opened << url; });
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
-        model->setChanges(
+        WorktreeStateWriter::setChanges(
+            model->worktreeState(),
             {handMade(QStringLiteral("a.txt"),
                       {DiffLine::Kind::context, DiffLine::Kind::context, DiffLine::Kind::added})});
         model->setFocusedFile(QStringLiteral("a.txt"));

@@ -227,7 +227,7 @@ class RepositoryModelRoundsTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "b\n");
         run(model->agentFinished(repo.path()));
         QVERIFY(model->record().arrival(repo.path()));
-        QVERIFY(model->changesAreCurrent());
+        QVERIFY(model->worktreeState().changesAreCurrent());
         model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         QSignalSpy views(model.get(), &RepositoryModel::roundViewChanged);
         LoadCounter loads(*model);
@@ -239,7 +239,7 @@ class RepositoryModelRoundsTest : public QObject {
         QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().arrival(repo.path()), std::nullopt);
         QCOMPARE(loads.count, 1);
-        QVERIFY(model->changesAreCurrent());
+        QVERIFY(model->worktreeState().changesAreCurrent());
         settle(*model);
     }
 

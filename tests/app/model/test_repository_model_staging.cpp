@@ -1,6 +1,7 @@
 #include "app/model/operation_status.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/worktree_state_writer.h"
 
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
@@ -69,17 +70,17 @@ class RepositoryModelStagingTest : public QObject {
         repo.write(QStringLiteral("b.txt"), "new\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QVERIFY(!model->hasStagedChanges());
+        QVERIFY(!model->worktreeState().hasStagedChanges());
 
         run(model->stageAll());
         QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QVERIFY(model->hasStagedChanges());
+        QVERIFY(model->worktreeState().hasStagedChanges());
         QVERIFY(!changedFile(*model, QStringLiteral("b.txt")).isUntracked);
 
         run(model->unstageAll());
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().operation(), std::nullopt);
-        QVERIFY(!model->hasStagedChanges());
+        QVERIFY(!model->worktreeState().hasStagedChanges());
         QVERIFY(changedFile(*model, QStringLiteral("b.txt")).isUntracked);
         QCOMPARE(changedFile(*model, QStringLiteral("a.txt")).isUntracked, !withCommit);
         settle(*model);
@@ -150,9 +151,9 @@ class RepositoryModelStagingTest : public QObject {
         selectAll(QStringLiteral("gone.txt"), DiffPart::unstaged);
         selectAll(QStringLiteral("review.txt"), DiffPart::review);
         // Gone from the changes the command starts from: said, and its selection stays.
-        QList<FileChanges> changes = model->changes();
+        QList<FileChanges> changes = model->worktreeState().changes();
         changes.removeIf([](const FileChanges& file) { return file.path() == u"gone.txt"; });
-        model->setChanges(changes);
+        WorktreeStateWriter::setChanges(model->worktreeState(), changes);
 
         run(model->stageOrUnstageSelectedLines());
         QCOMPARE(model->status().errorMessage(),

@@ -56,11 +56,11 @@ class RepositoryModelStashEntriesTest : public QObject {
         QCOMPARE(changed.stashes().first().fileCount, 2);
 
         // Every changed file: no paths, untracked files too.
-        run(model->stash(QStringLiteral(" all \n"), model->changes()));
+        run(model->stash(QStringLiteral(" all \n"), model->worktreeState().changes()));
         QCOMPARE(model->status().notice(), QStringLiteral("Stashed the changes as \u201call\u201d."));
         QCOMPARE(changed.status(), QString());
         QVERIFY(changed.stashes().first().hasUntracked);
-        QVERIFY(model->changes().isEmpty());
+        QVERIFY(model->worktreeState().changes().isEmpty());
 
         // A renamed file is named by both its paths, and the stash holds both (git 2.39 included).
         changed.repo.git({QStringLiteral("mv"), QStringLiteral("a.txt"), QStringLiteral("moved.txt")});
@@ -82,7 +82,7 @@ class RepositoryModelStashEntriesTest : public QObject {
         Changed changed;
         auto model = makeModel(changed.repo.path(), watchers);
         run(model->start());
-        run(model->stash(QStringLiteral("kept"), model->changes()));
+        run(model->stash(QStringLiteral("kept"), model->worktreeState().changes()));
         Stash entry = changed.stashes().first();
 
         run(model->applyStash(entry, false));
@@ -94,7 +94,7 @@ class RepositoryModelStashEntriesTest : public QObject {
         QCOMPARE(model->status().notice(), QStringLiteral("Popped \u201ckept\u201d."));
         QVERIFY(changed.stashes().isEmpty());
 
-        run(model->stash(QStringLiteral("again"), model->changes()));
+        run(model->stash(QStringLiteral("again"), model->worktreeState().changes()));
         entry = changed.stashes().first();
         run(model->branchFromStash(QStringLiteral("from-stash"), entry));
         QCOMPARE(model->status().notice(),
@@ -126,7 +126,7 @@ class RepositoryModelStashEntriesTest : public QObject {
         Changed changed;
         auto model = makeModel(changed.repo.path(), watchers);
         run(model->start());
-        run(model->stash(QString(), model->changes()));
+        run(model->stash(QString(), model->worktreeState().changes()));
         const Stash entry = changed.stashes().first();
 
         // Committed changes that clash: conflicts, no failure text.

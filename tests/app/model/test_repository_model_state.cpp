@@ -5,6 +5,7 @@
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
 #include "support/preference_waits.h"
+#include "support/worktree_state_writer.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -32,11 +33,6 @@ QList<FieldCase> fieldCases() {
     const Round round{1, QStringLiteral("tree"), QStringLiteral("commit"), QDateTime::fromSecsSinceEpoch(5),
                       QStringLiteral("Recorded by you")};
     return {
-        {"worktrees (list)", [](RepositoryModel& m) { m.setWorktrees({worktree(QStringLiteral("/a"))}); },
-         [](RepositoryModel& m) { m.setWorktrees({worktree(QStringLiteral("/b"))}); },
-         &RepositoryModel::worktreesChanged},
-        {"generatedFiles (set)", [](RepositoryModel& m) { m.setGeneratedFiles({QStringLiteral("a")}); },
-         [](RepositoryModel& m) { m.setGeneratedFiles({}); }, &RepositoryModel::generatedFilesChanged},
         {"selection (map of sets)",
          [](RepositoryModel& m) {
              m.setSelection({{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}}}});
@@ -100,6 +96,25 @@ QList<FieldCase> fieldCases() {
     };
 }
 
+// One observed field of the worktrees' state.
+struct WorktreeFieldCase {
+    const char* name;
+    std::function<void(WorktreeState&)> setFirst;
+    std::function<void(WorktreeState&)> setSecond;
+    void (WorktreeState::*changed)();
+};
+
+QList<WorktreeFieldCase> worktreeFieldCases() {
+    using W = WorktreeStateWriter;
+    return {
+        {"worktrees (list)", [](WorktreeState& s) { W::setWorktrees(s, {worktree(QStringLiteral("/a"))}); },
+         [](WorktreeState& s) { W::setWorktrees(s, {worktree(QStringLiteral("/b"))}); },
+         &WorktreeState::worktreesChanged},
+        {"generatedFiles (set)", [](WorktreeState& s) { W::setGeneratedFiles(s, {QStringLiteral("a")}); },
+         [](WorktreeState& s) { W::setGeneratedFiles(s, {}); }, &WorktreeState::generatedFilesChanged},
+    };
+}
+
 // Fields that announce every assignment.
 QList<FieldCase> alwaysCases() {
     return {
@@ -149,6 +164,27 @@ class RepositoryModelStateTest : public QObject {
         field.setSecond(*model);
         QCOMPARE(spy.count(), 2);
         field.setSecond(*model);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void aWorktreeFieldTellsOnlyAChange_data() {
+        QTest::addColumn<int>("row");
+        const QList<WorktreeFieldCase> cases = worktreeFieldCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases[i].name) << i;
+    }
+
+    void aWorktreeFieldTellsOnlyAChange() {
+        QFETCH(int, row);
+        const WorktreeFieldCase field = worktreeFieldCases()[row];
+        auto model = makeModel(repo.path(), watchers);
+        WorktreeState& state = model->worktreeState();
+        QSignalSpy spy(&state, field.changed);
+        field.setFirst(state);
+        field.setFirst(state);
+        QCOMPARE(spy.count(), 1);
+        field.setSecond(state);
+        field.setSecond(state);
         QCOMPARE(spy.count(), 2);
     }
 
@@ -249,7 +285,7 @@ class RepositoryModelStateTest : public QObject {
         model->setDefaultBase(QStringLiteral("main"));
         QCOMPARE(model->base(), QStringLiteral("main"));
         ReviewRecord record = model->record();
-        record.bases.insert(model->selectedPath(), QStringLiteral("develop"));
+        record.bases.insert(model->worktreeState().selectedPath(), QStringLiteral("develop"));
         record.bases.insert(QStringLiteral("/elsewhere"), QStringLiteral("other"));
         model->setRecord(record);
         QCOMPARE(model->base(), QStringLiteral("develop"));
@@ -266,8 +302,8 @@ class RepositoryModelStateTest : public QObject {
             FileChanges(QStringLiteral("unstaged"), std::nullopt, conflicted),
             FileChanges(QStringLiteral("plain"), FileDiff()),
         };
-        model->setChanges(changes);
-        QCOMPARE(model->conflictCount(), 3);
+        WorktreeStateWriter::setChanges(model->worktreeState(), changes);
+        QCOMPARE(model->worktreeState().conflictCount(), 3);
     }
 
     void constructionDropsResolvedNotesButLeavesTheFile() {
@@ -289,7 +325,7 @@ class RepositoryModelStateTest : public QObject {
         QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(other.path()).load().notes.size(), 2);
         // Whether it is a worktree is for start to find out.
-        QCOMPARE(model->selectedPath(), QStringLiteral("/not/a/worktree"));
+        QCOMPARE(model->worktreeState().selectedPath(), QStringLiteral("/not/a/worktree"));
         QVERIFY(!model->watcher());
     }
 };

@@ -124,7 +124,7 @@ class RepositoryModelSyncTest : public QObject {
         QTRY_VERIFY(networkPool().activeThreadCount() > 0);
         synced.repo.write(QStringLiteral("a.txt"), "changed\n");
         run(model->refresh());
-        QCOMPARE(model->changes().size(), 1);
+        QCOMPARE(model->worktreeState().changes().size(), 1);
         QVERIFY(std::none_of(fetches.begin(), fetches.end(),
                              [](const QCoro::Task<>& fetch) { return fetch.isReady(); }));
 

@@ -95,12 +95,12 @@ class RepositoryModelSyntaxTest : public QObject {
         const quint64 parsed = model->syntaxParseCount();
         repo.write(QStringLiteral("a.py"), "x = 3\n");
         // Once the load has published the changes and started its pass, the scope changes under it.
-        QObject::connect(model.get(), &RepositoryModel::changesChanged, model.get(), [&model] {
+        QObject::connect(&model->worktreeState(), &WorktreeState::changesChanged, model.get(), [&model] {
             QMetaObject::invokeMethod(
                 model.get(),
                 [&model] {
                     ReviewRecord record = model->record();
-                    record.scopes.insert(model->selectedPath(), DiffScope::staged);
+                    record.scopes.insert(model->worktreeState().selectedPath(), DiffScope::staged);
                     model->setRecord(record);
                 },
                 Qt::QueuedConnection);

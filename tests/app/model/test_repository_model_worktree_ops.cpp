@@ -25,7 +25,7 @@ QByteArray readFile(const QString& path) {
 }
 
 std::optional<Worktree> listed(const RepositoryModel& model, const QString& path) {
-    for (const Worktree& worktree : model.worktrees())
+    for (const Worktree& worktree : model.worktreeState().worktrees())
         if (worktree.path == path) return worktree;
     return std::nullopt;
 }
@@ -89,7 +89,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         QVERIFY(
             run(model->createWorktree(QStringLiteral("plain"), plain + QStringLiteral("/./"), std::nullopt)));
         QCOMPARE(labels, (QStringList{QStringLiteral("Create worktree"), QStringLiteral("-")}));
-        QCOMPARE(model->selectedPath(), plain);
+        QCOMPARE(model->worktreeState().selectedPath(), plain);
         QCOMPARE(model->branch(), QStringLiteral("plain"));
         QVERIFY(model->branches().contains(QStringLiteral("plain")));
         QCOMPARE(Repository(plain).git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed(),
@@ -98,7 +98,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
 
         const QString based = linked.beside(QStringLiteral("based"));
         QVERIFY(run(model->createWorktree(QStringLiteral("based"), based, first)));
-        QCOMPARE(model->selectedPath(), based);
+        QCOMPARE(model->worktreeState().selectedPath(), based);
         QCOMPARE(Repository(based).git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed(),
                  first);
 
@@ -107,7 +107,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Could not create the worktree: ")));
         QVERIFY(model->status().errorMessage()->contains(QStringLiteral("already exists")));
-        QCOMPARE(model->selectedPath(), based);
+        QCOMPARE(model->worktreeState().selectedPath(), based);
         QCOMPARE(model->status().operation(), std::nullopt);
         settle(*model);
     }
@@ -119,7 +119,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         run(model->start());
         Beside folder{linked.repo.path() + QStringLiteral("-topic-one")};
         QVERIFY(run(model->createWorktreeForBranch(QStringLiteral("topic/one"))));
-        QCOMPARE(model->selectedPath(), folder.path);
+        QCOMPARE(model->worktreeState().selectedPath(), folder.path);
         QCOMPARE(model->branch(), QStringLiteral("topic/one"));
 
         // Checked out elsewhere already.
@@ -127,7 +127,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         QVERIFY(!run(model->createWorktreeForBranch(QStringLiteral("feature"))));
         QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Could not create the worktree: ")));
-        QCOMPARE(model->selectedPath(), folder.path);
+        QCOMPARE(model->worktreeState().selectedPath(), folder.path);
         settle(*model);
     }
 
@@ -171,7 +171,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         QVERIFY(!QFileInfo::exists(made + QStringLiteral("/node_modules")));
         QVERIFY(QFileInfo(made + QStringLiteral("/dir")).isSymLink());
         QVERIFY(QDir(elsewhere.path()).isEmpty());
-        QCOMPARE(model->selectedPath(), made);
+        QCOMPARE(model->worktreeState().selectedPath(), made);
 
         // Without an include file no listing runs and nothing is copied.
         repo.remove(QStringLiteral(".worktreeinclude"));
@@ -277,14 +277,14 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         QVERIFY(
             !linked.repo.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("other")})
                  .isEmpty());
-        QCOMPARE(model->selectedPath(), linked.linked);
+        QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
         QCOMPARE(model->status().operation(), std::nullopt);
 
         // The shown worktree: its merged branch goes, its notes go, and the main worktree is shown.
         model->status().dismissErrorMessage();
         run(model->removeWorktree(*listed(*model, linked.linked), true));
         QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->selectedPath(), linked.repo.path());
+        QCOMPARE(model->worktreeState().selectedPath(), linked.repo.path());
         QVERIFY(
             linked.repo.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("feature")})
                 .isEmpty());

@@ -2,6 +2,7 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
+#include "support/worktree_state_writer.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -23,7 +24,7 @@ class RepositoryModelWorktreesTest : public QObject {
         run(model->start());
         const int watchersMade = watchers.made.size();
         QSignalSpy record(model.get(), &RepositoryModel::recordChanged);
-        QSignalSpy changes(model.get(), &RepositoryModel::changesChanged);
+        QSignalSpy changes(&model->worktreeState(), &WorktreeState::changesChanged);
         LoadCounter loads(*model);
         run(model->selectWorktree(linked.repo.path()));
         QCOMPARE(record.count(), 0);
@@ -39,14 +40,14 @@ class RepositoryModelWorktreesTest : public QObject {
         linked.repo.write(QStringLiteral("a.txt"), "changed\n");
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
-        QCOMPARE(paths(model->changes()), QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(paths(model->worktreeState().changes()), QStringList{QStringLiteral("a.txt")});
         const Round round{1, QStringLiteral("t"), QStringLiteral("c"), QDateTime::fromSecsSinceEpoch(1),
                           QStringLiteral("x")};
         model->assignRoundView(RoundView::since(round));
         model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         model->setLastDiscard(
             DiscardRecord::lineDiscard(linked.repo.path(), QStringLiteral("a.txt"), QStringLiteral("p")));
-        model->setGeneratedFiles({QStringLiteral("a.txt")});
+        WorktreeStateWriter::setGeneratedFiles(model->worktreeState(), {QStringLiteral("a.txt")});
         model->setCommits({CommitSummary{QStringLiteral("abc"), QStringLiteral("s"), {}}});
         model->presentation()->setCollapsedFiles({QStringLiteral("a.txt")});
         model->setDraftNote(
@@ -57,16 +58,16 @@ class RepositoryModelWorktreesTest : public QObject {
 
         QCoro::Task<> selecting = model->selectWorktree(linked.linked);
         QVERIFY(!selecting.isReady());
-        QCOMPARE(model->selectedPath(), linked.linked);
+        QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
         QCOMPARE(model->record().lastWorktree, linked.linked);
         QVERIFY(model->roundView().isAll());
         QVERIFY(model->selection().isEmpty());
         QCOMPARE(model->lastDiscard(), std::nullopt);
-        QVERIFY(model->changes().isEmpty());
-        QVERIFY(model->generatedFiles().isEmpty());
+        QVERIFY(model->worktreeState().changes().isEmpty());
+        QVERIFY(model->worktreeState().generatedFiles().isEmpty());
         QVERIFY(model->commits().isEmpty());
         QVERIFY(model->presentation()->collapsedFiles().isEmpty());
-        QVERIFY(!model->changesAreCurrent());
+        QVERIFY(!model->worktreeState().changesAreCurrent());
         QCOMPARE(model->draftNote(), std::nullopt);
         QCOMPARE(watchers.made.last().paths.first(), linked.linked);
         QCOMPARE(model->commitMessage(), QStringLiteral("kept"));
@@ -76,8 +77,8 @@ class RepositoryModelWorktreesTest : public QObject {
         run(std::move(selecting));
         QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, linked.linked);
-        QVERIFY(model->changesAreCurrent());
-        QVERIFY(model->changes().isEmpty()); // the linked worktree has no changes
+        QVERIFY(model->worktreeState().changesAreCurrent());
+        QVERIFY(model->worktreeState().changes().isEmpty()); // the linked worktree has no changes
         QCOMPARE(model->branch(), QStringLiteral("feature"));
     }
 
@@ -87,14 +88,14 @@ class RepositoryModelWorktreesTest : public QObject {
         run(model->start());
         const QString outside = linked.beside(QStringLiteral("outside"));
         linked.addWorktree(outside, QStringLiteral("outside"));
-        QSignalSpy worktrees(model.get(), &RepositoryModel::worktreesChanged);
+        QSignalSpy worktrees(&model->worktreeState(), &WorktreeState::worktreesChanged);
         run(model->openWorktree(outside));
-        QCOMPARE(model->selectedPath(), outside);
+        QCOMPARE(model->worktreeState().selectedPath(), outside);
         QVERIFY(worktrees.count() >= 1);
 
         // A path that is no worktree is left alone, without a message.
         run(model->openWorktree(QStringLiteral("/no/such/worktree")));
-        QCOMPARE(model->selectedPath(), outside);
+        QCOMPARE(model->worktreeState().selectedPath(), outside);
         QCOMPARE(model->status().errorMessage(), std::nullopt);
     }
 
@@ -106,8 +107,10 @@ class RepositoryModelWorktreesTest : public QObject {
             worktree.branch = std::move(branch);
             return worktree;
         };
-        model->setWorktrees({entry("/r", QStringLiteral("main")), entry("/r-x", std::nullopt),
-                             entry("/r-a", QStringLiteral("dup")), entry("/r-b", QStringLiteral("dup"))});
+        WorktreeStateWriter::setWorktrees(model->worktreeState(),
+                                          {entry("/r", QStringLiteral("main")), entry("/r-x", std::nullopt),
+                                           entry("/r-a", QStringLiteral("dup")),
+                                           entry("/r-b", QStringLiteral("dup"))});
         QCOMPARE(model->worktreeForBranch(QStringLiteral("main"))->path, QStringLiteral("/r"));
         QCOMPARE(model->worktreeForBranch(QStringLiteral("dup"))->path, QStringLiteral("/r-a"));
         QVERIFY(!model->worktreeForBranch(QStringLiteral("elsewhere")));
@@ -121,11 +124,11 @@ class RepositoryModelWorktreesTest : public QObject {
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("old"));
         model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         LoadCounter loads(*model);
-        QVERIFY(model->changesAreCurrent());
+        QVERIFY(model->worktreeState().changesAreCurrent());
         QCoro::Task<> changing = model->setScope(DiffScope::staged);
-        QVERIFY(!model->changesAreCurrent()); // until the load reads the new scope
+        QVERIFY(!model->worktreeState().changesAreCurrent()); // until the load reads the new scope
         run(std::move(changing));
-        QVERIFY(model->changesAreCurrent());
+        QVERIFY(model->worktreeState().changesAreCurrent());
         QCOMPARE(model->scope(), DiffScope::staged);
         QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().scopes.value(linked.repo.path()), DiffScope::staged);
@@ -136,14 +139,14 @@ class RepositoryModelWorktreesTest : public QObject {
         // The same scope again still clears, and still refreshes, but the changes stay current.
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("again"));
         QCoro::Task<> again = model->setScope(DiffScope::staged);
-        QVERIFY(model->changesAreCurrent());
+        QVERIFY(model->worktreeState().changesAreCurrent());
         run(std::move(again));
         QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(loads.count, 2);
 
         const CommitSummary commit{QStringLiteral("abc"), QStringLiteral("s"), {}};
         model->assignRoundView(RoundView::sinceCommit(commit));
-        QVERIFY(!model->changesAreCurrent());
+        QVERIFY(!model->worktreeState().changesAreCurrent());
 
         run(model->selectWorktree(linked.linked));
         QCOMPARE(model->scope(), DiffScope::uncommitted);

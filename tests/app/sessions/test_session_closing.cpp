@@ -41,7 +41,7 @@ class SessionClosingTest : public QObject {
         TempRepo repo;
         auto model = makeViewModel(repo.path(), watchers);
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->selectedPath();
+        const QString worktree = model->worktreeState().selectedPath();
         const auto session = store.open(SessionKind(kind), worktree, true);
         QVERIFY(waitFor([&] { return session->runState().isRunning(); }));
         if (runsCommand) {
@@ -76,7 +76,7 @@ class SessionClosingTest : public QObject {
         TempRepo repo;
         auto model = makeViewModel(repo.path(), watchers);
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->selectedPath();
+        const QString worktree = model->worktreeState().selectedPath();
         const auto session = store.open(SessionKind::shell, worktree, true);
         QVERIFY(waitForText(*session->emulator(), QStringLiteral("READY>")));
         QVERIFY(!session->emulator()->runsForegroundJob());
@@ -91,7 +91,7 @@ class SessionClosingTest : public QObject {
         TempRepo repo;
         auto model = makeViewModel(repo.path(), watchers);
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->selectedPath();
+        const QString worktree = model->worktreeState().selectedPath();
         FakeAlerts alerts;
         QVERIFY(!SessionClosing::closeActive(store, worktree, alerts)); // no session
         const auto session = store.open(SessionKind::shell, worktree, true);

@@ -98,7 +98,7 @@ class SessionsPanelTest : public QObject {
             inks << label->color();
         QCOMPARE(inks, (QList<Color>{Color::inkSecondary, Color::inkTertiary}));
 
-        const QString here = model->selectedPath();
+        const QString here = model->worktreeState().selectedPath();
         store.open(SessionKind::shell, here, false);
         store.open(SessionKind::codex, here, false);
         store.open(SessionKind::shell, here, false);
@@ -169,7 +169,7 @@ class SessionsPanelTest : public QObject {
         const ViewModel& model = bench.model;
         SessionStore& store = *bench.store;
         SessionsPanel& panel = *bench.panel;
-        const QString here = model->selectedPath();
+        const QString here = model->worktreeState().selectedPath();
         const auto first = store.open(SessionKind::shell, here, false);
         store.split(PaneAxis::horizontal, here, false);
         store.split(PaneAxis::horizontal, here, false);
@@ -199,7 +199,7 @@ class SessionsPanelTest : public QObject {
         SessionStore& store = *bench.store;
         SessionsPanel& panel = *bench.panel;
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        const QString here = bench.model->selectedPath();
+        const QString here = bench.model->worktreeState().selectedPath();
         // An agent's pane, then two shells'.
         store.open(SessionKind::claude, here, false);
         store.split(PaneAxis::horizontal, here, false);
@@ -235,7 +235,7 @@ class SessionsPanelTest : public QObject {
         SessionStore& store = *bench.store;
         SessionsPanel& panel = *bench.panel;
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        const QString here = model->selectedPath();
+        const QString here = model->worktreeState().selectedPath();
         for (int i = 0; i < 12; ++i)
             store.open(i % 3 == 2 ? SessionKind::codex : SessionKind::shell, here, false);
         QTRY_COMPARE(panel.tabs().size(), 12);
@@ -295,7 +295,7 @@ class SessionsPanelTest : public QObject {
         SessionStore& store = *bench.store;
         SessionsPanel& panel = *bench.panel;
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        const QString here = bench.model->selectedPath();
+        const QString here = bench.model->worktreeState().selectedPath();
         for (int i = 0; i < 6; ++i)
             store.open(i % 2 ? SessionKind::claude : SessionKind::shell, here, false);
         QTRY_COMPARE(panel.tabs().size(), 6);
@@ -346,13 +346,13 @@ class SessionsPanelTest : public QObject {
         model->worktreeOperations().startAgent(SessionKind::shell, QStringLiteral("  \n "));
         QVERIFY(!model->isReviewing());
         SessionStore& store = SessionStore::of(*model);
-        QCOMPARE(store.worktreeSessions(model->selectedPath()).size(), 1);
-        QVERIFY(store.activeSession(model->selectedPath())->runState().isRunning());
-        QVERIFY(!store.activeSession(model->selectedPath())->pending());
+        QCOMPARE(store.worktreeSessions(model->worktreeState().selectedPath()).size(), 1);
+        QVERIFY(store.activeSession(model->worktreeState().selectedPath())->runState().isRunning());
+        QVERIFY(!store.activeSession(model->worktreeState().selectedPath())->pending());
 
         model->worktreeOperations().startAgent(SessionKind::shell, QStringLiteral(" run the tests\x03 "));
-        QCOMPARE(store.worktreeSessions(model->selectedPath()).size(), 2);
-        QCOMPARE(store.activeSession(model->selectedPath())->pending(),
+        QCOMPARE(store.worktreeSessions(model->worktreeState().selectedPath()).size(), 2);
+        QCOMPARE(store.activeSession(model->worktreeState().selectedPath())->pending(),
                  AgentRequest::sanitized(QStringLiteral("run the tests\x03")));
         for (const auto& session : store.sessions())
             session->stop();

@@ -55,7 +55,7 @@ class AgentStateViewsTest : public QObject {
         RepositoryWindow window(repo.path(), model, shell->app.get());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(!model->selectedPath().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->worktreeState().selectedPath().isEmpty(), 20000);
         model->setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         auto* bar = window.findChild<PermissionBar*>();

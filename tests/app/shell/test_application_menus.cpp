@@ -148,8 +148,8 @@ class ApplicationMenusTest : public QObject {
         Q_EMIT edit->aboutToShow();
         QVERIFY(!undo->isEnabled());
 
-        QCOMPARE(model->changes().size(), 1);
-        run(model->reviewOperations().discard(model->changes().first(), std::nullopt));
+        QCOMPARE(model->worktreeState().changes().size(), 1);
+        run(model->reviewOperations().discard(model->worktreeState().changes().first(), std::nullopt));
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
         // The record announces the discard, so the undo key acts at once, before the menu is opened.
         QVERIFY(undo->isEnabled());

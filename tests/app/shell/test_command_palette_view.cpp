@@ -131,11 +131,11 @@ class CommandPaletteViewTest : public QObject {
                      sessionRows + QStringList{"Unstage All", "Pull", "Sync\u2026", "Force Push\u2026",
                                                "Open Pull Request on GitHub", "Pop Stash", "Clear Rounds",
                                                "Mark All Files as Not Viewed", "Unfold All Files"});
-        SessionStore::of(*model).open(SessionKind::shell, model->selectedPath(), false);
+        SessionStore::of(*model).open(SessionKind::shell, model->worktreeState().selectedPath(), false);
         expectListed(*model, {"Split Right", "Split Down", "Restart Session"},
                      {"Next Pane", "Next Tab", "Maximize or Restore Pane"});
-        SessionStore::of(*model).split(PaneAxis::horizontal, model->selectedPath(), false);
-        SessionStore::of(*model).open(SessionKind::shell, model->selectedPath(), false);
+        SessionStore::of(*model).split(PaneAxis::horizontal, model->worktreeState().selectedPath(), false);
+        SessionStore::of(*model).open(SessionKind::shell, model->worktreeState().selectedPath(), false);
         expectListed(*model, {"Next Tab", "Previous Tab"}, {});
 
         // Whitespace hidden or a review part shown: nothing stages line by line.
@@ -191,7 +191,7 @@ class CommandPaletteViewTest : public QObject {
         FileManager::useRevealer([&shown](const QUrl& file) { shown = file; });
         runTitled(*model, "Show Worktree in Files");
         FileManager::useRevealer({});
-        QCOMPARE(shown, QUrl::fromLocalFile(model->selectedPath()));
+        QCOMPARE(shown, QUrl::fromLocalFile(model->worktreeState().selectedPath()));
         for (const auto& session : SessionStore::of(*model).sessions())
             SessionStore::of(*model).close(session);
         settle(*model);
@@ -210,7 +210,7 @@ class CommandPaletteViewTest : public QObject {
         CommandPaletteView palette(*model);
         palette.show();
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->selectedPath();
+        const QString worktree = model->worktreeState().selectedPath();
 
         const struct {
             const char* state;
@@ -329,7 +329,7 @@ class CommandPaletteViewTest : public QObject {
         QCOMPARE(titles(palette.commands()), QStringList{"Copy Worktree Path"});
         QTest::keyClick(palette.field(), Qt::Key_Return);
         QVERIFY(!model->presentation()->showsPalette());
-        QTRY_COMPARE(QGuiApplication::clipboard()->text(), model->selectedPath());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), model->worktreeState().selectedPath());
         QCOMPARE(storedRecents().toStringList(), QStringList{"Copy Worktree Path"});
 
         // A screen reader reads the rows by their titles and chords, follows the highlighted one while
@@ -355,7 +355,7 @@ class CommandPaletteViewTest : public QObject {
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(!model->presentation()->showsPalette());
-        QTRY_COMPARE(QGuiApplication::clipboard()->text(), model->selectedPath());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), model->worktreeState().selectedPath());
 
         palette.field()->setText("go to file");
         // A copy: running it changes what the open palette lists.

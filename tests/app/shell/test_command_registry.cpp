@@ -170,9 +170,9 @@ class CommandRegistryTest : public QObject {
         RepositoryModel* m = model.get();
         SessionStore* store = &SessionStore::of(*m);
         const QList<std::pair<const char*, std::function<void()>>> followed = {
-            {"selectedPath", [m] { Q_EMIT m->selectedPathChanged(); }},
-            {"changes", [m] { Q_EMIT m->changesChanged(); }},
-            {"changesAreCurrent", [m] { Q_EMIT m->changesAreCurrentChanged(); }},
+            {"selectedPath", [m] { Q_EMIT m->worktreeState().selectedPathChanged(); }},
+            {"changes", [m] { Q_EMIT m->worktreeState().changesChanged(); }},
+            {"changesAreCurrent", [m] { Q_EMIT m->worktreeState().changesAreCurrentChanged(); }},
             {"stashCount", [m] { Q_EMIT m->stashCountChanged(); }},
             {"canUndoLastCommit", [m] { Q_EMIT m->canUndoLastCommitChanged(); }},
             {"tracking", [m] { Q_EMIT m->trackingChanged(); }},
@@ -192,7 +192,7 @@ class CommandRegistryTest : public QObject {
             {"recentlyClosed", [store] { Q_EMIT store->recentlyClosedChanged(); }},
             {"wrapLines", [] { Q_EMIT Preferences::shared().wrapLinesChanged(); }},
         };
-        const auto worktrees = [m] { Q_EMIT m->worktreesChanged(); };
+        const auto worktrees = [m] { Q_EMIT m->worktreeState().worktreesChanged(); };
 
         QObject receiver;
         int calls = 0;
@@ -242,7 +242,7 @@ class CommandRegistryTest : public QObject {
         QApplication::setActiveWindow(&window);
         FrontRepository::shared().setModel(model.get());
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->selectedPath();
+        const QString worktree = model->worktreeState().selectedPath();
 
         using I = ActionId;
         const struct {

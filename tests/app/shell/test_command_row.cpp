@@ -48,7 +48,8 @@ class CommandRowTest : public QObject {
              .menu = MenuId::review,
              .group = 5,
              .isEnabled = CommandTables::modelRule(
-                 CommandInput::worktrees, [](const RepositoryModel& m) { return m.worktrees().size() > 1; }),
+                 CommandInput::worktrees,
+                 [](const RepositoryModel& m) { return m.worktreeState().worktrees().size() > 1; }),
              .run = [](const CommandContext&) { ++tidied; },
              .heard = Heard::byMonitor,
              .paletteRank = 15,

@@ -4,6 +4,7 @@
 #include "app/model/repository_registry.h"
 #include "app/model/repository_state.h"
 #include "app/model/window_opener.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/global_hot_key.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/terminal_session.h"
@@ -304,9 +305,9 @@ class CorvaskAppTest : public QObject {
         QVERIFY(!app->welcomeWindow()->isVisible());
         // The worktree of the last folder is selected; the plain folder opened nothing.
         RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
-        QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), QDir::cleanPath(repo.path()), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().selectedPath(), QDir::cleanPath(repo.path()), 20000);
         QCoro::waitFor(app->openFolders({linked + QStringLiteral("/.")}));
-        QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), linked, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().selectedPath(), linked, 20000);
         QCOMPARE(app->repositoryWindows().size(), 1);
     }
 

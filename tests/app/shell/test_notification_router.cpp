@@ -243,9 +243,10 @@ class NotificationRouterTest : public QObject {
         WindowOpener::shared().openRepositoryWindow(root);
         QPointer<RepositoryWindow> window = shell.app->repositoryWindow(root);
         QVERIFY(window);
-        QTRY_VERIFY_WITH_TIMEOUT(model->hasLoaded() && model->worktrees().size() == 2, 60000);
-        const QString main = model->selectedPath();
-        const QString feature = model->worktrees()[1].path;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            model->worktreeState().hasLoaded() && model->worktreeState().worktrees().size() == 2, 60000);
+        const QString main = model->worktreeState().selectedPath();
+        const QString feature = model->worktreeState().worktrees()[1].path;
         QCOMPARE(QFileInfo(feature).fileName(), QStringLiteral("feature"));
 
         SessionStore& store = SessionStore::of(*model);
@@ -261,7 +262,7 @@ class NotificationRouterTest : public QObject {
         model->presentation()->setHidesTerminal(true);
 
         server->click(postAndWait(true, *b));
-        QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), feature, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().selectedPath(), feature, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(selectedIn(model, feature), b->id(), 30000);
         QVERIFY(!model->presentation()->hidesTerminal());
         QVERIFY(store.currentTab(feature)->tree.ids().contains(b2->id()));
@@ -270,11 +271,11 @@ class NotificationRouterTest : public QObject {
         settle(*model);
         model->presentation()->setHidesTerminal(true);
         run(model->worktreeOperations().selectWorktree(main));
-        QSignalSpy worktreeChanges(&*model, &RepositoryState::selectedPathChanged);
+        QSignalSpy worktreeChanges(&model->worktreeState(), &WorktreeState::selectedPathChanged);
         server->click(postAndWait(false, *shared));
         QTRY_COMPARE_WITH_TIMEOUT(selectedIn(model, main), shared->id(), 30000);
         QVERIFY(!model->presentation()->hidesTerminal());
-        QCOMPARE(model->selectedPath(), main);
+        QCOMPARE(model->worktreeState().selectedPath(), main);
         QCOMPARE(worktreeChanges.count(), 0);
 
         // The window is gone: the click opens it again.
@@ -285,7 +286,7 @@ class NotificationRouterTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(shell.app->repositoryWindow(root), 30000);
         QVERIFY(shell.app->repositoryWindow(root)->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(selectedIn(model, feature), a->id(), 60000);
-        QCOMPARE(model->selectedPath(), feature);
+        QCOMPARE(model->worktreeState().selectedPath(), feature);
         settle(*model);
     }
 
@@ -294,7 +295,7 @@ class NotificationRouterTest : public QObject {
     void onlyTheServersClicksOnOurNotificationsCount() {
         TempRepo repo;
         RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
-        const QString worktree = model->selectedPath();
+        const QString worktree = model->worktreeState().selectedPath();
         SessionStore& store = SessionStore::of(*model);
         const auto a = store.open(SessionKind::claude, worktree, false);
         const auto b = store.open(SessionKind::codex, worktree, false);

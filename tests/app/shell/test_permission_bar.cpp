@@ -49,7 +49,8 @@ class PermissionBarTest : public QObject {
         QFETCH(bool, shown);
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
-        ScriptedSession* agent = giveWaitingAgent(*model, Kind::claude, model->selectedPath());
+        ScriptedSession* agent =
+            giveWaitingAgent(*model, Kind::claude, model->worktreeState().selectedPath());
         if (!waiting) agent->agentState = AgentState::busy;
         PermissionBar bar(model.get());
         model->setIsReviewing(reviewing);
@@ -72,7 +73,7 @@ class PermissionBarTest : public QObject {
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
         // A shell waits only while Claude Code runs in it.
-        giveWaitingAgent(*model, Kind(kind), model->selectedPath())->claudeInside = true;
+        giveWaitingAgent(*model, Kind(kind), model->worktreeState().selectedPath())->claudeInside = true;
         model->setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         PermissionBar bar(model.get());
@@ -103,7 +104,7 @@ class PermissionBarTest : public QObject {
         // The empty middle of the bar, between the texts.
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2 + 40, bar->height() / 2));
         // The router: the session's worktree, its tab, and the terminal back.
-        QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), linked.linked, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().selectedPath(), linked.linked, 20000);
         QCOMPARE(SessionStore::of(*model).selected().value(linked.linked), codex->id());
         QVERIFY(!model->presentation()->hidesTerminal());
         QVERIFY(!bar->isVisible());
@@ -113,7 +114,7 @@ class PermissionBarTest : public QObject {
     void grabsInLightAndDark() {
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
-        giveWaitingAgent(*model, Kind::claude, model->selectedPath());
+        giveWaitingAgent(*model, Kind::claude, model->worktreeState().selectedPath());
         model->setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");

@@ -2,6 +2,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/platform/workspace.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
@@ -70,7 +71,8 @@ struct OpenWindow {
         window = std::make_unique<RepositoryWindow>(repo.path(), model, app);
         window->show();
         model->setIsReviewing(true);
-        if (!QTest::qWaitFor([this] { return !model->changes().isEmpty(); }, 20000)) qFatal("no changes");
+        if (!QTest::qWaitFor([this] { return !model->worktreeState().changes().isEmpty(); }, 20000))
+            qFatal("no changes");
     }
     ~OpenWindow() {
         window.reset();
@@ -188,7 +190,8 @@ class PreferenceChangesTest : public QObject {
         OpenWindow open(shell->app.get(), numbered(3), numbered(3, {{2, "TWO"}}));
         open.model->setIsReviewing(false);
         const std::shared_ptr<TerminalSession> session =
-            SessionStore::of(*open.model).open(SessionKind::shell, open.model->selectedPath(), true);
+            SessionStore::of(*open.model)
+                .open(SessionKind::shell, open.model->worktreeState().selectedPath(), true);
         QTRY_VERIFY_WITH_TIMEOUT(session->runState().isRunning() && session->terminalView(), 20000);
         AgentTerminalView* view = session->terminalView();
         QVERIFY(view->colors().background != QColor(0x11, 0x22, 0x33));

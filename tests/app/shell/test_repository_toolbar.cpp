@@ -264,7 +264,7 @@ class RepositoryToolbarTest : public QObject {
         ReviewRecord record = model->record();
         record.addRound(Round{3, QStringLiteral("tree"), QStringLiteral("commit"),
                               QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
-                        model->selectedPath(), true);
+                        model->worktreeState().selectedPath(), true);
         model->setRecord(record);
         QCOMPARE(toolbar.reviewToggle()->badge(), QStringLiteral("R3"));
         QCOMPARE(toolbar.reviewToggle()->toolTip(),
@@ -305,7 +305,7 @@ class RepositoryToolbarTest : public QObject {
         run(model.start());
         auto sessions = std::make_unique<ScriptedSessions>();
         sessions->add(idleAgent(SessionAccess::Kind::codex, linked.linked))->agentState = AgentState::waiting;
-        sessions->add(idleAgent(SessionAccess::Kind::claude, model->selectedPath()));
+        sessions->add(idleAgent(SessionAccess::Kind::claude, model->worktreeState().selectedPath()));
         model.setSessions(std::move(sessions));
         ReviewRecord record = model->record();
         for (int note = 0; note < 2; ++note)
@@ -332,7 +332,7 @@ class RepositoryToolbarTest : public QObject {
         QVERIFY(windowState.newWorktree());
 
         toolbar.worktreeMenu()->actions().at(1)->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(model->selectedPath(), linked.linked, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().selectedPath(), linked.linked, 20000);
         QCOMPARE(toolbar.worktreeButton()->label(), QStringLiteral("feature · feature"));
         QAction* remove = menuAction(toolbar.worktreeMenu(), QStringLiteral("Remove feature…"));
         QVERIFY(remove);
@@ -408,7 +408,7 @@ class RepositoryToolbarTest : public QObject {
         ReviewRecord record = model->record();
         record.addRound(Round{2, QStringLiteral("tree"), QStringLiteral("commit"),
                               QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
-                        model->selectedPath(), true);
+                        model->worktreeState().selectedPath(), true);
         model->setRecord(record);
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
         QDir().mkpath(folder);

@@ -3,6 +3,7 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/welcome_view.h"
@@ -352,8 +353,9 @@ class RepositoryWindowTest : public QObject {
         }
 
         model->presentation()->setShowsHistory(false);
-        QTRY_COMPARE_WITH_TIMEOUT(model->changes().size(), 2, 20000);
-        QCOMPARE(encoded(model->changes(), [](const auto& change) { return change.path(); }), names);
+        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().changes().size(), 2, 20000);
+        QCOMPARE(encoded(model->worktreeState().changes(), [](const auto& change) { return change.path(); }),
+                 names);
         QCoreApplication::processEvents();
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(&window, dark);

@@ -29,6 +29,7 @@
 #include "support/preference_waits.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
+#include "support/worktree_state_writer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -251,9 +252,9 @@ class RepositoryWindowSheetsTest : public QObject {
     void pullAlertClosesOrAsksAnAgent() {
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
-        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->rootPath());
-        ScriptedSession* agent =
-            sessions->scripted.add(idleAgent(SessionAccess::Kind::claude, model->selectedPath()));
+        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->worktreeState().rootPath());
+        ScriptedSession* agent = sessions->scripted.add(
+            idleAgent(SessionAccess::Kind::claude, model->worktreeState().selectedPath()));
         model->setSessions(std::move(sessions));
         RepositoryWindow window(repo.path(), model, shell->app.get());
         WindowState* state = window.windowState();
@@ -298,12 +299,12 @@ class RepositoryWindowSheetsTest : public QObject {
         repo.commitFile(QStringLiteral("t.txt"), "t\n");
         repo.checkout(QStringLiteral("main"));
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
-        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->rootPath());
+        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->worktreeState().rootPath());
         StoreWithScriptedSessions* store = sessions.get();
         model->setSessions(std::move(sessions));
         RepositoryWindow window(repo.path(), model, shell->app.get());
-        auto* agent = static_cast<AgentWithTerminal*>(
-            store->scripted.add(std::make_unique<AgentWithTerminal>(&window, model->selectedPath())));
+        auto* agent = static_cast<AgentWithTerminal*>(store->scripted.add(
+            std::make_unique<AgentWithTerminal>(&window, model->worktreeState().selectedPath())));
         // The history beside the agent's terminal, its branches listed.
         model->setIsReviewing(true);
         model->presentation()->setShowsHistory(true);
@@ -534,7 +535,7 @@ class RepositoryWindowSheetsTest : public QObject {
         const Worktree chosen{QStringLiteral("/elsewhere/fix"), {}, QStringLiteral("fix"), false};
         window.windowState()->setRemoving(chosen);
         QDialog* sheet = window.sheets()->shown(Kind::removeWorktree);
-        model->setSelectedPath(QStringLiteral("/elsewhere/other"));
+        WorktreeStateWriter::setSelectedPath(model->worktreeState(), QStringLiteral("/elsewhere/other"));
         QCOMPARE(window.sheets()->shown(Kind::removeWorktree), sheet);
         QStringList shown;
         for (const QLabel* label : sheet->findChildren<QLabel*>())
@@ -572,9 +573,9 @@ class RepositoryWindowSheetsTest : public QObject {
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         // An agent that waits for permission, for the bar over the review.
-        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->rootPath());
-        sessions->scripted.add(idleAgent(SessionAccess::Kind::claude, model->selectedPath()))->agentState =
-            AgentState::waiting;
+        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->worktreeState().rootPath());
+        sessions->scripted.add(idleAgent(SessionAccess::Kind::claude, model->worktreeState().selectedPath()))
+            ->agentState = AgentState::waiting;
         model->setSessions(std::move(sessions));
         for (const bool dark : {false, true}) {
             QApplication::setPalette(Tokens::palette(dark));
@@ -583,7 +584,7 @@ class RepositoryWindowSheetsTest : public QObject {
             window.resize(1200, 560);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QTRY_VERIFY_WITH_TIMEOUT(model->hasLoaded(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(model->worktreeState().hasLoaded(), 20000);
             model->setIsReviewing(true);
             model->presentation()->setHidesTerminal(true);
             OperationStatusWriter::setNotice(model->status(), QStringLiteral("Pushed main to origin."));

@@ -13,6 +13,7 @@
 #include "support/registered_model.h"
 #include "support/session_helpers.h"
 #include "support/terminal_screen.h"
+#include "support/worktree_state_writer.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -159,7 +160,7 @@ class SessionMenuTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_COMPARE(FrontRepository::shared().model(), model);
-        const QString worktree = model->selectedPath();
+        const QString worktree = model->worktreeState().selectedPath();
         SessionStore& store = SessionStore::of(*model);
         // No session: nothing to select, and no terminal text to send.
         const QStringList always{"Command Palette…", "New Session"};
@@ -221,7 +222,7 @@ class SessionMenuTest : public QObject {
         RegisteredModel elsewhere = RepositoryRegistry::shared().model(other.repo.path());
         FrontRepository::shared().setModel(elsewhere);
         QCOMPARE(enabled(bar), always);
-        elsewhere->setSelectedPath(other.linked);
+        WorktreeStateWriter::setSelectedPath(elsewhere->worktreeState(), other.linked);
         QVERIFY(!enabled(bar).contains(QStringLiteral("Close Session")));
         FrontRepository::shared().setModel(model);
         const QStringList back{"Close Session",         "Command Palette…", "New Session",

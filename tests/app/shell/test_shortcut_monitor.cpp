@@ -89,7 +89,7 @@ class ShortcutMonitorTest : public QObject {
         run(model.start());
         Window window(model.model());
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->selectedPath();
+        const QString worktree = model->worktreeState().selectedPath();
 
         const bool reviewing = model->isReviewing();
         QTest::keyClick(window.field, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
@@ -251,7 +251,7 @@ class ShortcutMonitorTest : public QObject {
         SessionStore& store = SessionStore::of(*model);
         {
             Window window(model.model());
-            store.open(SessionKind::shell, model->selectedPath(), false);
+            store.open(SessionKind::shell, model->worktreeState().selectedPath(), false);
             QTest::keyClick(window.field, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
             QVERIFY(store.sessions().isEmpty());
             QVERIFY(window.widget.isVisible());

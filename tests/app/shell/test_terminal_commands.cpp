@@ -67,7 +67,8 @@ class TerminalCommandsTest : public QObject {
         FrontRepository::shared().setModel(model.model());
         TerminalFindCommands::clearBuffer(); // no session: nothing to clear
 
-        const auto shell = SessionStore::of(*model).open(SessionKind::shell, model->selectedPath(), true);
+        const auto shell =
+            SessionStore::of(*model).open(SessionKind::shell, model->worktreeState().selectedPath(), true);
         // Shown, as a pane shows it.
         AgentTerminalView* view = TerminalHost::viewOf(*shell);
         view->resize(600, 300);

@@ -2,6 +2,7 @@
 #include "app/model/repository_registry.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
@@ -94,7 +95,7 @@ class TerminalPaneShowingTest : public QObject {
         window.resize(1440, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(!model->selectedPath().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->worktreeState().selectedPath().isEmpty(), 20000);
         model->setIsReviewing(true);
 
         const auto session = SessionStore::of(*model).open(SessionKind::shell, repo.path(), true);

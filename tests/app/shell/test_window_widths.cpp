@@ -3,6 +3,7 @@
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
@@ -69,7 +70,7 @@ struct Fixture {
 
     // Once the model has loaded: the note and the sessions.
     void fill() {
-        ReviewNote note = ReviewNote::make(model->selectedPath(), QStringLiteral("a.txt"),
+        ReviewNote note = ReviewNote::make(model->worktreeState().selectedPath(), QStringLiteral("a.txt"),
                                            ReviewNote::Side::new_, 5, QStringLiteral("five"), QString(),
                                            QStringLiteral("Spell the number with digits again."));
         note.status = ReviewNote::Status::requested;
@@ -82,9 +83,9 @@ struct Fixture {
         for (const SessionKind kind :
              {SessionKind::claude, SessionKind::shell, SessionKind::codex, SessionKind::shell,
               SessionKind::claude, SessionKind::codex, SessionKind::claude})
-            sessions.open(kind, model->selectedPath(), false);
-        sessions.split(PaneAxis::horizontal, model->selectedPath(), false);
-        sessions.split(PaneAxis::horizontal, model->selectedPath(), false);
+            sessions.open(kind, model->worktreeState().selectedPath(), false);
+        sessions.split(PaneAxis::horizontal, model->worktreeState().selectedPath(), false);
+        sessions.split(PaneAxis::horizontal, model->worktreeState().selectedPath(), false);
     }
 };
 
@@ -190,7 +191,7 @@ class WindowWidthsTest : public QObject {
         model->presentation()->setShowsHistory(true);
         HistoryModel& history = *model->history();
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() >= 2, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->changes().size(), layout.bisects ? 0 : 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().changes().size(), layout.bisects ? 0 : 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(model->bisect().has_value(), layout.bisects, 20000);
         fixture.fill();
         history.select(history.commits().first());

@@ -19,7 +19,7 @@ namespace {
 ViewModel loadedModel(const TempRepo& repo, RecordingWatchers& watchers) {
     ViewModel model = makeViewModel(repo.path(), watchers);
     run(model.start());
-    run(model->history()->load(repo.repository(), model->selectedPath(), std::nullopt));
+    run(model->history()->load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
     gitPool().waitForDone();
     QCoreApplication::processEvents();
     return model;

@@ -146,7 +146,7 @@ class BranchesColumnTest : public QObject {
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
         HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->selectedPath(), QStringLiteral("main")));
+        run(history.load(repo.repository(), model->worktreeState().selectedPath(), QStringLiteral("main")));
         settleHistory();
 
         BranchesColumn column(*model, history);
@@ -247,7 +247,7 @@ class BranchesColumnTest : public QObject {
             QVERIFY(saveGrab(column,
                              dark ? "branches-column-unread-dark.png" : "branches-column-unread-light.png"));
         }
-        run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
+        run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
         settleHistory();
         QCOMPARE(list.headerText(Section::local), QStringLiteral("Local \u00b7 1"));
         QCOMPARE(list.headerText(Section::tags), QStringLiteral("Tags \u00b7 0"));
@@ -277,7 +277,7 @@ class BranchesColumnTest : public QObject {
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
         HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->selectedPath(), QStringLiteral("main")));
+        run(history.load(repo.repository(), model->worktreeState().selectedPath(), QStringLiteral("main")));
         settleHistory();
         BranchesColumn column(*model, history);
         column.resize(260, 400);
@@ -354,7 +354,7 @@ class BranchesColumnTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "changed\n");
         repo.git({"stash", "push", "-q"});
         QSignalSpy refs(&history, &HistoryModel::refsChanged);
-        run(history.load(repo.repository(), model->selectedPath(), QStringLiteral("main")));
+        run(history.load(repo.repository(), model->worktreeState().selectedPath(), QStringLiteral("main")));
         settleHistory();
         QVERIFY(!refs.isEmpty());
         QCOMPARE(list.hovered(), rowOf(QStringLiteral("side")));

@@ -58,7 +58,7 @@ class FileDetailTest : public QObject {
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
         HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
+        run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
         const QString path = QStringLiteral("src/app/values.py");
         run(history.showFile(path, HistoryModel::FileTab::changes, std::nullopt));
         settleHistory();
@@ -76,7 +76,8 @@ class FileDetailTest : public QObject {
         detail.openInEditor();
         run(history.showFile(path, HistoryModel::FileTab::changes, 42));
         detail.openInEditor();
-        const QUrl file = QUrl::fromLocalFile(model->selectedPath() + QStringLiteral("/src/app/values.py"));
+        const QUrl file =
+            QUrl::fromLocalFile(model->worktreeState().selectedPath() + QStringLiteral("/src/app/values.py"));
         QCOMPARE(opened, (QList<std::pair<QUrl, int>>{{file, 1}, {file, 42}}));
 
         // Blame and back: the field follows the switch, nothing reloads.
@@ -167,7 +168,7 @@ class FileDetailTest : public QObject {
         };
         for (const Case& each : {Case{other, changed, QStringLiteral("Change diff")},
                                  Case{added, added, QStringLiteral("Add diff")}}) {
-            run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
+            run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
             settleHistory();
             const auto picked =
                 std::find_if(history.commits().cbegin(), history.commits().cend(),

@@ -181,15 +181,15 @@ class HistoryReadsTest : public QObject {
         HistoryModel& history = *model->history();
         QCoro::Task<> starting = model.start();
         if (when == u"first")
-            connect(model.get(), &RepositoryState::isLoadingChanged, this, [&] {
-                if (model->isLoading() && !model->presentation()->showsHistory())
+            connect(&model->worktreeState(), &WorktreeState::isLoadingChanged, this, [&] {
+                if (model->worktreeState().isLoading() && !model->presentation()->showsHistory())
                     model->reviewOperations().toggleHistory();
             });
         run(std::move(starting));
         QVERIFY(model->presentation()->showsHistory() == (when != u"later"));
         if (when == u"later") {
             QCoro::Task<> refreshing = model.refresh();
-            QVERIFY(model->isLoading());
+            QVERIFY(model->worktreeState().isLoading());
             model->reviewOperations().toggleHistory();
             run(std::move(refreshing));
         }

@@ -57,7 +57,7 @@ class HistoryViewTest : public QObject {
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
         HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->selectedPath(), branch));
+        run(history.load(repo.repository(), model->worktreeState().selectedPath(), branch));
         settleHistory();
         HistoryLog log(*model, history);
         log.resize(1000, 400);
@@ -82,7 +82,7 @@ class HistoryViewTest : public QObject {
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
         HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
+        run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
         settleHistory();
 
         HistoryView pane(*model);

@@ -90,7 +90,7 @@ class StashDetailTest : public QObject {
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
         HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->selectedPath(), std::nullopt));
+        run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
         settleHistory();
         QCOMPARE(history.stashes().size(), 2);
 

@@ -5,6 +5,7 @@
 #include "kit/json/uuid_text.h"
 #include "kit/review/agent_request.h"
 #include "support/session_helpers.h"
+#include "support/worktree_state_writer.h"
 
 #include "app/model/repository_fixture.h"
 
@@ -30,7 +31,8 @@ class ConflictRequestTest : public QObject {
         FileDiff combined;
         combined.oldPath = combined.newPath = QStringLiteral("c d.bin");
         combined.isConflicted = true;
-        model->setChanges({FileChanges(QStringLiteral("c d.bin"), std::nullopt, combined)});
+        WorktreeStateWriter::setChanges(model->worktreeState(),
+                                        {FileChanges(QStringLiteral("c d.bin"), std::nullopt, combined)});
 
         DiffArea area(model.get());
         area.resize(700, 500);
@@ -45,11 +47,12 @@ class ConflictRequestTest : public QObject {
         QTest::mouseClick(area.viewport(), Qt::LeftButton, {}, button.center());
 
         // No agent yet: the model starts Claude Code in the worktree and types the request there.
-        const auto sessions = SessionStore::of(*model).worktreeSessions(model->selectedPath());
+        const auto sessions =
+            SessionStore::of(*model).worktreeSessions(model->worktreeState().selectedPath());
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first()->kind(), SessionKind::claude);
-        const QString expected =
-            AgentRequest::conflict(QStringLiteral("c d.bin"), model->selectedPath(), model->branch());
+        const QString expected = AgentRequest::conflict(
+            QStringLiteral("c d.bin"), model->worktreeState().selectedPath(), model->branch());
         const QString id = UuidText::format(sessions.first()->id());
         QTRY_VERIFY_WITH_TIMEOUT(
             !stubLog(repo.path(), id).isEmpty() &&

@@ -70,8 +70,8 @@ QByteArray numbered(int count) {
 
 // The file index of a path among the model's changes.
 int fileIndex(const RepositoryState& model, const QString& path) {
-    for (int i = 0; i < model.changes().size(); ++i)
-        if (model.changes()[i].path() == path) return i;
+    for (int i = 0; i < model.worktreeState().changes().size(); ++i)
+        if (model.worktreeState().changes()[i].path() == path) return i;
     return -1;
 }
 

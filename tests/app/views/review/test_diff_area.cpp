@@ -351,10 +351,10 @@ class DiffAreaTest : public QObject {
         TempRepo repo;
         auto model = twoHunks(repo);
         ReviewRecord record = model->record();
-        record.notes.append(ReviewNote::make(model->selectedPath(), QStringLiteral("a.txt"),
+        record.notes.append(ReviewNote::make(model->worktreeState().selectedPath(), QStringLiteral("a.txt"),
                                              ReviewNote::Side::new_, 4, QStringLiteral("4"), {},
                                              QStringLiteral("on 4")));
-        record.notes.append(ReviewNote::make(model->selectedPath(), QStringLiteral("a.txt"),
+        record.notes.append(ReviewNote::make(model->worktreeState().selectedPath(), QStringLiteral("a.txt"),
                                              ReviewNote::Side::new_, 9, QStringLiteral("gone"), {},
                                              QStringLiteral("outdated")));
         model->setRecord(record);
@@ -378,7 +378,7 @@ class DiffAreaTest : public QObject {
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
         auto area = areaOver(*model);
-        QCOMPARE(model->changes().size(), 2);
+        QCOMPARE(model->worktreeState().changes().size(), 2);
         // empty.txt: a lone staged part is labelled; pic.bin: its reason.
         QCOMPARE(shape(*area), QStringLiteral("hlehpb"));
         QCOMPARE(area->body(1).text, QStringLiteral("Binary file. Changes are listed but not shown."));

@@ -155,7 +155,7 @@ class DiffAreaAccessTest : public QObject {
         QCOMPARE(viewed->role(), QAccessible::CheckBox);
         QVERIFY(viewed->state().checkable && !viewed->state().checked);
         viewed->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QVERIFY(model->isViewed(model->changes()[0]));
+        QVERIFY(model->isViewed(model->worktreeState().changes()[0]));
         QVERIFY(accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(5)->state().checked);
         press(accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(0));
         QVERIFY(model->presentation()->collapsedFiles().contains(QStringLiteral("a.txt")));
@@ -166,7 +166,8 @@ class DiffAreaAccessTest : public QObject {
         // A press on the path selects it whole, and Copy copies it; a press on a line's text lets it go.
         header = accessibleChild(area.get(), QStringLiteral("Modified, a.txt"));
         const QRect row(area->viewport()->mapFromGlobal(header->rect().topLeft()), header->rect().size());
-        const QPoint path = FileHeader(*model, model->changes()[0]).pathRect(row).center().toPoint();
+        const QPoint path =
+            FileHeader(*model, model->worktreeState().changes()[0]).pathRect(row).center().toPoint();
         QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, path);
         QCOMPARE(area->selectedText(), QStringLiteral("a.txt"));
         QDir().mkpath(QDir::tempPath() + QStringLiteral("/corvask-grabs"));

@@ -76,8 +76,8 @@ class DiffAreaNotesTest : public QObject {
 
     static ReviewNote addNote(RepositoryState& model, Side side, qint64 line, const QString& text,
                               const QString& body, ReviewNote::Status status = ReviewNote::Status::open) {
-        ReviewNote note = ReviewNote::make(model.selectedPath(), QStringLiteral("a.txt"), side, line, text,
-                                           QString(), body);
+        ReviewNote note = ReviewNote::make(model.worktreeState().selectedPath(), QStringLiteral("a.txt"),
+                                           side, line, text, QString(), body);
         note.status = status;
         ReviewRecord record = model.record();
         record.notes.append(note);
@@ -116,10 +116,11 @@ class DiffAreaNotesTest : public QObject {
                     out.append(QStringLiteral("(not placed)"));
                     continue;
                 }
-                const DiffLine line = area.model()
-                                          ->sections(area.model()->changes()[row.file])[row.section]
-                                          .diff.hunks[row.hunk]
-                                          .lines[row.line];
+                const DiffLine line =
+                    area.model()
+                        ->sections(area.model()->worktreeState().changes()[row.file])[row.section]
+                        .diff.hunks[row.hunk]
+                        .lines[row.line];
                 QStringList parts{DiffLine::marker(line.kind) + line.text};
                 for (const NoteCard* card : notes->cards())
                     parts.append(card->note().body);
@@ -152,7 +153,8 @@ class DiffAreaNotesTest : public QObject {
 
     // Starts a draft on the unified line (index into the hunk's lines) of a.txt's unstaged diff.
     static void begin(RepositoryState& model, int line) {
-        model.reviewOperations().beginNote(model.sections(model.changes()[0])[0].diff, 0, line);
+        model.reviewOperations().beginNote(model.sections(model.worktreeState().changes()[0])[0].diff, 0,
+                                           line);
     }
 
     static NoteCard* onlyCard(DiffArea& area) {
@@ -216,8 +218,9 @@ class DiffAreaNotesTest : public QObject {
         QStringList shown;
         for (const DiffArea::Row& row : area->rows()) {
             if (row.kind != Kind::line && row.kind != Kind::notes) continue;
-            const DiffLine line =
-                model->sections(model->changes()[row.file])[row.section].diff.hunks[row.hunk].lines[row.line];
+            const DiffLine line = model->sections(model->worktreeState().changes()[row.file])[row.section]
+                                      .diff.hunks[row.hunk]
+                                      .lines[row.line];
             shown.append((row.kind == Kind::notes ? QStringLiteral("notes of ") : QString()) +
                          DiffLine::marker(line.kind) + line.text);
         }
@@ -370,8 +373,9 @@ class DiffAreaNotesTest : public QObject {
     void aNarrowCardKeepsItsActionsWhole() {
         TempRepo repo;
         auto model = changed(repo);
-        ReviewNote note = ReviewNote::make(model->selectedPath(), QStringLiteral("a.txt"), Side::new_, 5,
-                                           QStringLiteral("5"), QString(), QStringLiteral("check it"));
+        ReviewNote note =
+            ReviewNote::make(model->worktreeState().selectedPath(), QStringLiteral("a.txt"), Side::new_, 5,
+                             QStringLiteral("5"), QString(), QStringLiteral("check it"));
         note.status = ReviewNote::Status::requested;
         note.createdAt = note.createdAt.addDays(-20);
         ReviewRecord record = model->record();

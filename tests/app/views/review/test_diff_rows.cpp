@@ -63,7 +63,7 @@ class DiffRowsTest : public QObject {
         repo.write(QStringLiteral("b.txt"), numberedLines(12, {{5, "FIVE"}, {6, "SIX"}}));
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        QCOMPARE(model->changes().size(), 2);
+        QCOMPARE(model->worktreeState().changes().size(), 2);
         const DiffRows::Layout layout{split, wrapLines, 1500, {}};
 
         DiffRows whole;

@@ -61,7 +61,7 @@ class DiffScrollerTest : public QObject {
         area->resize(700, 500);
         area->show();
         QVERIFY(QTest::qWaitForWindowExposed(area.get()));
-        QCOMPARE(model->changes().size(), 40);
+        QCOMPARE(model->worktreeState().changes().size(), 40);
     }
 
     void init() {

@@ -63,7 +63,7 @@ int headerRow(const DiffArea& area, const QString& path) {
     const auto& rows = area.rows();
     for (int i = 0; i < int(rows.size()); ++i)
         if (rows[size_t(i)].kind == Kind::fileHeader &&
-            area.model()->changes()[rows[size_t(i)].file].path() == path)
+            area.model()->worktreeState().changes()[rows[size_t(i)].file].path() == path)
             return i;
     return -1;
 }
@@ -188,7 +188,7 @@ class FileHeaderTest : public QObject {
         auto model = mixed(repo);
         model->reviewOperations().setIgnoresWhitespace(true);
         settle(*model);
-        for (const FileChanges& file : model->changes()) {
+        for (const FileChanges& file : model->worktreeState().changes()) {
             const FileHeader header(*model, file);
             QVERIFY2(!header.showsStage() && !header.showsUnstage(), qPrintable(file.path()));
         }
@@ -198,7 +198,7 @@ class FileHeaderTest : public QObject {
         settle(*model);
         run(model->reviewOperations().setScope(DiffScope::branch));
         QVERIFY(model->showsReviewPart());
-        for (const FileChanges& file : model->changes()) {
+        for (const FileChanges& file : model->worktreeState().changes()) {
             const FileHeader header(*model, file);
             QVERIFY2(!header.showsStage() && !header.showsUnstage(), qPrintable(file.path()));
         }

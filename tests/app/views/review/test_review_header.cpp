@@ -15,6 +15,7 @@
 #include "support/warning_symbol.h"
 #include "support/whole_text.h"
 #include "support/widgets_test_main.h"
+#include "support/worktree_state_writer.h"
 
 #include "app/model/repository_fixture.h"
 #include "conflict_fixture.h"
@@ -287,7 +288,7 @@ class ReviewHeaderTest : public QObject {
         repo.write(QStringLiteral("a"), "3\n");
         run(model.refresh());
         QCOMPARE(header->progress()->accessibleName(), QStringLiteral("0 of 4 viewed"));
-        model->reviewOperations().setViewed(model->changes(), true);
+        model->reviewOperations().setViewed(model->worktreeState().changes(), true);
         run(model.refresh());
         QCOMPARE(header->progress()->accessibleName(), QStringLiteral("All 4 viewed"));
 
@@ -446,7 +447,7 @@ class ReviewHeaderTest : public QObject {
         repo.write(QStringLiteral("c.txt"), "c\n");
         run(model->reviewOperations().agentFinished(repo.path()));
         auto header = headerOver(*model, 1300);
-        model->setIsLoading(true);
+        WorktreeStateWriter::setIsLoading(model->worktreeState(), true);
         QVERIFY(!header->arrivalPill()->isHidden());
         QVERIFY(!header->whitespacePill()->isHidden());
         QVERIFY(!header->spinner()->isHidden());
@@ -458,7 +459,7 @@ class ReviewHeaderTest : public QObject {
             QVERIFY(saveGrab(*header, dark ? QStringLiteral("review-header-dark.png")
                                            : QStringLiteral("review-header-light.png")));
         }
-        model->setIsLoading(false);
+        WorktreeStateWriter::setIsLoading(model->worktreeState(), false);
         settle(*model);
     }
 };

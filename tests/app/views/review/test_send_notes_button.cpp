@@ -40,8 +40,8 @@ class SendNotesButtonTest : public QObject {
         QList<ReviewNote> added;
         for (const QString& body : bodies) {
             ReviewNote note =
-                ReviewNote::make(model.selectedPath(), QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                 QStringLiteral("b"), QString(), body);
+                ReviewNote::make(model.worktreeState().selectedPath(), QStringLiteral("a.txt"),
+                                 ReviewNote::Side::new_, 1, QStringLiteral("b"), QString(), body);
             note.status = status;
             record.notes.append(note);
             added.append(note);
@@ -134,12 +134,12 @@ class SendNotesButtonTest : public QObject {
         const QList<ReviewNote> notes = addNotes(*model, {"one"});
         addNotes(*model, {"already sent"}, ReviewNote::Status::requested);
         SessionStore& store = SessionStore::of(*model);
-        const auto own = store.open(SessionKind::claude, model->selectedPath(), false);
+        const auto own = store.open(SessionKind::claude, model->worktreeState().selectedPath(), false);
         const auto shared = store.open(SessionKind::codex, std::nullopt, false);
         store.rename(*shared, QStringLiteral("reviewer"));
         const auto unnamed = store.open(SessionKind::codex, std::nullopt, false);
         // A second agent of the kind reads as its tab does.
-        const auto second = store.open(SessionKind::claude, model->selectedPath(), false);
+        const auto second = store.open(SessionKind::claude, model->worktreeState().selectedPath(), false);
 
         SendNotesButton button(model.get(), notes);
         button.show();
@@ -157,7 +157,7 @@ class SendNotesButtonTest : public QObject {
                             : session == shared ? QStringLiteral("reviewer (shared)")
                                                 : unnamed->title() + QStringLiteral(" (shared)"));
         }
-        QCOMPARE(targets[0]->id(), store.agentSession(model->selectedPath())->id());
+        QCOMPARE(targets[0]->id(), store.agentSession(model->worktreeState().selectedPath())->id());
         QStringList shown;
         for (const QAction* item : button.targetMenu()->actions())
             shown.append(item->text());

@@ -118,9 +118,9 @@ inline void setAgentBusy(ViewModel& owner, bool busy) {
     RepositoryState& model = *owner;
     auto* sessions = dynamic_cast<StoreWithScriptedSessions*>(model.sessions());
     if (!sessions) {
-        auto made = std::make_unique<StoreWithScriptedSessions>(model.rootPath());
+        auto made = std::make_unique<StoreWithScriptedSessions>(model.worktreeState().rootPath());
         sessions = made.get();
-        made->scripted.add(idleAgent(SessionAccess::Kind::claude, model.selectedPath()));
+        made->scripted.add(idleAgent(SessionAccess::Kind::claude, model.worktreeState().selectedPath()));
         owner.setSessions(std::move(made));
     }
     sessions->scripted.owned.front()->agentState = busy ? AgentState::busy : AgentState::idle;

@@ -55,7 +55,7 @@ struct SheetBench {
     }
 
     void reloadHistory(std::optional<QString> base = std::nullopt) {
-        run(history().load(repo.repository(), model->selectedPath(), std::move(base)));
+        run(history().load(repo.repository(), model->worktreeState().selectedPath(), std::move(base)));
         settleAll();
     }
 

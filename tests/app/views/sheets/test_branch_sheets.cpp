@@ -2,6 +2,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/fact.h"
@@ -169,7 +170,7 @@ class BranchSheetsTest : public QObject {
         QCOMPARE(NewBranchSheet::storedPlace(), Place(place));
         switch (Place(place)) {
         case Place::worktree:
-            QCOMPARE(bench.model->selectedPath(), folder);
+            QCOMPARE(bench.model->worktreeState().selectedPath(), folder);
             QCOMPARE(Repository(folder).git.run({"branch", "--show-current"}).trimmed(),
                      QStringLiteral("feat/x"));
             QCOMPARE(bench.git({"branch", "--show-current"}), QStringLiteral("main"));

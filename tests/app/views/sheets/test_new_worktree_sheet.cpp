@@ -1,5 +1,6 @@
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/views/sheets/new_worktree_sheet.h"
@@ -163,7 +164,7 @@ class NewWorktreeSheetTest : public QObject {
         sheet->createButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         const QString made = QDir::homePath() + QStringLiteral("/trees/one");
-        QCOMPARE(model->selectedPath(), made);
+        QCOMPARE(model->worktreeState().selectedPath(), made);
         const auto sessions = SessionStore::of(*model).worktreeSessions(made);
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first()->kind(), SessionKind::claude);
@@ -197,7 +198,8 @@ class NewWorktreeSheetTest : public QObject {
         QTest::keyClicks(sheet->branchField(), QStringLiteral("shell-branch"));
         sheet->createButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
-        const auto sessions = SessionStore::of(*model).worktreeSessions(model->selectedPath());
+        const auto sessions =
+            SessionStore::of(*model).worktreeSessions(model->worktreeState().selectedPath());
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first()->kind(), SessionKind::shell);
         QVERIFY(!sessions.first()->pending());
@@ -213,7 +215,7 @@ class NewWorktreeSheetTest : public QObject {
         QTest::keyClicks(unknown->branchField(), QStringLiteral("quiet"));
         unknown->createButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(other.dismissed, 1, 60000);
-        QVERIFY(SessionStore::of(*model).worktreeSessions(model->selectedPath()).isEmpty());
+        QVERIFY(SessionStore::of(*model).worktreeSessions(model->worktreeState().selectedPath()).isEmpty());
         settle(*model);
     }
 };

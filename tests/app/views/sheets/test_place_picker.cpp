@@ -72,7 +72,7 @@ class PlacePickerTest : public QObject {
         SessionStore& store = SessionStore::of(*model);
         const SessionStore::SessionPointer elsewhere = store.open(SessionKind::claude, workDir, true);
         const SessionStore::SessionPointer agent =
-            store.open(SessionKind::claude, model->selectedPath(), true);
+            store.open(SessionKind::claude, model->worktreeState().selectedPath(), true);
         // The hooks' word rules over output activity, which a starting agent has plenty of.
         QVERIFY(appendStatus(*agent, "idle\n"));
         QCoro::waitFor(agent->readStatus());

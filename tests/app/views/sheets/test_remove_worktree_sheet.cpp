@@ -1,3 +1,4 @@
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/views/sheets/remove_worktree_sheet.h"
@@ -17,7 +18,7 @@ QString workDir;
 namespace {
 
 std::optional<Worktree> listed(const RepositoryState& model, const QString& path) {
-    for (const Worktree& worktree : model.worktrees())
+    for (const Worktree& worktree : model.worktreeState().worktrees())
         if (worktree.path == path) return worktree;
     return std::nullopt;
 }

@@ -42,8 +42,9 @@ struct SidebarFixture {
     // A note of the selected worktree on the file's first line.
     ReviewNote addNote(const QString& path, const QString& body,
                        ReviewNote::Status status = ReviewNote::Status::open) {
-        ReviewNote note = ReviewNote::make(model->selectedPath(), path, ReviewNote::Side::new_, 1,
-                                           QStringLiteral("line"), QString(), body);
+        ReviewNote note =
+            ReviewNote::make(model->worktreeState().selectedPath(), path, ReviewNote::Side::new_, 1,
+                             QStringLiteral("line"), QString(), body);
         note.status = status;
         ReviewRecord record = model->record();
         record.notes.append(note);

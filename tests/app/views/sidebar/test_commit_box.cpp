@@ -1,6 +1,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
 
 #include "app/ui/prominent_button.h"
@@ -304,7 +305,7 @@ class CommitBoxTest : public QObject {
         run(f.model->reviewOperations().setScope(DiffScope::staged));
         f.repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
         f.reload();
-        QVERIFY(!f.model->changes().isEmpty());
+        QVERIFY(!f.model->worktreeState().changes().isEmpty());
         QVERIFY(
             !SidebarFixture::action(f.sidebar->commitBox()->moreMenu(), QStringLiteral("Stash Changes\u2026"))
                  ->isEnabled());
@@ -321,7 +322,7 @@ class CommitBoxTest : public QObject {
         SidebarFixture::action(menu, QStringLiteral("Undo Last Commit"))->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(f.model->commitMessage(), QStringLiteral("Take me back"), 60000);
         QCOMPARE(lastSubject(f.repo), QStringLiteral("First"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.model->hasStagedChanges(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.model->worktreeState().hasStagedChanges(), 60000);
 
         SidebarFixture::action(f.sidebar->commitBox()->moreMenu(), QStringLiteral("Stage All"))->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(

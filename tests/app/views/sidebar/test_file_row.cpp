@@ -1,5 +1,6 @@
 #include "app/model/operation_status.h"
 #include "app/model/review_operations.h"
+#include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
 
 #include "app/platform/file_manager.h"
@@ -262,8 +263,8 @@ class FileRowTest : public QObject {
         FileManager::useRevealer([&shown](const QUrl& url) { shown.append(url); });
         SidebarFixture::action(menu.get(), QStringLiteral("Show in Files"))->trigger();
         FileManager::useRevealer({});
-        QCOMPARE(shown,
-                 QList<QUrl>{QUrl::fromLocalFile(f.model->selectedPath() + QStringLiteral("/src/app.js"))});
+        QCOMPARE(shown, QList<QUrl>{QUrl::fromLocalFile(f.model->worktreeState().selectedPath() +
+                                                        QStringLiteral("/src/app.js"))});
 
         std::unique_ptr<QMenu> binary(
             f.sidebar->fileMenu(changedFile(*f.model, QStringLiteral("bin.dat")), nullptr));
@@ -313,7 +314,7 @@ class FileRowTest : public QObject {
                                   QStringLiteral("Added ") + pattern + QStringLiteral(" to .gitignore."),
                                   60000);
         QCOMPARE(f.repo.read(QStringLiteral(".gitignore")), pattern.toUtf8() + '\n');
-        QVERIFY(!paths(f.model->changes()).contains(path));
+        QVERIFY(!paths(f.model->worktreeState().changes()).contains(path));
     }
 
     void stagesUnstagesDiscardsAndRestores() {
@@ -337,7 +338,7 @@ class FileRowTest : public QObject {
 
         menu.reset(f.sidebar->fileMenu(changedFile(*f.model, QStringLiteral("a.txt")), nullptr));
         SidebarFixture::action(menu.get(), QStringLiteral("Discard Unstaged Changes"))->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(f.model->changes().size(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->worktreeState().changes().size(), 0, 60000);
         QCOMPARE(f.repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
         settle(*f.model);
         QCOMPARE(f.shown(), (QStringList{QStringLiteral("No uncommitted changes."),

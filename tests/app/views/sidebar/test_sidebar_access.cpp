@@ -1,3 +1,4 @@
+#include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
 
 #include "app/model/review_operations.h"
@@ -37,7 +38,8 @@ class SidebarAccessTest : public QObject {
         QFile::remove(f.repo.path() + QStringLiteral("/gone.txt"));
         f.start();
         f.model->reviewOperations().setViewed(
-            {*std::find_if(f.model->changes().cbegin(), f.model->changes().cend(),
+            {*std::find_if(f.model->worktreeState().changes().cbegin(),
+                           f.model->worktreeState().changes().cend(),
                            [](const FileChanges& c) { return c.path() == QLatin1String("new.txt"); })},
             true);
         f.addNote(QStringLiteral("a.txt"), QStringLiteral("Say **why**"));

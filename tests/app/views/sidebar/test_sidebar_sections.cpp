@@ -1,3 +1,4 @@
+#include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
 
 #include "app/model/review_operations.h"
@@ -150,9 +151,9 @@ class SidebarSectionsTest : public QObject {
         ReviewRecord record = f.model->record();
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (int i = 0; i < 6; ++i) {
-            DiscardRecord discard =
-                DiscardRecord::lineDiscard(f.model->selectedPath(), QStringLiteral("dir/file%1.txt").arg(i),
-                                           i == 0 ? QString() : QStringLiteral("patch %1").arg(i));
+            DiscardRecord discard = DiscardRecord::lineDiscard(
+                f.model->worktreeState().selectedPath(), QStringLiteral("dir/file%1.txt").arg(i),
+                i == 0 ? QString() : QStringLiteral("patch %1").arg(i));
             discard.date = now.addSecs(-60 * (6 - i));
             record.discards.append(discard);
         }
@@ -198,7 +199,7 @@ class SidebarSectionsTest : public QObject {
         record = f.model->record();
         for (int i = 0; i < 5; ++i)
             record.discards.append(DiscardRecord::lineDiscard(
-                f.model->selectedPath(), QStringLiteral("f%1").arg(i), QStringLiteral("p")));
+                f.model->worktreeState().selectedPath(), QStringLiteral("f%1").arg(i), QStringLiteral("p")));
         f.model->setRecord(record);
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Discarded"))->actions.size(), 1);
         QCOMPARE(f.shown().size(), 7);
@@ -215,7 +216,7 @@ class SidebarSectionsTest : public QObject {
         f.start();
         QVERIFY(!f.sidebar->list()->header(QStringLiteral("Commits")));
         ReviewRecord record = f.model->record();
-        record.bases.insert(f.model->selectedPath(), QStringLiteral("main"));
+        record.bases.insert(f.model->worktreeState().selectedPath(), QStringLiteral("main"));
         f.model->setRecord(record);
         run(f.model->reviewOperations().setScope(DiffScope::branch));
         const SectionHeader* commits = f.sidebar->list()->header(QStringLiteral("Commits"));
