@@ -4,10 +4,11 @@
 #include "bench/repo_generator.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/branches/branch_list.h"
 #include "kit/git/repository.h"
+#include "support/view_model.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -33,8 +34,9 @@ void branchesColumn(const Context& context) {
     shape.tracking = true;
     const QString repo = generatedRepository(context, shape);
 
-    RepositoryModel model(QUrl::fromLocalFile(repo), {}, StoreSessionAccess::factory());
-    QCoro::waitFor(model.start());
+    testing::ViewModel owner(repo, {}, StoreSessionAccess::factory());
+    RepositoryState& model = *owner;
+    QCoro::waitFor(owner.start());
     HistoryModel& history = *model.history();
     QCoro::waitFor(history.load(Repository(repo), repo, std::nullopt));
 

@@ -6,12 +6,13 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/commit/commit_detail.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "kit/git/git.h"
 #include "kit/git/repository.h"
+#include "support/view_model.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -116,7 +117,8 @@ void commitDetail(const Context& context) {
                                          QStringLiteral("--diff-merges=first-parent")} +
                              Repository::diffOptions() + QStringList{hash, QStringLiteral("--")};
 
-    RepositoryModel model(QUrl::fromLocalFile(repo), noWatcher(), StoreSessionAccess::factory());
+    testing::ViewModel owner(repo, noWatcher(), StoreSessionAccess::factory());
+    RepositoryState& model = *owner;
     HistoryModel& history = *model.history();
     QCoro::waitFor(history.load(Repository(repo), repo, std::nullopt));
     CommitDetail pane(&model);
@@ -165,7 +167,8 @@ void commitDetail(const Context& context) {
 // until the pane's first screen is drawn, against git printing its diff to the first parent.
 void commitDetailOfAMerge(const Context& context) {
     const QString repo = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
-    RepositoryModel model(QUrl::fromLocalFile(repo), noWatcher(), StoreSessionAccess::factory());
+    testing::ViewModel owner(repo, noWatcher(), StoreSessionAccess::factory());
+    RepositoryState& model = *owner;
     HistoryModel& history = *model.history();
     QCoro::waitFor(history.load(Repository(repo), repo, std::nullopt));
     CommitDetail pane(&model);

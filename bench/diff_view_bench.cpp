@@ -4,10 +4,11 @@
 #include "bench/bench.h"
 #include "tests/support/worktree_state_writer.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/review/diff_area.h"
 #include "kit/git/file_changes.h"
+#include "support/view_model.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -93,7 +94,8 @@ QString plainText(const QList<FileChanges>& changes) {
 
 struct Views {
     QTemporaryDir folder;
-    RepositoryModel model{QUrl::fromLocalFile(folder.path()), {}, StoreSessionAccess::factory()};
+    testing::ViewModel owner{folder.path(), {}, StoreSessionAccess::factory()};
+    RepositoryState& model = *owner;
 
     std::unique_ptr<DiffArea> area(const QList<FileChanges>& changes) {
         WorktreeStateWriter::setChanges(model.worktreeState(), {});

@@ -4,12 +4,13 @@
 #include "bench/bench.h"
 #include "tests/support/worktree_state_writer.h"
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/note_card.h"
 #include "kit/git/file_changes.h"
 #include "kit/review/review_record.h"
+#include "support/view_model.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -60,7 +61,8 @@ void diffViewNotes(const Context& context) {
     const QList<FileChanges> changes{longFile(path, lines)};
 
     QTemporaryDir folder;
-    RepositoryModel model{QUrl::fromLocalFile(folder.path()), {}, StoreSessionAccess::factory()};
+    testing::ViewModel owner{folder.path(), {}, StoreSessionAccess::factory()};
+    RepositoryState& model = *owner;
     ReviewRecord record;
     for (int number = every; number <= lines; number += every)
         record.notes.append(ReviewNote::make(model.worktreeState().selectedPath(), path,

@@ -5,11 +5,13 @@
 #include "bench/heartbeat.h"
 
 #include "app/model/draft_note.h"
-#include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/repository_window.h"
 #include "kit/review/review_store.h"
+#include "support/registered_model.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -84,7 +86,7 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
     QElapsedTimer clock;
     heartbeat.start();
     clock.start();
-    RepositoryModel* model = RepositoryRegistry::shared().model(repo);
+    testing::RegisteredModel model = RepositoryRegistry::shared().model(repo);
     model->setIsReviewing(true);
     auto* window = new RepositoryWindow(repo, model, &app);
     window->resize(1400, 900);
@@ -101,7 +103,7 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
     clock.start();
     model->setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
                                   QStringLiteral("new line 0"), QString(), QStringLiteral("One more note.")});
-    model->saveDraftNote();
+    model->reviewOperations().saveDraftNote();
     runUntil([&] { return !model->isSavingRecord(); }, 300);
     const double saved = double(clock.nsecsElapsed()) / 1e6;
     report(name + QStringLiteral("add a note, longest stall)"), heartbeat.stopMs(), stallBudgetMs, 1,

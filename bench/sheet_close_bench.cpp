@@ -5,7 +5,8 @@
 #include "bench/merge_history.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/branches/branches_column.h"
 #include "app/views/history/history_log.h"
@@ -13,6 +14,7 @@
 #include "app/views/sheets/branch_sheet_view.h"
 #include "app/views/sheets/new_branch_sheet.h"
 #include "app/views/sheets/place_picker.h"
+#include "support/view_model.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -44,8 +46,9 @@ void sheetClose(const Context& context) {
                                QStringLiteral("--shared"), bare, repo});
     const PrivateHome home;
 
-    RepositoryModel model(QUrl::fromLocalFile(repo), {}, StoreSessionAccess::factory());
-    QCoro::waitFor(model.start());
+    testing::ViewModel owner(repo, {}, StoreSessionAccess::factory());
+    RepositoryState& model = *owner;
+    QCoro::waitFor(owner.start());
     HistoryModel& history = *model.history();
     QWidget window;
     window.resize(1440, 900);
@@ -54,7 +57,7 @@ void sheetClose(const Context& context) {
     auto* log = new HistoryLog(model, history, &window);
     log->setGeometry(240, 0, 440, 900);
     window.show();
-    model.showHistory();
+    model.reviewOperations().showHistory();
     waitUntil([&] { return !model.refreshLoop() && !history.isLoading() && !history.commits().isEmpty(); });
     auto* sheets = new BranchSheetPresenter(model, history, &window);
 
@@ -65,7 +68,7 @@ void sheetClose(const Context& context) {
         const QString name = QStringLiteral("bench-sheet-%1").arg(run);
         history.setSheet(BranchSheet::newBranch(QStringLiteral("main"), QStringLiteral("main")));
         auto* sheet = qobject_cast<NewBranchSheet*>(sheets->view()->content());
-        sheet->picker()->button(RepositoryModel::NewBranchPlace::nowhere)->click();
+        sheet->picker()->button(BranchOperations::NewBranchPlace::nowhere)->click();
         sheet->nameField()->setText(name);
         waitUntil([&] { return sheet->createButton()->isEnabled(); });
         QElapsedTimer timer;

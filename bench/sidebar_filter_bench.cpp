@@ -3,12 +3,13 @@
 
 #ifdef CORVASK_BENCH_WIDGETS
 
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/sidebar/sidebar.h"
 #include "app/views/sidebar/sidebar_list.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_changes.h"
+#include "support/view_model.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -46,7 +47,8 @@ FileChanges changed(const QString& path) {
 void sidebarFilter(const Context& context) {
     const QStringList paths = changedPaths(context.size(10000, 200));
     QTemporaryDir folder;
-    RepositoryModel model(QUrl::fromLocalFile(folder.path()), {}, StoreSessionAccess::factory());
+    testing::ViewModel owner(folder.path(), {}, StoreSessionAccess::factory());
+    RepositoryState& model = *owner;
     QList<FileChanges> changes;
     for (const QString& path : paths)
         changes.append(changed(path));

@@ -3,8 +3,8 @@
 #include "bench/bench.h"
 
 #include "app/model/recent_repositories.h"
-#include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/repository_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
 #include "app/sessions/terminal_session.h"
@@ -12,6 +12,7 @@
 #include "app/switcher/switcher_view.h"
 #include "kit/process/environment.h"
 #include "kit/process/shell_environment.h"
+#include "support/registered_model.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,7 +60,7 @@ void switcherOpen(const Context& context) {
             titles << QStringLiteral("repo%1").arg(r);
             continue;
         }
-        RepositoryModel* model = RepositoryRegistry::shared().model(root);
+        testing::RegisteredModel model = RepositoryRegistry::shared().model(root);
         for (int s = 0; s < perRepository; ++s) {
             sessions.push_back(SessionStore::of(*model).open(SessionKind::shell, root, true));
             titles << QStringLiteral("Shell repo%1 · repo%1").arg(r);

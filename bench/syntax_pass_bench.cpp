@@ -1,7 +1,7 @@
 #include "bench/bench.h"
 
 #include "app/model/part_key.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/store_session_access.h"
 #include "kit/git/diff_syntax.h"
@@ -9,6 +9,7 @@
 #include "kit/git/git.h"
 #include "kit/git/repository.h"
 #include "kit/syntax/syntax_grammar.h"
+#include "support/view_model.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -87,14 +88,15 @@ void syntaxPass(const Context& context) {
 
     const PrivateHome home;
     const auto firstPass = [&] {
-        RepositoryModel model(QUrl::fromLocalFile(repo), {}, StoreSessionAccess::factory());
+        testing::ViewModel owner(repo, {}, StoreSessionAccess::factory());
+        RepositoryState& model = *owner;
         QElapsedTimer timer;
         double ms = -1;
         QObject::connect(&model.worktreeState(), &WorktreeState::changesChanged, &model,
                          [&] { timer.start(); });
-        QObject::connect(&model, &RepositoryModel::syntaxChanged, &model,
+        QObject::connect(&model, &RepositoryState::syntaxChanged, &model,
                          [&] { ms = timer.nsecsElapsed() / 1e6; });
-        QCoro::waitFor(model.start());
+        QCoro::waitFor(owner.start());
         while (ms < 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (model.syntax().size() != files)

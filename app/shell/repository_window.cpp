@@ -91,6 +91,10 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     updateTitle();
 }
 
+RepositoryModel* RepositoryWindow::model() const {
+    return m_model;
+}
+
 QSize RepositoryWindow::openingSize() const {
     QSize size = defaultSize;
     const QScreen* on = screen();

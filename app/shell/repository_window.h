@@ -36,7 +36,7 @@ class RepositoryWindow : public QMainWindow {
                      QWidget* parent = nullptr);
 
     QString root() const { return m_root; }
-    RepositoryModel* model() const { return m_model; }
+    RepositoryModel* model() const;
 
     RepositoryWindowLayout::Columns shownColumns() const;
     QString subtitle() const;

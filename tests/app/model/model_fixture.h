@@ -1,86 +1,15 @@
 #pragma once
 
-#include "app/model/git_pool.h"
-#include "app/model/network_pool.h"
 #include "app/model/operation_status.h"
+#include "app/model/repository_fixture.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_model_state.h"
 #include "app/sessions/store_session_access.h"
-#include "kit/history/commit.h"
-#include "kit/history/log_scope.h"
-#include "kit/review/review_note.h"
-#include "support/temp_repo.h"
 
-#include <QCoroTask>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 namespace corvask::testing {
-
-// Stands in for the file watcher: records each watcher made and keeps its handler, so a test can
-// fire it.
-class RecordingWatchers {
-  public:
-    struct Made {
-        QStringList paths;
-        double latency = 0;
-        std::function<void()> handler;
-    };
-
-    QList<Made> made;
-    int alive = 0;
-
-    WatcherFactory factory() {
-        return [this](const QStringList& paths, double latency, std::function<void()> handler) {
-            made.append({paths, latency, handler});
-            return owningWatcher(std::make_unique<Live>(&alive));
-        };
-    }
-
-  private:
-    struct Live {
-        explicit Live(int* alive) : alive(alive) { ++*alive; }
-        ~Live() { --*alive; }
-        int* alive;
-    };
-};
-
-// A repository with one commit on main and a linked worktree on the branch "feature", in a folder of
-// its own beside the repository.
-struct Linked {
-    TempRepo repo;
-    QTemporaryDir folder;
-    QString linked;
-
-    Linked() {
-        repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        linked = beside(QStringLiteral("feature"));
-        addWorktree(linked, QStringLiteral("feature"));
-    }
-
-    // A path in the folder beside the repository.
-    QString beside(const QString& name) const {
-        return QFileInfo(folder.path()).canonicalFilePath() + QLatin1Char('/') + name;
-    }
-
-    void addWorktree(const QString& path, const QString& branch) const {
-        repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"),
-                  QStringLiteral("-b"), branch, path});
-    }
-};
-
-// Counts the loads a model begins, by its isLoading turning true.
-class LoadCounter {
-  public:
-    explicit LoadCounter(RepositoryModel& model) {
-        QObject::connect(&model.worktreeState(), &WorktreeState::isLoadingChanged, &model, [this, &model] {
-            if (model.worktreeState().isLoading()) ++count;
-        });
-    }
-    int count = 0;
-};
 
 // The labels the model's operations showed, in the order they came.
 class OperationLabels {
@@ -93,20 +22,10 @@ class OperationLabels {
     QStringList shown;
 };
 
-// The commit that the revision names.
-inline Commit commitAt(const TempRepo& repo, const QString& revision) {
-    return repo.repository().log(LogScope::ref(revision), std::nullopt, 1, 0).first();
-}
-
 // The model over the repository's real session store, as the program makes it.
 inline std::unique_ptr<RepositoryModel> makeModel(const QString& root, RecordingWatchers& watchers) {
     return std::make_unique<RepositoryModel>(QUrl::fromLocalFile(root), watchers.factory(),
                                              StoreSessionAccess::factory());
-}
-
-// Runs a task to its end on a nested event loop.
-template <typename T> T run(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
 }
 
 // A started model of the repository, with its files a.txt and b.txt committed and then both edited.
@@ -118,44 +37,6 @@ inline std::unique_ptr<RepositoryModel> startedWithEditsOfAAndB(TempRepo& repo, 
     auto model = makeModel(repo.path(), watchers);
     run(model->start());
     return model;
-}
-
-// Lets every started refresh and pool call finish, so the model can go.
-inline void settle(RepositoryModel& model) {
-    QTRY_VERIFY_WITH_TIMEOUT(!model.refreshLoop(), 120000);
-    gitPool().waitForDone();
-    networkPool().waitForDone();
-    QCoreApplication::processEvents();
-}
-
-// The model's changed file at the path; a test that asks for a missing one stops.
-inline FileChanges changedFile(const RepositoryModel& model, const QString& path) {
-    for (const FileChanges& file : model.worktreeState().changes())
-        if (file.path() == path) return file;
-    qFatal("no changed file %s", qPrintable(path));
-}
-
-// A note on line 1 of the file, with the body and the status.
-inline ReviewNote testNote(const QString& worktree, const QString& path, const QString& body,
-                           ReviewNote::Status status = ReviewNote::Status::open) {
-    ReviewNote made =
-        ReviewNote::make(worktree, path, ReviewNote::Side::new_, 1, QStringLiteral("x"), {}, body);
-    made.status = status;
-    return made;
-}
-
-inline QStringList bodies(const QList<ReviewNote>& notes) {
-    QStringList list;
-    for (const ReviewNote& note : notes)
-        list.append(note.body);
-    return list;
-}
-
-inline QStringList paths(const QList<FileChanges>& changes) {
-    QStringList list;
-    for (const FileChanges& file : changes)
-        list.append(file.path());
-    return list;
 }
 
 } // namespace corvask::testing

@@ -1,7 +1,8 @@
 #include "app/model/front_repository.h"
 #include "app/model/operation_status.h"
-#include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_registry.h"
@@ -21,6 +22,7 @@
 #include "support/child_processes.h"
 #include "support/isolation.h"
 #include "support/real_agents.h"
+#include "support/registered_model.h"
 #include "support/session_helpers.h"
 #include "support/temp_repo.h"
 #include "support/terminal_screen.h"
@@ -207,7 +209,7 @@ class RealClaudeTest : public QObject {
         ShortcutMonitor::shared().install();
 
         FakeShell shell;
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         auto* window = new RepositoryWindow(repo.path(), model, shell.app.get());
         window->resize(1300, 860);
         window->show();
@@ -269,7 +271,7 @@ class RealClaudeTest : public QObject {
         const SessionTab tab(agent, QUuid::createUuid(), std::nullopt, 1, true, {});
         QVERIFY2(tab.helpText().endsWith(QStringLiteral(" \u00b7 Waiting for you")),
                  qPrintable(tab.helpText()));
-        model->sendRequest(note);
+        model->reviewOperations().sendRequest(note);
         QCOMPARE(model->status().notice(),
                  QStringLiteral("Request typed into Claude Code. Check it and press Return to send."));
         QCOMPARE(agent->pending(), std::nullopt);
@@ -291,13 +293,13 @@ class RealClaudeTest : public QObject {
             QStringLiteral("c.txt"));
 
         // Declined: Claude runs no hook, yet it waits for the user, and a held note is typed.
-        model->sendRequest(QStringLiteral("Write d.txt please."));
+        model->reviewOperations().sendRequest(QStringLiteral("Write d.txt please."));
         QVERIFY(waitForText(screen, QStringLiteral("Write d.txt please.")));
         pressKey(view, Qt::Key_Return, QStringLiteral("\r"));
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::waiting, 60000);
         QVERIFY(waitForText(screen, QStringLiteral("Do you want to create d.txt")));
         const QString held = QStringLiteral("Tell a long story.");
-        model->sendRequest(held);
+        model->reviewOperations().sendRequest(held);
         QCOMPARE(agent->pending(), std::optional<QString>(held));
         QTest::qWait(answerPause);
         QElapsedTimer decline;
@@ -317,7 +319,7 @@ class RealClaudeTest : public QObject {
         pressKey(view, Qt::Key_C, QStringLiteral("\x03"), Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::idle, 60000);
         const QString after = QStringLiteral("After the interrupt.");
-        model->sendRequest(after);
+        model->reviewOperations().sendRequest(after);
         QTest::qWait(1500); // ticks of the activity timer that would type it
         QCOMPARE(agent->pending(), std::optional<QString>(after));
         QVERIFY(!screenText(screen).contains(after));

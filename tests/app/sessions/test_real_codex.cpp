@@ -1,6 +1,7 @@
 #include "app/model/operation_status.h"
-#include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/platform/appearance.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
@@ -19,6 +20,7 @@
 #include "support/artefacts.h"
 #include "support/isolation.h"
 #include "support/real_agents.h"
+#include "support/registered_model.h"
 #include "support/session_helpers.h"
 #include "support/terminal_screen.h"
 
@@ -313,7 +315,7 @@ class RealCodexTest : public QObject {
     void aRequestAtThePromptIsTypedAtOnce() {
         // The registry's model lives on, as in the program, while the finished turn's round is recorded.
         RepositoryRegistry::shared().setSessionsFactory(StoreSessionAccess::factory());
-        RepositoryModel* model = RepositoryRegistry::shared().model(workDir);
+        testing::RegisteredModel model = RepositoryRegistry::shared().model(workDir);
         const auto session = SessionStore::of(*model).open(SessionKind::codex, workDir, false);
         QWidget window;
         showIn(window, session, false);
@@ -336,7 +338,7 @@ class RealCodexTest : public QObject {
         QVERIFY2(tab.helpText().endsWith(QStringLiteral(" \u00b7 Waiting for you")),
                  qPrintable(tab.helpText()));
         const QString note = QStringLiteral("Note on a.txt line 1: keep it");
-        model->sendRequest(note);
+        model->reviewOperations().sendRequest(note);
         QCOMPARE(model->status().notice(),
                  QStringLiteral("Request typed into Codex. Check it and press Return to send."));
         QCOMPARE(session->pending(), std::nullopt);

@@ -1,11 +1,14 @@
-#include "app/model/model_fixture.h"
+#include "app/model/draft_note.h"
 #include "app/model/operation_status.h"
+#include "app/model/repository_fixture.h"
+#include "app/model/review_operations.h"
 #include "app/sessions/session_body.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/session_tab.h"
 #include "app/sessions/terminal_session.h"
 #include "app/ui/tokens.h"
 #include "kit/json/uuid_text.h"
+#include "kit/review/review_record.h"
 #include "kit/sessions/saved_session.h"
 #include "support/artefacts.h"
 #include "support/preference_waits.h"
@@ -23,15 +26,15 @@ QString workDir;
 // A stub agent started in a repository of its own, with bracketed paste turned off once it is up.
 struct PastelessStub {
     TempRepo repo;
-    std::unique_ptr<RepositoryModel> model;
+    ViewModel model;
     std::shared_ptr<TerminalSession> agent;
     QString id;
 
     PastelessStub(RecordingWatchers& watchers, SessionKind kind) {
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         repo.write(QStringLiteral(".git/info/exclude"), "*.log\n*.commands\n");
-        model = makeModel(repo.path(), watchers);
-        run(model->start());
+        model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         agent = SessionStore::of(*model).open(kind, repo.path(), true);
         id = UuidText::format(agent->id());
     }
@@ -132,7 +135,7 @@ class RequestBarTest : public QObject {
         const SessionTab tab(agent, QUuid::createUuid(), std::nullopt, 1, true, {});
         QVERIFY(tab.helpText().endsWith(QStringLiteral("Waiting for you")));
 
-        model->sendRequest(QStringLiteral("please look"));
+        model->reviewOperations().sendRequest(QStringLiteral("please look"));
         QCOMPARE(
             model->status().notice(),
             QStringLiteral("Codex does not take pasted text right now. The request goes in when it does."));
@@ -153,9 +156,9 @@ class RequestBarTest : public QObject {
         const QString root = stub.repo.path();
         stub.model->setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
                                            QStringLiteral("a"), QString(), QStringLiteral("look here")});
-        stub.model->saveDraftNote();
+        stub.model->reviewOperations().saveDraftNote();
         const QUuid note = stub.model->record().notes.constLast().id;
-        stub.model->sendOpenNotes();
+        stub.model->reviewOperations().sendOpenNotes();
         const std::optional<QString> held = stub.agent->pending();
         QVERIFY(held);
         QCOMPARE(stub.agent->pendingNotes(), QList<QUuid>{note});
@@ -178,8 +181,8 @@ class RequestBarTest : public QObject {
         QCOMPARE(saved->first().pending, held);
         QCOMPARE(saved->first().pendingNotes, QList<QUuid>{note});
 
-        auto model = makeModel(root, watchers);
-        run(model->start());
+        auto model = makeViewModel(root, watchers);
+        run(model.start());
         SessionStore& store = SessionStore::of(*model);
         const std::shared_ptr<TerminalSession> restored = store.session(session);
         QVERIFY(restored);

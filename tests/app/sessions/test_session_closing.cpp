@@ -1,4 +1,4 @@
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "app/sessions/session_closing.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/shell_fakes.h"
@@ -39,7 +39,7 @@ class SessionClosingTest : public QObject {
         QFETCH(QString, question);
         QFETCH(QString, informative);
         TempRepo repo;
-        auto model = makeModel(repo.path(), watchers);
+        auto model = makeViewModel(repo.path(), watchers);
         SessionStore& store = SessionStore::of(*model);
         const QString worktree = model->worktreeState().selectedPath();
         const auto session = store.open(SessionKind(kind), worktree, true);
@@ -74,7 +74,7 @@ class SessionClosingTest : public QObject {
     // Nothing is lost with a shell at its prompt, so Close Session asks nothing.
     void aShellAtItsPromptClosesWithoutAsking() {
         TempRepo repo;
-        auto model = makeModel(repo.path(), watchers);
+        auto model = makeViewModel(repo.path(), watchers);
         SessionStore& store = SessionStore::of(*model);
         const QString worktree = model->worktreeState().selectedPath();
         const auto session = store.open(SessionKind::shell, worktree, true);
@@ -89,7 +89,7 @@ class SessionClosingTest : public QObject {
 
     void anExitedSessionClosesWithoutAsking() {
         TempRepo repo;
-        auto model = makeModel(repo.path(), watchers);
+        auto model = makeViewModel(repo.path(), watchers);
         SessionStore& store = SessionStore::of(*model);
         const QString worktree = model->worktreeState().selectedPath();
         FakeAlerts alerts;

@@ -1,4 +1,5 @@
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
+#include "app/model/worktree_operations.h"
 #include "app/platform/appearance.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/launcher.h"
@@ -44,14 +45,14 @@ QStringList titles(const SessionsPanel& panel) {
 struct PanelBench {
     TempRepo repo;
     RecordingWatchers watchers;
-    std::unique_ptr<RepositoryModel> model;
+    ViewModel model;
     std::unique_ptr<SessionStore> store;
     std::unique_ptr<SessionsPanel> panel;
 
     explicit PanelBench(QSize size) {
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        model = makeModel(repo.path(), watchers);
-        run(model->start());
+        model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         store = std::make_unique<SessionStore>(repo.path());
         panel = std::make_unique<SessionsPanel>(*model, *store);
         panel->resize(size);
@@ -82,7 +83,7 @@ class SessionsPanelTest : public QObject {
     // dimmed pane, the zoomed pane alone, and closing the other tabs.
     void thePanelOverRealSessions() {
         PanelBench bench(QSize(700, 420));
-        const std::unique_ptr<RepositoryModel>& model = bench.model;
+        const ViewModel& model = bench.model;
         SessionStore& store = *bench.store;
         SessionsPanel& panel = *bench.panel;
         QVERIFY(qobject_cast<Launcher*>(panel.content()));
@@ -165,7 +166,7 @@ class SessionsPanelTest : public QObject {
     // "Start All Shells" counts the shells of its tab that are not running, as they start and stop.
     void startAllShellsFollowsItsTab() {
         PanelBench bench(QSize(700, 420));
-        const std::unique_ptr<RepositoryModel>& model = bench.model;
+        const ViewModel& model = bench.model;
         SessionStore& store = *bench.store;
         SessionsPanel& panel = *bench.panel;
         const QString here = model->worktreeState().selectedPath();
@@ -230,7 +231,7 @@ class SessionsPanelTest : public QObject {
     // always in sight, and numbers follow renames.
     void manyTabsScrollAndRenumber() {
         PanelBench bench(QSize(640, 300));
-        const std::unique_ptr<RepositoryModel>& model = bench.model;
+        const ViewModel& model = bench.model;
         SessionStore& store = *bench.store;
         SessionsPanel& panel = *bench.panel;
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -339,17 +340,17 @@ class SessionsPanelTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RecordingWatchers watchers;
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         model->setIsReviewing(true);
-        model->startAgent(SessionKind::shell, QStringLiteral("  \n "));
+        model->worktreeOperations().startAgent(SessionKind::shell, QStringLiteral("  \n "));
         QVERIFY(!model->isReviewing());
         SessionStore& store = SessionStore::of(*model);
         QCOMPARE(store.worktreeSessions(model->worktreeState().selectedPath()).size(), 1);
         QVERIFY(store.activeSession(model->worktreeState().selectedPath())->runState().isRunning());
         QVERIFY(!store.activeSession(model->worktreeState().selectedPath())->pending());
 
-        model->startAgent(SessionKind::shell, QStringLiteral(" run the tests\x03 "));
+        model->worktreeOperations().startAgent(SessionKind::shell, QStringLiteral(" run the tests\x03 "));
         QCOMPARE(store.worktreeSessions(model->worktreeState().selectedPath()).size(), 2);
         QCOMPARE(store.activeSession(model->worktreeState().selectedPath())->pending(),
                  AgentRequest::sanitized(QStringLiteral("run the tests\x03")));

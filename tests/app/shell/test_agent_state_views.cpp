@@ -1,5 +1,5 @@
 #include "app/model/front_repository.h"
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
@@ -9,6 +9,7 @@
 #include "app/shell/repository_window.h"
 #include "app/shell/shell_fakes.h"
 #include "kit/json/uuid_text.h"
+#include "support/registered_model.h"
 #include "support/session_helpers.h"
 
 #include <QMenu>
@@ -50,7 +51,7 @@ class AgentStateViewsTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         repo.write(QStringLiteral(".git/info/exclude"), "*.log\n*.commands\n");
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

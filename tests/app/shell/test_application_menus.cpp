@@ -1,9 +1,11 @@
 #include "app/model/answering_chooser.h"
 #include "app/model/front_repository.h"
-#include "app/model/model_fixture.h"
+#include "app/model/history_operations.h"
 #include "app/model/operation_status.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_fixture.h"
 #include "app/model/repository_registry.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/clone_request.h"
@@ -11,7 +13,9 @@
 #include "app/shell/welcome_view.h"
 #include "app/ui/key_chords.h"
 #include "app/ui/tokens.h"
+#include "kit/review/discard_record.h"
 #include "shell_fakes.h"
+#include "support/registered_model.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
 
@@ -112,12 +116,12 @@ class ApplicationMenusTest : public QObject {
 
     void applyPatchFollowsTheFrontModel() {
         TempRepo repo;
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         QAction* patch =
             item(menu(window.menuBar(), QStringLiteral("&File")), QStringLiteral("Apply Patch…"));
         auto chooser = std::make_shared<AnsweringChooser>();
-        model->setFileChooser(chooser);
+        model->historyOperations().setFileChooser(chooser);
         FrontRepository::shared().setModel(nullptr);
         QVERIFY(!patch->isEnabled());
         FrontRepository::shared().setModel(model);
@@ -134,9 +138,9 @@ class ApplicationMenusTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         repo.write(QStringLiteral("a.txt"), "changed\n");
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
-        run(model->start());
+        run(model.start());
         FrontRepository::shared().setModel(model);
         QMenu* edit = menu(window.menuBar(), QStringLiteral("&Edit"));
         QAction* undo = item(edit, QStringLiteral("Undo"));
@@ -145,7 +149,7 @@ class ApplicationMenusTest : public QObject {
         QVERIFY(!undo->isEnabled());
 
         QCOMPARE(model->worktreeState().changes().size(), 1);
-        run(model->discard(model->worktreeState().changes().first(), std::nullopt));
+        run(model->reviewOperations().discard(model->worktreeState().changes().first(), std::nullopt));
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
         // The record announces the discard, so the undo key acts at once, before the menu is opened.
         QVERIFY(undo->isEnabled());

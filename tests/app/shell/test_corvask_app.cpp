@@ -1,8 +1,8 @@
 #include "app/model/front_repository.h"
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
-#include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/repository_state.h"
 #include "app/model/window_opener.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/global_hot_key.h"
@@ -16,6 +16,7 @@
 #include "shell_fakes.h"
 #include "support/another_owner.h"
 #include "support/preference_waits.h"
+#include "support/registered_model.h"
 #include "support/session_helpers.h"
 #include "support/temp_repo.h"
 
@@ -263,7 +264,7 @@ class CorvaskAppTest : public QObject {
         if (repositoryWindow) {
             app->captureWindowActions();
             WindowOpener::shared().openRepositoryWindow(repo.path());
-            RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+            RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
             QVERIFY(model->status().errorMessage());
             QVERIFY2(model->status().errorMessage()->endsWith(said),
                      qPrintable(*model->status().errorMessage()));
@@ -303,7 +304,7 @@ class CorvaskAppTest : public QObject {
         QVERIFY(windows[0]->screen()->availableGeometry().contains(windows[0]->frameGeometry()));
         QVERIFY(!app->welcomeWindow()->isVisible());
         // The worktree of the last folder is selected; the plain folder opened nothing.
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().selectedPath(), QDir::cleanPath(repo.path()), 20000);
         QCoro::waitFor(app->openFolders({linked + QStringLiteral("/.")}));
         QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().selectedPath(), linked, 20000);

@@ -1,6 +1,6 @@
 #include "app/model/history_model.h"
-#include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/repository_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
@@ -11,6 +11,7 @@
 #include "app/views/history/history_view.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
+#include "support/registered_model.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
 
@@ -117,7 +118,7 @@ class HistorySubjectsTest : public QObject {
                 repo.commitFile(QStringLiteral("f.txt"), QByteArray::number(i),
                                 QString::fromUtf8(phrases.at(i % phrases.size())));
         }
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         window.resize(1440, 900); // the test screen is smaller than the window opens on one
         window.show();

@@ -1,8 +1,9 @@
-#include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
+#include "app/model/repository_fixture.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_opener.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_operations.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
@@ -11,6 +12,7 @@
 #include "app/shell/repository_window.h"
 #include "shell_fakes.h"
 #include "support/preference_waits.h"
+#include "support/registered_model.h"
 #include "support/widgets_test_main.h"
 
 #include <QDBusConnection>
@@ -100,7 +102,7 @@ class NotificationRouterTest : public QObject {
         QVERIFY(testing::writeSetting(QStringLiteral("notifyAgents"), value));
     }
 
-    static QUuid selectedIn(RepositoryModel* model, const QString& worktree) {
+    static QUuid selectedIn(const RegisteredModel& model, const QString& worktree) {
         return SessionStore::of(*model).selected().value(worktree);
     }
 
@@ -237,7 +239,7 @@ class NotificationRouterTest : public QObject {
         shell.app->captureWindowActions();
         Linked linked;
         const QString root = linked.repo.path();
-        RepositoryModel* model = RepositoryRegistry::shared().model(root);
+        RegisteredModel model = RepositoryRegistry::shared().model(root);
         WindowOpener::shared().openRepositoryWindow(root);
         QPointer<RepositoryWindow> window = shell.app->repositoryWindow(root);
         QVERIFY(window);
@@ -268,7 +270,7 @@ class NotificationRouterTest : public QObject {
         // A shared session shows in the worktree shown now.
         settle(*model);
         model->presentation()->setHidesTerminal(true);
-        run(model->selectWorktree(main));
+        run(model->worktreeOperations().selectWorktree(main));
         QSignalSpy worktreeChanges(&model->worktreeState(), &WorktreeState::selectedPathChanged);
         server->click(postAndWait(false, *shared));
         QTRY_COMPARE_WITH_TIMEOUT(selectedIn(model, main), shared->id(), 30000);
@@ -292,7 +294,7 @@ class NotificationRouterTest : public QObject {
     // its default action.
     void onlyTheServersClicksOnOurNotificationsCount() {
         TempRepo repo;
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         const QString worktree = model->worktreeState().selectedPath();
         SessionStore& store = SessionStore::of(*model);
         const auto a = store.open(SessionKind::claude, worktree, false);

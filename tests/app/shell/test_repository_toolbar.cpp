@@ -1,6 +1,6 @@
 #include "app/model/branch_state.h"
-#include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
+#include "app/model/repository_fixture.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
 #include "app/shell/repository_toolbar.h"
@@ -14,6 +14,7 @@
 #include "kit/review/review_note.h"
 #include "kit/review/review_record.h"
 #include "support/operation_status_writer.h"
+#include "support/registered_model.h"
 #include "support/widgets_test_main.h"
 
 #include <QAccessible>
@@ -67,15 +68,15 @@ std::shared_ptr<TempRepo> arrange(TempRepo& repo, const QString& state) {
 // A started model of a repository with one commit on main, and a toolbar over it.
 struct Started {
     TempRepo repo;
-    std::unique_ptr<RepositoryModel> model;
+    ViewModel model;
     WindowState state;
     std::unique_ptr<RepositoryToolbar> toolbar;
 
     explicit Started(RecordingWatchers& watchers) {
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        model = makeModel(repo.path(), watchers);
-        run(model->start());
-        toolbar = std::make_unique<RepositoryToolbar>(model.get(), &state);
+        model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        toolbar = std::make_unique<RepositoryToolbar>(model.model(), &state);
     }
     ~Started() {
         toolbar.reset();
@@ -114,10 +115,10 @@ class RepositoryToolbarTest : public QObject {
         QFETCH(QStringList, help);
         TempRepo repo;
         std::shared_ptr<TempRepo> origin = arrange(repo, state);
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         WindowState windowState;
-        RepositoryToolbar toolbar(model.get(), &windowState);
+        RepositoryToolbar toolbar(model.model(), &windowState);
 
         QStringList labels, helps;
         for (ToolbarButton* button :
@@ -152,10 +153,10 @@ class RepositoryToolbarTest : public QObject {
         QList<std::shared_ptr<TempRepo>> kept;
         for (int index = 0; index < remotes; ++index)
             kept.append(repo.addBareRemote(QStringLiteral("remote%1").arg(index)));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         WindowState windowState;
-        RepositoryToolbar toolbar(model.get(), &windowState);
+        RepositoryToolbar toolbar(model.model(), &windowState);
         QCOMPARE(toolbar.fetchButton()->toolTip(), help);
         QVERIFY(toolbar.shows(toolbar.fetchButton()));
         settle(*model);
@@ -163,7 +164,7 @@ class RepositoryToolbarTest : public QObject {
 
     void reviewItemsShowWithReviewAndHistory() {
         Started started(watchers);
-        RepositoryModel* model = started.model.get();
+        RegisteredModel model = started.model.model();
         RepositoryToolbar& toolbar = *started.toolbar;
         using Items = QList<QWidget*>;
         QCOMPARE(toolbar.shownItems(),
@@ -209,7 +210,7 @@ class RepositoryToolbarTest : public QObject {
 
     void itemsWriteOnlyChangedValues() {
         Started started(watchers);
-        RepositoryModel* model = started.model.get();
+        RegisteredModel model = started.model.model();
         RepositoryToolbar& toolbar = *started.toolbar;
         model->setIsReviewing(true);
         QSignalSpy history(model->presentation(), &WindowPresentation::showsHistoryChanged);
@@ -254,7 +255,7 @@ class RepositoryToolbarTest : public QObject {
 
     void roundBadgeAndReviewHelp() {
         Started started(watchers);
-        RepositoryModel* model = started.model.get();
+        RegisteredModel model = started.model.model();
         RepositoryToolbar& toolbar = *started.toolbar;
         const QString reviewChord = chordText(ActionId::toggleReview);
         QCOMPARE(toolbar.reviewToggle()->badge(), std::nullopt);
@@ -301,12 +302,12 @@ class RepositoryToolbarTest : public QObject {
 
     void worktreeMenuListsRowsAndRemovesOnlyLinkedOnes() {
         Linked linked;
-        auto model = makeModel(linked.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(linked.repo.path(), watchers);
+        run(model.start());
         auto sessions = std::make_unique<ScriptedSessions>();
         sessions->add(idleAgent(SessionAccess::Kind::codex, linked.linked))->agentState = AgentState::waiting;
         sessions->add(idleAgent(SessionAccess::Kind::claude, model->worktreeState().selectedPath()));
-        model->setSessions(std::move(sessions));
+        model.setSessions(std::move(sessions));
         ReviewRecord record = model->record();
         for (int note = 0; note < 2; ++note)
             record.notes.append(ReviewNote::make(linked.linked, QStringLiteral("a.txt"),
@@ -317,7 +318,7 @@ class RepositoryToolbarTest : public QObject {
                         linked.linked, true);
         model->setRecord(record);
         WindowState windowState;
-        RepositoryToolbar toolbar(model.get(), &windowState);
+        RepositoryToolbar toolbar(model.model(), &windowState);
 
         QCOMPARE(toolbar.worktreeButton()->label(), QStringLiteral("main (main worktree)"));
         QCOMPARE(toolbar.worktreeButton()->toolTip(), QStringLiteral("Switch worktree"));
@@ -361,10 +362,10 @@ class RepositoryToolbarTest : public QObject {
                   QStringLiteral("HEAD~1")});
         repo.git({QStringLiteral("update-ref"), QStringLiteral("refs/remotes/origin/main"),
                   QStringLiteral("HEAD")});
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         WindowState windowState;
-        RepositoryToolbar toolbar(model.get(), &windowState);
+        RepositoryToolbar toolbar(model.model(), &windowState);
         QCOMPARE(toolbar.pullButton()->label(), QStringLiteral("Pull"));
 
         toolbar.fetchButton()->click();
@@ -384,7 +385,7 @@ class RepositoryToolbarTest : public QObject {
         settle(*model);
 
         repo.commitFile(QStringLiteral("c.txt"), "c\n");
-        run(model->refresh());
+        run(model.refresh());
         toolbar.pushButton()->click();
         const QString head = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -403,8 +404,8 @@ class RepositoryToolbarTest : public QObject {
     void grabsInLightAndDark() {
         TempRepo repo;
         std::shared_ptr<TempRepo> origin = arrange(repo, QStringLiteral("ahead 2"));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         ReviewRecord record = model->record();
         record.addRound(Round{2, QStringLiteral("tree"), QStringLiteral("commit"),
                               QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
@@ -420,7 +421,7 @@ class RepositoryToolbarTest : public QObject {
                 QWidget frame;
                 Tokens::forceAppearance(&frame, dark);
                 WindowState windowState;
-                auto* toolbar = new RepositoryToolbar(model.get(), &windowState, &frame);
+                auto* toolbar = new RepositoryToolbar(model.model(), &windowState, &frame);
                 frame.resize(900, toolbar->sizeHint().height());
                 toolbar->resize(frame.size());
                 frame.show();

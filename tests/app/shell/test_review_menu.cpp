@@ -1,8 +1,9 @@
 #include "app/model/front_repository.h"
 #include "app/model/hunk_stop.h"
-#include "app/model/model_fixture.h"
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
+#include "app/model/repository_fixture.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/shell/application_menus.h"
 #include "app/ui/key_chords.h"
@@ -113,9 +114,9 @@ class ReviewMenuTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "1\n2\n");
         repo.write(QStringLiteral("a.txt"), "1\nTWO\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
-        FrontRepository::shared().setModel(model.get());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        FrontRepository::shared().setModel(model.model());
         QStringList fresh = bare;
         // Nothing folded, no hunk moved to and no upstream: Unfold, Add Note and the pull request wait.
         for (const int row : {0, 1, 2, 9, 10, 11, 12, 13, 24, 27})
@@ -131,7 +132,7 @@ class ReviewMenuTest : public QObject {
         ReviewRecord record = model->record();
         record.notes.append(testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("why?")));
         model->setRecord(record);
-        run(model->recordRound());
+        run(model->reviewOperations().recordRound());
         model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
         model->presentation()->setCollapsedFiles({QStringLiteral("b.txt")});
         BranchStateWriter::setTracking(model->branchState(), {QStringLiteral("origin/main"), 0, 0});
@@ -140,7 +141,7 @@ class ReviewMenuTest : public QObject {
         QVERIFY2(busy.filter(QStringLiteral(" (x)")).isEmpty(), qPrintable(busy.join(QLatin1Char('\n'))));
 
         // Lines selected while whitespace is hidden can be neither staged nor discarded.
-        model->setIgnoresWhitespace(true);
+        model->reviewOperations().setIgnoresWhitespace(true);
         QStringList hidden = items(menu);
         QCOMPARE(hidden.filter(QStringLiteral(" (x)")),
                  (QStringList{"Stage or Unstage Selected Lines (x)", "Discard Selected Lines (x)"}));

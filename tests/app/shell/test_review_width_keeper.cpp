@@ -1,5 +1,5 @@
-#include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/repository_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
@@ -8,6 +8,7 @@
 #include "app/ui/tokens.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
+#include "support/registered_model.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
 
@@ -68,7 +69,7 @@ class ReviewWidthKeeperTest : public QObject {
 
     void hidingAndShowingTheTerminalKeepsBothWidths() {
         TempRepo repo;
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         window.resize(RepositoryWindow::defaultSize);
         window.show();
@@ -122,7 +123,7 @@ class ReviewWidthKeeperTest : public QObject {
         QFETCH(int, width);
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         window.resize(width, 900);
         window.show();
@@ -171,7 +172,7 @@ class ReviewWidthKeeperTest : public QObject {
 
     void resizingRecordsAndASecondWindowOpensWithTheWidths() {
         TempRepo repo;
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         model->setIsReviewing(true);
         RepositoryWindow first(repo.path(), model, shell->app.get());
         first.resize(RepositoryWindow::defaultSize);
@@ -198,7 +199,7 @@ class ReviewWidthKeeperTest : public QObject {
 
     void givesUpWhenThePanesNeverSettle() {
         TempRepo repo;
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         window.resize(RepositoryWindow::defaultSize);
         window.show();

@@ -1,5 +1,5 @@
 #include "app/model/front_repository.h"
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "app/model/repository_registry.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
@@ -10,6 +10,7 @@
 #include "app/ui/key_chords.h"
 #include "app/ui/tokens.h"
 #include "support/artefacts.h"
+#include "support/registered_model.h"
 #include "support/session_helpers.h"
 #include "support/terminal_screen.h"
 #include "support/worktree_state_writer.h"
@@ -148,7 +149,7 @@ class SessionMenuTest : public QObject {
     void itemsFollowTheFrontModelAndItsSessions() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         QMenuBar* bar = window.menuBar();
         FrontRepository::shared().setModel(nullptr);
@@ -218,7 +219,7 @@ class SessionMenuTest : public QObject {
 
         // Another worktree shown: its own (none) count, not the ones above.
         Linked other;
-        RepositoryModel* elsewhere = RepositoryRegistry::shared().model(other.repo.path());
+        RegisteredModel elsewhere = RepositoryRegistry::shared().model(other.repo.path());
         FrontRepository::shared().setModel(elsewhere);
         QCOMPARE(enabled(bar), always);
         WorktreeStateWriter::setSelectedPath(elsewhere->worktreeState(), other.linked);

@@ -1,5 +1,5 @@
 #include "app/model/front_repository.h"
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
@@ -33,7 +33,7 @@ struct Window {
     QAction* menuAction = new QAction(&widget);
     int menuTriggers = 0;
 
-    explicit Window(RepositoryModel& model) {
+    explicit Window(RepositoryModel* model) {
         auto* emulator = new TerminalEmulator;
         terminal = new AgentTerminalView(emulator, nullptr, &widget);
         emulator->setParent(terminal);
@@ -47,7 +47,7 @@ struct Window {
         widget.show();
         QApplication::setActiveWindow(&widget);
         field->setFocus();
-        FrontRepository::shared().setModel(&model);
+        FrontRepository::shared().setModel(model);
     }
     ~Window() { FrontRepository::shared().setModel(nullptr); }
 };
@@ -85,9 +85,9 @@ class ShortcutMonitorTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
-        Window window(*model);
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        Window window(model.model());
         SessionStore& store = SessionStore::of(*model);
         const QString worktree = model->worktreeState().selectedPath();
 
@@ -180,9 +180,9 @@ class ShortcutMonitorTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
-        Window window(*model);
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        Window window(model.model());
         window.widget.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window.widget));
         QWindow* handle = window.widget.windowHandle();
@@ -211,9 +211,9 @@ class ShortcutMonitorTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
-        Window window(*model);
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        Window window(model.model());
         int interrupts = 0;
         window.terminal->onInterruptKey = [&interrupts] { ++interrupts; };
         window.terminal->setFocus();
@@ -246,11 +246,11 @@ class ShortcutMonitorTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         SessionStore& store = SessionStore::of(*model);
         {
-            Window window(*model);
+            Window window(model.model());
             store.open(SessionKind::shell, model->worktreeState().selectedPath(), false);
             QTest::keyClick(window.field, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
             QVERIFY(store.sessions().isEmpty());

@@ -1,6 +1,6 @@
 #include "app/model/front_repository.h"
-#include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
+#include "app/model/repository_fixture.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_host.h"
@@ -62,9 +62,9 @@ class TerminalCommandsTest : public QObject {
     void clearBufferEmptiesTheFrontShell() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
-        FrontRepository::shared().setModel(model.get());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        FrontRepository::shared().setModel(model.model());
         TerminalFindCommands::clearBuffer(); // no session: nothing to clear
 
         const auto shell =

@@ -1,6 +1,7 @@
 #include "app/model/front_repository.h"
-#include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/repository_state.h"
+#include "app/model/review_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
@@ -9,6 +10,7 @@
 #include "app/shell/shell_fakes.h"
 #include "app/ui/tokens.h"
 #include "support/artefacts.h"
+#include "support/registered_model.h"
 #include "support/session_helpers.h"
 #include "support/temp_repo.h"
 #include "support/terminal_screen.h"
@@ -88,7 +90,7 @@ class TerminalPaneShowingTest : public QObject {
         QFETCH(bool, split);
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         window.resize(1440, 900);
         window.show();
@@ -123,10 +125,10 @@ class TerminalPaneShowingTest : public QObject {
         QStringList faults;
         for (int round = 0; round < 20; ++round) {
             const qsizetype before = sizesIn(log).size(); // hidden, it sends no size either
-            model->toggleTerminal();
+            model->reviewOperations().toggleTerminal();
             QTRY_VERIFY(!view->isVisible());
             QTest::qWait(100); // hidden for a while, as a user leaves it: the window lays out without it
-            model->toggleTerminal();
+            model->reviewOperations().toggleTerminal();
             QTRY_VERIFY(view->isVisible());
             QTest::qWait(200); // any later size would be sent by now
             QCOMPARE(QSize(screen.columns(), screen.rows()), shown);

@@ -1,10 +1,12 @@
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "app/model/resolved_notes.h"
+#include "app/model/review_operations.h"
 #include "app/shell/toasts.h"
 #include "app/ui/toast.h"
 #include "app/ui/tokens.h"
 #include "kit/git/diff_scope.h"
 #include "kit/review/discard_record.h"
+#include "kit/review/review_record.h"
 #include "support/operation_status_writer.h"
 #include "support/widgets_test_main.h"
 
@@ -87,11 +89,11 @@ class ToastsTest : public QObject {
   private Q_SLOTS:
     void threeToastsStackInOrder() {
         TempRepo repo;
-        auto model = makeModel(repo.path(), watchers);
+        auto model = makeViewModel(repo.path(), watchers);
         QWidget window;
         window.resize(1000, 600);
         ManualWaits waits;
-        Toasts toasts(model.get(), &window, waits.wait());
+        Toasts toasts(model.model(), &window, waits.wait());
         window.show();
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("Pushed main to origin."));
         model->setLastResolved(resolved(3));
@@ -118,11 +120,11 @@ class ToastsTest : public QObject {
 
     void dismissClearsEachProperty() {
         TempRepo repo;
-        auto model = makeModel(repo.path(), watchers);
+        auto model = makeViewModel(repo.path(), watchers);
         QWidget window;
         window.resize(1000, 600);
         ManualWaits waits;
-        Toasts toasts(model.get(), &window, waits.wait());
+        Toasts toasts(model.model(), &window, waits.wait());
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("n"));
         model->setLastResolved(resolved(1));
         model->setLastDiscard(DiscardRecord::lineDiscard(repo.path(), QStringLiteral("a.txt"), {}));
@@ -137,10 +139,10 @@ class ToastsTest : public QObject {
 
     void noticeTimerIsKeyedByItsText() {
         TempRepo repo;
-        auto model = makeModel(repo.path(), watchers);
+        auto model = makeViewModel(repo.path(), watchers);
         QWidget window;
         ManualWaits waits;
-        Toasts toasts(model.get(), &window, waits.wait());
+        Toasts toasts(model.model(), &window, waits.wait());
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("first"));
         QCOMPARE(waits.started.size(), 1);
         QCOMPARE(waits.started[0].milliseconds, Toasts::autoDismissMilliseconds);
@@ -159,10 +161,10 @@ class ToastsTest : public QObject {
 
     void resolvedTimerIsKeyedByItsId() {
         TempRepo repo;
-        auto model = makeModel(repo.path(), watchers);
+        auto model = makeViewModel(repo.path(), watchers);
         QWidget window;
         ManualWaits waits;
-        Toasts toasts(model.get(), &window, waits.wait());
+        Toasts toasts(model.model(), &window, waits.wait());
         model->setLastResolved(resolved(2));
         toasts.toast(Kind::resolved)->dismissButton()->click();
         const ResolvedNotes other = resolved(1);
@@ -186,11 +188,11 @@ class ToastsTest : public QObject {
     void branchFollowsACommitNotice() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         QWidget window;
         ManualWaits waits;
-        Toasts toasts(model.get(), &window, waits.wait());
+        Toasts toasts(model.model(), &window, waits.wait());
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("Pushed main to origin."));
         QCOMPARE(buttonTexts(toasts.toast(Kind::notice)), QStringList{});
         OperationStatusWriter::setNotice(
@@ -208,13 +210,14 @@ class ToastsTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("dir/a.txt"), "one\n");
         repo.write(QStringLiteral("dir/a.txt"), "two\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
-        run(model->discard(changedFile(*model, QStringLiteral("dir/a.txt")), std::nullopt));
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        run(model->reviewOperations().discard(changedFile(*model, QStringLiteral("dir/a.txt")),
+                                              std::nullopt));
         QCOMPARE(repo.read(QStringLiteral("dir/a.txt")), QByteArray("one\n"));
         QWidget window;
         ManualWaits waits;
-        Toasts toasts(model.get(), &window, waits.wait());
+        Toasts toasts(model.model(), &window, waits.wait());
         QCOMPARE(toasts.toast(Kind::discard)->label()->text(), QStringLiteral("Discarded changes in a.txt."));
         QPushButton* undo = toasts.toast(Kind::discard)->buttons().first();
         undo->click();
@@ -228,7 +231,7 @@ class ToastsTest : public QObject {
 
     void longNoticesWrapWithinTheColumn() {
         TempRepo repo;
-        auto model = makeModel(repo.path(), watchers);
+        auto model = makeViewModel(repo.path(), watchers);
         const QString longNotice = QStringLiteral("Rebased feature onto main. 14 commits were replayed and "
                                                   "the branch now starts at the tip of main, "
                                                   "so the review shows the work again from there.");
@@ -236,7 +239,7 @@ class ToastsTest : public QObject {
             QWidget window;
             window.resize(width, 600);
             ManualWaits waits;
-            Toasts toasts(model.get(), &window, waits.wait());
+            Toasts toasts(model.model(), &window, waits.wait());
             OperationStatusWriter::setNotice(model->status(), QStringLiteral("Fetched."));
             QVERIFY(toasts.toast(Kind::notice)->isOneLine());
             OperationStatusWriter::setNotice(model->status(), longNotice);
@@ -251,10 +254,10 @@ class ToastsTest : public QObject {
 
     void textsArePlain() {
         TempRepo repo;
-        auto model = makeModel(repo.path(), watchers);
+        auto model = makeViewModel(repo.path(), watchers);
         QWidget window;
         ManualWaits waits;
-        Toasts toasts(model.get(), &window, waits.wait());
+        Toasts toasts(model.model(), &window, waits.wait());
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("Created <b>x</b>"));
         QCOMPARE(toasts.toast(Kind::notice)->label()->textFormat(), Qt::PlainText);
         model->setLastDiscard(DiscardRecord::lineDiscard(repo.path(), QStringLiteral("<i>b</i>.txt"), {}));
@@ -263,7 +266,7 @@ class ToastsTest : public QObject {
 
     void grabsInLightAndDark() {
         TempRepo repo;
-        auto model = makeModel(repo.path(), watchers);
+        auto model = makeViewModel(repo.path(), watchers);
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
         QDir().mkpath(folder);
         for (const bool dark : {false, true}) {
@@ -272,7 +275,7 @@ class ToastsTest : public QObject {
             Tokens::forceAppearance(&window, dark);
             window.resize(620, 300);
             ManualWaits waits;
-            Toasts toasts(model.get(), &window, waits.wait());
+            Toasts toasts(model.model(), &window, waits.wait());
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             model->setLastDiscard(

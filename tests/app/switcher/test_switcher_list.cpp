@@ -1,4 +1,4 @@
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "app/sessions/session_store.h"
 #include "app/switcher/backdrop.h"
 #include "app/switcher/switcher_footer.h"
@@ -248,8 +248,8 @@ class SwitcherListTest : public QObject {
     void drawsRowsOfRealSessions() {
         Linked repo;
         RecordingWatchers watchers;
-        auto model = makeModel(repo.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.repo.path(), watchers);
+        run(model.start());
         SessionStore& store = SessionStore::of(*model);
         const auto waiting = store.open(SessionKind::claude, repo.linked, true);
         const auto idle = store.open(SessionKind::claude, repo.repo.path(), true);
@@ -270,7 +270,7 @@ class SwitcherListTest : public QObject {
         const QList<QUrl> recents = {QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/src/website")),
                                      model->root()};
         const QList<SwitcherRow> rows =
-            SwitcherView::rows(SwitcherSession::collect({model.get()}), recents, QString(),
+            SwitcherView::rows(SwitcherSession::collect({model.model()}), recents, QString(),
                                QDateTime::currentDateTime().addSecs(400));
         QCOMPARE(SwitcherList::presentGroups(rows),
                  (QList<Group>{Group::needsYou, Group::working, Group::other, Group::repositories}));

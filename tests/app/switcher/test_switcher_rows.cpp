@@ -1,4 +1,4 @@
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/session_tab.h"
 #include "app/sessions/sessions_panel.h"
@@ -141,10 +141,10 @@ class SwitcherRowsTest : public QObject {
         TempRepo second;
         second.commitFile(QStringLiteral("b.txt"), "b\n");
         RecordingWatchers watchers;
-        auto a = makeModel(first.repo.path(), watchers);
-        auto b = makeModel(second.path(), watchers);
-        run(a->start());
-        run(b->start());
+        auto a = makeViewModel(first.repo.path(), watchers);
+        auto b = makeViewModel(second.path(), watchers);
+        run(a.start());
+        run(b.start());
         SessionStore& storeA = SessionStore::of(*a);
         const auto inFeature = storeA.open(SessionKind::shell, first.linked, true);
         const auto notStarted = storeA.open(SessionKind::claude, first.repo.path(), false);
@@ -158,7 +158,7 @@ class SwitcherRowsTest : public QObject {
         stopped->stop();
         QVERIFY(!stopped->runState().isRunning());
 
-        const QList<SwitcherSession> collected = SwitcherSession::collect({b.get(), a.get()});
+        const QList<SwitcherSession> collected = SwitcherSession::collect({b.model(), a.model()});
         QList<QUuid> ids;
         for (const SwitcherSession& each : collected)
             ids << each.id;
@@ -188,8 +188,8 @@ class SwitcherRowsTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RecordingWatchers watchers;
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         SessionStore& store = SessionStore::of(*model);
         QList<SessionStore::SessionPointer> shells;
         for (int i = 0; i < 3; ++i)
@@ -204,7 +204,7 @@ class SwitcherRowsTest : public QObject {
             QStringList tabs, rows;
             for (const SessionTab* tab : panel.tabs())
                 tabs << tab->titleText();
-            for (const SwitcherSession& each : SwitcherSession::collect({model.get()}))
+            for (const SwitcherSession& each : SwitcherSession::collect({model.model()}))
                 rows << each.label;
             return std::pair(tabs, rows);
         };

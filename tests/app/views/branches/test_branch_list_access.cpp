@@ -1,5 +1,5 @@
 #include "app/model/history_model.h"
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "app/ui/tokens.h"
 #include "app/views/branches/branch_list.h"
 #include "support/accessible_rows.h"
@@ -16,9 +16,9 @@ using namespace corvask::testing;
 namespace {
 
 // The repository's model with its history loaded.
-std::unique_ptr<RepositoryModel> loadedModel(const TempRepo& repo, RecordingWatchers& watchers) {
-    std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-    run(model->start());
+ViewModel loadedModel(const TempRepo& repo, RecordingWatchers& watchers) {
+    ViewModel model = makeViewModel(repo.path(), watchers);
+    run(model.start());
     run(model->history()->load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
     gitPool().waitForDone();
     QCoreApplication::processEvents();
@@ -39,7 +39,7 @@ class BranchListAccessTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "changed\n");
         repo.git({"stash", "push", "-q", "-m", "tidy up"});
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = loadedModel(repo, watchers);
+        ViewModel model = loadedModel(repo, watchers);
         HistoryModel& history = *model->history();
         BranchList list(*model, history);
         QString menuOf;
@@ -93,7 +93,7 @@ class BranchListAccessTest : public QObject {
         repo.git({"branch", "side"});
         repo.git({"branch", "third"});
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = loadedModel(repo, watchers);
+        ViewModel model = loadedModel(repo, watchers);
         HistoryModel& history = *model->history();
         BranchList list(*model, history);
         QString menuOf;

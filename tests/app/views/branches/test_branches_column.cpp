@@ -1,5 +1,5 @@
 #include "app/model/history_model.h"
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/tokens.h"
@@ -143,8 +143,8 @@ class BranchesColumnTest : public QObject {
         repo.git({"stash", "push", "-q", "-m", "tidy up"});
 
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         HistoryModel& history = *model->history();
         run(history.load(repo.repository(), model->worktreeState().selectedPath(), QStringLiteral("main")));
         settleHistory();
@@ -192,7 +192,7 @@ class BranchesColumnTest : public QObject {
 
         // The menus follow where each branch is checked out.
         auto texts = [](void (*fill)(QMenu&, RepositoryState&, HistoryModel&, const BranchRef&),
-                        RepositoryModel& m, HistoryModel& h, const BranchRef& ref) {
+                        RepositoryState& m, HistoryModel& h, const BranchRef& ref) {
             QMenu menu;
             fill(menu, m, h, ref);
             QStringList list;
@@ -233,8 +233,8 @@ class BranchesColumnTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Start"));
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         HistoryModel& history = *model->history();
         BranchesColumn column(*model, history);
         column.resize(260, 320);
@@ -274,8 +274,8 @@ class BranchesColumnTest : public QObject {
         repo.git({"fetch", "-q", "origin"});
 
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         HistoryModel& history = *model->history();
         run(history.load(repo.repository(), model->worktreeState().selectedPath(), QStringLiteral("main")));
         settleHistory();

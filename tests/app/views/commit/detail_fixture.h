@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app/model/history_fixture.h"
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/tokens.h"
+#include "support/view_model.h"
 
 #include <QDir>
 #include <QUrl>
@@ -13,14 +14,13 @@ namespace corvask::testing {
 
 // A repository model over the temporary repository, with its history loaded and no file watching.
 struct DetailModel {
-    std::unique_ptr<RepositoryModel> model;
+    ViewModel model;
     HistoryModel* history = nullptr;
 
     explicit DetailModel(const TempRepo& repo, std::optional<QString> base = std::nullopt) {
-        model = std::make_unique<RepositoryModel>(QUrl::fromLocalFile(repo.path()),
-                                                  [](const QStringList&, double, std::function<void()>) {
-                                                      return owningWatcher(std::make_unique<int>(0));
-                                                  });
+        model = ViewModel(repo.path(), [](const QStringList&, double, std::function<void()>) {
+            return owningWatcher(std::make_unique<int>(0));
+        });
         history = model->history();
         run(loadModel(*history, repo, std::move(base)));
         settle();

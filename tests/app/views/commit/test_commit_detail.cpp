@@ -144,13 +144,12 @@ class CommitDetailTest : public QObject {
         QCOMPARE(pane.diffView()->status(), CommitDiffView::Status::none);
 
         // A history with no repository loads no diff: the hold ends by itself.
-        RepositoryModel unloaded(QUrl::fromLocalFile(ahead.repo.path()),
-                                 [](const QStringList&, double, std::function<void()>) {
-                                     return owningWatcher(std::make_unique<int>(0));
-                                 });
-        CommitDetail idle(&unloaded);
-        unloaded.history()->select(commitOf(history, ahead.first));
-        QVERIFY(!unloaded.history()->isLoadingDiff());
+        ViewModel unloaded(ahead.repo.path(), [](const QStringList&, double, std::function<void()>) {
+            return owningWatcher(std::make_unique<int>(0));
+        });
+        CommitDetail idle(unloaded.get());
+        unloaded->history()->select(commitOf(history, ahead.first));
+        QVERIFY(!unloaded->history()->isLoadingDiff());
         QVERIFY(idle.diffView()->isHeld());
         QTRY_VERIFY(!idle.diffView()->isHeld());
         settle();

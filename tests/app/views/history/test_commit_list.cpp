@@ -1,4 +1,4 @@
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/ui/tokens.h"
 #include "app/views/history/commit_list.h"
 #include "app/views/history/commit_menu.h"
@@ -7,6 +7,7 @@
 #include "log_fixture.h"
 #include "support/artefacts.h"
 #include "support/branch_state_writer.h"
+#include "support/view_model.h"
 #include "support/widgets_test_main.h"
 
 #include <QDir>
@@ -24,8 +25,8 @@ namespace {
 using Section = HistoryLog::LogSection;
 
 // A model of the repository with its history loaded against the base.
-std::unique_ptr<RepositoryModel> loaded(const TempRepo& repo, std::optional<QString> base) {
-    auto model = std::make_unique<RepositoryModel>(QUrl::fromLocalFile(repo.path()), WatcherFactory{});
+ViewModel loaded(const TempRepo& repo, std::optional<QString> base) {
+    ViewModel model(repo.path(), WatcherFactory{});
     BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
     run(model->history()->load(repo.repository(), repo.path(), std::move(base)));
     return model;
@@ -46,7 +47,7 @@ void click(CommitList& list, qsizetype index, Qt::KeyboardModifiers modifiers = 
 // A straight history of 700 commits, its first page loaded, in a list with the keyboard.
 struct LongLog {
     TempRepo repo;
-    std::unique_ptr<RepositoryModel> model = make(repo);
+    ViewModel model = make(repo);
     CommitList list{model.get()};
 
     LongLog() {
@@ -54,7 +55,7 @@ struct LongLog {
         list.show();
         list.setFocus();
     }
-    static std::unique_ptr<RepositoryModel> make(TempRepo& repo) {
+    static ViewModel make(TempRepo& repo) {
         qint64 clock = 1700000000;
         fastImport(repo, linearCommits("refs/heads/main", 700, clock));
         repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});

@@ -1,8 +1,9 @@
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/views/history/commit_list.h"
 #include "log_fixture.h"
 #include "support/accessible_rows.h"
 #include "support/branch_state_writer.h"
+#include "support/view_model.h"
 #include "support/widgets_test_main.h"
 
 #include <QApplication>
@@ -19,8 +20,7 @@ class CommitListAccessTest : public QObject {
   private Q_SLOTS:
     void commitsReadAsTheyShowAndTakeTheKeyboardsMenu() {
         LogRepo log;
-        auto model =
-            std::make_unique<RepositoryModel>(QUrl::fromLocalFile(log.repo.path()), WatcherFactory{});
+        ViewModel model(log.repo.path(), WatcherFactory{});
         BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
         run(model->history()->load(log.repo.repository(), log.repo.path(), std::nullopt));
         HistoryModel& history = *model->history();

@@ -1,10 +1,11 @@
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/views/history/commit_menu.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/pending_operation.h"
 #include "log_fixture.h"
 #include "support/branch_state_writer.h"
 #include "support/history_state_writer.h"
+#include "support/view_model.h"
 #include "support/widgets_test_main.h"
 
 #include <QMenu>
@@ -57,7 +58,7 @@ class CommitMenuTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<LogRepo> log;
-    std::unique_ptr<RepositoryModel> model;
+    ViewModel model;
 
     Commit commitOf(Which which) const {
         const QString hash = which == Which::root    ? log->root
@@ -71,7 +72,7 @@ class CommitMenuTest : public QObject {
   private Q_SLOTS:
     void initTestCase() {
         log = std::make_unique<LogRepo>();
-        model = std::make_unique<RepositoryModel>(QUrl::fromLocalFile(log->repo.path()), WatcherFactory{});
+        model = ViewModel(log->repo.path(), WatcherFactory{});
         BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
         run(model->history()->load(log->repo.repository(), log->repo.path(), QStringLiteral("main")));
     }

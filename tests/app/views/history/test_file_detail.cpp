@@ -1,5 +1,6 @@
 #include "app/model/history_model.h"
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
+#include "app/model/review_operations.h"
 #include "app/views/common/agent_label.h"
 #include "app/views/history/blame_list.h"
 #include "app/views/history/file_commit_changes.h"
@@ -54,8 +55,8 @@ class FileDetailTest : public QObject {
                         QStringLiteral("Add values\n\nCo-authored-by: Codex <codex@example.com>"));
         repo.commitFile(QStringLiteral("src/app/values.py"), "a = 2\n", QStringLiteral("Change values"));
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         HistoryModel& history = *model->history();
         run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
         const QString path = QStringLiteral("src/app/values.py");
@@ -158,8 +159,8 @@ class FileDetailTest : public QObject {
             repo.commitFile(QStringLiteral("diff.c"), "int b;\n", QStringLiteral("Change diff"));
         const QString other = repo.commitFile(QStringLiteral("notes.txt"), "more\n", QStringLiteral("Notes"));
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         HistoryModel& history = *model->history();
         const QString path = QStringLiteral("diff.c");
         struct Case {
@@ -176,7 +177,7 @@ class FileDetailTest : public QObject {
             history.select(*picked);
             settleHistory();
 
-            model->showFileHistory(path, HistoryFileTab::changes, std::nullopt);
+            model->reviewOperations().showFileHistory(path, HistoryFileTab::changes, std::nullopt);
             QTRY_COMPARE(history.file(), std::optional<QString>(path));
             settleHistory();
             FileDetail detail(*model, history, path);

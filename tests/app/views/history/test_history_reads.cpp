@@ -1,5 +1,6 @@
 #include "app/model/history_model.h"
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/spinner.h"
@@ -106,10 +107,10 @@ class HistoryReadsTest : public QObject {
     // With the first page shown and nothing asked of it, the history holds no git: the walk read
     // git's log to its end and let it go, and the next page comes from what it read.
     void anIdleHistoryHoldsNoGit() {
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         HistoryModel& history = *model->history();
-        model->toggleHistory();
+        model->reviewOperations().toggleHistory();
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() == HistoryModel::pageSize && !history.isLoading(),
                                  60000);
         settle(*model);
@@ -120,7 +121,7 @@ class HistoryReadsTest : public QObject {
         QCOMPARE(childProcesses(), QStringList());
         const QList<Commit> whole = repo.repository().log(LogScope::head(), std::nullopt, 600, 0);
         QCOMPARE(hashes(history.commits()), hashes(whole));
-        model->toggleHistory();
+        model->reviewOperations().toggleHistory();
         settle(*model);
         settlePools();
     }
@@ -132,7 +133,7 @@ class HistoryReadsTest : public QObject {
         const QString gate = bin.filePath(QStringLiteral("open"));
         const Environment login = wrapGit(bin, wholeLogCase + "while [ ! -e '" + gate.toUtf8() +
                                                    "' ]; do sleep 0.05; done ;; esac\n");
-        auto model = makeModel(repo.path(), watchers);
+        auto model = makeViewModel(repo.path(), watchers);
         // However the test ends, the held log goes on before the model, which waits for it, is gone, and
         // later tests' gits run unwrapped: a check that fails here must not leave the rest hanging.
         const auto release = qScopeGuard([&] {
@@ -141,12 +142,13 @@ class HistoryReadsTest : public QObject {
                 QTest::qWaitFor([] { return !childRuns("--date-order"); }, 60000); // the gate goes with `bin`
             ShellEnvironment::useFixed(login);
         });
-        run(model->start());
+        run(model.start());
         HistoryModel& history = *model->history();
-        model->toggleHistory();
+        model->reviewOperations().toggleHistory();
         // A hang guard: on a machine busy with the whole suite the log has taken over a minute to start.
         QTRY_VERIFY_WITH_TIMEOUT(childRuns("--date-order"), 120000);
-        model->showFileHistory(QStringLiteral("docs/notes.txt"), HistoryFileTab::changes, std::nullopt);
+        model->reviewOperations().showFileHistory(QStringLiteral("docs/notes.txt"), HistoryFileTab::changes,
+                                                  std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(history.file() && history.commits().size() == 16 && !history.isLoading(),
                                  60000);
         QVERIFY(!QFile::exists(gate));
@@ -156,7 +158,7 @@ class HistoryReadsTest : public QObject {
         // The whole log, which the file's list replaced, was stopped rather than left waiting.
         QTRY_VERIFY_WITH_TIMEOUT(!childRuns("--date-order"), 60000);
         QFile(gate).open(QIODevice::WriteOnly);
-        model->toggleHistory();
+        model->reviewOperations().toggleHistory();
         settle(*model);
         settlePools();
     }
@@ -175,20 +177,20 @@ class HistoryReadsTest : public QObject {
         const Environment login =
             wrapGit(bin, wholeLogCase + "echo walk >> '" + walks.toUtf8() + "' ;; esac\n");
         const auto restore = qScopeGuard([&] { ShellEnvironment::useFixed(login); });
-        auto model = makeModel(repo.path(), watchers);
+        auto model = makeViewModel(repo.path(), watchers);
         HistoryModel& history = *model->history();
-        QCoro::Task<> starting = model->start();
+        QCoro::Task<> starting = model.start();
         if (when == u"first")
             connect(&model->worktreeState(), &WorktreeState::isLoadingChanged, this, [&] {
                 if (model->worktreeState().isLoading() && !model->presentation()->showsHistory())
-                    model->toggleHistory();
+                    model->reviewOperations().toggleHistory();
             });
         run(std::move(starting));
         QVERIFY(model->presentation()->showsHistory() == (when != u"later"));
         if (when == u"later") {
-            QCoro::Task<> refreshing = model->refresh();
+            QCoro::Task<> refreshing = model.refresh();
             QVERIFY(model->worktreeState().isLoading());
-            model->toggleHistory();
+            model->reviewOperations().toggleHistory();
             run(std::move(refreshing));
         }
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() == HistoryModel::pageSize && !history.isLoading(),
@@ -198,7 +200,7 @@ class HistoryReadsTest : public QObject {
         QFile walked(walks);
         QVERIFY(walked.open(QIODevice::ReadOnly));
         QCOMPARE(walked.readAll(), QByteArray("walk\n"));
-        model->toggleHistory();
+        model->reviewOperations().toggleHistory();
         settle(*model);
         settlePools();
     }
@@ -212,15 +214,15 @@ class HistoryReadsTest : public QObject {
     }
     void aClosedHistoryStopsItsGit() {
         QFETCH(bool, firstPageRead);
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         HistoryModel& history = *model->history();
-        model->toggleHistory();
+        model->reviewOperations().toggleHistory();
         if (firstPageRead) {
             QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), qsizetype(HistoryModel::pageSize), 60000);
             QVERIFY(history.hasMore());
         }
-        model->toggleHistory();
+        model->reviewOperations().toggleHistory();
         QVERIFY(!model->presentation()->showsHistory());
         // The refresh's own reads end by themselves; the log's git is stopped.
         settle(*model);
@@ -228,13 +230,13 @@ class HistoryReadsTest : public QObject {
         QCOMPARE(childProcesses(), QStringList());
         QVERIFY(!history.isLoading());
 
-        model->toggleHistory();
+        model->reviewOperations().toggleHistory();
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() >= HistoryModel::pageSize && !history.isLoading(),
                                  60000);
         run(history.loadMore());
         const QList<Commit> whole = repo.repository().log(LogScope::head(), std::nullopt, 600, 0);
         QCOMPARE(hashes(history.commits()), hashes(whole));
-        model->toggleHistory();
+        model->reviewOperations().toggleHistory();
         settle(*model);
         settlePools();
         QCOMPARE(childProcesses(), QStringList());
@@ -243,8 +245,8 @@ class HistoryReadsTest : public QObject {
     // A file's commits show in its log as git finds them, with the spinner and a count that says more
     // may come, while its walk of the older history goes on; the list ends as git's own `--follow` log.
     void aFileHistoryShowsItsCommitsAsGitFindsThem() {
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         HistoryModel& history = *model->history();
         HistoryLog log(*model, history);
         log.resize(440, 420);
@@ -268,7 +270,8 @@ class HistoryReadsTest : public QObject {
                                            : "file-history-arriving-light.png"));
             }
         });
-        model->showFileHistory(QStringLiteral("docs/notes.txt"), HistoryFileTab::changes, std::nullopt);
+        model->reviewOperations().showFileHistory(QStringLiteral("docs/notes.txt"), HistoryFileTab::changes,
+                                                  std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(history.file() && !history.commits().isEmpty() && !history.isLoading(),
                                  60000);
         QVERIFY(countWhileLoading);

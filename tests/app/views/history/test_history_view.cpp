@@ -1,8 +1,8 @@
 #include "app/model/branch_state.h"
 #include "app/model/history_model.h"
-#include "app/model/model_fixture.h"
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
+#include "app/model/repository_fixture.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/tokens.h"
 #include "app/views/branches/branches_column.h"
@@ -55,8 +55,8 @@ class HistoryViewTest : public QObject {
         const QString branch = QStringLiteral("feature/a-name-too-long-for-a-narrow-log");
         repo.git({"checkout", "-q", "-b", branch});
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         HistoryModel& history = *model->history();
         run(history.load(repo.repository(), model->worktreeState().selectedPath(), branch));
         settleHistory();
@@ -80,8 +80,8 @@ class HistoryViewTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Only commit"));
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         HistoryModel& history = *model->history();
         run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
         settleHistory();
@@ -156,12 +156,12 @@ class HistoryViewTest : public QObject {
         Preferences::shared().setHistoryShowsBranches(true);
 
         repo.git({"checkout", "-q", "--detach"});
-        run(model->refresh());
+        run(model.refresh());
         QCOMPARE(log.scopeTitle(), QStringLiteral("Detached HEAD"));
 
         // With LFS the menu offers the pull, which reports through the model.
         repo.write(QStringLiteral(".gitattributes"), "*.bin filter=lfs diff=lfs merge=lfs -text\n");
-        run(model->refresh());
+        run(model.refresh());
         QVERIFY(model->branchState().usesLFS());
         QMenu* actions = log.actionsButton()->menu();
         QCOMPARE(actionTexts(actions),

@@ -1,5 +1,5 @@
 #include "app/model/history_model.h"
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "app/ui/tokens.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/history/stash_detail.h"
@@ -87,8 +87,8 @@ class StashDetailTest : public QObject {
         repo.git({"stash", "push", "-q", "-u", "-m", "just untracked"});
 
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         HistoryModel& history = *model->history();
         run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
         settleHistory();

@@ -8,7 +8,7 @@
 #include "support/session_helpers.h"
 #include "support/worktree_state_writer.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -26,8 +26,8 @@ class ConflictRequestTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         repo.write(QStringLiteral(".git/info/exclude"), "*.log\n*.commands\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         // An unmerged path whose conflict could not be read: the placeholder with its button.
         FileDiff combined;
         combined.oldPath = combined.newPath = QStringLiteral("c d.bin");

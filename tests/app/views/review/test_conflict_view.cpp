@@ -10,7 +10,7 @@
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "conflict_fixture.h"
 
 #include <QMenu>
@@ -70,7 +70,7 @@ QByteArray numbered(int count) {
 }
 
 // The file index of a path among the model's changes.
-int fileIndex(const RepositoryModel& model, const QString& path) {
+int fileIndex(const RepositoryState& model, const QString& path) {
     for (int i = 0; i < model.worktreeState().changes().size(); ++i)
         if (model.worktreeState().changes()[i].path() == path) return i;
     return -1;
@@ -108,7 +108,7 @@ class ConflictViewTest : public QObject {
   private:
     RecordingWatchers watchers;
 
-    std::unique_ptr<DiffArea> areaOver(RepositoryModel& model, QSize size = {900, 1600}) {
+    std::unique_ptr<DiffArea> areaOver(RepositoryState& model, QSize size = {900, 1600}) {
         auto area = std::make_unique<DiffArea>(&model);
         area->resize(size);
         area->show();
@@ -118,7 +118,7 @@ class ConflictViewTest : public QObject {
 
     // f.txt of 36 numbered lines, lines 11, 18 and 26 changed on both sides: three hunks with 10,
     // 6, 7 and 10 unchanged lines around them.
-    std::unique_ptr<RepositoryModel> threeHunks(TempRepo& repo) {
+    ViewModel threeHunks(TempRepo& repo) {
         repo.commitFile(QStringLiteral("f.txt"), numbered(36));
         repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
                   QStringLiteral("topic")});
@@ -130,8 +130,8 @@ class ConflictViewTest : public QObject {
         ours.replace("\n11\n", "\nM11\n").replace("\n18\n", "\nM18\n").replace("\n26\n", "\nM26\n");
         repo.commitFile(QStringLiteral("f.txt"), ours);
         gitStops(repo, {QStringLiteral("merge"), QStringLiteral("topic")});
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         return model;
     }
 
@@ -330,8 +330,8 @@ class ConflictViewTest : public QObject {
         repo.checkout(QStringLiteral("main"));
         repo.commitFile(QStringLiteral("f.txt"), "a\nc\n");
         gitStops(repo, {QStringLiteral("merge"), QStringLiteral("topic")});
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto area = areaOver(*model);
         const ConflictRows* rows = area->conflictRows(fileIndex(*model, QStringLiteral("f.txt")));
         QVERIFY(rows);
@@ -426,8 +426,8 @@ class ConflictViewTest : public QObject {
                       QStringLiteral("mv")});
         }
         gitStops(repo, {QStringLiteral("merge"), QStringLiteral("topic")});
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto area = areaOver(*model);
         const int file = fileIndex(*model, path);
         QVERIFY(file >= 0);

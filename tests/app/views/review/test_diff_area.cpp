@@ -1,10 +1,13 @@
+#include "app/model/draft_note.h"
 #include "app/model/part_key.h"
+#include "app/model/review_operations.h"
 #include "app/model/round_view.h"
 #include "app/views/review/diff_area.h"
 #include "kit/git/diff_scope.h"
+#include "kit/review/review_record.h"
 #include "support/widgets_test_main.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -111,7 +114,7 @@ QString cached(const TempRepo& repo) {
     return repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--no-color")});
 }
 
-QSet<LineRef> selectionOf(const RepositoryModel& model, const QString& path, DiffPart part) {
+QSet<LineRef> selectionOf(const RepositoryState& model, const QString& path, DiffPart part) {
     return model.selection().value(PartKey{path, part});
 }
 
@@ -124,15 +127,15 @@ class DiffAreaTest : public QObject {
     RecordingWatchers watchers;
 
     // a.txt of 20 lines with lines 2 and 3 and line 15 changed: two hunks in the unstaged part.
-    std::unique_ptr<RepositoryModel> twoHunks(TempRepo& repo) {
+    ViewModel twoHunks(TempRepo& repo) {
         repo.commitFile(QStringLiteral("a.txt"), numbered(20));
         repo.write(QStringLiteral("a.txt"), numbered(20, {{2, "TWO"}, {3, "THREE"}, {15, "FIFTEEN"}}));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         return model;
     }
 
-    std::unique_ptr<DiffArea> areaOver(RepositoryModel& model, QSize size = {800, 1400}) {
+    std::unique_ptr<DiffArea> areaOver(RepositoryState& model, QSize size = {800, 1400}) {
         auto area = std::make_unique<DiffArea>(&model);
         area->setCollapseLines(1500);
         area->setWrapLines(true);
@@ -156,8 +159,8 @@ class DiffAreaTest : public QObject {
         for (const QString& name :
              {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
             repo.write(name, numbered(40, all));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto area = areaOver(*model, {800, 400});
         QCoreApplication::processEvents();
         QScrollBar* bar = area->verticalScrollBar();
@@ -303,8 +306,8 @@ class DiffAreaTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         repo.write(QStringLiteral("new.txt"), "one\ntwo\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto area = areaOver(*model);
         click(*area, rowOf(*area, Kind::line, 0, 0, 0), Target::newGutter);
         click(*area, rowOf(*area, Kind::hunkHeader, 0, 0), Target::hunkMenu);
@@ -321,10 +324,11 @@ class DiffAreaTest : public QObject {
     void reviewPartsHaveNoActions() {
         TempRepo repo;
         auto model = twoHunks(repo);
-        run(model->stage(changedFile(*model, QStringLiteral("a.txt")), QSet<LineRef>{{0, 1}, {0, 3}}));
+        run(model->reviewOperations().stage(changedFile(*model, QStringLiteral("a.txt")),
+                                            QSet<LineRef>{{0, 1}, {0, 3}}));
         auto area = areaOver(*model);
         QCOMPARE(shape(*area), QStringLiteral("hlH.......lH.......H........b"));
-        model->setRoundView(
+        model->reviewOperations().setRoundView(
             RoundView::sinceCommit(CommitSummary{QStringLiteral("abc"), QStringLiteral("s"), {}}));
         // One review part (the unstaged diff), unlabelled, without actions or selectable gutters.
         QCOMPARE(shape(*area), QStringLiteral("hH.......H........b"));
@@ -371,8 +375,8 @@ class DiffAreaTest : public QObject {
         repo.write(QStringLiteral("empty.txt"), "");
         repo.write(QStringLiteral("pic.bin"), QByteArray("\0\1\2\3", 4));
         repo.git({QStringLiteral("add"), QStringLiteral("empty.txt")});
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto area = areaOver(*model);
         QCOMPARE(model->worktreeState().changes().size(), 2);
         // empty.txt: a lone staged part is labelled; pic.bin: its reason.
@@ -412,8 +416,8 @@ class DiffAreaTest : public QObject {
         }
         repo.commitFile(QStringLiteral("big.txt"), before);
         repo.write(QStringLiteral("big.txt"), after);
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto area = areaOver(*model, {split ? 1000 : 700, 500});
         area->setWrapLines(false);
         area->setPreferSplit(split);
@@ -462,8 +466,8 @@ class DiffAreaTest : public QObject {
     void emptyStatePerScope() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto area = areaOver(*model);
         QCOMPARE(shape(*area), QStringLiteral("E"));
         click(*area, 0, Target::readBranch);
@@ -477,8 +481,8 @@ class DiffAreaTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\nb");
         repo.write(QStringLiteral("a.txt"), "a\nc");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto area = areaOver(*model);
         auto helpAt = [&](const QPoint& point) {
             QToolTip::hideText();
@@ -530,8 +534,8 @@ class DiffAreaTest : public QObject {
                 (i % 3 ? QByteArray("short ") : QByteArray(300, 'w') + ' ') + QByteArray::number(i) + '\n';
         repo.commitFile(QStringLiteral("a.txt"), "");
         repo.write(QStringLiteral("a.txt"), text);
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto area = areaOver(*model, {600, 400});
         const int target = rowOf(*area, Kind::line, 0, 0, 200);
         area->verticalScrollBar()->setValue(
@@ -567,8 +571,8 @@ class DiffAreaTest : public QObject {
         repo.write(QStringLiteral("notes.txt"),
                    numbered(21, {{4, "four, spelled out"}, {16, "sixteen"}, {21, QByteArray(160, 'x')}}));
         repo.write(QStringLiteral("logo.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0", 10));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         const QString artefacts = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
         QDir().mkpath(artefacts);
         struct Layout {
@@ -606,8 +610,8 @@ class DiffAreaTest : public QObject {
         {
             TempRepo clean;
             clean.commitFile(QStringLiteral("a.txt"), "a\n");
-            auto empty = makeModel(clean.path(), watchers);
-            run(empty->start());
+            auto empty = makeViewModel(clean.path(), watchers);
+            run(empty.start());
             for (const bool dark : {false, true}) {
                 auto area = areaOver(*empty, {760, 600});
                 Tokens::forceAppearance(area.get(), dark);

@@ -1,5 +1,6 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/diff_area.h"
@@ -8,7 +9,7 @@
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -41,15 +42,15 @@ class DiffAreaAccessTest : public QObject {
   private:
     RecordingWatchers watchers;
 
-    std::unique_ptr<RepositoryModel> twoHunks(TempRepo& repo) {
+    ViewModel twoHunks(TempRepo& repo) {
         repo.commitFile(QStringLiteral("a.txt"), numbered(20));
         repo.write(QStringLiteral("a.txt"), numbered(20, {{2, "TWO"}, {3, "THREE"}, {15, "FIFTEEN"}}));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         return model;
     }
 
-    std::unique_ptr<DiffArea> areaOver(RepositoryModel& model, QSize size) {
+    std::unique_ptr<DiffArea> areaOver(RepositoryState& model, QSize size) {
         auto area = std::make_unique<DiffArea>(&model);
         area->setCollapseLines(1500);
         area->resize(size);
@@ -60,7 +61,7 @@ class DiffAreaAccessTest : public QObject {
     }
 
     // A unified diff given the keyboard's focus.
-    std::unique_ptr<DiffArea> focusedUnified(RepositoryModel& model) {
+    std::unique_ptr<DiffArea> focusedUnified(RepositoryState& model) {
         auto area = areaOver(model, {800, 900});
         area->setPreferSplit(false);
         area->activateWindow();
@@ -276,7 +277,7 @@ class DiffAreaAccessTest : public QObject {
         }
         Tokens::forceAppearance(area.get(), false);
 
-        run(model->stageOrUnstageSelectedLines());
+        run(model->reviewOperations().stageOrUnstageSelectedLines());
         settle(*model);
         const QString cached = repo.git({QStringLiteral("diff"), QStringLiteral("--cached")});
         QVERIFY(cached.contains(QStringLiteral("+TWO")));
@@ -332,8 +333,8 @@ class DiffAreaAccessTest : public QObject {
         QTest::keyClick(area.get(), Qt::Key_Down);
         QCOMPARE(current(), QStringLiteral("Modified, a.txt, +3 −3"));
 
-        model->focusAdjacentHunk(1);
-        model->focusAdjacentHunk(1);
+        model->reviewOperations().focusAdjacentHunk(1);
+        model->reviewOperations().focusAdjacentHunk(1);
         QCOMPARE(current(), QStringLiteral("@@ -12,7 +12,7 @@"));
         QTest::keyClick(area.get(), Qt::Key_Down);
         QCOMPARE(current(), QStringLiteral("old 12, new 12, unchanged: 12"));

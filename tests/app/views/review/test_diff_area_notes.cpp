@@ -1,4 +1,5 @@
 #include "app/model/draft_note.h"
+#include "app/model/resolved_notes.h"
 #include "app/model/review_operations.h"
 #include "app/ui/prominent_button.h"
 #include "app/ui/tokens.h"
@@ -16,7 +17,7 @@
 #include "support/whole_text.h"
 #include "support/widgets_test_main.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -65,15 +66,15 @@ class DiffAreaNotesTest : public QObject {
 
     // a.txt of 10 lines with line 3 and line 7 changed: one hunk of
     // 1 2 -3 +THREE 4 5 6 -7 +SEVEN 8 9 10.
-    std::unique_ptr<RepositoryModel> changed(TempRepo& repo) {
+    ViewModel changed(TempRepo& repo) {
         repo.commitFile(QStringLiteral("a.txt"), numbered(10));
         repo.write(QStringLiteral("a.txt"), numbered(10, {{3, "THREE"}, {7, "SEVEN"}}));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         return model;
     }
 
-    static ReviewNote addNote(RepositoryModel& model, Side side, qint64 line, const QString& text,
+    static ReviewNote addNote(RepositoryState& model, Side side, qint64 line, const QString& text,
                               const QString& body, ReviewNote::Status status = ReviewNote::Status::open) {
         ReviewNote note = ReviewNote::make(model.worktreeState().selectedPath(), QStringLiteral("a.txt"),
                                            side, line, text, QString(), body);
@@ -84,7 +85,7 @@ class DiffAreaNotesTest : public QObject {
         return note;
     }
 
-    std::unique_ptr<DiffArea> areaOver(RepositoryModel& model, QSize size = {900, 1600}) {
+    std::unique_ptr<DiffArea> areaOver(RepositoryState& model, QSize size = {900, 1600}) {
         auto area = std::make_unique<DiffArea>(&model);
         area->resize(size);
         area->show();
@@ -151,8 +152,9 @@ class DiffAreaNotesTest : public QObject {
     }
 
     // Starts a draft on the unified line (index into the hunk's lines) of a.txt's unstaged diff.
-    static void begin(RepositoryModel& model, int line) {
-        model.beginNote(model.sections(model.worktreeState().changes()[0])[0].diff, 0, line);
+    static void begin(RepositoryState& model, int line) {
+        model.reviewOperations().beginNote(model.sections(model.worktreeState().changes()[0])[0].diff, 0,
+                                           line);
     }
 
     static NoteCard* onlyCard(DiffArea& area) {
@@ -206,8 +208,8 @@ class DiffAreaNotesTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), numbered(10));
         repo.write(QStringLiteral("a.txt"), "1\n2\nTHREE\nTHREE+\n4\n5\n6\n8\n9\n10\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         addNote(*model, Side::old, 3, QStringLiteral("3"), QStringLiteral("on 3"));
         addNote(*model, Side::new_, 3, QStringLiteral("THREE"), QStringLiteral("on THREE"));
         addNote(*model, Side::old, 7, QStringLiteral("7"), QStringLiteral("on 7"));
@@ -236,12 +238,12 @@ class DiffAreaNotesTest : public QObject {
 
         // Line 5 keeps its text but moves to number 6: the note no longer matches any line.
         repo.write(QStringLiteral("a.txt"), "0\n" + numbered(10, {{3, "THREE"}, {7, "SEVEN"}}));
-        run(model->refresh());
+        run(model.refresh());
         QCOMPARE(placed(*area), QStringList{QStringLiteral("outdated: Line 5: 5 = context")});
 
         // Back in place and the note shows under its line again.
         repo.write(QStringLiteral("a.txt"), numbered(10, {{3, "THREE"}, {7, "SEVEN"}}));
-        run(model->refresh());
+        run(model.refresh());
         QCOMPARE(placed(*area), QStringList{QStringLiteral(" 5 context")});
         settle(*model);
     }
@@ -501,8 +503,8 @@ class DiffAreaNotesTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), numbered(80));
         repo.write(QStringLiteral("a.txt"), numbered(80, {{3, "THREE"}, {78, "LAST"}}));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         addNote(*model, Side::new_, 3, QStringLiteral("THREE"), QStringLiteral("before"));
         auto area = areaOver(*model, {900, 260});
         NoteCard* card = onlyCard(*area);

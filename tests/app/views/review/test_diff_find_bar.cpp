@@ -1,10 +1,11 @@
+#include "app/model/hunk_stop.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/diff_find_bar.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,15 +23,15 @@ class DiffFindBarTest : public QObject {
     RecordingWatchers watchers;
 
     // a.txt, b.txt and c.txt changed with a line holding "needle"; d.txt changed without one.
-    std::unique_ptr<RepositoryModel> haystack(TempRepo& repo) {
+    ViewModel haystack(TempRepo& repo) {
         for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
             repo.commitFile(QString::fromLatin1(name), "x\n");
         repo.write(QStringLiteral("a.txt"), "x\nthe needle\n");
         repo.write(QStringLiteral("b.txt"), "x\nneedle\n");
         repo.write(QStringLiteral("c.txt"), "x\nNeedle-shaped\n");
         repo.write(QStringLiteral("d.txt"), "x\nhay stack\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         model->presentation()->setIsFindingInDiff(true);
         return model;
     }
@@ -39,7 +40,7 @@ class DiffFindBarTest : public QObject {
         QWidget window;
         DiffFindBar* bar;
         QPushButton* elsewhere;
-        explicit Window(RepositoryModel* model) {
+        explicit Window(RepositoryState* model) {
             auto* stack = new QVBoxLayout(&window);
             bar = new DiffFindBar(model, &window);
             stack->addWidget(bar);

@@ -1,9 +1,9 @@
-#include "app/model/repository_model.h"
+#include "app/model/repository_state.h"
 #include "app/views/review/diff_rows.h"
 #include "support/numbered_lines.h"
 #include "support/widgets_test_main.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -61,8 +61,8 @@ class DiffRowsTest : public QObject {
                    numberedLines(40, {{2, "TWO"}, {10, "TEN"}, {11, "ELEVEN"}, {12, ""}, {30, "THIRTY"}})
                        .replace("\n\n", "\n"));
         repo.write(QStringLiteral("b.txt"), numberedLines(12, {{5, "FIVE"}, {6, "SIX"}}));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         QCOMPARE(model->worktreeState().changes().size(), 2);
         const DiffRows::Layout layout{split, wrapLines, 1500, {}};
 

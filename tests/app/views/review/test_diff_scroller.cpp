@@ -3,7 +3,7 @@
 #include "app/views/review/diff_scroller.h"
 #include "support/widgets_test_main.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 
 #include <QScrollBar>
 
@@ -41,7 +41,7 @@ class DiffScrollerTest : public QObject {
 
     RecordingWatchers watchers;
     TempRepo repo;
-    std::unique_ptr<RepositoryModel> model;
+    ViewModel model;
     std::unique_ptr<DiffArea> area;
 
     DiffScroller* scroller() const { return area->findChild<DiffScroller*>(); }
@@ -55,8 +55,8 @@ class DiffScrollerTest : public QObject {
         repo.commit();
         for (int i = 0; i < 40; ++i)
             repo.write(name(i), numbered(30, {{3, "three"}, {25, "twenty-five"}}));
-        model = makeModel(repo.path(), watchers);
-        run(model->start());
+        model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         area = std::make_unique<DiffArea>(model.get());
         area->resize(700, 500);
         area->show();

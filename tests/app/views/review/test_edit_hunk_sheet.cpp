@@ -1,9 +1,10 @@
+#include "app/model/review_operations.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/edit_hunk_sheet.h"
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,12 +19,12 @@ class EditHunkSheetTest : public QObject {
     RecordingWatchers watchers;
 
     // a/b/c.txt with its third line changed in the worktree, and an edit of that hunk begun.
-    std::unique_ptr<RepositoryModel> editing(TempRepo& repo) {
+    ViewModel editing(TempRepo& repo) {
         repo.commitFile(QStringLiteral("a/b/c.txt"), "1\n2\n3\n4\n5\n");
         repo.write(QStringLiteral("a/b/c.txt"), "1\n2\nthree\n4\n5\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
-        model->editHunk(changedFile(*model, QStringLiteral("a/b/c.txt")), 0);
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        model->reviewOperations().editHunk(changedFile(*model, QStringLiteral("a/b/c.txt")), 0);
         return model;
     }
 

@@ -1,3 +1,4 @@
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/views/review/diff_area.h"
@@ -7,7 +8,7 @@
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "fake_editor.h"
 
 #include <QFontMetricsF>
@@ -77,7 +78,7 @@ class FileHeaderTest : public QObject {
 
     // Every header case of one worktree: a staged rename edited again, a file with both parts, an
     // untracked file, a binary file and a file whose first hunk starts with context.
-    std::unique_ptr<RepositoryModel> mixed(TempRepo& repo) {
+    ViewModel mixed(TempRepo& repo) {
         repo.commitFile(QStringLiteral("old/name.txt"), numbered(8));
         repo.commitFile(QStringLiteral("both.txt"), numbered(20));
         repo.commitFile(QStringLiteral("data.bin"), QByteArray("\0\1\2", 3));
@@ -90,12 +91,12 @@ class FileHeaderTest : public QObject {
         repo.write(QStringLiteral("fresh.txt"), "new\n");
         repo.write(QStringLiteral("data.bin"), QByteArray("\0\1\3", 3));
         repo.write(QStringLiteral("context.txt"), numbered(20, {{12, "twelve"}}));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         return model;
     }
 
-    std::unique_ptr<DiffArea> areaOver(RepositoryModel& model, QSize size = {900, 1200}) {
+    std::unique_ptr<DiffArea> areaOver(RepositoryState& model, QSize size = {900, 1200}) {
         auto area = std::make_unique<DiffArea>(&model);
         area->resize(size);
         area->show();
@@ -185,7 +186,7 @@ class FileHeaderTest : public QObject {
     void dropsStagingWhereTheFileIsNotItsOwnParts() {
         TempRepo repo;
         auto model = mixed(repo);
-        model->setIgnoresWhitespace(true);
+        model->reviewOperations().setIgnoresWhitespace(true);
         settle(*model);
         for (const FileChanges& file : model->worktreeState().changes()) {
             const FileHeader header(*model, file);
@@ -193,9 +194,9 @@ class FileHeaderTest : public QObject {
         }
         QCOMPARE(names(FileHeader(*model, changedFile(*model, QStringLiteral("both.txt"))).controls()),
                  QStringLiteral("fold blame history editor viewed"));
-        model->setIgnoresWhitespace(false);
+        model->reviewOperations().setIgnoresWhitespace(false);
         settle(*model);
-        run(model->setScope(DiffScope::branch));
+        run(model->reviewOperations().setScope(DiffScope::branch));
         QVERIFY(model->showsReviewPart());
         for (const FileChanges& file : model->worktreeState().changes()) {
             const FileHeader header(*model, file);
@@ -216,8 +217,8 @@ class FileHeaderTest : public QObject {
             repo.git({QStringLiteral("merge"), QStringLiteral("other")});
         } catch (const GitError&) {
         }
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         const FileHeader header(*model, changedFile(*model, QStringLiteral("both.txt")));
         QVERIFY(!header.showsCounts());
         QCOMPARE(names(header.controls()), QStringLiteral("fold blame history editor viewed"));
@@ -282,10 +283,10 @@ class FileHeaderTest : public QObject {
     void grabsHeadersOnHover() {
         TempRepo repo;
         auto model = mixed(repo);
-        model->setViewed({changedFile(*model, QStringLiteral("context.txt"))}, true);
+        model->reviewOperations().setViewed({changedFile(*model, QStringLiteral("context.txt"))}, true);
         // A viewed file that changes again shows "Changed since viewed".
         repo.write(QStringLiteral("context.txt"), numbered(20, {{12, "twelve"}, {13, "thirteen"}}));
-        run(model->refresh());
+        run(model.refresh());
         QVERIFY(model->changedSinceViewed(changedFile(*model, QStringLiteral("context.txt"))));
         // Folded files leave room for the rest.
         model->presentation()->setCollapsedFiles(
@@ -330,8 +331,8 @@ class FileHeaderTest : public QObject {
         TempRepo repo;
         repo.commitFile(path, numbered(3));
         repo.write(path, numbered(3, {{2, "two"}}));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto area = areaOver(*model, {1440, 160});
         const int row = headerRow(*area, path);
         const QRectF rect(0, 0, area->viewport()->width(), 40);

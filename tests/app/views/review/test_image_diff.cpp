@@ -3,7 +3,7 @@
 #include "support/artefacts.h"
 #include "support/widgets_test_main.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -37,7 +37,7 @@ class ImageDiffTest : public QObject {
 
     RecordingWatchers watchers;
 
-    std::unique_ptr<DiffArea> areaOver(RepositoryModel& model, QSize size = {900, 1400}) {
+    std::unique_ptr<DiffArea> areaOver(RepositoryState& model, QSize size = {900, 1400}) {
         auto area = std::make_unique<DiffArea>(&model);
         area->resize(size);
         area->show();
@@ -68,8 +68,8 @@ class ImageDiffTest : public QObject {
         repo.write(QStringLiteral("tiny.png"), png({16, 16}, Qt::darkCyan));
         repo.write(QStringLiteral("fake.png"), QByteArray("not a picture\0", 14));
         repo.write(QStringLiteral("big.png"), png({1200, 1600}, Qt::darkMagenta));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto area = areaOver(*model);
 
         ImageDiff* added = loaded(*area, QStringLiteral("tiny.png"));
@@ -103,15 +103,15 @@ class ImageDiffTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("logo.png"), png({20, 20}, Qt::red));
         repo.write(QStringLiteral("logo.png"), png({24, 24}, Qt::blue));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto area = areaOver(*model);
         ImageDiff* shown = loaded(*area, QStringLiteral("logo.png"));
         QVERIFY(shown);
         QCOMPARE(shown->versions()->after.image->size(), QSize(24, 24));
 
         repo.write(QStringLiteral("logo.png"), png({32, 32}, Qt::green));
-        run(model->refresh());
+        run(model.refresh());
         area->viewport()->repaint();
         // The earlier pictures stay until the new ones are decoded.
         QVERIFY(shown->versions());
@@ -125,8 +125,8 @@ class ImageDiffTest : public QObject {
         repo.commitFile(QStringLiteral("icons/app.png"), png({96, 64}, QColor(0x4a, 0x90, 0xd9)));
         repo.write(QStringLiteral("icons/app.png"), png({128, 96}, QColor(0xe0, 0x6c, 0x3c)));
         repo.write(QStringLiteral("icons/new.png"), png({16, 16}, QColor(0x3c, 0xa0, 0x5a)));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         for (const bool dark : {false, true}) {
             auto area = areaOver(*model, {820, 520});
             Tokens::forceAppearance(area.get(), dark);

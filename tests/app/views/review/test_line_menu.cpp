@@ -1,9 +1,10 @@
+#include "app/model/draft_note.h"
 #include "app/model/window_presentation.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/line_menu.h"
 #include "support/widgets_test_main.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "fake_editor.h"
 
 #include <QClipboard>
@@ -38,7 +39,7 @@ class LineMenuTest : public QObject {
     RecordingWatchers watchers;
     FakeEditor editor;
     TempRepo repo;
-    std::unique_ptr<RepositoryModel> model;
+    ViewModel model;
     std::unique_ptr<DiffArea> area;
 
     // The menu a secondary click on the line opens, in the unified or the side-by-side layout.
@@ -63,8 +64,8 @@ class LineMenuTest : public QObject {
     void initTestCase() {
         repo.commitFile(QStringLiteral("a.txt"), "one\ntwo\nthree\nfour\nfive\n");
         repo.write(QStringLiteral("a.txt"), "one\nTWO\nthree\nfour\n\nfive\n");
-        model = makeModel(repo.path(), watchers);
-        run(model->start());
+        model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         area = std::make_unique<DiffArea>(model.get());
         area->resize(800, 600);
         area->show();

@@ -79,7 +79,7 @@ class NoteRowTest : public QObject {
         fixture.repo.commitFile(QStringLiteral("a.txt"), "a\n");
         fixture.repo.write(QStringLiteral("a.txt"), "b\n");
         fixture.start();
-        RepositoryModel& model = *fixture.model;
+        RepositoryState& model = *fixture.model;
         const ReviewNote focused = fixture.addNote(QStringLiteral("a.txt"), QStringLiteral("focused"));
         fixture.addNote(QStringLiteral("a.txt"), QStringLiteral("clicked"));
         model.setFocusedNote(focused.id);
@@ -101,7 +101,7 @@ class NoteRowTest : public QObject {
         fixture.repo.commitFile(QStringLiteral("a.txt"), "a\n");
         fixture.repo.write(QStringLiteral("a.txt"), "b\n");
         fixture.start();
-        RepositoryModel& model = *fixture.model;
+        RepositoryState& model = *fixture.model;
         const ReviewNote resolved = fixture.addNote(QStringLiteral("a.txt"), QStringLiteral("to resolve"));
         const ReviewNote deleted = fixture.addNote(QStringLiteral("a.txt"), QStringLiteral("to delete"));
 

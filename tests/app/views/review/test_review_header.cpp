@@ -1,5 +1,6 @@
 #include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_operations.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/spinner.h"
@@ -18,7 +19,7 @@
 #include "support/widgets_test_main.h"
 #include "support/worktree_state_writer.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "conflict_fixture.h"
 
 #include <QMenu>
@@ -81,7 +82,7 @@ class ReviewHeaderTest : public QObject {
   private:
     RecordingWatchers watchers;
 
-    std::unique_ptr<ReviewHeader> headerOver(RepositoryModel& model, int width = 900) {
+    std::unique_ptr<ReviewHeader> headerOver(RepositoryState& model, int width = 900) {
         auto header = std::make_unique<ReviewHeader>(&model);
         header->resize(width, ReviewHeader::barHeight);
         header->show();
@@ -123,8 +124,8 @@ class ReviewHeaderTest : public QObject {
             stopCherryPick(repo);
         else
             stopRevert(repo);
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto header = headerOver(*model);
         OperationBanner* banner = header->banner();
         QVERIFY(!banner->isHidden());
@@ -150,8 +151,8 @@ class ReviewHeaderTest : public QObject {
     void bannerReadsWholeAtAnyWidth() {
         TempRepo repo;
         stopRebase(repo);
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto header = headerOver(*model);
         const int oneLine = 2 * 12 + header->compareButton()->sizeHint().width() +
                             header->roundsButton()->sizeHint().width() + header->banner()->idealWidth(true);
@@ -199,8 +200,8 @@ class ReviewHeaderTest : public QObject {
         // A rebase without known progress shows the plain label and no Continue or Skip Commit.
         TempRepo repo;
         stopRebase(repo);
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto header = headerOver(*model);
         HistoryStateWriter::setRebaseProgress(model->historyState(), std::nullopt);
         QCOMPARE(header->banner()->shownTexts(),
@@ -214,8 +215,8 @@ class ReviewHeaderTest : public QObject {
     void rebaseContinuesAndSkips() {
         TempRepo repo;
         stopRebase(repo);
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto header = headerOver(*model);
         QPushButton* next = header->banner()->findChild<QPushButton*>();
         QCOMPARE(next->text(), QStringLiteral("Continue"));
@@ -232,12 +233,12 @@ class ReviewHeaderTest : public QObject {
 
         TempRepo again;
         stopRebase(again);
-        auto resumed = makeModel(again.path(), watchers);
-        run(resumed->start());
+        auto resumed = makeViewModel(again.path(), watchers);
+        run(resumed.start());
         auto second = headerOver(*resumed);
         again.write(QStringLiteral("a.txt"), "both\n");
         again.git({QStringLiteral("add"), QStringLiteral("a.txt")});
-        run(resumed->refresh());
+        run(resumed.refresh());
         QCOMPARE(second->banner()->shownTexts(),
                  (QStringList{"Rebasing 1 of 2", resumed->historyState().rebaseProgress()->stoppedAt->left(7),
                               "Continue", "Skip Commit", "Abort Rebase"}));
@@ -271,26 +272,26 @@ class ReviewHeaderTest : public QObject {
         TempRepo repo;
         for (const char* name : {"a", "b", "c", "d"})
             repo.commitFile(QString::fromLatin1(name), "1\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto header = headerOver(*model);
         QVERIFY(header->progress()->isHidden()); // nothing changed
 
         for (const char* name : {"a", "b", "c", "d"})
             repo.write(QString::fromLatin1(name), "2\n");
-        run(model->refresh());
+        run(model.refresh());
         QVERIFY(!header->progress()->isHidden());
         QCOMPARE(header->progress()->accessibleName(), QStringLiteral("0 of 4 viewed"));
-        model->setViewed({changedFile(*model, QStringLiteral("a"))}, true);
-        run(model->refresh());
+        model->reviewOperations().setViewed({changedFile(*model, QStringLiteral("a"))}, true);
+        run(model.refresh());
         QCOMPARE(header->progress()->accessibleName(), QStringLiteral("1 of 4 viewed"));
 
         // A viewed file that changes again counts no more.
         repo.write(QStringLiteral("a"), "3\n");
-        run(model->refresh());
+        run(model.refresh());
         QCOMPARE(header->progress()->accessibleName(), QStringLiteral("0 of 4 viewed"));
-        model->setViewed(model->worktreeState().changes(), true);
-        run(model->refresh());
+        model->reviewOperations().setViewed(model->worktreeState().changes(), true);
+        run(model.refresh());
         QCOMPARE(header->progress()->accessibleName(), QStringLiteral("All 4 viewed"));
 
         header->resize(260, ReviewHeader::barHeight);
@@ -316,8 +317,8 @@ class ReviewHeaderTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         repo.git({QStringLiteral("branch"), QStringLiteral("other")});
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto header = headerOver(*model);
         QCOMPARE(header->compareButton()->text(), QStringLiteral("Uncommitted changes"));
         std::unique_ptr<QMenu> menu(header->compareMenu(nullptr));
@@ -348,8 +349,8 @@ class ReviewHeaderTest : public QObject {
     void roundsMenuListsNewestFirstAndClearingAsksFirst() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto header = headerOver(*model);
         std::unique_ptr<QMenu> menu(header->roundsMenu(nullptr));
         QCOMPARE(items(*menu),
@@ -359,7 +360,7 @@ class ReviewHeaderTest : public QObject {
 
         for (int step = 1; step <= 5; ++step) {
             repo.write(QStringLiteral("a.txt"), QByteArray::number(step));
-            run(model->recordRound());
+            run(model->reviewOperations().recordRound());
         }
         const QList<Round> rounds = model->rounds();
         QCOMPARE(rounds.size(), 5);
@@ -394,7 +395,7 @@ class ReviewHeaderTest : public QObject {
         for (const bool dark : {false, true}) {
             QApplication::setPalette(Tokens::palette(dark));
             Tokens::forceAppearance(header.get(), dark);
-            model->askToClearRounds();
+            model->reviewOperations().askToClearRounds();
             QTRY_VERIFY(header->confirmation());
             QVERIFY(saveGrab(*header->confirmation(), dark ? QStringLiteral("clear-rounds-alert-dark.png")
                                                            : QStringLiteral("clear-rounds-alert-light.png")));
@@ -404,7 +405,7 @@ class ReviewHeaderTest : public QObject {
         QApplication::setPalette(Tokens::palette(false));
         Tokens::forceAppearance(header.get(), false);
 
-        model->askToClearRounds();
+        model->reviewOperations().askToClearRounds();
         QTRY_VERIFY(header->confirmation());
         clearButton(*header->confirmation())->click();
         QTRY_VERIFY(model->rounds().isEmpty());
@@ -418,11 +419,11 @@ class ReviewHeaderTest : public QObject {
     void arrivedRoundPillOpensTheReview() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         auto header = headerOver(*model);
         repo.write(QStringLiteral("a.txt"), "b\n");
-        run(model->agentFinished(repo.path()));
+        run(model->reviewOperations().agentFinished(repo.path()));
         QVERIFY(!header->arrivalPill()->isHidden());
         QCOMPARE(header->arrivalPill()->text(), QStringLiteral("R1 arrived"));
         QVERIFY(header->arrivalPill()->toolTip().contains(QStringLiteral("Show all changes")));
@@ -432,7 +433,7 @@ class ReviewHeaderTest : public QObject {
         QCOMPARE(model->roundView(), RoundView::all());
 
         repo.write(QStringLiteral("a.txt"), "c\n");
-        run(model->agentFinished(repo.path()));
+        run(model->reviewOperations().agentFinished(repo.path()));
         QCOMPARE(header->arrivalPill()->text(), QStringLiteral("R2 arrived"));
         QVERIFY(header->arrivalPill()->toolTip().contains(QStringLiteral("Show what changed since round 1")));
         settle(*model);
@@ -441,12 +442,12 @@ class ReviewHeaderTest : public QObject {
     void grabsTheHeaderWithBannerAndPills() {
         TempRepo repo;
         stopRebase(repo);
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
-        model->setIgnoresWhitespace(true);
-        run(model->refresh());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        model->reviewOperations().setIgnoresWhitespace(true);
+        run(model.refresh());
         repo.write(QStringLiteral("c.txt"), "c\n");
-        run(model->agentFinished(repo.path()));
+        run(model->reviewOperations().agentFinished(repo.path()));
         auto header = headerOver(*model, 1300);
         WorktreeStateWriter::setIsLoading(model->worktreeState(), true);
         QVERIFY(!header->arrivalPill()->isHidden());

@@ -10,7 +10,7 @@
 #include "support/artefacts.h"
 #include "support/session_helpers.h"
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -26,15 +26,15 @@ class SendNotesButtonTest : public QObject {
   private:
     RecordingWatchers watchers;
 
-    std::unique_ptr<RepositoryModel> changed(TempRepo& repo) {
+    ViewModel changed(TempRepo& repo) {
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         repo.write(QStringLiteral("a.txt"), "b\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         return model;
     }
 
-    static QList<ReviewNote> addNotes(RepositoryModel& model, const QStringList& bodies,
+    static QList<ReviewNote> addNotes(RepositoryState& model, const QStringList& bodies,
                                       ReviewNote::Status status = ReviewNote::Status::open) {
         ReviewRecord record = model.record();
         QList<ReviewNote> added;
@@ -50,7 +50,7 @@ class SendNotesButtonTest : public QObject {
         return added;
     }
 
-    static QList<ReviewNote::Status> statuses(const RepositoryModel& model) {
+    static QList<ReviewNote::Status> statuses(const RepositoryState& model) {
         QList<ReviewNote::Status> list;
         for (const ReviewNote& note : model.notesOnFile(QStringLiteral("a.txt")))
             list.append(note.status);
@@ -58,7 +58,7 @@ class SendNotesButtonTest : public QObject {
     }
 
     // Stops the sessions the test started, so none outlives its repository.
-    static void stopSessions(RepositoryModel& model) {
+    static void stopSessions(RepositoryState& model) {
         for (const auto& session : SessionStore::of(model).sessions())
             session->stop();
         QVERIFY(waitFor([&model] {

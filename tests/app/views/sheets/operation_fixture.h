@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/model/model_fixture.h"
 #include "app/model/operation_status.h"
 #include "app/model/repository_events.h"
+#include "app/model/repository_fixture.h"
 #include "app/model/scripted_sessions.h"
 #include "app/ui/tokens.h"
 #include "app/views/sheets/fact.h"
@@ -107,20 +107,21 @@ inline void settleSheet() {
 }
 
 // A sheet goes once git is done: what its operation shows after the refresh comes when that ends.
-inline void awaitOperationEnd(const RepositoryModel& model) {
+inline void awaitOperationEnd(const RepositoryState& model) {
     QTRY_VERIFY_WITH_TIMEOUT(!model.status().operation() && !model.refreshLoop(), 60000);
     settleSheet();
 }
 
 // Makes an agent of the model's selected worktree busy, or idle, and tells the windows as the session
 // store would. The first call gives the model its sessions, so call it before making the sheet.
-inline void setAgentBusy(RepositoryModel& model, bool busy) {
+inline void setAgentBusy(ViewModel& owner, bool busy) {
+    RepositoryState& model = *owner;
     auto* sessions = dynamic_cast<StoreWithScriptedSessions*>(model.sessions());
     if (!sessions) {
         auto made = std::make_unique<StoreWithScriptedSessions>(model.worktreeState().rootPath());
         sessions = made.get();
         made->scripted.add(idleAgent(SessionAccess::Kind::claude, model.worktreeState().selectedPath()));
-        model.setSessions(std::move(made));
+        owner.setSessions(std::move(made));
     }
     sessions->scripted.owned.front()->agentState = busy ? AgentState::busy : AgentState::idle;
     Q_EMIT RepositoryEvents::shared().sessionsChanged(&model);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/model/history_model.h"
-#include "app/model/model_fixture.h"
 #include "app/model/operation_status.h"
+#include "app/model/repository_fixture.h"
 #include "app/ui/tokens.h"
 #include "app/views/sheets/branch_sheet_presenter.h"
 #include "app/views/sheets/branch_sheet_view.h"
@@ -22,7 +22,7 @@ namespace corvask::testing {
 struct SheetBench {
     TempRepo repo;
     RecordingWatchers watchers;
-    std::unique_ptr<RepositoryModel> model;
+    ViewModel model;
     std::unique_ptr<QWidget> pane;
     BranchSheetPresenter* sheets = nullptr;
     // Folders made beside the repository (new worktrees), removed with the bench.
@@ -44,8 +44,8 @@ struct SheetBench {
     HistoryModel& history() const { return *model->history(); }
 
     void start(std::optional<QString> base = std::nullopt) {
-        model = makeModel(repo.path(), watchers);
-        run(model->start());
+        model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         reloadHistory(std::move(base));
         pane = std::make_unique<QWidget>();
         pane->resize(900, 600);

@@ -1,5 +1,7 @@
+#include "app/model/branch_operations.h"
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
+#include "app/model/worktree_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/token_label.h"
@@ -22,7 +24,7 @@
 
 using namespace corvask;
 using namespace corvask::testing;
-using Place = RepositoryModel::NewBranchPlace;
+using Place = BranchOperations::NewBranchPlace;
 
 namespace {
 
@@ -139,7 +141,8 @@ class BranchSheetsTest : public QObject {
         QFETCH(bool, accessibly);
         SheetBench bench;
         bench.start();
-        const QString folder = RepositoryModel::worktreeFolder(bench.repo.path(), QStringLiteral("feat/x"));
+        const QString folder =
+            WorktreeOperations::worktreeFolder(bench.repo.path(), QStringLiteral("feat/x"));
         bench.beside << folder;
         auto* sheet =
             bench.open<NewBranchSheet>(BranchSheet::newBranch(bench.repo.head(), QStringLiteral("First")));

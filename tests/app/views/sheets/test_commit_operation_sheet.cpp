@@ -124,9 +124,9 @@ class CommitOperationSheetTest : public QObject {
 
     void cherryPicksRangesAndLandsAsChosen() {
         Topic topic;
-        auto model = makeModel(topic.repo.path(), watchers);
-        run(model->start());
-        setAgentBusy(*model, false);
+        auto model = makeViewModel(topic.repo.path(), watchers);
+        run(model.start());
+        setAgentBusy(model, false);
 
         // Seven commits list six and "and 1 more"; a range of six lists six.
         for (const auto& [count, more] : {std::pair{7, true}, std::pair{6, false}}) {
@@ -159,10 +159,10 @@ class CommitOperationSheetTest : public QObject {
                 QCOMPARE(factTexts(*sheet), QStringList{QStringLiteral("git expects no conflicts.")});
                 QCOMPARE(actionTitles(*sheet), (QStringList{QStringLiteral("Ask Agent to Cherry-pick"),
                                                             QStringLiteral("*Cherry-pick")}));
-                setAgentBusy(*model, true);
+                setAgentBusy(model, true);
                 QCOMPARE(actionTitles(*sheet), (QStringList{QStringLiteral("Cherry-pick"),
                                                             QStringLiteral("*Ask Agent to Cherry-pick")}));
-                setAgentBusy(*model, false);
+                setAgentBusy(model, false);
                 sheet->action(QStringLiteral("Cherry-pick"))->click();
                 settleSheet();
                 QVERIFY(!sheet->action(QStringLiteral("Cherry-pick"))->isEnabled());
@@ -187,8 +187,8 @@ class CommitOperationSheetTest : public QObject {
         repo.git({QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("--no-ff"),
                   QStringLiteral("-m"), QStringLiteral("Merge side"), QStringLiteral("side")});
         repo.commitFile(QStringLiteral("f.txt"), "3\n", QStringLiteral("third"));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
 
         // A merge: its own texts, "Commit it" chosen, and the revert lands as a commit.
         Presented merged;

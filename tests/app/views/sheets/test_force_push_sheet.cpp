@@ -56,8 +56,8 @@ class ForcePushSheetTest : public QObject {
 
     void listsEveryDroppedCommitAndPushes() {
         Rewritten rewritten;
-        auto model = makeModel(rewritten.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(rewritten.repo.path(), watchers);
+        run(model.start());
         Presented presented;
         auto* sheet =
             presented.show(new ForcePushSheet(model.get(), presented.dismiss()), ForcePushSheet::width);
@@ -86,8 +86,8 @@ class ForcePushSheetTest : public QObject {
 
     void refusesWhenTheRemoteMovedWhileTheSheetWasOpen() {
         Rewritten rewritten;
-        auto model = makeModel(rewritten.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(rewritten.repo.path(), watchers);
+        run(model.start());
         Presented presented;
         auto* sheet =
             presented.show(new ForcePushSheet(model.get(), presented.dismiss()), ForcePushSheet::width);
@@ -104,7 +104,7 @@ class ForcePushSheetTest : public QObject {
             {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("origin"), QStringLiteral("main")});
         const QString theirs = rewritten.originTip();
         rewritten.repo.git({QStringLiteral("fetch"), QStringLiteral("-q")});
-        run(model->refresh());
+        run(model.refresh());
 
         sheet->action(QStringLiteral("Force Push"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
@@ -117,8 +117,8 @@ class ForcePushSheetTest : public QObject {
 
     void aFailedReadIsShownAndBlocksThePush() {
         Rewritten rewritten;
-        auto model = makeModel(rewritten.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(rewritten.repo.path(), watchers);
+        run(model.start());
         // The upstream names a commit this clone does not have: its history cannot be read.
         QFile ref(rewritten.repo.path() + QStringLiteral("/.git/refs/remotes/origin/main"));
         QVERIFY(ref.open(QIODevice::WriteOnly));

@@ -1,3 +1,4 @@
+#include "app/model/history_operations.h"
 #include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/token_label.h"
@@ -121,7 +122,7 @@ class HistorySheetsTest : public QObject {
         bench.history().setSheet(std::nullopt);
         bench.repo.git({"checkout", "--quiet", "--orphan", "empty"});
         bench.repo.git({"rm", "-r", "--quiet", "--cached", "."});
-        run(bench.model->refresh());
+        run(bench.model.refresh());
         sheet = openReflog(bench);
         QVERIFY(sheet->entries());
         if (sheet->entries()->isEmpty()) {
@@ -150,7 +151,7 @@ class HistorySheetsTest : public QObject {
         bench.repo.git({"commit", "--quiet", "-m", "Submodules"});
         bench.repo.git({"submodule", "deinit", "--quiet", "--force", "other"});
         bench.repo.git({"-C", bench.repo.file("moved"), "commit", "--quiet", "--allow-empty", "-m", "ahead"});
-        run(bench.model->refresh());
+        run(bench.model.refresh());
 
         auto* sheet = bench.open<SubmodulesSheet>(BranchSheet::submodules());
         bench.settleAll();
@@ -199,7 +200,7 @@ class HistorySheetsTest : public QObject {
         BisectBar bar(*bench.model);
         bar.resize(900, 36);
         QVERIFY(bar.isHidden());
-        run(bench.model->startBisect(commitAt(bench.repo, hashes.first())));
+        run(bench.model->historyOperations().startBisect(commitAt(bench.repo, hashes.first())));
         waitForModel(bench);
         QVERIFY(bar.isVisible());
         QVERIFY(!bar.found());

@@ -125,8 +125,8 @@ class InteractiveRebaseSheetTest : public QObject {
     void rewritesTheBranchAsPlanned() {
         Stack stack;
         stack.repo.commitFile(QStringLiteral("body.txt"), "x\n", QStringLiteral("five"));
-        auto model = makeModel(stack.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(stack.repo.path(), watchers);
+        run(model.start());
         Presented presented;
         auto* sheet = presented.show(
             new InteractiveRebaseSheet(model.get(), commitAt(stack.repo, stack.base), presented.dismiss()),
@@ -200,8 +200,8 @@ class InteractiveRebaseSheetTest : public QObject {
     // title counts what loaded, and the summary follows a squash that a move turned into a pick.
     void theKeyboardMovesRowsThatReadAsTheyLook() {
         Stack stack;
-        auto model = makeModel(stack.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(stack.repo.path(), watchers);
+        run(model.start());
         const Commit base = commitAt(stack.repo, stack.base);
         InteractiveRebaseSheet* sheet = nullptr;
         const std::unique_ptr<QDialog> dialog(sheetDialog(
@@ -266,8 +266,8 @@ class InteractiveRebaseSheetTest : public QObject {
         const QString base = repo.commitFile(QStringLiteral("f.txt"), "0\n", QStringLiteral("base"));
         repo.commitFile(QStringLiteral("f.txt"), "1\n", QStringLiteral("first"));
         repo.commitFile(QStringLiteral("f.txt"), "2\n", QStringLiteral("second"));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         Presented presented;
         auto* sheet =
             presented.show(new InteractiveRebaseSheet(model.get(), commitAt(repo, base), presented.dismiss()),
@@ -286,8 +286,8 @@ class InteractiveRebaseSheetTest : public QObject {
 
     void theRouterShowsItWideAndTheCommitSheetNarrow() {
         Stack stack;
-        auto model = makeModel(stack.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(stack.repo.path(), watchers);
+        run(model.start());
         const Commit base = commitAt(stack.repo, stack.base);
         const BranchSheetView rebase(*model, *model->history(), BranchSheet::interactiveRebase(base), {});
         QVERIFY(qobject_cast<InteractiveRebaseSheet*>(rebase.content()));
@@ -305,8 +305,8 @@ class InteractiveRebaseSheetTest : public QObject {
         TempRepo repo;
         const QString base = repo.commitFile(QStringLiteral("a"), "a\n", QStringLiteral("base"));
         appendCommits(repo, base, 201);
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
 
         struct Case {
             QString base;

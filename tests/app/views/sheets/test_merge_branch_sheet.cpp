@@ -94,9 +94,9 @@ class MergeBranchSheetTest : public QObject {
     void previewsEachKindOfBranch() {
         Branches branches;
         branches.repo.write(QStringLiteral("loose.txt"), "x\n");
-        auto model = makeModel(branches.repo.path(), watchers);
-        run(model->start());
-        setAgentBusy(*model, false);
+        auto model = makeViewModel(branches.repo.path(), watchers);
+        run(model.start());
+        setAgentBusy(model, false);
 
         Presented ahead;
         auto* sheet = ahead.show(new MergeBranchSheet(model.get(), QStringLiteral("ahead"), ahead.dismiss()));
@@ -119,13 +119,13 @@ class MergeBranchSheetTest : public QObject {
         QCOMPARE(actionTitles(*sheet),
                  (QStringList{QStringLiteral("Ask Agent to Merge"), QStringLiteral("*Squash")}));
         QVERIFY(factTexts(*sheet)[1].startsWith(QStringLiteral("Applies cleanly.")));
-        setAgentBusy(*model, true);
+        setAgentBusy(model, true);
         QCOMPARE(actionTitles(*sheet),
                  (QStringList{QStringLiteral("Squash"), QStringLiteral("*Ask Agent to Merge")}));
         QCOMPARE(factTexts(*sheet).last(),
                  QStringLiteral(
                      "An agent is working in this worktree. Asking it to merge waits until it finishes."));
-        setAgentBusy(*model, false);
+        setAgentBusy(model, false);
         // Squashed: staged, nothing committed.
         const QString before = branches.repo.head();
         sheet->action(QStringLiteral("Squash"))->click();

@@ -88,8 +88,8 @@ class NewWorktreeSheetTest : public QObject {
     void folderFollowsTheBranchUntilEdited() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         Presented presented;
         auto* sheet = presented.show(new NewWorktreeSheet(model.get(), std::nullopt, presented.dismiss()),
                                      NewWorktreeSheet::width);
@@ -114,8 +114,8 @@ class NewWorktreeSheetTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("first commit"));
         repo.branch(QStringLiteral("zeta"));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         Presented presented;
         const Commit head = commitAt(repo, QStringLiteral("HEAD"));
         auto* fromCommit = new NewWorktreeSheet(model.get(), head, presented.dismiss());
@@ -138,8 +138,8 @@ class NewWorktreeSheetTest : public QObject {
     void createsTheWorktreeAndStartsTheChosenSession() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         setStart(QStringLiteral("claude"));
 
         Presented presented;
@@ -184,8 +184,8 @@ class NewWorktreeSheetTest : public QObject {
     void shellAndNothingHideTheTaskAndTypeNothing() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         setStart(QStringLiteral("claude"));
         Presented presented;
         auto* sheet = presented.show(new NewWorktreeSheet(model.get(), std::nullopt, presented.dismiss()),

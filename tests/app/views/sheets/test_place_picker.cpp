@@ -1,4 +1,5 @@
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
+#include "app/model/worktree_operations.h"
 #include "app/sessions/session_store.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/place_picker.h"
@@ -31,14 +32,14 @@ class PlacePickerTest : public QObject {
     void namesTheWorktreeByItsFolderOnceListed() {
         Linked linked;
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(linked.repo.path(), watchers);
+        ViewModel model = makeViewModel(linked.repo.path(), watchers);
         PlacePicker early(*model, Place::here, false);
         QCOMPARE(early.button(Place::here)->text(), QStringLiteral("Switch this worktree to it"));
         QVERIFY(!early.button(Place::nowhere));
         QCOMPARE(early.findChildren<QRadioButton*>().size(), 2);
 
-        run(model->start());
-        run(model->selectWorktree(linked.linked));
+        run(model.start());
+        run(model->worktreeOperations().selectWorktree(linked.linked));
         settle(*model);
         QCOMPARE(early.button(Place::here)->text(), QStringLiteral("Switch feature to it"));
         QVERIFY(early.button(Place::here)->isChecked());
@@ -58,8 +59,8 @@ class PlacePickerTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RecordingWatchers watchers;
-        std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
-        run(model->start());
+        ViewModel model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         PlacePicker picker(*model, Place::here, true);
         SwitchBranchSheet sheet(*model, QStringLiteral("other"), {});
         const QString calm = QStringLiteral("Uncommitted changes come along.");

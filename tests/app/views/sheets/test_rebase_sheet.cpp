@@ -105,9 +105,9 @@ class RebaseSheetTest : public QObject {
         Diverged diverged;
         diverged.repo.write(QStringLiteral("a.txt"), "changed\n");
         diverged.repo.write(QStringLiteral("untracked.txt"), "u\n");
-        auto model = makeModel(diverged.repo.path(), watchers);
-        run(model->start());
-        setAgentBusy(*model, false);
+        auto model = makeViewModel(diverged.repo.path(), watchers);
+        run(model.start());
+        setAgentBusy(model, false);
 
         // Nothing comes in: nothing to do, even with commits of its own.
         Presented nothing;
@@ -138,10 +138,10 @@ class RebaseSheetTest : public QObject {
                            "the latest target.")));
         QVERIFY(shown.contains(QStringLiteral("Comes in underneath: 2 commits on target")));
         ready.grab(QStringLiteral("rebase-sheet"));
-        setAgentBusy(*model, true);
+        setAgentBusy(model, true);
         QCOMPARE(actionTitles(*sheet),
                  (QStringList{QStringLiteral("Rebase"), QStringLiteral("*Ask Agent to Rebase")}));
-        setAgentBusy(*model, false);
+        setAgentBusy(model, false);
 
         sheet->action(QStringLiteral("Rebase"))->click();
         settleSheet();
@@ -157,9 +157,9 @@ class RebaseSheetTest : public QObject {
         Presented behind;
         diverged.repo.git({QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("--hard"),
                            QStringLiteral("target")});
-        run(model->refresh());
+        run(model.refresh());
         diverged.repo.checkout(QStringLiteral("behind"));
-        run(model->refresh());
+        run(model.refresh());
         sheet = behind.show(new RebaseSheet(model.get(), QStringLiteral("target"), behind.dismiss()));
         QTRY_COMPARE_WITH_TIMEOUT(
             actionTitles(*sheet),
@@ -188,9 +188,9 @@ class RebaseSheetTest : public QObject {
         repo.checkout(QStringLiteral("feat"));
         repo.commitFile(QStringLiteral("f.txt"), "f\n", QStringLiteral("feat f"));
         repo.checkout(QStringLiteral("main"));
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
-        setAgentBusy(*model, false);
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        setAgentBusy(model, false);
 
         Presented presented;
         auto* sheet =
@@ -226,8 +226,8 @@ class RebaseSheetTest : public QObject {
     void theRouterShowsTheseSheets() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         const BranchSheetView merge(*model, *model->history(), BranchSheet::merge(QStringLiteral("main")),
                                     {});
         QVERIFY(qobject_cast<MergeBranchSheet*>(merge.content()));
@@ -245,8 +245,8 @@ class RebaseSheetTest : public QObject {
     void anUnreadablePreviewSaysSo() {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         Presented presented;
         auto* sheet = presented.show(
             new RebaseSheet(model.get(), QStringLiteral("no-such-branch"), presented.dismiss()));

@@ -2,6 +2,7 @@
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/views/sheets/remove_worktree_sheet.h"
+#include "kit/review/review_record.h"
 #include "kit/sessions/session_kind.h"
 #include "operation_fixture.h"
 #include "support/branch_state_writer.h"
@@ -17,7 +18,7 @@ QString workDir;
 
 namespace {
 
-std::optional<Worktree> listed(const RepositoryModel& model, const QString& path) {
+std::optional<Worktree> listed(const RepositoryState& model, const QString& path) {
     for (const Worktree& worktree : model.worktreeState().worktrees())
         if (worktree.path == path) return worktree;
     return std::nullopt;
@@ -43,8 +44,8 @@ class RemoveWorktreeSheetTest : public QObject {
   private Q_SLOTS:
     void offersOnlyWhatTheCheckAllows() {
         Linked linked;
-        auto model = makeModel(linked.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(linked.repo.path(), watchers);
+        run(model.start());
         BranchStateWriter::setDefaultBase(model->branchState(), QStringLiteral("main"));
         const Worktree main = *listed(*model, linked.repo.path());
         const Worktree feature = *listed(*model, linked.linked);
@@ -117,8 +118,8 @@ class RemoveWorktreeSheetTest : public QObject {
 
     void aRunningSessionBlocksTheRemoval() {
         Linked linked;
-        auto model = makeModel(linked.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(linked.repo.path(), watchers);
+        run(model.start());
         const Worktree feature = *listed(*model, linked.linked);
         const auto shell = SessionStore::of(*model).open(SessionKind::shell, linked.linked, true);
         QVERIFY(shell->runState().isRunning());
@@ -135,8 +136,8 @@ class RemoveWorktreeSheetTest : public QObject {
 
     void removesOnceAndClosesWhateverTheOutcome() {
         Linked linked;
-        auto model = makeModel(linked.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(linked.repo.path(), watchers);
+        run(model.start());
         BranchStateWriter::setDefaultBase(model->branchState(), QStringLiteral("main"));
         const Worktree feature = *listed(*model, linked.linked);
         Presented presented;

@@ -102,8 +102,8 @@ class ResetSheetTest : public QObject {
 
     void showsWhatTheResetDoesAndRunsTheChosenMode() {
         Pushed pushed;
-        auto model = makeModel(pushed.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(pushed.repo.path(), watchers);
+        run(model.start());
         Presented presented;
         auto* sheet = presented.show(
             new ResetSheet(model.get(), commitAt(pushed.repo, pushed.base), presented.dismiss()));
@@ -153,8 +153,8 @@ class ResetSheetTest : public QObject {
     void softAndMixedKeepTheChanges() {
         for (ResetMode mode : {ResetMode::soft, ResetMode::mixed}) {
             Pushed pushed;
-            auto model = makeModel(pushed.repo.path(), watchers);
-            run(model->start());
+            auto model = makeViewModel(pushed.repo.path(), watchers);
+            run(model.start());
             Presented presented;
             auto* sheet = presented.show(
                 new ResetSheet(model.get(), commitAt(pushed.repo, pushed.base), presented.dismiss()));
@@ -189,8 +189,8 @@ class ResetSheetTest : public QObject {
         QFETCH(bool, commits);
         QFETCH(QString, refusal);
         Pushed pushed;
-        auto model = makeModel(pushed.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(pushed.repo.path(), watchers);
+        run(model.start());
         Presented presented;
         auto* sheet = presented.show(
             new ResetSheet(model.get(), commitAt(pushed.repo, pushed.base), presented.dismiss()));
@@ -223,8 +223,8 @@ class ResetSheetTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("only"));
         repo.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("--detach")});
-        auto model = makeModel(repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         Presented presented;
         auto* sheet = presented.show(
             new ResetSheet(model.get(), commitAt(repo, QStringLiteral("HEAD")), presented.dismiss()));

@@ -1,4 +1,6 @@
+#include "app/model/branch_operations.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_operations.h"
 #include "app/views/sheets/commit_operation_sheet.h"
 #include "app/views/sheets/interactive_rebase_sheet.h"
 #include "app/views/sheets/merge_branch_sheet.h"
@@ -24,7 +26,7 @@ void openAndPress(SheetBench& bench, Sheet sheet, const QString& base, const QSt
     switch (sheet) {
     case Sheet::newBranch: {
         auto* view = bench.open<NewBranchSheet>(BranchSheet::newBranch("main", "main"));
-        view->picker()->button(RepositoryModel::NewBranchPlace::nowhere)->click();
+        view->picker()->button(BranchOperations::NewBranchPlace::nowhere)->click();
         view->nameField()->setText(QStringLiteral("fresh"));
         QTRY_VERIFY_WITH_TIMEOUT(view->createButton()->isEnabled(), 60000);
         view->createButton()->click();
@@ -98,7 +100,7 @@ class SheetClosingTest : public QObject {
         bench.repo.git({"checkout", "--quiet", "main"});
         bench.repo.commitFile(QStringLiteral("m.txt"), "m\n", QStringLiteral("On main"));
         bench.start();
-        bench.model->showHistory();
+        bench.model->reviewOperations().showHistory();
         bench.settleAll();
 
         openAndPress(bench, Sheet(sheet), base, topic);

@@ -1,5 +1,5 @@
 #include "app/model/git_pool.h"
-#include "app/model/model_fixture.h"
+#include "app/model/repository_fixture.h"
 #include "app/ui/token_label.h"
 #include "app/ui/tokens.h"
 #include "app/ui/wrapping_radio_button.h"
@@ -175,7 +175,7 @@ class SheetPiecesTest : public QObject {
         int dismissed = 0;
         TempRepo repo;
         RecordingWatchers watchers;
-        const auto model = makeModel(repo.path(), watchers);
+        const auto model = makeViewModel(repo.path(), watchers);
         auto* sheet = new ProbeSheet([&dismissed] { ++dismissed; });
         sheet->closeAfter(*model, [&] { return heldOperation(&gate, true, &ended); });
         QVERIFY(sheet->working());
@@ -192,7 +192,7 @@ class SheetPiecesTest : public QObject {
     void aFailedActionLeavesTheSheetOpenAndReady() {
         TempRepo repo;
         RecordingWatchers watchers;
-        const auto model = makeModel(repo.path(), watchers);
+        const auto model = makeViewModel(repo.path(), watchers);
         for (bool succeeds : {false, true}) {
             QSemaphore gate;
             bool ended = false;

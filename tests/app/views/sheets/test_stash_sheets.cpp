@@ -41,7 +41,7 @@ struct StashChangesBench {
     bool closedWhileOperating = false;
 
     explicit StashChangesBench(SheetBench& bench) : bench(bench) {
-        run(bench.model->refresh());
+        run(bench.model.refresh());
         bench.settleAll();
         sheet = new StashChangesSheet(*bench.model, [this] {
             if (!closed) closedWhileOperating = bool(this->bench.model->status().operation());

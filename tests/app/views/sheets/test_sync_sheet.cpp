@@ -64,8 +64,8 @@ class SyncSheetTest : public QObject {
     // In the window's dialog: Return before the preview does nothing, then runs the chosen way.
     void returnRunsTheChosenWayOnceReady() {
         Diverged diverged;
-        auto model = makeModel(diverged.repo.path(), watchers);
-        run(model->start());
+        auto model = makeViewModel(diverged.repo.path(), watchers);
+        run(model.start());
         QWidget window;
         window.show();
         QDialog* dialog = SyncSheet::dialog(model.get(), &window);
@@ -87,8 +87,8 @@ class SyncSheetTest : public QObject {
     void rebasesOrMergesTheDivergedBranch() {
         for (bool rebasing : {true, false}) {
             Diverged diverged;
-            auto model = makeModel(diverged.repo.path(), watchers);
-            run(model->start());
+            auto model = makeViewModel(diverged.repo.path(), watchers);
+            run(model.start());
             QVERIFY(model->branchState().hasDiverged());
             Presented presented;
             auto* sheet = presented.show(new SyncSheet(model.get(), presented.dismiss()), SyncSheet::width);

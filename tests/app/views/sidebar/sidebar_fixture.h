@@ -1,6 +1,7 @@
 #pragma once
 
-#include "../../model/model_fixture.h"
+#include "app/model/repository_fixture.h"
+#include "app/model/review_operations.h"
 
 #include "app/views/sidebar/sidebar.h"
 #include "app/views/sidebar/sidebar_list.h"
@@ -17,12 +18,12 @@ namespace corvask::testing {
 struct SidebarFixture {
     TempRepo repo;
     RecordingWatchers watchers;
-    std::unique_ptr<RepositoryModel> model;
+    ViewModel model;
     std::unique_ptr<Sidebar> sidebar;
 
     void start() {
-        model = makeModel(repo.path(), watchers);
-        run(model->start());
+        model = makeViewModel(repo.path(), watchers);
+        run(model.start());
         sidebar = std::make_unique<Sidebar>(model.get());
         sidebar->resize(300, 700);
         sidebar->show();
@@ -31,12 +32,12 @@ struct SidebarFixture {
 
     ~SidebarFixture() {
         // The switch is a user default, kept across the tests of one run.
-        if (model && model->ignoresWhitespace()) model->setIgnoresWhitespace(false);
+        if (model && model->ignoresWhitespace()) model->reviewOperations().setIgnoresWhitespace(false);
         if (model) settle(*model);
         sidebar.reset();
     }
 
-    void reload() { run(model->refresh()); }
+    void reload() { run(model.refresh()); }
 
     // A note of the selected worktree on the file's first line.
     ReviewNote addNote(const QString& path, const QString& body,

@@ -1,4 +1,5 @@
 #include "app/model/operation_status.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
@@ -301,7 +302,7 @@ class CommitBoxTest : public QObject {
         SidebarFixture::action(menu, QStringLiteral("Stash Changes\u2026"))->trigger();
         QVERIFY(f.model->presentation()->asksToStash());
 
-        run(f.model->setScope(DiffScope::staged));
+        run(f.model->reviewOperations().setScope(DiffScope::staged));
         f.repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
         f.reload();
         QVERIFY(!f.model->worktreeState().changes().isEmpty());

@@ -1,4 +1,5 @@
 #include "app/model/operation_status.h"
+#include "app/model/review_operations.h"
 #include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
 
@@ -190,7 +191,7 @@ class FileRowTest : public QObject {
         settle(*f.model);
 
         // The review presentation offers no toggle.
-        f.model->setIgnoresWhitespace(true);
+        f.model->reviewOperations().setIgnoresWhitespace(true);
         QVERIFY(!FileRow(*f.model, changedFile(*f.model, QStringLiteral("a.txt"))).showsToggle());
     }
 
@@ -231,8 +232,8 @@ class FileRowTest : public QObject {
         QCOMPARE(SidebarFixture::titles(menu.get()), titles);
 
         // The review presentation ends with Show in Files.
-        run(f.model->setScope(DiffScope::staged));
-        f.model->setIgnoresWhitespace(true);
+        run(f.model->reviewOperations().setScope(DiffScope::staged));
+        f.model->reviewOperations().setIgnoresWhitespace(true);
         settle(*f.model);
         if (path == QStringLiteral("staged.txt")) {
             menu.reset(f.sidebar->fileMenu(changedFile(*f.model, path), nullptr));
@@ -270,7 +271,7 @@ class FileRowTest : public QObject {
         QVERIFY(!SidebarFixture::action(binary.get(), QStringLiteral("Copy Diff"))->isEnabled());
 
         // Marking from the menu renews a lapsed mark.
-        f.model->setViewed({file}, true);
+        f.model->reviewOperations().setViewed({file}, true);
         f.repo.write(QStringLiteral("src/app.js"), "one\n2\n3\n4\n5\n6\nseven\neight\n");
         f.reload();
         const FileChanges changed = changedFile(*f.model, QStringLiteral("src/app.js"));

@@ -1,4 +1,5 @@
 #include "../../shell/shell_fakes.h"
+#include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
 #include "sidebar_fixture.h"
 
@@ -65,7 +66,8 @@ class SidebarTest : public QObject {
         // A discard is never filtered away.
         f.repo.write(QStringLiteral("keep.txt"), "changed\n");
         f.reload();
-        run(f.model->discard(changedFile(*f.model, QStringLiteral("keep.txt")), std::nullopt));
+        run(f.model->reviewOperations().discard(changedFile(*f.model, QStringLiteral("keep.txt")),
+                                                std::nullopt));
 
         f.sidebar->list()->filterField()->setText(filter);
         QCOMPARE(f.sidebar->filter(), filter);
@@ -160,7 +162,8 @@ class SidebarTest : public QObject {
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
             f.repo.write(QString::fromLatin1(name), "x\n");
         f.start();
-        if (viewedB) f.model->setViewed({changedFile(*f.model, QStringLiteral("b.txt"))}, true);
+        if (viewedB)
+            f.model->reviewOperations().setViewed({changedFile(*f.model, QStringLiteral("b.txt"))}, true);
         f.model->setFocusedFile(focused.isEmpty() ? std::nullopt : std::optional<QString>(focused));
         f.model->presentation()->setScrollTarget(std::nullopt);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -213,11 +216,11 @@ class SidebarTest : public QObject {
         QFETCH(QString, text);
         SidebarFixture f;
         f.repo.commitFile(QStringLiteral("keep.txt"), "k\n");
-        f.model = makeModel(f.repo.path(), f.watchers);
+        f.model = makeViewModel(f.repo.path(), f.watchers);
         f.sidebar = std::make_unique<Sidebar>(f.model.get());
         QCOMPARE(f.shown(), QStringList());
-        run(f.model->start());
-        run(f.model->setScope(scope));
+        run(f.model.start());
+        run(f.model->reviewOperations().setScope(scope));
         QCOMPARE(f.shown(), QStringList{text});
         // The commit box goes with the branch scope.
         QCOMPARE(f.sidebar->commitBox()->isVisibleTo(f.sidebar.get()), scope != DiffScope::branch);
@@ -229,14 +232,14 @@ class SidebarTest : public QObject {
         f.repo.write(QStringLiteral("keep.txt"), "changed\n");
         f.start();
         QVERIFY(f.sidebar->commitBox()->isVisible());
-        f.model->setIgnoresWhitespace(true);
+        f.model->reviewOperations().setIgnoresWhitespace(true);
         QVERIFY(!f.sidebar->commitBox()->isVisible());
-        f.model->setIgnoresWhitespace(false);
+        f.model->reviewOperations().setIgnoresWhitespace(false);
         QVERIFY(f.sidebar->commitBox()->isVisible());
-        f.model->setRoundView(
+        f.model->reviewOperations().setRoundView(
             RoundView::sinceCommit(CommitSummary{QStringLiteral("abc1234"), QStringLiteral("s"), {}}));
         QVERIFY(!f.sidebar->commitBox()->isVisible());
-        f.model->setRoundView(RoundView::all());
+        f.model->reviewOperations().setRoundView(RoundView::all());
         QVERIFY(f.sidebar->commitBox()->isVisible());
         settle(*f.model);
     }
@@ -247,13 +250,13 @@ class SidebarTest : public QObject {
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         repo.write(QStringLiteral("a.txt"), "b\n");
         RecordingWatchers watchers;
-        auto model = makeModel(repo.path(), watchers);
-        RepositoryWindow window(repo.path(), model.get(), shell.app.get());
+        auto model = makeViewModel(repo.path(), watchers);
+        RepositoryWindow window(repo.path(), model.model(), shell.app.get());
         auto* sidebar = qobject_cast<Sidebar*>(window.sidebarColumn());
         QVERIFY(sidebar);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        run(model->start());
+        run(model.start());
         model->setIsReviewing(true);
         QVERIFY(sidebar->isVisible());
         QCOMPARE(sidebar->toReview().size(), 1);
@@ -293,8 +296,9 @@ class SidebarTest : public QObject {
         f.repo.write(QStringLiteral("notes/gone.txt"), "changed\n");
         f.start();
 
-        run(f.model->discard(changedFile(*f.model, QStringLiteral("notes/gone.txt")), std::nullopt));
-        f.model->setViewed({changedFile(*f.model, QStringLiteral("README.md"))}, true);
+        run(f.model->reviewOperations().discard(changedFile(*f.model, QStringLiteral("notes/gone.txt")),
+                                                std::nullopt));
+        f.model->reviewOperations().setViewed({changedFile(*f.model, QStringLiteral("README.md"))}, true);
         f.addNote(QStringLiteral("src/app.js"), QStringLiteral("Name this constant"));
         f.addNote(QStringLiteral("src/app.js"), QStringLiteral("Handle the empty case"),
                   ReviewNote::Status::requested);

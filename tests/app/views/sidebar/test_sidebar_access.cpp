@@ -1,6 +1,7 @@
 #include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
 
+#include "app/model/review_operations.h"
 #include "support/accessible_rows.h"
 #include "support/widgets_test_main.h"
 
@@ -36,7 +37,7 @@ class SidebarAccessTest : public QObject {
         f.repo.write(QStringLiteral("new.txt"), "n\n");
         QFile::remove(f.repo.path() + QStringLiteral("/gone.txt"));
         f.start();
-        f.model->setViewed(
+        f.model->reviewOperations().setViewed(
             {*std::find_if(f.model->worktreeState().changes().cbegin(),
                            f.model->worktreeState().changes().cend(),
                            [](const FileChanges& c) { return c.path() == QLatin1String("new.txt"); })},

@@ -1,6 +1,7 @@
 #include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
 
+#include "app/model/review_operations.h"
 #include "app/model/round_view.h"
 #include "app/ui/tokens.h"
 #include "app/views/sidebar/commit_box.h"
@@ -100,11 +101,11 @@ class SidebarSectionsTest : public QObject {
         Q_UNUSED(onA);
 
         // With a commit view shown every unresolved note is open.
-        f.model->setRoundView(
+        f.model->reviewOperations().setRoundView(
             RoundView::sinceCommit(CommitSummary{f.repo.head().left(7), QStringLiteral("s"), {}}));
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Open notes"))->count, 3);
         QVERIFY(!f.sidebar->list()->header(QStringLiteral("Outdated")));
-        f.model->setRoundView(RoundView::all());
+        f.model->reviewOperations().setRoundView(RoundView::all());
         settle(*f.model);
     }
 
@@ -217,7 +218,7 @@ class SidebarSectionsTest : public QObject {
         ReviewRecord record = f.model->record();
         record.bases.insert(f.model->worktreeState().selectedPath(), QStringLiteral("main"));
         f.model->setRecord(record);
-        run(f.model->setScope(DiffScope::branch));
+        run(f.model->reviewOperations().setScope(DiffScope::branch));
         const SectionHeader* commits = f.sidebar->list()->header(QStringLiteral("Commits"));
         QVERIFY(commits);
         QCOMPARE(commits->count, 2);
@@ -249,7 +250,7 @@ class SidebarSectionsTest : public QObject {
             grab(*f.sidebar,
                  dark ? QStringLiteral("sidebar-commits-dark") : QStringLiteral("sidebar-commits-light"));
         }
-        f.model->setRoundView(RoundView::all());
+        f.model->reviewOperations().setRoundView(RoundView::all());
     }
 };
 
