@@ -38,10 +38,6 @@ class HistoryModel;
 class OperationStatus;
 
 struct RepositoryState::State {
-    State(const QUrl& root, WatcherFactory watcherFactory);
-
-    const QUrl root;
-    const WatcherFactory watcherFactory;
     QList<CommitSummary> commits;
     qint64 stashCount = 0;
     std::optional<PendingOperation> pendingOperation;
@@ -74,10 +70,6 @@ struct RepositoryState::State {
     BranchOperations* branchOperations = nullptr;
     WorktreeOperations* worktreeOperations = nullptr;
     HistoryOperations* historyOperations = nullptr;
-    // Children of the model.
-    HistoryModel* history = nullptr;
-    WindowPresentation* presentation = nullptr;
-    OperationStatus* status = nullptr;
     WorktreeState* worktreeState = nullptr;
     // Shared with a save running on the pool, which may outlive the model.
     std::shared_ptr<ReviewStore> store;
@@ -88,14 +80,6 @@ struct RepositoryState::State {
     ReviewRecord recordBase;
     quint64 recordChanges = 0;
     std::optional<QString> saveError;
-    Watcher watcher{nullptr, [](void*) {}};
-    // Each worktree loaded, held by identity: a folder moved while open can say where it went.
-    QHash<QString, FolderAnchor> anchors;
-    // What the last load made of the untracked files, shared with the load running on the pool.
-    std::shared_ptr<UntrackedReads> untrackedReads = std::make_shared<UntrackedReads>();
-    std::optional<quint64> refreshLoop;
-    bool refreshRequested = false;
-    bool loadedOnce = false; // a load has started
     QHash<PartKey, DiffSyntax> syntax;
     QHash<QString, FileSyntax> syntaxCache;
     bool ignoresWhitespace = false;
@@ -106,8 +90,6 @@ struct RepositoryState::State {
     // The highlighting pass started last, and the versions parsed so far.
     quint64 syntaxGeneration = 0;
     quint64 syntaxParses = 0;
-    // Recordings of rounds take turns per worktree path.
-    TurnQueue roundTurns;
 
     // The upstream tip that the incoming commits last read, which a force push leases.
     struct SeenUpstream {
@@ -116,11 +98,6 @@ struct RepositoryState::State {
         QString tip;
     };
     std::optional<SeenUpstream> seenUpstream;
-    std::shared_ptr<FileChooser> fileChooser; // none: the desktop's dialogs
-
-    // Refresh loops are numbered; callers wait here for the end of the loop they joined.
-    quint64 refreshLoopsStarted = 0;
-    QList<std::coroutine_handle<>> refreshWaiters;
 };
 
 } // namespace corvask
