@@ -15,11 +15,8 @@
 
 namespace corvask {
 
-RepositoryState::State::State(const QUrl& root, WatcherFactory watcherFactory)
-    : root(root), watcherFactory(std::move(watcherFactory)), roundTurns(nullptr) {}
-
-RepositoryState::RepositoryState(const QUrl& root, WatcherFactory watcherFactory, QObject* parent)
-    : QObject(parent), d(std::make_unique<State>(root, std::move(watcherFactory))) {}
+RepositoryState::RepositoryState(const QUrl& root, QObject* parent)
+    : QObject(parent), d(std::make_unique<State>()), m_root(root) {}
 
 RepositoryState::~RepositoryState() = default;
 
@@ -57,20 +54,20 @@ const HistoryOperations& RepositoryState::historyOperations() const {
 
 RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory,
                                  SessionAccessFactory sessionsFactory, QObject* parent)
-    : RepositoryState(root, std::move(watcherFactory), parent) {
+    : RepositoryState(root, parent), m_watcherFactory(std::move(watcherFactory)),
+      m_untrackedReads(std::make_shared<UntrackedReads>()) {
     d->reviewOperations = this;
     d->branchOperations = this;
     d->worktreeOperations = this;
     d->historyOperations = this;
-    d->history = new HistoryModel(this);
-    d->presentation = new WindowPresentation(this);
-    d->status = new OperationStatus(this);
+    m_history = new HistoryModel(this);
+    m_presentation = new WindowPresentation(this);
+    m_status = new OperationStatus(this);
     d->historyState = new HistoryState(this, this);
-    d->worktreeState = new WorktreeState(QDir::cleanPath(d->root.toLocalFile()), *this, this);
+    d->worktreeState = new WorktreeState(QDir::cleanPath(m_root.toLocalFile()), *this, this);
     d->branchState = new BranchState(*this, *d->worktreeState, this);
     // What the history no longer shows costs nothing: its log in git least of all.
-    connect(d->presentation, &WindowPresentation::historyHidden, d->history, &HistoryModel::stopReading);
-    d->roundTurns = TurnQueue(this);
+    connect(m_presentation, &WindowPresentation::historyHidden, m_history, &HistoryModel::stopReading);
     d->ignoresWhitespace = Preferences::shared().ignoresWhitespace();
     // A choice made in any window applies to every repository.
     connect(&Preferences::shared(), &Preferences::ignoresWhitespaceChanged, this, [this] {
@@ -92,7 +89,7 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
 RepositoryModel::~RepositoryModel() {
     // A refresh loop cut short by the model's end leaves its waiters; they resume once the model is
     // gone and unwind.
-    for (const std::coroutine_handle<> waiter : std::exchange(d->refreshWaiters, {}))
+    for (const std::coroutine_handle<> waiter : std::exchange(m_refreshWaiters, {}))
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     // A change made while the last save ran would otherwise be lost with the window.
@@ -105,19 +102,19 @@ RepositoryModel::~RepositoryModel() {
 }
 
 const QUrl& RepositoryState::root() const {
-    return d->root;
+    return m_root;
 }
 
 HistoryModel* RepositoryState::history() const {
-    return d->history;
+    return m_history;
 }
 
 WindowPresentation* RepositoryState::presentation() const {
-    return d->presentation;
+    return m_presentation;
 }
 
 OperationStatus& RepositoryState::status() const {
-    return *d->status;
+    return *m_status;
 }
 
 BranchState& RepositoryState::branchState() const {
@@ -136,12 +133,8 @@ ReviewStore& RepositoryState::store() const {
     return *d->store;
 }
 
-const void* RepositoryState::watcher() const {
-    return d->watcher.get();
-}
-
-std::optional<quint64> RepositoryState::refreshLoop() const {
-    return d->refreshLoop;
+const void* RepositoryModel::watcher() const {
+    return m_watcher.get();
 }
 
 QHash<QString, FileSyntax>& RepositoryState::syntaxCache() const {
@@ -154,8 +147,8 @@ bool RepositoryState::isReviewing() const {
 
 void RepositoryState::setIsReviewing(bool reviewing) {
     assignChanged(this, d->isReviewing, reviewing, &RepositoryState::isReviewingChanged);
-    if (!reviewing) d->presentation->setHidesTerminal(false);
-    if (!reviewing) d->history->stopReading();
+    if (!reviewing) m_presentation->setHidesTerminal(false);
+    if (!reviewing) m_history->stopReading();
 }
 
 bool RepositoryState::ignoresWhitespace() const {
@@ -232,7 +225,7 @@ QCoro::Task<> RepositoryModel::writeRecord() {
             d->recordUnsaved = true;
             setErrorMessage(written.failure);
         } else {
-            if (d->saveError && d->status->errorMessage() == d->saveError) setErrorMessage(std::nullopt);
+            if (d->saveError && m_status->errorMessage() == d->saveError) setErrorMessage(std::nullopt);
             d->saveError.reset();
             adoptRecord(held, change, *written.onDisk, written.joined, true);
         }
@@ -317,7 +310,7 @@ void RepositoryModel::tellSetAside(const QStringList& copies, QString (*text)(co
 void RepositoryModel::tellSetAside(const QStringList& messages) {
     if (messages.isEmpty()) return;
     QStringList shown;
-    if (d->status->errorMessage()) shown.append(*d->status->errorMessage());
+    if (m_status->errorMessage()) shown.append(*m_status->errorMessage());
     shown.append(messages);
     setErrorMessage(shown.join(QStringLiteral("\n\n")));
 }

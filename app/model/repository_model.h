@@ -5,14 +5,17 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/session_access.h"
+#include "app/model/turn_queue.h"
 #include "app/model/watcher_factory.h"
 #include "app/model/worktree_operations.h"
 #include "kit/git/repository.h"
+#include "kit/process/folder_anchor.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +27,7 @@ namespace corvask {
 class FileChanges;
 class FileChooser;
 class SessionAccess;
+class UntrackedReads;
 struct PartKey;
 enum class DiffPart : quint8;
 
@@ -60,6 +64,9 @@ class RepositoryModel : public RepositoryState,
     // Installs the repository's sessions and the model's agent-finished handler, which holds the
     // model weakly.
     void setSessions(std::unique_ptr<SessionAccess> sessions);
+    // The current watcher; none before start. Tells observers on every replacement.
+    const void* watcher() const;
+    bool refreshRequested() const;
 
     // --- load ---
     // Points the history at the selected worktree and reloads it.
@@ -250,6 +257,11 @@ class RepositoryModel : public RepositoryState,
     QCoro::Task<> savePatch(CommitSelection selection) override;
     void setFileChooser(std::shared_ptr<FileChooser> chooser) override;
 
+  Q_SIGNALS:
+    void watcherChanged();
+    void refreshLoopChanged();
+    void refreshRequestedChanged();
+
   private:
     class RefreshLoopEnd;
 
@@ -259,6 +271,7 @@ class RepositoryModel : public RepositoryState,
     // is assigned at once, so no observer meets half of one load and half of the last.
     QCoro::Task<> load();
     QCoro::Task<> runRefreshLoop();
+    void setRefreshRequested(bool requested);
     // The selected worktree as the history reads it.
     Repository historyRepository() const;
     // Reads all a load shows that does not follow from the changes, beside their read; blocking, for
@@ -352,6 +365,21 @@ class RepositoryModel : public RepositoryState,
     bool runsSessionIn(const QString& worktreePath) const;
     // Stops and drops the worktree's sessions.
     void dropWorktreeSessions(const QString& worktreePath);
+
+    const WatcherFactory m_watcherFactory;
+    Watcher m_watcher{nullptr, [](void*) {}};
+    bool m_refreshRequested = false;
+    // Refresh loops are numbered; callers wait here for the end of the loop they joined.
+    quint64 m_refreshLoopsStarted = 0;
+    QList<std::coroutine_handle<>> m_refreshWaiters;
+    bool m_loadedOnce = false; // a load has started
+    // Each worktree loaded, held by identity: a folder moved while open can say where it went.
+    QHash<QString, FolderAnchor> m_anchors;
+    // What the last load made of the untracked files, shared with the load running on the pool.
+    std::shared_ptr<UntrackedReads> m_untrackedReads;
+    // Recordings of rounds take turns per worktree path.
+    TurnQueue m_roundTurns{this};
+    std::shared_ptr<FileChooser> m_fileChooser; // none: the desktop's dialogs
 };
 
 } // namespace corvask

@@ -26,7 +26,7 @@ QCoro::Task<> RepositoryModel::reloadBranches() {
 QCoro::Task<> RepositoryModel::pushBranch(QString branch, QString remote) {
     // A branch the branches column has not listed yet counts as one without upstream.
     bool hasUpstream = false;
-    for (const BranchRef& ref : d->history->refs())
+    for (const BranchRef& ref : m_history->refs())
         if (ref.kind == BranchRef::Kind::local && ref.name == branch) {
             hasUpstream = ref.upstream.has_value();
             break;
@@ -138,8 +138,8 @@ QCoro::Task<bool> RepositoryModel::renameBranch(QString oldName, QString newName
     QCoro::Task<> reloading = reloadBranches();
     co_await reloading;
     // The history shows the branch under its new name; a scope already there is left alone.
-    if (renamed && d->history->scope() == HistoryModel::Scope::branch(oldName)) {
-        QCoro::Task<> following = d->history->setScope(HistoryModel::Scope::branch(newName));
+    if (renamed && m_history->scope() == HistoryModel::Scope::branch(oldName)) {
+        QCoro::Task<> following = m_history->setScope(HistoryModel::Scope::branch(newName));
         co_await following;
     }
     co_return renamed;
@@ -158,9 +158,9 @@ QCoro::Task<bool> RepositoryModel::deleteBranches(QList<PinnedBranch> branches, 
     QCoro::Task<> reloading = reloadBranches();
     co_await reloading;
     // Also after a failure: an earlier name may be gone already.
-    const HistoryModel::Scope shown = d->history->scope();
+    const HistoryModel::Scope shown = m_history->scope();
     if (shown.kind() == HistoryModel::Scope::Kind::branch && names.contains(shown.name())) {
-        QCoro::Task<> resetting = d->history->setScope(HistoryModel::Scope::head());
+        QCoro::Task<> resetting = m_history->setScope(HistoryModel::Scope::head());
         co_await resetting;
     }
     if (!deleted) co_return false;
@@ -195,7 +195,7 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
     if (failure && !stopped) setErrorMessage(failure);
     clearOperation();
     if (squash && (!failure || d->worktreeState->conflictCount() > 0)) {
-        d->presentation->setShowsHistory(false);
+        m_presentation->setShowsHistory(false);
         setIsReviewing(true);
         QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
         co_await scoping;
@@ -212,7 +212,7 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
         co_return;
     }
     if (!merging) co_return;
-    d->presentation->setShowsHistory(false);
+    m_presentation->setShowsHistory(false);
     setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;

@@ -47,7 +47,7 @@ QCoro::Task<> RepositoryModel::runCommitOperation(CommitOperation operation, Com
         co_return;
     }
     if (!leftPending && (failure || commit)) co_return;
-    d->presentation->setShowsHistory(false);
+    m_presentation->setShowsHistory(false);
     setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;

@@ -111,12 +111,12 @@ void RepositoryState::setFocusedHunk(const std::optional<HunkStop>& value) {
     assignChanged(this, d->focusedHunk, value, &RepositoryState::focusedHunkChanged);
 }
 
-bool RepositoryState::refreshRequested() const {
-    return d->refreshRequested;
+bool RepositoryModel::refreshRequested() const {
+    return m_refreshRequested;
 }
 
-void RepositoryState::setRefreshRequested(bool value) {
-    assignChanged(this, d->refreshRequested, value, &RepositoryState::refreshRequestedChanged);
+void RepositoryModel::setRefreshRequested(bool value) {
+    assignChanged(this, m_refreshRequested, value, &RepositoryModel::refreshRequestedChanged);
 }
 
 const QHash<PartKey, DiffSyntax>& RepositoryState::syntax() const {

@@ -76,11 +76,11 @@ void RepositoryModel::startWatching() {
     if (git.exists() || git.isSymLink()) paths.append(gitFolder);
     const QPointer<RepositoryModel> model(this);
     Watcher next(nullptr, [](void*) {});
-    if (d->watcherFactory)
-        next = d->watcherFactory(paths, watcherLatency, [model] {
+    if (m_watcherFactory)
+        next = m_watcherFactory(paths, watcherLatency, [model] {
             if (model) model->refresh();
         });
-    d->watcher = std::move(next);
+    m_watcher = std::move(next);
     Q_EMIT watcherChanged();
 }
 

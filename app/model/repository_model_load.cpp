@@ -123,10 +123,10 @@ QCoro::Task<> RepositoryModel::load() {
     const std::optional<QString> oldHead = headOf(worktree);
     const std::optional<QString> base = this->base();
     // The first load reads what any history shown before it read; a later one, what changed since.
-    const quint64 historyReloads = std::exchange(d->loadedOnce, true) ? d->history->reloadsStarted() : 0;
+    const quint64 historyReloads = std::exchange(m_loadedOnce, true) ? m_history->reloadsStarted() : 0;
     Repository repository(worktree);
     repository.ignoresWhitespace = d->ignoresWhitespace;
-    repository.untrackedReads = d->untrackedReads;
+    repository.untrackedReads = m_untrackedReads;
 
     // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
     // The branch, its upstream, the worktrees and the rest are read beside the changes, which take
@@ -136,8 +136,8 @@ QCoro::Task<> RepositoryModel::load() {
     auto factsRead = onGitPool(this, [repository, root = d->worktreeState->rootPath(), commitsBase] {
         return readFacts(repository, root, commitsBase);
     });
-    if (!d->anchors.contains(worktree)) d->anchors.insert(worktree, FolderAnchor(worktree));
-    auto changesRead = onGitPool(this, [repository, view, scope, base, anchor = d->anchors.value(worktree)] {
+    if (!m_anchors.contains(worktree)) m_anchors.insert(worktree, FolderAnchor(worktree));
+    auto changesRead = onGitPool(this, [repository, view, scope, base, anchor = m_anchors.value(worktree)] {
         try {
             if (const Round* round = view.round()) return repository.changesSinceTree(round->tree);
             if (const CommitSummary* commit = view.commit()) return repository.changesSinceTree(commit->hash);
@@ -189,9 +189,9 @@ QCoro::Task<> RepositoryModel::load() {
 
     // A history reload of this worktree and base started since reads the repository as this load
     // found it, at least: a second walk of the same log would only double the cost of the first.
-    const bool historyIsCurrent = d->history->reloadsStarted() != historyReloads &&
-                                  d->history->worktree() == worktree && d->history->base() == base;
-    if (d->isReviewing && d->presentation->showsHistory() && !historyIsCurrent) {
+    const bool historyIsCurrent = m_history->reloadsStarted() != historyReloads &&
+                                  m_history->worktree() == worktree && m_history->base() == base;
+    if (d->isReviewing && m_presentation->showsHistory() && !historyIsCurrent) {
         QCoro::Task<> historyRead = loadHistory();
         co_await historyRead;
     }
@@ -203,7 +203,7 @@ void RepositoryModel::publish(Snapshot snapshot) {
     QList<std::function<void()>> subjectsChanged;
     HistoryState* historyState = d->historyState;
     // A message left by an earlier failed load goes; an operation's stays.
-    OperationStatus& status = *d->status;
+    OperationStatus& status = *m_status;
     const bool errorCleared = status.errorMessage() && status.errorMessage() == status.loadError() &&
                               status.assignErrorMessageQuietly(std::nullopt);
     status.setLoadError(std::nullopt);
@@ -273,7 +273,7 @@ Repository RepositoryModel::historyRepository() const {
 }
 
 QCoro::Task<> RepositoryModel::loadHistory() {
-    QCoro::Task<> loading = d->history->load(historyRepository(), d->worktreeState->selectedPath(), base());
+    QCoro::Task<> loading = m_history->load(historyRepository(), d->worktreeState->selectedPath(), base());
     co_await loading;
 }
 

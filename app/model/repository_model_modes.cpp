@@ -17,51 +17,51 @@ void RepositoryModel::toggleReview() {
 }
 
 void RepositoryModel::toggleTerminal() {
-    if (d->presentation->hidesTerminal()) {
-        d->presentation->setHidesTerminal(false);
+    if (m_presentation->hidesTerminal()) {
+        m_presentation->setHidesTerminal(false);
         return;
     }
     if (!d->isReviewing) {
         setIsReviewing(true);
         openReview();
     }
-    d->presentation->setHidesTerminal(true);
+    m_presentation->setHidesTerminal(true);
 }
 
 void RepositoryModel::toggleHistory() {
-    if (d->isReviewing && d->presentation->showsHistory()) {
-        d->presentation->setShowsHistory(false);
-        if (!d->presentation->historyOpenedOverReview()) setIsReviewing(false);
+    if (d->isReviewing && m_presentation->showsHistory()) {
+        m_presentation->setShowsHistory(false);
+        if (!m_presentation->historyOpenedOverReview()) setIsReviewing(false);
         return;
     }
-    d->presentation->setHistoryOpenedOverReview(d->isReviewing);
+    m_presentation->setHistoryOpenedOverReview(d->isReviewing);
     showHistory();
 }
 
 void RepositoryModel::showHistory() {
     setIsReviewing(true);
-    d->presentation->setShowsHistory(true);
+    m_presentation->setShowsHistory(true);
     loadHistory();
 }
 
 void RepositoryModel::showFileHistory(const QString& path, HistoryFileTab tab, std::optional<int> line) {
-    d->presentation->setHistoryOpenedOverReview(d->isReviewing);
+    m_presentation->setHistoryOpenedOverReview(d->isReviewing);
     setIsReviewing(true);
-    d->presentation->setShowsHistory(true);
+    m_presentation->setShowsHistory(true);
     // The file's own log starts at once: the whole log's walk, which the file's list never shows, is
     // not waited for, nor read at all.
-    d->history->pointAt(historyRepository(), d->worktreeState->selectedPath(), base());
-    d->history->showFile(path, tab, line);
+    m_history->pointAt(historyRepository(), d->worktreeState->selectedPath(), base());
+    m_history->showFile(path, tab, line);
 }
 
 void RepositoryModel::compare(DiffScope scope) {
     setIsReviewing(true);
-    d->presentation->setShowsHistory(false);
+    m_presentation->setShowsHistory(false);
     setScope(scope);
 }
 
 QCoro::Task<> RepositoryModel::reviewSinceCommit(Commit commit) {
-    d->presentation->setShowsHistory(false);
+    m_presentation->setShowsHistory(false);
     setIsReviewing(true);
     QCoro::Task<> choosing =
         setRoundView(RoundView::sinceCommit(CommitSummary{commit.shortHash(), commit.subject, commit.date}));
@@ -75,7 +75,7 @@ QList<Round> RepositoryState::rounds() const {
 void RepositoryModel::askToClearRounds() {
     if (rounds().isEmpty()) return;
     setIsReviewing(true);
-    d->presentation->setConfirmsClearRounds(true);
+    m_presentation->setConfirmsClearRounds(true);
 }
 
 bool RepositoryState::showsReviewPart() const {

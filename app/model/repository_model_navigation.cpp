@@ -31,13 +31,13 @@ void RepositoryModel::focusAdjacentFile(int step) {
     if (!path) return;
     setFocusedFile(path);
     setFocusedHunk(std::nullopt);
-    d->presentation->setScrollTarget(path);
+    m_presentation->setScrollTarget(path);
 }
 
 void RepositoryModel::focusAdjacentHunk(int step) {
     QList<HunkStop> stops;
     for (const FileChanges& file : d->worktreeState->changes()) {
-        if (isViewed(file) || d->presentation->collapsedFiles().contains(file.path()) ||
+        if (isViewed(file) || m_presentation->collapsedFiles().contains(file.path()) ||
             d->worktreeState->generatedFiles().contains(file.path()) || file.unreadableReason)
             continue;
         for (const DiffSection& section : sections(file))
@@ -80,7 +80,7 @@ void RepositoryModel::focusAdjacentNote(int step) {
     setFocusedNote(note.id);
     setFocusedFile(note.path);
     setFocusedHunk(std::nullopt);
-    d->presentation->setScrollTarget(note.path);
+    m_presentation->setScrollTarget(note.path);
 }
 
 void RepositoryModel::openFocusedFileInEditor() {

@@ -45,7 +45,7 @@ QCoro::Task<bool> RepositoryModel::runOperationSteps(QString label,
 QCoro::Task<std::optional<QString>>
 RepositoryModel::runLabelled(QString label, QString worktree,
                              std::function<QCoro::Task<>(Repository)> steps) {
-    const quint64 number = d->status->startOperation(label);
+    const quint64 number = m_status->startOperation(label);
     // Operations never leave whitespace out, whatever the review shows.
     const Repository repository(worktree);
     std::optional<QString> failure;
@@ -56,7 +56,7 @@ RepositoryModel::runLabelled(QString label, QString worktree,
         failure = operationFailureMessage(label, error);
     }
     // A sheet waiting on git can go now; the window catches up with the refresh.
-    Q_EMIT d->status->gitWorkEnded(number, !failure);
+    Q_EMIT m_status->gitWorkEnded(number, !failure);
     // The snapshot shows what git left, before any text is shown.
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
@@ -68,19 +68,19 @@ void RepositoryModel::clearOperation() {
 }
 
 void RepositoryModel::setOperation(const std::optional<QString>& label) {
-    d->status->setOperation(label);
+    m_status->setOperation(label);
 }
 
 void RepositoryModel::setErrorMessage(const std::optional<QString>& message) {
-    d->status->setErrorMessage(message);
+    m_status->setErrorMessage(message);
 }
 
 void RepositoryModel::setLoadError(const std::optional<QString>& message) {
-    d->status->setLoadError(message);
+    m_status->setLoadError(message);
 }
 
 void RepositoryModel::setNotice(const std::optional<QString>& notice) {
-    d->status->setNotice(notice);
+    m_status->setNotice(notice);
 }
 
 QCoro::Task<> RepositoryModel::deleteEachBranch(Repository repository, QList<PinnedBranch> branches,

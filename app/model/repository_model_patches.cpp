@@ -29,7 +29,7 @@ QCoro::Task<> RepositoryModel::applyPatchFile(QUrl file) {
                             QString::fromUtf8(" patches to ") + branch + QLatin1Char('.'));
         co_return;
     }
-    d->presentation->setShowsHistory(false);
+    m_presentation->setShowsHistory(false);
     setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
@@ -62,12 +62,12 @@ QCoro::Task<> RepositoryModel::ignore(QString pattern) {
 }
 
 void RepositoryModel::setFileChooser(std::shared_ptr<FileChooser> chooser) {
-    d->fileChooser = std::move(chooser);
+    m_fileChooser = std::move(chooser);
 }
 
 std::shared_ptr<FileChooser> RepositoryModel::fileChooser() const {
-    if (d->fileChooser) return d->fileChooser;
-    return std::make_shared<DialogFileChooser>(d->presentation->window());
+    if (m_fileChooser) return m_fileChooser;
+    return std::make_shared<DialogFileChooser>(m_presentation->window());
 }
 
 QCoro::Task<> RepositoryModel::applyPatch() {

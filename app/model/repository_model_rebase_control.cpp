@@ -62,7 +62,7 @@ QCoro::Task<bool> RepositoryModel::runRebase(QString label, std::function<void(c
 }
 
 QCoro::Task<> RepositoryModel::showRebaseStop() {
-    d->presentation->setShowsHistory(false);
+    m_presentation->setShowsHistory(false);
     setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;

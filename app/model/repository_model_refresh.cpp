@@ -11,32 +11,31 @@ namespace corvask {
 // PoolCallCancelled, as a cancelled pool call's do.
 class RepositoryModel::RefreshLoopEnd {
   public:
-    RefreshLoopEnd(RepositoryModel& model, quint64 loop) : model(&model), state(*model.d), loop(loop) {}
-    bool await_ready() const noexcept { return state.refreshLoop != loop; }
-    void await_suspend(std::coroutine_handle<> caller) { state.refreshWaiters.append(caller); }
+    RefreshLoopEnd(RepositoryModel& model, quint64 loop) : model(&model), loop(loop) {}
+    bool await_ready() const noexcept { return model->m_refreshLoop != loop; }
+    void await_suspend(std::coroutine_handle<> caller) { model->m_refreshWaiters.append(caller); }
     void await_resume() const {
         if (!model) throw PoolCallCancelled{};
     }
 
   private:
     QPointer<RepositoryModel> model;
-    State& state;
     quint64 loop;
 };
 
 QCoro::Task<> RepositoryModel::refresh() {
     setRefreshRequested(true);
-    if (!d->refreshLoop) {
-        d->refreshLoop = ++d->refreshLoopsStarted;
+    if (!m_refreshLoop) {
+        m_refreshLoop = ++m_refreshLoopsStarted;
         Q_EMIT refreshLoopChanged();
         runRefreshLoop(); // runs to its first wait; the task frees itself when it ends
     }
-    RefreshLoopEnd end(*this, d->refreshLoopsStarted);
+    RefreshLoopEnd end(*this, m_refreshLoopsStarted);
     co_await end;
 }
 
 QCoro::Task<> RepositoryModel::runRefreshLoop() {
-    while (d->refreshRequested) {
+    while (m_refreshRequested) {
         setRefreshRequested(false);
         QCoro::Task<> loading = load();
         co_await loading;
@@ -45,9 +44,9 @@ QCoro::Task<> RepositoryModel::runRefreshLoop() {
         co_await takingIn;
     }
     // No wait between clearing the loop and the end: a request from here on starts a new loop.
-    d->refreshLoop.reset();
+    m_refreshLoop.reset();
     Q_EMIT refreshLoopChanged();
-    const QList<std::coroutine_handle<>> waiters = std::exchange(d->refreshWaiters, {});
+    const QList<std::coroutine_handle<>> waiters = std::exchange(m_refreshWaiters, {});
     for (const std::coroutine_handle<> waiter : waiters)
         waiter.resume();
 }

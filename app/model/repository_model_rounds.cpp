@@ -36,9 +36,9 @@ struct RepositoryModel::RoundRecording {
 QCoro::Task<RepositoryModel::RoundRecording> RepositoryModel::recordRoundIn(QString label, QString worktree,
                                                                             bool unread) {
     // A user's and an agent's recording of one worktree would otherwise read the same last number.
-    TurnQueue::Wait turn = d->roundTurns.take(worktree);
+    TurnQueue::Wait turn = m_roundTurns.take(worktree);
     co_await turn;
-    const HeldTurn held(d->roundTurns, this, worktree);
+    const HeldTurn held(m_roundTurns, this, worktree);
     const Repository repository(worktree);
     RoundRecording recording;
     try {
@@ -124,10 +124,10 @@ QCoro::Task<> RepositoryModel::openReview() {
 QCoro::Task<> RepositoryModel::clearRounds() {
     const QString path = d->worktreeState->selectedPath();
     // Waits for a recording of the worktree, so no round lands after its refs are gone.
-    TurnQueue::Wait turn = d->roundTurns.take(path);
+    TurnQueue::Wait turn = m_roundTurns.take(path);
     co_await turn;
     std::optional<HeldTurn> held;
-    held.emplace(d->roundTurns, this, path);
+    held.emplace(m_roundTurns, this, path);
     const Repository repository(path);
     std::optional<QString> failure;
     try {

@@ -116,7 +116,7 @@ QCoro::Task<> RepositoryModel::showStashCollision() {
     co_await scoping;
     if (d->worktreeState->conflictCount() == 0) co_return;
     setErrorMessage(std::nullopt);
-    d->presentation->setShowsHistory(false);
+    m_presentation->setShowsHistory(false);
     setIsReviewing(true);
     setNotice(QString::fromUtf8("The stash collided with changes here. Resolve the conflicts, or ask an "
                                 "agent. The stash stays in the list."));

@@ -36,10 +36,6 @@ class HistoryState;
 class OperationStatus;
 
 struct RepositoryState::State {
-    State(const QUrl& root, WatcherFactory watcherFactory);
-
-    const QUrl root;
-    const WatcherFactory watcherFactory;
     ReviewRecord record;
     RoundView roundView = RoundView::all();
     bool isReviewing = false;
@@ -59,10 +55,6 @@ struct RepositoryState::State {
     BranchOperations* branchOperations = nullptr;
     WorktreeOperations* worktreeOperations = nullptr;
     HistoryOperations* historyOperations = nullptr;
-    // Children of the model.
-    HistoryModel* history = nullptr;
-    WindowPresentation* presentation = nullptr;
-    OperationStatus* status = nullptr;
     BranchState* branchState = nullptr;
     HistoryState* historyState = nullptr;
     WorktreeState* worktreeState = nullptr;
@@ -76,14 +68,6 @@ struct RepositoryState::State {
     ReviewRecord recordBase;
     quint64 recordChanges = 0;
     std::optional<QString> saveError;
-    Watcher watcher{nullptr, [](void*) {}};
-    // Each worktree loaded, held by identity: a folder moved while open can say where it went.
-    QHash<QString, FolderAnchor> anchors;
-    // What the last load made of the untracked files, shared with the load running on the pool.
-    std::shared_ptr<UntrackedReads> untrackedReads = std::make_shared<UntrackedReads>();
-    std::optional<quint64> refreshLoop;
-    bool refreshRequested = false;
-    bool loadedOnce = false; // a load has started
     QHash<PartKey, DiffSyntax> syntax;
     QHash<QString, FileSyntax> syntaxCache;
     bool ignoresWhitespace = false;
@@ -92,14 +76,7 @@ struct RepositoryState::State {
     // The highlighting pass started last, and the versions parsed so far.
     quint64 syntaxGeneration = 0;
     quint64 syntaxParses = 0;
-    // Recordings of rounds take turns per worktree path.
-    TurnQueue roundTurns;
 
-    std::shared_ptr<FileChooser> fileChooser; // none: the desktop's dialogs
-
-    // Refresh loops are numbered; callers wait here for the end of the loop they joined.
-    quint64 refreshLoopsStarted = 0;
-    QList<std::coroutine_handle<>> refreshWaiters;
 };
 
 } // namespace corvask

@@ -78,7 +78,7 @@ void RepositoryModel::markViewedAndFocusNext() {
     if (const std::optional<QString> next = FileNavigation::next(current, paths, viewed)) {
         setFocusedFile(next);
         setFocusedHunk(std::nullopt);
-        d->presentation->setScrollTarget(next);
+        m_presentation->setScrollTarget(next);
         return;
     }
     setFocusedFile(current);
@@ -114,15 +114,15 @@ QCoro::Task<> RepositoryModel::discardSelectedLines() {
 
 void RepositoryModel::findInDiff() {
     setIsReviewing(true);
-    d->presentation->setIsFindingInDiff(true);
+    m_presentation->setIsFindingInDiff(true);
 }
 
 QStringList RepositoryState::diffMatches() const {
-    if (d->presentation->diffQuery().isEmpty()) return {};
+    if (m_presentation->diffQuery().isEmpty()) return {};
     QStringList matches;
     for (const FileChanges& file : d->worktreeState->changes())
-        if (diffContains(file.staged, d->presentation->diffQuery()) ||
-            diffContains(file.unstaged, d->presentation->diffQuery()))
+        if (diffContains(file.staged, m_presentation->diffQuery()) ||
+            diffContains(file.unstaged, m_presentation->diffQuery()))
             matches.append(file.path());
     return matches;
 }
@@ -139,7 +139,7 @@ void RepositoryModel::focusAdjacentMatch(int step) {
         target = step >= 0 ? matches.first() : matches.last();
     setFocusedFile(target);
     setFocusedHunk(std::nullopt);
-    d->presentation->setScrollTarget(target);
+    m_presentation->setScrollTarget(target);
 }
 
 } // namespace corvask

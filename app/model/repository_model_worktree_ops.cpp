@@ -39,7 +39,7 @@ QCoro::Task<bool> RepositoryModel::addPreparedWorktree(QString path,
     try {
         QCoro::Task<> adding = callOnPool(Repository(d->worktreeState->rootPath()), std::move(add));
         co_await adding;
-        QCoro::Task<> copying = copyWorktreeIncludes(d->root, QUrl::fromLocalFile(path));
+        QCoro::Task<> copying = copyWorktreeIncludes(m_root, QUrl::fromLocalFile(path));
         co_await copying;
     } catch (const std::exception& error) {
         // A copy that failed leaves git's worktree in place, unlisted and not shown.

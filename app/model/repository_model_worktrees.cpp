@@ -18,7 +18,7 @@ QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
     d->worktreeState->setChanges({});
     d->worktreeState->setGeneratedFiles({});
     d->historyState->setCommits({});
-    d->presentation->setCollapsedFiles({});
+    m_presentation->setCollapsedFiles({});
     d->worktreeState->setChangesAreCurrent(false);
     setDraftNote(std::nullopt);
     startWatching();

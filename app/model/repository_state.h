@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/model/session_access.h"
-#include "app/model/watcher_factory.h"
 #include "kit/git/repository.h"
 #include "kit/review/review_note.h"
 #include "kit/review/round.h"
@@ -133,6 +132,9 @@ class RepositoryState : public QObject {
     std::optional<AgentState> worktreeAgentState(const QString& worktree) const;
 
     const QUrl& root() const;
+    // The model's running refresh loop, by its number; absent while no load is wanted (the model
+    // tells its change).
+    std::optional<quint64> refreshLoop() const { return m_refreshLoop; }
     // Tells observers on every assignment.
     const ReviewRecord& record() const;
     void setRecord(const ReviewRecord& record);
@@ -178,12 +180,6 @@ class RepositoryState : public QObject {
     // Whether a save of the record is on its way to the file (saves are coalesced and written off the
     // main thread). Not observed; recordSaved() tells when the file has caught up.
     bool isSavingRecord() const;
-    // The current watcher; none before start. Tells observers on every replacement.
-    const void* watcher() const;
-    // The running refresh loop, by its number; absent while no load is wanted.
-    std::optional<quint64> refreshLoop() const;
-    bool refreshRequested() const;
-    void setRefreshRequested(bool requested);
     // Tells observers on every assignment.
     const QHash<PartKey, DiffSyntax>& syntax() const;
     void setSyntax(const QHash<PartKey, DiffSyntax>& syntax);
@@ -214,9 +210,6 @@ class RepositoryState : public QObject {
     void focusedNoteChanged();
     void hunkTargetChanged();
     void focusedHunkChanged();
-    void watcherChanged();
-    void refreshLoopChanged();
-    void refreshRequestedChanged();
     void syntaxChanged();
     void ignoresWhitespaceChanged();
     void hunkEditChanged();
@@ -227,7 +220,14 @@ class RepositoryState : public QObject {
 
   private:
     friend class RepositoryModel;
-    RepositoryState(const QUrl& root, WatcherFactory watcherFactory, QObject* parent);
+    RepositoryState(const QUrl& root, QObject* parent);
+
+    // The model's own, which the windows read; its constructor makes the children.
+    const QUrl m_root;
+    HistoryModel* m_history = nullptr;
+    WindowPresentation* m_presentation = nullptr;
+    OperationStatus* m_status = nullptr;
+    std::optional<quint64> m_refreshLoop;
 };
 
 } // namespace corvask
