@@ -19,11 +19,11 @@ namespace corvask {
 namespace {
 
 // A folder with fewer entries than this is given to one part whole.
-constexpr qsizetype leastSplitFolder = 256;
+constexpr qsizetype leastSplitFolder = 128;
 // How many of a folder's names are read to share it out: the order a folder lists its entries in is
 // no order of names (on ext4, their hashes'), so the first ones stand for all, and reading every
 // name of a large tree would take longer than the gits it shares the work out to.
-constexpr qsizetype sampledNames = 1024;
+constexpr qsizetype sampledNames = 256;
 
 // The index of the work tree's repository: in its .git folder, or where its .git file points.
 QString indexPath(const QString& root) {
