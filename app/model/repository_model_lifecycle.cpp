@@ -11,22 +11,33 @@ constexpr double watcherLatency = 0.4;
 } // namespace
 
 QCoro::Task<> RepositoryModel::start() {
-    QCoro::Task<> listing = reloadWorktrees();
-    co_await listing;
+    // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
+    // The worktrees, the base and the branch names are read side by side, in the worktree selected
+    // so far; where the listing selects another, again in that one.
+    QString reading = d->selectedPath;
+    auto listing = onGitPool(this, [root = rootPath()] { return listWorktrees(root); });
+    auto baseRead =
+        onGitPool(this, [repository = Repository(reading)] { return repository.defaultBranch(); });
+    auto branchesRead =
+        onGitPool(this, [repository = Repository(reading)] { return repository.branchNames(); });
+    const QList<Worktree> worktrees = co_await listing;
+    setWorktrees(worktrees);
     const bool listed =
         std::any_of(d->worktrees.cbegin(), d->worktrees.cend(),
                     [&](const Worktree& worktree) { return worktree.path == d->selectedPath; });
     if (!listed) setSelectedPath(d->worktrees.isEmpty() ? rootPath() : d->worktrees.first().path);
-
-    // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
-    // Both are read side by side.
-    auto baseRead =
-        onGitPool(this, [repository = Repository(d->selectedPath)] { return repository.defaultBranch(); });
-    auto branchesRead =
-        onGitPool(this, [repository = Repository(d->selectedPath)] { return repository.branchNames(); });
-    const std::optional<QString> base = co_await baseRead;
+    std::optional<QString> base = co_await baseRead;
+    QStringList branches = co_await branchesRead;
+    if (d->selectedPath != reading) {
+        reading = d->selectedPath;
+        auto baseAgain =
+            onGitPool(this, [repository = Repository(reading)] { return repository.defaultBranch(); });
+        auto branchesAgain =
+            onGitPool(this, [repository = Repository(reading)] { return repository.branchNames(); });
+        base = co_await baseAgain;
+        branches = co_await branchesAgain;
+    }
     setDefaultBase(base);
-    const QStringList branches = co_await branchesRead;
     setBranches(branches);
     startWatching();
     QCoro::Task<> loading = refresh();

@@ -331,7 +331,11 @@ void CorvaskApp::openWindow(const QString& root) {
     const QString key = RepositoryRegistry::key(root);
     RepositoryWindow* window = m_windows.value(key);
     if (!window) {
-        window = new RepositoryWindow(root, RepositoryRegistry::shared().model(root), this);
+        // The model reads the repository while the window is built.
+        RepositoryModel* model = RepositoryRegistry::shared().model(root);
+        model->start();
+        window = new RepositoryWindow(root, model, this);
+        window->takeStartedModel();
         m_windows.insert(key, window);
         connect(window, &QObject::destroyed, this, [this, key] {
             m_windows.remove(key);
