@@ -1,4 +1,5 @@
 #include "app/model/git_pool.h"
+#include "app/model/login_environment.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
                                    : SingleInstance::forwardOpen(QDBusConnection::sessionBus(), folders);
         if (forwarded) return 0;
     }
+    // The first git waits for the login shell's environment: the shell starts while the rest of the
+    // program does.
+    LoginEnvironment::warmUp();
     if (!alone)
         std::fprintf(stderr, "corvask: another corvask is running for this user but did not answer over "
                              "D-Bus; this one asks whether to run beside it.\n");

@@ -80,7 +80,8 @@ void openOnce(const QString& repo) {
     settle.start();
     while (settle.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    std::printf("painted=%.3f stall=%.3f listed=%lld\n", painted, heartbeat.stopMs(),
+    const double stall = heartbeat.stopMs();
+    std::printf("painted=%.3f stall=%.3f ran=%.3f listed=%lld\n", painted, stall, heartbeat.longestRanMs(),
                 qint64(model->worktreeState().changes().size()));
     std::fflush(stdout);
 }
@@ -88,6 +89,8 @@ void openOnce(const QString& repo) {
 struct Opening {
     double ms = 0;
     double stallMs = 0;
+    // Of the longest stall, the time the GUI thread ran: the rest it waited for a processor.
+    double stallRanMs = 0;
     qsizetype listed = 0;
 };
 
@@ -104,10 +107,11 @@ Opening launchOpening(const QString& repo) {
         qFatal("changes-window: the opening failed");
     const QString said = QString::fromUtf8(child.readAllStandardOutput());
     const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("painted=([0-9.]+) stall=([0-9.]+) listed=([0-9]+)")).match(said);
+        QRegularExpression(QStringLiteral("painted=([0-9.]+) stall=([0-9.]+) ran=([0-9.]+) listed=([0-9]+)"))
+            .match(said);
     if (!match.hasMatch()) qFatal("changes-window: the opening said %s", qPrintable(said));
     return {match.captured(1).toDouble() - launched, match.captured(2).toDouble(),
-            qsizetype(match.captured(3).toLongLong())};
+            match.captured(3).toDouble(), qsizetype(match.captured(4).toLongLong())};
 }
 
 // The program launched on a large tree with many changed files, until its window lists the changes,
@@ -136,12 +140,14 @@ void changesWindow(const Context& context) {
 
         QList<double> opens;
         QList<double> stalls;
+        QList<double> stallsRan;
         QList<double> peers;
         qsizetype listed = 0;
         for (int run = 0; run < 5; ++run) {
             const Opening opened = launchOpening(repo);
             opens.append(opened.ms);
             stalls.append(opened.stallMs);
+            stallsRan.append(opened.stallRanMs);
             listed = opened.listed;
             peers.append(medianMs(1, [&] { git.runData(status); }));
         }
@@ -152,6 +158,9 @@ void changesWindow(const Context& context) {
                                  .arg(files / 10000.0, 0, 'g', 3);
         report(name + QLatin1Char(')'), median(opens), median(peers), 1.5);
         report(name + QStringLiteral(", longest stall)"), median(stalls), 50, 1, QStringLiteral("budget"));
+        // A stall the thread spent mostly waiting is the machine's load more than the window's work.
+        std::fprintf(stderr, "%s, longest stall): the GUI thread ran %.1f ms of it (median)\n",
+                     qPrintable(name), median(stallsRan));
     }
 }
 

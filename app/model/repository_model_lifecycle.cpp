@@ -12,12 +12,21 @@ constexpr double watcherLatency = 0.4;
 } // namespace
 
 QCoro::Task<> RepositoryModel::start() {
-    // The record, read since the model was made, comes in before anything of the first load: its
-    // last worktree is the one chosen below.
+    // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
+    // The record, read since the model was made, comes in before anything of the first load: its last
+    // worktree is the one chosen below. The worktrees, the base and the branch names are read side by
+    // side meanwhile, in the worktree selected so far; where the record or the listing selects
+    // another, again in that one.
     QCoro::Task<> recordRead = takeInFirstRecord();
-    QCoro::Task<> listing = reloadWorktrees();
+    QString reading = d->worktreeState->selectedPath();
+    auto listing = onGitPool(this, [root = d->worktreeState->rootPath()] { return listWorktrees(root); });
+    auto baseRead =
+        onGitPool(this, [repository = Repository(reading)] { return repository.defaultBranch(); });
+    auto branchesRead =
+        onGitPool(this, [repository = Repository(reading)] { return repository.branchNames(); });
     co_await recordRead;
-    co_await listing;
+    const QList<Worktree> worktrees = co_await listing;
+    d->worktreeState->setWorktrees(worktrees);
     const bool listed = std::any_of(
         d->worktreeState->worktrees().cbegin(), d->worktreeState->worktrees().cend(),
         [&](const Worktree& worktree) { return worktree.path == d->worktreeState->selectedPath(); });
@@ -25,18 +34,18 @@ QCoro::Task<> RepositoryModel::start() {
         d->worktreeState->setSelectedPath(d->worktreeState->worktrees().isEmpty()
                                               ? d->worktreeState->rootPath()
                                               : d->worktreeState->worktrees().first().path);
-
-    // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
-    // Both are read side by side.
-    auto baseRead = onGitPool(this, [repository = Repository(d->worktreeState->selectedPath())] {
-        return repository.defaultBranch();
-    });
-    auto branchesRead = onGitPool(this, [repository = Repository(d->worktreeState->selectedPath())] {
-        return repository.branchNames();
-    });
-    const std::optional<QString> base = co_await baseRead;
+    std::optional<QString> base = co_await baseRead;
+    QStringList branches = co_await branchesRead;
+    if (d->worktreeState->selectedPath() != reading) {
+        reading = d->worktreeState->selectedPath();
+        auto baseAgain =
+            onGitPool(this, [repository = Repository(reading)] { return repository.defaultBranch(); });
+        auto branchesAgain =
+            onGitPool(this, [repository = Repository(reading)] { return repository.branchNames(); });
+        base = co_await baseAgain;
+        branches = co_await branchesAgain;
+    }
     d->branchState->setDefaultBase(base);
-    const QStringList branches = co_await branchesRead;
     d->branchState->setBranches(branches);
     startWatching();
     QCoro::Task<> loading = refresh();

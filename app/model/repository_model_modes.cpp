@@ -83,7 +83,11 @@ bool RepositoryState::showsReviewPart() const {
 }
 
 QList<DiffSection> RepositoryState::sections(const FileChanges& file) const {
-    if (showsReviewPart()) {
+    return sections(file, showsReviewPart());
+}
+
+QList<DiffSection> RepositoryState::sections(const FileChanges& file, bool showsReviewPart) {
+    if (showsReviewPart) {
         if (file.unstaged) return {DiffSection{DiffPart::review, *file.unstaged}};
         if (file.staged) return {DiffSection{DiffPart::review, *file.staged}};
         return {};

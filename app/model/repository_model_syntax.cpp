@@ -63,6 +63,26 @@ std::optional<DecodedVersion> decoded(const std::optional<QByteArray>& bytes) {
     return DecodedVersion{std::move(*text), hash};
 }
 
+// A shown part of a file in a language with a grammar.
+struct Highlighted {
+    QString path;
+    DiffSection section;
+    QString language;
+};
+
+// The parts to highlight among many files, picked on the pool: most changed files of a large change
+// may have no grammar, and walking them all is no work for the GUI thread.
+QList<Highlighted> highlighted(const QList<FileChanges>& changes, bool showsReviewPart) {
+    QList<Highlighted> chosen;
+    for (const FileChanges& file : changes) {
+        if (file.unreadableReason) continue;
+        for (const DiffSection& section : RepositoryState::sections(file, showsReviewPart))
+            if (std::optional<QString> language = SyntaxGrammar::languageName(section.diff.newPath))
+                chosen.append(Highlighted{file.path(), section, std::move(*language)});
+    }
+    return chosen;
+}
+
 std::optional<FileSyntax> parse(const QString& path, const QString& text) {
     const std::optional<SyntaxGrammar> grammar = SyntaxGrammar::forPath(path);
     if (!grammar) return std::nullopt;
@@ -89,43 +109,44 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
     QSet<QString> used;
     QHash<PartKey, DiffSyntax> result;
     std::optional<QString> base;
-    for (const FileChanges& file : changes) {
-        if (file.unreadableReason) continue;
-        for (const DiffSection& section : sections(file)) {
-            const std::optional<QString> language = SyntaxGrammar::languageName(section.diff.newPath);
-            if (!language) continue;
-            if (section.part == DiffPart::review && !base) {
-                QCoro::Task<QString> basing = baseRevision();
-                base = co_await basing;
-                if (generation != d->syntaxGeneration) co_return;
-            }
-            auto reading = onGitPool(this, [repository, worktree, section, base = base.value_or(QString())] {
-                const Versions versions = readVersions(repository, worktree, section, base);
-                return DecodedVersions{decoded(versions.old), decoded(versions.new_)};
-            });
-            const DecodedVersions versions = co_await reading;
+    auto choosing = onGitPool(this, [changes = std::move(changes), review = showsReviewPart()] {
+        return highlighted(changes, review);
+    });
+    const QList<Highlighted> chosen = co_await choosing;
+    if (generation != d->syntaxGeneration) co_return;
+    for (const Highlighted& part : chosen) {
+        const DiffSection& section = part.section;
+        if (section.part == DiffPart::review && !base) {
+            QCoro::Task<QString> basing = baseRevision();
+            base = co_await basing;
             if (generation != d->syntaxGeneration) co_return;
-            DiffSyntax syntax;
-            for (const auto& [version, side] :
-                 {std::pair(&versions.old, &syntax.old), std::pair(&versions.new_, &syntax.new_)}) {
-                if (!*version) continue;
-                const QString* text = &(*version)->text;
-                const QString key = *language + QLatin1Char(':') + QString::number((*version)->hash);
-                used.insert(key);
-                if (!cache.contains(key)) {
-                    auto parsing = onGitPool(
-                        this, [path = section.diff.newPath, text = *text] { return parse(path, text); },
-                        syntaxPool());
-                    const std::optional<FileSyntax> parsed = co_await parsing;
-                    if (generation != d->syntaxGeneration) co_return;
-                    ++d->syntaxParses;
-                    if (!parsed) continue;
-                    cache.insert(key, *parsed);
-                }
-                *side = cache.value(key);
-            }
-            result.insert(PartKey{file.path(), section.part}, syntax);
         }
+        auto reading = onGitPool(this, [repository, worktree, section, base = base.value_or(QString())] {
+            const Versions versions = readVersions(repository, worktree, section, base);
+            return DecodedVersions{decoded(versions.old), decoded(versions.new_)};
+        });
+        const DecodedVersions versions = co_await reading;
+        if (generation != d->syntaxGeneration) co_return;
+        DiffSyntax syntax;
+        for (const auto& [version, side] :
+             {std::pair(&versions.old, &syntax.old), std::pair(&versions.new_, &syntax.new_)}) {
+            if (!*version) continue;
+            const QString* text = &(*version)->text;
+            const QString key = part.language + QLatin1Char(':') + QString::number((*version)->hash);
+            used.insert(key);
+            if (!cache.contains(key)) {
+                auto parsing = onGitPool(
+                    this, [path = section.diff.newPath, text = *text] { return parse(path, text); },
+                    syntaxPool());
+                const std::optional<FileSyntax> parsed = co_await parsing;
+                if (generation != d->syntaxGeneration) co_return;
+                ++d->syntaxParses;
+                if (!parsed) continue;
+                cache.insert(key, *parsed);
+            }
+            *side = cache.value(key);
+        }
+        result.insert(PartKey{part.path, section.part}, syntax);
     }
     if (generation != d->syntaxGeneration || d->worktreeState->selectedPath() != worktree ||
         this->scope() != scope || d->roundView != view)

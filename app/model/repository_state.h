@@ -95,6 +95,8 @@ class RepositoryState : public QObject {
     bool showsReviewPart() const;
     // The file's parts as the diff shows them, empty ones left out.
     QList<DiffSection> sections(const FileChanges& file) const;
+    // The same for a view that shows the review part or not, on any thread.
+    static QList<DiffSection> sections(const FileChanges& file, bool showsReviewPart);
     // None until the file part is highlighted.
     std::optional<LineTokens> lineSyntax(const QString& path, DiffPart part, const DiffLine& line) const;
     // Viewed while the stored mark equals the file's fingerprint; a changed file's mark lapses.

@@ -1,6 +1,5 @@
 #include "app/shell/corvask_app.h"
 
-#include "app/model/login_environment.h"
 #include "app/model/preferences.h"
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
@@ -23,6 +22,7 @@
 #include "app/terminal/pty_process.h"
 #include "app/terminal/pty_shutdown.h"
 #include "app/ui/alerts.h"
+#include "app/ui/font.h"
 #include "kit/process/shell_environment.h"
 
 #include <QApplication>
@@ -71,7 +71,6 @@ void CorvaskApp::setFolderChooser(std::unique_ptr<FolderChooser> chooser) {
 }
 
 void CorvaskApp::launch(const QStringList& folders) {
-    LoginEnvironment::warmUp();
     ShortcutMonitor::shared().install();
     // A chord another program holds leaves the program without a hot key, silently.
     GlobalHotKey::shared().registerHotKey(GlobalHotKey::load(),
@@ -90,6 +89,8 @@ void CorvaskApp::launch(const QStringList& folders) {
     // up and away at every start.
     captureWindowActions();
     openThenWelcome(folders);
+    // The window is built once git has found the repository; meanwhile its fonts load.
+    Font::warmUp();
 }
 
 QCoro::Task<> CorvaskApp::openThenWelcome(QStringList folders) {
@@ -331,7 +332,11 @@ void CorvaskApp::openWindow(const QString& root) {
     const QString key = RepositoryRegistry::key(root);
     RepositoryWindow* window = m_windows.value(key);
     if (!window) {
-        window = new RepositoryWindow(root, RepositoryRegistry::shared().model(root), this);
+        // The model reads the repository while the window is built.
+        RepositoryModel* model = RepositoryRegistry::shared().model(root);
+        model->start();
+        window = new RepositoryWindow(root, model, this);
+        window->takeStartedModel();
         m_windows.insert(key, window);
         connect(window, &QObject::destroyed, this, [this, key] {
             m_windows.remove(key);

@@ -177,7 +177,11 @@ void RepositoryWindow::showEvent(QShowEvent* event) {
     m_shownOnce = true;
     keepWithinScreen();
     RecentRepositories::shared().add(QUrl::fromLocalFile(m_root));
-    m_model->start();
+    if (!std::exchange(m_modelStarted, true)) m_model->start();
+}
+
+void RepositoryWindow::takeStartedModel() {
+    m_modelStarted = true;
 }
 
 void RepositoryWindow::closeEvent(QCloseEvent* event) {

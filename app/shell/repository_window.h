@@ -69,6 +69,9 @@ class RepositoryWindow : public QMainWindow {
     // gives up on a screen of another size, which is when a place most needs moving.
     void keepPlace() const;
     void takeKeptPlace();
+    // The model was started before the window was built, which takes a while: the window's first
+    // show does not start it again.
+    void takeStartedModel();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -89,6 +92,7 @@ class RepositoryWindow : public QMainWindow {
     QPointer<RepositoryModel> m_model;
     QPointer<WindowHost> m_host;
     bool m_shownOnce = false;
+    bool m_modelStarted = false;
     // The size the window was made with; one given to it since (a kept or a test's size) stands.
     QSize m_openingSize;
     QWidget* m_bisect = nullptr;

@@ -60,4 +60,12 @@ QFont sized(int pixels, QFont::Weight weight) {
     return font;
 }
 
+void warmUp() {
+    for (const TextStyle each : {TextStyle::body, TextStyle::callout, TextStyle::caption, TextStyle::caption2,
+                                 TextStyle::headline, TextStyle::title3, TextStyle::sectionTitle})
+        QFontMetricsF(style(each)).height();
+    codeCharacterWidth();
+    QFontMetricsF(codeSmall()).height();
+}
+
 } // namespace corvask::Font

@@ -34,6 +34,11 @@ QFont style(TextStyle style);
 // The interface font at a size of its own, for the few views drawn off the named styles.
 QFont sized(int pixels, QFont::Weight weight = QFont::Normal);
 
+// Loads the fonts of the named styles and the code font, which the first text measured in each
+// otherwise waits for: called where the GUI thread waits anyway, as for git to find a repository
+// before a window is built.
+void warmUp();
+
 } // namespace Font
 
 } // namespace corvask

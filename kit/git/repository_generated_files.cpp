@@ -3,6 +3,7 @@
 #include "kit/git/bounded_file.h"
 #include "kit/process/parallel_loop.h"
 
+#include <future>
 #include <vector>
 
 namespace corvask {
@@ -38,35 +39,37 @@ QSet<QString> Repository::generatedFiles(const QStringList& paths) const {
     QSet<QString> generated;
     if (paths.isEmpty()) return generated;
 
-    QHash<QString, QString> values;
-    try {
-        static const QStringList query{QStringLiteral("check-attr"), QStringLiteral("-z"),
-                                       QStringLiteral("--stdin"), QStringLiteral("linguist-generated")};
-        values = checkAttrValues(git.run(query, paths.join(QChar(u'\0')) + QChar(u'\0')));
-    } catch (...) {
-        // Without the attributes, names and contents still decide.
-    }
-
-    // Reading the heads of the files is most of the work; the pool spreads it over the cores, each
-    // answer written in its own place.
-    std::vector<char> isGenerated(size_t(paths.size()), 0);
+    // git looks the attributes up while the files' names and heads are read: most files have none
+    // set, so the heads are wanted all the same, and reading them is most of the work; the pool
+    // spreads it over the cores, each answer written in its own place.
+    std::future<QHash<QString, QString>> attributes = std::async(std::launch::async, [this, &paths] {
+        try {
+            static const QStringList query{QStringLiteral("check-attr"), QStringLiteral("-z"),
+                                           QStringLiteral("--stdin"), QStringLiteral("linguist-generated")};
+            return checkAttrValues(git.run(query, paths.join(QChar(u'\0')) + QChar(u'\0')));
+        } catch (...) {
+            // Without the attributes, names and contents still decide.
+            return QHash<QString, QString>();
+        }
+    });
+    std::vector<char> looksGenerated(size_t(paths.size()), 0);
     ParallelLoop::run(paths.size(), [&](qsizetype i) {
         const QString& path = paths[i];
-        const QString value = values.value(path, QStringLiteral("unspecified"));
-        if (value == u"set" || value == u"true") {
-            isGenerated[size_t(i)] = 1;
-            return;
-        }
-        if (value != u"unspecified") return; // unset, false or any other value: an explicit no
-
         QStringView name = path;
         while (name.endsWith(u'/'))
             name.chop(1);
         name = name.sliced(name.lastIndexOf(u'/') + 1);
-        if (lockFileNames().contains(name.toString()) || hasGeneratedHeader(path)) isGenerated[size_t(i)] = 1;
+        if (lockFileNames().contains(name.toString()) || hasGeneratedHeader(path))
+            looksGenerated[size_t(i)] = 1;
     });
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        if (isGenerated[size_t(i)]) generated.insert(paths[i]);
+    const QHash<QString, QString> values = attributes.get();
+
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString value = values.value(paths[i], QStringLiteral("unspecified"));
+        // Unset, false or any other value is an explicit no.
+        if (value == u"set" || value == u"true" || (value == u"unspecified" && looksGenerated[size_t(i)]))
+            generated.insert(paths[i]);
+    }
     return generated;
 }
 

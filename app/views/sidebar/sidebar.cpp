@@ -150,6 +150,14 @@ bool Sidebar::showsCommitBox() const {
 void Sidebar::splitVisible(QList<FileChanges>& toReview, QList<FileChanges>& viewed) const {
     const QList<FileChanges>& changes = m_model->worktreeState().changes();
     const QString needle = showsFilter(changes.size()) ? trimmedFilter(m_filter) : QString();
+    // Nothing filtered out or viewed yet, as when a large change is first listed: the list itself,
+    // shared rather than copied file by file.
+    if (needle.isEmpty() && std::none_of(changes.cbegin(), changes.cend(), [this](const FileChanges& file) {
+            return m_model->isViewed(file);
+        })) {
+        toReview = changes;
+        return;
+    }
     for (const FileChanges& file : changes) {
         if (!needle.isEmpty() && !file.path().contains(needle, Qt::CaseInsensitive)) continue;
         (m_model->isViewed(file) ? viewed : toReview).append(file);

@@ -123,7 +123,6 @@ void SidebarList::rebuild() {
     m_notes.clear();
     m_discards.clear();
     m_items.reserve(size_t(model->worktreeState().changes().size()) + 16);
-    m_files.reserve(model->worktreeState().changes().size());
 
     const qreal callout = lineHeight(TextStyle::callout);
     const QList<FileChanges>& changes = model->worktreeState().changes();
@@ -155,11 +154,15 @@ void SidebarList::rebuild() {
                   if (owner) owner->markAll(markViewed);
               }}}));
         append(Kind::header, SectionHeader::height(), int(m_headers.size() - 1));
-        for (const FileChanges& file : files) {
-            m_files.append(file);
-            append(Kind::file, file.path().contains(QLatin1Char('/')) ? nestedRow : topLevelRow,
-                   int(m_files.size() - 1));
-        }
+        const qsizetype first = m_files.size();
+        // Shared with the model's list where it is all of it.
+        if (m_files.isEmpty())
+            m_files = files;
+        else
+            m_files += files;
+        for (qsizetype i = first; i < m_files.size(); ++i)
+            append(Kind::file, m_files.at(i).path().contains(QLatin1Char('/')) ? nestedRow : topLevelRow,
+                   int(i));
     };
     addFiles(QStringLiteral("To review"), toReview, true);
     addFiles(QStringLiteral("Viewed"), viewed, false);
@@ -253,7 +256,7 @@ int SidebarList::heightOfRow(int index) const {
 QRectF SidebarList::fileRect(const QString& path) const {
     ensureRows();
     for (const Item& item : m_items)
-        if (item.kind == Kind::file && m_files[item.index].path() == path) return itemRect(item);
+        if (item.kind == Kind::file && m_files.at(item.index).path() == path) return itemRect(item);
     return {};
 }
 
@@ -294,7 +297,7 @@ void SidebarList::placeFilter() {
 void SidebarList::scrollToFile(const QString& path) {
     ensureRows();
     for (const Item& item : m_items)
-        if (item.kind == Kind::file && m_files[item.index].path() == path) return scrollToRow(item.row);
+        if (item.kind == Kind::file && m_files.at(item.index).path() == path) return scrollToRow(item.row);
 }
 
 void SidebarList::resizeEvent(QResizeEvent* event) {
@@ -346,7 +349,7 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
         m_headers[item.index].paint(&painter, rect, this);
         break;
     case Kind::file: {
-        const FileChanges& file = m_files[item.index];
+        const FileChanges& file = m_files.at(item.index);
         RowHover::paint(&painter, rect, model->focusedFile() == file.path(), isHovered, this);
         FileRow(*model, file, m_noteCounts.value(file.path()))
             .paint(&painter, rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), this);
@@ -425,7 +428,7 @@ void SidebarList::clickAt(const QPointF& viewportPoint) {
     const QRectF inner = rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY);
     switch (item->kind) {
     case Kind::file: {
-        const FileChanges file = m_files[item->index];
+        const FileChanges file = m_files.at(item->index);
         const FileRow row(*m_sidebar->model(), file);
         if (row.showsToggle() && row.toggleRect(inner).contains(point))
             m_sidebar->toggleStage(file);
@@ -469,7 +472,7 @@ void SidebarList::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         // The file whose menu opens is the one the keys go on from, as a left click makes it.
         const Item* item = itemAt(event->position() + QPointF(0, offset()));
-        if (item && item->kind == Kind::file) m_sidebar->focusFile(m_files[item->index].path());
+        if (item && item->kind == Kind::file) m_sidebar->focusFile(m_files.at(item->index).path());
     }
     if (event->button() != Qt::LeftButton) {
         PaintedListView::mousePressEvent(event);
@@ -486,7 +489,7 @@ void SidebarList::contextMenuEvent(QContextMenuEvent* event) {
     if (item->kind == Kind::header && !m_headers[item->index].actions.isEmpty())
         menu = m_headers[item->index].menu(this);
     else if (item->kind == Kind::file)
-        menu = m_sidebar->fileMenu(m_files[item->index], this);
+        menu = m_sidebar->fileMenu(m_files.at(item->index), this);
     else if (item->kind == Kind::commit)
         menu = m_sidebar->commitMenu(m_commits[item->index], this);
     else if (item->kind == Kind::discard)
@@ -527,8 +530,8 @@ bool SidebarList::viewportEvent(QEvent* event) {
         if (const Item* item = itemAt(point)) {
             const QRectF rect = itemRect(*item);
             if (item->kind == Kind::file)
-                text = FileRow(*m_sidebar->model(), m_files[item->index],
-                               m_noteCounts.value(m_files[item->index].path()))
+                text = FileRow(*m_sidebar->model(), m_files.at(item->index),
+                               m_noteCounts.value(m_files.at(item->index).path()))
                            .help(rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), point);
             else if (item->kind == Kind::commit)
                 text = m_commits[item->index].subject +

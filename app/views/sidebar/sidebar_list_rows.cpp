@@ -56,7 +56,7 @@ PaintedRows::Row SidebarList::row(int index) const {
         break;
     }
     case Kind::file: {
-        const FileChanges& file = m_files[item.index];
+        const FileChanges& file = m_files.at(item.index);
         const qsizetype notes = m_noteCounts.value(file.path());
         const FileRow shown(model, file, notes);
         row.name = joined({StatusBadge::word(file), file.path(), shown.summary(),
@@ -106,7 +106,7 @@ bool SidebarList::activateRow(int index) {
     const Item& item = m_items[size_t(index)];
     switch (item.kind) {
     case Kind::file:
-        m_sidebar->focusFile(m_files[item.index].path());
+        m_sidebar->focusFile(m_files.at(item.index).path());
         return true;
     case Kind::header:
         if (!m_headers[item.index].expanded) return false;
@@ -137,7 +137,7 @@ void SidebarList::followFocusedFile() {
         return;
     }
     for (size_t index = 0; index < m_items.size(); ++index)
-        if (m_items[index].kind == Kind::file && m_files[m_items[index].index].path() == *path) {
+        if (m_items[index].kind == Kind::file && m_files.at(m_items[index].index).path() == *path) {
             painted().setFocusRow(int(index));
             painted().announceSelection(int(index));
             return;
@@ -153,7 +153,7 @@ bool SidebarList::moveKeyboard(int step, bool everyRow) {
         return m_sidebar->moveFocus(step);
     if (!painted().moveFocus(step)) return false;
     const Item& item = m_items[size_t(painted().focusRow())];
-    if (!everyRow && item.kind == Kind::file) m_sidebar->focusFile(m_files[item.index].path());
+    if (!everyRow && item.kind == Kind::file) m_sidebar->focusFile(m_files.at(item.index).path());
     return true;
 }
 

@@ -70,6 +70,52 @@ class WorkTreeShardsTest : public QObject {
         }
     }
 
+    // A large folder is shared out over every part by its names, so that one folder's changes are
+    // read side by side; each file is still read once: names that a glob would read as patterns, a
+    // name the others only go on from, a name going on past ASCII, a folder inside, and a tracked
+    // file gone from the work tree, which no listing of the folder shows.
+    void aLargeFolderGoesToEveryPart() {
+        TempRepo repo;
+        const QString big = QStringLiteral("we*ird[1]");
+        QStringList files;
+        for (int i = 0; i < 300; ++i)
+            files.append(big + QStringLiteral("/a?b%1.txt").arg(i));
+        files += {big + QStringLiteral("/a?b"),
+                  big + QStringLiteral("/a?b\u00e9.txt"),
+                  big + QStringLiteral("/a?b5/inner.txt"),
+                  big + QStringLiteral("/gone.txt"),
+                  QStringLiteral("b/two.txt"),
+                  QStringLiteral("c/three.txt"),
+                  QStringLiteral("d/four.txt"),
+                  QStringLiteral("top.txt")};
+        for (const QString& file : files)
+            repo.write(file, "text\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("-A")});
+        repo.commit();
+        QVERIFY(QFile::remove(repo.file(big + QStringLiteral("/gone.txt"))));
+        QStringList whole = tracked(repo);
+        QCOMPARE(whole.size(), files.size());
+        whole.sort();
+
+        for (const int count : {2, 4}) {
+            const QList<QStringList> shards = WorkTreeShards::split(repo.path(), count, 0);
+            QCOMPARE(shards.size(), count + 1);
+            QStringList joined;
+            for (qsizetype part = 0; part < shards.size(); ++part) {
+                const QStringList held = tracked(repo, shards[part]);
+                if (part < count) {
+                    const auto inBig = std::count_if(held.cbegin(), held.cend(), [&](const QString& path) {
+                        return path.startsWith(big + QLatin1Char('/'));
+                    });
+                    QVERIFY2(inBig >= 300 / count / 3, qPrintable(QString::number(part)));
+                }
+                joined += held;
+            }
+            joined.sort();
+            QCOMPARE(joined, whole);
+        }
+    }
+
     // A small index, or a tree with too few folders, is read by one git.
     void aSmallTreeIsNotSplit() {
         TempRepo repo;
