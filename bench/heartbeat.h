@@ -13,6 +13,33 @@
 
 namespace corvask::bench {
 
+// The scheduler's count of the calling thread's time spent ready on a run queue, waiting for a processor
+// (the machine's load, not its own work), in nanoseconds; 0 where the kernel does not tell.
+class QueueClock {
+  public:
+    QueueClock() : m_schedstat(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+    ~QueueClock() {
+        if (m_schedstat >= 0) close(m_schedstat);
+    }
+    QueueClock(const QueueClock&) = delete;
+    QueueClock& operator=(const QueueClock&) = delete;
+
+    bool tells() const { return m_schedstat >= 0; }
+    qint64 queuedNs() const {
+        if (m_schedstat < 0) return 0;
+        char text[96];
+        const ssize_t length = pread(m_schedstat, text, sizeof text - 1, 0);
+        if (length <= 0) return 0;
+        text[length] = 0;
+        char* rest = nullptr;
+        std::strtoll(text, &rest, 10); // the time it ran
+        return std::strtoll(rest, nullptr, 10);
+    }
+
+  private:
+    int m_schedstat;
+};
+
 // The longest time the GUI thread went without coming back to its event loop, seen by a timer that
 // fires on every pass of the loop (interval 0) or every few milliseconds. With it, how much of that gap the
 // thread itself ran: the rest it waited, for a lock or for a processor. A timer of zero keeps the thread
@@ -30,7 +57,7 @@ class Heartbeat {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             const qint64 ran = threadNs();
-            const qint64 queued = queuedNs();
+            const qint64 queued = m_queue.queuedNs();
             if (now - m_last > m_longest) {
                 m_longest = now - m_last;
                 m_longestRan = ran - m_lastRan;
@@ -42,18 +69,11 @@ class Heartbeat {
             m_lastQueued = queued;
         });
     }
-    ~Heartbeat() {
-        if (m_schedstat >= 0) close(m_schedstat);
-    }
-    Heartbeat(const Heartbeat&) = delete;
-    Heartbeat& operator=(const Heartbeat&) = delete;
-
     void start() {
-        if (m_schedstat < 0) m_schedstat = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
         m_clock.start();
         m_last = 0;
         m_lastRan = threadNs();
-        m_lastQueued = queuedNs();
+        m_lastQueued = m_queue.queuedNs();
         m_longest = 0;
         m_longestRan = 0;
         m_longestQueued = 0;
@@ -70,7 +90,7 @@ class Heartbeat {
     double longestQueuedMs() const { return double(m_longestQueued) / 1e6; }
     // The longest gap less the time the thread waited in it for a processor (the gap itself where the
     // scheduler does not tell).
-    double longestOwnMs() const { return double(m_schedstat < 0 ? m_longest : m_longestOwn) / 1e6; }
+    double longestOwnMs() const { return double(m_queue.tells() ? m_longestOwn : m_longest) / 1e6; }
 
   private:
     static qint64 threadNs() {
@@ -78,21 +98,10 @@ class Heartbeat {
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     }
-    // The scheduler's count of this thread's time spent ready on a run queue, in nanoseconds.
-    qint64 queuedNs() const {
-        if (m_schedstat < 0) return 0;
-        char text[96];
-        const ssize_t length = pread(m_schedstat, text, sizeof text - 1, 0);
-        if (length <= 0) return 0;
-        text[length] = 0;
-        char* rest = nullptr;
-        std::strtoll(text, &rest, 10); // the time it ran
-        return std::strtoll(rest, nullptr, 10);
-    }
 
     QTimer m_timer;
     QElapsedTimer m_clock;
-    int m_schedstat = -1;
+    QueueClock m_queue; // of the thread that made the heartbeat, the one its timer beats on
     qint64 m_last = 0;
     qint64 m_lastRan = 0;
     qint64 m_lastQueued = 0;
