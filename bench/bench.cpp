@@ -42,19 +42,40 @@ double median(QList<double> values) {
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
+namespace {
+
+// A few milliseconds of work swings by more than a fifth between two samples on a machine that others keep
+// busy: short bodies are sampled on, up to this much measured time, so that their median holds still.
+constexpr double sampledMsFloor = 1000;
+constexpr int sampleCap = 200;
+
+// Whether another sample is wanted after `taken` of them, which measured `totalMs` together. One run asked
+// for is one timing: its caller takes the median of its own runs, or times a step that happens once.
+bool samplesWanted(int taken, int runs, double totalMs) {
+    if (taken < std::max(1, runs)) return true;
+    return runs > 1 && totalMs < sampledMsFloor && taken < sampleCap;
+}
+
+} // namespace
+
 double medianMs(int runs, const std::function<void()>& body) {
     std::vector<double> times;
-    for (int i = 0; i < std::max(1, runs); ++i)
+    double total = 0;
+    while (samplesWanted(int(times.size()), runs, total)) {
         times.push_back(elapsedMs(body));
+        total += times.back();
+    }
     return median(std::move(times));
 }
 
 std::pair<double, double> medianPairMs(int runs, const std::function<void()>& first,
                                        const std::function<void()>& second) {
     std::vector<double> firstTimes, secondTimes;
-    for (int i = 0; i < std::max(1, runs); ++i) {
+    double total = 0;
+    while (samplesWanted(int(firstTimes.size()), runs, total)) {
         firstTimes.push_back(elapsedMs(first));
         secondTimes.push_back(elapsedMs(second));
+        total += std::min(firstTimes.back(), secondTimes.back());
     }
     return {median(std::move(firstTimes)), median(std::move(secondTimes))};
 }

@@ -24,11 +24,13 @@ bool add(const char* name, Benchmark benchmark);
 // The middle of the values (the upper one of an even count); 0 for none.
 double median(QList<double> values);
 
-// Median wall time of `runs` calls, in milliseconds.
+// Median wall time of at least `runs` calls, in milliseconds. Asked for several, a short body is called
+// on until about a second has been measured (at most 200 calls), so that the machine's noise evens out in
+// the median; asked for one, it is timed once.
 double medianMs(int runs, const std::function<void()>& body);
 
-// Medians of `runs` calls of each body, called in turn, so a machine that grows busier or quieter
-// meanwhile weighs on both alike.
+// Medians of at least `runs` calls of each body, called in turn, so a machine that grows busier or quieter
+// meanwhile weighs on both alike; short bodies are called on as in medianMs.
 std::pair<double, double> medianPairMs(int runs, const std::function<void()>& first,
                                        const std::function<void()>& second);
 

@@ -19,19 +19,20 @@ void blame(const Context& context) {
     const Repository repository(repo);
 
     qsizetype commits = 0;
-    const double ours = medianMs(5, [&] { commits = repository.blame(path).commits.size(); });
     const Git git(repo);
-    const double peer = medianMs(5, [&] {
-        const QString porcelain =
-            git.run({QStringLiteral("blame"), QStringLiteral("--porcelain"), QStringLiteral("--"), path});
-        QString hashes;
-        for (const QStringView line : QStringView(porcelain).split(QLatin1Char('\n')))
-            if (line.size() > 40 && !line.startsWith(QLatin1Char('\t')) && line[40] == QLatin1Char(' '))
-                hashes += line.left(40).toString() + QLatin1Char('\n');
-        git.runData({QStringLiteral("log"), QStringLiteral("--no-walk=unsorted"),
-                     QString::fromLatin1(Commit::format), QStringLiteral("--stdin")},
-                    hashes.toUtf8());
-    });
+    const auto [ours, peer] = medianPairMs(
+        5, [&] { commits = repository.blame(path).commits.size(); },
+        [&] {
+            const QString porcelain =
+                git.run({QStringLiteral("blame"), QStringLiteral("--porcelain"), QStringLiteral("--"), path});
+            QString hashes;
+            for (const QStringView line : QStringView(porcelain).split(QLatin1Char('\n')))
+                if (line.size() > 40 && !line.startsWith(QLatin1Char('\t')) && line[40] == QLatin1Char(' '))
+                    hashes += line.left(40).toString() + QLatin1Char('\n');
+            git.runData({QStringLiteral("log"), QStringLiteral("--no-walk=unsorted"),
+                         QString::fromLatin1(Commit::format), QStringLiteral("--stdin")},
+                        hashes.toUtf8());
+        });
     if (commits == 0) std::fprintf(stderr, "blame: no commits read\n");
     report(QStringLiteral("blame"), ours, peer, 1.5);
 }

@@ -31,14 +31,16 @@ void changesStaged(const Context& context) {
 
     const Repository repository(repo);
     qsizetype lines = 0;
-    const double ours = medianMs(7, [&] {
-        lines = 0;
-        for (const FileChanges& entry : repository.changes(DiffScope::staged))
-            lines += entry.staged->lineCount();
-    });
     const QStringList peerArguments =
         QStringList{QStringLiteral("diff"), QStringLiteral("--cached")} + Repository::diffOptions();
-    const double peer = medianMs(7, [&] { git.runData(peerArguments); });
+    const auto [ours, peer] = medianPairMs(
+        7,
+        [&] {
+            lines = 0;
+            for (const FileChanges& entry : repository.changes(DiffScope::staged))
+                lines += entry.staged->lineCount();
+        },
+        [&] { git.runData(peerArguments); });
     if (!context.quick && lines < 200000)
         std::fprintf(stderr, "changes-staged: only %lld lines\n", qint64(lines));
     report(QStringLiteral("changes-staged"), ours, peer, 1.5);

@@ -30,11 +30,13 @@ void diffParse(const Context& context) {
         std::fprintf(stderr, "diff-parse: only %lld lines\n", qint64(lines));
 
     qsizetype parsedLines = 0;
-    const double ours = medianMs(7, [&] {
-        for (const FileDiff& diff : DiffParser::parse(text))
-            parsedLines += diff.lineCount();
-    });
-    const double peer = medianMs(7, [&] { git.runData(arguments); });
+    const auto [ours, peer] = medianPairMs(
+        7,
+        [&] {
+            for (const FileDiff& diff : DiffParser::parse(text))
+                parsedLines += diff.lineCount();
+        },
+        [&] { git.runData(arguments); });
     if (parsedLines == 0) std::fprintf(stderr, "diff-parse: nothing parsed\n");
     report(QStringLiteral("diff-parse"), ours, peer, 0.5);
 }

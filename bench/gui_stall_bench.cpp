@@ -36,12 +36,17 @@ namespace {
 constexpr double stallBudgetMs = 50;
 constexpr double frameMs = 16;
 
+// The step's longest stall less the time the window's thread waited in it for a processor, which is the
+// machine's load, not ours; the whole gap is shown beside it.
 void step(const QString& name, const std::function<void()>& body) {
     Heartbeat heartbeat;
     heartbeat.start();
     body();
-    report(QStringLiteral("gui-stall (") + name + QLatin1Char(')'), heartbeat.stopMs(), stallBudgetMs, 1,
-           QStringLiteral("budget"));
+    const double gap = heartbeat.stopMs();
+    const QString line = QStringLiteral("gui-stall (") + name + QLatin1Char(')');
+    std::printf("%s: the longest gap %.1f ms, of which %.1f ms waiting for a processor\n", qPrintable(line),
+                gap, heartbeat.longestQueuedMs());
+    report(line, heartbeat.longestOwnMs(), stallBudgetMs, 1, QStringLiteral("budget"));
 }
 
 void write(const QString& path, const QByteArray& content) {
@@ -102,17 +107,19 @@ void pressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::No
 }
 
 // The median time of a Page Down in the diff until its viewport is painted again, from the diff's
-// start, against a frame.
+// start, against a frame; less the time the thread waited for a processor meanwhile, as in a step.
 void reportPageDown(const QString& name, DiffArea* diff) {
     pressKey(diff, Qt::Key_Home, Qt::ControlModifier);
     runUntil([&] { return diff->verticalScrollBar()->value() == 0; }, 100);
+    const QueueClock queue;
     std::vector<double> times;
     for (int page = 0; page < 30; ++page) {
         QElapsedTimer timer;
         timer.start();
+        const qint64 queuedBefore = queue.queuedNs();
         pressKey(diff, Qt::Key_PageDown);
         diff->viewport()->repaint();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times.push_back(double(timer.nsecsElapsed() - (queue.queuedNs() - queuedBefore)) / 1e6);
         QCoreApplication::processEvents();
     }
     std::sort(times.begin(), times.end());

@@ -31,11 +31,13 @@ void compare(const Context& context, const QString& label, const QString& path, 
     const int runs = context.size(5, 3);
     grammar->tokens(text.left(1000)); // first use of the per-thread state, outside the timing
     qsizetype tokens = 0;
-    const double ours = medianMs(runs, [&] {
-        for (const LineTokens& line : grammar->tokens(text))
-            tokens += line.size();
-    });
-    const double peer = medianMs(runs, [&] { bareParse(grammar->language, text); });
+    const auto [ours, peer] = medianPairMs(
+        runs,
+        [&] {
+            for (const LineTokens& line : grammar->tokens(text))
+                tokens += line.size();
+        },
+        [&] { bareParse(grammar->language, text); });
     report(QStringLiteral("highlight %1 (%2 KB)").arg(label).arg(text.size() / 1000), ours, peer, 3.0,
            QStringLiteral("ts_parser_parse"));
     if (tokens == 0) std::exit(1);

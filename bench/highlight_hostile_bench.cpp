@@ -63,8 +63,8 @@ void highlightHostile(const Context& context) {
             std::exit(1);
         }
         grammar->tokens(hostile.peerText.left(1000)); // first use of the per-thread state, outside the timing
-        const double ours = medianMs(runs, [&] { grammar->tokens(hostile.line); });
-        const double peer = medianMs(runs, [&] { grammar->tokens(hostile.peerText); });
+        const auto [ours, peer] = medianPairMs(
+            runs, [&] { grammar->tokens(hostile.line); }, [&] { grammar->tokens(hostile.peerText); });
         report(
             QStringLiteral("highlight-hostile %1 (%2 KB)").arg(hostile.label).arg(hostile.line.size() / 1000),
             ours, peer, 3.0, hostile.peerLabel);

@@ -63,13 +63,6 @@ void inlineRanges(const Context& context) {
 
     qsizetype ranges = 0;
     const int runs = context.size(7, 1);
-    const double ours = medianMs(runs, [&] {
-        for (int i = 0; i < pairs; ++i) {
-            ranges += InlineChange::ranges(before[i], after[i]).size();
-            ranges += InlineChange::ranges(after[i], before[i]).size();
-        }
-    });
-
     ChildProcessRequest request;
     request.program = QStringLiteral("/usr/bin/env");
     request.arguments = {QStringLiteral("git"),        QStringLiteral("diff"),
@@ -77,8 +70,15 @@ void inlineRanges(const Context& context) {
                          QStringLiteral("before.txt"), QStringLiteral("after.txt")};
     request.directory = folder.path();
     qsizetype wordDiffBytes = 0;
-    const double peer =
-        medianMs(runs, [&] { wordDiffBytes += ChildProcess::run(request).standardOutput.size(); });
+    const auto [ours, peer] = medianPairMs(
+        runs,
+        [&] {
+            for (int i = 0; i < pairs; ++i) {
+                ranges += InlineChange::ranges(before[i], after[i]).size();
+                ranges += InlineChange::ranges(after[i], before[i]).size();
+            }
+        },
+        [&] { wordDiffBytes += ChildProcess::run(request).standardOutput.size(); });
     if (ranges == 0 || wordDiffBytes == 0) {
         std::fprintf(stderr, "inline-ranges: nothing compared\n");
         std::exit(1);

@@ -63,9 +63,9 @@ void logPage(const Context& context) {
     const QString repo = generatedRepository(context, shape);
     const Repository repository(repo);
     for (const int skip : {0, context.size(30000, 300)}) {
-        const double ours = medianMs(5, [&] { repository.log(LogScope::head(), std::nullopt, 300, skip); });
-        const double git =
-            medianMs(5, [&] { runQuietly(repo, gitCommand(logArguments(300, skip, LogScope::head()))); });
+        const auto [ours, git] = medianPairMs(
+            5, [&] { repository.log(LogScope::head(), std::nullopt, 300, skip); },
+            [&] { runQuietly(repo, gitCommand(logArguments(300, skip, LogScope::head()))); });
         report(QStringLiteral("log-page (skip %1)").arg(skip), ours, git, 1.2);
     }
 }

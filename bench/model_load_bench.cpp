@@ -125,27 +125,24 @@ void modelLoad(const Context& context) {
     const int changed = context.size(500, 20);
     prepare(repo, changed);
 
-    double ours = 0;
+    // The model reads its settings and review record from a home of its own, not the user's.
+    const PrivateHome home;
+    RepositoryModel model(QUrl::fromLocalFile(repo), {}, StoreSessionAccess::factory());
+    QCoro::waitFor(model.start());
     QStringList changedPaths;
-    {
-        // The model reads its settings and review record from a home of its own, not the user's.
-        const PrivateHome home;
-        RepositoryModel model(QUrl::fromLocalFile(repo), {}, StoreSessionAccess::factory());
-        QCoro::waitFor(model.start());
-        ours = medianMs(7, [&] { QCoro::waitFor(model.refresh()); });
-        for (const FileChanges& file : model.worktreeState().changes())
-            changedPaths << file.path();
-        if (changedPaths.size() != changed || !model.branchState().tracking().upstream ||
-            model.branchState().stashCount() != 1)
-            std::fprintf(stderr, "model-load: %lld changed files, upstream %s, %lld stashes\n",
-                         qint64(changedPaths.size()),
-                         model.branchState().tracking().upstream ? "set" : "missing",
-                         model.branchState().stashCount());
-    }
+    for (const FileChanges& file : model.worktreeState().changes())
+        changedPaths << file.path();
+    if (changedPaths.size() != changed || !model.branchState().tracking().upstream ||
+        model.branchState().stashCount() != 1)
+        std::fprintf(stderr, "model-load: %lld changed files, upstream %s, %lld stashes\n",
+                     qint64(changedPaths.size()),
+                     model.branchState().tracking().upstream ? "set" : "missing",
+                     model.branchState().stashCount());
 
     const Git git(repo);
     rawLoad(git, changedPaths);
-    const double peer = medianMs(7, [&] { rawLoad(git, changedPaths); });
+    const auto [ours, peer] = medianPairMs(
+        7, [&] { QCoro::waitFor(model.refresh()); }, [&] { rawLoad(git, changedPaths); });
     report(QStringLiteral("model-load"), ours, peer, 1.3);
 }
 

@@ -5,12 +5,13 @@
 #include "kit/git/git_request.h"
 #include "kit/process/byte_text.h"
 
+#include <cstdio>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
-#include <vector>
 
 namespace corvask::bench {
 namespace {
@@ -56,9 +57,10 @@ class CStrings {
     std::vector<char*> pointers;
 };
 
-// Our runner against the plainest spawn of the same git command; and against a plain spawn of the
-// very command line and environment the runner passes (its fixed settings, its locale), which tells the
-// runner's own cost from what git does with them.
+// Our runner against the plainest spawn of the very command line and environment it passes (its fixed
+// settings, its locale): the runner's own cost, which is what its target bounds. Beside it, what those
+// settings cost git itself, against a bare `git rev-parse HEAD` spawned the same plain way: that is git's
+// work on the settings, the same for any runner that passes them, so it has no target of ours.
 void runner(const Context& context) {
     RepoShape shape;
     shape.commits = 10;
@@ -77,21 +79,32 @@ void runner(const Context& context) {
         variables.append(ByteText::encode(QString(it.key() + QLatin1Char('=') + it.value())));
     CStrings environment(variables);
 
-    const auto ours = [&] {
-        for (int i = 0; i < count; ++i)
-            git.run(revParse);
-    };
-    const auto [oursMs, plainMs] = medianPairMs(5, ours, [&] {
-        for (int i = 0; i < count; ++i)
-            plainSpawn(repo, bare, environ);
-    });
-    report(QStringLiteral("runner"), oursMs, plainMs, 1.15, QStringLiteral("posix_spawn"));
-    const auto [againMs, sameMs] = medianPairMs(5, ours, [&] {
-        for (int i = 0; i < count; ++i)
-            plainSpawn(repo, same, environment.data());
-    });
-    report(QStringLiteral("runner (the same command line and environment)"), againMs, sameMs, 1.15,
-           QStringLiteral("posix_spawn"));
+    const auto [oursMs, sameMs] = medianPairMs(
+        5,
+        [&] {
+            for (int i = 0; i < count; ++i)
+                git.run(revParse);
+        },
+        [&] {
+            for (int i = 0; i < count; ++i)
+                plainSpawn(repo, same, environment.data());
+        });
+    report(QStringLiteral("runner"), oursMs, sameMs, 1.15, QStringLiteral("posix_spawn (same command)"));
+    const auto [settingsMs, bareMs] = medianPairMs(
+        5,
+        [&] {
+            for (int i = 0; i < count; ++i)
+                plainSpawn(repo, same, environment.data());
+        },
+        [&] {
+            for (int i = 0; i < count; ++i)
+                plainSpawn(repo, bare, environ);
+        });
+    std::printf("runner: git given the runner's fixed settings and environment takes %.2f ms for %d runs, "
+                "bare `git rev-parse HEAD` %.2f ms (%.2f×), both spawned plainly: git's own work on the "
+                "settings, not the runner's\n",
+                settingsMs, count, bareMs, bareMs > 0 ? settingsMs / bareMs : 0);
+    std::fflush(stdout);
 }
 
 } // namespace

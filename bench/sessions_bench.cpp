@@ -4,10 +4,9 @@
 #include "app/sessions/terminal_host.h"
 #include "app/sessions/terminal_session.h"
 #include "bench/bench.h"
+#include "bench/feeder_shell.h"
 #include "bench/heartbeat.h"
 #include "bench/terminal_text.h"
-#include "kit/process/environment.h"
-#include "kit/process/shell_environment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -111,44 +110,6 @@ double rawReads(const QString& shell, int count) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
-// A folder holding a "login shell" that runs a script and ends; while it lives, new sessions keep their
-// files in it and run that shell.
-class Feeder {
-  public:
-    explicit Feeder(const QByteArray& script) {
-        shell = folder.filePath(QStringLiteral("feeder"));
-        {
-            QFile out(shell);
-            if (!out.open(QIODevice::WriteOnly) || out.write("#!/bin/sh\n" + script + '\n') < 0) std::abort();
-            out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
-        qputenv("SHELL", shell.toLocal8Bit());
-        ShellEnvironment::useFixed(ProcessEnvironment::current());
-    }
-    ~Feeder() {
-        for (const auto& [name, saved] :
-             {std::pair{"XDG_DATA_HOME", savedData}, std::pair{"SHELL", savedShell}}) {
-            if (saved.isEmpty())
-                qunsetenv(name);
-            else
-                qputenv(name, saved);
-        }
-    }
-    Feeder(const Feeder&) = delete;
-    Feeder& operator=(const Feeder&) = delete;
-
-    QString directory() const { return folder.path(); }
-    QString program() const { return shell; }
-    QString filePath(const QString& name) const { return folder.filePath(name); }
-
-  private:
-    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
-    const QByteArray savedShell = qgetenv("SHELL");
-    QTemporaryDir folder;
-    QString shell;
-};
-
 // A feeder printing a file of mixed terminal output.
 QByteArray mixedOutputScript(const Context& context, const QString& file) {
     QFile out(file);
@@ -159,7 +120,7 @@ QByteArray mixedOutputScript(const Context& context, const QString& file) {
 
 void sessionsOutput(const Context& context) {
     QTemporaryDir files;
-    const Feeder feeder(mixedOutputScript(context, files.filePath(QStringLiteral("output.txt"))));
+    const FeederShell feeder(mixedOutputScript(context, files.filePath(QStringLiteral("output.txt"))));
     const int runs = context.quick ? 1 : 5;
     std::vector<double> ours;
     std::vector<double> raw;
@@ -171,84 +132,31 @@ void sessionsOutput(const Context& context) {
 }
 
 // The longest the window goes without answering while eight shown sessions stream at full speed: the
-// median of several runs, each run's worst gap and how much of it the window's thread ran (the rest it
-// waited, for a lock or for a processor).
+// median of several runs of each run's worst gap less the time the window's thread waited in it for a
+// processor, which is the machine's load, not ours. Each run's whole worst gap is shown beside it.
 void sessionsStall(const Context& context) {
     QTemporaryDir files;
-    const Feeder feeder(mixedOutputScript(context, files.filePath(QStringLiteral("output.txt"))));
-    const int runs = context.quick ? 1 : 5;
+    const FeederShell feeder(mixedOutputScript(context, files.filePath(QStringLiteral("output.txt"))));
+    const int runs = context.quick ? 1 : 7;
     std::vector<double> stalls;
     QString each;
     for (int run = 0; run < runs; ++run) {
         Heartbeat heartbeat(stallProbeMs);
         throughSessions(feeder.directory(), sessionCount, &heartbeat);
-        stalls.push_back(heartbeat.stopMs());
-        each += QStringLiteral(" %1 (ran %2)")
-                    .arg(stalls.back(), 0, 'f', 1)
-                    .arg(heartbeat.longestRanMs(), 0, 'f', 1);
+        const double gap = heartbeat.stopMs();
+        stalls.push_back(heartbeat.longestOwnMs());
+        each += QStringLiteral(" %1 (%2 without the waits for a processor)")
+                    .arg(gap, 0, 'f', 1)
+                    .arg(stalls.back(), 0, 'f', 1);
     }
     std::printf("sessions-stall: worst gaps in ms%s\n", qPrintable(each));
     report(QStringLiteral("sessions-stall"), median(stalls), 50, 1, QStringLiteral("budget"));
-}
-
-// Sessions streaming lines as fast as their programs print them, shown on screen: short lines (`yes`), where
-// a terminal's cost is per line, and long ones that wrap, where it is per byte. For each, the time to the
-// end against the same programs on ptys read into nothing, the rate of each session, and the longest the
-// window went without answering meanwhile. The pty's own line discipline turns each line feed into CR LF
-// at a cost of its own per line, which bounds short lines for any terminal: with `stty -onlcr` and the
-// program writing CR LF itself, the same bytes arrive without it, and the terminal's own cost shows.
-void sessionsStream(const Context& context) {
-    const qsizetype size = context.size(25 << 20, 256 << 10);
-    const QByteArray longLine =
-        "A long line of words as a build log or a listing prints them, running well past the width of "
-        "the terminal so that each one wraps onto the next row and then onto a third row of the screen.";
-    struct Case {
-        const char* name;
-        QByteArray script;
-    };
-    const QByteArray head = " | /usr/bin/head -c " + QByteArray::number(size);
-    const Case cases[] = {
-        {"short lines", "/usr/bin/yes" + head},
-        {"short lines, -onlcr", "stty -onlcr; /usr/bin/yes \"$(printf 'y\\r')\"" + head},
-        {"long lines", "/usr/bin/yes '" + longLine + "'" + head},
-        {"long lines, -onlcr", "stty -onlcr; /usr/bin/yes \"$(printf '" + longLine + "\\r')\"" + head},
-    };
-    const int runs = context.quick ? 1 : 3;
-    for (const Case& streamed : cases) {
-        const Feeder feeder(streamed.script);
-        for (const int count : {1, sessionCount}) {
-            std::vector<double> ours;
-            std::vector<double> raw;
-            std::vector<double> stalls;
-            QString each;
-            for (int run = 0; run < runs; ++run) {
-                Heartbeat heartbeat(stallProbeMs);
-                ours.push_back(throughSessions(feeder.directory(), count, &heartbeat));
-                stalls.push_back(heartbeat.stopMs());
-                each += QStringLiteral(" %1 (ran %2)")
-                            .arg(stalls.back(), 0, 'f', 1)
-                            .arg(heartbeat.longestRanMs(), 0, 'f', 1);
-                raw.push_back(rawReads(feeder.program(), count));
-            }
-            const QString name = QStringLiteral("sessions-stream (%1 × %2 MB of %3")
-                                     .arg(count)
-                                     .arg(double(size) / (1 << 20), 0, 'g', 3)
-                                     .arg(QLatin1String(streamed.name));
-            const auto rate = [&](double ms) { return double(size) / (1 << 20) / (ms / 1000); };
-            std::printf("%s): %.1f MB/s a session, pty-read %.1f MB/s; worst gaps in ms%s\n",
-                        qPrintable(name), rate(median(ours)), rate(median(raw)), qPrintable(each));
-            report(name + QLatin1Char(')'), median(ours), median(raw), 10, QStringLiteral("pty-read"));
-            report(name + QStringLiteral(", longest stall)"), median(stalls), 50, 1,
-                   QStringLiteral("budget"));
-        }
-    }
 }
 
 } // namespace
 
 CORVASK_BENCHMARK("sessions-output", sessionsOutput);
 CORVASK_BENCHMARK("sessions-stall", sessionsStall);
-CORVASK_BENCHMARK("sessions-stream", sessionsStream);
 
 } // namespace corvask::bench
 

@@ -5,6 +5,7 @@
 #include "app/terminal/terminal_view.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -120,22 +121,23 @@ void libvtermThroughput(const Context& context) {
     QTemporaryDir folder;
     const QByteArray bytes = mixedTerminalText(context.size(100, 1) << 20);
     const QString path = writeFile(folder, bytes);
-    const int runs = context.quick ? 1 : 3;
-    const double screen = medianMs(runs, [&] { feedLibvterm(bytes, true); });
-    const double state = medianMs(runs, [&] { feedLibvterm(bytes, false); });
-    const double plain = medianMs(runs, [&] { catIntoNothing(path); });
+    const int runs = context.quick ? 1 : 5;
+    const auto [screen, plain] = medianPairMs(
+        runs, [&] { feedLibvterm(bytes, true); }, [&] { catIntoNothing(path); });
+    const auto [state, plainAgain] = medianPairMs(
+        runs, [&] { feedLibvterm(bytes, false); }, [&] { catIntoNothing(path); });
     report(QStringLiteral("terminal-throughput (libvterm alone)"), screen, plain, 2,
            QStringLiteral("pty-read"));
-    report(QStringLiteral("terminal-throughput (libvterm's parser and state alone)"), state, plain, 2,
+    report(QStringLiteral("terminal-throughput (libvterm's parser and state alone)"), state, plainAgain, 2,
            QStringLiteral("pty-read"));
 }
 
 void throughput(const Context& context) {
     QTemporaryDir folder;
     const QString path = writeFile(folder, mixedTerminalText(context.size(100, 1) << 20));
-    const int runs = context.quick ? 1 : 3;
-    const double ours = medianMs(runs, [&] { catThroughTerminal(path); });
-    const double plain = medianMs(runs, [&] { catIntoNothing(path); });
+    const int runs = context.quick ? 1 : 5;
+    const auto [ours, plain] = medianPairMs(
+        runs, [&] { catThroughTerminal(path); }, [&] { catIntoNothing(path); });
     report(QStringLiteral("terminal-throughput"), ours, plain, 2, QStringLiteral("pty-read"));
 }
 
@@ -237,14 +239,17 @@ void paint(const Context& context) {
 
     TerminalEmulator core(rows, columns);
     const double feed = medianMs(frames, [&, frame = 0]() mutable { core.feed(screens[frame++ % frames]); });
-    int frame = 0;
-    const double paint = medianMs(frames,
-                                  [&] {
-                                      shown.feed(screens[frame++ % frames]);
-                                      view.viewport()->render(&image);
-                                  }) -
-                         feed;
-    report(QStringLiteral("terminal-paint"), paint, feed, 2, QStringLiteral("feed"));
+    // The paint alone, each frame's screen fed outside the clock: a difference of two medians of a
+    // millisecond would be mostly the machine's noise.
+    QList<double> paints;
+    for (int frame = 0; frame < frames; ++frame) {
+        shown.feed(screens[frame]);
+        QElapsedTimer clock;
+        clock.start();
+        view.viewport()->render(&image);
+        paints.append(double(clock.nsecsElapsed()) / 1e6);
+    }
+    report(QStringLiteral("terminal-paint"), median(paints), feed, 2, QStringLiteral("feed"));
 }
 
 } // namespace

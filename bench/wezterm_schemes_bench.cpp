@@ -50,8 +50,7 @@ void weztermSchemes(const Context& context) {
         if (!reading || reading->missingScheme) std::abort();
     };
     read();
-    const double ours = medianMs(5, read);
-    const double grep = medianMs(5, [&] {
+    const auto [ours, grep] = medianPairMs(5, read, [&] {
         runQuietly(colors,
                    {QStringLiteral("grep"), QStringLiteral("-l"), QStringLiteral("-r"), QStringLiteral("-F"),
                     QStringLiteral("name = \"") + QString::fromUtf8(wanted) + QLatin1Char('"'),
