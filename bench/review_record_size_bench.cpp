@@ -1,5 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/review_state.h"
 #include "bench/bench.h"
 #include "bench/heartbeat.h"
 
@@ -84,7 +85,7 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
     heartbeat.start();
     clock.start();
     RepositoryModel* model = RepositoryRegistry::shared().model(repo);
-    model->setIsReviewing(true);
+    model->reviewState().setIsReviewing(true);
     auto* window = new RepositoryWindow(repo, model, &app);
     window->resize(1400, 900);
     window->show();
@@ -96,8 +97,9 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
 
     heartbeat.start();
     clock.start();
-    model->setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                  QStringLiteral("new line 0"), QString(), QStringLiteral("One more note.")});
+    model->reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                                QStringLiteral("new line 0"), QString(),
+                                                QStringLiteral("One more note.")});
     model->saveDraftNote();
     runUntil([&] { return !model->isSavingRecord(); }, 300);
     const double saved = double(clock.nsecsElapsed()) / 1e6;

@@ -2,6 +2,7 @@
 
 #include "app/model/part_key.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/sessions/store_session_access.h"
 #include "kit/git/diff_syntax.h"
 #include "kit/git/file_syntax.h"
@@ -90,14 +91,14 @@ void syntaxPass(const Context& context) {
         QElapsedTimer timer;
         double ms = -1;
         QObject::connect(&model, &RepositoryModel::changesChanged, &model, [&] { timer.start(); });
-        QObject::connect(&model, &RepositoryModel::syntaxChanged, &model,
+        QObject::connect(&model.reviewState(), &ReviewState::syntaxChanged, &model,
                          [&] { ms = timer.nsecsElapsed() / 1e6; });
         QCoro::waitFor(model.start());
         while (ms < 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (model.syntax().size() != files)
-            std::fprintf(stderr, "syntax-pass: %lld parts highlighted of %d\n", qint64(model.syntax().size()),
-                         files);
+        if (model.reviewState().syntax().size() != files)
+            std::fprintf(stderr, "syntax-pass: %lld parts highlighted of %d\n",
+                         qint64(model.reviewState().syntax().size()), files);
         return ms;
     };
     const Repository repository(repo);

@@ -4,6 +4,7 @@
 #include "app/model/history_model.h"
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/error.h"
 #include "kit/review/review_record_merge.h"
@@ -63,14 +64,21 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     d->history = new HistoryModel(this);
     d->presentation = new WindowPresentation(this);
     d->status = new OperationStatus(this);
+    d->reviewState = new ReviewState(this);
+    d->reviewState->setOperations(this);
+    connect(d->reviewState, &ReviewState::reviewClosed, this, [this] {
+        d->presentation->setHidesTerminal(false);
+        d->history->stopReading();
+    });
+    d->presentation->setReview(
+        d->reviewState, [this] { openReview(); }, [this] { loadHistory(); }); // finished by the event loop
     // What the history no longer shows costs nothing: its log in git least of all.
     connect(d->presentation, &WindowPresentation::historyHidden, d->history, &HistoryModel::stopReading);
     d->roundTurns = TurnQueue(this);
-    d->ignoresWhitespace = Preferences::shared().ignoresWhitespace();
+    d->reviewState->setIgnoresWhitespace(Preferences::shared().ignoresWhitespace());
     // A choice made in any window applies to every repository.
     connect(&Preferences::shared(), &Preferences::ignoresWhitespaceChanged, this, [this] {
-        assignChanged(this, d->ignoresWhitespace, Preferences::shared().ignoresWhitespace(),
-                      &RepositoryState::ignoresWhitespaceChanged);
+        d->reviewState->setIgnoresWhitespace(Preferences::shared().ignoresWhitespace());
         refresh(); // started here, finished by the event loop
     });
     // A settings file (and the sessions kept in it) that cannot be written is said in every window.
@@ -122,6 +130,10 @@ OperationStatus& RepositoryState::status() const {
     return *d->status;
 }
 
+ReviewState& RepositoryState::reviewState() const {
+    return *d->reviewState;
+}
+
 ReviewStore& RepositoryState::store() const {
     return *d->store;
 }
@@ -134,30 +146,12 @@ std::optional<quint64> RepositoryState::refreshLoop() const {
     return d->refreshLoop;
 }
 
-QHash<QString, FileSyntax>& RepositoryState::syntaxCache() const {
-    return d->syntaxCache;
-}
-
-bool RepositoryState::isReviewing() const {
-    return d->isReviewing;
-}
-
-void RepositoryState::setIsReviewing(bool reviewing) {
-    assignChanged(this, d->isReviewing, reviewing, &RepositoryState::isReviewingChanged);
-    if (!reviewing) d->presentation->setHidesTerminal(false);
-    if (!reviewing) d->history->stopReading();
-}
-
-bool RepositoryState::ignoresWhitespace() const {
-    return d->ignoresWhitespace;
-}
-
 void RepositoryModel::setIgnoresWhitespace(bool ignores) {
     // A change reaches every model through the preference; the same value still refreshes.
     const bool changes = Preferences::shared().ignoresWhitespace() != ignores;
     Preferences::shared().setIgnoresWhitespace(ignores);
     if (changes) return;
-    assignChanged(this, d->ignoresWhitespace, ignores, &RepositoryState::ignoresWhitespaceChanged);
+    d->reviewState->setIgnoresWhitespace(ignores);
     refresh(); // started here, finished by the event loop
 }
 

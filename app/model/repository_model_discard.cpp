@@ -1,6 +1,7 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/git_pool.h"
+#include "app/model/review_state.h"
 #include "kit/git/patch_builder.h"
 
 #include <QFile>
@@ -74,7 +75,7 @@ QCoro::Task<> RepositoryModel::discardWholeFile(Repository repository, FileChang
 
 void RepositoryModel::keepDiscard(const DiscardRecord& record) {
     d->record.discards.append(record);
-    setLastDiscard(record);
+    d->reviewState->setLastDiscard(record);
     saveRecord();
 }
 
@@ -95,7 +96,8 @@ QCoro::Task<> RepositoryModel::undoDiscard(DiscardRecord record) {
     }
     clearOperation();
     d->record.discards.removeIf([&record](const DiscardRecord& kept) { return kept.id == record.id; });
-    if (d->lastDiscard && d->lastDiscard->id == record.id) setLastDiscard(std::nullopt);
+    if (d->reviewState->lastDiscard() && d->reviewState->lastDiscard()->id == record.id)
+        d->reviewState->setLastDiscard(std::nullopt);
     saveRecord();
 }
 

@@ -5,6 +5,7 @@
 #include "app/model/history_model.h"
 #include "app/model/operation_failure_message.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/process/child_process.h"
 
@@ -114,7 +115,7 @@ QCoro::Task<> RepositoryModel::load() {
     // The first load reads what any history shown before it read; a later one, what changed since.
     const quint64 historyReloads = std::exchange(d->loadedOnce, true) ? d->history->reloadsStarted() : 0;
     Repository repository(worktree);
-    repository.ignoresWhitespace = d->ignoresWhitespace;
+    repository.ignoresWhitespace = d->reviewState->ignoresWhitespace();
     repository.untrackedReads = d->untrackedReads;
 
     // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
@@ -180,7 +181,7 @@ QCoro::Task<> RepositoryModel::load() {
     // found it, at least: a second walk of the same log would only double the cost of the first.
     const bool historyIsCurrent = d->history->reloadsStarted() != historyReloads &&
                                   d->history->worktree() == worktree && d->history->base() == base;
-    if (d->isReviewing && d->presentation->showsHistory() && !historyIsCurrent) {
+    if (d->reviewState->isReviewing() && d->presentation->showsHistory() && !historyIsCurrent) {
         QCoro::Task<> historyRead = loadHistory();
         co_await historyRead;
     }
@@ -221,26 +222,29 @@ void RepositoryModel::publish(Snapshot snapshot) {
     assignQuietly(d->worktrees, std::move(snapshot.worktrees), &RepositoryModel::worktreesChanged, changed);
 
     // Selections made on a diff that changed since go.
+    ReviewState& review = *d->reviewState;
     QHash<PartKey, QSet<LineRef>> selection;
-    for (auto it = d->selection.cbegin(); it != d->selection.cend(); ++it)
+    for (auto it = review.selection().cbegin(); it != review.selection().cend(); ++it)
         if (selectionIsCurrent(it.key())) selection.insert(it.key(), it.value());
-    assignQuietly(d->selection, std::move(selection), &RepositoryModel::selectionChanged, changed);
+    const bool selectionChanged = review.assignSelectionQuietly(std::move(selection));
     QHash<PartKey, QString> marks;
-    for (auto it = d->selectionMarks.cbegin(); it != d->selectionMarks.cend(); ++it)
-        if (d->selection.contains(it.key())) marks.insert(it.key(), it.value());
-    assignQuietly(d->selectionMarks, std::move(marks), &RepositoryModel::selectionMarksChanged, changed);
+    for (auto it = review.selectionMarks().cbegin(); it != review.selectionMarks().cend(); ++it)
+        if (review.selection().contains(it.key())) marks.insert(it.key(), it.value());
+    const bool marksChanged = review.assignSelectionMarksQuietly(std::move(marks));
     const bool noticeChanged = snapshot.notice && status.assignNoticeQuietly(std::move(snapshot.notice));
 
     // Only now that every field holds the new snapshot does anyone hear of it.
     if (errorCleared) Q_EMIT status.errorMessageChanged();
     for (const ChangeSignal signal : std::as_const(changed))
         Q_EMIT(this->*signal)();
+    if (selectionChanged) Q_EMIT review.selectionChanged();
+    if (marksChanged) Q_EMIT review.selectionMarksChanged();
     if (noticeChanged) Q_EMIT status.noticeChanged();
 }
 
 Repository RepositoryModel::historyRepository() const {
     Repository repository(d->selectedPath);
-    repository.ignoresWhitespace = d->ignoresWhitespace;
+    repository.ignoresWhitespace = d->reviewState->ignoresWhitespace();
     return repository;
 }
 
@@ -253,8 +257,8 @@ bool RepositoryModel::selectionIsCurrent(const PartKey& key) const {
     const auto file = std::find_if(d->changes.cbegin(), d->changes.cend(),
                                    [&](const FileChanges& entry) { return entry.path() == key.path; });
     if (file == d->changes.cend()) return false;
-    const auto mark = d->selectionMarks.constFind(key);
-    return mark != d->selectionMarks.cend() && *mark == partFingerprint(*file, key.part);
+    const auto mark = d->reviewState->selectionMarks().constFind(key);
+    return mark != d->reviewState->selectionMarks().cend() && *mark == partFingerprint(*file, key.part);
 }
 
 QString RepositoryModel::partFingerprint(const FileChanges& file, DiffPart part) {

@@ -3,50 +3,15 @@
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_file.h"
 
 namespace corvask {
 
-void RepositoryModel::toggleReview() {
-    if (d->isReviewing) {
-        setIsReviewing(false);
-        return;
-    }
-    openReview(); // started here, finished by the event loop
-}
-
-void RepositoryModel::toggleTerminal() {
-    if (d->presentation->hidesTerminal()) {
-        d->presentation->setHidesTerminal(false);
-        return;
-    }
-    if (!d->isReviewing) {
-        setIsReviewing(true);
-        openReview();
-    }
-    d->presentation->setHidesTerminal(true);
-}
-
-void RepositoryModel::toggleHistory() {
-    if (d->isReviewing && d->presentation->showsHistory()) {
-        d->presentation->setShowsHistory(false);
-        if (!d->presentation->historyOpenedOverReview()) setIsReviewing(false);
-        return;
-    }
-    d->presentation->setHistoryOpenedOverReview(d->isReviewing);
-    showHistory();
-}
-
-void RepositoryModel::showHistory() {
-    setIsReviewing(true);
-    d->presentation->setShowsHistory(true);
-    loadHistory();
-}
-
 void RepositoryModel::showFileHistory(const QString& path, HistoryFileTab tab, std::optional<int> line) {
-    d->presentation->setHistoryOpenedOverReview(d->isReviewing);
-    setIsReviewing(true);
+    d->presentation->setHistoryOpenedOverReview(d->reviewState->isReviewing());
+    d->reviewState->setIsReviewing(true);
     d->presentation->setShowsHistory(true);
     // The file's own log starts at once: the whole log's walk, which the file's list never shows, is
     // not waited for, nor read at all.
@@ -55,14 +20,14 @@ void RepositoryModel::showFileHistory(const QString& path, HistoryFileTab tab, s
 }
 
 void RepositoryModel::compare(DiffScope scope) {
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     d->presentation->setShowsHistory(false);
     setScope(scope);
 }
 
 QCoro::Task<> RepositoryModel::reviewSinceCommit(Commit commit) {
     d->presentation->setShowsHistory(false);
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     QCoro::Task<> choosing =
         setRoundView(RoundView::sinceCommit(CommitSummary{commit.shortHash(), commit.subject, commit.date}));
     co_await choosing;
@@ -74,7 +39,7 @@ QList<Round> RepositoryState::rounds() const {
 
 void RepositoryModel::askToClearRounds() {
     if (rounds().isEmpty()) return;
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     d->presentation->setConfirmsClearRounds(true);
 }
 
@@ -92,13 +57,6 @@ QList<DiffSection> RepositoryState::sections(const FileChanges& file) const {
     if (file.staged) sections.append(DiffSection{DiffPart::staged, *file.staged});
     if (file.unstaged) sections.append(DiffSection{DiffPart::unstaged, *file.unstaged});
     return sections;
-}
-
-std::optional<LineTokens> RepositoryState::lineSyntax(const QString& path, DiffPart part,
-                                                      const DiffLine& line) const {
-    const auto entry = d->syntax.constFind(PartKey{path, part});
-    if (entry == d->syntax.cend()) return std::nullopt;
-    return entry->tokens(line);
 }
 
 QCoro::Task<QString> RepositoryModel::baseRevision() {

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/review_state.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 #include "kit/review/note_groups.h"
@@ -13,8 +14,9 @@ void RepositoryModel::beginNote(const FileDiff& diff, int hunk, int line) {
     const DiffLine& noted = lines.lines.at(line);
     const bool old = noted.kind == DiffLine::Kind::removed;
     const std::optional<int> number = old ? noted.oldNumber : noted.newNumber;
-    setDraftNote(DraftNote{diff.newPath, old ? ReviewNote::Side::old : ReviewNote::Side::new_,
-                           number.value_or(0), noted.text, noteExcerpt(lines, line), QString()});
+    d->reviewState->setDraftNote(DraftNote{diff.newPath, old ? ReviewNote::Side::old : ReviewNote::Side::new_,
+                                           number.value_or(0), noted.text, noteExcerpt(lines, line),
+                                           QString()});
 }
 
 QString RepositoryModel::noteExcerpt(const DiffHunk& hunk, int line) {
@@ -28,16 +30,16 @@ QString RepositoryModel::noteExcerpt(const DiffHunk& hunk, int line) {
 }
 
 void RepositoryModel::saveDraftNote() {
-    if (!d->draftNote) return;
-    const DraftNote draft = *d->draftNote;
+    if (!d->reviewState->draftNote()) return;
+    const DraftNote draft = *d->reviewState->draftNote();
     // The trim only decides; the body is stored as typed.
     if (draft.body.trimmed().isEmpty()) {
-        setDraftNote(std::nullopt);
+        d->reviewState->setDraftNote(std::nullopt);
         return;
     }
     d->record.notes.append(ReviewNote::make(d->selectedPath, draft.path, draft.side, draft.line,
                                             draft.lineText, draft.excerpt, draft.body));
-    setDraftNote(std::nullopt);
+    d->reviewState->setDraftNote(std::nullopt);
     saveRecord();
 }
 
@@ -80,7 +82,7 @@ void RepositoryModel::resolveNotes(const QList<ReviewNote>& notes) {
     d->record.notes.removeIf([&ids](const ReviewNote& note) { return ids.contains(note.id); });
     // Observers see the record without the notes before the undo is offered.
     Q_EMIT recordChanged();
-    setLastResolved(resolved);
+    d->reviewState->setLastResolved(resolved);
     // Saved as saveRecord() does; observers were told above.
     queueRecordWrite();
 }
@@ -94,15 +96,15 @@ void RepositoryModel::deleteNotes(const QList<ReviewNote>& notes) {
 }
 
 void RepositoryModel::undoResolve() {
-    if (!d->lastResolved) return;
+    if (!d->reviewState->lastResolved()) return;
     // Ascending former places put the notes back where they were when nothing else moved; notes
     // added since shift them, and a place past the end appends.
-    for (const ResolvedNotes::Entry& entry : d->lastResolved->notes) {
+    for (const ResolvedNotes::Entry& entry : d->reviewState->lastResolved()->notes) {
         if (noteWithId(d->record, entry.note.id)) continue;
         d->record.notes.insert(std::min(entry.index, d->record.notes.size()), entry.note);
         Q_EMIT recordChanged();
     }
-    setLastResolved(std::nullopt);
+    d->reviewState->setLastResolved(std::nullopt);
     // Saved as saveRecord() does; observers were told above.
     queueRecordWrite();
 }

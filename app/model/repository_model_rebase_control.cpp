@@ -1,6 +1,7 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/commit_selection.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/commit_operation.h"
 
@@ -58,7 +59,7 @@ QCoro::Task<bool> RepositoryModel::runRebase(QString label, std::function<void(c
 
 QCoro::Task<> RepositoryModel::showRebaseStop() {
     d->presentation->setShowsHistory(false);
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
     // Read after the refresh: where the rebase stands now.

@@ -3,6 +3,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 
 namespace corvask {
 
@@ -93,7 +94,7 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
     const bool opensReview = Preferences::shared().openReviewOnFinish();
-    if (opensReview && !d->isReviewing && d->record.arrival(d->selectedPath)) {
+    if (opensReview && !d->reviewState->isReviewing() && d->record.arrival(d->selectedPath)) {
         QCoro::Task<> opening = openReview();
         co_await opening;
     }
@@ -106,13 +107,13 @@ QCoro::Task<> RepositoryModel::setRoundView(RoundView view) {
         d->record.markRoundsRead(d->selectedPath);
         saveRecord();
     }
-    setSelection({});
+    d->reviewState->setSelection({});
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
 }
 
 QCoro::Task<> RepositoryModel::openReview() {
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     const std::optional<RoundArrival> arrival = d->record.arrival(d->selectedPath);
     if (!arrival) co_return;
     QCoro::Task<> choosing =

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/review_state.h"
 namespace corvask {
 
 DiffScope RepositoryState::scope() const {
@@ -13,7 +14,7 @@ QCoro::Task<> RepositoryModel::setScope(DiffScope scope) {
     assignRoundView(RoundView::all());
     // The changes on show belong to the last scope until the refresh below has read them again.
     if (changesScope) setChangesAreCurrent(false);
-    setSelection({});
+    d->reviewState->setSelection({});
     setNotice(std::nullopt);
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;

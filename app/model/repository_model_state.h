@@ -66,18 +66,6 @@ struct RepositoryState::State {
     bool hasLoaded = false;
     std::optional<QString> pendingWorktree;
     bool changesAreCurrent = false;
-    bool isReviewing = false;
-    std::optional<DiscardRecord> lastDiscard;
-    std::optional<ResolvedNotes> lastResolved;
-    QHash<PartKey, QSet<LineRef>> selection;
-    QHash<PartKey, QString> selectionMarks;
-    QString commitMessage;
-    bool amend = false;
-    std::optional<DraftNote> draftNote;
-    std::optional<QString> focusedFile;
-    std::optional<QUuid> focusedNote;
-    std::optional<HunkStop> hunkTarget;
-    std::optional<HunkStop> focusedHunk;
     // The model's operations by subject, which the state hands to the views.
     ReviewOperations* reviewOperations = nullptr;
     BranchOperations* branchOperations = nullptr;
@@ -87,6 +75,7 @@ struct RepositoryState::State {
     HistoryModel* history = nullptr;
     WindowPresentation* presentation = nullptr;
     OperationStatus* status = nullptr;
+    ReviewState* reviewState = nullptr;
     // Shared with a save running on the pool, which may outlive the model.
     std::shared_ptr<ReviewStore> store;
     bool recordUnsaved = false;
@@ -104,16 +93,11 @@ struct RepositoryState::State {
     std::optional<quint64> refreshLoop;
     bool refreshRequested = false;
     bool loadedOnce = false; // a load has started
-    QHash<PartKey, DiffSyntax> syntax;
-    QHash<QString, FileSyntax> syntaxCache;
-    bool ignoresWhitespace = false;
-    std::optional<HunkEdit> hunkEdit;
     std::optional<QSet<QString>> remoteTags;
     std::optional<RebaseProgress> rebaseProgress;
     std::unique_ptr<SessionAccess> sessions;
-    // The highlighting pass started last, and the versions parsed so far.
+    // The highlighting pass started last.
     quint64 syntaxGeneration = 0;
-    quint64 syntaxParses = 0;
     // Recordings of rounds take turns per worktree path.
     TurnQueue roundTurns;
 

@@ -2,6 +2,7 @@
 
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
+#include "app/model/review_state.h"
 #include "app/model/syntax_pool.h"
 #include "app/model/worktree_file.h"
 #include "kit/syntax/syntax_grammar.h"
@@ -71,10 +72,6 @@ std::optional<FileSyntax> parse(const QString& path, const QString& text) {
 
 } // namespace
 
-quint64 RepositoryState::syntaxParseCount() const {
-    return d->syntaxParses;
-}
-
 void RepositoryModel::highlightSyntax(const QList<FileChanges>& changes) {
     // Tasks cannot be cancelled: a newer pass makes the older one stop at its next check.
     syntaxPass(changes, ++d->syntaxGeneration);
@@ -85,7 +82,7 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
     const DiffScope scope = this->scope();
     const RoundView view = d->roundView;
     const Repository repository(worktree);
-    QHash<QString, FileSyntax> cache = d->syntaxCache;
+    QHash<QString, FileSyntax> cache = d->reviewState->syntaxCache();
     QSet<QString> used;
     QHash<PartKey, DiffSyntax> result;
     std::optional<QString> base;
@@ -118,7 +115,7 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
                         syntaxPool());
                     const std::optional<FileSyntax> parsed = co_await parsing;
                     if (generation != d->syntaxGeneration) co_return;
-                    ++d->syntaxParses;
+                    d->reviewState->countSyntaxParse();
                     if (!parsed) continue;
                     cache.insert(key, *parsed);
                 }
@@ -133,8 +130,8 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
     // Only the versions shown now stay cached.
     cache.removeIf(
         [&used](const QHash<QString, FileSyntax>::iterator entry) { return !used.contains(entry.key()); });
-    d->syntaxCache = std::move(cache);
-    setSyntax(result);
+    d->reviewState->setSyntaxCache(std::move(cache));
+    d->reviewState->setSyntax(result);
 }
 
 } // namespace corvask

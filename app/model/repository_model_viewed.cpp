@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
@@ -61,14 +62,14 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
 }
 
 void RepositoryModel::markViewedAndFocusNext() {
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     QStringList paths;
     for (const FileChanges& file : d->changes)
         paths.append(file.path());
     const auto viewed = [this](const QString& path) { return isViewedPath(path); };
     std::optional<QString> current;
-    if (d->focusedFile && paths.contains(*d->focusedFile))
-        current = d->focusedFile;
+    if (d->reviewState->focusedFile() && paths.contains(*d->reviewState->focusedFile()))
+        current = d->reviewState->focusedFile();
     else
         current = FileNavigation::next(std::nullopt, paths, viewed);
     if (!current) return;
@@ -76,31 +77,18 @@ void RepositoryModel::markViewedAndFocusNext() {
         for (const FileChanges& file : d->changes)
             if (file.path() == *current) setViewed({file}, true);
     if (const std::optional<QString> next = FileNavigation::next(current, paths, viewed)) {
-        setFocusedFile(next);
-        setFocusedHunk(std::nullopt);
+        d->reviewState->setFocusedFile(next);
+        d->reviewState->setFocusedHunk(std::nullopt);
         d->presentation->setScrollTarget(next);
         return;
     }
-    setFocusedFile(current);
+    d->reviewState->setFocusedFile(current);
     setNotice(QStringLiteral("Every file is viewed."));
-}
-
-qsizetype RepositoryState::selectedLineCount() const {
-    qsizetype count = 0;
-    for (const QSet<LineRef>& lines : d->selection)
-        count += lines.size();
-    return count;
-}
-
-bool RepositoryState::hasSelectedLines() const {
-    const QList<PartKey> keys = d->selection.keys();
-    return std::any_of(keys.cbegin(), keys.cend(),
-                       [](const PartKey& key) { return key.part == DiffPart::unstaged; });
 }
 
 QCoro::Task<> RepositoryModel::discardSelectedLines() {
     // The selection as it was called; the changes as each earlier discard left them.
-    const QHash<PartKey, QSet<LineRef>> selection = d->selection;
+    const QHash<PartKey, QSet<LineRef>> selection = d->reviewState->selection();
     for (auto entry = selection.cbegin(); entry != selection.cend(); ++entry) {
         if (entry.key().part != DiffPart::unstaged) continue;
         const auto file =
@@ -113,7 +101,7 @@ QCoro::Task<> RepositoryModel::discardSelectedLines() {
 }
 
 void RepositoryModel::findInDiff() {
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     d->presentation->setIsFindingInDiff(true);
 }
 
@@ -131,14 +119,15 @@ void RepositoryModel::focusAdjacentMatch(int step) {
     const QStringList matches = diffMatches();
     if (matches.isEmpty()) return;
     const qsizetype count = matches.size();
-    const qsizetype index = d->focusedFile ? matches.indexOf(*d->focusedFile) : -1;
+    const qsizetype index =
+        d->reviewState->focusedFile() ? matches.indexOf(*d->reviewState->focusedFile()) : -1;
     QString target;
     if (index >= 0)
         target = matches.at(((index + step) % count + count) % count);
     else
         target = step >= 0 ? matches.first() : matches.last();
-    setFocusedFile(target);
-    setFocusedHunk(std::nullopt);
+    d->reviewState->setFocusedFile(target);
+    d->reviewState->setFocusedHunk(std::nullopt);
     d->presentation->setScrollTarget(target);
 }
 

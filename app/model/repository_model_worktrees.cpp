@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 
 namespace corvask {
@@ -12,14 +13,14 @@ QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
     d->record.lastWorktree = path;
     saveRecord();
     assignRoundView(RoundView::all());
-    setSelection({});
-    setLastDiscard(std::nullopt);
+    d->reviewState->setSelection({});
+    d->reviewState->setLastDiscard(std::nullopt);
     setChanges({});
     setGeneratedFiles({});
     setCommits({});
     d->presentation->setCollapsedFiles({});
     setChangesAreCurrent(false);
-    setDraftNote(std::nullopt);
+    d->reviewState->setDraftNote(std::nullopt);
     startWatching();
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;

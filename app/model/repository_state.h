@@ -28,6 +28,7 @@ class HistoryOperations;
 class OperationStatus;
 class PendingOperation;
 class ReviewOperations;
+class ReviewState;
 class ReviewStore;
 class RoundView;
 class WindowPresentation;
@@ -103,16 +104,11 @@ class RepositoryState : public QObject {
     bool showsReviewPart() const;
     // The file's parts as the diff shows them, empty ones left out.
     QList<DiffSection> sections(const FileChanges& file) const;
-    // None until the file part is highlighted.
-    std::optional<LineTokens> lineSyntax(const QString& path, DiffPart part, const DiffLine& line) const;
     // Viewed while the stored mark equals the file's fingerprint; a changed file's mark lapses.
     bool isViewed(const FileChanges& file) const;
     bool changedSinceViewed(const FileChanges& file) const;
     // A path no longer among the changes counts as viewed.
     bool isViewedPath(const QString& path) const;
-    qsizetype selectedLineCount() const;
-    // Only selections in unstaged parts can be discarded.
-    bool hasSelectedLines() const;
     // Changed paths with a diff line holding the query, case-insensitively; paths and hunk headers
     // are not searched.
     QStringList diffMatches() const;
@@ -191,32 +187,8 @@ class RepositoryState : public QObject {
     void setChangesAreCurrent(bool current);
     // The running operation's label, the last error and the last notice.
     OperationStatus& status() const;
-    // Turning review off shows the terminal again, on every assignment.
-    bool isReviewing() const;
-    void setIsReviewing(bool reviewing);
-    const std::optional<DiscardRecord>& lastDiscard() const;
-    void setLastDiscard(const std::optional<DiscardRecord>& discard);
-    // Tells observers on every assignment.
-    const std::optional<ResolvedNotes>& lastResolved() const;
-    void setLastResolved(const std::optional<ResolvedNotes>& notes);
-    const QHash<PartKey, QSet<LineRef>>& selection() const;
-    void setSelection(const QHash<PartKey, QSet<LineRef>>& selection);
-    const QHash<PartKey, QString>& selectionMarks() const;
-    void setSelectionMarks(const QHash<PartKey, QString>& marks);
-    const QString& commitMessage() const;
-    void setCommitMessage(const QString& message);
-    bool amend() const;
-    void setAmend(bool amend);
-    const std::optional<DraftNote>& draftNote() const;
-    void setDraftNote(const std::optional<DraftNote>& note);
-    const std::optional<QString>& focusedFile() const;
-    void setFocusedFile(const std::optional<QString>& path);
-    const std::optional<QUuid>& focusedNote() const;
-    void setFocusedNote(const std::optional<QUuid>& id);
-    const std::optional<HunkStop>& hunkTarget() const;
-    void setHunkTarget(const std::optional<HunkStop>& stop);
-    const std::optional<HunkStop>& focusedHunk() const;
-    void setFocusedHunk(const std::optional<HunkStop>& stop);
+    // The review: its selection, commit box, notes being written and focus.
+    ReviewState& reviewState() const;
     HistoryModel* history() const;
     // How the model's windows present it.
     WindowPresentation* presentation() const;
@@ -230,18 +202,6 @@ class RepositoryState : public QObject {
     std::optional<quint64> refreshLoop() const;
     bool refreshRequested() const;
     void setRefreshRequested(bool requested);
-    // Tells observers on every assignment.
-    const QHash<PartKey, DiffSyntax>& syntax() const;
-    void setSyntax(const QHash<PartKey, DiffSyntax>& syntax);
-    // Highlighted file versions kept between loads. Not observed.
-    QHash<QString, FileSyntax>& syntaxCache() const;
-    // File versions the highlighting has parsed so far. Not observed.
-    quint64 syntaxParseCount() const;
-    // The preference "ignoresWhitespace", followed by every model.
-    bool ignoresWhitespace() const;
-    // Tells observers on every assignment.
-    const std::optional<HunkEdit>& hunkEdit() const;
-    void setHunkEdit(const std::optional<HunkEdit>& edit);
     const std::optional<QSet<QString>>& remoteTags() const;
     void setRemoteTags(const std::optional<QSet<QString>>& tags);
     const std::optional<RebaseProgress>& rebaseProgress() const;
@@ -273,24 +233,9 @@ class RepositoryState : public QObject {
     void hasLoadedChanged();
     void pendingWorktreeChanged();
     void changesAreCurrentChanged();
-    void isReviewingChanged();
-    void lastDiscardChanged();
-    void lastResolvedChanged();
-    void selectionChanged();
-    void selectionMarksChanged();
-    void commitMessageChanged();
-    void amendChanged();
-    void draftNoteChanged();
-    void focusedFileChanged();
-    void focusedNoteChanged();
-    void hunkTargetChanged();
-    void focusedHunkChanged();
     void watcherChanged();
     void refreshLoopChanged();
     void refreshRequestedChanged();
-    void syntaxChanged();
-    void ignoresWhitespaceChanged();
-    void hunkEditChanged();
     void remoteTagsChanged();
     void rebaseProgressChanged();
 

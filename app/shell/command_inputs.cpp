@@ -2,6 +2,7 @@
 
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
 
@@ -10,6 +11,7 @@ namespace corvask {
 namespace {
 
 using ModelSignal = void (RepositoryModel::*)();
+using ReviewSignal = void (ReviewState::*)();
 using PresentationSignal = void (WindowPresentation::*)();
 using StoreSignal = void (SessionStore::*)();
 using PreferenceSignal = void (Preferences::*)();
@@ -17,6 +19,7 @@ using PreferenceSignal = void (Preferences::*)();
 // The one signal that announces each input.
 struct Announcer {
     ModelSignal model = nullptr;
+    ReviewSignal review = nullptr;
     PresentationSignal presentation = nullptr;
     StoreSignal store = nullptr;
     PreferenceSignal preference = nullptr;
@@ -24,6 +27,7 @@ struct Announcer {
 
 Announcer announcer(CommandInput input) {
     using M = RepositoryModel;
+    using R = ReviewState;
     using S = SessionStore;
     switch (input) {
     case CommandInput::worktree:
@@ -45,21 +49,21 @@ Announcer announcer(CommandInput input) {
     case CommandInput::roundView:
         return {.model = &M::roundViewChanged};
     case CommandInput::reviewing:
-        return {.model = &M::isReviewingChanged};
+        return {.review = &R::isReviewingChanged};
     case CommandInput::hidesTerminal:
         return {.presentation = &WindowPresentation::hidesTerminalChanged};
     case CommandInput::showsHistory:
         return {.presentation = &WindowPresentation::showsHistoryChanged};
     case CommandInput::lineSelection:
-        return {.model = &M::selectionChanged};
+        return {.review = &R::selectionChanged};
     case CommandInput::focusedFile:
-        return {.model = &M::focusedFileChanged};
+        return {.review = &R::focusedFileChanged};
     case CommandInput::focusedHunk:
-        return {.model = &M::focusedHunkChanged};
+        return {.review = &R::focusedHunkChanged};
     case CommandInput::collapsedFiles:
         return {.presentation = &WindowPresentation::collapsedFilesChanged};
     case CommandInput::ignoresWhitespace:
-        return {.model = &M::ignoresWhitespaceChanged};
+        return {.review = &R::ignoresWhitespaceChanged};
     case CommandInput::sessions:
         return {.store = &S::sessionsChanged};
     case CommandInput::tabs:
@@ -88,6 +92,7 @@ QList<QMetaObject::Connection> followCommandInputs(CommandInputs inputs, Reposit
             connections << QObject::connect(&Preferences::shared(), each.preference, receiver, call);
         if (!model) continue;
         if (each.model) connections << QObject::connect(model, each.model, receiver, call);
+        if (each.review) connections << QObject::connect(&model->reviewState(), each.review, receiver, call);
         if (each.presentation)
             connections << QObject::connect(model->presentation(), each.presentation, receiver, call);
         if (each.store)

@@ -26,7 +26,7 @@ bool hasUpstream(const Model& model) {
 
 Action showSheet(std::function<BranchSheet(const Model& model)> sheet) {
     return onModel([sheet = std::move(sheet)](Model& model) {
-        model.showHistory();
+        model.presentation()->showHistory();
         model.history()->setSheet(sheet(model));
     });
 }

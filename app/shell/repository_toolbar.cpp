@@ -4,6 +4,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/window_state.h"
@@ -108,7 +109,7 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
         withChord(QStringLiteral("Show the changes, or the commit history"), ActionId::toggleHistory));
     connect(m_picker, &SegmentedControl::chosen, this, [this](int index) {
         if (index == 1) {
-            m_model->showHistory();
+            m_model->presentation()->showHistory();
         } else {
             m_model->presentation()->setShowsHistory(false);
         }
@@ -158,7 +159,7 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     add(m_push);
 
     m_terminal = new ToolbarButton(QStringLiteral("sidebar.left"), this);
-    connect(m_terminal, &QToolButton::clicked, this, [this] { m_model->toggleTerminal(); });
+    connect(m_terminal, &QToolButton::clicked, this, [this] { m_model->presentation()->toggleTerminal(); });
     add(m_terminal);
 
     m_review = new ToolbarButton(QStringLiteral("sidebar.right"), this);
@@ -167,10 +168,10 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     add(m_review);
 
     for (auto changed : {&RepositoryModel::worktreesChanged, &RepositoryModel::selectedPathChanged,
-                         &RepositoryModel::recordChanged, &RepositoryModel::isReviewingChanged,
-                         &RepositoryModel::remoteNamesChanged, &RepositoryModel::branchChanged,
-                         &RepositoryModel::trackingChanged})
+                         &RepositoryModel::recordChanged, &RepositoryModel::remoteNamesChanged,
+                         &RepositoryModel::branchChanged, &RepositoryModel::trackingChanged})
         connect(model, changed, this, &RepositoryToolbar::rebuild);
+    connect(&model->reviewState(), &ReviewState::isReviewingChanged, this, &RepositoryToolbar::rebuild);
     connect(&model->status(), &OperationStatus::operationChanged, this, &RepositoryToolbar::rebuild);
     for (auto changed : {&WindowPresentation::showsHistoryChanged, &WindowPresentation::hidesTerminalChanged})
         connect(model->presentation(), changed, this, &RepositoryToolbar::rebuild);
@@ -200,7 +201,7 @@ QList<QWidget*> RepositoryToolbar::shownItems() const {
 }
 
 void RepositoryToolbar::rebuild() {
-    const bool reviewing = m_model->isReviewing();
+    const bool reviewing = m_model->reviewState().isReviewing();
     const bool history = m_model->presentation()->showsHistory();
     const Repository::Tracking& tracking = m_model->tracking();
     const bool diverged = m_model->hasDiverged();
@@ -283,8 +284,8 @@ void RepositoryToolbar::rebuildWorktreeMenu() {
 }
 
 void RepositoryToolbar::toggleReview() {
-    if (m_model->isReviewing()) {
-        m_model->setIsReviewing(false);
+    if (m_model->reviewState().isReviewing()) {
+        m_model->reviewState().setIsReviewing(false);
         return;
     }
     QCoro::Task<> opening = m_model->openReview();

@@ -4,6 +4,7 @@
 #include "app/model/preferences.h"
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_opener.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
@@ -77,8 +78,9 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     buildMenus();
     buildChrome();
     new KeyWindowObserver(this, model);
-    for (auto changed : {&RepositoryModel::isReviewingChanged, &RepositoryModel::bisectChanged})
-        connect(model, changed, this, &RepositoryWindow::updateFromModel);
+    connect(&model->reviewState(), &ReviewState::isReviewingChanged, this,
+            &RepositoryWindow::updateFromModel);
+    connect(model, &RepositoryModel::bisectChanged, this, &RepositoryWindow::updateFromModel);
     for (auto changed : {&WindowPresentation::hidesTerminalChanged, &WindowPresentation::showsHistoryChanged,
                          &WindowPresentation::isFindingInDiffChanged})
         connect(model->presentation(), changed, this, &RepositoryWindow::updateFromModel);
@@ -131,9 +133,9 @@ QString RepositoryWindow::subtitle() const {
 }
 
 void RepositoryWindow::updateFromModel() {
-    const RepositoryWindowLayout::Columns shown =
-        RepositoryWindowLayout::columns(m_model->isReviewing(), m_model->presentation()->hidesTerminal(),
-                                        m_model->presentation()->showsHistory());
+    const RepositoryWindowLayout::Columns shown = RepositoryWindowLayout::columns(
+        m_model->reviewState().isReviewing(), m_model->presentation()->hidesTerminal(),
+        m_model->presentation()->showsHistory());
     const bool historyComing = shown.history && m_history->isHidden();
     m_sessions->setVisible(shown.sessions);
     m_history->setVisible(shown.history);

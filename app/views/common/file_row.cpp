@@ -1,5 +1,6 @@
 #include "app/views/common/file_row.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 
 #include "app/model/repository_state.h"
 #include "app/ui/font.h"
@@ -48,7 +49,7 @@ QString FileRow::name(const QString& path) {
 }
 
 bool FileRow::showsToggle() const {
-    return !model.showsReviewPart() && !model.ignoresWhitespace();
+    return !model.showsReviewPart() && !model.reviewState().ignoresWhitespace();
 }
 
 QString FileRow::summary() const {

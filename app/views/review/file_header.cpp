@@ -2,6 +2,7 @@
 
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/flat_button.h"
 #include "app/ui/font.h"
@@ -92,12 +93,14 @@ bool FileHeader::showsCounts() const {
 }
 
 bool FileHeader::showsStage() const {
-    if (model.showsReviewPart() || model.ignoresWhitespace() || file.isConflicted()) return false;
+    if (model.showsReviewPart() || model.reviewState().ignoresWhitespace() || file.isConflicted())
+        return false;
     return file.unstaged || file.isUntracked;
 }
 
 bool FileHeader::showsUnstage() const {
-    if (model.showsReviewPart() || model.ignoresWhitespace() || file.isConflicted()) return false;
+    if (model.showsReviewPart() || model.reviewState().ignoresWhitespace() || file.isConflicted())
+        return false;
     return file.staged.has_value();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/alerts.h"
@@ -104,11 +105,11 @@ ReviewHeader::ReviewHeader(RepositoryState* model, QWidget* parent) : QWidget(pa
     });
 
     for (auto changed : {&RepositoryState::selectedPathChanged, &RepositoryState::recordChanged,
-                         &RepositoryState::defaultBaseChanged, &RepositoryState::ignoresWhitespaceChanged,
-                         &RepositoryState::roundViewChanged, &RepositoryState::pendingOperationChanged,
-                         &RepositoryState::rebaseProgressChanged, &RepositoryState::isLoadingChanged,
-                         &RepositoryState::changesChanged})
+                         &RepositoryState::defaultBaseChanged, &RepositoryState::roundViewChanged,
+                         &RepositoryState::pendingOperationChanged, &RepositoryState::rebaseProgressChanged,
+                         &RepositoryState::isLoadingChanged, &RepositoryState::changesChanged})
         connect(model, changed, this, &ReviewHeader::follow);
+    connect(&model->reviewState(), &ReviewState::ignoresWhitespaceChanged, this, &ReviewHeader::follow);
     connect(model->presentation(), &WindowPresentation::confirmsClearRoundsChanged, this,
             &ReviewHeader::confirmClear);
     follow();
@@ -166,7 +167,7 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
         if (owner) owner->reviewOperations().setIgnoresWhitespace(checked);
     });
     hide->setCheckable(true);
-    hide->setChecked(m_model->ignoresWhitespace());
+    hide->setChecked(m_model->reviewState().ignoresWhitespace());
     if (m_model->scope() == DiffScope::branch) {
         QMenu* bases = menu->addMenu(QStringLiteral("Base Branch"));
         for (const QString& name : m_model->branches())
@@ -212,7 +213,7 @@ void ReviewHeader::follow() {
     m_roundsLabel->setAccessibleName(m_roundsLabel->text());
     m_roundsLabel->setInk(m_model->roundView().isAll() ? Color::inkSecondary : Color::ink);
     m_roundsLabel->updateGeometry();
-    m_whitespace->setVisible(m_model->ignoresWhitespace());
+    m_whitespace->setVisible(m_model->reviewState().ignoresWhitespace());
     const std::optional<RoundArrival> arrived = m_model->record().arrival(m_model->selectedPath());
     m_arrival->setVisible(arrived.has_value());
     if (arrived) {

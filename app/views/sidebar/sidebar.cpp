@@ -4,6 +4,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/alerts.h"
@@ -61,14 +62,17 @@ Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_m
 
     for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::recordChanged,
                          &RepositoryState::hasLoadedChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::commitsChanged, &RepositoryState::ignoresWhitespaceChanged,
-                         &RepositoryState::selectedPathChanged, &RepositoryState::changesAreCurrentChanged})
+                         &RepositoryState::commitsChanged, &RepositoryState::selectedPathChanged,
+                         &RepositoryState::changesAreCurrentChanged})
         connect(model, changed, m_list, &SidebarList::scheduleRebuild);
+    connect(&model->reviewState(), &ReviewState::ignoresWhitespaceChanged, m_list,
+            &SidebarList::scheduleRebuild);
     for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::ignoresWhitespaceChanged, &RepositoryState::selectedPathChanged})
+                         &RepositoryState::selectedPathChanged})
         connect(model, changed, this, &Sidebar::updateCommitBox);
-    for (auto changed : {&RepositoryState::focusedFileChanged, &RepositoryState::focusedNoteChanged})
-        connect(model, changed, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(&model->reviewState(), &ReviewState::ignoresWhitespaceChanged, this, &Sidebar::updateCommitBox);
+    for (auto changed : {&ReviewState::focusedFileChanged, &ReviewState::focusedNoteChanged})
+        connect(&model->reviewState(), changed, m_list->viewport(), qOverload<>(&QWidget::update));
     m_list->rebuild();
     updateCommitBox();
 }
@@ -138,7 +142,7 @@ void Sidebar::updateCommitBox() {
 }
 
 bool Sidebar::showsCommitBox() const {
-    return !m_model->showsReviewPart() && !m_model->ignoresWhitespace();
+    return !m_model->showsReviewPart() && !m_model->reviewState().ignoresWhitespace();
 }
 
 void Sidebar::splitVisible(QList<FileChanges>& toReview, QList<FileChanges>& viewed) const {
@@ -234,8 +238,8 @@ QList<SectionAction> Sidebar::discardActions(qsizetype count) {
 
 void Sidebar::focusFile(const QString& path) {
     m_list->setFocus(Qt::MouseFocusReason);
-    m_model->setFocusedFile(path);
-    m_model->setFocusedHunk(std::nullopt);
+    m_model->reviewState().setFocusedFile(path);
+    m_model->reviewState().setFocusedHunk(std::nullopt);
     m_model->presentation()->setScrollTarget(path);
 }
 
@@ -250,10 +254,11 @@ bool Sidebar::moveFocus(int step) {
     QStringList paths;
     for (const FileChanges& file : toReview + viewed)
         paths.append(file.path());
-    const std::optional<QString> path = FileNavigation::path(m_model->focusedFile(), step, paths);
+    const std::optional<QString> path =
+        FileNavigation::path(m_model->reviewState().focusedFile(), step, paths);
     if (!path) return false;
-    m_model->setFocusedFile(*path);
-    m_model->setFocusedHunk(std::nullopt);
+    m_model->reviewState().setFocusedFile(*path);
+    m_model->reviewState().setFocusedHunk(std::nullopt);
     m_model->presentation()->setScrollTarget(*path);
     m_list->scrollToFile(*path);
     return true;

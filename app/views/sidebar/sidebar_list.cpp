@@ -2,6 +2,7 @@
 
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/ui/font.h"
 #include "app/ui/minute_ticker.h"
@@ -60,7 +61,8 @@ SidebarList::SidebarList(Sidebar* sidebar) : PaintedListView(sidebar), m_sidebar
     // The last row's gap is part of the bottom inset.
     setContentMargins(QMargins(inset, inset, inset, inset - gap));
     setRowSpacing(gap);
-    connect(sidebar->model(), &RepositoryState::focusedFileChanged, this, &SidebarList::followFocusedFile);
+    connect(&sidebar->model()->reviewState(), &ReviewState::focusedFileChanged, this,
+            &SidebarList::followFocusedFile);
 
     m_filterField = new QLineEdit(viewport());
     m_filterField->setObjectName(QStringLiteral("sidebarFilter"));
@@ -337,7 +339,7 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
         break;
     case Kind::file: {
         const FileChanges& file = m_files[item.index];
-        RowHover::paint(&painter, rect, model->focusedFile() == file.path(), isHovered, this);
+        RowHover::paint(&painter, rect, model->reviewState().focusedFile() == file.path(), isHovered, this);
         FileRow(*model, file)
             .paint(&painter, rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), this);
         break;
@@ -370,8 +372,8 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
         break;
     }
     case Kind::note:
-        NoteRow::paint(&painter, rect, m_notes[item.index], model->focusedNote() == m_notes[item.index].id,
-                       isHovered, this);
+        NoteRow::paint(&painter, rect, m_notes[item.index],
+                       model->reviewState().focusedNote() == m_notes[item.index].id, isHovered, this);
         break;
     case Kind::discard: {
         const DiscardRecord& record = m_discards[item.index];

@@ -1,5 +1,6 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/ui/minute_ticker.h"
 #include "app/views/common/file_row.h"
@@ -66,7 +67,7 @@ PaintedRows::Row SidebarList::row(int index) const {
                            notes == 1  ? QStringLiteral("1 open note")
                            : notes > 1 ? QStringLiteral("%1 open notes").arg(notes)
                                        : QString()});
-        row.selected = model.focusedFile() == file.path();
+        row.selected = model.reviewState().focusedFile() == file.path();
         row.level = 1;
         break;
     }
@@ -84,7 +85,7 @@ PaintedRows::Row SidebarList::row(int index) const {
         const ReviewNote& note = m_notes[item.index];
         row.name =
             joined({ReviewNote::title(note.status), NoteRow::location(note), NoteRow::bodyText(note.body)});
-        row.selected = model.focusedNote() == note.id;
+        row.selected = model.reviewState().focusedNote() == note.id;
         row.level = 1;
         break;
     }
@@ -130,7 +131,7 @@ bool SidebarList::activateRow(int index) {
 }
 
 void SidebarList::followFocusedFile() {
-    const std::optional<QString>& path = m_sidebar->model()->focusedFile();
+    const std::optional<QString>& path = m_sidebar->model()->reviewState().focusedFile();
     const int focused = painted().focusRow();
     if (!path) {
         if (focused >= 0 && m_items[size_t(focused)].kind == Kind::file) painted().setFocusRow(-1);

@@ -2,6 +2,7 @@
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/platform/file_manager.h"
 #include "app/views/sidebar/copy_text.h"
 #include "app/views/sidebar/sidebar.h"
@@ -63,7 +64,7 @@ QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
         if (model) FileManager::showItem(fileURL(*model, path));
     });
 
-    if (m_model->showsReviewPart() || m_model->ignoresWhitespace()) return menu;
+    if (m_model->showsReviewPart() || m_model->reviewState().ignoresWhitespace()) return menu;
     menu->addSeparator();
     if (file.unstaged || file.isUntracked)
         menu->addAction(QStringLiteral("Stage File"), [model, file] {

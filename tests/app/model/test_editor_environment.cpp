@@ -1,4 +1,5 @@
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "app/platform/external_editor.h"
 #include "app/platform/workspace.h"
 #include "kit/git/diff_hunk.h"
@@ -53,7 +54,7 @@ class EditorEnvironmentTest : public QObject {
         diff.oldPath = diff.newPath = QStringLiteral("a.txt");
         diff.hunks = {hunk};
         model->setChanges({FileChanges(QStringLiteral("a.txt"), std::nullopt, diff)});
-        model->setFocusedFile(QStringLiteral("a.txt"));
+        model->reviewState().setFocusedFile(QStringLiteral("a.txt"));
 
         model->openFocusedFileInEditor();
         QVERIFY(!ShellEnvironment::isReady());

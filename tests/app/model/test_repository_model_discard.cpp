@@ -1,4 +1,5 @@
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"
@@ -64,7 +65,7 @@ class RepositoryModelDiscardTest : public QObject {
         const QString trash = QDir::homePath() + QStringLiteral("/.local/share/Trash/files");
         QVERIFY(!QDir(trash).entryList({QStringLiteral("new*.txt")}).isEmpty());
         QVERIFY(model->record().discards.isEmpty());
-        QCOMPARE(model->lastDiscard(), std::nullopt);
+        QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
         settle(*model);
     }
 
@@ -100,17 +101,18 @@ class RepositoryModelDiscardTest : public QObject {
         // "6", "7", "8", "-9", "+NINE"
         model->selectLine(LineRef{1, 3}, file.path(), DiffPart::unstaged, false, *file.unstaged);
         model->selectLine(LineRef{1, 4}, file.path(), DiffPart::unstaged, false, *file.unstaged);
-        const QSet<LineRef> lastHunk = model->selection().value(PartKey{file.path(), DiffPart::unstaged});
+        const QSet<LineRef> lastHunk =
+            model->reviewState().selection().value(PartKey{file.path(), DiffPart::unstaged});
 
         run(model->discard(file, lastHunk));
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("a[1].txt")), QByteArray("ONE\n2\n3\n4\n5\n6\n7\n8\n9\n"));
         QCOMPARE(repo.read(QStringLiteral("a1.txt")), QByteArray("1\nTWO\n3\n"));
-        QVERIFY(!model->selection().contains(PartKey{file.path(), DiffPart::unstaged}));
+        QVERIFY(!model->reviewState().selection().contains(PartKey{file.path(), DiffPart::unstaged}));
         QCOMPARE(model->record().discards.size(), 1);
         const DiscardRecord record = model->record().discards.first();
-        QCOMPARE(model->lastDiscard(), record);
+        QCOMPARE(model->reviewState().lastDiscard(), record);
         QCOMPARE(record.path, QStringLiteral("a[1].txt"));
         QCOMPARE(record.worktree, repo.path());
         QVERIFY(record.patch.contains(QStringLiteral("+NINE")));
@@ -125,7 +127,7 @@ class RepositoryModelDiscardTest : public QObject {
         QCOMPARE(repo.read(QStringLiteral("a[1].txt")), QByteArray("ONE\n2\n3\n4\n5\n6\n7\n8\nNINE\n"));
         QCOMPARE(repo.read(QStringLiteral("a1.txt")), QByteArray("1\nTWO\n3\n"));
         QVERIFY(model->record().discards.isEmpty());
-        QCOMPARE(model->lastDiscard(), std::nullopt);
+        QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
         settle(*model);
     }
 
@@ -179,10 +181,10 @@ class RepositoryModelDiscardTest : public QObject {
         QVERIFY(!hasChange(*model, path));
         QCOMPARE(repo.read(path), committed);
         QCOMPARE(QFileInfo(repo.file(path)).isExecutable(), committedExecutable);
-        QCOMPARE(model->selection().size(), 1);
+        QCOMPARE(model->reviewState().selection().size(), 1);
         QCOMPARE(model->record().discards.size(), 1);
         const DiscardRecord record = model->record().discards.first();
-        QCOMPARE(model->lastDiscard(), record);
+        QCOMPARE(model->reviewState().lastDiscard(), record);
         QCOMPARE(record.wholeFile, std::optional<bool>(true));
         QVERIFY(record.patch.isEmpty());
         QVERIFY(record.blob.has_value());
@@ -212,7 +214,7 @@ class RepositoryModelDiscardTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         run(model->discard(changedFile(*model, path), std::nullopt));
-        const DiscardRecord record = *model->lastDiscard();
+        const DiscardRecord record = *model->reviewState().lastDiscard();
         QCOMPARE(record.wholeFile.value_or(false), wholeFile);
         const QByteArray later = wholeFile ? QByteArray("\x00later", 6) : QByteArray("1\nZWEI\n3\n");
         repo.write(path, later);
@@ -227,7 +229,7 @@ class RepositoryModelDiscardTest : public QObject {
         QCOMPARE(model->status().operation(), std::nullopt);
         QCOMPARE(repo.read(path), later);
         QCOMPARE(model->record().discards, QList<DiscardRecord>{record});
-        QCOMPARE(model->lastDiscard(), record);
+        QCOMPARE(model->reviewState().lastDiscard(), record);
         settle(*model);
     }
 
@@ -245,7 +247,7 @@ class RepositoryModelDiscardTest : public QObject {
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().notice(), std::nullopt);
         QVERIFY(model->record().discards.isEmpty());
-        QCOMPARE(model->lastDiscard(), std::nullopt);
+        QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("2\n"));
         settle(*model);
     }
@@ -257,7 +259,7 @@ class RepositoryModelDiscardTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         run(model->discard(changedFile(*model, QStringLiteral("b.txt")), std::nullopt));
-        const DiscardRecord own = *model->lastDiscard();
+        const DiscardRecord own = *model->reviewState().lastDiscard();
         run(model->selectWorktree(linked.linked));
         QVERIFY(model->discards().isEmpty());
 
@@ -287,12 +289,12 @@ class RepositoryModelDiscardTest : public QObject {
         ReviewRecord record = model->record();
         record.discards = {ten, noon, elsewhere, eleven};
         model->setRecord(record);
-        model->setLastDiscard(eleven);
+        model->reviewState().setLastDiscard(eleven);
 
         QCOMPARE(model->discards(), (QList<DiscardRecord>{noon, eleven, ten}));
         model->forgetDiscards();
         QCOMPARE(model->record().discards, QList<DiscardRecord>{elsewhere});
-        QCOMPARE(model->lastDiscard(), eleven);
+        QCOMPARE(model->reviewState().lastDiscard(), eleven);
         settle(*model);
     }
 };

@@ -1,4 +1,5 @@
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/commit.h"
@@ -197,7 +198,7 @@ class RepositoryModelHistoryOpsTest : public QObject {
         QCOMPARE(model->pendingOperation(), PendingOperation::rebase());
         QVERIFY(model->status().notice().value_or(QString()).startsWith(
             QStringLiteral("The rebase stopped at a conflict in ") + second.left(7)));
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         run(model->abortOperation());
         QCOMPARE(four.repo.head(), second);

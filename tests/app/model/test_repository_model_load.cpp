@@ -1,8 +1,10 @@
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "kit/git/git.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"
+#include "support/review_state_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -290,8 +292,10 @@ class RepositoryModelLoadTest : public QObject {
         const PartKey a{QStringLiteral("a.txt"), DiffPart::unstaged};
         const PartKey b{QStringLiteral("b.txt"), DiffPart::unstaged};
         const PartKey unmarked{QStringLiteral("a.txt"), DiffPart::staged};
-        model->setSelection({{a, {LineRef{0, 1}}}, {b, {LineRef{0, 1}}}, {unmarked, {LineRef{0, 0}}}});
-        model->setSelectionMarks(
+        model->reviewState().setSelection(
+            {{a, {LineRef{0, 1}}}, {b, {LineRef{0, 1}}}, {unmarked, {LineRef{0, 0}}}});
+        ReviewStateWriter::setSelectionMarks(
+            model->reviewState(),
             {{a, RepositoryModel::partFingerprint(model->changes()[0], DiffPart::unstaged)},
              {b, RepositoryModel::partFingerprint(model->changes()[1], DiffPart::unstaged)}});
         QVERIFY(model->selectionIsCurrent(a));
@@ -299,8 +303,8 @@ class RepositoryModelLoadTest : public QObject {
 
         repo.write(QStringLiteral("b.txt"), "b3\n");
         run(model->refresh());
-        QCOMPARE(model->selection().keys(), QList<PartKey>{a});
-        QCOMPARE(model->selectionMarks().keys(), QList<PartKey>{a});
+        QCOMPARE(model->reviewState().selection().keys(), QList<PartKey>{a});
+        QCOMPARE(model->reviewState().selectionMarks().keys(), QList<PartKey>{a});
     }
 
     void theReviewPartIsFingerprintedOverTheDiffItShows() {

@@ -1,3 +1,4 @@
+#include "app/model/review_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 
@@ -82,9 +83,9 @@ class RepositoryModelNotesTest : public QObject {
         QFETCH(QString, excerpt);
         auto model = makeModel(repo.path(), watchers);
         model->beginNote(tenLineDiff(), hunk, line);
-        QCOMPARE(model->draftNote().has_value(), starts);
+        QCOMPARE(model->reviewState().draftNote().has_value(), starts);
         if (!starts) return;
-        const RepositoryModel::DraftNote& draft = *model->draftNote();
+        const RepositoryModel::DraftNote& draft = *model->reviewState().draftNote();
         QCOMPARE(draft.path, QStringLiteral("new.txt"));
         QCOMPARE(draft.side, oldSide ? ReviewNote::Side::old : ReviewNote::Side::new_);
         QCOMPARE(draft.line, number);
@@ -105,11 +106,11 @@ class RepositoryModelNotesTest : public QObject {
         QFETCH(bool, saved);
         auto model = makeModel(repo.path(), watchers);
         model->beginNote(tenLineDiff(), 0, 6);
-        RepositoryModel::DraftNote draft = *model->draftNote();
+        RepositoryModel::DraftNote draft = *model->reviewState().draftNote();
         draft.body = body;
-        model->setDraftNote(draft);
+        model->reviewState().setDraftNote(draft);
         model->saveDraftNote();
-        QCOMPARE(model->draftNote(), std::nullopt);
+        QCOMPARE(model->reviewState().draftNote(), std::nullopt);
         QCOMPARE(model->record().notes.size(), saved ? 1 : 0);
         QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().notes.size(), saved ? 1 : 0);
@@ -150,7 +151,7 @@ class RepositoryModelNotesTest : public QObject {
         model->resolveNotes({all.at(4), all.at(1)});
         QCOMPARE(bodies(model->record().notes), (QStringList{QStringLiteral("0"), QStringLiteral("2"),
                                                              QStringLiteral("3"), QStringLiteral("5")}));
-        const ResolvedNotes resolved = *model->lastResolved();
+        const ResolvedNotes resolved = *model->reviewState().lastResolved();
         QCOMPARE(resolved.notes.size(), 2);
         QCOMPARE(resolved.notes.at(0).index, 1);
         QCOMPARE(resolved.notes.at(0).note, all.at(1));
@@ -164,7 +165,7 @@ class RepositoryModelNotesTest : public QObject {
         model->resolveNotes(
             {all.at(1), testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("new"))});
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(model->lastResolved(), resolved);
+        QCOMPARE(model->reviewState().lastResolved(), resolved);
         QTRY_VERIFY(!model->isSavingRecord());
         model->store().save({});
     }

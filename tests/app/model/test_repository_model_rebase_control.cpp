@@ -1,5 +1,6 @@
 #include "app/model/commit_selection.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_span.h"
 #include "model_fixture.h"
@@ -72,7 +73,7 @@ class RepositoryModelRebaseControlTest : public QObject {
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().notice(), QStringLiteral("The rebase stopped at a conflict in ") +
                                                clash.firstOnTopic.left(7) + stopTail);
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QCOMPARE(model->scope(), DiffScope::uncommitted);
 
         // Resolved, but a stale lock refuses: that is shown, and the stop follows.

@@ -6,6 +6,7 @@
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "app/platform/workspace.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
@@ -94,14 +95,14 @@ class RepositoryModelReviewTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         auto model = makeModel(repo.path(), watchers);
-        model->setIsReviewing(reviewing);
+        model->reviewState().setIsReviewing(reviewing);
         for (const QChar step : steps) {
-            if (step == QLatin1Char('r')) model->toggleReview();
-            if (step == QLatin1Char('t')) model->toggleTerminal();
-            if (step == QLatin1Char('h')) model->toggleHistory();
+            if (step == QLatin1Char('r')) model->presentation()->toggleReview();
+            if (step == QLatin1Char('t')) model->presentation()->toggleTerminal();
+            if (step == QLatin1Char('h')) model->presentation()->toggleHistory();
         }
         // Set at once, before the tasks the toggles started have run.
-        QCOMPARE(model->isReviewing(), reviewingAfter);
+        QCOMPARE(model->reviewState().isReviewing(), reviewingAfter);
         QCOMPARE(model->presentation()->hidesTerminal(), hidesTerminal);
         QCOMPARE(model->presentation()->showsHistory(), showsHistory);
         settle(*model);
@@ -115,14 +116,15 @@ class RepositoryModelReviewTest : public QObject {
         run(model->start());
         model->presentation()->setShowsHistory(true);
         model->assignRoundView(RoundView::since(Round{1, QStringLiteral("t"), QStringLiteral("c"), {}, {}}));
-        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
+        model->reviewState().setSelection(
+            {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("old"));
         LoadCounter loads(*model);
         model->compare(DiffScope::uncommitted);
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         QVERIFY(model->roundView().isAll());
-        QVERIFY(model->selection().isEmpty());
+        QVERIFY(model->reviewState().selection().isEmpty());
         QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
         QCOMPARE(loads.count, 1);
@@ -201,13 +203,13 @@ class RepositoryModelReviewTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         model->askToClearRounds();
-        QVERIFY(!model->isReviewing());
+        QVERIFY(!model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->confirmsClearRounds());
         repo.write(QStringLiteral("a.txt"), "b\n");
         run(model->agentFinished(repo.path()));
         QCOMPARE(model->rounds().size(), 1);
         model->askToClearRounds();
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(model->presentation()->confirmsClearRounds());
         // Asking does not open the review's round view: the arrival is still there.
         QVERIFY(model->record().arrival(repo.path()));
@@ -320,11 +322,11 @@ class RepositoryModelReviewTest : public QObject {
         model->setChanges(changes);
         for (int index = 0; index < 3; ++index) {
             if (marks.at(index) == QLatin1String("v")) model->setViewed({changes.at(index)}, true);
-            if (marks.at(index) == QLatin1String("f")) model->setFocusedFile(names.at(index));
+            if (marks.at(index) == QLatin1String("f")) model->reviewState().setFocusedFile(names.at(index));
         }
         model->markViewedAndFocusNext();
-        QVERIFY(model->isReviewing());
-        QCOMPARE(model->focusedFile().value_or(QString()), focused);
+        QVERIFY(model->reviewState().isReviewing());
+        QCOMPARE(model->reviewState().focusedFile().value_or(QString()), focused);
         QCOMPARE(model->status().notice().has_value(), noticed);
         if (noticed) QCOMPARE(*model->status().notice(), QStringLiteral("Every file is viewed."));
         if (!focused.isEmpty() && !noticed) QCOMPARE(model->presentation()->scrollTarget(), focused);
@@ -343,27 +345,27 @@ class RepositoryModelReviewTest : public QObject {
         run(model->start());
         QVERIFY(model->diffMatches().isEmpty());
         model->findInDiff();
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(model->presentation()->isFindingInDiff());
         model->presentation()->setDiffQuery(QStringLiteral("needle"));
         QCOMPARE(model->diffMatches(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
         model->focusAdjacentMatch(-1);
-        QCOMPARE(model->focusedFile(), QStringLiteral("c.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("c.txt"));
         model->focusAdjacentMatch(1);
-        QCOMPARE(model->focusedFile(), QStringLiteral("b.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("b.txt"));
         model->focusAdjacentMatch(-1);
-        QCOMPARE(model->focusedFile(), QStringLiteral("c.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("c.txt"));
         QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("c.txt"));
 
-        model->setSelection(
+        model->reviewState().setSelection(
             {{PartKey{QStringLiteral("c.txt"), DiffPart::staged}, {LineRef{0, 0}, LineRef{0, 1}}}});
-        QCOMPARE(model->selectedLineCount(), 2);
-        QVERIFY(!model->hasSelectedLines());
+        QCOMPARE(model->reviewState().selectedLineCount(), 2);
+        QVERIFY(!model->reviewState().hasSelectedLines());
         // A file that left the changes is skipped; the others are discarded.
-        model->setSelection(
+        model->reviewState().setSelection(
             {{PartKey{QStringLiteral("gone.txt"), DiffPart::unstaged}, {LineRef{0, 0}}},
              {PartKey{QStringLiteral("b.txt"), DiffPart::unstaged}, {LineRef{0, 0}, LineRef{0, 1}}}});
-        QVERIFY(model->hasSelectedLines());
+        QVERIFY(model->reviewState().hasSelectedLines());
         run(model->discardSelectedLines());
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("b.txt")), QByteArray("b\n"));
@@ -399,7 +401,7 @@ class RepositoryModelReviewTest : public QObject {
             bodies(model->record().notes),
             (QStringList{QStringLiteral("new"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3"),
                          QStringLiteral("2"), QStringLiteral("other"), QStringLiteral("done")}));
-        QCOMPARE(model->lastResolved(), std::nullopt);
+        QCOMPARE(model->reviewState().lastResolved(), std::nullopt);
         QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(here).load().notes.size(), 7);
         QSignalSpy changes(model.get(), &RepositoryModel::recordChanged);
@@ -409,7 +411,7 @@ class RepositoryModelReviewTest : public QObject {
         // A note back in the record already is skipped.
         model->resolveNotes({model->record().notes.at(1), model->record().notes.at(2)});
         ReviewRecord readded = model->record();
-        readded.notes.append(model->lastResolved()->notes.at(0).note);
+        readded.notes.append(model->reviewState().lastResolved()->notes.at(0).note);
         model->setRecord(readded);
         model->undoResolve();
         QCOMPARE(model->record().notes.size(), 7);
@@ -437,22 +439,23 @@ class RepositoryModelReviewTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         const auto focused = [&model] {
-            return model->focusedHunk() ? model->focusedHunk()->anchor() : QString();
+            return model->reviewState().focusedHunk() ? model->reviewState().focusedHunk()->anchor()
+                                                      : QString();
         };
 
         model->focusAdjacentHunk(1);
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QCOMPARE(focused(), QStringLiteral("a.txt#staged#0"));
-        QCOMPARE(model->hunkTarget(), model->focusedHunk());
-        QCOMPARE(model->focusedFile(), QStringLiteral("a.txt"));
+        QCOMPARE(model->reviewState().hunkTarget(), model->reviewState().focusedHunk());
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
         model->focusAdjacentHunk(1);
         QCOMPARE(focused(), QStringLiteral("a.txt#unstaged#0"));
         model->focusAdjacentHunk(-5);
         QCOMPARE(focused(), QStringLiteral("a.txt#staged#0")); // clamped
 
         model->focusAdjacentFile(1);
-        QCOMPARE(model->focusedFile(), QStringLiteral("b.txt"));
-        QCOMPARE(model->focusedHunk(), std::nullopt);
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("b.txt"));
+        QCOMPARE(model->reviewState().focusedHunk(), std::nullopt);
         model->focusAdjacentHunk(-1);
         QCOMPARE(focused(), QStringLiteral("b.txt#unstaged#0"));
         model->focusAdjacentHunk(1);
@@ -466,11 +469,11 @@ class RepositoryModelReviewTest : public QObject {
         model->focusAdjacentHunk(-1);
         QCOMPARE(focused(), QStringLiteral("b.txt#unstaged#1"));
         model->setGeneratedFiles({QStringLiteral("b.txt")});
-        model->setIsReviewing(false);
-        model->setFocusedHunk(std::nullopt);
+        model->reviewState().setIsReviewing(false);
+        model->reviewState().setFocusedHunk(std::nullopt);
         model->focusAdjacentHunk(1);
-        QVERIFY(!model->isReviewing());
-        QCOMPARE(model->focusedHunk(), std::nullopt);
+        QVERIFY(!model->reviewState().isReviewing());
+        QCOMPARE(model->reviewState().focusedHunk(), std::nullopt);
         settle(*model);
     }
 
@@ -481,7 +484,7 @@ class RepositoryModelReviewTest : public QObject {
         repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::staged, 0});
+        model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::staged, 0});
         model->setIgnoresWhitespace(true);
         QVERIFY(!run(model->stageFocusedHunk()));
         model->setIgnoresWhitespace(false);
@@ -490,17 +493,17 @@ class RepositoryModelReviewTest : public QObject {
         run(model->setScope(DiffScope::uncommitted));
 
         QVERIFY(model->addNoteOnFocusedHunk());
-        QCOMPARE(model->draftNote()->side, ReviewNote::Side::old);
-        QCOMPARE(model->draftNote()->lineText, QStringLiteral("a"));
+        QCOMPARE(model->reviewState().draftNote()->side, ReviewNote::Side::old);
+        QCOMPARE(model->reviewState().draftNote()->lineText, QStringLiteral("a"));
         QVERIFY(run(model->stageFocusedHunk()));
-        QCOMPARE(model->focusedHunk(), std::nullopt);
+        QCOMPARE(model->reviewState().focusedHunk(), std::nullopt);
         QVERIFY(!changedFile(*model, QStringLiteral("a.txt")).staged);
         QVERIFY(changedFile(*model, QStringLiteral("a.txt")).unstaged);
 
         model->setChanges({handMade(QStringLiteral("ctx.txt"), {DiffLine::Kind::context})});
-        model->setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 0});
+        model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 0});
         QVERIFY(!model->addNoteOnFocusedHunk());
-        model->setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 1});
+        model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 1});
         QVERIFY(!model->addNoteOnFocusedHunk());
         settle(*model);
     }
@@ -509,19 +512,19 @@ class RepositoryModelReviewTest : public QObject {
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
         model->focusAdjacentNote(1);
-        QCOMPARE(model->focusedNote(), std::nullopt);
-        QVERIFY(!model->isReviewing());
+        QCOMPARE(model->reviewState().focusedNote(), std::nullopt);
+        QVERIFY(!model->reviewState().isReviewing());
         ReviewRecord record;
         record.notes = {testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("one")),
                         testNote(repo.path(), QStringLiteral("b.txt"), QStringLiteral("two"))};
         model->setRecord(record);
         model->focusAdjacentNote(-1);
-        QCOMPARE(model->focusedNote(), record.notes.at(1).id);
+        QCOMPARE(model->reviewState().focusedNote(), record.notes.at(1).id);
         QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("b.txt"));
         model->focusAdjacentNote(-1);
-        QCOMPARE(model->focusedNote(), record.notes.at(0).id);
-        QCOMPARE(model->focusedFile(), QStringLiteral("a.txt"));
-        QVERIFY(model->isReviewing());
+        QCOMPARE(model->reviewState().focusedNote(), record.notes.at(0).id);
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
+        QVERIFY(model->reviewState().isReviewing());
     }
 
     void openingTheFocusedFileInTheEditor_data() {
@@ -555,7 +558,7 @@ class RepositoryModelReviewTest : public QObject {
         model->setChanges(
             {handMade(QStringLiteral("a.txt"),
                       {DiffLine::Kind::context, DiffLine::Kind::context, DiffLine::Kind::added})});
-        model->setFocusedFile(QStringLiteral("a.txt"));
+        model->reviewState().setFocusedFile(QStringLiteral("a.txt"));
         model->openFocusedFileInEditor();
         const QString file = repo.path() + QStringLiteral("/a.txt");
         if (status == 0) {

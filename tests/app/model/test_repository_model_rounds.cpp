@@ -5,6 +5,7 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "kit/review/review_record.h"
 
 #include <QDir>
@@ -136,16 +137,17 @@ class RepositoryModelRoundsTest : public QObject {
         const std::optional<RoundArrival> arrival = model->record().arrival(repo.path());
         QCOMPARE(arrival ? arrival->round.number : 0, unread);
         QCOMPARE(arrival && arrival->previous ? arrival->previous->number : 0, previous);
-        QVERIFY(!model->isReviewing());
+        QVERIFY(!model->reviewState().isReviewing());
 
-        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
+        model->reviewState().setSelection(
+            {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         run(model->openReview());
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QCOMPARE(model->record().arrival(repo.path()), std::nullopt);
         const RoundView expected = previous ? RoundView::since(rounds.at(previous - 1)) : RoundView::all();
         QCOMPARE(model->roundView(), expected);
         // Only a chosen view clears the selection; without an arrival nothing was chosen.
-        QCOMPARE(model->selection().isEmpty(), unread != 0);
+        QCOMPARE(model->reviewState().selection().isEmpty(), unread != 0);
         QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().arrival(repo.path()), std::nullopt);
         settle(*model);
@@ -203,7 +205,7 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->start());
         run(model->recordRound());
         const Round first = model->record().rounds.value(linked.repo.path()).first();
-        model->setIsReviewing(reviewing);
+        model->reviewState().setIsReviewing(reviewing);
         const RoundView shown = RoundView::since(first);
         model->assignRoundView(shown);
         const QString finished = otherWorktree ? linked.linked : linked.repo.path();
@@ -212,7 +214,7 @@ class RepositoryModelRoundsTest : public QObject {
 
         run(model->agentFinished(finished));
         QVERIFY(model->record().rounds.value(finished).size() >= 1);
-        QCOMPARE(model->isReviewing(), reviewing || opens);
+        QCOMPARE(model->reviewState().isReviewing(), reviewing || opens);
         // Opening shows the changes since the round read last; otherwise the view stays.
         QCOMPARE(model->roundView(), shown);
         QCOMPARE(model->record().arrival(finished).has_value(), !opens);
@@ -228,13 +230,14 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->agentFinished(repo.path()));
         QVERIFY(model->record().arrival(repo.path()));
         QVERIFY(model->changesAreCurrent());
-        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
+        model->reviewState().setSelection(
+            {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         QSignalSpy views(model.get(), &RepositoryModel::roundViewChanged);
         LoadCounter loads(*model);
 
         run(model->setRoundView(RoundView::all()));
         QCOMPARE(views.count(), 0);
-        QVERIFY(model->selection().isEmpty());
+        QVERIFY(model->reviewState().selection().isEmpty());
         QCOMPARE(model->record().arrival(repo.path()), std::nullopt);
         QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().arrival(repo.path()), std::nullopt);

@@ -1,10 +1,12 @@
 #include "app/model/commit_selection.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
 #include "support/preference_waits.h"
+#include "support/review_state_writer.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -20,7 +22,14 @@ struct FieldCase {
     std::function<void(RepositoryModel&)> setFirst;
     std::function<void(RepositoryModel&)> setSecond;
     void (RepositoryModel::*changed)();
+    void (ReviewState::*reviewChanged)() = nullptr; // instead, for a field of the review
 };
+
+// Follows the signal that announces the field, on the object that owns it.
+std::unique_ptr<QSignalSpy> spyOn(RepositoryModel& model, const FieldCase& field) {
+    if (field.reviewChanged) return std::make_unique<QSignalSpy>(&model.reviewState(), field.reviewChanged);
+    return std::make_unique<QSignalSpy>(&model, field.changed);
+}
 
 Worktree worktree(const QString& path) {
     Worktree entry;
@@ -39,13 +48,14 @@ QList<FieldCase> fieldCases() {
          [](RepositoryModel& m) { m.setGeneratedFiles({}); }, &RepositoryModel::generatedFilesChanged},
         {"selection (map of sets)",
          [](RepositoryModel& m) {
-             m.setSelection({{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}}}});
+             m.reviewState().setSelection(
+                 {{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}}}});
          },
          [](RepositoryModel& m) {
-             m.setSelection(
+             m.reviewState().setSelection(
                  {{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}, LineRef{0, 2}}}});
          },
-         &RepositoryModel::selectionChanged},
+         nullptr, &ReviewState::selectionChanged},
         {"conflictTexts (map)",
          [](RepositoryModel& m) {
              m.setConflictTexts({{QStringLiteral("a"), ConflictText(QStringLiteral("x\n"))}});
@@ -77,24 +87,24 @@ QList<FieldCase> fieldCases() {
          &RepositoryModel::roundViewChanged},
         {"focusedHunk (optional value)",
          [](RepositoryModel& m) {
-             m.setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 0});
+             m.reviewState().setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 0});
          },
          [](RepositoryModel& m) {
-             m.setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 1});
+             m.reviewState().setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 1});
          },
-         &RepositoryModel::focusedHunkChanged},
+         nullptr, &ReviewState::focusedHunkChanged},
         {"remoteTags (absent against empty)", [](RepositoryModel& m) { m.setRemoteTags(QSet<QString>{}); },
          [](RepositoryModel& m) { m.setRemoteTags(std::nullopt); }, &RepositoryModel::remoteTagsChanged},
         {"draftNote",
          [](RepositoryModel& m) {
-             m.setDraftNote(
+             m.reviewState().setDraftNote(
                  RepositoryModel::DraftNote{QStringLiteral("a"), ReviewNote::Side::new_, 3, {}, {}, {}});
          },
          [](RepositoryModel& m) {
-             m.setDraftNote(RepositoryModel::DraftNote{
+             m.reviewState().setDraftNote(RepositoryModel::DraftNote{
                  QStringLiteral("a"), ReviewNote::Side::new_, 3, {}, {}, QStringLiteral("b")});
          },
-         &RepositoryModel::draftNoteChanged},
+         nullptr, &ReviewState::draftNoteChanged},
         {"stashCount", [](RepositoryModel& m) { m.setStashCount(2); },
          [](RepositoryModel& m) { m.setStashCount(3); }, &RepositoryModel::stashCountChanged},
     };
@@ -105,16 +115,23 @@ QList<FieldCase> alwaysCases() {
     return {
         {"record", [](RepositoryModel& m) { m.setRecord(m.record()); }, {}, &RepositoryModel::recordChanged},
         {"lastResolved",
-         [](RepositoryModel& m) { m.setLastResolved(std::nullopt); },
+         [](RepositoryModel& m) { m.reviewState().setLastResolved(std::nullopt); },
          {},
-         &RepositoryModel::lastResolvedChanged},
-        {"syntax", [](RepositoryModel& m) { m.setSyntax({}); }, {}, &RepositoryModel::syntaxChanged},
+         nullptr,
+         &ReviewState::lastResolvedChanged},
+        {"syntax",
+         [](RepositoryModel& m) { ReviewStateWriter::setSyntax(m.reviewState(), {}); },
+         {},
+         nullptr,
+         &ReviewState::syntaxChanged},
         {"hunkEdit",
          [](RepositoryModel& m) {
-             m.setHunkEdit(RepositoryModel::HunkEdit{QStringLiteral("a"), 0, QStringLiteral("x")});
+             m.reviewState().setHunkEdit(
+                 RepositoryModel::HunkEdit{QStringLiteral("a"), 0, QStringLiteral("x")});
          },
          {},
-         &RepositoryModel::hunkEditChanged},
+         nullptr,
+         &ReviewState::hunkEditChanged},
     };
 }
 
@@ -141,15 +158,15 @@ class RepositoryModelStateTest : public QObject {
         QFETCH(int, row);
         const FieldCase field = fieldCases()[row];
         auto model = makeModel(repo.path(), watchers);
-        QSignalSpy spy(model.get(), field.changed);
+        const std::unique_ptr<QSignalSpy> spy = spyOn(*model, field);
         field.setFirst(*model);
-        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy->count(), 1);
         field.setFirst(*model);
-        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy->count(), 1);
         field.setSecond(*model);
-        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy->count(), 2);
         field.setSecond(*model);
-        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy->count(), 2);
     }
 
     void theStatusTellsOnlyAChangedNotice() {
@@ -178,25 +195,25 @@ class RepositoryModelStateTest : public QObject {
         QFETCH(int, row);
         const FieldCase field = alwaysCases()[row];
         auto model = makeModel(repo.path(), watchers);
-        QSignalSpy spy(model.get(), field.changed);
+        const std::unique_ptr<QSignalSpy> spy = spyOn(*model, field);
         field.setFirst(*model);
         field.setFirst(*model);
-        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy->count(), 2);
     }
 
     void endingReviewShowsTheTerminalAgain() {
         auto model = makeModel(repo.path(), watchers);
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
-        QSignalSpy reviewing(model.get(), &RepositoryModel::isReviewingChanged);
-        model->setIsReviewing(true);
+        QSignalSpy reviewing(&model->reviewState(), &ReviewState::isReviewingChanged);
+        model->reviewState().setIsReviewing(true);
         QVERIFY(model->presentation()->hidesTerminal());
         QCOMPARE(reviewing.count(), 0);
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
         QVERIFY(!model->presentation()->hidesTerminal());
         // The step runs on an assignment that changes nothing too.
         model->presentation()->setHidesTerminal(true);
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
         QVERIFY(!model->presentation()->hidesTerminal());
         QCOMPARE(reviewing.count(), 1);
     }
@@ -204,13 +221,13 @@ class RepositoryModelStateTest : public QObject {
     void theSameWhitespaceChoiceIsStillSavedAndRefreshes() {
         QVERIFY(testing::writeSetting(QStringLiteral("ignoresWhitespace"), true));
         auto model = makeModel(repo.path(), watchers);
-        QVERIFY(model->ignoresWhitespace());
+        QVERIFY(model->reviewState().ignoresWhitespace());
         // Gone from the file only: the program still holds the choice, and stores it again.
         QVERIFY(testing::settle());
         QSettings(Preferences::standardFileName(), QSettings::IniFormat)
             .remove(QStringLiteral("ignoresWhitespace"));
         LoadCounter loads(*model);
-        QSignalSpy changed(model.get(), &RepositoryModel::ignoresWhitespaceChanged);
+        QSignalSpy changed(&model->reviewState(), &ReviewState::ignoresWhitespaceChanged);
         model->setIgnoresWhitespace(true);
         QCOMPARE(changed.count(), 0);
         QVERIFY(model->refreshLoop());

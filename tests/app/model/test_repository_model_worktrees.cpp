@@ -1,3 +1,4 @@
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
@@ -43,16 +44,17 @@ class RepositoryModelWorktreesTest : public QObject {
         const Round round{1, QStringLiteral("t"), QStringLiteral("c"), QDateTime::fromSecsSinceEpoch(1),
                           QStringLiteral("x")};
         model->assignRoundView(RoundView::since(round));
-        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
-        model->setLastDiscard(
+        model->reviewState().setSelection(
+            {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
+        model->reviewState().setLastDiscard(
             DiscardRecord::lineDiscard(linked.repo.path(), QStringLiteral("a.txt"), QStringLiteral("p")));
         model->setGeneratedFiles({QStringLiteral("a.txt")});
         model->setCommits({CommitSummary{QStringLiteral("abc"), QStringLiteral("s"), {}}});
         model->presentation()->setCollapsedFiles({QStringLiteral("a.txt")});
-        model->setDraftNote(
+        model->reviewState().setDraftNote(
             RepositoryModel::DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {}});
-        model->setCommitMessage(QStringLiteral("kept"));
-        model->setIsReviewing(true);
+        model->reviewState().setCommitMessage(QStringLiteral("kept"));
+        model->reviewState().setIsReviewing(true);
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("kept too"));
 
         QCoro::Task<> selecting = model->selectWorktree(linked.linked);
@@ -60,17 +62,17 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(model->selectedPath(), linked.linked);
         QCOMPARE(model->record().lastWorktree, linked.linked);
         QVERIFY(model->roundView().isAll());
-        QVERIFY(model->selection().isEmpty());
-        QCOMPARE(model->lastDiscard(), std::nullopt);
+        QVERIFY(model->reviewState().selection().isEmpty());
+        QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
         QVERIFY(model->changes().isEmpty());
         QVERIFY(model->generatedFiles().isEmpty());
         QVERIFY(model->commits().isEmpty());
         QVERIFY(model->presentation()->collapsedFiles().isEmpty());
         QVERIFY(!model->changesAreCurrent());
-        QCOMPARE(model->draftNote(), std::nullopt);
+        QCOMPARE(model->reviewState().draftNote(), std::nullopt);
         QCOMPARE(watchers.made.last().paths.first(), linked.linked);
-        QCOMPARE(model->commitMessage(), QStringLiteral("kept"));
-        QVERIFY(model->isReviewing());
+        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("kept"));
+        QVERIFY(model->reviewState().isReviewing());
         QCOMPARE(model->status().notice(), QStringLiteral("kept too"));
 
         run(std::move(selecting));
@@ -119,7 +121,8 @@ class RepositoryModelWorktreesTest : public QObject {
         run(model->start());
         QCOMPARE(model->scope(), DiffScope::uncommitted);
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("old"));
-        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
+        model->reviewState().setSelection(
+            {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         LoadCounter loads(*model);
         QVERIFY(model->changesAreCurrent());
         QCoro::Task<> changing = model->setScope(DiffScope::staged);
@@ -130,7 +133,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QTRY_VERIFY(!model->isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().scopes.value(linked.repo.path()), DiffScope::staged);
         QCOMPARE(model->status().notice(), std::nullopt);
-        QVERIFY(model->selection().isEmpty());
+        QVERIFY(model->reviewState().selection().isEmpty());
         QCOMPARE(loads.count, 1);
 
         // The same scope again still clears, and still refreshes, but the changes stay current.

@@ -1,6 +1,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/sessions/session_store.h"
 #include "kit/review/review_store.h"
 #include "kit/sessions/pane_tree.h"
@@ -66,9 +67,9 @@ int writeNotes(const QString& repository, const QString& name) {
             awaitWritten();
             say("closed", opened->id());
         }
-        model.setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, number,
-                                     QStringLiteral("a"), QString(),
-                                     name + QLatin1Char('-') + QString::number(number)});
+        model.reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, number,
+                                                   QStringLiteral("a"), QString(),
+                                                   name + QLatin1Char('-') + QString::number(number)});
         model.saveDraftNote();
         const ReviewNote added = model.record().notes.constLast();
         if (!awaitSaved(model)) continue;
@@ -210,8 +211,8 @@ class ReviewRecordInstancesTest : public QObject {
                                                      SessionAccessFactory());
         };
         const auto add = [&](RepositoryModel& model, const QString& body) {
-            model.setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                         QStringLiteral("a"), QString(), body});
+            model.reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                                       QStringLiteral("a"), QString(), body});
             model.saveDraftNote();
             QVERIFY(awaitSaved(model));
         };

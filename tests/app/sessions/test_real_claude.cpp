@@ -2,6 +2,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_registry.h"
@@ -244,7 +245,7 @@ class RealClaudeTest : public QObject {
                              dark ? "real-claude-dark.png" : "real-claude-light.png"));
         }
         // With the terminal hidden behind the review, the bar asks.
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isHidden(), 10000);
         QCOMPARE(bar->text(), QStringLiteral("Claude Code needs permission"));

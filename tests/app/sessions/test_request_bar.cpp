@@ -1,5 +1,6 @@
 #include "app/model/model_fixture.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/sessions/session_body.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/session_tab.h"
@@ -151,8 +152,9 @@ class RequestBarTest : public QObject {
         PastelessStub stub(watchers, SessionKind::claude);
         QVERIFY(stub.started());
         const QString root = stub.repo.path();
-        stub.model->setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                           QStringLiteral("a"), QString(), QStringLiteral("look here")});
+        stub.model->reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                                         QStringLiteral("a"), QString(),
+                                                         QStringLiteral("look here")});
         stub.model->saveDraftNote();
         const QUuid note = stub.model->record().notes.constLast().id;
         stub.model->sendOpenNotes();

@@ -1,4 +1,5 @@
 #include "app/model/model_fixture.h"
+#include "app/model/review_state.h"
 #include "app/platform/appearance.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/launcher.h"
@@ -341,9 +342,9 @@ class SessionsPanelTest : public QObject {
         RecordingWatchers watchers;
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->startAgent(SessionKind::shell, QStringLiteral("  \n "));
-        QVERIFY(!model->isReviewing());
+        QVERIFY(!model->reviewState().isReviewing());
         SessionStore& store = SessionStore::of(*model);
         QCOMPARE(store.worktreeSessions(model->selectedPath()).size(), 1);
         QVERIFY(store.activeSession(model->selectedPath())->runState().isRunning());

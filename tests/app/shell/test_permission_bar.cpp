@@ -1,5 +1,6 @@
 #include "app/model/model_fixture.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
@@ -52,7 +53,7 @@ class PermissionBarTest : public QObject {
         ScriptedSession* agent = giveWaitingAgent(*model, Kind::claude, model->selectedPath());
         if (!waiting) agent->agentState = AgentState::busy;
         PermissionBar bar(model.get());
-        model->setIsReviewing(reviewing);
+        model->reviewState().setIsReviewing(reviewing);
         model->presentation()->setHidesTerminal(hidesTerminal);
         QCOMPARE(!bar.isHidden(), shown);
         QCOMPARE(bar.session().has_value(), shown);
@@ -73,7 +74,7 @@ class PermissionBarTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         // A shell waits only while Claude Code runs in it.
         giveWaitingAgent(*model, Kind(kind), model->selectedPath())->claudeInside = true;
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         PermissionBar bar(model.get());
         QCOMPARE(bar.text(), text);
@@ -91,7 +92,7 @@ class PermissionBarTest : public QObject {
             std::make_unique<ScriptedSession>(Kind::codex, linked.linked, codex->id()));
         agent->running = true;
         agent->agentState = AgentState::waiting;
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         QWidget column;
         column.resize(600, 40);
@@ -114,7 +115,7 @@ class PermissionBarTest : public QObject {
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
         giveWaitingAgent(*model, Kind::claude, model->selectedPath());
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
         QDir().mkpath(folder);

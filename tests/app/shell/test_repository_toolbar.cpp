@@ -1,5 +1,6 @@
 #include "app/model/model_fixture.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
 #include "app/shell/repository_toolbar.h"
@@ -171,7 +172,7 @@ class RepositoryToolbarTest : public QObject {
         QCOMPARE(toolbar.reviewToggle()->symbol(), QStringLiteral("sidebar.right"));
 
         toolbar.reviewToggle()->click();
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QCOMPARE(toolbar.shownItems(),
                  (Items{toolbar.worktreeButton(), toolbar.picker(), toolbar.splitToggle(),
                         toolbar.fetchButton(), toolbar.pullButton(), toolbar.pushButton(),
@@ -201,7 +202,7 @@ class RepositoryToolbarTest : public QObject {
 
         // Closing review shows the terminal again and leaves the review items out.
         toolbar.reviewToggle()->click();
-        QVERIFY(!model->isReviewing());
+        QVERIFY(!model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->hidesTerminal());
         QVERIFY(!toolbar.shows(toolbar.terminalToggle()));
     }
@@ -210,7 +211,7 @@ class RepositoryToolbarTest : public QObject {
         Started started(watchers);
         RepositoryModel* model = started.model.get();
         RepositoryToolbar& toolbar = *started.toolbar;
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         QSignalSpy history(model->presentation(), &WindowPresentation::showsHistoryChanged);
         toolbar.picker()->click(0); // already Changes
         QCOMPARE(history.count(), 0);
@@ -228,7 +229,7 @@ class RepositoryToolbarTest : public QObject {
     // setting follows the button, and the button follows the setting.
     void sideBySideFollowsEveryWayOfToggling() {
         Started started(watchers);
-        started.model->setIsReviewing(true);
+        started.model->reviewState().setIsReviewing(true);
         ToolbarButton* split = started.toolbar->splitToggle();
         split->setFocus();
         Preferences& preferences = Preferences::shared();
@@ -269,7 +270,7 @@ class RepositoryToolbarTest : public QObject {
         QCOMPARE(toolbar.reviewToggle()->toolTip(),
                  QStringLiteral("Round 3 arrived. Review what changed") + reviewChord);
 
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         QCOMPARE(toolbar.reviewToggle()->badge(), std::nullopt);
         QCOMPARE(toolbar.reviewToggle()->toolTip(), QStringLiteral("Close the review") + reviewChord);
     }
@@ -412,7 +413,7 @@ class RepositoryToolbarTest : public QObject {
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
         QDir().mkpath(folder);
         for (const bool reviewing : {false, true}) {
-            model->setIsReviewing(reviewing);
+            model->reviewState().setIsReviewing(reviewing);
             OperationStatusWriter::setOperation(
                 model->status(), reviewing ? std::optional(QStringLiteral("Pushing…")) : std::nullopt);
             for (const bool dark : {false, true}) {

@@ -2,6 +2,7 @@
 #include "app/model/front_repository.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
@@ -48,7 +49,7 @@ bool showHistory(RepositoryWindow& window) {
     window.resize(1440, 900);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return false;
-    window.model()->setIsReviewing(true);
+    window.model()->reviewState().setIsReviewing(true);
     window.model()->presentation()->setShowsHistory(true);
     return true;
 }
@@ -157,14 +158,14 @@ class RepositoryWindowTest : public QObject {
         window.show();
         other.show();
         using Columns = RepositoryWindowLayout::Columns;
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         QCOMPARE(window.shownColumns(), (Columns{true, false, true, true}));
         model->presentation()->setHidesTerminal(true);
         QCOMPARE(window.shownColumns(), (Columns{false, false, true, true}));
         model->presentation()->setShowsHistory(true);
         QCOMPARE(window.shownColumns(), (Columns{false, true, false, false}));
         QCOMPARE(other.shownColumns(), window.shownColumns());
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
         QCOMPARE(window.shownColumns(), (Columns{true, false, false, false}));
         model->presentation()->setShowsHistory(false);
     }
@@ -209,7 +210,7 @@ class RepositoryWindowTest : public QObject {
             QVERIFY(saveGrab(window, dark ? "history-window-dark.png" : "history-window-light.png"));
         }
         model->presentation()->setShowsHistory(false);
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
     }
 
     // Squeezed to its narrowest beside a wide log, the detail still reads where the commit stands
@@ -261,7 +262,7 @@ class RepositoryWindowTest : public QObject {
                 saveGrab(*detail, dark ? "detail-header-narrow-dark.png" : "detail-header-narrow-light.png"));
         }
         model->presentation()->setShowsHistory(false);
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
     }
 
     // At the default size, and with the review column at its narrowest, a rebase stopped at a conflict
@@ -275,7 +276,7 @@ class RepositoryWindowTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(model->rebaseProgress().has_value(), 20000);
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         auto* header = window.reviewColumn()->findChild<ReviewHeader*>();
         QVERIFY(header);
         QList<const QWidget*> pieces{header->compareButton(), header->roundsButton()};
@@ -305,7 +306,7 @@ class RepositoryWindowTest : public QObject {
                                               dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             }
         }
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
     }
 
     // A name whose bytes are not UTF-8 shows each bad byte as U+FFFD, beside the name it reads like
@@ -359,7 +360,7 @@ class RepositoryWindowTest : public QObject {
             Tokens::forceAppearance(&window, dark);
             QVERIFY(saveGrab(window, dark ? "byte-name-review-dark.png" : "byte-name-review-light.png"));
         }
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
     }
 
     void grabsLightAndDark() {
@@ -376,11 +377,11 @@ class RepositoryWindowTest : public QObject {
                 const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
                 QVERIFY(window.grab().save(folder + QStringLiteral("/repository-window-") + look +
                                            QStringLiteral(".png")));
-                window.model()->setIsReviewing(true);
+                window.model()->reviewState().setIsReviewing(true);
                 QCoreApplication::processEvents(); // lays the shown columns out
                 QVERIFY(window.grab().save(folder + QStringLiteral("/repository-window-review-") + look +
                                            QStringLiteral(".png")));
-                window.model()->setIsReviewing(false);
+                window.model()->reviewState().setIsReviewing(false);
             }
         }
     }

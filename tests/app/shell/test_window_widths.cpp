@@ -2,6 +2,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
@@ -186,7 +187,7 @@ class WindowWidthsTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The history loads once it is shown.
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setShowsHistory(true);
         HistoryModel& history = *model->history();
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() >= 2, 20000);
@@ -196,7 +197,7 @@ class WindowWidthsTest : public QObject {
         history.select(history.commits().first());
 
         Preferences::shared().setHistoryShowsBranches(layout.showsBranches);
-        model->setIsReviewing(layout.isReviewing);
+        model->reviewState().setIsReviewing(layout.isReviewing);
         model->presentation()->setHidesTerminal(layout.hidesTerminal);
         model->presentation()->setShowsHistory(layout.showsHistory);
         model->presentation()->setIsFindingInDiff(layout.findsInDiff);
@@ -221,7 +222,7 @@ class WindowWidthsTest : public QObject {
         model->presentation()->setIsFindingInDiff(false);
         model->presentation()->setShowsHistory(false);
         model->presentation()->setHidesTerminal(false);
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
     }
 };
 

@@ -109,7 +109,7 @@ class HistoryReadsTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         HistoryModel& history = *model->history();
-        model->toggleHistory();
+        model->presentation()->toggleHistory();
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() == HistoryModel::pageSize && !history.isLoading(),
                                  60000);
         settle(*model);
@@ -120,7 +120,7 @@ class HistoryReadsTest : public QObject {
         QCOMPARE(childProcesses(), QStringList());
         const QList<Commit> whole = repo.repository().log(LogScope::head(), std::nullopt, 600, 0);
         QCOMPARE(hashes(history.commits()), hashes(whole));
-        model->toggleHistory();
+        model->presentation()->toggleHistory();
         settle(*model);
         settlePools();
     }
@@ -143,7 +143,7 @@ class HistoryReadsTest : public QObject {
         });
         run(model->start());
         HistoryModel& history = *model->history();
-        model->toggleHistory();
+        model->presentation()->toggleHistory();
         // A hang guard: on a machine busy with the whole suite the log has taken over a minute to start.
         QTRY_VERIFY_WITH_TIMEOUT(childRuns("--date-order"), 120000);
         model->showFileHistory(QStringLiteral("docs/notes.txt"), HistoryFileTab::changes, std::nullopt);
@@ -156,7 +156,7 @@ class HistoryReadsTest : public QObject {
         // The whole log, which the file's list replaced, was stopped rather than left waiting.
         QTRY_VERIFY_WITH_TIMEOUT(!childRuns("--date-order"), 60000);
         QFile(gate).open(QIODevice::WriteOnly);
-        model->toggleHistory();
+        model->presentation()->toggleHistory();
         settle(*model);
         settlePools();
     }
@@ -180,14 +180,15 @@ class HistoryReadsTest : public QObject {
         QCoro::Task<> starting = model->start();
         if (when == u"first")
             connect(model.get(), &RepositoryModel::isLoadingChanged, this, [&] {
-                if (model->isLoading() && !model->presentation()->showsHistory()) model->toggleHistory();
+                if (model->isLoading() && !model->presentation()->showsHistory())
+                    model->presentation()->toggleHistory();
             });
         run(std::move(starting));
         QVERIFY(model->presentation()->showsHistory() == (when != u"later"));
         if (when == u"later") {
             QCoro::Task<> refreshing = model->refresh();
             QVERIFY(model->isLoading());
-            model->toggleHistory();
+            model->presentation()->toggleHistory();
             run(std::move(refreshing));
         }
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() == HistoryModel::pageSize && !history.isLoading(),
@@ -197,7 +198,7 @@ class HistoryReadsTest : public QObject {
         QFile walked(walks);
         QVERIFY(walked.open(QIODevice::ReadOnly));
         QCOMPARE(walked.readAll(), QByteArray("walk\n"));
-        model->toggleHistory();
+        model->presentation()->toggleHistory();
         settle(*model);
         settlePools();
     }
@@ -214,12 +215,12 @@ class HistoryReadsTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         HistoryModel& history = *model->history();
-        model->toggleHistory();
+        model->presentation()->toggleHistory();
         if (firstPageRead) {
             QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), qsizetype(HistoryModel::pageSize), 60000);
             QVERIFY(history.hasMore());
         }
-        model->toggleHistory();
+        model->presentation()->toggleHistory();
         QVERIFY(!model->presentation()->showsHistory());
         // The refresh's own reads end by themselves; the log's git is stopped.
         settle(*model);
@@ -227,13 +228,13 @@ class HistoryReadsTest : public QObject {
         QCOMPARE(childProcesses(), QStringList());
         QVERIFY(!history.isLoading());
 
-        model->toggleHistory();
+        model->presentation()->toggleHistory();
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() >= HistoryModel::pageSize && !history.isLoading(),
                                  60000);
         run(history.loadMore());
         const QList<Commit> whole = repo.repository().log(LogScope::head(), std::nullopt, 600, 0);
         QCOMPARE(hashes(history.commits()), hashes(whole));
-        model->toggleHistory();
+        model->presentation()->toggleHistory();
         settle(*model);
         settlePools();
         QCOMPARE(childProcesses(), QStringList());

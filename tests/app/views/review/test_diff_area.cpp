@@ -1,4 +1,5 @@
 #include "app/model/part_key.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/views/review/diff_area.h"
 #include "kit/git/diff_scope.h"
@@ -112,7 +113,7 @@ QString cached(const TempRepo& repo) {
 }
 
 QSet<LineRef> selectionOf(const RepositoryModel& model, const QString& path, DiffPart part) {
-    return model.selection().value(PartKey{path, part});
+    return model.reviewState().selection().value(PartKey{path, part});
 }
 
 } // namespace
@@ -161,16 +162,17 @@ class DiffAreaTest : public QObject {
         auto area = areaOver(*model, {800, 400});
         QCoreApplication::processEvents();
         QScrollBar* bar = area->verticalScrollBar();
-        for (int step = 0; step < 200 && model->focusedFile() != QStringLiteral("b.txt"); ++step) {
+        for (int step = 0; step < 200 && model->reviewState().focusedFile() != QStringLiteral("b.txt");
+             ++step) {
             bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
             QCoreApplication::processEvents();
         }
-        QCOMPARE(model->focusedFile(), QStringLiteral("b.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("b.txt"));
         bar->setValue(0);
         QCoreApplication::processEvents();
-        QCOMPARE(model->focusedFile(), QStringLiteral("b.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("b.txt"));
         bar->triggerAction(QAbstractSlider::SliderToMinimum);
-        QTRY_COMPARE(model->focusedFile(), QStringLiteral("a.txt"));
+        QTRY_COMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
         settle(*model);
     }
 
@@ -214,7 +216,7 @@ class DiffAreaTest : public QObject {
         QVERIFY(!staged.contains(QStringLiteral("THREE")));
         QVERIFY(!staged.contains(QStringLiteral("FIFTEEN")));
         // Staging ends the file's whole unstaged selection, hunk 1's line included.
-        QTRY_VERIFY(model->selection().isEmpty());
+        QTRY_VERIFY(model->reviewState().selection().isEmpty());
     }
 
     void selectsByGutterClicks_data() {
@@ -332,12 +334,12 @@ class DiffAreaTest : public QObject {
         QVERIFY(area->targetRect(header, Target::hunkAction).isNull());
         QVERIFY(area->targetRect(header, Target::hunkMenu).isNull());
         click(*area, rowOf(*area, Kind::line, 0, 0, 1), Target::oldGutter);
-        QVERIFY(model->selection().isEmpty());
+        QVERIFY(model->reviewState().selection().isEmpty());
         // Notes can still be started there.
         area->hoverRow(rowOf(*area, Kind::line, 0, 0, 1));
         click(*area, rowOf(*area, Kind::line, 0, 0, 1), Target::noteButton);
-        QVERIFY(model->draftNote());
-        QCOMPARE(model->draftNote()->lineText, QStringLiteral("3"));
+        QVERIFY(model->reviewState().draftNote());
+        QCOMPARE(model->reviewState().draftNote()->lineText, QStringLiteral("3"));
         settle(*model);
     }
 
@@ -584,7 +586,7 @@ class DiffAreaTest : public QObject {
                 area->setPreferSplit(layout.split);
                 area->setWrapLines(layout.wrap);
                 // A selected line keeps its hunk's actions shown; a hovered one shows its note button.
-                model->setSelection(
+                model->reviewState().setSelection(
                     {{PartKey{QStringLiteral("notes.txt"), DiffPart::unstaged}, {LineRef{0, 3}}}});
                 area->hoverRow(rowOf(*area, layout.split ? Kind::splitLine : Kind::line, 2, 0, 3, 0), true);
                 QTest::qWait(200);

@@ -1,5 +1,6 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/diff_area.h"
@@ -206,7 +207,7 @@ class DiffAreaAccessTest : public QObject {
         auto area = focusedUnified(*model);
         QTRY_VERIFY(area->hasFocus());
         const PartKey unstaged{QStringLiteral("a.txt"), DiffPart::unstaged};
-        const auto selected = [&] { return model->selection().value(unstaged); };
+        const auto selected = [&] { return model->reviewState().selection().value(unstaged); };
         const auto current = [&] { return accessibleOf(area.get())->focusChild()->text(QAccessible::Name); };
 
         // With no current row yet, the Menu key opens the first row's menu in view, not the menu of
@@ -229,7 +230,7 @@ class DiffAreaAccessTest : public QObject {
             QTest::keyClick(area.get(), Qt::Key_Down);
         QCOMPARE(current(), QStringLiteral("old 2, removed: 2"));
         QCOMPARE(selected(), (QSet<LineRef>{{0, 1}}));
-        QCOMPARE(model->focusedHunk(),
+        QCOMPARE(model->reviewState().focusedHunk(),
                  std::optional(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0}));
         QTest::keyClick(area.get(), Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(area.get(), Qt::Key_Down, Qt::ShiftModifier);
@@ -244,7 +245,7 @@ class DiffAreaAccessTest : public QObject {
         QTest::keyClick(area.get(), Qt::Key_Up);
         QTest::keyClick(area.get(), Qt::Key_Up);
         QCOMPARE(current(), QStringLiteral("old 1, new 1, unchanged: 1"));
-        QVERIFY(model->selection().isEmpty());
+        QVERIFY(model->reviewState().selection().isEmpty());
         for (int press = 0; press < 3; ++press)
             QTest::keyClick(area.get(), Qt::Key_Down);
         QCOMPARE(current(), QStringLiteral("new 2, added: TWO"));
@@ -336,7 +337,7 @@ class DiffAreaAccessTest : public QObject {
         QCOMPARE(current(), QStringLiteral("@@ -12,7 +12,7 @@"));
         QTest::keyClick(area.get(), Qt::Key_Down);
         QCOMPARE(current(), QStringLiteral("old 12, new 12, unchanged: 12"));
-        QCOMPARE(model->focusedHunk(),
+        QCOMPARE(model->reviewState().focusedHunk(),
                  std::optional(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 1}));
     }
 

@@ -1,5 +1,6 @@
 #include "app/model/draft_note.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/ui/prominent_button.h"
 #include "app/ui/tokens.h"
 #include "app/views/common/note_row.h"
@@ -278,7 +279,7 @@ class DiffAreaNotesTest : public QObject {
 
         // Starting on another line moves the editor there with an empty body.
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("lost"));
-        QCOMPARE(model->draftNote()->body, QStringLiteral("lost"));
+        QCOMPARE(model->reviewState().draftNote()->body, QStringLiteral("lost"));
         begin(*model, 3);
         editor = draftEditor(*area);
         QVERIFY(editor);
@@ -289,11 +290,11 @@ class DiffAreaNotesTest : public QObject {
 
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("Use"));
         QTest::mouseClick(editor->suggestButton(), Qt::LeftButton);
-        QCOMPARE(model->draftNote()->body, QStringLiteral("Use\n```suggestion\nTHREE\n```\n"));
-        QCOMPARE(editor->editor()->text(), model->draftNote()->body);
+        QCOMPARE(model->reviewState().draftNote()->body, QStringLiteral("Use\n```suggestion\nTHREE\n```\n"));
+        QCOMPARE(editor->editor()->text(), model->reviewState().draftNote()->body);
         // Typing goes on in place; the editor is the same widget.
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("!"));
-        QCOMPARE(model->draftNote()->body, QStringLiteral("Use\n```suggestion\nTHREE\n```\n!"));
+        QCOMPARE(model->reviewState().draftNote()->body, QStringLiteral("Use\n```suggestion\nTHREE\n```\n!"));
         QCOMPARE(draftEditor(*area), editor);
         settle(*model);
     }
@@ -322,14 +323,14 @@ class DiffAreaNotesTest : public QObject {
         DraftEditor* editor = draftEditor(*area);
         QVERIFY(editor);
         editor->editor()->editor()->setPlainText(typed);
-        QCOMPARE(model->draftNote()->body, typed);
+        QCOMPARE(model->reviewState().draftNote()->body, typed);
         if (how == QLatin1String("click"))
             QTest::mouseClick(editor->addButton(), Qt::LeftButton);
         else
             QTest::keyClick(editor->editor()->editor(), Qt::Key_Return,
                             how == QLatin1String("ctrl") ? Qt::ControlModifier
                                                          : Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(!model->draftNote());
+        QVERIFY(!model->reviewState().draftNote());
         const QList<ReviewNote> notes = model->notesOnFile(QStringLiteral("a.txt"));
         QCOMPARE(notes.size(), saved ? 1 : 0);
         if (saved) {
@@ -353,14 +354,14 @@ class DiffAreaNotesTest : public QObject {
         QVERIFY(editor);
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("never mind"));
         QTest::keyClick(editor->editor()->editor(), Qt::Key_Escape);
-        QVERIFY(!model->draftNote());
+        QVERIFY(!model->reviewState().draftNote());
         QVERIFY(model->notesOnFile(QStringLiteral("a.txt")).isEmpty());
         QCOMPARE(placed(*area), QStringList());
         // Edits through an editor whose draft is gone change nothing.
         DraftEditor stale(model.get());
         stale.suggestChange();
         stale.editor()->setText(QStringLiteral("typed late"));
-        QVERIFY(!model->draftNote());
+        QVERIFY(!model->reviewState().draftNote());
         settle(*model);
     }
 
@@ -436,7 +437,7 @@ class DiffAreaNotesTest : public QObject {
             const QList<ReviewNote> notes = model->notesOnFile(QStringLiteral("a.txt"));
             if (afterPrimary == QLatin1String("gone")) {
                 QVERIFY(notes.isEmpty());
-                QVERIFY(model->lastResolved()); // resolving can be undone
+                QVERIFY(model->reviewState().lastResolved()); // resolving can be undone
             } else {
                 QCOMPARE(notes.size(), 1);
                 QCOMPARE(ReviewNote::rawValue(notes[0].status), afterPrimary);

@@ -1,4 +1,5 @@
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/spinner.h"
@@ -334,10 +335,10 @@ class ReviewHeaderTest : public QObject {
 
         // The whitespace toggle and the pill both follow the model's setting.
         item(*menu, QStringLiteral("Hide Whitespace Changes"))->trigger();
-        QVERIFY(model->ignoresWhitespace());
+        QVERIFY(model->reviewState().ignoresWhitespace());
         QVERIFY(!header->whitespacePill()->isHidden());
         header->whitespacePill()->click();
-        QVERIFY(!model->ignoresWhitespace());
+        QVERIFY(!model->reviewState().ignoresWhitespace());
         QVERIFY(header->whitespacePill()->isHidden());
         settle(*model);
     }
@@ -424,7 +425,7 @@ class ReviewHeaderTest : public QObject {
         QCOMPARE(header->arrivalPill()->text(), QStringLiteral("R1 arrived"));
         QVERIFY(header->arrivalPill()->toolTip().contains(QStringLiteral("Show all changes")));
         header->arrivalPill()->click();
-        QTRY_VERIFY(model->isReviewing());
+        QTRY_VERIFY(model->reviewState().isReviewing());
         QTRY_VERIFY(header->arrivalPill()->isHidden());
         QCOMPARE(model->roundView(), RoundView::all());
 

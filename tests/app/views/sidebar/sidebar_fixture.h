@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../model/model_fixture.h"
+#include "app/model/review_state.h"
 
 #include "app/views/sidebar/sidebar.h"
 #include "app/views/sidebar/sidebar_list.h"
@@ -31,7 +32,7 @@ struct SidebarFixture {
 
     ~SidebarFixture() {
         // The switch is a user default, kept across the tests of one run.
-        if (model && model->ignoresWhitespace()) model->setIgnoresWhitespace(false);
+        if (model && model->reviewState().ignoresWhitespace()) model->setIgnoresWhitespace(false);
         if (model) settle(*model);
         sidebar.reset();
     }

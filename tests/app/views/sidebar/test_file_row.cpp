@@ -1,6 +1,7 @@
 #include "app/model/operation_status.h"
 #include "sidebar_fixture.h"
 
+#include "app/model/review_state.h"
 #include "app/platform/file_manager.h"
 #include "app/ui/font.h"
 #include "app/ui/row_hover.h"
@@ -180,7 +181,7 @@ class FileRowTest : public QObject {
                                   60000);
         QCOMPARE(f.repo.git({QStringLiteral("diff"), QStringLiteral("--name-only")}), QString());
         // A toggle click does not focus the file.
-        QCOMPARE(f.model->focusedFile(), std::nullopt);
+        QCOMPARE(f.model->reviewState().focusedFile(), std::nullopt);
         settle(*f.model);
         clickToggle();
         QTRY_COMPARE_WITH_TIMEOUT(changedFile(*f.model, QStringLiteral("a.txt")).stageState(),

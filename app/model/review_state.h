@@ -1,0 +1,143 @@
+#pragma once
+
+#include "app/model/draft_note.h"
+#include "app/model/hunk_edit.h"
+#include "app/model/hunk_stop.h"
+#include "app/model/part_key.h"
+#include "app/model/resolved_notes.h"
+#include "kit/git/diff_syntax.h"
+#include "kit/git/file_syntax.h"
+#include "kit/git/line_ref.h"
+#include "kit/review/discard_record.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <optional>
+
+namespace corvask {
+
+class ReviewOperations;
+
+// What the review of the selected worktree shows and what the user has chosen in it: the line
+// selection, the commit box, the draft note, the focused file, hunk and note, the hunk being edited,
+// the last discard and resolve. Only the model writes it, except what a setter's comment says the
+// user sets. A setter tells observers only when the value changes, except where its declaration says
+// so. Main thread only.
+class ReviewState : public QObject {
+    Q_OBJECT
+
+  public:
+    // What the model does with the review, and the review's mutations.
+    ReviewOperations& operations() const { return *m_operations; }
+
+    // Every assignment of false is also told by reviewClosed. The user opens and closes the review.
+    bool isReviewing() const { return m_isReviewing; }
+    void setIsReviewing(bool reviewing);
+    // The user undoes it or lets it go.
+    const std::optional<DiscardRecord>& lastDiscard() const { return m_lastDiscard; }
+    void setLastDiscard(const std::optional<DiscardRecord>& discard);
+    // Tells observers on every assignment. The user undoes it or lets it go.
+    const std::optional<ResolvedNotes>& lastResolved() const { return m_lastResolved; }
+    void setLastResolved(const std::optional<ResolvedNotes>& notes);
+    // The user selects lines.
+    const QHash<PartKey, QSet<LineRef>>& selection() const { return m_selection; }
+    void setSelection(const QHash<PartKey, QSet<LineRef>>& selection);
+    // The fingerprint of each part's diff when its lines were selected.
+    const QHash<PartKey, QString>& selectionMarks() const { return m_selectionMarks; }
+    // The user types the message and chooses to amend.
+    const QString& commitMessage() const { return m_commitMessage; }
+    void setCommitMessage(const QString& message);
+    bool amend() const { return m_amend; }
+    void setAmend(bool amend);
+    // The user writes the note.
+    const std::optional<DraftNote>& draftNote() const { return m_draftNote; }
+    void setDraftNote(const std::optional<DraftNote>& note);
+    // The user focuses a file, a hunk or a note.
+    const std::optional<QString>& focusedFile() const { return m_focusedFile; }
+    void setFocusedFile(const std::optional<QString>& path);
+    const std::optional<QUuid>& focusedNote() const { return m_focusedNote; }
+    void setFocusedNote(const std::optional<QUuid>& id);
+    // The hunk the diff scrolls to next; the diff clears it once there.
+    const std::optional<HunkStop>& hunkTarget() const { return m_hunkTarget; }
+    void setHunkTarget(const std::optional<HunkStop>& stop);
+    const std::optional<HunkStop>& focusedHunk() const { return m_focusedHunk; }
+    void setFocusedHunk(const std::optional<HunkStop>& stop);
+    // Tells observers on every assignment. The user ends the edit.
+    const std::optional<HunkEdit>& hunkEdit() const { return m_hunkEdit; }
+    void setHunkEdit(const std::optional<HunkEdit>& edit);
+    // The preference "ignoresWhitespace", followed by every model.
+    bool ignoresWhitespace() const { return m_ignoresWhitespace; }
+    // Tells observers on every assignment.
+    const QHash<PartKey, DiffSyntax>& syntax() const { return m_syntax; }
+    // Highlighted file versions kept between loads. Not observed.
+    const QHash<QString, FileSyntax>& syntaxCache() const { return m_syntaxCache; }
+    // File versions the highlighting has parsed so far. Not observed.
+    quint64 syntaxParseCount() const { return m_syntaxParseCount; }
+
+    // None until the file part is highlighted.
+    std::optional<LineTokens> lineSyntax(const QString& path, DiffPart part, const DiffLine& line) const;
+    qsizetype selectedLineCount() const;
+    // Only selections in unstaged parts can be discarded.
+    bool hasSelectedLines() const;
+
+  Q_SIGNALS:
+    void isReviewingChanged();
+    // Review is not shown, or no longer: the terminal shows again and the history stops its reads.
+    void reviewClosed();
+    void lastDiscardChanged();
+    void lastResolvedChanged();
+    void selectionChanged();
+    void selectionMarksChanged();
+    void commitMessageChanged();
+    void amendChanged();
+    void draftNoteChanged();
+    void focusedFileChanged();
+    void focusedNoteChanged();
+    void hunkTargetChanged();
+    void focusedHunkChanged();
+    void hunkEditChanged();
+    void ignoresWhitespaceChanged();
+    void syntaxChanged();
+
+  private:
+    friend class RepositoryModel;
+    // Tests set what the model would.
+    friend struct ReviewStateWriter;
+
+    explicit ReviewState(QObject* parent) : QObject(parent) {}
+
+    void setOperations(ReviewOperations* operations) { m_operations = operations; }
+    void setSelectionMarks(const QHash<PartKey, QString>& marks);
+    void setIgnoresWhitespace(bool ignores);
+    void setSyntax(const QHash<PartKey, DiffSyntax>& syntax);
+    void setSyntaxCache(QHash<QString, FileSyntax> cache) { m_syntaxCache = std::move(cache); }
+    void countSyntaxParse() { ++m_syntaxParseCount; }
+    // For a load that tells its observers once all it changed holds: assign without telling, and say
+    // whether the value changed.
+    bool assignSelectionQuietly(QHash<PartKey, QSet<LineRef>> selection);
+    bool assignSelectionMarksQuietly(QHash<PartKey, QString> marks);
+
+    ReviewOperations* m_operations = nullptr;
+    bool m_isReviewing = false;
+    std::optional<DiscardRecord> m_lastDiscard;
+    std::optional<ResolvedNotes> m_lastResolved;
+    QHash<PartKey, QSet<LineRef>> m_selection;
+    QHash<PartKey, QString> m_selectionMarks;
+    QString m_commitMessage;
+    bool m_amend = false;
+    std::optional<DraftNote> m_draftNote;
+    std::optional<QString> m_focusedFile;
+    std::optional<QUuid> m_focusedNote;
+    std::optional<HunkStop> m_hunkTarget;
+    std::optional<HunkStop> m_focusedHunk;
+    std::optional<HunkEdit> m_hunkEdit;
+    bool m_ignoresWhitespace = false;
+    QHash<PartKey, DiffSyntax> m_syntax;
+    QHash<QString, FileSyntax> m_syntaxCache;
+    quint64 m_syntaxParseCount = 0;
+};
+
+} // namespace corvask
