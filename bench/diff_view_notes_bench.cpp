@@ -8,6 +8,7 @@
 #include "app/views/review/note_card.h"
 #include "kit/git/file_changes.h"
 #include "kit/review/review_record.h"
+#include "tests/support/review_state_writer.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -63,7 +64,7 @@ void diffViewNotes(const Context& context) {
     for (int number = every; number <= lines; number += every)
         record.notes.append(ReviewNote::make(model.selectedPath(), path, ReviewNote::Side::new_, number,
                                              sourceLine(number), QString(), noteBody(number)));
-    model.setRecord(record);
+    ReviewStateWriter::setRecord(model.reviewState(), record);
 
     // The peer shows the same lines with each note's text under its line.
     QStringList shown{path};

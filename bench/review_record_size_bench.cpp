@@ -101,7 +101,7 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
                                                 QStringLiteral("new line 0"), QString(),
                                                 QStringLiteral("One more note.")});
     model->saveDraftNote();
-    runUntil([&] { return !model->isSavingRecord(); }, 300);
+    runUntil([&] { return !model->reviewState().isSavingRecord(); }, 300);
     const double saved = double(clock.nsecsElapsed()) / 1e6;
     report(name + QStringLiteral("add a note, longest stall)"), heartbeat.stopMs(), stallBudgetMs, 1,
            QStringLiteral("budget"));

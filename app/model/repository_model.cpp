@@ -66,6 +66,7 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     d->status = new OperationStatus(this);
     d->reviewState = new ReviewState(this);
     d->reviewState->setOperations(this);
+    d->reviewState->setSources(this, &d->fingerprints, &d->savingRecord);
     connect(d->reviewState, &ReviewState::reviewClosed, this, [this] {
         d->presentation->setHidesTerminal(false);
         d->history->stopReading();
@@ -87,12 +88,13 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     d->selectedPath = rootPath();
     d->store = std::make_shared<ReviewStore>(rootPath());
     d->recordBase = d->store->load();
-    d->record = d->recordBase;
+    d->reviewState->editedRecord() = d->recordBase;
     tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordUnreadableText);
     if (sessionsFactory) setSessions(sessionsFactory(rootPath()));
     // Resolved notes leave the record in memory only; the file keeps them until the next save.
-    d->record.notes.removeIf([](const ReviewNote& note) { return !note.isUnresolved(); });
-    if (d->record.lastWorktree) d->selectedPath = *d->record.lastWorktree;
+    d->reviewState->editedRecord().notes.removeIf(
+        [](const ReviewNote& note) { return !note.isUnresolved(); });
+    if (d->reviewState->record().lastWorktree) d->selectedPath = *d->reviewState->record().lastWorktree;
 }
 
 RepositoryModel::~RepositoryModel() {
@@ -104,7 +106,7 @@ RepositoryModel::~RepositoryModel() {
     // A change made while the last save ran would otherwise be lost with the window.
     if (!d->recordUnsaved) return;
     try {
-        d->store->save(d->recordBase, d->record);
+        d->store->save(d->recordBase, d->reviewState->record());
     } catch (const Error&) {
         // Shown at the change that failed; nothing is left to show it in.
     }
@@ -156,7 +158,7 @@ void RepositoryModel::setIgnoresWhitespace(bool ignores) {
 }
 
 void RepositoryModel::saveRecord() {
-    Q_EMIT recordChanged();
+    Q_EMIT d->reviewState->recordChanged();
     queueRecordWrite();
 }
 
@@ -166,15 +168,11 @@ void RepositoryModel::queueRecordWrite() {
     if (!d->savingRecord) writeRecord(); // finished by the event loop
 }
 
-bool RepositoryState::isSavingRecord() const {
-    return d->savingRecord;
-}
-
 void RepositoryModel::finishSavingRecord() {
     // A change made while the last save ran, or a save whose pool call was dropped at the end.
     if (!d->recordUnsaved && !d->savingRecord) return;
     try {
-        d->recordBase = d->store->save(d->recordBase, d->record);
+        d->recordBase = d->store->save(d->recordBase, d->reviewState->record());
         d->recordUnsaved = false;
     } catch (const Error& error) {
         qWarning("%s", qPrintable(error.errorDescription()));
@@ -198,7 +196,7 @@ QCoro::Task<> RepositoryModel::writeRecord() {
     // Changes made while one save runs go out together in the next.
     while (d->recordUnsaved) {
         d->recordUnsaved = false;
-        const ReviewRecord held = d->record;
+        const ReviewRecord held = d->reviewState->record();
         const quint64 change = d->recordChanges;
         auto write = onGitPool(this, [store = d->store, base = d->recordBase, held]() {
             RecordOnDisk result;
@@ -224,27 +222,28 @@ QCoro::Task<> RepositoryModel::writeRecord() {
         if (written.failure) break;
     }
     d->savingRecord = false;
-    Q_EMIT recordSaved();
+    Q_EMIT d->reviewState->recordSaved();
 }
 
 QCoro::Task<> RepositoryModel::takeInRecord() {
     if (d->savingRecord) co_return; // the save takes it in
     const quint64 change = d->recordChanges;
-    auto reading = onGitPool(this, [store = d->store, base = d->recordBase, held = d->record]() {
-        RecordOnDisk result;
-        result.onDisk = store->loadIfChanged();
-        if (result.onDisk) {
-            ReviewRecord joined = ReviewRecordMerge::merge(base, held, *result.onDisk);
-            result.addsToDisk = !(joined == *result.onDisk);
-            if (!(joined == held)) result.joined = std::move(joined);
-        }
-        return result;
-    });
+    auto reading =
+        onGitPool(this, [store = d->store, base = d->recordBase, held = d->reviewState->record()]() {
+            RecordOnDisk result;
+            result.onDisk = store->loadIfChanged();
+            if (result.onDisk) {
+                ReviewRecord joined = ReviewRecordMerge::merge(base, held, *result.onDisk);
+                result.addsToDisk = !(joined == *result.onDisk);
+                if (!(joined == held)) result.joined = std::move(joined);
+            }
+            return result;
+        });
     const RecordOnDisk read = co_await reading;
     tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordUnreadableText);
     if (!read.onDisk || d->savingRecord) co_return;
     const bool current = change == d->recordChanges;
-    adoptRecord(d->record, change, *read.onDisk, read.joined, false);
+    adoptRecord(d->reviewState->record(), change, *read.onDisk, read.joined, false);
     // What this instance holds and the file does not yet (after a save that failed) goes out again.
     if (current && read.addsToDisk) queueRecordWrite();
 }
@@ -257,8 +256,8 @@ void RepositoryModel::adoptRecord(const ReviewRecord& held, quint64 change, cons
     }
     d->recordBase = onDisk;
     if (!joined) return;
-    d->record = *joined;
-    Q_EMIT recordChanged();
+    d->reviewState->editedRecord() = *joined;
+    Q_EMIT d->reviewState->recordChanged();
 }
 
 QString RepositoryModel::recordUnreadableText(const QString& copy) {

@@ -13,7 +13,7 @@ QCoro::Task<bool> RepositoryModel::commit() {
     // The switch may change while git runs; this commit keeps what it was.
     const bool amending = d->reviewState->amend();
     // After the commit those lines are no longer staged.
-    const QList<ReviewNote> settled = notesInStagedChanges();
+    const QList<ReviewNote> settled = d->reviewState->notesInStagedChanges();
     QCoro::Task<bool> running = runOperation(
         amending ? QString::fromUtf8("Amend") : QString::fromUtf8("Commit"),
         [message, amending](const Repository& repository) { repository.commit(message, amending); });
@@ -57,38 +57,6 @@ QCoro::Task<> RepositoryModel::undoLastCommit() {
     // Committing again reuses the message, unless the box already holds one.
     if (d->reviewState->commitMessage().isEmpty() && message) d->reviewState->setCommitMessage(*message);
     setNotice(QString::fromUtf8("The last commit was taken back. Its changes are staged."));
-}
-
-QList<ReviewNote> RepositoryState::worktreeNotes() const {
-    QList<ReviewNote> notes;
-    for (const ReviewNote& note : d->record.notes)
-        if (note.worktree == d->selectedPath) notes.append(note);
-    return notes;
-}
-
-QList<ReviewNote> RepositoryState::notesInStagedChanges() const {
-    QList<ReviewNote> settled;
-    for (const ReviewNote& note : worktreeNotes())
-        if (isNoteInStagedChanges(note)) settled.append(note);
-    return settled;
-}
-
-bool RepositoryState::isNoteInStagedChanges(const ReviewNote& note) const {
-    if (note.status != ReviewNote::Status::requested && note.status != ReviewNote::Status::verifying)
-        return false;
-    const auto file =
-        std::find_if(d->changes.cbegin(), d->changes.cend(),
-                     [&note](const FileChanges& changes) { return changes.path() == note.path; });
-    if (file == d->changes.cend() || !file->staged) return false;
-    const bool oldSide = note.side == ReviewNote::Side::old;
-    for (const DiffHunk& hunk : file->staged->hunks)
-        for (const DiffLine& line : hunk.lines) {
-            if (line.text != note.lineText) continue;
-            if (oldSide ? line.kind == DiffLine::Kind::removed && line.oldNumber == note.line
-                        : line.kind != DiffLine::Kind::removed && line.newNumber == note.line)
-                return true;
-        }
-    return false;
 }
 
 } // namespace corvask

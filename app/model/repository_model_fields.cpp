@@ -1,6 +1,7 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/history_model.h"
+#include "app/model/review_state.h"
 
 namespace corvask {
 
@@ -148,24 +149,9 @@ void RepositoryState::setIsLoading(bool value) {
     assignChanged(this, d->isLoading, value, &RepositoryState::isLoadingChanged);
 }
 
-const ReviewRecord& RepositoryState::record() const {
-    return d->record;
-}
-
-void RepositoryState::setRecord(const ReviewRecord& value) {
-    d->record = value;
-    ++d->recordChanges;
-    Q_EMIT recordChanged();
-}
-
-const RoundView& RepositoryState::roundView() const {
-    return d->roundView;
-}
-
 void RepositoryModel::assignRoundView(const RoundView& value) {
     // The changes on show were read for the last view until a load reads them again.
-    if (assignChanged(this, d->roundView, value, &RepositoryState::roundViewChanged))
-        setChangesAreCurrent(false);
+    if (d->reviewState->setRoundView(value)) setChangesAreCurrent(false);
 }
 
 bool RepositoryState::hasLoaded() const {

@@ -107,11 +107,11 @@ RepositoryModel::Snapshot RepositoryModel::readSnapshot(const Repository& reposi
 QCoro::Task<> RepositoryModel::load() {
     setIsLoading(true);
     const QString worktree = d->selectedPath;
-    const DiffScope scope = this->scope();
-    const RoundView view = d->roundView;
+    const DiffScope scope = d->reviewState->scope();
+    const RoundView view = d->reviewState->roundView();
     const bool hadChanges = scope == DiffScope::uncommitted && !d->changes.isEmpty();
     const std::optional<QString> oldHead = headOf(worktree);
-    const std::optional<QString> base = this->base();
+    const std::optional<QString> base = d->reviewState->base();
     // The first load reads what any history shown before it read; a later one, what changed since.
     const quint64 historyReloads = std::exchange(d->loadedOnce, true) ? d->history->reloadsStarted() : 0;
     Repository repository(worktree);
@@ -164,7 +164,8 @@ QCoro::Task<> RepositoryModel::load() {
     Snapshot snapshot = co_await rest;
 
     // The one staleness check: whatever changes after it, the refresh it asked for corrects.
-    if (d->selectedPath != worktree || this->scope() != scope || d->roundView != view) {
+    if (d->selectedPath != worktree || d->reviewState->scope() != scope ||
+        d->reviewState->roundView() != view) {
         setIsLoading(false);
         co_return;
     }
@@ -249,7 +250,7 @@ Repository RepositoryModel::historyRepository() const {
 }
 
 QCoro::Task<> RepositoryModel::loadHistory() {
-    QCoro::Task<> loading = d->history->load(historyRepository(), d->selectedPath, base());
+    QCoro::Task<> loading = d->history->load(historyRepository(), d->selectedPath, d->reviewState->base());
     co_await loading;
 }
 

@@ -15,7 +15,7 @@ void RepositoryModel::showFileHistory(const QString& path, HistoryFileTab tab, s
     d->presentation->setShowsHistory(true);
     // The file's own log starts at once: the whole log's walk, which the file's list never shows, is
     // not waited for, nor read at all.
-    d->history->pointAt(historyRepository(), d->selectedPath, base());
+    d->history->pointAt(historyRepository(), d->selectedPath, d->reviewState->base());
     d->history->showFile(path, tab, line);
 }
 
@@ -33,37 +33,17 @@ QCoro::Task<> RepositoryModel::reviewSinceCommit(Commit commit) {
     co_await choosing;
 }
 
-QList<Round> RepositoryState::rounds() const {
-    return d->record.rounds.value(d->selectedPath);
-}
-
 void RepositoryModel::askToClearRounds() {
-    if (rounds().isEmpty()) return;
+    if (d->reviewState->rounds().isEmpty()) return;
     d->reviewState->setIsReviewing(true);
     d->presentation->setConfirmsClearRounds(true);
 }
 
-bool RepositoryState::showsReviewPart() const {
-    return scope() == DiffScope::branch || !d->roundView.isAll();
-}
-
-QList<DiffSection> RepositoryState::sections(const FileChanges& file) const {
-    if (showsReviewPart()) {
-        if (file.unstaged) return {DiffSection{DiffPart::review, *file.unstaged}};
-        if (file.staged) return {DiffSection{DiffPart::review, *file.staged}};
-        return {};
-    }
-    QList<DiffSection> sections;
-    if (file.staged) sections.append(DiffSection{DiffPart::staged, *file.staged});
-    if (file.unstaged) sections.append(DiffSection{DiffPart::unstaged, *file.unstaged});
-    return sections;
-}
-
 QCoro::Task<QString> RepositoryModel::baseRevision() {
-    if (const Round* round = d->roundView.round()) co_return round->tree;
-    if (const CommitSummary* commit = d->roundView.commit()) co_return commit->hash;
-    const std::optional<QString> base = this->base();
-    if (scope() != DiffScope::branch || !base) co_return QString::fromUtf8("HEAD");
+    if (const Round* round = d->reviewState->roundView().round()) co_return round->tree;
+    if (const CommitSummary* commit = d->reviewState->roundView().commit()) co_return commit->hash;
+    const std::optional<QString> base = d->reviewState->base();
+    if (d->reviewState->scope() != DiffScope::branch || !base) co_return QString::fromUtf8("HEAD");
     const Repository repository(d->selectedPath);
     auto reading = onGitPool(this, [repository, base] { return repository.mergeBase(*base); });
     const std::optional<QString> mergeBase = co_await reading;
@@ -74,7 +54,8 @@ QCoro::Task<std::pair<std::optional<QByteArray>, std::optional<QByteArray>>>
 RepositoryModel::loadImageVersions(QString path) {
     const Repository repository(d->selectedPath);
     // Both sides are chosen before the first wait, against the view that asked.
-    const bool fromIndex = scope() == DiffScope::staged && d->roundView.isAll();
+    const bool fromIndex =
+        d->reviewState->scope() == DiffScope::staged && d->reviewState->roundView().isAll();
     QCoro::Task<QString> basing = baseRevision();
     const QString base = co_await basing;
     auto readingOld = onGitPool(this, [repository, path, base] { return repository.fileData(path, base); });

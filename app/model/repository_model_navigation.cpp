@@ -38,10 +38,10 @@ void RepositoryModel::focusAdjacentFile(int step) {
 void RepositoryModel::focusAdjacentHunk(int step) {
     QList<HunkStop> stops;
     for (const FileChanges& file : d->changes) {
-        if (isViewed(file) || d->presentation->collapsedFiles().contains(file.path()) ||
+        if (d->reviewState->isViewed(file) || d->presentation->collapsedFiles().contains(file.path()) ||
             d->generatedFiles.contains(file.path()) || file.unreadableReason)
             continue;
-        for (const DiffSection& section : sections(file))
+        for (const DiffSection& section : d->reviewState->sections(file))
             for (int index = 0; index < section.diff.hunks.size(); ++index)
                 stops.append(HunkStop{file.path(), section.part, index});
     }
@@ -68,7 +68,7 @@ void RepositoryModel::focusAdjacentHunk(int step) {
 }
 
 void RepositoryModel::focusAdjacentNote(int step) {
-    const QList<ReviewNote> open = noteGroups().open;
+    const QList<ReviewNote> open = d->reviewState->noteGroups().open;
     QStringList ids;
     for (const ReviewNote& note : open)
         ids.append(note.id.toString(QUuid::WithoutBraces));
@@ -127,7 +127,8 @@ void RepositoryModel::reportEditorFallback(const QString& command, bool notFound
 
 QCoro::Task<bool> RepositoryModel::stageFocusedHunk() {
     // A review part and a whitespace-insensitive diff do not match the file's own hunks.
-    if (showsReviewPart() || d->reviewState->ignoresWhitespace() || !d->reviewState->focusedHunk())
+    if (d->reviewState->showsReviewPart() || d->reviewState->ignoresWhitespace() ||
+        !d->reviewState->focusedHunk())
         co_return false;
     const HunkStop stop = *d->reviewState->focusedHunk();
     if (stop.part == DiffPart::review) co_return false;
@@ -155,7 +156,7 @@ bool RepositoryModel::addNoteOnFocusedHunk() {
     if (!d->reviewState->focusedHunk()) return false;
     const FileChanges* file = changedFile(d->changes, d->reviewState->focusedHunk()->path);
     if (!file) return false;
-    for (const DiffSection& section : sections(*file)) {
+    for (const DiffSection& section : d->reviewState->sections(*file)) {
         if (section.part != d->reviewState->focusedHunk()->part) continue;
         const int index = d->reviewState->focusedHunk()->index;
         if (index < 0 || index >= section.diff.hunks.size()) return false;

@@ -37,8 +37,8 @@ void RepositoryModel::saveDraftNote() {
         d->reviewState->setDraftNote(std::nullopt);
         return;
     }
-    d->record.notes.append(ReviewNote::make(d->selectedPath, draft.path, draft.side, draft.line,
-                                            draft.lineText, draft.excerpt, draft.body));
+    d->reviewState->editedRecord().notes.append(ReviewNote::make(
+        d->selectedPath, draft.path, draft.side, draft.line, draft.lineText, draft.excerpt, draft.body));
     d->reviewState->setDraftNote(std::nullopt);
     saveRecord();
 }
@@ -55,7 +55,7 @@ ReviewNote* noteWithId(ReviewRecord& record, const QUuid& id) {
 } // namespace
 
 void RepositoryModel::editNote(const QUuid& id, const QString& body) {
-    ReviewNote* note = noteWithId(d->record, id);
+    ReviewNote* note = noteWithId(d->reviewState->editedRecord(), id);
     if (!note) return;
     note->body = body;
     note->updatedAt = QDateTime::currentDateTimeUtc();
@@ -63,7 +63,7 @@ void RepositoryModel::editNote(const QUuid& id, const QString& body) {
 }
 
 void RepositoryModel::setNoteStatus(const QUuid& id, ReviewNote::Status status) {
-    ReviewNote* note = noteWithId(d->record, id);
+    ReviewNote* note = noteWithId(d->reviewState->editedRecord(), id);
     if (!note) return;
     note->status = status;
     note->updatedAt = QDateTime::currentDateTimeUtc();
@@ -75,13 +75,14 @@ void RepositoryModel::resolveNotes(const QList<ReviewNote>& notes) {
     for (const ReviewNote& note : notes)
         ids.insert(note.id);
     ResolvedNotes resolved{QUuid::createUuid(), {}};
-    for (qsizetype index = 0; index < d->record.notes.size(); ++index)
-        if (ids.contains(d->record.notes.at(index).id))
-            resolved.notes.append({index, d->record.notes.at(index)});
+    for (qsizetype index = 0; index < d->reviewState->record().notes.size(); ++index)
+        if (ids.contains(d->reviewState->record().notes.at(index).id))
+            resolved.notes.append({index, d->reviewState->record().notes.at(index)});
     if (resolved.notes.isEmpty()) return;
-    d->record.notes.removeIf([&ids](const ReviewNote& note) { return ids.contains(note.id); });
+    d->reviewState->editedRecord().notes.removeIf(
+        [&ids](const ReviewNote& note) { return ids.contains(note.id); });
     // Observers see the record without the notes before the undo is offered.
-    Q_EMIT recordChanged();
+    Q_EMIT d->reviewState->recordChanged();
     d->reviewState->setLastResolved(resolved);
     // Saved as saveRecord() does; observers were told above.
     queueRecordWrite();
@@ -91,7 +92,8 @@ void RepositoryModel::deleteNotes(const QList<ReviewNote>& notes) {
     QSet<QUuid> ids;
     for (const ReviewNote& note : notes)
         ids.insert(note.id);
-    d->record.notes.removeIf([&ids](const ReviewNote& note) { return ids.contains(note.id); });
+    d->reviewState->editedRecord().notes.removeIf(
+        [&ids](const ReviewNote& note) { return ids.contains(note.id); });
     saveRecord();
 }
 
@@ -100,49 +102,14 @@ void RepositoryModel::undoResolve() {
     // Ascending former places put the notes back where they were when nothing else moved; notes
     // added since shift them, and a place past the end appends.
     for (const ResolvedNotes::Entry& entry : d->reviewState->lastResolved()->notes) {
-        if (noteWithId(d->record, entry.note.id)) continue;
-        d->record.notes.insert(std::min(entry.index, d->record.notes.size()), entry.note);
-        Q_EMIT recordChanged();
+        if (noteWithId(d->reviewState->editedRecord(), entry.note.id)) continue;
+        d->reviewState->editedRecord().notes.insert(
+            std::min(entry.index, d->reviewState->editedRecord().notes.size()), entry.note);
+        Q_EMIT d->reviewState->recordChanged();
     }
     d->reviewState->setLastResolved(std::nullopt);
     // Saved as saveRecord() does; observers were told above.
     queueRecordWrite();
-}
-
-qsizetype RepositoryState::fileNoteCount(const QString& path) const {
-    // Asked for each file row a screen reader reads: counted in place, nothing copied.
-    return std::count_if(
-        d->record.notes.cbegin(), d->record.notes.cend(), [this, &path](const ReviewNote& note) {
-            return note.worktree == d->selectedPath && note.path == path && note.isUnresolved();
-        });
-}
-
-qsizetype RepositoryState::worktreeNoteCount(const QString& worktree) const {
-    return std::count_if(
-        d->record.notes.cbegin(), d->record.notes.cend(),
-        [&worktree](const ReviewNote& note) { return note.worktree == worktree && note.isUnresolved(); });
-}
-
-QList<ReviewNote> RepositoryState::notesOnFile(const QString& path) const {
-    QList<ReviewNote> notes;
-    for (const ReviewNote& note : d->record.notes)
-        if (note.worktree == d->selectedPath && note.path == path) notes.append(note);
-    return notes;
-}
-
-NoteGroups RepositoryState::noteGroups() const {
-    // A round's or a commit's part of the diff says nothing about whether a note is outdated.
-    const QList<ReviewNote> notes = worktreeNotes();
-    // Without notes, tens of thousands of changed paths need not be gathered.
-    if (notes.isEmpty()) return {};
-    std::optional<QSet<QString>> paths;
-    if (d->changesAreCurrent && d->roundView.isAll()) {
-        paths.emplace();
-        paths->reserve(d->changes.size());
-        for (const FileChanges& file : d->changes)
-            paths->insert(file.path());
-    }
-    return NoteGroups::make(notes, paths);
 }
 
 } // namespace corvask

@@ -45,7 +45,7 @@ QCoro::Task<RepositoryModel::RoundRecording> RepositoryModel::recordRoundIn(QStr
     try {
         auto snapshotting = onGitPool(this, [repository] { return repository.snapshotTree(); });
         const QString tree = co_await snapshotting;
-        const QList<Round> rounds = d->record.rounds.value(worktree);
+        const QList<Round> rounds = d->reviewState->record().rounds.value(worktree);
         if (rounds.isEmpty() || rounds.constLast().tree != tree) {
             const int floor = rounds.isEmpty() ? 0 : int(rounds.constLast().number);
             auto committing = onGitPool(this, [repository, tree, worktree, floor] {
@@ -53,7 +53,7 @@ QCoro::Task<RepositoryModel::RoundRecording> RepositoryModel::recordRoundIn(QStr
             });
             const Repository::RecordedRound recorded = co_await committing;
             const Round round{recorded.number, tree, recorded.commit, QDateTime::currentDateTimeUtc(), label};
-            d->record.addRound(round, worktree, unread);
+            d->reviewState->editedRecord().addRound(round, worktree, unread);
             saveRecord();
             recording.round = round;
         }
@@ -94,7 +94,7 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
     const bool opensReview = Preferences::shared().openReviewOnFinish();
-    if (opensReview && !d->reviewState->isReviewing() && d->record.arrival(d->selectedPath)) {
+    if (opensReview && !d->reviewState->isReviewing() && d->reviewState->record().arrival(d->selectedPath)) {
         QCoro::Task<> opening = openReview();
         co_await opening;
     }
@@ -103,8 +103,8 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
 QCoro::Task<> RepositoryModel::setRoundView(RoundView view) {
     assignRoundView(view);
     // Any choice of view, the one shown included, ends the arrival.
-    if (d->record.arrival(d->selectedPath)) {
-        d->record.markRoundsRead(d->selectedPath);
+    if (d->reviewState->record().arrival(d->selectedPath)) {
+        d->reviewState->editedRecord().markRoundsRead(d->selectedPath);
         saveRecord();
     }
     d->reviewState->setSelection({});
@@ -114,7 +114,7 @@ QCoro::Task<> RepositoryModel::setRoundView(RoundView view) {
 
 QCoro::Task<> RepositoryModel::openReview() {
     d->reviewState->setIsReviewing(true);
-    const std::optional<RoundArrival> arrival = d->record.arrival(d->selectedPath);
+    const std::optional<RoundArrival> arrival = d->reviewState->record().arrival(d->selectedPath);
     if (!arrival) co_return;
     QCoro::Task<> choosing =
         setRoundView(arrival->previous ? RoundView::since(*arrival->previous) : RoundView::all());
@@ -140,10 +140,10 @@ QCoro::Task<> RepositoryModel::clearRounds() {
         setErrorMessage(failure);
         co_return;
     }
-    d->record.clearRounds(path);
+    d->reviewState->editedRecord().clearRounds(path);
     saveRecord();
     held.reset();
-    if (!d->roundView.isAll() && d->selectedPath == path) {
+    if (!d->reviewState->roundView().isAll() && d->selectedPath == path) {
         QCoro::Task<> choosing = setRoundView(RoundView::all());
         co_await choosing;
     }
@@ -151,7 +151,7 @@ QCoro::Task<> RepositoryModel::clearRounds() {
 }
 
 QCoro::Task<> RepositoryModel::setBaseBranch(QString name) {
-    d->record.bases.insert(d->selectedPath, name);
+    d->reviewState->editedRecord().bases.insert(d->selectedPath, name);
     saveRecord();
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;

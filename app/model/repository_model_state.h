@@ -61,8 +61,6 @@ struct RepositoryState::State {
     bool usesLFS = false;
     std::optional<QString> defaultBase;
     bool isLoading = false;
-    ReviewRecord record;
-    RoundView roundView = RoundView::all();
     bool hasLoaded = false;
     std::optional<QString> pendingWorktree;
     bool changesAreCurrent = false;

@@ -79,8 +79,8 @@ void RepositoryModel::highlightSyntax(const QList<FileChanges>& changes) {
 
 QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 generation) {
     const QString worktree = d->selectedPath;
-    const DiffScope scope = this->scope();
-    const RoundView view = d->roundView;
+    const DiffScope scope = d->reviewState->scope();
+    const RoundView view = d->reviewState->roundView();
     const Repository repository(worktree);
     QHash<QString, FileSyntax> cache = d->reviewState->syntaxCache();
     QSet<QString> used;
@@ -88,7 +88,7 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
     std::optional<QString> base;
     for (const FileChanges& file : changes) {
         if (file.unreadableReason) continue;
-        for (const DiffSection& section : sections(file)) {
+        for (const DiffSection& section : d->reviewState->sections(file)) {
             const std::optional<QString> language = SyntaxGrammar::languageName(section.diff.newPath);
             if (!language) continue;
             if (section.part == DiffPart::review && !base) {
@@ -124,8 +124,8 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
             result.insert(PartKey{file.path(), section.part}, syntax);
         }
     }
-    if (generation != d->syntaxGeneration || d->selectedPath != worktree || this->scope() != scope ||
-        d->roundView != view)
+    if (generation != d->syntaxGeneration || d->selectedPath != worktree ||
+        d->reviewState->scope() != scope || d->reviewState->roundView() != view)
         co_return;
     // Only the versions shown now stay cached.
     cache.removeIf(

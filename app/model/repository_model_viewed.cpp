@@ -8,46 +8,9 @@
 
 namespace corvask {
 
-namespace {
-
-// The stored mark of the file in the worktree, if any.
-std::optional<QString> viewedMark(const ReviewRecord& record, const QString& worktree, const QString& path) {
-    const auto marks = record.viewed.constFind(worktree);
-    if (marks == record.viewed.cend()) return std::nullopt;
-    const auto mark = marks->constFind(path);
-    if (mark == marks->cend()) return std::nullopt;
-    return *mark;
-}
-
-bool diffContains(const std::optional<FileDiff>& diff, const QString& query) {
-    if (!diff) return false;
-    for (const DiffHunk& hunk : diff->hunks)
-        for (const DiffLine& line : hunk.lines)
-            if (line.text.contains(query, Qt::CaseInsensitive)) return true;
-    return false;
-}
-
-} // namespace
-
-bool RepositoryState::isViewed(const FileChanges& file) const {
-    const std::optional<QString> mark = viewedMark(d->record, d->selectedPath, file.path());
-    return mark && *mark == d->fingerprints.of(file);
-}
-
-bool RepositoryState::changedSinceViewed(const FileChanges& file) const {
-    const std::optional<QString> mark = viewedMark(d->record, d->selectedPath, file.path());
-    return mark && *mark != d->fingerprints.of(file);
-}
-
-bool RepositoryState::isViewedPath(const QString& path) const {
-    for (const FileChanges& file : d->changes)
-        if (file.path() == path) return isViewed(file);
-    return true;
-}
-
 void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
     if (!files.isEmpty()) {
-        QMap<QString, QString>& marks = d->record.viewed[d->selectedPath];
+        QMap<QString, QString>& marks = d->reviewState->editedRecord().viewed[d->selectedPath];
         for (const FileChanges& file : files) {
             if (viewed)
                 marks.insert(file.path(), d->fingerprints.of(file));
@@ -55,7 +18,7 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
                 marks.remove(file.path());
         }
         // Told once: each view rebuilds on it, and Mark All can cover tens of thousands of files.
-        Q_EMIT recordChanged();
+        Q_EMIT d->reviewState->recordChanged();
     }
     // Saved as saveRecord() does.
     queueRecordWrite();
@@ -66,7 +29,7 @@ void RepositoryModel::markViewedAndFocusNext() {
     QStringList paths;
     for (const FileChanges& file : d->changes)
         paths.append(file.path());
-    const auto viewed = [this](const QString& path) { return isViewedPath(path); };
+    const auto viewed = [this](const QString& path) { return d->reviewState->isViewedPath(path); };
     std::optional<QString> current;
     if (d->reviewState->focusedFile() && paths.contains(*d->reviewState->focusedFile()))
         current = d->reviewState->focusedFile();
@@ -105,18 +68,8 @@ void RepositoryModel::findInDiff() {
     d->presentation->setIsFindingInDiff(true);
 }
 
-QStringList RepositoryState::diffMatches() const {
-    if (d->presentation->diffQuery().isEmpty()) return {};
-    QStringList matches;
-    for (const FileChanges& file : d->changes)
-        if (diffContains(file.staged, d->presentation->diffQuery()) ||
-            diffContains(file.unstaged, d->presentation->diffQuery()))
-            matches.append(file.path());
-    return matches;
-}
-
 void RepositoryModel::focusAdjacentMatch(int step) {
-    const QStringList matches = diffMatches();
+    const QStringList matches = d->reviewState->diffMatches();
     if (matches.isEmpty()) return;
     const qsizetype count = matches.size();
     const qsizetype index =

@@ -10,7 +10,7 @@ QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
     // Everything of the last worktree goes before the first wait, so no view ever shows the new path
     // beside the old changes.
     setSelectedPath(path);
-    d->record.lastWorktree = path;
+    d->reviewState->editedRecord().lastWorktree = path;
     saveRecord();
     assignRoundView(RoundView::all());
     d->reviewState->setSelection({});

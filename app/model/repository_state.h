@@ -82,54 +82,11 @@ class RepositoryState : public QObject {
     const HistoryOperations& historyOperations() const;
 
     // --- reads of the review, the branches and the worktrees ---
-    // The selected worktree's scope in the record; uncommitted when it has none.
-    DiffScope scope() const;
-    // The selected worktree's base branch in the record, else the default base.
-    std::optional<QString> base() const;
     // Changed files still in conflict, by their conflict record or a conflicted diff.
     qsizetype conflictCount() const;
     bool hasStagedChanges() const;
-    // The selected worktree's records, newest first.
-    QList<DiscardRecord> discards() const;
-    // Whether a session of the selected worktree (shared ones included) has a busy agent.
-    bool isAgentWorking() const;
-    // The selected worktree's notes, in record order.
-    QList<ReviewNote> worktreeNotes() const;
-    // Requested or verifying notes whose line stands in the staged diff as the note saw it.
-    QList<ReviewNote> notesInStagedChanges() const;
-    bool isNoteInStagedChanges(const ReviewNote& note) const;
-    // The selected worktree's rounds, oldest first.
-    QList<Round> rounds() const;
-    // The branch scope and a review since a round or commit show each file as one review part.
-    bool showsReviewPart() const;
-    // The file's parts as the diff shows them, empty ones left out.
-    QList<DiffSection> sections(const FileChanges& file) const;
-    // Viewed while the stored mark equals the file's fingerprint; a changed file's mark lapses.
-    bool isViewed(const FileChanges& file) const;
-    bool changedSinceViewed(const FileChanges& file) const;
-    // A path no longer among the changes counts as viewed.
-    bool isViewedPath(const QString& path) const;
-    // Changed paths with a diff line holding the query, case-insensitively; paths and hunk headers
-    // are not searched.
-    QStringList diffMatches() const;
-    // The selected worktree's notes on the file, every status.
-    QList<ReviewNote> notesOnFile(const QString& path) const;
-    // Notes are outdated only against the whole current diff of the worktree.
-    NoteGroups noteGroups() const;
-    // Counts leave resolved notes out.
-    qsizetype fileNoteCount(const QString& path) const;
-    qsizetype worktreeNoteCount(const QString& worktree) const;
     // The repository's sessions, made once by the factory the model was given; none without one.
     SessionAccess* sessions() const;
-    // The selection of the worktree's active running session, unless it is only white space.
-    std::optional<QString> terminalSelection() const;
-    // The worktree's sessions that take requests, its agent session first.
-    QList<SessionAccess::Session*> requestTargets() const;
-    // The first session of the repository, any worktree, that waits for a permission answer.
-    SessionAccess::Session* sessionAwaitingPermission() const;
-    // The most urgent state of the worktree's own agents: waiting over busy; none when they are idle,
-    // unknown or absent.
-    std::optional<AgentState> worktreeAgentState(const QString& worktree) const;
     bool hasDiverged() const;
     QString pullFailureRequest(const QString& message) const;
     // The first worktree that has the branch checked out.
@@ -175,10 +132,6 @@ class RepositoryState : public QObject {
     void setDefaultBase(const std::optional<QString>& base);
     bool isLoading() const;
     void setIsLoading(bool loading);
-    // Tells observers on every assignment.
-    const ReviewRecord& record() const;
-    void setRecord(const ReviewRecord& record);
-    const RoundView& roundView() const;
     bool hasLoaded() const;
     void setHasLoaded(bool loaded);
     const std::optional<QString>& pendingWorktree() const;
@@ -187,15 +140,12 @@ class RepositoryState : public QObject {
     void setChangesAreCurrent(bool current);
     // The running operation's label, the last error and the last notice.
     OperationStatus& status() const;
-    // The review: its selection, commit box, notes being written and focus.
+    // The review: its record and round view, selection, commit box, notes being written and focus.
     ReviewState& reviewState() const;
     HistoryModel* history() const;
     // How the model's windows present it.
     WindowPresentation* presentation() const;
     ReviewStore& store() const;
-    // Whether a save of the record is on its way to the file (saves are coalesced and written off the
-    // main thread). Not observed; recordSaved() tells when the file has caught up.
-    bool isSavingRecord() const;
     // The current watcher; none before start. Tells observers on every replacement.
     const void* watcher() const;
     // The running refresh loop, by its number; absent while no load is wanted.
@@ -226,10 +176,6 @@ class RepositoryState : public QObject {
     void usesLFSChanged();
     void defaultBaseChanged();
     void isLoadingChanged();
-    void recordChanged();
-    // The file holds the record as it was at the last change, or the save failed and says so.
-    void recordSaved();
-    void roundViewChanged();
     void hasLoadedChanged();
     void pendingWorktreeChanged();
     void changesAreCurrentChanged();

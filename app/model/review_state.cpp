@@ -6,6 +6,22 @@
 
 namespace corvask {
 
+void ReviewState::setSources(const RepositoryState* repository, const FileFingerprints* fingerprints,
+                             const bool* savingRecord) {
+    m_repository = repository;
+    m_fingerprints = fingerprints;
+    m_savingRecord = savingRecord;
+}
+
+void ReviewState::setRecord(const ReviewRecord& record) {
+    m_record = record;
+    Q_EMIT recordChanged();
+}
+
+bool ReviewState::setRoundView(const RoundView& view) {
+    return assignChanged(this, m_roundView, view, &ReviewState::roundViewChanged);
+}
+
 void ReviewState::setIsReviewing(bool reviewing) {
     assignChanged(this, m_isReviewing, reviewing, &ReviewState::isReviewingChanged);
     if (!reviewing) Q_EMIT reviewClosed();

@@ -5,27 +5,40 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
 #include "app/model/resolved_notes.h"
+#include "app/model/round_view.h"
+#include "app/model/session_access.h"
 #include "kit/git/diff_syntax.h"
 #include "kit/git/file_syntax.h"
 #include "kit/git/line_ref.h"
 #include "kit/review/discard_record.h"
+#include "kit/review/review_note.h"
+#include "kit/review/review_record.h"
+#include "kit/review/round.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <optional>
 
 namespace corvask {
 
+class FileChanges;
+class FileFingerprints;
+class RepositoryState;
 class ReviewOperations;
+struct DiffSection;
+struct NoteGroups;
+enum class DiffScope;
 
-// What the review of the selected worktree shows and what the user has chosen in it: the line
-// selection, the commit box, the draft note, the focused file, hunk and note, the hunk being edited,
-// the last discard and resolve. Only the model writes it, except what a setter's comment says the
-// user sets. A setter tells observers only when the value changes, except where its declaration says
-// so. Main thread only.
+// What the review of the selected worktree shows and what the user has chosen in it: the review
+// record and the round view, the line selection, the commit box, the draft note, the focused file, hunk and
+// note, the hunk being edited, the last discard and resolve. Only the model writes it, except what a setter's
+// comment says the user sets. A setter tells observers only when the value changes, except where its
+// declaration says so. Main thread only.
 class ReviewState : public QObject {
     Q_OBJECT
 
@@ -33,6 +46,12 @@ class ReviewState : public QObject {
     // What the model does with the review, and the review's mutations.
     ReviewOperations& operations() const { return *m_operations; }
 
+    // Tells observers on every assignment.
+    const ReviewRecord& record() const { return m_record; }
+    // Whether a save of the record is on its way to the file (saves are coalesced and written off the
+    // main thread). Not observed; recordSaved() tells when the file has caught up.
+    bool isSavingRecord() const { return *m_savingRecord; }
+    const RoundView& roundView() const { return m_roundView; }
     // Every assignment of false is also told by reviewClosed. The user opens and closes the review.
     bool isReviewing() const { return m_isReviewing; }
     void setIsReviewing(bool reviewing);
@@ -77,6 +96,49 @@ class ReviewState : public QObject {
     // File versions the highlighting has parsed so far. Not observed.
     quint64 syntaxParseCount() const { return m_syntaxParseCount; }
 
+    // The selected worktree's scope in the record; uncommitted when it has none.
+    DiffScope scope() const;
+    // The selected worktree's base branch in the record, else the default base.
+    std::optional<QString> base() const;
+    // The selected worktree's records, newest first.
+    QList<DiscardRecord> discards() const;
+    // The selected worktree's notes, in record order.
+    QList<ReviewNote> worktreeNotes() const;
+    // Requested or verifying notes whose line stands in the staged diff as the note saw it.
+    QList<ReviewNote> notesInStagedChanges() const;
+    bool isNoteInStagedChanges(const ReviewNote& note) const;
+    // The selected worktree's rounds, oldest first.
+    QList<Round> rounds() const;
+    // The branch scope and a review since a round or commit show each file as one review part.
+    bool showsReviewPart() const;
+    // The file's parts as the diff shows them, empty ones left out.
+    QList<DiffSection> sections(const FileChanges& file) const;
+    // Viewed while the stored mark equals the file's fingerprint; a changed file's mark lapses.
+    bool isViewed(const FileChanges& file) const;
+    bool changedSinceViewed(const FileChanges& file) const;
+    // A path no longer among the changes counts as viewed.
+    bool isViewedPath(const QString& path) const;
+    // Changed paths with a diff line holding the query, case-insensitively; paths and hunk headers
+    // are not searched.
+    QStringList diffMatches() const;
+    // The selected worktree's notes on the file, every status.
+    QList<ReviewNote> notesOnFile(const QString& path) const;
+    // Notes are outdated only against the whole current diff of the worktree.
+    NoteGroups noteGroups() const;
+    // Counts leave resolved notes out.
+    qsizetype fileNoteCount(const QString& path) const;
+    qsizetype worktreeNoteCount(const QString& worktree) const;
+    // Whether a session of the selected worktree (shared ones included) has a busy agent.
+    bool isAgentWorking() const;
+    // The selection of the worktree's active running session, unless it is only white space.
+    std::optional<QString> terminalSelection() const;
+    // The worktree's sessions that take requests, its agent session first.
+    QList<SessionAccess::Session*> requestTargets() const;
+    // The first session of the repository, any worktree, that waits for a permission answer.
+    SessionAccess::Session* sessionAwaitingPermission() const;
+    // The most urgent state of the worktree's own agents: waiting over busy; none when they are idle,
+    // unknown or absent.
+    std::optional<AgentState> worktreeAgentState(const QString& worktree) const;
     // None until the file part is highlighted.
     std::optional<LineTokens> lineSyntax(const QString& path, DiffPart part, const DiffLine& line) const;
     qsizetype selectedLineCount() const;
@@ -84,6 +146,10 @@ class ReviewState : public QObject {
     bool hasSelectedLines() const;
 
   Q_SIGNALS:
+    void recordChanged();
+    // The file holds the record as it was at the last change, or the save failed and says so.
+    void recordSaved();
+    void roundViewChanged();
     void isReviewingChanged();
     // Review is not shown, or no longer: the terminal shows again and the history stops its reads.
     void reviewClosed();
@@ -110,6 +176,15 @@ class ReviewState : public QObject {
     explicit ReviewState(QObject* parent) : QObject(parent) {}
 
     void setOperations(ReviewOperations* operations) { m_operations = operations; }
+    // What the reads take from the rest of the model: the selected worktree, its changes and their
+    // fingerprints, the default base, the sessions and the find query; and whether a save runs.
+    void setSources(const RepositoryState* repository, const FileFingerprints* fingerprints,
+                    const bool* savingRecord);
+    void setRecord(const ReviewRecord& record);
+    // The record for the model to change in place; it tells the observers itself.
+    ReviewRecord& editedRecord() { return m_record; }
+    // Whether the view changed.
+    bool setRoundView(const RoundView& view);
     void setSelectionMarks(const QHash<PartKey, QString>& marks);
     void setIgnoresWhitespace(bool ignores);
     void setSyntax(const QHash<PartKey, DiffSyntax>& syntax);
@@ -121,6 +196,11 @@ class ReviewState : public QObject {
     bool assignSelectionMarksQuietly(QHash<PartKey, QString> marks);
 
     ReviewOperations* m_operations = nullptr;
+    const RepositoryState* m_repository = nullptr;
+    const FileFingerprints* m_fingerprints = nullptr;
+    const bool* m_savingRecord = nullptr;
+    ReviewRecord m_record;
+    RoundView m_roundView = RoundView::all();
     bool m_isReviewing = false;
     std::optional<DiscardRecord> m_lastDiscard;
     std::optional<ResolvedNotes> m_lastResolved;

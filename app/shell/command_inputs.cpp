@@ -45,9 +45,9 @@ Announcer announcer(CommandInput input) {
     case CommandInput::tracking:
         return {.model = &M::trackingChanged};
     case CommandInput::record:
-        return {.model = &M::recordChanged};
+        return {.review = &R::recordChanged};
     case CommandInput::roundView:
-        return {.model = &M::roundViewChanged};
+        return {.review = &R::roundViewChanged};
     case CommandInput::reviewing:
         return {.review = &R::isReviewingChanged};
     case CommandInput::hidesTerminal:

@@ -1,6 +1,7 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/platform/file_manager.h"
 #include "app/shell/command_registry.h"
@@ -68,9 +69,11 @@ QList<Command> CommandTables::repository() {
          .paletteRank = 470},
         {.id = I::stashChanges,
          .title = QObject::tr("Stash Changes\u2026"),
-         .isEnabled = modelRule(
-             CommandInput::record | CommandInput::worktree | CommandInput::changes,
-             [](const Model& m) { return m.scope() == DiffScope::uncommitted && !m.changes().isEmpty(); }),
+         .isEnabled = modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes,
+                                [](const Model& m) {
+                                    return m.reviewState().scope() == DiffScope::uncommitted &&
+                                           !m.changes().isEmpty();
+                                }),
          .run = onModel([](Model& m) { m.presentation()->setAsksToStash(true); }),
          .paletteRank = 480},
         {.id = I::popStash,

@@ -32,12 +32,12 @@ Rule anyChanges() {
 Rule anyOpenNotes() {
     return modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes |
                          CommandInput::changesAreCurrent | CommandInput::roundView,
-                     [](const Model& m) { return !m.noteGroups().open.isEmpty(); });
+                     [](const Model& m) { return !m.reviewState().noteGroups().open.isEmpty(); });
 }
 
 Rule anyUnsentNotes() {
     return modelRule(CommandInput::record | CommandInput::worktree, [](const Model& m) {
-        const QList<ReviewNote> notes = m.worktreeNotes();
+        const QList<ReviewNote> notes = m.reviewState().worktreeNotes();
         return std::any_of(notes.begin(), notes.end(),
                            [](const ReviewNote& note) { return note.status == ReviewNote::Status::open; });
     });
@@ -45,11 +45,11 @@ Rule anyUnsentNotes() {
 
 // The marks are kept in the record, against the changes' fingerprints.
 Rule anyViewedFile() {
-    return modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes,
-                     [](const Model& m) {
-                         return std::any_of(m.changes().begin(), m.changes().end(),
-                                            [&m](const FileChanges& file) { return m.isViewed(file); });
-                     });
+    return modelRule(
+        CommandInput::record | CommandInput::worktree | CommandInput::changes, [](const Model& m) {
+            return std::any_of(m.changes().begin(), m.changes().end(),
+                               [&m](const FileChanges& file) { return m.reviewState().isViewed(file); });
+        });
 }
 
 Command reviewChord(ActionId id, const QString& title, int group, Rule rule, Action action) {
@@ -248,7 +248,7 @@ QList<Command> CommandTables::review() {
          .menu = menu,
          .group = 5,
          .isEnabled = modelRule(CommandInput::record | CommandInput::worktree,
-                                [](const Model& m) { return !m.rounds().isEmpty(); }),
+                                [](const Model& m) { return !m.reviewState().rounds().isEmpty(); }),
          .run = onModel([](Model& m) { m.askToClearRounds(); }),
          .paletteTitle = QObject::tr("Clear Rounds"),
          .paletteRank = 450},
@@ -292,13 +292,14 @@ QList<Command> CommandTables::review() {
         {.id = I::resolveOpenNotes,
          .title = QObject::tr("Resolve All Open Notes"),
          .isEnabled = anyOpenNotes(),
-         .run = onModel([](Model& m) { m.resolveNotes(m.noteGroups().open); }),
+         .run = onModel([](Model& m) { m.resolveNotes(m.reviewState().noteGroups().open); }),
          .paletteRank = 420},
         {.id = I::copyOpenNotes,
          .title = QObject::tr("Copy Open Notes as Markdown"),
          .isEnabled = anyOpenNotes(),
          .run = onModel([](Model& m) {
-             QGuiApplication::clipboard()->setText(NotesMarkdown::markdown(m.noteGroups().open));
+             QGuiApplication::clipboard()->setText(
+                 NotesMarkdown::markdown(m.reviewState().noteGroups().open));
          }),
          .paletteRank = 430},
     };

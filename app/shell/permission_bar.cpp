@@ -48,7 +48,7 @@ PermissionBar::PermissionBar(RepositoryModel* model, QWidget* parent)
 
 std::optional<AwaitingSession> PermissionBar::shownSession(RepositoryModel* model) {
     if (!model->reviewState().isReviewing() || !model->presentation()->hidesTerminal()) return std::nullopt;
-    const SessionAccess::Session* session = model->sessionAwaitingPermission();
+    const SessionAccess::Session* session = model->reviewState().sessionAwaitingPermission();
     if (!session) return std::nullopt;
     return AwaitingSession{session->id(), session->kind()};
 }

@@ -50,7 +50,7 @@ std::optional<QString> agentStateText(const std::optional<AgentState>& state) {
 }
 
 std::optional<qint64> unreadRound(const RepositoryModel* model, const QString& worktree) {
-    const std::optional<RoundArrival> arrival = model->record().arrival(worktree);
+    const std::optional<RoundArrival> arrival = model->reviewState().record().arrival(worktree);
     if (!arrival) return std::nullopt;
     return arrival->round.number;
 }
@@ -168,10 +168,11 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     add(m_review);
 
     for (auto changed : {&RepositoryModel::worktreesChanged, &RepositoryModel::selectedPathChanged,
-                         &RepositoryModel::recordChanged, &RepositoryModel::remoteNamesChanged,
-                         &RepositoryModel::branchChanged, &RepositoryModel::trackingChanged})
+                         &RepositoryModel::remoteNamesChanged, &RepositoryModel::branchChanged,
+                         &RepositoryModel::trackingChanged})
         connect(model, changed, this, &RepositoryToolbar::rebuild);
-    connect(&model->reviewState(), &ReviewState::isReviewingChanged, this, &RepositoryToolbar::rebuild);
+    for (auto changed : {&ReviewState::recordChanged, &ReviewState::isReviewingChanged})
+        connect(&model->reviewState(), changed, this, &RepositoryToolbar::rebuild);
     connect(&model->status(), &OperationStatus::operationChanged, this, &RepositoryToolbar::rebuild);
     for (auto changed : {&WindowPresentation::showsHistoryChanged, &WindowPresentation::hidesTerminalChanged})
         connect(model->presentation(), changed, this, &RepositoryToolbar::rebuild);
@@ -260,9 +261,9 @@ void RepositoryToolbar::rebuildWorktreeMenu() {
     m_worktreeMenu->clear();
     for (const Worktree& worktree : m_model->worktrees()) {
         const QString title = RepositoryWindow::worktreeTitle(worktree);
-        const QString text =
-            rowText(title, agentStateText(m_model->worktreeAgentState(worktree.path)),
-                    unreadRound(m_model, worktree.path), m_model->worktreeNoteCount(worktree.path));
+        const QString text = rowText(
+            title, agentStateText(m_model->reviewState().worktreeAgentState(worktree.path)),
+            unreadRound(m_model, worktree.path), m_model->reviewState().worktreeNoteCount(worktree.path));
         QAction* row = m_worktreeMenu->addAction(literal(text));
         row->setData(worktree.path);
         if (worktree.path == selected) {

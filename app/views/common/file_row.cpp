@@ -49,7 +49,7 @@ QString FileRow::name(const QString& path) {
 }
 
 bool FileRow::showsToggle() const {
-    return !model.showsReviewPart() && !model.reviewState().ignoresWhitespace();
+    return !model.reviewState().showsReviewPart() && !model.reviewState().ignoresWhitespace();
 }
 
 QString FileRow::summary() const {
@@ -78,7 +78,7 @@ FileRow::Layout FileRow::layout(const QRectF& rect) const {
     const qreal summaryWidth = TabularDigits::width(caption2, summary());
     parts.summary = QRectF(right - summaryWidth, inner.top(), summaryWidth, inner.height());
     right -= summaryWidth + spacing;
-    const qsizetype notes = model.fileNoteCount(file.path());
+    const qsizetype notes = model.reviewState().fileNoteCount(file.path());
     if (notes > 0) {
         const QFontMetricsF metrics(pillFont());
         const qreal width = TabularDigits::width(pillFont(), QString::number(notes)) + 10;
@@ -86,7 +86,7 @@ FileRow::Layout FileRow::layout(const QRectF& rect) const {
         parts.pill = QRectF(right - width, middle - height / 2, width, height);
         right -= width + spacing;
     }
-    if (model.changedSinceViewed(file)) {
+    if (model.reviewState().changedSinceViewed(file)) {
         const qreal size = 12;
         parts.mark = QRectF(right - size, middle - size / 2, size, size);
         right -= size + spacing;
@@ -108,7 +108,7 @@ std::optional<QString> FileRow::help(const QRectF& rect, const QPointF& point) c
     if (!parts.mark.isNull() && parts.mark.contains(point))
         return QStringLiteral("Changed since you viewed it");
     if (!parts.pill.isNull() && parts.pill.contains(point)) {
-        const qsizetype notes = model.fileNoteCount(file.path());
+        const qsizetype notes = model.reviewState().fileNoteCount(file.path());
         return notes == 1 ? QStringLiteral("1 open note") : QStringLiteral("%1 open notes").arg(notes);
     }
     return std::nullopt;
@@ -162,7 +162,7 @@ void FileRow::paint(QPainter* painter, const QRectF& rect, const QWidget* widget
         painter->setFont(pillFont());
         painter->setPen(Tokens::color(Color::onNote, widget));
         TabularDigits::paint(painter, parts.pill, Qt::AlignHCenter,
-                             QString::number(model.fileNoteCount(file.path())));
+                             QString::number(model.reviewState().fileNoteCount(file.path())));
     }
     painter->setFont(caption2);
     painter->setPen(Tokens::color(summaryColor(), widget));

@@ -63,11 +63,12 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
     });
 
     for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::generatedFilesChanged,
-                         &RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
                          &RepositoryState::hasLoadedChanged, &RepositoryState::selectedPathChanged,
                          &RepositoryState::conflictTextsChanged, &RepositoryState::conflictSidesChanged})
         connect(model, changed, this, &DiffArea::scheduleRebuild);
-    connect(&model->reviewState(), &ReviewState::ignoresWhitespaceChanged, this, &DiffArea::scheduleRebuild);
+    for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
+                         &ReviewState::ignoresWhitespaceChanged})
+        connect(&model->reviewState(), changed, this, &DiffArea::scheduleRebuild);
     connect(&model->status(), &OperationStatus::errorMessageChanged, this, &DiffArea::scheduleRebuild);
     connect(model->presentation(), &WindowPresentation::collapsedFilesChanged, this,
             &DiffArea::scheduleRebuild);
@@ -598,7 +599,8 @@ QRect DiffArea::targetRect(int row, Target target, bool right) const {
         return QRect(14, rect.bottom() - 10 - 24 + 1, width, 24);
     }
     case Target::readBranch: {
-        if (shape.kind != RowKind::emptyState || right || m_model->scope() != DiffScope::uncommitted)
+        if (shape.kind != RowKind::emptyState || right ||
+            m_model->reviewState().scope() != DiffScope::uncommitted)
             return {};
         return emptyStateParts(rect).link;
     }

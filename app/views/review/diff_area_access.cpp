@@ -46,7 +46,7 @@ PaintedRows::Row DiffArea::row(int index) const {
         row.focusable = true;
         row.name = QStringList{StatusBadge::word(file), file.path(), FileRow(model, file).summary()}.join(
             QStringLiteral(", "));
-        if (model.isViewed(file)) row.name += QStringLiteral(", viewed");
+        if (model.reviewState().isViewed(file)) row.name += QStringLiteral(", viewed");
         row.expanded = !model.presentation()->collapsedFiles().contains(file.path());
         row.selected = model.reviewState().focusedFile() == file.path();
         break;

@@ -304,8 +304,8 @@ void DiffArea::paintHalf(QPainter& painter, int rowIndex, bool right, const QRec
 }
 
 QString DiffArea::emptyTitle() const {
-    return m_model->scope() == DiffScope::uncommitted ? QStringLiteral("Nothing to review")
-                                                      : QStringLiteral("No changes");
+    return m_model->reviewState().scope() == DiffScope::uncommitted ? QStringLiteral("Nothing to review")
+                                                                    : QStringLiteral("No changes");
 }
 
 DiffArea::EmptyStateParts DiffArea::emptyStateParts(const QRect& rect) const {
@@ -342,7 +342,7 @@ void DiffArea::paintEmptyState(QPainter& painter, const QRect& rect) {
     painter.drawText(
         parts.text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
         QStringLiteral("Start an agent in the panel on the left. Its changes appear here as it works."));
-    if (m_model->scope() != DiffScope::uncommitted) return;
+    if (m_model->reviewState().scope() != DiffScope::uncommitted) return;
     const bool hot = m_hovered.target == Target::readBranch;
     QFont link = Font::style(TextStyle::body);
     link.setUnderline(hot);

@@ -32,7 +32,7 @@ QString DiffRows::draftAnchorOf(const RepositoryState& model) {
 }
 
 void DiffRows::readNotes() {
-    for (const ReviewNote& note : m_model->worktreeNotes())
+    for (const ReviewNote& note : m_model->reviewState().worktreeNotes())
         m_notesByPath[note.path].append(note);
     m_draftAnchor = draftAnchorOf(*m_model);
 }

@@ -85,7 +85,7 @@ bool FileHeader::folded() const {
 }
 
 bool FileHeader::viewed() const {
-    return model.isViewed(file);
+    return model.reviewState().isViewed(file);
 }
 
 bool FileHeader::showsCounts() const {
@@ -93,13 +93,15 @@ bool FileHeader::showsCounts() const {
 }
 
 bool FileHeader::showsStage() const {
-    if (model.showsReviewPart() || model.reviewState().ignoresWhitespace() || file.isConflicted())
+    if (model.reviewState().showsReviewPart() || model.reviewState().ignoresWhitespace() ||
+        file.isConflicted())
         return false;
     return file.unstaged || file.isUntracked;
 }
 
 bool FileHeader::showsUnstage() const {
-    if (model.showsReviewPart() || model.reviewState().ignoresWhitespace() || file.isConflicted())
+    if (model.reviewState().showsReviewPart() || model.reviewState().ignoresWhitespace() ||
+        file.isConflicted())
         return false;
     return file.staged.has_value();
 }
@@ -173,7 +175,7 @@ FileHeader::Layout FileHeader::layout(const QRectF& rect, bool actionsShown) con
         removedWidth = TabularDigits::width(digits, removedText(counts));
         tail += spacing + addedWidth + 4 + removedWidth;
     }
-    const bool changed = model.changedSinceViewed(file);
+    const bool changed = model.reviewState().changedSinceViewed(file);
     const QFontMetricsF small(captionWeighted(QFont::DemiBold, TextStyle::caption2));
     const qreal changedWidth = changed ? small.horizontalAdvance(changedText) + 12 : 0;
     if (changed) tail += spacing + changedWidth;
@@ -306,7 +308,7 @@ void FileHeader::act(RepositoryState* model, const FileChanges& file, Control co
         model->reviewOperations().openInEditor(fileUrl(*model, file.path()), editorLine(file));
         break;
     case Control::viewed:
-        model->reviewOperations().setViewed({file}, !model->isViewed(file));
+        model->reviewOperations().setViewed({file}, !model->reviewState().isViewed(file));
         break;
     case Control::none:
         break;

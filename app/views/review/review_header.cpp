@@ -104,12 +104,13 @@ ReviewHeader::ReviewHeader(RepositoryState* model, QWidget* parent) : QWidget(pa
         if (m_model) m_model->reviewOperations().openReview();
     });
 
-    for (auto changed : {&RepositoryState::selectedPathChanged, &RepositoryState::recordChanged,
-                         &RepositoryState::defaultBaseChanged, &RepositoryState::roundViewChanged,
+    for (auto changed : {&RepositoryState::selectedPathChanged, &RepositoryState::defaultBaseChanged,
                          &RepositoryState::pendingOperationChanged, &RepositoryState::rebaseProgressChanged,
                          &RepositoryState::isLoadingChanged, &RepositoryState::changesChanged})
         connect(model, changed, this, &ReviewHeader::follow);
-    connect(&model->reviewState(), &ReviewState::ignoresWhitespaceChanged, this, &ReviewHeader::follow);
+    for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
+                         &ReviewState::ignoresWhitespaceChanged})
+        connect(&model->reviewState(), changed, this, &ReviewHeader::follow);
     connect(model->presentation(), &WindowPresentation::confirmsClearRoundsChanged, this,
             &ReviewHeader::confirmClear);
     follow();
@@ -159,7 +160,7 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
             if (owner) owner->reviewOperations().setScope(scope);
         });
         action->setCheckable(true);
-        action->setChecked(m_model->scope() == scope);
+        action->setChecked(m_model->reviewState().scope() == scope);
         picker->addAction(action);
     }
     menu->addSeparator();
@@ -168,7 +169,7 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
     });
     hide->setCheckable(true);
     hide->setChecked(m_model->reviewState().ignoresWhitespace());
-    if (m_model->scope() == DiffScope::branch) {
+    if (m_model->reviewState().scope() == DiffScope::branch) {
         QMenu* bases = menu->addMenu(QStringLiteral("Base Branch"));
         for (const QString& name : m_model->branches())
             bases->addAction(literalTitle(name), menu, [owner, name] {
@@ -186,7 +187,7 @@ QMenu* ReviewHeader::roundsMenu(QWidget* parent) {
     menu->addAction(QStringLiteral("All Changes"), menu, [owner] {
         if (owner) owner->reviewOperations().setRoundView(RoundView::all());
     });
-    const QList<Round> rounds = m_model->rounds();
+    const QList<Round> rounds = m_model->reviewState().rounds();
     if (rounds.isEmpty())
         menu->addAction(QStringLiteral("A round is recorded each time an agent finishes"))->setEnabled(false);
     for (auto round = rounds.crbegin(); round != rounds.crend(); ++round)
@@ -206,15 +207,16 @@ QMenu* ReviewHeader::roundsMenu(QWidget* parent) {
 
 void ReviewHeader::follow() {
     if (!m_model) return;
-    m_compare->setText(compareLabel(m_model->scope(), m_model->base()));
+    m_compare->setText(compareLabel(m_model->reviewState().scope(), m_model->reviewState().base()));
     m_compare->setAccessibleName(m_compare->text());
     m_compare->updateGeometry();
-    m_roundsLabel->setText(roundLabel(m_model->roundView()));
+    m_roundsLabel->setText(roundLabel(m_model->reviewState().roundView()));
     m_roundsLabel->setAccessibleName(m_roundsLabel->text());
-    m_roundsLabel->setInk(m_model->roundView().isAll() ? Color::inkSecondary : Color::ink);
+    m_roundsLabel->setInk(m_model->reviewState().roundView().isAll() ? Color::inkSecondary : Color::ink);
     m_roundsLabel->updateGeometry();
     m_whitespace->setVisible(m_model->reviewState().ignoresWhitespace());
-    const std::optional<RoundArrival> arrived = m_model->record().arrival(m_model->selectedPath());
+    const std::optional<RoundArrival> arrived =
+        m_model->reviewState().record().arrival(m_model->selectedPath());
     m_arrival->setVisible(arrived.has_value());
     if (arrived) {
         m_arrival->setText(QStringLiteral("R") + QString::number(arrived->round.number) +
@@ -228,7 +230,7 @@ void ReviewHeader::follow() {
     m_spinnerBox->setVisible(m_model->isLoading());
     int viewed = 0;
     for (const FileChanges& file : m_model->changes())
-        if (m_model->isViewed(file)) ++viewed;
+        if (m_model->reviewState().isViewed(file)) ++viewed;
     m_progress->setCounts(viewed, int(m_model->changes().size()));
     arrange();
 }
@@ -307,7 +309,8 @@ void ReviewHeader::confirmClear() {
         *box, QStringLiteral("Clear the rounds of this worktree?"),
         QStringLiteral(
             "The diff goes back to all changes, and the next round is R1. This cannot be undone."));
-    QPushButton* clear = box->addButton(clearTitle(m_model->rounds().size()), QMessageBox::DestructiveRole);
+    QPushButton* clear =
+        box->addButton(clearTitle(m_model->reviewState().rounds().size()), QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
     QPointer<RepositoryState> owner = m_model;

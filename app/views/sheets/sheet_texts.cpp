@@ -2,6 +2,7 @@
 
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 
 namespace corvask::SheetTexts {
 
@@ -40,7 +41,7 @@ QString upstream(const RepositoryState& model) {
 }
 
 bool agentAtWork(RepositoryState& model) {
-    return model.worktreeAgentState(model.selectedPath()).has_value();
+    return model.reviewState().worktreeAgentState(model.selectedPath()).has_value();
 }
 
 QString agentWarning() {

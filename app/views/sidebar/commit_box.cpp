@@ -130,10 +130,11 @@ CommitBox::CommitBox(RepositoryState* model, QWidget* parent) : QWidget(parent),
     connect(m_amendCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_updating) m_model->reviewState().setAmend(on);
     });
-    for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::recordChanged,
-                         &RepositoryState::stashCountChanged, &RepositoryState::canUndoLastCommitChanged})
+    for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::stashCountChanged,
+                         &RepositoryState::canUndoLastCommitChanged})
         connect(model, changed, this, &CommitBox::refresh);
-    connect(&model->reviewState(), &ReviewState::commitMessageChanged, this, &CommitBox::refresh);
+    for (auto changed : {&ReviewState::commitMessageChanged, &ReviewState::recordChanged})
+        connect(&model->reviewState(), changed, this, &CommitBox::refresh);
     connect(&model->reviewState(), &ReviewState::amendChanged, this, [this] {
         refresh();
         // A changed switch fills an empty message with the last commit's, for editing.
@@ -253,7 +254,8 @@ void CommitBox::updateMenu() {
     QAction* stash = m_menu->addAction(QStringLiteral("Stash Changes\u2026"), this, [target] {
         if (target) target->presentation()->setAsksToStash(true);
     });
-    stash->setEnabled(m_model->scope() == DiffScope::uncommitted && !m_model->changes().isEmpty());
+    stash->setEnabled(m_model->reviewState().scope() == DiffScope::uncommitted &&
+                      !m_model->changes().isEmpty());
     const qint64 stashes = m_model->stashCount();
     QAction* pop =
         m_menu->addAction(stashes < 2 ? QStringLiteral("Pop Stash")

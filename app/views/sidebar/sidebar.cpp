@@ -60,17 +60,17 @@ Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_m
     m_commitBox = new CommitBox(model, this);
     column->addWidget(m_commitBox);
 
-    for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::recordChanged,
-                         &RepositoryState::hasLoadedChanged, &RepositoryState::roundViewChanged,
+    for (auto changed : {&RepositoryState::changesChanged, &RepositoryState::hasLoadedChanged,
                          &RepositoryState::commitsChanged, &RepositoryState::selectedPathChanged,
                          &RepositoryState::changesAreCurrentChanged})
         connect(model, changed, m_list, &SidebarList::scheduleRebuild);
-    connect(&model->reviewState(), &ReviewState::ignoresWhitespaceChanged, m_list,
-            &SidebarList::scheduleRebuild);
-    for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::selectedPathChanged})
-        connect(model, changed, this, &Sidebar::updateCommitBox);
-    connect(&model->reviewState(), &ReviewState::ignoresWhitespaceChanged, this, &Sidebar::updateCommitBox);
+    for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
+                         &ReviewState::ignoresWhitespaceChanged})
+        connect(&model->reviewState(), changed, m_list, &SidebarList::scheduleRebuild);
+    connect(model, &RepositoryState::selectedPathChanged, this, &Sidebar::updateCommitBox);
+    for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
+                         &ReviewState::ignoresWhitespaceChanged})
+        connect(&model->reviewState(), changed, this, &Sidebar::updateCommitBox);
     for (auto changed : {&ReviewState::focusedFileChanged, &ReviewState::focusedNoteChanged})
         connect(&model->reviewState(), changed, m_list->viewport(), qOverload<>(&QWidget::update));
     m_list->rebuild();
@@ -142,7 +142,7 @@ void Sidebar::updateCommitBox() {
 }
 
 bool Sidebar::showsCommitBox() const {
-    return !m_model->showsReviewPart() && !m_model->reviewState().ignoresWhitespace();
+    return !m_model->reviewState().showsReviewPart() && !m_model->reviewState().ignoresWhitespace();
 }
 
 void Sidebar::splitVisible(QList<FileChanges>& toReview, QList<FileChanges>& viewed) const {
@@ -150,7 +150,7 @@ void Sidebar::splitVisible(QList<FileChanges>& toReview, QList<FileChanges>& vie
     const QString needle = showsFilter(changes.size()) ? trimmedFilter(m_filter) : QString();
     for (const FileChanges& file : changes) {
         if (!needle.isEmpty() && !file.path().contains(needle, Qt::CaseInsensitive)) continue;
-        (m_model->isViewed(file) ? viewed : toReview).append(file);
+        (m_model->reviewState().isViewed(file) ? viewed : toReview).append(file);
     }
 }
 
@@ -180,7 +180,7 @@ QList<FileChanges> Sidebar::viewedFiles() const {
 
 std::optional<QString> Sidebar::emptyText() const {
     if (!m_model->changes().isEmpty() || !m_model->hasLoaded()) return std::nullopt;
-    switch (m_model->scope()) {
+    switch (m_model->reviewState().scope()) {
     case DiffScope::uncommitted:
         return QStringLiteral("No uncommitted changes.");
     case DiffScope::staged:
@@ -318,7 +318,7 @@ void Sidebar::confirmDeleteNotes() {
 
 void Sidebar::forgetDiscards() {
     m_forgettingDiscards = true;
-    const qsizetype count = m_model->discards().size();
+    const qsizetype count = m_model->reviewState().discards().size();
     const QString title = count == 1 ? QStringLiteral("Forget 1 discarded change?")
                                      : QStringLiteral("Forget %1 discarded changes?").arg(count);
     confirm(

@@ -172,7 +172,7 @@ void SidebarList::rebuild() {
             append(Kind::commit, callout + 2 * rowPaddingY, i);
     }
 
-    const NoteGroups groups = model->noteGroups();
+    const NoteGroups groups = model->reviewState().noteGroups();
     const qreal noteHeight = NoteRow::height();
     QList<ReviewNote> unsent;
     if (!groups.open.isEmpty()) {
@@ -198,7 +198,7 @@ void SidebarList::rebuild() {
             }
     }
 
-    const QList<DiscardRecord> discards = model->discards();
+    const QList<DiscardRecord> discards = model->reviewState().discards();
     if (!discards.isEmpty()) {
         m_headers.append(Sidebar::sectionHeader(QStringLiteral("Discarded"), discards.size(), std::nullopt,
                                                 m_sidebar->discardActions(discards.size())));
@@ -346,8 +346,8 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
     }
     case Kind::commit: {
         const CommitSummary& commit = m_commits[item.index];
-        RowHover::paint(&painter, rect, model->roundView() == RoundView::sinceCommit(commit), isHovered,
-                        this);
+        RowHover::paint(&painter, rect, model->reviewState().roundView() == RoundView::sinceCommit(commit),
+                        isHovered, this);
         const QRectF inner = rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY);
         QFont hash = Font::codeSmall();
         painter.setFont(hash);

@@ -59,14 +59,15 @@ PaintedRows::Row SidebarList::row(int index) const {
     case Kind::file: {
         const FileChanges& file = m_files[item.index];
         const FileRow shown(model, file);
-        const qsizetype notes = model.fileNoteCount(file.path());
-        row.name = joined({StatusBadge::word(file), file.path(), shown.summary(),
-                           model.changedSinceViewed(file) ? QStringLiteral("changed since viewed")
-                           : model.isViewed(file)         ? QStringLiteral("viewed")
-                                                          : QString(),
-                           notes == 1  ? QStringLiteral("1 open note")
-                           : notes > 1 ? QStringLiteral("%1 open notes").arg(notes)
-                                       : QString()});
+        const qsizetype notes = model.reviewState().fileNoteCount(file.path());
+        row.name =
+            joined({StatusBadge::word(file), file.path(), shown.summary(),
+                    model.reviewState().changedSinceViewed(file) ? QStringLiteral("changed since viewed")
+                    : model.reviewState().isViewed(file)         ? QStringLiteral("viewed")
+                                                                 : QString(),
+                    notes == 1  ? QStringLiteral("1 open note")
+                    : notes > 1 ? QStringLiteral("%1 open notes").arg(notes)
+                                : QString()});
         row.selected = model.reviewState().focusedFile() == file.path();
         row.level = 1;
         break;
@@ -77,7 +78,7 @@ PaintedRows::Row SidebarList::row(int index) const {
                            commit.date.isValid()
                                ? RelativeTime::string(commit.date, MinuteTicker::shared().now(), QLocale())
                                : QString()});
-        row.selected = model.roundView() == RoundView::sinceCommit(commit);
+        row.selected = model.reviewState().roundView() == RoundView::sinceCommit(commit);
         row.level = 1;
         break;
     }

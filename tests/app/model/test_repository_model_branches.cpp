@@ -306,7 +306,7 @@ class RepositoryModelBranchesTest : public QObject {
                  QStringLiteral("topic is staged as one change. Read it, then commit."));
         QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("Squash topic"));
         QVERIFY(model->reviewState().isReviewing());
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
         QVERIFY(model->hasStagedChanges());
         synced.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
         model->reviewState().setCommitMessage(QStringLiteral("mine"));

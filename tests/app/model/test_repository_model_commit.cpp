@@ -3,6 +3,7 @@
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/review_state_writer.h"
 
 #include "kit/review/review_note.h"
 #include "kit/review/review_record.h"
@@ -171,7 +172,7 @@ class RepositoryModelCommitTest : public QObject {
         QCOMPARE(model->status().notice(),
                  QStringLiteral("The stash collided with changes here. Resolve the conflicts, or "
                                 "ask an agent. The stash stays in the list."));
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
         QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->conflictCount(), 1);
@@ -195,7 +196,7 @@ class RepositoryModelCommitTest : public QObject {
             model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Pop stash failed")),
             qPrintable(model->status().errorMessage().value_or(QString())));
         QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
         QVERIFY(!model->reviewState().isReviewing());
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("in the way\n"));
 
@@ -237,14 +238,14 @@ class RepositoryModelCommitTest : public QObject {
             note(QStringLiteral("a.txt"), Side::old, 3, QStringLiteral("2"), Status::requested),
             note(QStringLiteral("b.txt"), Side::new_, 1, QStringLiteral("ONE"), Status::requested),
         };
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes = QList<ReviewNote>{added} + unsettled + QList<ReviewNote>{removed};
         ReviewNote elsewhere = added;
         elsewhere.worktree = QStringLiteral("/elsewhere");
         record.notes.append(elsewhere);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
 
-        QCOMPARE(model->notesInStagedChanges(), (QList<ReviewNote>{added, removed}));
+        QCOMPARE(model->reviewState().notesInStagedChanges(), (QList<ReviewNote>{added, removed}));
         settle(*model);
     }
 };

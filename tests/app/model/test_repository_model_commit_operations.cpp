@@ -119,7 +119,7 @@ class RepositoryModelCommitOperationsTest : public QObject {
             QVERIFY(!topic.repo.git({"diff", "--cached", "--name-only"}).isEmpty());
         QCOMPARE(model->reviewState().isReviewing(), reviews);
         QCOMPARE(model->presentation()->showsHistory(), !reviews);
-        if (reviews) QCOMPARE(model->scope(), DiffScope::uncommitted);
+        if (reviews) QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
         settle(*model);
     }
 

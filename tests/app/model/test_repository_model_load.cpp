@@ -194,7 +194,7 @@ class RepositoryModelLoadTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         QCOMPARE(model->defaultBase(), std::nullopt);
-        QCOMPARE(model->base(), std::nullopt);
+        QCOMPARE(model->reviewState().base(), std::nullopt);
         run(model->setScope(DiffScope::branch));
         QVERIFY(model->commits().isEmpty());
         QCOMPARE(model->status().errorMessage(), std::nullopt);

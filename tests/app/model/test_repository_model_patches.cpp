@@ -127,7 +127,7 @@ class RepositoryModelPatchesTest : public QObject {
                  QStringLiteral("The diff is applied and staged. Read it, then commit."));
         QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
         QVERIFY(model->hasStagedChanges());
         settle(*model);
     }

@@ -74,7 +74,7 @@ class RepositoryModelRebaseControlTest : public QObject {
         QCOMPARE(model->status().notice(), QStringLiteral("The rebase stopped at a conflict in ") +
                                                clash.firstOnTopic.left(7) + stopTail);
         QVERIFY(model->reviewState().isReviewing());
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
 
         // Resolved, but a stale lock refuses: that is shown, and the stop follows.
         clash.resolve();

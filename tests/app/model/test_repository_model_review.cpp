@@ -2,6 +2,7 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
+#include "support/review_state_writer.h"
 
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
@@ -123,7 +124,7 @@ class RepositoryModelReviewTest : public QObject {
         model->compare(DiffScope::uncommitted);
         QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
-        QVERIFY(model->roundView().isAll());
+        QVERIFY(model->reviewState().roundView().isAll());
         QVERIFY(model->reviewState().selection().isEmpty());
         QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
@@ -162,15 +163,15 @@ class RepositoryModelReviewTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         const FileChanges file = changedFile(*model, QStringLiteral("a.txt"));
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.scopes.insert(repo.path(), DiffScope(scope));
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         if (sinceRound) model->assignRoundView(RoundView::since(Round{1, QStringLiteral("t"), {}, {}, {}}));
-        const QList<DiffSection> sections = model->sections(file);
+        const QList<DiffSection> sections = model->reviewState().sections(file);
         QCOMPARE(parts(sections), expected);
         if (expected.first() == DiffPart::review)
             QCOMPARE(sections.first().diff, reviewHoldsUnstaged ? *file.unstaged : *file.staged);
-        QCOMPARE(model->showsReviewPart(), expected.first() == DiffPart::review);
+        QCOMPARE(model->reviewState().showsReviewPart(), expected.first() == DiffPart::review);
         settle(*model);
     }
 
@@ -207,12 +208,12 @@ class RepositoryModelReviewTest : public QObject {
         QVERIFY(!model->presentation()->confirmsClearRounds());
         repo.write(QStringLiteral("a.txt"), "b\n");
         run(model->agentFinished(repo.path()));
-        QCOMPARE(model->rounds().size(), 1);
+        QCOMPARE(model->reviewState().rounds().size(), 1);
         model->askToClearRounds();
         QVERIFY(model->reviewState().isReviewing());
         QVERIFY(model->presentation()->confirmsClearRounds());
         // Asking does not open the review's round view: the arrival is still there.
-        QVERIFY(model->record().arrival(repo.path()));
+        QVERIFY(model->reviewState().record().arrival(repo.path()));
 
         Commit commit;
         commit.hash = repo.head();
@@ -221,7 +222,7 @@ class RepositoryModelReviewTest : public QObject {
         model->presentation()->setShowsHistory(true);
         run(model->reviewSinceCommit(commit));
         QVERIFY(!model->presentation()->showsHistory());
-        QCOMPARE(*model->roundView().commit(),
+        QCOMPARE(*model->reviewState().roundView().commit(),
                  (CommitSummary{commit.shortHash(), commit.subject, commit.date}));
         QCOMPARE(run(model->baseRevision()), commit.shortHash());
         settle(*model);
@@ -233,32 +234,32 @@ class RepositoryModelReviewTest : public QObject {
         const FileChanges a = changedFile(*model, QStringLiteral("a.txt"));
         // Unmarking in a worktree without marks still gives it a map, and saves.
         model->setViewed({a}, false);
-        QVERIFY(model->record().viewed.contains(repo.path()));
-        QTRY_VERIFY(!model->isSavingRecord());
+        QVERIFY(model->reviewState().record().viewed.contains(repo.path()));
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QVERIFY(ReviewStore(repo.path()).load().viewed.contains(repo.path()));
 
         model->setViewed({a}, true);
-        QVERIFY(model->isViewed(a));
-        QVERIFY(!model->changedSinceViewed(a));
+        QVERIFY(model->reviewState().isViewed(a));
+        QVERIFY(!model->reviewState().changedSinceViewed(a));
         repo.write(QStringLiteral("a.txt"), "a3\n");
         run(model->refresh());
         const FileChanges changed = changedFile(*model, QStringLiteral("a.txt"));
-        QVERIFY(!model->isViewed(changed));
-        QVERIFY(model->changedSinceViewed(changed));
-        QVERIFY(model->isViewedPath(QStringLiteral("gone.txt")));
+        QVERIFY(!model->reviewState().isViewed(changed));
+        QVERIFY(model->reviewState().changedSinceViewed(changed));
+        QVERIFY(model->reviewState().isViewedPath(QStringLiteral("gone.txt")));
 
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QFile::remove(model->store().url());
         model->setViewed({}, true);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QVERIFY(QFile::exists(model->store().url()));
 
         // Marking every file is one change of the record, so each view lays its rows out once.
-        QSignalSpy told(model.get(), &RepositoryModel::recordChanged);
+        QSignalSpy told(&model->reviewState(), &ReviewState::recordChanged);
         model->setViewed(model->changes(), true);
         QCOMPARE(told.size(), 1);
         for (const FileChanges& file : model->changes())
-            QVERIFY(model->isViewed(file));
+            QVERIFY(model->reviewState().isViewed(file));
         settle(*model);
     }
 
@@ -274,7 +275,7 @@ class RepositoryModelReviewTest : public QObject {
         QCOMPARE(stored(), QStringList{QStringLiteral("a.txt")});
         model->finishSavingRecord();
         QCOMPARE(stored(), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         settle(*model);
     }
 
@@ -343,12 +344,13 @@ class RepositoryModelReviewTest : public QObject {
         repo.git({QStringLiteral("add"), QStringLiteral("c.txt")});
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QVERIFY(model->diffMatches().isEmpty());
+        QVERIFY(model->reviewState().diffMatches().isEmpty());
         model->findInDiff();
         QVERIFY(model->reviewState().isReviewing());
         QVERIFY(model->presentation()->isFindingInDiff());
         model->presentation()->setDiffQuery(QStringLiteral("needle"));
-        QCOMPARE(model->diffMatches(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
+        QCOMPARE(model->reviewState().diffMatches(),
+                 (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
         model->focusAdjacentMatch(-1);
         QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("c.txt"));
         model->focusAdjacentMatch(1);
@@ -381,48 +383,49 @@ class RepositoryModelReviewTest : public QObject {
             record.notes.append(testNote(here, QStringLiteral("a.txt"), QString::fromLatin1(body)));
         record.notes.append(
             testNote(QStringLiteral("/elsewhere"), QStringLiteral("a.txt"), QStringLiteral("other")));
-        model->setRecord(record);
-        QCOMPARE(model->fileNoteCount(QStringLiteral("a.txt")), 4);
-        QCOMPARE(model->worktreeNoteCount(QStringLiteral("/elsewhere")), 1);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
+        QCOMPARE(model->reviewState().fileNoteCount(QStringLiteral("a.txt")), 4);
+        QCOMPARE(model->reviewState().worktreeNoteCount(QStringLiteral("/elsewhere")), 1);
 
         model->resolveNotes({record.notes.at(1), record.notes.at(3)});
         const ReviewNote added = testNote(here, QStringLiteral("b.txt"), QStringLiteral("new"));
-        ReviewRecord withNew = model->record();
+        ReviewRecord withNew = model->reviewState().record();
         withNew.notes.prepend(added);
         // Resolved ones do not count.
         withNew.notes.append(
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("done"), ReviewNote::Status::resolved));
-        model->setRecord(withNew);
-        QCOMPARE(model->fileNoteCount(QStringLiteral("a.txt")), 2);
-        QCOMPARE(model->worktreeNoteCount(here), 3);
+        ReviewStateWriter::setRecord(model->reviewState(), withNew);
+        QCOMPARE(model->reviewState().fileNoteCount(QStringLiteral("a.txt")), 2);
+        QCOMPARE(model->reviewState().worktreeNoteCount(here), 3);
 
         model->undoResolve();
         QCOMPARE(
-            bodies(model->record().notes),
+            bodies(model->reviewState().record().notes),
             (QStringList{QStringLiteral("new"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3"),
                          QStringLiteral("2"), QStringLiteral("other"), QStringLiteral("done")}));
         QCOMPARE(model->reviewState().lastResolved(), std::nullopt);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(here).load().notes.size(), 7);
-        QSignalSpy changes(model.get(), &RepositoryModel::recordChanged);
+        QSignalSpy changes(&model->reviewState(), &ReviewState::recordChanged);
         model->undoResolve();
         QCOMPARE(changes.count(), 0);
 
         // A note back in the record already is skipped.
-        model->resolveNotes({model->record().notes.at(1), model->record().notes.at(2)});
-        ReviewRecord readded = model->record();
+        model->resolveNotes(
+            {model->reviewState().record().notes.at(1), model->reviewState().record().notes.at(2)});
+        ReviewRecord readded = model->reviewState().record();
         readded.notes.append(model->reviewState().lastResolved()->notes.at(0).note);
-        model->setRecord(readded);
+        ReviewStateWriter::setRecord(model->reviewState(), readded);
         model->undoResolve();
-        QCOMPARE(model->record().notes.size(), 7);
-        QCOMPARE(model->record().notes.at(2).body, QStringLiteral("0"));
+        QCOMPARE(model->reviewState().record().notes.size(), 7);
+        QCOMPARE(model->reviewState().record().notes.at(2).body, QStringLiteral("0"));
 
         model->deleteNotes({added, testNote(here, QStringLiteral("a.txt"), QStringLiteral("unknown"))});
-        QCOMPARE(model->record().notes.size(), 6);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QCOMPARE(model->reviewState().record().notes.size(), 6);
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QFile::remove(model->store().url());
         model->deleteNotes({});
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(here).load().notes.size(), 6);
     }
 
@@ -517,7 +520,7 @@ class RepositoryModelReviewTest : public QObject {
         ReviewRecord record;
         record.notes = {testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("one")),
                         testNote(repo.path(), QStringLiteral("b.txt"), QStringLiteral("two"))};
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         model->focusAdjacentNote(-1);
         QCOMPARE(model->reviewState().focusedNote(), record.notes.at(1).id);
         QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("b.txt"));

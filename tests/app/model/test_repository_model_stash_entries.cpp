@@ -151,7 +151,7 @@ class RepositoryModelStashEntriesTest : public QObject {
         run(model->applyStash(entry, false));
         QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Apply stash failed")));
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
         QVERIFY(!model->reviewState().isReviewing());
         settle(*model);
     }

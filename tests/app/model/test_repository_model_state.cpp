@@ -84,7 +84,7 @@ QList<FieldCase> fieldCases() {
              later.label = QStringLiteral("Agent finished");
              m.assignRoundView(RoundView::since(later));
          },
-         &RepositoryModel::roundViewChanged},
+         nullptr, &ReviewState::roundViewChanged},
         {"focusedHunk (optional value)",
          [](RepositoryModel& m) {
              m.reviewState().setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 0});
@@ -113,7 +113,11 @@ QList<FieldCase> fieldCases() {
 // Fields that announce every assignment.
 QList<FieldCase> alwaysCases() {
     return {
-        {"record", [](RepositoryModel& m) { m.setRecord(m.record()); }, {}, &RepositoryModel::recordChanged},
+        {"record",
+         [](RepositoryModel& m) { ReviewStateWriter::setRecord(m.reviewState(), m.reviewState().record()); },
+         {},
+         nullptr,
+         &ReviewState::recordChanged},
         {"lastResolved",
          [](RepositoryModel& m) { m.reviewState().setLastResolved(std::nullopt); },
          {},
@@ -262,14 +266,14 @@ class RepositoryModelStateTest : public QObject {
 
     void baseComesFromTheRecordElseTheDefault() {
         auto model = makeModel(repo.path(), watchers);
-        QCOMPARE(model->base(), std::nullopt);
+        QCOMPARE(model->reviewState().base(), std::nullopt);
         model->setDefaultBase(QStringLiteral("main"));
-        QCOMPARE(model->base(), QStringLiteral("main"));
-        ReviewRecord record = model->record();
+        QCOMPARE(model->reviewState().base(), QStringLiteral("main"));
+        ReviewRecord record = model->reviewState().record();
         record.bases.insert(model->selectedPath(), QStringLiteral("develop"));
         record.bases.insert(QStringLiteral("/elsewhere"), QStringLiteral("other"));
-        model->setRecord(record);
-        QCOMPARE(model->base(), QStringLiteral("develop"));
+        ReviewStateWriter::setRecord(model->reviewState(), record);
+        QCOMPARE(model->reviewState().base(), QStringLiteral("develop"));
     }
 
     void conflictsCountByRecordOrByEitherDiff() {
@@ -301,9 +305,9 @@ class RepositoryModelStateTest : public QObject {
         ReviewStore(other.path()).save(record);
 
         auto model = makeModel(other.path(), watchers);
-        QCOMPARE(model->record().notes.size(), 1);
-        QCOMPARE(model->record().notes.first().id, open.id);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QCOMPARE(model->reviewState().record().notes.size(), 1);
+        QCOMPARE(model->reviewState().record().notes.first().id, open.id);
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(other.path()).load().notes.size(), 2);
         // Whether it is a worktree is for start to find out.
         QCOMPARE(model->selectedPath(), QStringLiteral("/not/a/worktree"));

@@ -101,9 +101,9 @@ class RepositoryModelSyntaxTest : public QObject {
             QMetaObject::invokeMethod(
                 model.get(),
                 [&model] {
-                    ReviewRecord record = model->record();
+                    ReviewRecord record = model->reviewState().record();
                     record.scopes.insert(model->selectedPath(), DiffScope::staged);
-                    model->setRecord(record);
+                    ReviewStateWriter::setRecord(model->reviewState(), record);
                 },
                 Qt::QueuedConnection);
         });

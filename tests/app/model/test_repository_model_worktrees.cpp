@@ -23,7 +23,7 @@ class RepositoryModelWorktreesTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         const int watchersMade = watchers.made.size();
-        QSignalSpy record(model.get(), &RepositoryModel::recordChanged);
+        QSignalSpy record(&model->reviewState(), &ReviewState::recordChanged);
         QSignalSpy changes(model.get(), &RepositoryModel::changesChanged);
         LoadCounter loads(*model);
         run(model->selectWorktree(linked.repo.path()));
@@ -31,7 +31,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(changes.count(), 0);
         QCOMPARE(loads.count, 0);
         QCOMPARE(watchers.made.size(), watchersMade);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, std::nullopt);
     }
 
@@ -60,8 +60,8 @@ class RepositoryModelWorktreesTest : public QObject {
         QCoro::Task<> selecting = model->selectWorktree(linked.linked);
         QVERIFY(!selecting.isReady());
         QCOMPARE(model->selectedPath(), linked.linked);
-        QCOMPARE(model->record().lastWorktree, linked.linked);
-        QVERIFY(model->roundView().isAll());
+        QCOMPARE(model->reviewState().record().lastWorktree, linked.linked);
+        QVERIFY(model->reviewState().roundView().isAll());
         QVERIFY(model->reviewState().selection().isEmpty());
         QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
         QVERIFY(model->changes().isEmpty());
@@ -76,7 +76,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(model->status().notice(), QStringLiteral("kept too"));
 
         run(std::move(selecting));
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, linked.linked);
         QVERIFY(model->changesAreCurrent());
         QVERIFY(model->changes().isEmpty()); // the linked worktree has no changes
@@ -119,7 +119,7 @@ class RepositoryModelWorktreesTest : public QObject {
         Linked linked;
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("old"));
         model->reviewState().setSelection(
             {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
@@ -129,8 +129,8 @@ class RepositoryModelWorktreesTest : public QObject {
         QVERIFY(!model->changesAreCurrent()); // until the load reads the new scope
         run(std::move(changing));
         QVERIFY(model->changesAreCurrent());
-        QCOMPARE(model->scope(), DiffScope::staged);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QCOMPARE(model->reviewState().scope(), DiffScope::staged);
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().scopes.value(linked.repo.path()), DiffScope::staged);
         QCOMPARE(model->status().notice(), std::nullopt);
         QVERIFY(model->reviewState().selection().isEmpty());
@@ -149,7 +149,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QVERIFY(!model->changesAreCurrent());
 
         run(model->selectWorktree(linked.linked));
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
     }
 };
 

@@ -259,7 +259,7 @@ class RealClaudeTest : public QObject {
         const qint64 toWorking = approval.elapsed();
         QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::idle, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->rounds().size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().rounds().size(), 1, 60000);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("alpha\n"));
         QCOMPARE(notices, (QList<bool>{true, false}));
 
@@ -283,9 +283,9 @@ class RealClaudeTest : public QObject {
         QVERIFY(waitForText(screen, QStringLiteral("Do you want to create c.txt")));
         QTest::qWait(answerPause);
         pressKey(view, Qt::Key_1, QStringLiteral("1"));
-        const bool recorded = waitFor([&] { return model->rounds().size() == 2; }, 60000);
+        const bool recorded = waitFor([&] { return model->reviewState().rounds().size() == 2; }, 60000);
         QVERIFY2(recorded, recorded ? "" : qPrintable(story(screen)));
-        const QList<Round> rounds = model->rounds();
+        const QList<Round> rounds = model->reviewState().rounds();
         QCOMPARE(
             repo.git({QStringLiteral("diff"), QStringLiteral("--name-only"), rounds[0].tree, rounds[1].tree})
                 .trimmed(),

@@ -156,12 +156,12 @@ class RequestBarTest : public QObject {
                                                          QStringLiteral("a"), QString(),
                                                          QStringLiteral("look here")});
         stub.model->saveDraftNote();
-        const QUuid note = stub.model->record().notes.constLast().id;
+        const QUuid note = stub.model->reviewState().record().notes.constLast().id;
         stub.model->sendOpenNotes();
         const std::optional<QString> held = stub.agent->pending();
         QVERIFY(held);
         QCOMPARE(stub.agent->pendingNotes(), QList<QUuid>{note});
-        QCOMPARE(stub.model->record().notes.constLast().status, ReviewNote::Status::requested);
+        QCOMPARE(stub.model->reviewState().record().notes.constLast().status, ReviewNote::Status::requested);
 
         // The quit stops the session; the model and its store go.
         const QUuid session = stub.agent->id();
@@ -186,7 +186,7 @@ class RequestBarTest : public QObject {
         const std::shared_ptr<TerminalSession> restored = store.session(session);
         QVERIFY(restored);
         QCOMPARE(restored->pending(), held);
-        QCOMPARE(model->record().notes.constLast().status, ReviewNote::Status::requested);
+        QCOMPARE(model->reviewState().record().notes.constLast().status, ReviewNote::Status::requested);
         SessionBody body(*model, store, restored, true, false, {});
         body.resize(500, 300);
         body.show();
@@ -198,7 +198,7 @@ class RequestBarTest : public QObject {
                  QStringLiteral("A request is waiting: Claude Code does not take pasted text right now."));
         body.findChild<QPushButton*>(QStringLiteral("dropRequest"))->click();
         QCOMPARE(restored->pending(), std::nullopt);
-        QCOMPARE(model->record().notes.constLast().status, ReviewNote::Status::open);
+        QCOMPARE(model->reviewState().record().notes.constLast().status, ReviewNote::Status::open);
         QVERIFY(waitFor([&] { return !body.findChild<QWidget*>(QStringLiteral("requestBar")); }));
         restored->stop();
         settle(*model);

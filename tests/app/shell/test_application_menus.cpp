@@ -4,6 +4,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/clone_request.h"
@@ -154,7 +155,7 @@ class ApplicationMenusTest : public QObject {
         QCOMPARE(undo->text(), QStringLiteral("Undo Discard"));
         undo->trigger();
         QTRY_COMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
-        QTRY_VERIFY(model->discards().isEmpty());
+        QTRY_VERIFY(model->reviewState().discards().isEmpty());
         QTRY_VERIFY(!model->status().operation());
         QVERIFY(!undo->isEnabled());
         Q_EMIT edit->aboutToShow();

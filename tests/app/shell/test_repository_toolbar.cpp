@@ -14,6 +14,7 @@
 #include "kit/review/review_note.h"
 #include "kit/review/review_record.h"
 #include "support/operation_status_writer.h"
+#include "support/review_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QAccessible>
@@ -261,11 +262,11 @@ class RepositoryToolbarTest : public QObject {
         QCOMPARE(toolbar.reviewToggle()->toolTip(),
                  QStringLiteral("Review the changes beside the terminal") + reviewChord);
 
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.addRound(Round{3, QStringLiteral("tree"), QStringLiteral("commit"),
                               QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
                         model->selectedPath(), true);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         QCOMPARE(toolbar.reviewToggle()->badge(), QStringLiteral("R3"));
         QCOMPARE(toolbar.reviewToggle()->toolTip(),
                  QStringLiteral("Round 3 arrived. Review what changed") + reviewChord);
@@ -307,7 +308,7 @@ class RepositoryToolbarTest : public QObject {
         sessions->add(idleAgent(SessionAccess::Kind::codex, linked.linked))->agentState = AgentState::waiting;
         sessions->add(idleAgent(SessionAccess::Kind::claude, model->selectedPath()));
         model->setSessions(std::move(sessions));
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         for (int note = 0; note < 2; ++note)
             record.notes.append(ReviewNote::make(linked.linked, QStringLiteral("a.txt"),
                                                  ReviewNote::Side::new_, 1, QStringLiteral("a"), {},
@@ -315,7 +316,7 @@ class RepositoryToolbarTest : public QObject {
         record.addRound(Round{3, QStringLiteral("tree"), QStringLiteral("commit"),
                               QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
                         linked.linked, true);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         WindowState windowState;
         RepositoryToolbar toolbar(model.get(), &windowState);
 
@@ -405,11 +406,11 @@ class RepositoryToolbarTest : public QObject {
         std::shared_ptr<TempRepo> origin = arrange(repo, QStringLiteral("ahead 2"));
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.addRound(Round{2, QStringLiteral("tree"), QStringLiteral("commit"),
                               QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
                         model->selectedPath(), true);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
         QDir().mkpath(folder);
         for (const bool reviewing : {false, true}) {

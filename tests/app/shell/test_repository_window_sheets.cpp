@@ -182,11 +182,11 @@ class RepositoryWindowSheetsTest : public QObject {
             }
             QApplication::setPalette(Tokens::palette(false));
         }
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
 
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
         change(false);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QVERIFY(testing::settle());
         QVERIFY(QFileInfo(file).size() > 0);
         if (!settings) QVERIFY(!window.sheets()->shown(Kind::errorAlert));
@@ -239,7 +239,7 @@ class RepositoryWindowSheetsTest : public QObject {
                                                     QStringLiteral("a"), QString(),
                                                     QStringLiteral("A new note.")});
         model->saveDraftNote();
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QVERIFY(!window.sheets()->shown(Kind::errorAlert));
         QCOMPARE(ReviewStore(repo.path()).load().notes.size(), 1);
         QFile kept(copy);

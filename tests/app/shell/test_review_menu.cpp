@@ -9,6 +9,7 @@
 #include "app/ui/key_chords.h"
 #include "kit/review/review_record.h"
 #include "support/preference_waits.h"
+#include "support/review_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QMenu>
@@ -129,9 +130,9 @@ class ReviewMenuTest : public QObject {
         model->reviewState().setFocusedFile(QStringLiteral("a.txt"));
         model->reviewState().setSelection(
             {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 1}}}});
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes.append(testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("why?")));
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         run(model->recordRound());
         model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
         model->presentation()->setCollapsedFiles({QStringLiteral("b.txt")});

@@ -176,13 +176,13 @@ class ToastsTest : public QObject {
         // Undo puts the notes back through the model.
         const ResolvedNotes taken = resolved(2);
         model->reviewState().setLastResolved(taken);
-        QVERIFY(model->record().notes.isEmpty());
+        QVERIFY(model->reviewState().record().notes.isEmpty());
         toasts.toast(Kind::resolved)->buttons().first()->click();
-        QCOMPARE(model->record().notes.size(), 2);
-        QCOMPARE(model->record().notes.first().id, taken.notes.first().note.id);
+        QCOMPARE(model->reviewState().record().notes.size(), 2);
+        QCOMPARE(model->reviewState().record().notes.first().id, taken.notes.first().note.id);
         QCOMPARE(model->reviewState().lastResolved(), std::nullopt);
         QVERIFY(!toasts.toast(Kind::resolved));
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
     }
 
     void branchFollowsACommitNotice() {
@@ -201,7 +201,7 @@ class ToastsTest : public QObject {
         QCOMPARE(buttonTexts(toasts.toast(Kind::notice)), QStringList{"Branch"});
         toasts.toast(Kind::notice)->buttons().first()->click();
         QVERIFY(model->reviewState().isReviewing());
-        QTRY_COMPARE_WITH_TIMEOUT(model->scope(), DiffScope::branch, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().scope(), DiffScope::branch, 20000);
         QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
     }

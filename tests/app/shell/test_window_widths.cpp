@@ -14,6 +14,7 @@
 #include "kit/sessions/session_kind.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
+#include "support/review_state_writer.h"
 #include "support/temp_repo.h"
 #include "support/whole_text.h"
 #include "support/widgets_test_main.h"
@@ -76,9 +77,9 @@ struct Fixture {
         note.status = ReviewNote::Status::requested;
         // An age of some length beside the card's actions.
         note.createdAt = note.createdAt.addDays(-20);
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes.append(note);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         SessionStore& sessions = SessionStore::of(*model);
         for (const SessionKind kind :
              {SessionKind::claude, SessionKind::shell, SessionKind::codex, SessionKind::shell,

@@ -3,6 +3,7 @@
 #include "app/model/round_view.h"
 #include "app/views/review/diff_area.h"
 #include "kit/git/diff_scope.h"
+#include "support/review_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include "../../model/model_fixture.h"
@@ -348,14 +349,14 @@ class DiffAreaTest : public QObject {
     void placesNoteRowsUnderTheirLines() {
         TempRepo repo;
         auto model = twoHunks(repo);
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes.append(ReviewNote::make(model->selectedPath(), QStringLiteral("a.txt"),
                                              ReviewNote::Side::new_, 4, QStringLiteral("4"), {},
                                              QStringLiteral("on 4")));
         record.notes.append(ReviewNote::make(model->selectedPath(), QStringLiteral("a.txt"),
                                              ReviewNote::Side::new_, 9, QStringLiteral("gone"), {},
                                              QStringLiteral("outdated")));
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         auto area = areaOver(*model);
         // Hunk 0: 1, -2, -3, +TWO, +THREE, 4 and its note, 5, 6.
         QCOMPARE(shape(*area), QStringLiteral("hH......N..H........Ob"));
@@ -469,7 +470,7 @@ class DiffAreaTest : public QObject {
         auto area = areaOver(*model);
         QCOMPARE(shape(*area), QStringLiteral("E"));
         click(*area, 0, Target::readBranch);
-        QTRY_COMPARE_WITH_TIMEOUT(model->scope(), DiffScope::branch, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().scope(), DiffScope::branch, 60000);
         settle(*model);
         QCOMPARE(shape(*area), QStringLiteral("E"));
         QVERIFY(area->targetRect(0, Target::readBranch).isNull());

@@ -155,7 +155,7 @@ class DiffAreaAccessTest : public QObject {
         QCOMPARE(viewed->role(), QAccessible::CheckBox);
         QVERIFY(viewed->state().checkable && !viewed->state().checked);
         viewed->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QVERIFY(model->isViewed(model->changes()[0]));
+        QVERIFY(model->reviewState().isViewed(model->changes()[0]));
         QVERIFY(accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(5)->state().checked);
         press(accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(0));
         QVERIFY(model->presentation()->collapsedFiles().contains(QStringLiteral("a.txt")));

@@ -14,6 +14,7 @@
 #include "kit/review/note_preview.h"
 #include "kit/review/review_record.h"
 #include "support/artefacts.h"
+#include "support/review_state_writer.h"
 #include "support/whole_text.h"
 #include "support/widgets_test_main.h"
 
@@ -79,9 +80,9 @@ class DiffAreaNotesTest : public QObject {
         ReviewNote note = ReviewNote::make(model.selectedPath(), QStringLiteral("a.txt"), side, line, text,
                                            QString(), body);
         note.status = status;
-        ReviewRecord record = model.record();
+        ReviewRecord record = model.reviewState().record();
         record.notes.append(note);
-        model.setRecord(record);
+        ReviewStateWriter::setRecord(model.reviewState(), record);
         return note;
     }
 
@@ -117,7 +118,8 @@ class DiffAreaNotesTest : public QObject {
                     continue;
                 }
                 const DiffLine line = area.model()
-                                          ->sections(area.model()->changes()[row.file])[row.section]
+                                          ->reviewState()
+                                          .sections(area.model()->changes()[row.file])[row.section]
                                           .diff.hunks[row.hunk]
                                           .lines[row.line];
                 QStringList parts{DiffLine::marker(line.kind) + line.text};
@@ -152,7 +154,7 @@ class DiffAreaNotesTest : public QObject {
 
     // Starts a draft on the unified line (index into the hunk's lines) of a.txt's unstaged diff.
     static void begin(RepositoryModel& model, int line) {
-        model.beginNote(model.sections(model.changes()[0])[0].diff, 0, line);
+        model.beginNote(model.reviewState().sections(model.changes()[0])[0].diff, 0, line);
     }
 
     static NoteCard* onlyCard(DiffArea& area) {
@@ -216,8 +218,10 @@ class DiffAreaNotesTest : public QObject {
         QStringList shown;
         for (const DiffArea::Row& row : area->rows()) {
             if (row.kind != Kind::line && row.kind != Kind::notes) continue;
-            const DiffLine line =
-                model->sections(model->changes()[row.file])[row.section].diff.hunks[row.hunk].lines[row.line];
+            const DiffLine line = model->reviewState()
+                                      .sections(model->changes()[row.file])[row.section]
+                                      .diff.hunks[row.hunk]
+                                      .lines[row.line];
             shown.append((row.kind == Kind::notes ? QStringLiteral("notes of ") : QString()) +
                          DiffLine::marker(line.kind) + line.text);
         }
@@ -331,7 +335,7 @@ class DiffAreaNotesTest : public QObject {
                             how == QLatin1String("ctrl") ? Qt::ControlModifier
                                                          : Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(!model->reviewState().draftNote());
-        const QList<ReviewNote> notes = model->notesOnFile(QStringLiteral("a.txt"));
+        const QList<ReviewNote> notes = model->reviewState().notesOnFile(QStringLiteral("a.txt"));
         QCOMPARE(notes.size(), saved ? 1 : 0);
         if (saved) {
             QCOMPARE(notes[0].body, typed);
@@ -355,7 +359,7 @@ class DiffAreaNotesTest : public QObject {
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("never mind"));
         QTest::keyClick(editor->editor()->editor(), Qt::Key_Escape);
         QVERIFY(!model->reviewState().draftNote());
-        QVERIFY(model->notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        QVERIFY(model->reviewState().notesOnFile(QStringLiteral("a.txt")).isEmpty());
         QCOMPARE(placed(*area), QStringList());
         // Edits through an editor whose draft is gone change nothing.
         DraftEditor stale(model.get());
@@ -374,9 +378,9 @@ class DiffAreaNotesTest : public QObject {
                                            QStringLiteral("5"), QString(), QStringLiteral("check it"));
         note.status = ReviewNote::Status::requested;
         note.createdAt = note.createdAt.addDays(-20);
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes.append(note);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         for (const int width : {900, 360, 300}) {
             auto area = areaOver(*model, {width, 900});
             NoteCard* card = onlyCard(*area);
@@ -434,7 +438,7 @@ class DiffAreaNotesTest : public QObject {
             QVERIFY(card->sendButton()->isHidden());
             QCOMPARE(card->primaryButton()->text(), primary);
             QTest::mouseClick(card->primaryButton(), Qt::LeftButton);
-            const QList<ReviewNote> notes = model->notesOnFile(QStringLiteral("a.txt"));
+            const QList<ReviewNote> notes = model->reviewState().notesOnFile(QStringLiteral("a.txt"));
             if (afterPrimary == QLatin1String("gone")) {
                 QVERIFY(notes.isEmpty());
                 QVERIFY(model->reviewState().lastResolved()); // resolving can be undone
@@ -450,7 +454,8 @@ class DiffAreaNotesTest : public QObject {
         }
         if (status != ReviewNote::Status::open && afterPrimary != QLatin1String("gone")) {
             action(card->actionsMenu(), QStringLiteral("Mark as Open"))->trigger();
-            QCOMPARE(model->notesOnFile(QStringLiteral("a.txt"))[0].status, ReviewNote::Status::open);
+            QCOMPARE(model->reviewState().notesOnFile(QStringLiteral("a.txt"))[0].status,
+                     ReviewNote::Status::open);
         }
         Q_UNUSED(note);
         settle(*model);
@@ -470,7 +475,7 @@ class DiffAreaNotesTest : public QObject {
         QCOMPARE(card->editor()->text(), QStringLiteral("before"));
         card->editor()->editor()->setPlainText(QStringLiteral("dropped"));
         card->cancelEditing();
-        QCOMPARE(model->notesOnFile(QStringLiteral("a.txt"))[0].body, QStringLiteral("before"));
+        QCOMPARE(model->reviewState().notesOnFile(QStringLiteral("a.txt"))[0].body, QStringLiteral("before"));
         action(card->actionsMenu(), QStringLiteral("Edit"))->trigger();
         QCOMPARE(card->editor()->text(), QStringLiteral("before"));
 
@@ -478,19 +483,20 @@ class DiffAreaNotesTest : public QObject {
         card->editor()->editor()->setPlainText(QStringLiteral(" after "));
         QTest::keyClick(card->editor()->editor(), Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(!card->isEditing());
-        QCOMPARE(model->notesOnFile(QStringLiteral("a.txt"))[0].body, QStringLiteral(" after "));
+        QCOMPARE(model->reviewState().notesOnFile(QStringLiteral("a.txt"))[0].body,
+                 QStringLiteral(" after "));
         QCOMPARE(onlyCard(*area), card);
         QVERIFY(card->bodyLabel()->text().contains(QStringLiteral(" after ")));
 
         action(card->actionsMenu(), QStringLiteral("Resolve"))->trigger();
-        QVERIFY(model->notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        QVERIFY(model->reviewState().notesOnFile(QStringLiteral("a.txt")).isEmpty());
         QCOMPARE(placed(*area), QStringList());
 
         addNote(*model, Side::new_, 5, QStringLiteral("5"), QStringLiteral("to delete"));
         card = onlyCard(*area);
         QVERIFY(card);
         action(card->actionsMenu(), QStringLiteral("Delete"))->trigger();
-        QVERIFY(model->notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        QVERIFY(model->reviewState().notesOnFile(QStringLiteral("a.txt")).isEmpty());
         settle(*model);
     }
 

@@ -112,7 +112,7 @@ class NoteRowTest : public QObject {
         QVERIFY(model.reviewState().lastResolved());
         menu.reset(NoteRow::menu(&model, deleted, nullptr));
         SidebarFixture::action(menu.get(), QStringLiteral("Delete"))->trigger();
-        QVERIFY(model.notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        QVERIFY(model.reviewState().notesOnFile(QStringLiteral("a.txt")).isEmpty());
         // The undo offers the resolved note only.
         QCOMPARE(model.reviewState().lastResolved()->notes.size(), 1);
         QCOMPARE(model.reviewState().lastResolved()->notes[0].note.id, resolved.id);

@@ -324,7 +324,7 @@ class ReviewHeaderTest : public QObject {
         QVERIFY(item(*menu, QStringLiteral("Uncommitted Changes"))->isChecked());
 
         item(*menu, QStringLiteral("Whole Branch"))->trigger();
-        QTRY_COMPARE(model->scope(), DiffScope::branch);
+        QTRY_COMPARE(model->reviewState().scope(), DiffScope::branch);
         QTRY_VERIFY(header->compareButton()->text().startsWith(QStringLiteral("Branch since ")));
         menu.reset(header->compareMenu(nullptr));
         QCOMPARE(items(*menu).last(), QStringLiteral("Base Branch [>]"));
@@ -359,7 +359,7 @@ class ReviewHeaderTest : public QObject {
             repo.write(QStringLiteral("a.txt"), QByteArray::number(step));
             run(model->recordRound());
         }
-        const QList<Round> rounds = model->rounds();
+        const QList<Round> rounds = model->reviewState().rounds();
         QCOMPARE(rounds.size(), 5);
         QVERIFY(header->arrivalPill()->isHidden()); // a round recorded by hand is read
         menu.reset(header->roundsMenu(nullptr));
@@ -387,7 +387,7 @@ class ReviewHeaderTest : public QObject {
         box->button(QMessageBox::Cancel)->click();
         QTRY_VERIFY(!header->confirmation());
         QVERIFY(!model->presentation()->confirmsClearRounds());
-        QCOMPARE(model->rounds().size(), 5);
+        QCOMPARE(model->reviewState().rounds().size(), 5);
         QCOMPARE(roundRefs(repo).size(), 5);
         for (const bool dark : {false, true}) {
             QApplication::setPalette(Tokens::palette(dark));
@@ -405,7 +405,7 @@ class ReviewHeaderTest : public QObject {
         model->askToClearRounds();
         QTRY_VERIFY(header->confirmation());
         clearButton(*header->confirmation())->click();
-        QTRY_VERIFY(model->rounds().isEmpty());
+        QTRY_VERIFY(model->reviewState().rounds().isEmpty());
         QTRY_VERIFY(roundRefs(repo).isEmpty());
         QVERIFY(!model->presentation()->confirmsClearRounds());
         QTRY_COMPARE(header->roundsButton()->text(), QStringLiteral("All changes"));
@@ -427,7 +427,7 @@ class ReviewHeaderTest : public QObject {
         header->arrivalPill()->click();
         QTRY_VERIFY(model->reviewState().isReviewing());
         QTRY_VERIFY(header->arrivalPill()->isHidden());
-        QCOMPARE(model->roundView(), RoundView::all());
+        QCOMPARE(model->reviewState().roundView(), RoundView::all());
 
         repo.write(QStringLiteral("a.txt"), "c\n");
         run(model->agentFinished(repo.path()));

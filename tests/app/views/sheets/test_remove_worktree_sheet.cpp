@@ -1,8 +1,10 @@
+#include "app/model/review_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/views/sheets/remove_worktree_sheet.h"
 #include "kit/sessions/session_kind.h"
 #include "operation_fixture.h"
+#include "support/review_state_writer.h"
 #include "support/session_helpers.h"
 
 #include <QCheckBox>
@@ -76,9 +78,9 @@ class RemoveWorktreeSheetTest : public QObject {
              true},
             {"notes",
              [&] {
-                 ReviewRecord record = model->record();
+                 ReviewRecord record = model->reviewState().record();
                  record.notes = {testNote(linked.linked, QStringLiteral("a.txt"), QStringLiteral("n"))};
-                 model->setRecord(record);
+                 ReviewStateWriter::setRecord(model->reviewState(), record);
              },
              feature,
              {QStringLiteral("1 unresolved notes in this worktree are deleted with it.")},

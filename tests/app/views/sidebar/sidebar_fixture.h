@@ -2,6 +2,7 @@
 
 #include "../../model/model_fixture.h"
 #include "app/model/review_state.h"
+#include "support/review_state_writer.h"
 
 #include "app/views/sidebar/sidebar.h"
 #include "app/views/sidebar/sidebar_list.h"
@@ -45,9 +46,9 @@ struct SidebarFixture {
         ReviewNote note = ReviewNote::make(model->selectedPath(), path, ReviewNote::Side::new_, 1,
                                            QStringLiteral("line"), QString(), body);
         note.status = status;
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes.append(note);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         return note;
     }
 

@@ -145,8 +145,8 @@ class FileRowTest : public QObject {
             f.addNote(QStringLiteral("a.txt"), QStringLiteral("open"));
         for (int i = 0; i < 2; ++i)
             f.addNote(QStringLiteral("a.txt"), QStringLiteral("done"), ReviewNote::Status::resolved);
-        QCOMPARE(f.model->fileNoteCount(QStringLiteral("a.txt")), 3);
-        QCOMPARE(f.model->fileNoteCount(QStringLiteral("b.txt")), 0);
+        QCOMPARE(f.model->reviewState().fileNoteCount(QStringLiteral("a.txt")), 3);
+        QCOMPARE(f.model->reviewState().fileNoteCount(QStringLiteral("b.txt")), 0);
     }
 
     void theHighlightPrefersFocusAndCountsKeepTheirWidth() {
@@ -274,11 +274,11 @@ class FileRowTest : public QObject {
         f.repo.write(QStringLiteral("src/app.js"), "one\n2\n3\n4\n5\n6\nseven\neight\n");
         f.reload();
         const FileChanges changed = changedFile(*f.model, QStringLiteral("src/app.js"));
-        QVERIFY(f.model->changedSinceViewed(changed));
+        QVERIFY(f.model->reviewState().changedSinceViewed(changed));
         menu.reset(f.sidebar->fileMenu(changed, nullptr));
         SidebarFixture::action(menu.get(), QStringLiteral("Mark as Viewed"))->trigger();
-        QVERIFY(f.model->isViewed(changed));
-        QVERIFY(!f.model->changedSinceViewed(changed));
+        QVERIFY(f.model->reviewState().isViewed(changed));
+        QVERIFY(!f.model->reviewState().changedSinceViewed(changed));
         menu.reset(f.sidebar->fileMenu(changed, nullptr));
         QVERIFY(SidebarFixture::action(menu.get(), QStringLiteral("Mark as Not Viewed")));
     }
@@ -346,7 +346,7 @@ class FileRowTest : public QObject {
             f.sidebar->discardMenu(f.sidebar->list()->discards().first(), nullptr));
         QVERIFY(SidebarFixture::action(discardMenu.get(), QStringLiteral("Copy Patch"))->isEnabled());
         SidebarFixture::action(discardMenu.get(), QStringLiteral("Copy Patch"))->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), f.model->discards().first().patch);
+        QCOMPARE(QGuiApplication::clipboard()->text(), f.model->reviewState().discards().first().patch);
 
         // Restore is the link at the row's end.
         SidebarList* list = f.sidebar->list();

@@ -120,7 +120,8 @@ class SidebarTest : public QObject {
         f.repo.write(QStringLiteral("odd/file1.txt"), "y\n");
         f.reload();
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Viewed"))->count, 5);
-        QVERIFY(f.model->changedSinceViewed(changedFile(*f.model, QStringLiteral("odd/file1.txt"))));
+        QVERIFY(f.model->reviewState().changedSinceViewed(
+            changedFile(*f.model, QStringLiteral("odd/file1.txt"))));
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Viewed"))->actions.first().title,
                  QStringLiteral("Mark All as Not Viewed"));
         f.runSectionAction(QStringLiteral("Viewed"), 0);
